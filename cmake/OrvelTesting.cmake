@@ -1,0 +1,21 @@
+# orvel_add_gtest(<name> SOURCES ... [LIBS ...] [LABELS unit|e2e|...] [ENVIRONMENT VAR=value ...])
+# Builds one GoogleTest binary with the shared Qt-aware test main and registers its cases with CTest.
+# Discovery runs when ctest runs, not at build time, so the build never executes test code.
+include(GoogleTest)
+set(ORVEL_TEST_ENVIRONMENT
+    "QT_QPA_PLATFORM=offscreen;QT_QUICK_BACKEND=software;QT_QUICK_CONTROLS_STYLE=Basic;TZ=UTC;LC_ALL=C.UTF-8;ORVEL_TEST_MODE=1")
+
+function(orvel_add_gtest name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE orvel_test_main GTest::gmock ${ARG_LIBS} orvel_warnings)
+    target_compile_definitions(${name} PRIVATE ORVEL_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+                                               ORVEL_BINARY_DIR="${PROJECT_BINARY_DIR}")
+    if(NOT ARG_LABELS)
+        set(ARG_LABELS unit)
+    endif()
+    gtest_discover_tests(${name}
+        DISCOVERY_MODE PRE_TEST
+        DISCOVERY_TIMEOUT 60
+        PROPERTIES LABELS "${ARG_LABELS}" ENVIRONMENT "${ORVEL_TEST_ENVIRONMENT};${ARG_ENVIRONMENT}")
+endfunction()

@@ -1,0 +1,75 @@
+#include "AppLaunch.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QQmlApplicationEngine>
+#include <QQuickWindow>
+#include <QTimer>
+#include <cstdio>
+#include <cstring>
+
+namespace orvel {
+
+LaunchOptions parseLaunchOptions(int argc, char** argv) {
+    LaunchOptions options;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--screenshot") == 0 && i + 1 < argc)
+            options.screenshotPath = QString::fromLocal8Bit(argv[++i]);
+        else if (std::strcmp(argv[i], "--self-test") == 0)
+            options.selfTest = true;
+    }
+    const bool noDisplay = qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && (noDisplay || !options.screenshotPath.isEmpty() || options.selfTest))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    return options;
+}
+
+static QString bundleFlavour() {
+    QFile file(QStringLiteral(":/bundle/BundleSettings.json"));
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("orvel");
+    return QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("APP_FLAVOUR")).toString();
+}
+
+int runApp(QGuiApplication& app, const LaunchOptions& options) {
+    QQmlApplicationEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    engine.setInitialProperties({{QStringLiteral("flavour"), bundleFlavour()}});
+    engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Orvel/shell/qml/Main.qml")));
+    if (engine.rootObjects().isEmpty()) {
+        std::fprintf(stderr, "orvel: the root view failed to load\n");
+        return 1;
+    }
+    auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst());
+    if (!window) {
+        std::fprintf(stderr, "orvel: the root view is not a window\n");
+        return 1;
+    }
+    if (options.selfTest) {
+        QTimer::singleShot(250, &app, [] { QCoreApplication::exit(0); });
+    } else if (!options.screenshotPath.isEmpty()) {
+        // Grab once the first frame is out, on a later turn so the frame is complete.
+        QObject::connect(window, &QQuickWindow::frameSwapped, &app, [window, path = options.screenshotPath] {
+            static bool taken = false;
+            if (taken)
+                return;
+            taken = true;
+            QTimer::singleShot(0, window, [window, path] {
+                const QImage image = window->grabWindow();
+                if (image.isNull() || !image.save(path)) {
+                    std::fprintf(stderr, "orvel: could not write the screenshot to %s\n", qPrintable(path));
+                    QCoreApplication::exit(1);
+                    return;
+                }
+                std::printf("Screenshot written to %s\n", qPrintable(path));
+                QCoreApplication::exit(0);
+            });
+        });
+    }
+    return app.exec();
+}
+
+} // namespace orvel

@@ -1,0 +1,13 @@
+#include "shell/AppLaunch.h"
+
+#include <QGuiApplication>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(OrvelPlugin)
+
+int main(int argc, char** argv) {
+    const orvel::LaunchOptions options = orvel::parseLaunchOptions(argc, argv);
+    QGuiApplication app(argc, argv);
+    QGuiApplication::setOrganizationName(QStringLiteral("Orvel"));
+    return orvel::runApp(app, options);
+}
