@@ -22,7 +22,7 @@ LaunchOptions parseLaunchOptions(int argc, char** argv) {
             options.selfTest = true;
     }
     const bool noDisplay = qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && (noDisplay || !options.screenshotPath.isEmpty() || options.selfTest))
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && (noDisplay || options.selfTest))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     return options;
 }
