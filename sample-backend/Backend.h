@@ -1,0 +1,48 @@
+#pragma once
+// The sample backend: HTTPS (and plain HTTP for tools) on loopback, serving the app's API, the
+// identity service and the map documents of one flavour's generated region.
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace orvel::backend {
+
+struct BackendOptions {
+    std::string flavour = "orvel";
+    int port = 0;     // HTTPS; 0 picks a free port
+    int httpPort = 0; // plain HTTP; 0 picks a free port, -1 serves none
+    std::string dataDir; // SQLite file lives here; empty: a fresh temporary directory
+    bool testMode = false; // accepts fault requests and serves the /test/ read-back paths
+    std::string minVersion = "1.0";
+    std::string currentVersion = "1.0";
+    std::vector<std::string> denylist;
+    std::string certFile, keyFile; // default: the pair generated at build time
+    int threads = 0;              // worker threads per server; 0 = the library default
+    bool quiet = false;           // no request log lines
+};
+
+class Backend {
+public:
+    explicit Backend(BackendOptions options);
+    ~Backend();
+    Backend(const Backend&) = delete;
+    Backend& operator=(const Backend&) = delete;
+
+    // Binds and starts serving on background threads. False with `error` set when it cannot.
+    bool start(std::string& error);
+    void stop();
+    // Blocks until the servers stop.
+    void wait();
+    int httpsPort() const;
+    int httpPort() const;
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
+// Parses the command line into options; false with `error` set on a bad argument.
+bool parseBackendArguments(int argc, char** argv, BackendOptions& options, std::string& error);
+
+} // namespace orvel::backend

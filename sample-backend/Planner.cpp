@@ -1,0 +1,706 @@
+#include "Planner.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <queue>
+#include <set>
+
+namespace orvel::backend {
+
+namespace {
+
+using nlohmann::json;
+constexpr Seconds kInf = std::numeric_limits<Seconds>::max() / 4;
+constexpr double kWalkSpeed = 1.35;
+constexpr double kBikeSpeed = 4.5;
+constexpr int kMaxRounds = 3; // three rides = two transfers
+constexpr Seconds kMinTransfer = 60;
+
+enum class StreetMode { Walk, Bike, Car };
+
+const char* legTypeOf(StreetMode m) {
+    switch (m) {
+    case StreetMode::Walk:
+        return "walk";
+    case StreetMode::Bike:
+        return "bicycle";
+    case StreetMode::Car:
+        return "road";
+    }
+    return "walk";
+}
+
+double edgeSeconds(const StreetEdge& e, StreetMode m) {
+    switch (m) {
+    case StreetMode::Walk:
+        return e.length / kWalkSpeed;
+    case StreetMode::Bike:
+        return e.length / kBikeSpeed;
+    case StreetMode::Car:
+        return e.length / e.carSpeed;
+    }
+    return e.length;
+}
+
+// Cost of an edge under a routing profile; the time it takes is edgeSeconds.
+double edgeCost(const Region& r, const StreetEdge& e, StreetMode m, const std::string& profile, int fromNode) {
+    const double t = edgeSeconds(e, m);
+    if (m != StreetMode::Bike)
+        return t;
+    if (profile == "maas_quietest")
+        return t * (1.0 + 2.5 * e.traffic);
+    if (profile == "maas_flattest") {
+        const int to = e.a == fromNode ? e.b : e.a;
+        const double climb = r.nodes[static_cast<size_t>(to)].elevation - r.nodes[static_cast<size_t>(fromNode)].elevation;
+        return t + std::max(0.0, climb) * 40.0;
+    }
+    return t;
+}
+
+struct ShortestPaths {
+    std::vector<double> cost;
+    std::vector<int> viaEdge;
+};
+
+ShortestPaths dijkstra(const Region& r, int source, StreetMode m, const std::string& profile, double limit) {
+    ShortestPaths sp;
+    sp.cost.assign(r.nodes.size(), std::numeric_limits<double>::infinity());
+    sp.viaEdge.assign(r.nodes.size(), -1);
+    using Item = std::pair<double, int>;
+    std::priority_queue<Item, std::vector<Item>, std::greater<>> queue;
+    sp.cost[static_cast<size_t>(source)] = 0;
+    queue.push({0, source});
+    while (!queue.empty()) {
+        const auto [c, n] = queue.top();
+        queue.pop();
+        if (c > sp.cost[static_cast<size_t>(n)] || c > limit)
+            continue;
+        for (int ei : r.adjacency[static_cast<size_t>(n)]) {
+            const StreetEdge& e = r.edges[static_cast<size_t>(ei)];
+            if (m == StreetMode::Car && !e.car)
+                continue;
+            const int to = e.a == n ? e.b : e.a;
+            const double nc = c + edgeCost(r, e, m, profile, n);
+            if (nc < sp.cost[static_cast<size_t>(to)]) {
+                sp.cost[static_cast<size_t>(to)] = nc;
+                sp.viaEdge[static_cast<size_t>(to)] = ei;
+                queue.push({nc, to});
+            }
+        }
+    }
+    return sp;
+}
+
+std::vector<int> pathTo(const Region& r, const ShortestPaths& sp, int target) {
+    std::vector<int> nodes{target};
+    int n = target;
+    while (sp.viaEdge[static_cast<size_t>(n)] >= 0) {
+        const StreetEdge& e = r.edges[static_cast<size_t>(sp.viaEdge[static_cast<size_t>(n)])];
+        n = e.a == n ? e.b : e.a;
+        nodes.push_back(n);
+    }
+    std::reverse(nodes.begin(), nodes.end());
+    return nodes;
+}
+
+int edgeBetween(const Region& r, int a, int b) {
+    for (int ei : r.adjacency[static_cast<size_t>(a)]) {
+        const StreetEdge& e = r.edges[static_cast<size_t>(ei)];
+        if ((e.a == a && e.b == b) || (e.a == b && e.b == a))
+            return ei;
+    }
+    return -1;
+}
+
+std::string actionForTurn(double delta) {
+    // delta: change of heading in degrees, -180..180, positive to the right.
+    const double a = std::fabs(delta);
+    if (a < 20)
+        return "continue";
+    const bool right = delta > 0;
+    if (a < 60)
+        return right ? "slightly-right" : "slightly-left";
+    if (a < 135)
+        return right ? "right" : "left";
+    if (a < 170)
+        return right ? "hard-right" : "hard-left";
+    return right ? "uturn-right" : "uturn-left";
+}
+
+std::string compass(double bearing) {
+    static const char* const names[8] = {"north", "north-east", "east", "south-east",
+                                         "south", "south-west", "west", "north-west"};
+    return names[static_cast<int>(std::fmod(bearing + 22.5, 360.0) / 45.0) % 8];
+}
+
+std::string metres(double d) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.1f", d);
+    return buf;
+}
+
+// One leg under construction, with the directions it contributes.
+struct BuiltLeg {
+    std::string type;
+    Seconds depart = 0, arrive = 0;
+    double distance = 0;
+    std::vector<LatLng> shape;
+    std::vector<std::pair<std::string, LatLng>> steps;
+    json departure; // null for street legs
+    struct Manoeuvre {
+        std::string instruction, action, direction;
+        LatLng at;
+        double distanceFromJourneyStart = 0; // filled when the journey is assembled
+        double alongLeg = 0;
+        Seconds time = 0; // instant the manoeuvre is reached
+        std::vector<std::pair<double, double>> elevation; // (metres along the leg, height)
+    };
+    std::vector<Manoeuvre> manoeuvres;
+    std::vector<std::string> routeIds;
+    std::vector<std::string> disruptionIds;
+};
+
+// A street leg from `fromPos` (snapped to node path.front()) to `toPos` (snapped to path.back()).
+BuiltLeg streetLeg(const Region& r, const std::vector<int>& path, LatLng fromPos, LatLng toPos, StreetMode m,
+                   Seconds depart, const std::string& fromName, const std::string& toName) {
+    BuiltLeg leg;
+    leg.type = legTypeOf(m);
+    leg.departure = nullptr;
+    std::vector<LatLng> pts{fromPos};
+    for (int n : path)
+        pts.push_back(r.nodes[static_cast<size_t>(n)].pos);
+    pts.push_back(toPos);
+    // Drop repeated points (origin exactly on a node).
+    std::vector<LatLng> shape;
+    for (const LatLng& p : pts)
+        if (shape.empty() || distanceMeters(shape.back(), p) > 0.5)
+            shape.push_back(p);
+    if (shape.size() < 2)
+        shape.push_back(toPos);
+    leg.shape = shape;
+    const double speed = m == StreetMode::Walk ? kWalkSpeed : m == StreetMode::Bike ? kBikeSpeed : 0;
+
+    // Time and distance along the shape, following the edges for their speeds.
+    std::vector<double> along{0};
+    std::vector<double> timeAt{0};
+    for (size_t i = 1; i < shape.size(); ++i) {
+        const double d = distanceMeters(shape[i - 1], shape[i]);
+        along.push_back(along.back() + d);
+        double s = speed;
+        if (m == StreetMode::Car) {
+            s = 8.0; // approaches to the street network
+            const int ea = r.nearestNode(shape[i - 1]), eb = r.nearestNode(shape[i]);
+            const int ei = edgeBetween(r, ea, eb);
+            if (ei >= 0)
+                s = r.edges[static_cast<size_t>(ei)].carSpeed;
+        }
+        timeAt.push_back(timeAt.back() + d / s);
+    }
+    leg.distance = along.back();
+    leg.depart = depart;
+    leg.arrive = depart + static_cast<Seconds>(std::ceil(timeAt.back()));
+
+    // Street names along the path, one per segment between path nodes.
+    auto streetOf = [&](int a, int b) -> std::string {
+        const int ei = edgeBetween(r, a, b);
+        return ei >= 0 ? r.streets[static_cast<size_t>(r.edges[static_cast<size_t>(ei)].street)].name : std::string();
+    };
+    leg.steps.push_back({fromName, shape.front()});
+    BuiltLeg::Manoeuvre start;
+    const std::string firstStreet = path.size() >= 2 ? streetOf(path[0], path[1]) : std::string();
+    const double firstBearing = bearingDegrees(shape[0], shape[std::min<size_t>(1, shape.size() - 1)]);
+    start.action = "start";
+    start.direction = compass(firstBearing);
+    start.instruction = "Head " + start.direction + (firstStreet.empty() ? std::string() : " on " + firstStreet);
+    start.at = shape.front();
+    start.time = depart;
+    leg.manoeuvres.push_back(start);
+    std::string current = firstStreet;
+    for (size_t i = 1; i + 1 < path.size(); ++i) {
+        const std::string next = streetOf(path[i], path[i + 1]);
+        if (next == current)
+            continue;
+        const LatLng at = r.nodes[static_cast<size_t>(path[i])].pos;
+        const double before = bearingDegrees(r.nodes[static_cast<size_t>(path[i - 1])].pos, at);
+        const double after = bearingDegrees(at, r.nodes[static_cast<size_t>(path[i + 1])].pos);
+        double delta = std::fmod(after - before + 540.0, 360.0) - 180.0;
+        BuiltLeg::Manoeuvre turn;
+        turn.action = actionForTurn(delta);
+        turn.direction = compass(after);
+        const std::string verb = turn.action == "continue" ? "Continue onto " : "Turn " + turn.action + " onto ";
+        turn.instruction = verb + next;
+        turn.at = at;
+        leg.steps.push_back({next, at});
+        leg.manoeuvres.push_back(turn);
+        current = next;
+    }
+    BuiltLeg::Manoeuvre finish;
+    finish.action = "finish";
+    finish.instruction = "Arrive at " + toName;
+    finish.at = shape.back();
+    leg.manoeuvres.push_back(finish);
+    leg.steps.push_back({toName, shape.back()});
+
+    // Position of each manoeuvre along the shape, its time, and the elevation up to the next one.
+    size_t cursor = 0;
+    for (BuiltLeg::Manoeuvre& man : leg.manoeuvres) {
+        size_t best = cursor;
+        double bestD = 1e300;
+        for (size_t i = cursor; i < shape.size(); ++i) {
+            const double d = distanceMeters(shape[i], man.at);
+            if (d < bestD) {
+                bestD = d;
+                best = i;
+            }
+        }
+        cursor = best;
+        man.alongLeg = along[best];
+        man.time = depart + static_cast<Seconds>(std::lround(timeAt[best]));
+    }
+    for (size_t k = 0; k < leg.manoeuvres.size(); ++k) {
+        const double from = leg.manoeuvres[k].alongLeg;
+        const double to = k + 1 < leg.manoeuvres.size() ? leg.manoeuvres[k + 1].alongLeg : from;
+        for (size_t i = 0; i < shape.size(); ++i)
+            if (along[i] >= from && (along[i] < to || (k + 1 == leg.manoeuvres.size() && along[i] <= to)))
+                leg.manoeuvres[k].elevation.push_back({along[i], std::round(r.elevationAt(shape[i]) * 10) / 10});
+    }
+    return leg;
+}
+
+struct PatternTimes {
+    std::vector<Seconds> starts; // sorted, absolute, over the service days around the query
+};
+
+std::vector<PatternTimes> patternTimes(const Region& r, Seconds around) {
+    std::vector<PatternTimes> out(r.patterns.size());
+    const Seconds today = regionMidnight(around);
+    for (size_t p = 0; p < r.patterns.size(); ++p) {
+        for (int dayShift = -1; dayShift <= 1; ++dayShift) {
+            const Seconds midnight = regionMidnight(today + dayShift * 86400 + 12 * 3600);
+            const int weekday = regionWeekday(midnight + 12 * 3600);
+            for (int s : r.tripStarts(r.patterns[p].line, weekday))
+                out[p].starts.push_back(midnight + s);
+        }
+        std::sort(out[p].starts.begin(), out[p].starts.end());
+    }
+    return out;
+}
+
+struct Label {
+    Seconds arrival = kInf;
+    int kind = -1; // 0 access, 1 ride, 2 transfer
+    int pattern = -1;
+    Seconds tripStart = 0;
+    int boardIndex = 0, alightIndex = 0;
+    int boardRound = 0;
+    int fromStop = -1;
+};
+
+struct TransitPlan {
+    Seconds arrival = kInf;
+    int lastStop = -1, lastRound = -1;
+    std::vector<std::vector<Label>> labels;
+};
+
+struct AccessInfo {
+    std::vector<Seconds> seconds; // per stop; kInf when out of reach
+    ShortestPaths paths;
+    int node = 0;
+};
+
+AccessInfo accessFrom(const Region& r, LatLng p, StreetMode m, double limitSeconds) {
+    AccessInfo a;
+    a.node = r.nearestNode(p);
+    const double snap = distanceMeters(p, r.nodes[static_cast<size_t>(a.node)].pos) / (m == StreetMode::Bike ? kBikeSpeed : kWalkSpeed);
+    a.paths = dijkstra(r, a.node, m, "maas_fastest", limitSeconds);
+    a.seconds.assign(r.stops.size(), kInf);
+    for (size_t s = 0; s < r.stops.size(); ++s) {
+        const double c = a.paths.cost[static_cast<size_t>(r.stops[s].node)];
+        const double toStop = distanceMeters(r.stops[s].pos, r.nodes[static_cast<size_t>(r.stops[s].node)].pos) / kWalkSpeed;
+        if (std::isfinite(c) && c + snap + toStop <= limitSeconds)
+            a.seconds[s] = static_cast<Seconds>(std::ceil(c + snap + toStop));
+    }
+    return a;
+}
+
+TransitPlan raptor(const Region& r, const std::vector<PatternTimes>& times, const AccessInfo& access,
+                   const AccessInfo& egress, Seconds departAt) {
+    const size_t n = r.stops.size();
+    TransitPlan plan;
+    plan.labels.assign(kMaxRounds + 1, std::vector<Label>(n));
+    std::vector<Seconds> best(n, kInf), prevBest(n, kInf);
+    std::vector<int> prevRound(n, -1);
+    for (size_t s = 0; s < n; ++s)
+        if (access.seconds[s] < kInf) {
+            Label& l = plan.labels[0][s];
+            l.arrival = departAt + access.seconds[s];
+            l.kind = 0;
+            best[s] = l.arrival;
+        }
+    for (int k = 1; k <= kMaxRounds; ++k) {
+        for (size_t s = 0; s < n; ++s)
+            if (plan.labels[static_cast<size_t>(k - 1)][s].arrival < prevBest[s]) {
+                prevBest[s] = plan.labels[static_cast<size_t>(k - 1)][s].arrival;
+                prevRound[s] = k - 1;
+            }
+        std::vector<int> improved;
+        for (size_t p = 0; p < r.patterns.size(); ++p) {
+            const Pattern& pat = r.patterns[p];
+            const std::vector<Seconds>& starts = times[p].starts;
+            bool onTrip = false;
+            Seconds tripStart = 0;
+            int boardIndex = 0, boardRound = 0;
+            for (size_t i = 0; i < pat.stops.size(); ++i) {
+                const int s = pat.stops[i];
+                const size_t su = static_cast<size_t>(s);
+                if (onTrip) {
+                    const Seconds arr = tripStart + pat.offsets[i];
+                    if (arr < best[su] && arr < plan.labels[static_cast<size_t>(k)][su].arrival) {
+                        Label& l = plan.labels[static_cast<size_t>(k)][su];
+                        l = Label{};
+                        l.arrival = arr;
+                        l.kind = 1;
+                        l.pattern = static_cast<int>(p);
+                        l.tripStart = tripStart;
+                        l.boardIndex = boardIndex;
+                        l.alightIndex = static_cast<int>(i);
+                        l.boardRound = boardRound;
+                        best[su] = arr;
+                        improved.push_back(s);
+                    }
+                }
+                if (prevBest[su] < kInf && i + 1 < pat.stops.size()) {
+                    const Seconds ready = prevBest[su] + (prevRound[su] > 0 ? kMinTransfer : 0);
+                    auto it = std::lower_bound(starts.begin(), starts.end(), ready - pat.offsets[i]);
+                    if (it != starts.end() && (!onTrip || *it < tripStart)) {
+                        onTrip = true;
+                        tripStart = *it;
+                        boardIndex = static_cast<int>(i);
+                        boardRound = prevRound[su];
+                    }
+                }
+            }
+        }
+        for (int s : improved) {
+            const Seconds at = plan.labels[static_cast<size_t>(k)][static_cast<size_t>(s)].arrival;
+            for (const auto& [t, walk] : r.transfers[static_cast<size_t>(s)]) {
+                const size_t tu = static_cast<size_t>(t);
+                if (at + walk < best[tu] && at + walk < plan.labels[static_cast<size_t>(k)][tu].arrival) {
+                    Label& l = plan.labels[static_cast<size_t>(k)][tu];
+                    l = Label{};
+                    l.arrival = at + walk;
+                    l.kind = 2;
+                    l.fromStop = s;
+                    best[tu] = l.arrival;
+                }
+            }
+        }
+    }
+    for (int k = 1; k <= kMaxRounds; ++k)
+        for (size_t s = 0; s < n; ++s) {
+            const Label& l = plan.labels[static_cast<size_t>(k)][s];
+            if (l.arrival >= kInf || egress.seconds[s] >= kInf)
+                continue;
+            const Seconds total = l.arrival + egress.seconds[s];
+            if (total < plan.arrival) { // strictly better only: fewer rides win ties
+                plan.arrival = total;
+                plan.lastStop = static_cast<int>(s);
+                plan.lastRound = k;
+            }
+        }
+    return plan;
+}
+
+struct Segment {
+    int kind; // 1 ride, 2 transfer
+    int fromStop, toStop;
+    const Label* label;
+};
+
+std::vector<Segment> reconstruct(const Region& r, const TransitPlan& plan) {
+    std::vector<Segment> out;
+    int stop = plan.lastStop, round = plan.lastRound;
+    for (int guard = 0; guard < 16 && round > 0; ++guard) {
+        const Label& l = plan.labels[static_cast<size_t>(round)][static_cast<size_t>(stop)];
+        if (l.kind == 2) {
+            out.push_back({2, l.fromStop, stop, &l});
+            stop = l.fromStop;
+            continue;
+        }
+        if (l.kind != 1)
+            break;
+        const Pattern& pat = r.patterns[static_cast<size_t>(l.pattern)];
+        const int boardStop = pat.stops[static_cast<size_t>(l.boardIndex)];
+        out.push_back({1, boardStop, stop, &l});
+        stop = boardStop;
+        round = l.boardRound;
+    }
+    std::reverse(out.begin(), out.end());
+    return out;
+}
+
+std::string hexId(const std::string& seed) {
+    char buf[24];
+    std::snprintf(buf, sizeof buf, "J%016llx", static_cast<unsigned long long>(stableHash(seed)));
+    return buf;
+}
+
+json routeJson(const Line& l) {
+    return {{"id", l.id}, {"name", l.name}, {"color", l.colour}, {"nightService", l.night}};
+}
+
+struct Assembled {
+    json journey;
+    std::set<int> lines;
+    std::set<std::string> disruptions;
+};
+
+Assembled assemble(const Region& r, std::vector<BuiltLeg> legs, const std::string& transportType, int orderIndex,
+                   const std::string& idSeed) {
+    Assembled out;
+    double total = 0;
+    for (const BuiltLeg& l : legs)
+        total += l.distance;
+    const Seconds arrival = legs.back().arrive;
+    json jlegs = json::array();
+    json directions = json::array();
+    double before = 0;
+    for (const BuiltLeg& l : legs) {
+        json steps = json::array();
+        for (const auto& [name, pos] : l.steps)
+            steps.push_back({{"name", name}, {"lat", pos.lat}, {"long", pos.lng}});
+        jlegs.push_back({{"type", l.type},
+                         {"durationSec", l.arrive - l.depart},
+                         {"distanceMeters", std::round(l.distance)},
+                         {"departure", l.departure},
+                         {"steps", steps},
+                         {"polyline", encodePolyline(l.shape)},
+                         {"departureTime", formatRegionTime(l.depart)},
+                         {"arrivalTime", formatRegionTime(l.arrive)},
+                         {"departureTimeZone", kRegionZoneName},
+                         {"arrivalTimeZone", kRegionZoneName}});
+        for (const BuiltLeg::Manoeuvre& m : l.manoeuvres) {
+            json elevation = json::array();
+            for (const auto& [d, h] : m.elevation)
+                elevation.push_back({std::round((before + d) * 10) / 10, h});
+            json dir = {{"instruction", m.instruction},
+                        {"action", m.action},
+                        {"lat", m.at.lat},
+                        {"long", m.at.lng},
+                        {"transportType", l.type},
+                        {"remaining", {{"distanceMeters", metres(std::max(0.0, total - before - m.alongLeg))},
+                                       {"time", formatDuration(arrival - m.time)}}},
+                        {"elevation", elevation}};
+            if (!m.direction.empty())
+                dir["direction"] = m.direction;
+            directions.push_back(dir);
+        }
+        before += l.distance;
+        for (const std::string& d : l.disruptionIds)
+            out.disruptions.insert(d);
+    }
+    for (const BuiltLeg& l : legs)
+        for (const std::string& id : l.routeIds)
+            out.lines.insert(r.findLine(id));
+    const Seconds depart = legs.front().depart;
+    out.journey = {{"routeId", hexId(idSeed + std::to_string(depart) + transportType)},
+                   {"orderIndex", orderIndex},
+                   {"transportType", transportType},
+                   {"durationSec", arrival - depart},
+                   {"distanceMeters", std::round(total)},
+                   {"departureTime", formatRegionTime(depart)},
+                   {"arrivalTime", formatRegionTime(arrival)},
+                   {"departureTimeZone", kRegionZoneName},
+                   {"arrivalTimeZone", kRegionZoneName},
+                   {"legs", jlegs},
+                   {"directions", directions}};
+    return out;
+}
+
+// Builds the legs of a transit plan whose first ride is reached by leaving at `departAt`.
+std::vector<BuiltLeg> transitLegs(const Region& r, const TransitPlan& plan, const AccessInfo& access,
+                                  const AccessInfo& egress, LatLng from, LatLng to, StreetMode accessMode) {
+    std::vector<Segment> segs = reconstruct(r, plan);
+    std::vector<BuiltLeg> legs;
+    if (segs.empty() || segs.front().kind != 1)
+        return legs;
+    const int firstStop = segs.front().fromStop;
+    const Stop& fs = r.stops[static_cast<size_t>(firstStop)];
+    const Label& firstRide = *segs.front().label;
+    const Pattern& firstPat = r.patterns[static_cast<size_t>(firstRide.pattern)];
+    const Seconds boardAt = firstRide.tripStart + firstPat.offsets[static_cast<size_t>(firstRide.boardIndex)];
+    // Leave just in time for the first departure.
+    const Seconds accessSeconds = access.seconds[static_cast<size_t>(firstStop)];
+    {
+        std::vector<int> path = pathTo(r, access.paths, fs.node);
+        BuiltLeg l = streetLeg(r, path, from, fs.pos, accessMode, boardAt - accessSeconds, "Origin", fs.name);
+        l.arrive = boardAt;
+        legs.push_back(std::move(l));
+    }
+    for (const Segment& seg : segs) {
+        const Stop& a = r.stops[static_cast<size_t>(seg.fromStop)];
+        const Stop& b = r.stops[static_cast<size_t>(seg.toStop)];
+        if (seg.kind == 2) {
+            const Seconds start = legs.back().arrive;
+            BuiltLeg l;
+            l.type = "walk";
+            l.departure = nullptr;
+            l.depart = start;
+            l.arrive = seg.label->arrival;
+            l.shape = {a.pos, b.pos};
+            l.distance = distanceMeters(a.pos, b.pos);
+            l.steps = {{a.name, a.pos}, {b.name, b.pos}};
+            BuiltLeg::Manoeuvre m1{"Walk to " + b.name, "start", compass(bearingDegrees(a.pos, b.pos)), a.pos, 0, 0, start, {}};
+            m1.elevation = {{0, std::round(r.elevationAt(a.pos) * 10) / 10}};
+            BuiltLeg::Manoeuvre m2{"Arrive at " + b.name, "finish", "", b.pos, 0, l.distance, l.arrive, {}};
+            m2.elevation = {{l.distance, std::round(r.elevationAt(b.pos) * 10) / 10}};
+            l.manoeuvres = {m1, m2};
+            legs.push_back(std::move(l));
+            continue;
+        }
+        const Label& lab = *seg.label;
+        const Pattern& pat = r.patterns[static_cast<size_t>(lab.pattern)];
+        const Line& line = r.lines[static_cast<size_t>(pat.line)];
+        const Stop& terminus = r.stops[static_cast<size_t>(pat.stops.back())];
+        BuiltLeg l;
+        l.type = line.mode;
+        l.depart = lab.tripStart + pat.offsets[static_cast<size_t>(lab.boardIndex)];
+        l.arrive = lab.arrival;
+        for (int i = lab.boardIndex; i <= lab.alightIndex; ++i) {
+            const Stop& s = r.stops[static_cast<size_t>(pat.stops[static_cast<size_t>(i)])];
+            l.shape.push_back(s.pos);
+            l.steps.push_back({s.name, s.pos});
+            if (i > lab.boardIndex)
+                l.distance += distanceMeters(l.shape[l.shape.size() - 2], s.pos);
+        }
+        l.routeIds = {line.id};
+        l.disruptionIds = line.disruptionIds;
+        const std::string area = line.mode == "train" ? (pat.direction == 0 ? "Platform 1" : "Platform 2")
+                                                      : (pat.direction == 0 ? "Stop A" : "Stop B");
+        l.departure = {{"routeId", line.id},
+                       {"disruptionIds", line.disruptionIds},
+                       {"departureArea", area},
+                       {"direction", terminus.name},
+                       {"departureDescription", line.name + " to " + terminus.name}};
+        const std::string what = (line.mode == "train" ? "train " : line.mode == "tram" ? "tram " : line.mode == "ferry" ? "ferry " : "bus ") + line.name;
+        BuiltLeg::Manoeuvre board{"Take the " + what + " towards " + terminus.name + " from " + a.name, "switch-mode", "",
+                                  a.pos, 0, 0, l.depart, {}};
+        BuiltLeg::Manoeuvre alight{"Get off at " + b.name, "exit", "", b.pos, 0, l.distance, l.arrive, {}};
+        l.manoeuvres = {board, alight};
+        legs.push_back(std::move(l));
+    }
+    {
+        const Stop& last = r.stops[static_cast<size_t>(plan.lastStop)];
+        std::vector<int> path = pathTo(r, egress.paths, last.node);
+        std::reverse(path.begin(), path.end());
+        BuiltLeg l = streetLeg(r, path, last.pos, to, accessMode, legs.back().arrive, last.name, "Destination");
+        legs.push_back(std::move(l));
+    }
+    return legs;
+}
+
+void addTransit(const Region& r, const JourneyQuery& q, StreetMode accessMode, std::vector<Assembled>& out, int& order) {
+    const double reach = accessMode == StreetMode::Bike ? 900 : 1200; // seconds of walking or cycling
+    const AccessInfo access = accessFrom(r, q.from, accessMode, reach);
+    const AccessInfo egress = accessFrom(r, q.to, accessMode, reach);
+    const std::vector<PatternTimes> times = patternTimes(r, q.time);
+    struct Option {
+        std::vector<BuiltLeg> legs;
+    };
+    std::vector<Option> options;
+    auto runFrom = [&](Seconds start) -> std::optional<Option> {
+        TransitPlan plan = raptor(r, times, access, egress, start);
+        if (plan.arrival >= kInf)
+            return std::nullopt;
+        Option o{transitLegs(r, plan, access, egress, q.from, q.to, accessMode)};
+        if (o.legs.empty())
+            return std::nullopt;
+        return o;
+    };
+    if (!q.arriveBy) {
+        Seconds start = q.time;
+        for (int i = 0; i < 3; ++i) {
+            auto o = runFrom(start);
+            if (!o)
+                break;
+            start = o->legs.front().depart + 60;
+            options.push_back(std::move(*o));
+        }
+    } else {
+        // Walk forward from two hours before the deadline and keep the latest options that make it.
+        Seconds start = q.time - 2 * 3600;
+        for (int i = 0; i < 40; ++i) {
+            auto o = runFrom(start);
+            if (!o || o->legs.back().arrive > q.time)
+                break;
+            start = o->legs.front().depart + 60;
+            options.push_back(std::move(*o));
+        }
+        if (options.size() > 3)
+            options.erase(options.begin(), options.end() - 3);
+        std::reverse(options.begin(), options.end());
+    }
+    for (Option& o : options)
+        out.push_back(assemble(r, std::move(o.legs), "public_transport", order++, "pt"));
+}
+
+void addStreet(const Region& r, const JourneyQuery& q, StreetMode m, const std::string& transportType,
+               std::vector<Assembled>& out, int& order) {
+    const int a = r.nearestNode(q.from), b = r.nearestNode(q.to);
+    const ShortestPaths sp = dijkstra(r, a, m, q.profile, std::numeric_limits<double>::infinity());
+    if (!std::isfinite(sp.cost[static_cast<size_t>(b)]))
+        return;
+    const std::vector<int> path = pathTo(r, sp, b);
+    BuiltLeg probe = streetLeg(r, path, q.from, q.to, m, q.time, "Origin", "Destination");
+    if (q.arriveBy) {
+        const Seconds duration = probe.arrive - probe.depart;
+        probe = streetLeg(r, path, q.from, q.to, m, q.time - duration, "Origin", "Destination");
+    }
+    std::vector<BuiltLeg> legs;
+    legs.push_back(std::move(probe));
+    out.push_back(assemble(r, std::move(legs), transportType, order++, q.profile));
+}
+
+} // namespace
+
+json planJourneys(const Region& r, const JourneyQuery& q) {
+    std::set<std::string> types(q.transportTypes.begin(), q.transportTypes.end());
+    const bool all = types.count("all") > 0;
+    std::vector<Assembled> found;
+    int order = 0;
+    if (all || types.count("public_transport")) {
+        // Public transport with cycling to and from the stops when bicycles are asked for together.
+        const bool bike = !all && types.count("bicycle") && !types.count("walk");
+        addTransit(r, q, bike ? StreetMode::Bike : StreetMode::Walk, found, order);
+    }
+    if (all || types.count("walk"))
+        addStreet(r, q, StreetMode::Walk, "walk", found, order);
+    if (all || (types.count("bicycle") && !types.count("public_transport")))
+        addStreet(r, q, StreetMode::Bike, "bicycle", found, order);
+    if (all || types.count("road"))
+        addStreet(r, q, StreetMode::Car, "road", found, order);
+
+    json journeys = json::array();
+    std::set<int> lines;
+    std::set<std::string> disruptions;
+    for (Assembled& a : found) {
+        journeys.push_back(std::move(a.journey));
+        lines.insert(a.lines.begin(), a.lines.end());
+        disruptions.insert(a.disruptions.begin(), a.disruptions.end());
+    }
+    json routes = json::array();
+    for (int li : lines)
+        if (li >= 0)
+            routes.push_back(routeJson(r.lines[static_cast<size_t>(li)]));
+    json jd = json::array();
+    for (const std::string& id : disruptions)
+        if (const Disruption* d = r.findDisruption(id))
+            jd.push_back({{"id", d->id}, {"title", d->title}, {"description", d->description}, {"url", d->url}});
+    return {{"journeys", journeys}, {"routes", routes}, {"disruptions", jd}};
+}
+
+} // namespace orvel::backend

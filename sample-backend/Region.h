@@ -1,0 +1,155 @@
+#pragma once
+// The generated region of one flavour: streets, water and parks, transport lines with stops and
+// timetables, parking places and searchable places. Everything derives from the flavour's centre
+// and a fixed seed, so two runs (and the tests) see exactly the same region.
+#include "Geo.h"
+#include "WireTime.h"
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace orvel::backend {
+
+struct StreetNode {
+    LatLng pos;
+    double elevation = 0; // metres
+};
+
+struct StreetEdge {
+    int a = 0, b = 0;
+    int street = 0;       // index into Region::streets
+    double length = 0;    // metres
+    double traffic = 0;   // 0 quiet path .. 1 busy arterial
+    bool car = true;      // open to cars
+    double carSpeed = 11; // metres per second
+};
+
+struct Street {
+    std::string name;
+    bool arterial = false;
+};
+
+struct Stop {
+    std::string id;
+    std::string name;
+    std::string type; // train_station, tram_stop, bus_stop, ferry_stop, night_bus_stop, tarni_station
+    std::string mode; // train, tram, bus, ferry (the leg type that serves it)
+    LatLng pos;
+    int node = 0; // nearest street node
+    std::string address;
+    std::vector<int> lines;
+};
+
+struct Line {
+    std::string id;
+    std::string name;
+    std::string colour; // "#RRGGBB"
+    std::string mode;   // train, tram, bus, ferry
+    bool night = false;
+    int baseHeadwayMin = 10;
+    std::vector<int> stops;   // forward order
+    std::vector<int> offsets; // seconds from the first stop, forward
+    std::vector<std::string> disruptionIds;
+    int delaySeconds = 0; // typical delay on a disrupted line
+};
+
+struct Disruption {
+    std::string id, title, description, url;
+};
+
+struct RateBand {
+    std::string name;
+    std::optional<std::string> notes, startTime, endTime;
+    std::vector<std::string> days;
+    std::vector<std::pair<std::string, double>> prices;
+};
+
+struct OpeningHours {
+    std::string open, close; // "HH:mm"; equal texts mean open all day; close <= open runs past midnight
+};
+
+struct Parking {
+    std::string id;
+    bool offStreet = true;
+    bool multiPolygon = false;
+    std::string name, address, suburb, phone;
+    LatLng pos;
+    std::vector<LatLng> shape; // on-street segment (line) or outline (multi-polygon ring)
+    int bays = 0;
+    bool liveData = true;
+    double hourly = 0, dailyMax = 0, earlyBird = 0;
+    double clearance = 0; // metres, 0 = none
+    std::map<std::string, OpeningHours> hours; // day code -> hours; a missing day is closed
+    std::vector<RateBand> bands;
+    std::vector<std::string> facilities;
+    std::string bookingUrl, websiteUrl;
+    double busyness = 1.0;
+};
+
+struct Place {
+    std::string id, name, address, type; // type: location, airport, station, transit_hub
+    LatLng pos;
+};
+
+struct Polygon {
+    std::string name;
+    std::vector<LatLng> ring; // closed: first == last
+};
+
+// One direction of a line: the stops in travel order and the seconds from its first stop.
+struct Pattern {
+    int line = 0;
+    int direction = 0; // 0 forward, 1 backward
+    std::vector<int> stops;
+    std::vector<int> offsets;
+};
+
+struct Region {
+    std::string flavour;
+    LocalFrame frame;
+    std::string state, postcode;
+    std::vector<StreetNode> nodes;
+    std::vector<StreetEdge> edges;
+    std::vector<std::vector<int>> adjacency; // node -> edge indices
+    std::vector<Street> streets;
+    std::vector<Polygon> water, parks;
+    std::vector<Stop> stops;
+    std::vector<Line> lines;
+    std::vector<Pattern> patterns;
+    std::vector<Disruption> disruptions;
+    std::vector<Parking> parking;
+    std::vector<Place> places;
+    std::vector<std::vector<std::pair<int, int>>> transfers; // stop -> (stop, walking seconds)
+
+    int findStop(const std::string& id) const;
+    int findLine(const std::string& id) const;
+    int findParking(const std::string& id, bool offStreet) const;
+    const Disruption* findDisruption(const std::string& id) const;
+    int nearestNode(LatLng p) const;
+    double elevationAt(LatLng p) const;
+
+    // Start times (seconds after local midnight) of a line's trips on a service day.
+    std::vector<int> tripStarts(int line, int weekday) const;
+    // Fraction of a parking place's bays taken at an instant (0..1).
+    double occupancy(const Parking& p, Seconds at) const;
+    int freeBays(const Parking& p, Seconds at) const;
+    bool isOpen(const Parking& p, Seconds at) const;
+    // Price of parking from `start` to `end`.
+    double costFor(const Parking& p, Seconds start, Seconds end) const;
+};
+
+// Known flavours: orvel, pell, zelvi. Returns nullopt for any other text.
+std::optional<LatLng> flavourCentre(const std::string& flavour);
+Region generateRegion(const std::string& flavour);
+
+// Delay of one trip of a disrupted line (0 on lines running to time), the same for every request.
+Seconds estimatedDelay(const Line& line, Seconds tripStart);
+
+// Deterministic 64-bit hash used for ids, delays and availability noise.
+std::uint64_t stableHash(const std::string& text, std::uint64_t salt = 0);
+
+} // namespace orvel::backend

@@ -1,0 +1,275 @@
+#include "Storage.h"
+
+#include <openssl/rand.h>
+#include <sqlite3.h>
+
+#include <stdexcept>
+
+namespace orvel::backend {
+
+std::string randomHex(size_t bytes) {
+    std::vector<unsigned char> buf(bytes);
+    if (RAND_bytes(buf.data(), static_cast<int>(buf.size())) != 1)
+        throw std::runtime_error("no random bytes available");
+    static const char* const digits = "0123456789abcdef";
+    std::string out;
+    for (unsigned char c : buf) {
+        out.push_back(digits[c >> 4]);
+        out.push_back(digits[c & 15]);
+    }
+    return out;
+}
+
+namespace {
+
+// A prepared statement that finalises itself.
+class Statement {
+public:
+    Statement(sqlite3* db, const char* sql) {
+        if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK)
+            throw std::runtime_error(std::string("sqlite: ") + sqlite3_errmsg(db));
+    }
+    ~Statement() { sqlite3_finalize(stmt_); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    Statement& bind(int i, const std::string& v) {
+        sqlite3_bind_text(stmt_, i, v.c_str(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+        return *this;
+    }
+    Statement& bind(int i, std::int64_t v) {
+        sqlite3_bind_int64(stmt_, i, v);
+        return *this;
+    }
+    Statement& bindOptional(int i, const std::optional<std::string>& v) {
+        if (v)
+            return bind(i, *v);
+        sqlite3_bind_null(stmt_, i);
+        return *this;
+    }
+    bool step() {
+        const int rc = sqlite3_step(stmt_);
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc == SQLITE_DONE)
+            return false;
+        throw std::runtime_error(std::string("sqlite: ") + sqlite3_errstr(rc));
+    }
+    std::string text(int col) {
+        const unsigned char* t = sqlite3_column_text(stmt_, col);
+        return t ? std::string(reinterpret_cast<const char*>(t), static_cast<size_t>(sqlite3_column_bytes(stmt_, col)))
+                 : std::string();
+    }
+    std::int64_t integer(int col) { return sqlite3_column_int64(stmt_, col); }
+
+private:
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+} // namespace
+
+Storage::Storage(const std::string& path) {
+    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+                        nullptr) != SQLITE_OK) {
+        const std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
+        sqlite3_close(db_);
+        db_ = nullptr;
+        throw std::runtime_error("cannot open " + path + ": " + message);
+    }
+    sqlite3_busy_timeout(db_, 2000);
+    exec("PRAGMA journal_mode=WAL");
+    exec("PRAGMA synchronous=NORMAL");
+    exec("CREATE TABLE IF NOT EXISTS secrets (name TEXT PRIMARY KEY, value TEXT NOT NULL)");
+    exec("CREATE TABLE IF NOT EXISTS users (uid TEXT PRIMARY KEY, phone TEXT UNIQUE NOT NULL, "
+         "display_name TEXT, email TEXT)");
+    exec("CREATE TABLE IF NOT EXISTS verifications (id TEXT PRIMARY KEY, phone TEXT NOT NULL, code TEXT NOT NULL, "
+         "expires INTEGER NOT NULL, attempts INTEGER NOT NULL DEFAULT 0)");
+    exec("CREATE TABLE IF NOT EXISTS refresh_tokens (token TEXT PRIMARY KEY, uid TEXT NOT NULL)");
+    exec("CREATE TABLE IF NOT EXISTS favourites (uid TEXT PRIMARY KEY, document TEXT NOT NULL)");
+    exec("CREATE TABLE IF NOT EXISTS breadcrumbs (id INTEGER PRIMARY KEY, route_id TEXT NOT NULL, "
+         "body TEXT NOT NULL, received INTEGER NOT NULL)");
+    exec("CREATE TABLE IF NOT EXISTS feedback (id INTEGER PRIMARY KEY, route_id TEXT NOT NULL, "
+         "body TEXT NOT NULL, received INTEGER NOT NULL)");
+}
+
+Storage::~Storage() { sqlite3_close(db_); }
+
+void Storage::exec(const char* sql) {
+    char* error = nullptr;
+    if (sqlite3_exec(db_, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+        const std::string message = error ? error : "unknown error";
+        sqlite3_free(error);
+        throw std::runtime_error("sqlite: " + message);
+    }
+}
+
+std::string Storage::secret(const std::string& name) {
+    std::lock_guard lock(mutex_);
+    {
+        Statement q(db_, "SELECT value FROM secrets WHERE name = ?");
+        q.bind(1, name);
+        if (q.step())
+            return q.text(0);
+    }
+    const std::string value = randomHex(32);
+    Statement ins(db_, "INSERT INTO secrets (name, value) VALUES (?, ?)");
+    ins.bind(1, name).bind(2, value).step();
+    return value;
+}
+
+UserRecord Storage::userForPhone(const std::string& phone) {
+    std::lock_guard lock(mutex_);
+    {
+        Statement q(db_, "SELECT uid, phone, display_name, email FROM users WHERE phone = ?");
+        q.bind(1, phone);
+        if (q.step())
+            return {q.text(0), q.text(1), q.text(2), q.text(3)};
+    }
+    UserRecord u{randomHex(14), phone, "", ""};
+    Statement ins(db_, "INSERT INTO users (uid, phone) VALUES (?, ?)");
+    ins.bind(1, u.uid).bind(2, u.phone).step();
+    return u;
+}
+
+std::optional<UserRecord> Storage::user(const std::string& uid) {
+    std::lock_guard lock(mutex_);
+    Statement q(db_, "SELECT uid, phone, display_name, email FROM users WHERE uid = ?");
+    q.bind(1, uid);
+    if (q.step())
+        return UserRecord{q.text(0), q.text(1), q.text(2), q.text(3)};
+    return std::nullopt;
+}
+
+void Storage::updateProfile(const std::string& uid, const std::optional<std::string>& displayName,
+                            const std::optional<std::string>& email) {
+    std::lock_guard lock(mutex_);
+    Statement q(db_, "UPDATE users SET display_name = COALESCE(?, display_name), email = COALESCE(?, email) "
+                     "WHERE uid = ?");
+    q.bindOptional(1, displayName).bindOptional(2, email).bind(3, uid).step();
+}
+
+void Storage::deleteUser(const std::string& uid) {
+    std::lock_guard lock(mutex_);
+    for (const char* sql : {"DELETE FROM users WHERE uid = ?", "DELETE FROM refresh_tokens WHERE uid = ?",
+                            "DELETE FROM favourites WHERE uid = ?"}) {
+        Statement q(db_, sql);
+        q.bind(1, uid).step();
+    }
+}
+
+std::string Storage::createVerification(const std::string& phone, const std::string& code, Seconds expires) {
+    std::lock_guard lock(mutex_);
+    const std::string id = randomHex(16);
+    Statement q(db_, "INSERT INTO verifications (id, phone, code, expires) VALUES (?, ?, ?, ?)");
+    q.bind(1, id).bind(2, phone).bind(3, code).bind(4, expires).step();
+    return id;
+}
+
+Storage::CodeCheck Storage::checkVerification(const std::string& id, const std::string& code, Seconds now,
+                                              std::string& phone) {
+    std::lock_guard lock(mutex_);
+    std::string storedCode;
+    Seconds expires = 0;
+    std::int64_t attempts = 0;
+    {
+        Statement q(db_, "SELECT phone, code, expires, attempts FROM verifications WHERE id = ?");
+        q.bind(1, id);
+        if (!q.step())
+            return CodeCheck::Unknown;
+        phone = q.text(0);
+        storedCode = q.text(1);
+        expires = q.integer(2);
+        attempts = q.integer(3);
+    }
+    if (now > expires) {
+        Statement del(db_, "DELETE FROM verifications WHERE id = ?");
+        del.bind(1, id).step();
+        return CodeCheck::Expired;
+    }
+    if (code != storedCode) {
+        if (attempts + 1 >= 5) {
+            Statement del(db_, "DELETE FROM verifications WHERE id = ?");
+            del.bind(1, id).step();
+        } else {
+            Statement up(db_, "UPDATE verifications SET attempts = attempts + 1 WHERE id = ?");
+            up.bind(1, id).step();
+        }
+        return CodeCheck::WrongCode;
+    }
+    Statement del(db_, "DELETE FROM verifications WHERE id = ?");
+    del.bind(1, id).step();
+    return CodeCheck::Ok;
+}
+
+std::string Storage::createRefreshToken(const std::string& uid) {
+    std::lock_guard lock(mutex_);
+    const std::string token = randomHex(32);
+    Statement q(db_, "INSERT INTO refresh_tokens (token, uid) VALUES (?, ?)");
+    q.bind(1, token).bind(2, uid).step();
+    return token;
+}
+
+std::optional<std::string> Storage::uidForRefreshToken(const std::string& token) {
+    std::lock_guard lock(mutex_);
+    Statement q(db_, "SELECT uid FROM refresh_tokens WHERE token = ?");
+    q.bind(1, token);
+    if (q.step())
+        return q.text(0);
+    return std::nullopt;
+}
+
+void Storage::revokeRefreshTokens(const std::string& uid) {
+    std::lock_guard lock(mutex_);
+    Statement q(db_, "DELETE FROM refresh_tokens WHERE uid = ?");
+    q.bind(1, uid).step();
+}
+
+std::optional<std::string> Storage::favourites(const std::string& uid) {
+    std::lock_guard lock(mutex_);
+    Statement q(db_, "SELECT document FROM favourites WHERE uid = ?");
+    q.bind(1, uid);
+    if (q.step())
+        return q.text(0);
+    return std::nullopt;
+}
+
+void Storage::setFavourites(const std::string& uid, const std::string& document) {
+    std::lock_guard lock(mutex_);
+    Statement q(db_, "INSERT INTO favourites (uid, document) VALUES (?, ?) "
+                     "ON CONFLICT(uid) DO UPDATE SET document = excluded.document");
+    q.bind(1, uid).bind(2, document).step();
+}
+
+void Storage::addBreadcrumbs(const std::string& routeId, const std::string& body, Seconds at) {
+    std::lock_guard lock(mutex_);
+    Statement q(db_, "INSERT INTO breadcrumbs (route_id, body, received) VALUES (?, ?, ?)");
+    q.bind(1, routeId).bind(2, body).bind(3, at).step();
+}
+
+std::vector<std::string> Storage::breadcrumbs(const std::string& routeId) {
+    std::lock_guard lock(mutex_);
+    Statement q(db_, "SELECT body FROM breadcrumbs WHERE route_id = ? ORDER BY id");
+    q.bind(1, routeId);
+    std::vector<std::string> out;
+    while (q.step())
+        out.push_back(q.text(0));
+    return out;
+}
+
+void Storage::addFeedback(const std::string& routeId, const std::string& body, Seconds at) {
+    std::lock_guard lock(mutex_);
+    Statement q(db_, "INSERT INTO feedback (route_id, body, received) VALUES (?, ?, ?)");
+    q.bind(1, routeId).bind(2, body).bind(3, at).step();
+}
+
+std::vector<std::pair<std::string, std::string>> Storage::feedback(const std::string& routeId) {
+    std::lock_guard lock(mutex_);
+    Statement q(db_, routeId.empty() ? "SELECT route_id, body FROM feedback WHERE ? = '' ORDER BY id"
+                                     : "SELECT route_id, body FROM feedback WHERE route_id = ? ORDER BY id");
+    q.bind(1, routeId);
+    std::vector<std::pair<std::string, std::string>> out;
+    while (q.step())
+        out.push_back({q.text(0), q.text(1)});
+    return out;
+}
+
+} // namespace orvel::backend

@@ -1,0 +1,62 @@
+#pragma once
+// What the backend keeps: users of the identity service, pending verifications, refresh tokens,
+// favourites per user, breadcrumb batches and trip feedback, in one SQLite file. Every call is
+// serialised on one connection; the server's worker threads share the instance.
+#include "WireTime.h"
+
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct sqlite3;
+
+namespace orvel::backend {
+
+struct UserRecord {
+    std::string uid, phone, displayName, email;
+};
+
+class Storage {
+public:
+    // Opens (or creates) the database; throws std::runtime_error when it cannot.
+    explicit Storage(const std::string& path);
+    ~Storage();
+    Storage(const Storage&) = delete;
+    Storage& operator=(const Storage&) = delete;
+
+    // A random secret kept across restarts under `name`.
+    std::string secret(const std::string& name);
+
+    UserRecord userForPhone(const std::string& phone); // creates the user on first sign-in
+    std::optional<UserRecord> user(const std::string& uid);
+    void updateProfile(const std::string& uid, const std::optional<std::string>& displayName,
+                       const std::optional<std::string>& email);
+    void deleteUser(const std::string& uid);
+
+    std::string createVerification(const std::string& phone, const std::string& code, Seconds expires);
+    enum class CodeCheck { Ok, Unknown, Expired, WrongCode };
+    // On Ok the verification is consumed and `phone` holds its number. Five wrong codes end it.
+    CodeCheck checkVerification(const std::string& id, const std::string& code, Seconds now, std::string& phone);
+
+    std::string createRefreshToken(const std::string& uid);
+    std::optional<std::string> uidForRefreshToken(const std::string& token);
+    void revokeRefreshTokens(const std::string& uid);
+
+    std::optional<std::string> favourites(const std::string& uid);
+    void setFavourites(const std::string& uid, const std::string& document);
+
+    void addBreadcrumbs(const std::string& routeId, const std::string& body, Seconds at);
+    std::vector<std::string> breadcrumbs(const std::string& routeId);
+    void addFeedback(const std::string& routeId, const std::string& body, Seconds at);
+    std::vector<std::pair<std::string, std::string>> feedback(const std::string& routeId); // (routeId, body)
+
+private:
+    void exec(const char* sql);
+    sqlite3* db_ = nullptr;
+    std::mutex mutex_;
+};
+
+std::string randomHex(size_t bytes);
+
+} // namespace orvel::backend

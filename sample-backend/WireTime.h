@@ -1,0 +1,39 @@
+#pragma once
+// Wire times of the backend: "yyyy-MM-dd'T'HH:mm:ss+hh:mm" (or "Z") in the region's zone.
+// The region keeps south-eastern Australian civil time (UTC+10, UTC+11 from the first Sunday of
+// October 02:00 to the first Sunday of April 03:00); the rule is computed here so the backend
+// needs no time-zone database and gives the same answer on every machine.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace orvel::backend {
+
+using Seconds = std::int64_t; // seconds since 1970-01-01T00:00:00Z
+
+struct CivilTime {
+    int year = 1970, month = 1, day = 1, hour = 0, minute = 0, second = 0;
+};
+
+std::int64_t daysFromCivil(int y, int m, int d);
+CivilTime civilFromSeconds(Seconds s);
+// Offset of the region's civil time from UTC at the given instant, in seconds.
+int regionOffsetSeconds(Seconds utc);
+// The instant of the given local civil time in the region (the earlier one when ambiguous).
+Seconds regionLocalToUtc(const CivilTime& local);
+// Local midnight (start of the service day) of the region day that contains `utc`.
+Seconds regionMidnight(Seconds utc);
+// 0 = Monday ... 6 = Sunday, in the region's civil time.
+int regionWeekday(Seconds utc);
+inline constexpr const char* kRegionZoneName = "Australia/Melbourne";
+
+// "2024-03-05T14:07:45+11:00" in the region's zone.
+std::string formatRegionTime(Seconds utc);
+// Parses "yyyy-MM-ddTHH:mm[:ss]" followed by "Z", "+hh:mm", "+hhmm" or "+hh" (a blank standing
+// for "+", as an unencoded "+" arrives). Fractional seconds are accepted and dropped.
+std::optional<Seconds> parseWireTime(std::string_view text);
+// "HH:mm:ss" of a non-negative duration (hours may exceed 23).
+std::string formatDuration(Seconds seconds);
+
+} // namespace orvel::backend

@@ -1,0 +1,366 @@
+// Every endpoint's document checked against the wire formats the app decodes.
+#include "BackendTestSupport.h"
+#include "Geo.h"
+#include "WireTime.h"
+
+#include <gtest/gtest.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
+
+#include <cstdio>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+using namespace orvel::backend;
+using namespace orvel::backend::test;
+
+namespace {
+const std::string kCentre = "-37.81245,144.95951";
+const std::set<std::string> kStopTypes = {"train_station", "tram_stop", "bus_stop", "ferry_stop", "night_bus_stop", "tarni_station"};
+
+bool isString(const json& o, const char* key) { return o.contains(key) && o[key].is_string(); }
+bool isStringOrNull(const json& o, const char* key) { return o.contains(key) && (o[key].is_string() || o[key].is_null()); }
+
+void expectPoint(const json& geometry) {
+    ASSERT_TRUE(geometry.is_object());
+    EXPECT_EQ(geometry["type"], "Point");
+    ASSERT_TRUE(geometry["coordinates"].is_array());
+    ASSERT_GE(geometry["coordinates"].size(), 2u);
+    EXPECT_TRUE(geometry["coordinates"][0].is_number() && geometry["coordinates"][1].is_number());
+}
+
+void expectRoute(const json& r) {
+    EXPECT_TRUE(isString(r, "id") && isString(r, "name") && isString(r, "color")) << r;
+    EXPECT_TRUE(r.contains("nightService") && r["nightService"].is_boolean()) << r;
+    EXPECT_EQ(r["color"].get<std::string>().size(), 7u);
+}
+
+void expectDisruption(const json& d) {
+    EXPECT_TRUE(isString(d, "id") && isStringOrNull(d, "title") && isStringOrNull(d, "description")) << d;
+}
+} // namespace
+
+TEST(ApiShape, LaunchConfigurationCarriesTheGateAndFeatures) {
+    const Answer a = sharedBackend().get("/api/app-config?flavour=orvel");
+    ASSERT_EQ(a.status, 200);
+    const json& d = a.document;
+    ASSERT_TRUE(d["ios"].is_object());
+    EXPECT_TRUE(isString(d["ios"], "minVersion"));
+    ASSERT_TRUE(d["ios"]["denylist"].is_array());
+    EXPECT_TRUE(d["minimumPollingIntervalSec"].is_number_integer());
+    for (const char* k : {"defaultZoomLevel", "searchPaddingPercent", "requeryPaddingTolerancePercent", "gpsUpdateIntervalSec",
+                          "gpsUpdateDistanceMeters"})
+        EXPECT_TRUE(d[k].is_number()) << k;
+    const json& tbt = d["features"]["turnByTurn"];
+    ASSERT_TRUE(tbt.is_object());
+    ASSERT_FALSE(tbt["feedback"]["reasonCodes"].empty());
+    for (const json& r : tbt["feedback"]["reasonCodes"])
+        EXPECT_TRUE(isString(r, "code") && isString(r, "codeDescription"));
+    for (const char* f : {"parking", "favourites", "offersAndDiscounts"})
+        EXPECT_TRUE(d["features"][f].is_object()) << f;
+}
+
+TEST(ApiShape, VersionGateIsConfigurable) {
+    BackendOptions o;
+    o.minVersion = "9.1";
+    o.currentVersion = "9.2";
+    o.denylist = {"4.1.87", "4.1.88"};
+    RunningBackend gated(o);
+    const Answer a = gated.get("/api/app-config?flavour=zelvi");
+    ASSERT_EQ(a.status, 200);
+    EXPECT_EQ(a.document["ios"]["minVersion"], "9.1");
+    EXPECT_EQ(a.document["ios"]["currentVersion"], "9.2");
+    EXPECT_EQ(a.document["ios"]["denylist"], json::array({"4.1.87", "4.1.88"}));
+}
+
+TEST(ApiShape, StopsAroundAPointAreStopFeaturesWithinTheRadius) {
+    const Answer a = sharedBackend().get("/api/points-of-interest?type=all&location=" + kCentre + "&radius=600&zoom=15.0");
+    ASSERT_EQ(a.status, 200);
+    const json& features = a.document["features"];
+    ASSERT_FALSE(features.empty());
+    for (const json& f : features) {
+        expectPoint(f["geometry"]);
+        const json& p = f["properties"];
+        EXPECT_EQ(p["property-identifier"], "point_of_interest");
+        EXPECT_TRUE(isString(p, "id") && isString(p, "name"));
+        EXPECT_TRUE(kStopTypes.count(p["type"].get<std::string>())) << p;
+        const LatLng at{f["geometry"]["coordinates"][1].get<double>(), f["geometry"]["coordinates"][0].get<double>()};
+        EXPECT_LE(distanceMeters(at, {-37.81245, 144.95951}), 601.0);
+    }
+    const Answer trams = sharedBackend().get("/api/points-of-interest?type=tram_stop&location=" + kCentre + "&radius=3000&zoom=15.0&limit=5.0");
+    ASSERT_EQ(trams.status, 200);
+    EXPECT_EQ(trams.document["features"].size(), 5u);
+    for (const json& f : trams.document["features"])
+        EXPECT_EQ(f["properties"]["type"], "tram_stop");
+}
+
+TEST(ApiShape, StopDetailsHoldRoutesAndDisruptions) {
+    // The busiest stop near the centre: the first one of the list.
+    const Answer list = sharedBackend().get("/api/points-of-interest?location=" + kCentre + "&radius=300&zoom=16.0");
+    ASSERT_FALSE(list.document["features"].empty());
+    bool sawDisruption = false;
+    for (const json& f : list.document["features"]) {
+        const Answer a = sharedBackend().get("/api/points-of-interest/" + f["properties"]["id"].get<std::string>());
+        ASSERT_EQ(a.status, 200);
+        const json& first = a.document["features"][0];
+        expectPoint(first["geometry"]);
+        const json& p = first["properties"];
+        EXPECT_EQ(p["property-identifier"], "point_of_interest");
+        EXPECT_TRUE(isString(p, "id") && isString(p, "name") && kStopTypes.count(p["type"].get<std::string>()));
+        const json& details = p["point-of-interest-details"];
+        EXPECT_TRUE(isStringOrNull(details, "address"));
+        ASSERT_FALSE(details["routes"].empty());
+        for (const json& r : details["routes"])
+            expectRoute(r);
+        for (const json& d : details["disruptions"]) {
+            expectDisruption(d);
+            sawDisruption = true;
+        }
+    }
+    EXPECT_TRUE(sawDisruption) << "the centre's stops include a disrupted line";
+    const Answer missing = sharedBackend().get("/api/points-of-interest/S9999");
+    EXPECT_EQ(missing.status, 404);
+    EXPECT_TRUE(isErrorBody(missing.document));
+}
+
+TEST(ApiShape, DeparturesAndTheTimetableOfTheirRun) {
+    const Answer list = sharedBackend().get("/api/points-of-interest?type=tram_stop&location=" + kCentre + "&radius=2000&zoom=15.0&limit=1.0");
+    const std::string stopId = list.document["features"][0]["properties"]["id"];
+    const Answer a = sharedBackend().get("/api/points-of-interest/" + stopId + "/departures?limit=6", pinnedNow());
+    ASSERT_EQ(a.status, 200);
+    const json& deps = a.document["departures"];
+    ASSERT_EQ(deps.size(), 6u);
+    std::set<std::string> routeIds;
+    for (const json& r : a.document["routes"]) {
+        expectRoute(r);
+        routeIds.insert(r["id"]);
+    }
+    for (const json& d : a.document["disruptions"])
+        expectDisruption(d);
+    long long previous = -1000000;
+    for (const json& d : deps) {
+        EXPECT_TRUE(isString(d, "routeId") && routeIds.count(d["routeId"].get<std::string>())) << d;
+        EXPECT_TRUE(isString(d, "departureId") && isString(d, "runUri") && isString(d, "runId"));
+        EXPECT_TRUE(d.contains("disruptionIds") && d["disruptionIds"].is_array());
+        EXPECT_TRUE(isStringOrNull(d, "departureArea") && isStringOrNull(d, "direction"));
+        EXPECT_TRUE(isWireTime(d["scheduledDepartureTime"]) && isWireTime(d["estimatedDepartureTime"])) << d;
+        ASSERT_TRUE(d["departingInSec"].is_number_integer());
+        EXPECT_GE(d["departingInSec"].get<long long>(), previous) << "sorted by departure";
+        EXPECT_GE(d["departingInSec"].get<long long>(), -60);
+        previous = d["departingInSec"];
+        // The timetable view finds the stop among the dash-separated parts of the departure id.
+        EXPECT_NE(("-" + d["departureId"].get<std::string>() + "-").find("-" + stopId + "-"), std::string::npos);
+    }
+    const json& first = deps[0];
+    const Answer run = sharedBackend().get("/api" + first["runUri"].get<std::string>());
+    ASSERT_EQ(run.status, 200);
+    bool containsStop = false;
+    std::optional<Seconds> last;
+    for (const json& s : run.document["steps"]) {
+        EXPECT_TRUE(isString(s, "stopId") && isString(s, "stopName") && s["lat"].is_number() && s["long"].is_number());
+        ASSERT_TRUE(isWireTime(s["departureTime"]));
+        const Seconds t = *parseWireTime(s["departureTime"].get<std::string>());
+        if (last) {
+            EXPECT_GT(t, *last);
+        }
+        last = t;
+        if (s["stopId"] == stopId) {
+            containsStop = true;
+            EXPECT_EQ(s["departureTime"], first["scheduledDepartureTime"]);
+        }
+    }
+    EXPECT_TRUE(containsStop);
+
+    // The routes filter keeps only the named routes.
+    const std::string oneRoute = first["routeId"];
+    const Answer filtered = sharedBackend().get("/api/points-of-interest/" + stopId + "/departures?routes=" + oneRoute + "&limit=20", pinnedNow());
+    ASSERT_EQ(filtered.status, 200);
+    ASSERT_FALSE(filtered.document["departures"].empty());
+    for (const json& d : filtered.document["departures"])
+        EXPECT_EQ(d["routeId"], oneRoute);
+    EXPECT_EQ(sharedBackend().get("/api/runs/T1_0_20240603_1").status, 404);
+}
+
+TEST(ApiShape, ParkingAreasAndDetailsFollowTheWindow) {
+    const std::string box = "&bound.north=-37.78&bound.east=144.99&bound.south=-37.85&bound.west=144.93&zoom=14";
+    const Answer a = sharedBackend().get("/api/parking/locations?type=parking&location=" + kCentre + box +
+                                         "&arriveBy=2024-06-03T10:00:00%2B10:00&departAt=2024-06-03T12:00:00%2B10:00");
+    ASSERT_EQ(a.status, 200);
+    const json& features = a.document["features"];
+    ASSERT_GE(features.size(), 50u);
+    std::set<std::string> geometries;
+    for (const json& f : features) {
+        const json& p = f["properties"];
+        EXPECT_TRUE(p["type"] == "on_street" || p["type"] == "off_street");
+        EXPECT_TRUE(isString(p, "id") && !p["id"].get<std::string>().empty());
+        EXPECT_TRUE(p["parking-availability"] == "vacancies" || p["parking-availability"] == "full" ||
+                    p["parking-availability"] == "not_provided");
+        EXPECT_TRUE(p["cost"].is_number() && p["number-of-bays"].is_number() && p["distance"].is_number());
+        const json& route = p["routes"][0];
+        EXPECT_TRUE(isString(route, "transportType") && isString(route, "arrivalTime") && route["durationSec"].is_number());
+        geometries.insert(f["geometry"]["type"]);
+        if (p["type"] == "off_street") {
+            for (const auto& [day, hours] : p["opening-hours"].items())
+                EXPECT_TRUE(isString(hours, "openTime") && isString(hours, "closeTime")) << day;
+        }
+    }
+    EXPECT_EQ(geometries, (std::set<std::string>{"Point", "LineString", "MultiPolygon"}));
+
+    // A tall vehicle sees fewer car parks.
+    const Answer tall = sharedBackend().get("/api/parking/locations?type=off_street&location=" + kCentre + box + "&vehicleHeight=2.4");
+    const Answer any = sharedBackend().get("/api/parking/locations?type=off_street&location=" + kCentre + box);
+    EXPECT_LT(tall.document["features"].size(), any.document["features"].size());
+
+    const Answer d = sharedBackend().get("/api/parking/locations/off_street/CP002?arriveBy=2024-06-03T10:00:00%2B10:00&location=" + kCentre);
+    ASSERT_EQ(d.status, 200);
+    const json& p = d.document;
+    EXPECT_TRUE(isString(p, "id") && isString(p, "description") && p["type"] == "off_street");
+    EXPECT_TRUE(p["latitude"].is_number() && p["longitude"].is_number());
+    ASSERT_FALSE(p["parkingOptions"].empty());
+    for (const json& band : p["parkingOptions"]) {
+        EXPECT_TRUE(isString(band, "name") && isStringOrNull(band, "notes") && isStringOrNull(band, "startTime") &&
+                    isStringOrNull(band, "endTime"));
+        ASSERT_TRUE(band["days"].is_array());
+        for (const json& price : band["prices"])
+            EXPECT_TRUE(isString(price, "label") && price["price"].is_number());
+    }
+    EXPECT_TRUE(p["clearance"]["type"].is_string() && p["clearance"]["height"].is_number());
+    EXPECT_TRUE(p["facilities"][0]["name"].is_string());
+    EXPECT_TRUE(p["distance"].is_number());
+    const Answer street = sharedBackend().get("/api/parking/locations/on_street/OS001");
+    ASSERT_EQ(street.status, 200);
+    EXPECT_TRUE(street.document["phoneNumber"].is_null());
+    EXPECT_EQ(sharedBackend().get("/api/parking/locations/on_street/CP002").status, 404);
+}
+
+TEST(ApiShape, ParkingAvailabilityChangesOverTheDay) {
+    int changed = 0;
+    for (const char* id : {"CP001", "CP002", "CP003", "CP004"}) {
+        const Answer night = sharedBackend().get(std::string("/api/parking/locations/off_street/") + id + "?arriveBy=2024-06-03T03:00:00%2B10:00");
+        const Answer noon = sharedBackend().get(std::string("/api/parking/locations/off_street/") + id + "?arriveBy=2024-06-03T12:30:00%2B10:00");
+        ASSERT_EQ(night.status, 200);
+        if (night.document.contains("freeBays") && night.document["freeBays"] != noon.document["freeBays"])
+            ++changed;
+    }
+    EXPECT_GE(changed, 3);
+}
+
+TEST(ApiShape, PlacesSearchAndReverseLookup) {
+    const Answer a = sharedBackend().get("/api/places/search?location=" + kCentre + "&query=station");
+    ASSERT_EQ(a.status, 200);
+    ASSERT_FALSE(a.document["features"].empty());
+    for (const json& f : a.document["features"]) {
+        expectPoint(f["geometry"]);
+        const json& p = f["properties"];
+        EXPECT_TRUE(isString(p, "id") && isString(p, "name") && isString(p, "address") && isString(p, "type"));
+        EXPECT_FALSE(p["name"].get<std::string>().empty());
+    }
+    // An encoded "&" is part of the text, not a new parameter.
+    const Answer amp = sharedBackend().get("/api/places/search?location=&query=A%26B");
+    EXPECT_EQ(amp.status, 200);
+    EXPECT_TRUE(amp.document["features"].is_array());
+    const Answer at = sharedBackend().get("/api/places/at?location=" + kCentre);
+    ASSERT_EQ(at.status, 200);
+    ASSERT_FALSE(at.document["features"].empty());
+    EXPECT_FALSE(at.document["features"][0]["properties"]["name"].get<std::string>().empty());
+}
+
+TEST(ApiShape, BreadcrumbsAndFeedbackAreStoredAndReadBack) {
+    const json batch = {{"routeId", "J1"},
+                        {"rerouteIndex", 0},
+                        {"breadcrumbs", {{{"recordedTimestamp", "2024-06-03T08:30:12+10:00"},
+                                          {"location", {{"latitude", -37.81}, {"longitude", 144.96}, {"gpsQualityHdop", 5.0}}},
+                                          {"speedAverageKph", 4.2},
+                                          {"currentDirectionStep", json::object()}}}}};
+    const Answer posted = sharedBackend().request("POST", "/api/routes/J1/locations", batch.dump(2));
+    ASSERT_EQ(posted.status, 201);
+    EXPECT_FALSE(posted.body.empty());
+    const Answer back = sharedBackend().get("/test/breadcrumbs?routeId=J1");
+    ASSERT_EQ(back.document["batches"].size(), 1u);
+    EXPECT_EQ(back.document["batches"][0], batch);
+
+    const json fb = {{"score", 5}, {"code", "ROUTE_UNSAFE"}, {"comments", "Dark underpass"}};
+    ASSERT_EQ(sharedBackend().request("POST", "/api/routes/J1/feedback", fb.dump()).status, 201);
+    const Answer fbBack = sharedBackend().get("/test/feedback?routeId=J1");
+    ASSERT_EQ(fbBack.document["feedback"].size(), 1u);
+    EXPECT_EQ(fbBack.document["feedback"][0]["body"], fb);
+    // Feedback without a route is refused instead of being lost under an empty id.
+    const Answer noRoute = sharedBackend().request("POST", "/api/routes//feedback", fb.dump());
+    EXPECT_EQ(noRoute.status, 400);
+    EXPECT_TRUE(isErrorBody(noRoute.document));
+}
+
+TEST(ApiShape, BadParametersGet400WithTheErrorBody) {
+    struct Case {
+        const char* method;
+        std::string path;
+        std::string body;
+    };
+    const std::string box = "&bound.north=-37.78&bound.east=144.99&bound.south=-37.85&bound.west=144.93&zoom=14";
+    const Case cases[] = {
+        {"GET", "/api/app-config", ""},
+        {"GET", "/api/app-config?flavour=Orvel", ""},
+        {"GET", "/api/points-of-interest?location=91,0&radius=10&zoom=14.0", ""},
+        {"GET", "/api/points-of-interest?location=" + kCentre + "&radius=ten&zoom=14.0", ""},
+        {"GET", "/api/points-of-interest?location=" + kCentre + "&radius=10&zoom=nan", ""},
+        {"GET", "/api/points-of-interest?type=bus&location=" + kCentre + "&radius=10&zoom=14.0", ""},
+        {"GET", "/api/points-of-interest/S0001/departures?limit=0", ""},
+        {"GET", "/api/points-of-interest/S0001/departures?limit=1e9", ""},
+        {"GET", "/api/parking/locations?type=garage&location=" + kCentre + box, ""},
+        {"GET", "/api/parking/locations?type=parking&location=" + kCentre + "&bound.north=-37.9&bound.east=144.99&bound.south=-37.85&bound.west=144.93&zoom=14", ""},
+        {"GET", "/api/parking/locations?type=parking&location=" + kCentre + box + "&arriveBy=2024-06-03T12:00:00%2B10:00&departAt=2024-06-03T10:00:00%2B10:00", ""},
+        {"GET", "/api/parking/locations?type=parking&location=" + kCentre + box + "&vehicleHeight=-1", ""},
+        {"GET", "/api/parking/locations/garage/CP001", ""},
+        {"GET", "/api/parking/locations/off_street/CP001?arriveBy=tomorrow", ""},
+        {"GET", "/api/places/search?location=" + kCentre, ""},
+        {"GET", "/api/places/at?location=", ""},
+        {"POST", "/api/routes/J1/locations", "not json"},
+        {"POST", "/api/routes/J1/locations", R"({"routeId":"J1","rerouteIndex":0.5,"breadcrumbs":[]})"},
+        {"POST", "/api/routes/J1/feedback", R"({"score":"5","code":"","comments":""})"},
+        {"POST", "/api/authenticate", R"({"method":"password","jwtToken":"x"})"},
+        {"POST", "/identity/v1/verifications", R"({"phoneNumber":"0412 345 678"})"},
+        {"POST", "/identity/v1/sign-in", R"({"verificationId":"nope","code":"123456"})"},
+    };
+    for (const Case& c : cases) {
+        const Answer a = sharedBackend().request(c.method, c.path, c.body);
+        EXPECT_EQ(a.status, 400) << c.method << " " << c.path << " " << a.body;
+        EXPECT_TRUE(isErrorBody(a.document)) << c.path << " " << a.body;
+    }
+    const Answer unknown = sharedBackend().get("/api/no-such-thing");
+    EXPECT_EQ(unknown.status, 404);
+    EXPECT_TRUE(isErrorBody(unknown.document));
+}
+
+TEST(ApiShape, HttpsServesTheBuildCertificateAndThePinsFileMatchesIt) {
+    const std::string dir = ORVEL_BACKEND_TLS_DIR_PUBLIC;
+    httplib::SSLClient client("127.0.0.1", sharedBackend().httpsPort());
+    client.set_ca_cert_path((dir + "/cert.pem").c_str());
+    client.enable_server_certificate_verification(true);
+    const auto res = client.Get("/api/app-config?flavour=pell");
+    ASSERT_TRUE(res) << "TLS handshake with the generated certificate";
+    EXPECT_EQ(res->status, 200);
+
+    // sha256/<base64 of SHA-256 over the DER SubjectPublicKeyInfo> of the served certificate.
+    FILE* f = std::fopen((dir + "/cert.pem").c_str(), "r");
+    ASSERT_TRUE(f);
+    X509* cert = PEM_read_X509(f, nullptr, nullptr, nullptr);
+    std::fclose(f);
+    ASSERT_TRUE(cert);
+    unsigned char* der = nullptr;
+    const int len = i2d_PUBKEY(X509_get0_pubkey(cert), &der);
+    unsigned char digest[32];
+    unsigned int digestLen = 0;
+    EVP_Digest(der, static_cast<size_t>(len), digest, &digestLen, EVP_sha256(), nullptr);
+    OPENSSL_free(der);
+    X509_free(cert);
+    unsigned char b64[64];
+    EVP_EncodeBlock(b64, digest, static_cast<int>(digestLen));
+    std::ifstream pins(dir + "/keys.json");
+    std::stringstream text;
+    text << pins.rdbuf();
+    const json doc = json::parse(text.str(), nullptr, false);
+    ASSERT_TRUE(doc.is_object());
+    EXPECT_EQ(doc["keys"], json::array({std::string("sha256/") + reinterpret_cast<char*>(b64)}));
+}

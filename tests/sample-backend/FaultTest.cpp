@@ -1,0 +1,56 @@
+// Faults on demand, in test mode only.
+#include "BackendTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace orvel::backend;
+using namespace orvel::backend::test;
+
+namespace {
+const char* kPath = "/api/app-config?flavour=orvel";
+httplib::Headers fault(const std::string& spec) { return {{"X-Orvel-Fault", spec}}; }
+} // namespace
+
+TEST(Faults, StatusCodesComeWithTheErrorBody) {
+    for (int status : {401, 404, 429, 500, 502, 503}) {
+        const Answer a = sharedBackend().get(kPath, fault("status=" + std::to_string(status)));
+        EXPECT_EQ(a.status, status);
+        EXPECT_TRUE(isErrorBody(a.document)) << status;
+    }
+    // The query form does the same.
+    EXPECT_EQ(sharedBackend().get(std::string(kPath) + "&orvelFault=status%3D502").status, 502);
+}
+
+TEST(Faults, BrokenTransfersAndBodies) {
+    const Answer dropped = sharedBackend().get(kPath, fault("drop"));
+    EXPECT_EQ(dropped.status, 0) << "no answer at all";
+    const Answer truncated = sharedBackend().get(kPath, fault("truncate"));
+    EXPECT_EQ(truncated.status, 0) << "the announced body never completes";
+    const Answer malformed = sharedBackend().get(kPath, fault("malformed"));
+    EXPECT_EQ(malformed.status, 200);
+    EXPECT_TRUE(malformed.document.is_discarded());
+    const Answer delayed = sharedBackend().get(kPath, fault("delay=50"));
+    EXPECT_EQ(delayed.status, 200);
+    EXPECT_TRUE(delayed.document.is_object());
+    const Answer unknown = sharedBackend().get(kPath, fault("explode"));
+    EXPECT_EQ(unknown.status, 400);
+    EXPECT_TRUE(isErrorBody(unknown.document));
+}
+
+TEST(Faults, ArmedFaultsHitTheNextRequestsOfAPath) {
+    ASSERT_EQ(sharedBackend().request("POST", "/test/faults", R"({"pathPrefix":"/api/places/","fault":"status=503","count":2})").status, 200);
+    EXPECT_EQ(sharedBackend().get("/api/app-config?flavour=orvel").status, 200) << "other paths are untouched";
+    EXPECT_EQ(sharedBackend().get("/api/places/at?location=-37.81,144.96").status, 503);
+    EXPECT_EQ(sharedBackend().get("/api/places/at?location=-37.81,144.96").status, 503);
+    EXPECT_EQ(sharedBackend().get("/api/places/at?location=-37.81,144.96").status, 200);
+    EXPECT_EQ(sharedBackend().request("POST", "/test/faults", R"({"pathPrefix":"/api/","fault":"boom"})").status, 400);
+}
+
+TEST(Faults, OutsideTestModeFaultsAreIgnored) {
+    // ctest sets ORVEL_TEST_MODE for every test; this server must not take it as test mode.
+    BackendOptions o;
+    o.testMode = false;
+    RunningBackend production(o);
+    EXPECT_EQ(production.get(kPath, fault("status=503")).status, 200);
+    EXPECT_EQ(production.get("/test/feedback").status, 404);
+}

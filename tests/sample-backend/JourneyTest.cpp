@@ -1,0 +1,158 @@
+// The journey planner's answers: shape, connected legs, increasing times, the requested time
+// honoured, and distinct cycling profiles.
+#include "BackendTestSupport.h"
+#include "Geo.h"
+#include "WireTime.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+using namespace orvel::backend;
+using namespace orvel::backend::test;
+
+namespace {
+const std::string kFrom = "-37.83000,144.94400";
+const std::string kTo = "-37.79500,144.97900";
+
+Answer journeys(const std::string& types, const std::string& time, const std::string& profile = "maas_fastest") {
+    return sharedBackend().get("/api/journeys?from=" + kFrom + "&to=" + kTo + "&" + time +
+                               "&favourPaths=paths&profile=" + profile + "&transportTypes=" + types);
+}
+
+Seconds timeOf(const json& v) { return *parseWireTime(v.get<std::string>()); }
+
+// Checks one journey and returns its departure and arrival.
+std::pair<Seconds, Seconds> checkJourney(const json& j, const std::set<std::string>& routeIds) {
+    EXPECT_TRUE(j.contains("routeId") && (j["routeId"].is_string() || j["routeId"].is_null()));
+    EXPECT_TRUE(j["orderIndex"].is_number_integer() && j["durationSec"].is_number_integer());
+    EXPECT_TRUE(j["distanceMeters"].is_number());
+    EXPECT_TRUE(isWireTime(j["departureTime"]) && isWireTime(j["arrivalTime"]));
+    const std::set<std::string> tripTypes = {"all", "public_transport", "walk", "bicycle", "road", "unknown"};
+    const std::set<std::string> legTypes = {"walk", "bicycle", "road", "train", "tram", "bus", "ferry"};
+    EXPECT_TRUE(tripTypes.count(j["transportType"].get<std::string>()));
+    const json& legs = j["legs"];
+    EXPECT_FALSE(legs.empty());
+    if (legs.empty())
+        return {0, 0};
+    Seconds previousArrival = timeOf(legs[0]["departureTime"]);
+    std::optional<LatLng> previousEnd;
+    for (const json& leg : legs) {
+        EXPECT_TRUE(legTypes.count(leg["type"].get<std::string>())) << leg["type"];
+        EXPECT_TRUE(leg["durationSec"].is_number_integer());
+        EXPECT_TRUE(isWireTime(leg["departureTime"]) && isWireTime(leg["arrivalTime"]));
+        const Seconds dep = timeOf(leg["departureTime"]), arr = timeOf(leg["arrivalTime"]);
+        EXPECT_GE(dep, previousArrival) << "a leg starts once the previous one has ended";
+        EXPECT_GE(arr, dep);
+        EXPECT_EQ(leg["durationSec"].get<Seconds>(), arr - dep);
+        previousArrival = arr;
+        EXPECT_TRUE(leg.contains("departure"));
+        if (leg["type"] == "walk" || leg["type"] == "bicycle" || leg["type"] == "road") {
+            EXPECT_TRUE(leg["departure"].is_null());
+        } else {
+            const json& d = leg["departure"];
+            EXPECT_TRUE(d["routeId"].is_string() && routeIds.count(d["routeId"].get<std::string>()));
+            EXPECT_TRUE(d["disruptionIds"].is_array() && d["departureDescription"].is_string());
+        }
+        EXPECT_FALSE(leg["steps"].empty());
+        if (leg["steps"].empty())
+            continue;
+        for (const json& s : leg["steps"])
+            EXPECT_TRUE(s["name"].is_string() && s["lat"].is_number() && s["long"].is_number());
+        const auto shape = decodePolyline(leg["polyline"].get<std::string>());
+        EXPECT_GE(shape.size(), 2u);
+        const LatLng start{leg["steps"][0]["lat"].get<double>(), leg["steps"][0]["long"].get<double>()};
+        EXPECT_LT(distanceMeters(shape.front(), start), 5.0);
+        if (previousEnd) {
+            EXPECT_LT(distanceMeters(*previousEnd, shape.front()), 300.0) << "legs connect in space";
+        }
+        previousEnd = shape.back();
+    }
+    EXPECT_EQ(timeOf(j["departureTime"]), timeOf(legs.front()["departureTime"]));
+    EXPECT_EQ(timeOf(j["arrivalTime"]), timeOf(legs.back()["arrivalTime"]));
+    EXPECT_FALSE(j["directions"].empty());
+    for (const json& d : j["directions"]) {
+        EXPECT_TRUE(d["instruction"].is_string() && d["action"].is_string() && d["transportType"].is_string());
+        EXPECT_TRUE(d["lat"].is_number() && d["long"].is_number());
+        EXPECT_TRUE(d["remaining"]["distanceMeters"].is_string()) << "the distance travels as a decimal string";
+        EXPECT_TRUE(d["remaining"]["time"].is_string());
+        for (const json& p : d["elevation"])
+            EXPECT_TRUE(p.is_array() && p.size() >= 2 && p[0].is_number() && p[1].is_number());
+    }
+    return {timeOf(j["departureTime"]), timeOf(j["arrivalTime"])};
+}
+
+std::set<std::string> routeIdsOf(const json& doc) {
+    std::set<std::string> ids;
+    for (const json& r : doc["routes"])
+        ids.insert(r["id"].get<std::string>());
+    return ids;
+}
+} // namespace
+
+TEST(Journeys, EveryModeGivesConnectedLegsFromTheDepartureTime) {
+    const Seconds departAt = *parseWireTime(kMondayMorning);
+    for (const char* types : {"public_transport", "walk", "bicycle", "road", "public_transport,bicycle",
+                              "public_transport,walk", "all"}) {
+        const Answer a = journeys(types, "departAt=2024-06-03T08:30:00%2B10:00");
+        ASSERT_EQ(a.status, 200) << types << a.body;
+        ASSERT_TRUE(a.document["journeys"].is_array() && a.document["routes"].is_array() && a.document["disruptions"].is_array());
+        ASSERT_FALSE(a.document["journeys"].empty()) << types;
+        for (const json& j : a.document["journeys"]) {
+            const auto [dep, arr] = checkJourney(j, routeIdsOf(a.document));
+            EXPECT_GE(dep, departAt) << types;
+            EXPECT_GT(arr, dep) << types;
+        }
+    }
+}
+
+TEST(Journeys, PublicTransportUsesAtMostTwoTransfers) {
+    const Answer a = journeys("public_transport", "departAt=2024-06-03T08:30:00%2B10:00");
+    ASSERT_EQ(a.status, 200);
+    for (const json& j : a.document["journeys"]) {
+        int rides = 0;
+        for (const json& leg : j["legs"])
+            rides += leg["departure"].is_null() ? 0 : 1;
+        EXPECT_GE(rides, 1);
+        EXPECT_LE(rides, 3);
+    }
+}
+
+TEST(Journeys, ArriveByIsHonoured) {
+    const Seconds deadline = *parseWireTime("2024-06-03T09:00:00+10:00");
+    for (const char* types : {"public_transport", "bicycle", "walk", "road"}) {
+        const Answer a = journeys(types, "arriveBy=2024-06-03T09:00:00%2B10:00");
+        ASSERT_EQ(a.status, 200);
+        ASSERT_FALSE(a.document["journeys"].empty()) << types;
+        for (const json& j : a.document["journeys"]) {
+            const auto [dep, arr] = checkJourney(j, routeIdsOf(a.document));
+            EXPECT_LE(arr, deadline) << types;
+            EXPECT_GT(arr, deadline - 3600) << types << ": not needlessly early";
+        }
+    }
+}
+
+TEST(Journeys, CyclingProfilesTakeDifferentRoutes) {
+    std::set<std::string> shapes;
+    for (const char* profile : {"maas_fastest", "maas_quietest", "maas_flattest"}) {
+        const Answer a = journeys("bicycle", "departAt=2024-06-03T08:30:00%2B10:00", profile);
+        ASSERT_EQ(a.status, 200);
+        ASSERT_EQ(a.document["journeys"].size(), 1u);
+        shapes.insert(a.document["journeys"][0]["legs"][0]["polyline"].get<std::string>());
+    }
+    EXPECT_GE(shapes.size(), 2u);
+}
+
+TEST(Journeys, BadRequestsAreRefused) {
+    const std::string base = "/api/journeys?from=" + kFrom + "&to=" + kTo;
+    for (const std::string& q : {base + "&profile=maas_fastest&transportTypes=walk",
+                                 base + "&departAt=2024-06-03T08:30:00%2B10:00&arriveBy=2024-06-03T09:30:00%2B10:00&transportTypes=walk",
+                                 base + "&departAt=2024-06-03T08:30:00%2B10:00&profile=maas_scenic&transportTypes=walk",
+                                 base + "&departAt=2024-06-03T08:30:00%2B10:00&transportTypes=hovercraft",
+                                 base + "&departAt=2024-06-03&transportTypes=walk",
+                                 std::string("/api/journeys?from=x&to=1,2&departAt=2024-06-03T08:30:00Z&transportTypes=walk")}) {
+        const Answer a = sharedBackend().get(q);
+        EXPECT_EQ(a.status, 400) << q;
+        EXPECT_TRUE(isErrorBody(a.document)) << q;
+    }
+}
