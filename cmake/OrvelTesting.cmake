@@ -14,8 +14,12 @@ function(orvel_add_gtest name)
     if(NOT ARG_LABELS)
         set(ARG_LABELS unit)
     endif()
+    # gtest_discover_tests splits a list-valued ENVIRONMENT property, so the environment is given
+    # through the launcher instead: discovery and every test run under `cmake -E env`.
+    set(launcher ${CMAKE_COMMAND} -E env ${ORVEL_TEST_ENVIRONMENT} ${ARG_ENVIRONMENT})
+    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${launcher}")
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 60
-        PROPERTIES LABELS "${ARG_LABELS}" ENVIRONMENT "${ORVEL_TEST_ENVIRONMENT};${ARG_ENVIRONMENT}")
+        PROPERTIES LABELS "${ARG_LABELS}")
 endfunction()

@@ -1372,6 +1372,10 @@ bool Backend::start(std::string& error) {
         d.httpThread = std::thread([&d] { d.http->listen_after_bind(); });
     }
     d.httpsThread = std::thread([&d] { d.https->listen_after_bind(); });
+    // stop() only reaches a server whose accept loop runs; waiting here means a stop right after
+    // start can never leave a thread listening forever.
+    for (int i = 0; i < 5000 && (!d.https->is_running() || (d.http && !d.http->is_running())); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return true;
 }
 

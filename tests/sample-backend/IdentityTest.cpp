@@ -91,7 +91,10 @@ TEST(Identity, FavouritesBelongToTheirUserOnly) {
     EXPECT_EQ(sharedBackend().get("/api/user/favourites", bearer(annBearer)).document["favourites"], favourites);
 
     std::string tampered = annBearer;
-    tampered.back() = tampered.back() == 'A' ? 'B' : 'A';
+    // Change a character inside the signature: the last base64url character also holds padding
+    // bits, so changing it can leave the decoded signature as it was.
+    char& inSignature = tampered[tampered.size() - 5];
+    inSignature = inSignature == 'A' ? 'B' : 'A';
     const httplib::Headers refused[] = {{}, bearer(""), bearer("garbage"), bearer(tampered), bearer(ann.idToken),
                                         {{"Authorization", "Basic " + annBearer}}};
     for (const auto& headers : refused) {
