@@ -2,6 +2,7 @@
 
 #include "Scheduler.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -11,15 +12,17 @@ namespace orvel::rx {
 
 // Manual virtual time for tests: nothing runs until the test advances the clock, and a test that
 // waits ten minutes of debounce or polling takes no real time. Work due at the same instant runs
-// in the order it was scheduled.
+// in the order it was scheduled. Cancelled work is removed at once and never runs.
+// Repeating work first runs one interval after it was scheduled and is re-armed before it runs,
+// so it may cancel itself.
 class VirtualScheduler final : public Scheduler {
 public:
     TimePoint now() const override { return m_now; }
 
-    AnyCancellable scheduleAfter(Duration delay, std::function<void()> work) override {
+    [[nodiscard]] AnyCancellable scheduleAfter(Duration delay, std::function<void()> work) override {
         return add(m_now + std::max(delay, Duration::zero()), Duration::zero(), std::move(work));
     }
-    AnyCancellable scheduleRepeating(Duration interval, std::function<void()> work) override {
+    [[nodiscard]] AnyCancellable scheduleRepeating(Duration interval, std::function<void()> work) override {
         const Duration step = std::max(interval, Duration(1));
         return add(m_now + step, step, std::move(work));
     }
@@ -30,8 +33,12 @@ public:
     void advanceBy(std::chrono::duration<Rep, Period> by) {
         advanceBy(std::chrono::duration_cast<Duration>(by));
     }
-    // Runs everything due now (a "later turn" of the main loop), without moving the clock.
+    // Runs everything due now, including work that this work schedules for now, without moving
+    // the clock.
     void runPending() { runUntil(m_now); }
+    // Runs one turn of the loop: the work already due now, but not the work it schedules in turn
+    // (that runs on the next turn). For counting hops ("the value arrives two turns later").
+    void runTurn() { runUntil(m_now, m_sequence); }
     // Runs all one-shot work, moving the clock forward as needed, until only repeating work is left
     // (or `maxSteps` items ran, which guards against work that reschedules itself forever).
     void runUntilIdle(int maxSteps = 100000) {
@@ -76,8 +83,9 @@ private:
         return m_queue.end();
     }
 
-    void runUntil(TimePoint target) {
-        while (!m_queue.empty() && m_queue.begin()->first.first <= target) {
+    void runUntil(TimePoint target, std::uint64_t sequenceLimit = UINT64_MAX) {
+        while (!m_queue.empty() && m_queue.begin()->first.first <= target &&
+               m_queue.begin()->first.second < sequenceLimit) {
             auto node = m_queue.extract(m_queue.begin());
             const Key key = node.key();
             Entry entry = std::move(node.mapped());

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "platform/reactive/AnyCancellable.h"
+
+#include <QDateTime>
+#include <QObject>
+
+#include <chrono>
+
+namespace orvel {
+namespace rx {
+class Scheduler;
+class VirtualScheduler;
+} // namespace rx
+
+// The one source of "now". Nothing reads the system clock directly: stores take a Clock, the app
+// passes a SystemClock and tests a FakeClock, so time-based state is tested without sleeping.
+//
+// minuteTick() fires when the wall-clock minute changes (at hh:mm:00), for "in N min" labels.
+// Ticks come from the scheduler the clock was given; a clock without one never ticks.
+class Clock : public QObject {
+    Q_OBJECT
+public:
+    ~Clock() override;
+    virtual QDateTime now() const = 0;
+
+Q_SIGNALS:
+    void minuteTick();
+
+protected:
+    explicit Clock(rx::Scheduler* tickScheduler, QObject* parent);
+    // Schedules the next tick at the next minute boundary of now(); call again after a jump.
+    void armMinuteTick();
+
+private:
+    rx::Scheduler* m_tickScheduler;
+    rx::AnyCancellable m_nextTick;
+};
+
+// The real wall clock. Pass the main-loop scheduler to get minute ticks.
+class SystemClock final : public Clock {
+    Q_OBJECT
+public:
+    explicit SystemClock(rx::Scheduler* tickScheduler = nullptr, QObject* parent = nullptr);
+    QDateTime now() const override;
+};
+
+// A clock for tests. Given a VirtualScheduler, its time moves with the scheduler's virtual time
+// (advancing the scheduler advances the clock and fires minute ticks in order with the other
+// scheduled work); advance() then advances the scheduler itself. Without a scheduler, time moves
+// only through set() and advance(), and advance() emits one tick per minute boundary crossed.
+class FakeClock final : public Clock {
+    Q_OBJECT
+public:
+    explicit FakeClock(QDateTime start, rx::VirtualScheduler* scheduler = nullptr, QObject* parent = nullptr);
+    QDateTime now() const override;
+
+    // Jumps to `time` (forwards or backwards) without ticking for the minutes skipped.
+    void set(const QDateTime& time);
+    void advance(std::chrono::milliseconds by);
+
+private:
+    rx::VirtualScheduler* m_scheduler;
+    QDateTime m_origin;             // the time at scheduler origin (or the current time without one)
+};
+
+} // namespace orvel

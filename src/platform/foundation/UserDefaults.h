@@ -1,0 +1,111 @@
+#pragma once
+
+#include "platform/reactive/AnyCancellable.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace orvel {
+
+namespace rx {
+template <class T, class E>
+class AnyPublisher;
+struct Never;
+} // namespace rx
+
+// Small persistent settings, as the phone's user defaults: one file per flavour holding a tree of
+// property-list values (bool, 64-bit integer, double, string, data, lists and string-keyed maps).
+//
+// - Reading a missing key gives the phone's defaults: false, 0, 0.0, or no value.
+// - Every write goes to disk at once and atomically (temporary file, flush, rename), so a crash
+//   leaves the old or the new file, never a broken one.
+// - A corrupt file is reported (loadError()), copied aside to "<file>.corrupt" and treated as
+//   empty; the process never crashes on it.
+// - Integers and doubles stay apart across a restart (3 and 3.0 read back as written).
+//
+// The file is JSON: integers without a fraction, doubles always with "." or an exponent, data as
+// {"$data": base64}, non-finite doubles as {"$double": "inf"|"-inf"|"nan"}, and a one-entry map
+// whose key is one of these tags wrapped as {"$map": {...}}.
+//
+// Main thread only, like every store that uses it. Observers run synchronously after the value is
+// stored, in the order they were added; they may read and write defaults themselves.
+class UserDefaults : public QObject {
+    Q_OBJECT
+public:
+    // `filePath` is the settings file; its folder is created on the first write.
+    explicit UserDefaults(QString filePath, QObject* parent = nullptr);
+    ~UserDefaults() override;
+
+    // The file of a flavour ("orvel", "zelvi", "pell") in the user's configuration folder.
+    static QString pathForFlavour(const QString& flavour);
+
+    // The shared instance: the one installed by the composition root, or else one created lazily
+    // for the application name (under ORVEL_TEST_MODE, in a private temporary folder).
+    static UserDefaults& sharedInstance();
+    // Installs `defaults` (not owned; nullptr goes back to the lazily created one) and returns
+    // the previous installed instance.
+    static UserDefaults* setSharedInstance(UserDefaults* defaults);
+    static UserDefaults* setSharedInstanceForTesting(UserDefaults* defaults) { return setSharedInstance(defaults); }
+
+    QString filePath() const { return m_path; }
+    // Why the file could not be read when it was opened (empty when it was fine or missing).
+    QString loadError() const { return m_loadError; }
+    // Why the latest write failed (empty after a successful one). The value stays in memory.
+    QString writeError() const { return m_writeError; }
+
+    // The stored value, or an invalid QVariant. Integers read as qlonglong, lists as QVariantList,
+    // maps as QVariantMap, data as QByteArray.
+    QVariant object(const QString& key) const;
+    bool contains(const QString& key) const { return m_values.contains(key); }
+    QStringList keys() const { return m_values.keys(); }
+
+    // Typed reads with the phone's conversions: numbers and numeric or "YES"/"true" texts convert;
+    // anything else (and a missing key) gives false / 0 / 0.0.
+    bool boolValue(const QString& key) const;
+    qint64 integer(const QString& key) const;
+    double doubleValue(const QString& key) const;
+    // A text (numbers give their text), or nothing.
+    std::optional<QString> string(const QString& key) const;
+    // A list whose every element is a text, or nothing.
+    std::optional<QStringList> stringArray(const QString& key) const;
+    std::optional<QVariantList> array(const QString& key) const;
+    std::optional<QVariantMap> dictionary(const QString& key) const;
+    std::optional<QByteArray> data(const QString& key) const;
+
+    // Stores `value` (an invalid QVariant removes the key). A value that is not a property-list
+    // tree (a QObject, a QDateTime, ...) is refused with a warning and false; nothing changes.
+    bool setValue(const QString& key, const QVariant& value);
+    void removeObject(const QString& key);
+
+    // Calls `onChange` with the new value (invalid when removed) each time the key's value changes.
+    rx::AnyCancellable observe(const QString& key, std::function<void(const QVariant&)> onChange);
+    // The key's value at subscription, then every new value, as key-value observation with the
+    // initial and new options. Include "platform/reactive/AnyPublisher.h" to use it.
+    rx::AnyPublisher<QVariant, rx::Never> publisher(const QString& key);
+
+private:
+    struct Observer {
+        QString key;
+        std::function<void(const QVariant&)> onChange;
+        bool active = true;
+    };
+
+    void load();
+    void save();
+    void notify(const QString& key, const QVariant& value);
+
+    QString m_path;
+    QString m_loadError;
+    QString m_writeError;
+    QVariantMap m_values;
+    std::vector<std::shared_ptr<Observer>> m_observers;
+};
+
+} // namespace orvel

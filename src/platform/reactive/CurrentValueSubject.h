@@ -1,0 +1,79 @@
+#pragma once
+
+#include "AnyPublisher.h"
+
+namespace orvel::rx {
+
+// A subject that holds a current value. A handle with reference semantics: copies share one
+// subject. It is itself an AnyPublisher.
+// - Subscribing delivers the current value at once (synchronously), then every later send: a
+//   late subscriber replays the latest value (a stale error included).
+// - send() stores the value first, then delivers it synchronously to the subscribers in
+//   subscription order, so value() inside a handler is already the new value.
+// - A handler may send again re-entrantly (a counter reset to 0 inside its own handler): the
+//   nested value is stored and delivered at once, then the outer delivery carries on.
+// - complete() ends the subject; value() keeps the last value.
+template <class T, class E = Never>
+class CurrentValueSubject : public AnyPublisher<T, E> {
+public:
+    explicit CurrentValueSubject(T initial)
+        : CurrentValueSubject(std::make_shared<State>(std::move(initial))) {}
+
+    const T& value() const { return m_state->value; }
+
+    void send(T value) const {
+        auto state = m_state; // a handler may drop the last other handle
+        if (state->completion)
+            return;
+        state->value = value;
+        // `value` (this call's own copy) is delivered, so a nested send cannot change what the
+        // remaining subscribers of this round receive.
+        state->subscribers.send(value);
+    }
+    void complete(Completion<E> completion) const {
+        auto state = m_state;
+        if (state->completion)
+            return;
+        state->completion = completion;
+        state->subscribers.complete(completion);
+    }
+
+private:
+    struct State {
+        explicit State(T initial)
+            : value(std::move(initial)) {}
+        T value;
+        detail::SubscriberList<T, E> subscribers;
+        std::optional<Completion<E>> completion;
+    };
+
+    explicit CurrentValueSubject(std::shared_ptr<State> state)
+        : AnyPublisher<T, E>(AnyPublisher<T, E>::create(subscribeTo(state)))
+        , m_state(std::move(state)) {}
+
+    static typename AnyPublisher<T, E>::OnSubscribe subscribeTo(const std::shared_ptr<State>& state) {
+        std::weak_ptr<State> weak = state;
+        return [weak](Subscriber<T, E> down) -> AnyCancellable {
+            auto s = weak.lock();
+            if (!s)
+                return {};
+            if (s->completion) {
+                down.complete(*s->completion);
+                return {};
+            }
+            // Registered before the current value goes out, so a send made by that first handler
+            // reaches this subscriber too.
+            const std::uint64_t id = s->subscribers.add(down);
+            const T current = s->value;
+            down.send(current);
+            return AnyCancellable([weak, id] {
+                if (auto s = weak.lock())
+                    s->subscribers.remove(id);
+            });
+        };
+    }
+
+    std::shared_ptr<State> m_state;
+};
+
+} // namespace orvel::rx

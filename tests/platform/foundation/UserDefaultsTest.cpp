@@ -1,0 +1,246 @@
+#include "platform/reactive/AnyPublisher.h" // before Qt headers (it names a local "emit")
+
+#include "platform/foundation/UserDefaults.h"
+#include "QtPrinters.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace orvel {
+namespace {
+
+class UserDefaultsTest : public ::testing::Test {
+protected:
+    QString path() const { return m_dir.filePath(QStringLiteral("sub/orvel.defaults.json")); }
+    void writeFile(const QByteArray& bytes) {
+        QDir().mkpath(m_dir.filePath(QStringLiteral("sub")));
+        QFile file(path());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    QByteArray readFile(const QString& p) const {
+        QFile file(p);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    QTemporaryDir m_dir;
+};
+
+TEST_F(UserDefaultsTest, MissingKeysReadAsThePhonesDefaults) {
+    UserDefaults defaults(path());
+    EXPECT_FALSE(defaults.object(QStringLiteral("k")).isValid());
+    EXPECT_FALSE(defaults.boolValue(QStringLiteral("k")));
+    EXPECT_EQ(defaults.integer(QStringLiteral("k")), 0);
+    EXPECT_EQ(defaults.doubleValue(QStringLiteral("k")), 0.0);
+    EXPECT_FALSE(defaults.string(QStringLiteral("k")));
+    EXPECT_FALSE(defaults.stringArray(QStringLiteral("k")));
+    EXPECT_FALSE(defaults.array(QStringLiteral("k")));
+    EXPECT_FALSE(defaults.dictionary(QStringLiteral("k")));
+    EXPECT_FALSE(defaults.data(QStringLiteral("k")));
+    EXPECT_TRUE(defaults.loadError().isEmpty());
+}
+
+TEST_F(UserDefaultsTest, ValuesSurviveARestartWithTheirTypes) {
+    const QVariantMap batch{{QStringLiteral("mainRouteId"), QStringLiteral("r-1")},
+                            {QStringLiteral("reRouteIndex"), 2},
+                            {QStringLiteral("locations"),
+                             QVariantList{QVariantMap{{QStringLiteral("lat"), -37.8}, {QStringLiteral("long"), 145.0},
+                                                      {QStringLiteral("speed"), -1.0}}}}};
+    const QVariantList cases[] = {
+        {QStringLiteral("bool"), true},
+        {QStringLiteral("int"), 2},
+        {QStringLiteral("wholeDouble"), 3.0},
+        {QStringLiteral("tinyDouble"), 1e-05},
+        {QStringLiteral("infinity"), std::numeric_limits<double>::infinity()},
+        {QStringLiteral("text"), QStringLiteral("4.1 (87) \"quoted\"\n\u00e9\u4e2d\U0001F600")},
+        {QStringLiteral("list"), QVariantList{QStringLiteral("a"), 1, 2.5, false}},
+        {QStringLiteral("batches"), QVariantList{batch, batch}},
+        {QStringLiteral("data"), QByteArray("\x00\x01\xff", 3)},
+        {QStringLiteral("$data"), QVariantMap{{QStringLiteral("$data"), 5}}}, // looks like a tag, is not
+    };
+    {
+        UserDefaults defaults(path());
+        for (const auto& c : cases)
+            ASSERT_TRUE(defaults.setValue(c[0].toString(), c[1])) << c[0].toString().toStdString();
+    }
+    UserDefaults reopened(path());
+    ASSERT_TRUE(reopened.loadError().isEmpty()) << reopened.loadError().toStdString();
+    for (const auto& c : cases) {
+        const QVariant read = reopened.object(c[0].toString());
+        SCOPED_TRACE(c[0].toString().toStdString());
+        if (c[1].typeId() == QMetaType::Int) {
+            EXPECT_EQ(read.typeId(), QMetaType::LongLong);
+            EXPECT_EQ(read.toLongLong(), c[1].toLongLong());
+        } else {
+            EXPECT_EQ(read.typeId(), c[1].typeId());
+            EXPECT_EQ(read, c[1]);
+        }
+    }
+    const auto batches = reopened.array(QStringLiteral("batches"));
+    ASSERT_TRUE(batches);
+    EXPECT_EQ(batches->at(0).toMap().value(QStringLiteral("reRouteIndex")).typeId(), QMetaType::LongLong);
+    const QVariant wholeLat = batches->at(0).toMap().value(QStringLiteral("locations")).toList().at(0).toMap().value(QStringLiteral("long"));
+    EXPECT_EQ(wholeLat.typeId(), QMetaType::Double);
+}
+
+TEST_F(UserDefaultsTest, TypedReadsConvertAsThePhoneDoes) {
+    UserDefaults defaults(path());
+    const struct {
+        QVariant value;
+        bool asBool;
+        qint64 asInteger;
+        double asDouble;
+        std::optional<QString> asString;
+    } cases[] = {
+        {true, true, 1, 1.0, QStringLiteral("1")},
+        {0, false, 0, 0.0, QStringLiteral("0")},
+        {2, true, 2, 2.0, QStringLiteral("2")},
+        {2.9, true, 2, 2.9, QStringLiteral("2.9")},
+        {-2.9, true, -2, -2.9, QStringLiteral("-2.9")},
+        {std::numeric_limits<double>::quiet_NaN(), true, 0, std::nan(""), QStringLiteral("nan")},
+        {1e300, true, 0, 1e300, QStringLiteral("1e+300")},
+        {QStringLiteral("YES"), true, 0, 0.0, QStringLiteral("YES")},
+        {QStringLiteral("true"), true, 0, 0.0, QStringLiteral("true")},
+        {QStringLiteral(" 12abc"), true, 12, 12.0, QStringLiteral(" 12abc")},
+        {QStringLiteral("1,5"), true, 1, 1.0, QStringLiteral("1,5")},
+        {QStringLiteral("no"), false, 0, 0.0, QStringLiteral("no")},
+        {QVariantList{1}, false, 0, 0.0, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value.toString().toStdString());
+        ASSERT_TRUE(defaults.setValue(QStringLiteral("k"), c.value));
+        EXPECT_EQ(defaults.boolValue(QStringLiteral("k")), c.asBool);
+        EXPECT_EQ(defaults.integer(QStringLiteral("k")), c.asInteger);
+        const double d = defaults.doubleValue(QStringLiteral("k"));
+        if (std::isnan(c.asDouble)) {
+            EXPECT_TRUE(std::isnan(d));
+        } else {
+            EXPECT_EQ(d, c.asDouble);
+        }
+        EXPECT_EQ(defaults.string(QStringLiteral("k")), c.asString);
+    }
+    ASSERT_TRUE(defaults.setValue(QStringLiteral("texts"), QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+    EXPECT_EQ(defaults.stringArray(QStringLiteral("texts")), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+    ASSERT_TRUE(defaults.setValue(QStringLiteral("mixed"), QVariantList{QStringLiteral("a"), 1}));
+    EXPECT_FALSE(defaults.stringArray(QStringLiteral("mixed")));
+}
+
+TEST_F(UserDefaultsTest, NonPropertyListValuesAreRefusedAndNothingChanges) {
+    UserDefaults defaults(path());
+    ASSERT_TRUE(defaults.setValue(QStringLiteral("k"), 1));
+    EXPECT_FALSE(defaults.setValue(QStringLiteral("k"), QDateTime::currentDateTimeUtc()));
+    EXPECT_FALSE(defaults.setValue(QStringLiteral("k"), QVariantList{1, QVariant::fromValue(static_cast<QObject*>(nullptr))}));
+    EXPECT_EQ(defaults.integer(QStringLiteral("k")), 1);
+    EXPECT_EQ(UserDefaults(path()).integer(QStringLiteral("k")), 1);
+}
+
+TEST_F(UserDefaultsTest, CorruptFileIsReportedKeptAsideAndReadAsEmpty) {
+    const QByteArray corruptions[] = {
+        QByteArray("{\"IS_OPENED_AT_LEAST_ONE_TIME\": tru"), // cut off mid-write by an old writer
+        QByteArray("[1, 2]"),                               // not an object
+        QByteArray("\xff\xfe{}"),                           // not UTF-8
+        QByteArray(),                                       // empty
+    };
+    for (const QByteArray& bytes : corruptions) {
+        SCOPED_TRACE(bytes.toStdString());
+        writeFile(bytes);
+        UserDefaults defaults(path());
+        EXPECT_FALSE(defaults.loadError().isEmpty());
+        EXPECT_TRUE(defaults.keys().isEmpty());
+        EXPECT_EQ(readFile(path() + QStringLiteral(".corrupt")), bytes);
+        EXPECT_EQ(readFile(path()), bytes) << "the file is only replaced by the next write";
+        ASSERT_TRUE(defaults.setValue(QStringLiteral("k"), true));
+        EXPECT_TRUE(UserDefaults(path()).boolValue(QStringLiteral("k")));
+        EXPECT_EQ(readFile(path() + QStringLiteral(".corrupt")), bytes);
+    }
+}
+
+TEST_F(UserDefaultsTest, BadElementsInAGoodFileAreSkipped) {
+    writeFile(R"({"good": 1, "null": null, "badData": {"$data": "***"}, "badDouble": {"$double": 3},
+                 "list": [1, null, {"$data": 7}, "x"], "huge": 18446744073709551615})");
+    UserDefaults defaults(path());
+    EXPECT_TRUE(defaults.loadError().isEmpty());
+    EXPECT_EQ(defaults.integer(QStringLiteral("good")), 1);
+    EXPECT_FALSE(defaults.contains(QStringLiteral("null")));
+    EXPECT_FALSE(defaults.contains(QStringLiteral("badData")));
+    EXPECT_FALSE(defaults.contains(QStringLiteral("badDouble")));
+    EXPECT_EQ(defaults.object(QStringLiteral("list")), (QVariantList{1LL, QStringLiteral("x")}));
+    EXPECT_EQ(defaults.doubleValue(QStringLiteral("huge")), 18446744073709551615.0);
+    EXPECT_EQ(defaults.integer(QStringLiteral("huge")), 0); // out of range: no undefined conversion
+}
+
+TEST_F(UserDefaultsTest, UnwritableFolderKeepsTheValueInMemoryAndReportsIt) {
+    writeFile("{}");
+    // A file where the folder should be makes every write fail.
+    UserDefaults defaults(path() + QStringLiteral("/inside.json"));
+    EXPECT_TRUE(defaults.setValue(QStringLiteral("k"), 5));
+    EXPECT_EQ(defaults.integer(QStringLiteral("k")), 5);
+    EXPECT_FALSE(defaults.writeError().isEmpty());
+}
+
+TEST_F(UserDefaultsTest, ObserversSeeChangesInOrderAndStopWhenCancelled) {
+    UserDefaults defaults(path());
+    std::vector<QString> seen;
+    auto first = defaults.observe(QStringLiteral("HAS_SHOWN_PARKING_LEGEND_ONCE"),
+                                  [&](const QVariant& v) { seen.push_back(QStringLiteral("a") + v.toString()); });
+    auto second = defaults.observe(QStringLiteral("HAS_SHOWN_PARKING_LEGEND_ONCE"), [&](const QVariant& v) {
+        seen.push_back(QStringLiteral("b") + v.toString());
+        if (v.toInt() == 1)
+            defaults.setValue(QStringLiteral("other"), 1); // writes from inside an observer are fine
+    });
+    auto other = defaults.observe(QStringLiteral("other"), [&](const QVariant&) { seen.push_back(QStringLiteral("o")); });
+
+    defaults.setValue(QStringLiteral("HAS_SHOWN_PARKING_LEGEND_ONCE"), 1);
+    defaults.setValue(QStringLiteral("HAS_SHOWN_PARKING_LEGEND_ONCE"), 1); // no change, no call
+    first.cancel();
+    defaults.setValue(QStringLiteral("HAS_SHOWN_PARKING_LEGEND_ONCE"), 2);
+    defaults.removeObject(QStringLiteral("HAS_SHOWN_PARKING_LEGEND_ONCE"));
+    defaults.removeObject(QStringLiteral("HAS_SHOWN_PARKING_LEGEND_ONCE")); // already gone
+    EXPECT_EQ(seen, (std::vector<QString>{QStringLiteral("a1"), QStringLiteral("b1"), QStringLiteral("o"),
+                                          QStringLiteral("b2"), QStringLiteral("b")}));
+}
+
+TEST_F(UserDefaultsTest, ObserverCancelledByAnEarlierOneIsNotCalled) {
+    UserDefaults defaults(path());
+    int laterCalls = 0;
+    rx::AnyCancellable later;
+    auto earlier = defaults.observe(QStringLiteral("k"), [&](const QVariant&) { later.cancel(); });
+    later = defaults.observe(QStringLiteral("k"), [&](const QVariant&) { ++laterCalls; });
+    defaults.setValue(QStringLiteral("k"), 1);
+    EXPECT_EQ(laterCalls, 0);
+}
+
+TEST_F(UserDefaultsTest, PublisherGivesTheInitialValueThenNewOnes) {
+    UserDefaults defaults(path());
+    defaults.setValue(QStringLiteral("HAS_OPEN_PARKING_LENGEND_ONCE"), 1);
+    std::vector<QVariant> seen;
+    auto token = defaults.publisher(QStringLiteral("HAS_OPEN_PARKING_LENGEND_ONCE")).sink([&](const QVariant& v) { seen.push_back(v); });
+    defaults.setValue(QStringLiteral("HAS_OPEN_PARKING_LENGEND_ONCE"), 2);
+    defaults.removeObject(QStringLiteral("HAS_OPEN_PARKING_LENGEND_ONCE"));
+    token.cancel();
+    defaults.setValue(QStringLiteral("HAS_OPEN_PARKING_LENGEND_ONCE"), 3);
+    EXPECT_EQ(seen, (std::vector<QVariant>{1LL, 2LL, QVariant()}));
+
+    // A key never written starts with "no value".
+    std::vector<QVariant> fresh;
+    auto other = defaults.publisher(QStringLiteral("never")).sink([&](const QVariant& v) { fresh.push_back(v); });
+    EXPECT_EQ(fresh, std::vector<QVariant>{QVariant()});
+}
+
+TEST_F(UserDefaultsTest, SharedInstanceCanBeReplaced) {
+    UserDefaults mine(path());
+    UserDefaults* previous = UserDefaults::setSharedInstanceForTesting(&mine);
+    EXPECT_EQ(&UserDefaults::sharedInstance(), &mine);
+    UserDefaults::setSharedInstanceForTesting(previous);
+    EXPECT_NE(&UserDefaults::sharedInstance(), &mine);
+    // Under ORVEL_TEST_MODE the lazily created instance never touches the real configuration.
+    if (qEnvironmentVariableIsSet("ORVEL_TEST_MODE")) {
+        EXPECT_FALSE(UserDefaults::sharedInstance().filePath().startsWith(QDir::homePath() + QStringLiteral("/.config")));
+    }
+}
+
+} // namespace
+} // namespace orvel
