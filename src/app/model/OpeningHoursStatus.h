@@ -1,0 +1,45 @@
+#pragma once
+
+#include "app/model/ParkingOption.h"
+
+#include <QDateTime>
+#include <QTimeZone>
+
+#include <optional>
+#include <vector>
+
+namespace orvel {
+
+enum class OpenTimeStatus { closes_soon, open, closed };
+QString toRaw(OpenTimeStatus status);
+
+// The zone in which opening hours are read: weekday, calendar day and minute of the day all come
+// from this one zone, never from the device's locale or zone.
+QTimeZone openingHoursTimeZone();
+
+// Whether a car park is open for the window [startDate, endDate], given the current time `now`.
+// - A day without its own entry is closed (no fallback to another day's hours).
+// - A same-day window is judged from max(now, start) when it is today, else from its start, and
+//   is open only if it also ends at or before the closing time of the period it starts in (a
+//   window starting in the last half hour is closes-soon).
+// - Closes-soon: under 30 minutes before closing, today only, unless the place works on past
+//   midnight into the next day.
+// - A window over several days needs all-day entries on every day between, both ends open, and
+//   the start day working on into the next day; it is never closes-soon.
+OpenTimeStatus openTimeStatus(const QDateTime& startDate, const QDateTime& endDate,
+                              const std::vector<OpeningHour>& openingHours, const QDateTime& now,
+                              const QTimeZone& zone = openingHoursTimeZone());
+
+// The entry for the date's weekday, else the first entry (cards show it as the day's hours);
+// none for an empty list.
+std::optional<OpeningHour> startParkingDateWorkingHours(const QDateTime& date,
+                                                        const std::vector<OpeningHour>& openingHours,
+                                                        const QTimeZone& zone = openingHoursTimeZone());
+
+// "HH:mm" as minutes since midnight ("07:30" 450, "24:00" 1440; unreadable pieces count 0).
+double toDoubleHHmm(const QString& text);
+// "HH:mm" in 12-hour form ("07:30" "7:30am", "00:15" "12:15am", "18:45" "6:45pm"); "24:00" reads
+// as midnight, "12:00am". A text without an hour and a minute comes back unchanged.
+QString tohhmma(const QString& text);
+
+} // namespace orvel

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "app/model/JourneyRoutes.h"
+#include "app/model/ParkingOption.h"
+
+#include <QByteArray>
+#include <QDateTime>
+
+namespace orvel {
+
+enum class POIParkingType { on_street, off_street };
+enum class ParkingAvailabilityType { vacancies, full, not_provided };
+enum class OffStreetParking { rate, rateAndVacancies, notprovided, closed };
+enum class OnStreetParking { availabilityLikely, busy, notprovidedOnStreet };
+
+QString toRaw(POIParkingType type);
+QString toRaw(ParkingAvailabilityType type);
+QString toRaw(OffStreetParking type);
+QString toRaw(OnStreetParking type);
+std::optional<POIParkingType> poiParkingTypeFromRaw(QStringView raw);
+std::optional<ParkingAvailabilityType> parkingAvailabilityTypeFromRaw(QStringView raw);
+
+// Travel estimate to a car park.
+struct ETAModel {
+    JourneyLegType transportType = JourneyLegType::drive;
+    std::optional<QDateTime> arrivalTime;
+    double durationSec = 0;
+    std::optional<float> distance = -1.0f;
+
+    ETAModel(JourneyLegType type, const QString& arrivalTimeText, double durationSec);
+
+    // Walking: the duration text; otherwise the distance ("999m ", "1.2km "). A negative distance
+    // (none set yet) gives the empty text rather than "-1m ".
+    QString etaText(JourneyLegType type) const;
+};
+
+// The duration text in whole days, hours and minutes ("1 h 5 min "); under a minute "1 min ".
+QString parseTimeInterval(double seconds);
+
+// One parking place's details document.
+struct POIParking {
+    QString name;
+    QString id;
+    POIParkingType type = POIParkingType::off_street;
+    std::optional<QString> address;
+    std::optional<QString> suburb;
+    std::optional<QString> phoneNumber;
+    double lat = 0;
+    double lng = 0;
+    std::optional<qint64> numOfBays;
+    std::optional<qint64> freeBays;
+    std::optional<float> cost;
+    std::optional<Clearance> clearance;
+    ParkingAvailabilityType parkingAvailabilityType = ParkingAvailabilityType::not_provided;
+    std::vector<ParkingOption> parkingOptions;
+    std::vector<OpeningHour> openingHours;
+    std::vector<QString> goodToKnow;
+    std::optional<QString> bookingUrl;
+    std::optional<QString> websiteUrl;
+    std::vector<ETAModel> routes;
+};
+
+json::Decoded<POIParking> decodePOIParking(const json::Value& value);
+// The body must be a JSON object (else bad data).
+json::Decoded<POIParking> decodePOIParking(const QByteArray& body);
+
+} // namespace orvel

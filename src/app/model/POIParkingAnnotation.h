@@ -1,0 +1,66 @@
+#pragma once
+
+#include "app/model/OpeningHoursStatus.h"
+#include "app/model/POIParking.h"
+#include "app/model/PointAnnotations.h"
+
+#include <QPointF>
+
+namespace orvel {
+
+// Even-odd point-in-polygon with a half-open edge rule (each vertex counted once); false for 3
+// points. A point on an edge follows the half-open rule rather than always counting as inside.
+bool isInsidePolygon(const std::vector<QPointF>& polygon, const QPointF& point);
+
+// A map feature the parking layers read: a point and its properties.
+struct MapFeature {
+    Coordinate point;
+    std::optional<QString> identifier;
+    QVariantMap properties;
+};
+
+class POIParkingAnnotation : public BasePointAnnotation {
+public:
+    POIParkingAnnotation(POIParkingType type, const QString& pointID);
+
+    POIParkingType type;
+    QString pointID; // "<type>_<id>"
+    ParkingAvailabilityType parkingAvailabilityType = ParkingAvailabilityType::not_provided;
+    OffStreetParking parkingAvailabilityTypeV2 = OffStreetParking::notprovided;
+    QString address;
+    QString suburb;
+    float cost = -1;
+    float originCost = -1;
+    QString detailUrl;
+    qint64 freeBays = -1;
+    QString name;
+    qint64 numOfBays = -1;
+    QString propertyIdentifier;
+    std::vector<OpeningHour> openingHours;
+    bool isMultiline = false;
+    std::optional<std::vector<std::vector<Coordinate>>> multiPolygonPoints;
+    std::optional<std::vector<std::vector<std::vector<Coordinate>>>> multiPolygonPoints3D;
+    std::optional<ETAModel> eta;
+
+    // The markers of a parking-area collection for the window [startDate, endDate]. Repeated
+    // composed ids are skipped, a repeated plain id is logged and kept, a point outside the visible
+    // polygon (x latitude, y longitude; tested only above 3 points) is dropped. A malformed feature
+    // (missing properties, a non-string "type" or "id", a bad "parking-availability", a malformed
+    // geometry) is skipped with a log line and the others are kept. A bay count that does not fit a
+    // 64-bit integer reads as -1.
+    static std::vector<std::shared_ptr<POIParkingAnnotation>>
+    pOIParkingFromData(const QByteArray& body, const std::vector<QPointF>& visiblePolygon,
+                       const QDateTime& startDate, const QDateTime& endDate, const QDateTime& now);
+
+    static std::vector<OpeningHour> parseOpenHours(const json::Value& object);
+    static OffStreetParking parseIconType(const std::vector<OpeningHour>& hours, float cost,
+                                          const QDateTime& startDate, const QDateTime& endDate,
+                                          const QDateTime& now);
+
+    // The feature of this marker's point with exactly the properties the parking layers read.
+    MapFeature featureFromPointAnnotation(const QString& propIdentifier, const QString& type,
+                                          const QString& pointID, const QString& note,
+                                          const QString& freebaysNote, FeatureType featureType) const;
+};
+
+} // namespace orvel

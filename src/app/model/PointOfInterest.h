@@ -1,0 +1,75 @@
+#pragma once
+
+#include "app/model/Geometry.h"
+
+#include <QJsonObject>
+#include <QString>
+#include <QUrl>
+
+#include <optional>
+#include <vector>
+
+namespace orvel {
+
+enum class PointOfInterestType {
+    train_station,
+    tram_stop,
+    bus_stop,
+    ferry_stop,
+    night_bus_stop,
+    tarni_station
+};
+
+QString toRaw(PointOfInterestType type);
+std::optional<PointOfInterestType> pointOfInterestTypeFromRaw(QStringView raw);
+const std::vector<PointOfInterestType>& allPointOfInterestTypes();
+// The capitalised plural title of the kind ("trains", "trams", "buses", "ferries").
+QString titlePlural(PointOfInterestType type);
+
+struct Route {
+    QString id;
+    QString name;
+    QString hexColor;
+    bool nightService = false;
+    friend bool operator==(const Route&, const Route&) = default;
+};
+
+struct Disruption {
+    QString id;
+    std::optional<QString> title;
+    std::optional<QString> description;
+    std::optional<QUrl> url;
+    friend bool operator==(const Disruption&, const Disruption&) = default;
+};
+
+// A stop or station with its routes and disruptions, and the three members only the app sets.
+struct PointOfInterest {
+    QString id;
+    QString name;
+    PointOfInterestType type = PointOfInterestType::bus_stop;
+    std::optional<QString> address;
+    std::vector<Route> routes;
+    std::vector<Disruption> disruptions;
+    bool isFavourite = false;
+    std::vector<Route> favouritedRoutes;
+    Geometry geometry;
+};
+
+json::Decoded<Route> decodeRoute(const json::Value& value);
+json::Decoded<Disruption> decodeDisruption(const json::Value& value);
+// A stop's properties object; routes come out free of duplicates and in route order.
+json::Decoded<PointOfInterest> decodePointOfInterest(const json::Value& properties);
+
+// The pairwise route order: numerically when both names are whole 64-bit numbers, else by
+// lower-cased, normalised text. Not transitive across mixed lists.
+bool routeOrderedBefore(const Route& a, const Route& b);
+// Removes duplicate routes (all four members equal), then orders them with routeOrderedBefore.
+// The sort is an insertion sort: with a comparison that is not a strict weak order it still ends,
+// reads no element out of range, and orders any list where the comparison is consistent.
+std::vector<Route> uniqueSortedRoutes(std::vector<Route> routes);
+
+// The favourite stop record sent to the favourites backend.
+struct FavouriteTransport;
+FavouriteTransport toCompactFavourite(const PointOfInterest& stop);
+
+} // namespace orvel

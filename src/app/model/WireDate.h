@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+
+namespace orvel {
+
+// Fixed wire formats, read the same under every locale and calendar: ASCII digits, Gregorian
+// calendar, no locale data involved.
+
+// "yyyy-MM-dd'T'HH:mm:ssZZZZZ": the zone is "Z", "+hh:mm" or "+hhmm". No fraction. The instant in UTC.
+std::optional<QDateTime> parseWireDateTime(QStringView text);
+
+// "yyyy-MM-dd'T'HH:mm:ss.SZ": one or more fraction digits, then "Z", "+hhmm" or "+hh:mm".
+std::optional<QDateTime> parseWireDateTimeWithFraction(QStringView text);
+
+// "HH:mm:ss" (hours 0-23, one or two digits per field) as seconds; none when it does not parse.
+std::optional<int> parseClockSeconds(QStringView text);
+
+} // namespace orvel

@@ -1,0 +1,33 @@
+// Every input kept from fuzzing (and every model fixture) goes through every reader: none may
+// crash, whatever it returns.
+#include "ModelTestSupport.h"
+
+#include "fuzz/model/ModelReaders.h"
+
+#include <QDir>
+#include <QDirIterator>
+
+namespace {
+
+TEST(FuzzCorpus, EveryInputThroughEveryReader) {
+    QStringList inputs;
+    for (const char* folder : {"/tests/fixtures/fuzz-corpus", "/tests/fixtures/model"}) {
+        QDirIterator it(QStringLiteral(ORVEL_SOURCE_DIR) + QLatin1String(folder), QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            inputs << it.next();
+    }
+    ASSERT_FALSE(inputs.isEmpty());
+    orvel::test::LogCapture quiet;
+    for (const QString& path : inputs) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+        const QByteArray body = file.readAll();
+        for (const auto& reader : orvel::fuzz::modelReaders()) {
+            SCOPED_TRACE(path.toStdString() + " " + reader.name);
+            reader.read(body);
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,110 @@
+// Opening status of a car park for a parking window, in the car parks' own zone, whatever the
+// device's locale and zone (the tests run under a German locale in Europe/Berlin).
+#include "ModelTestSupport.h"
+
+#include "app/model/OpeningHoursStatus.h"
+
+using namespace orvel;
+using S = OpenTimeStatus;
+
+namespace {
+
+QDateTime mel(int day, int hour, int minute) {
+    // March 2024: the 4th is a Monday.
+    return QDateTime(QDate(2024, 3, day), QTime(hour, minute), QTimeZone("Australia/Melbourne"));
+}
+
+std::vector<OpeningHour>
+hours(std::initializer_list<std::tuple<OpeningHourType, const char*, const char*>> list) {
+    std::vector<OpeningHour> result;
+    for (const auto& [type, open, close] : list)
+        result.push_back(OpeningHour{type, Hour{QString::fromLatin1(open), QString::fromLatin1(close)}});
+    return result;
+}
+
+using T = OpeningHourType;
+const std::vector<OpeningHour> kWeekdays = hours({{T::mon, "07:00", "19:00"},
+                                                  {T::tue, "07:00", "19:00"},
+                                                  {T::wed, "07:00", "19:00"},
+                                                  {T::thu, "07:00", "19:00"},
+                                                  {T::fri, "07:00", "19:00"},
+                                                  {T::sat, "08:00", "18:00"}});
+
+struct Case {
+    const char* what;
+    std::vector<OpeningHour> hours;
+    QDateTime start;
+    QDateTime end;
+    QDateTime now;
+    S expected;
+};
+
+TEST(OpeningHours, StatusForAWindow) {
+    const QDateTime tuesday6 = mel(5, 6, 0);
+    auto withFriday = kWeekdays;
+    withFriday[4] = OpeningHour{T::fri, Hour{"22:00", "06:00"}};
+    const auto midnightMonday = hours({{T::mon, "07:00", "00:00"}});
+    const auto midnightMondayTuesday = hours({{T::mon, "07:00", "00:00"}, {T::tue, "00:00", "05:00"}});
+    const auto allWeekend =
+        hours({{T::fri, "00:00", "00:00"}, {T::sat, "00:00", "00:00"}, {T::sun, "00:00", "00:00"}});
+    const auto weekendWithSaturday =
+        hours({{T::fri, "00:00", "00:00"}, {T::sat, "08:00", "18:00"}, {T::sun, "00:00", "00:00"}});
+    const auto noSunday = hours({{T::mon, "00:00", "00:00"}, {T::sat, "00:00", "00:00"}});
+
+    const Case cases[] = {
+        {"next Tuesday mid-morning", kWeekdays, mel(12, 10, 0), mel(12, 12, 0), tuesday6, S::open},
+        {"today, 20 minutes before closing", kWeekdays, mel(5, 18, 40), mel(5, 19, 10), mel(5, 18, 40),
+         S::closes_soon},
+        {"today, exactly 30 minutes before closing", kWeekdays, mel(5, 18, 30), mel(5, 19, 0), mel(5, 18, 30),
+         S::open},
+        {"today, after closing", kWeekdays, mel(5, 19, 5), mel(5, 19, 35), mel(5, 19, 5), S::closed},
+        {"today, later window judged at its start, not now", kWeekdays, mel(5, 10, 0), mel(5, 12, 0),
+         tuesday6, S::open},
+        {"a day other than today, window past closing", kWeekdays, mel(12, 18, 0), mel(12, 23, 0), tuesday6,
+         S::closed},
+        {"Sunday has no entry", kWeekdays, mel(10, 10, 0), mel(10, 11, 0), tuesday6, S::closed},
+        {"overnight Friday, evening part", withFriday, mel(8, 23, 0), mel(8, 23, 30), tuesday6, S::open},
+        {"overnight Friday, morning part", withFriday, mel(8, 5, 0), mel(8, 5, 30), tuesday6, S::open},
+        {"overnight Friday, midday", withFriday, mel(8, 12, 0), mel(8, 13, 0), tuesday6, S::closed},
+        {"Monday to midnight, late", midnightMonday, mel(11, 23, 0), mel(11, 23, 30), tuesday6, S::open},
+        {"Monday to midnight, early", midnightMonday, mel(11, 3, 0), mel(11, 4, 0), tuesday6, S::closed},
+        {"today Monday, last minutes", midnightMonday, mel(4, 23, 0), mel(4, 23, 59), mel(4, 23, 45),
+         S::closes_soon},
+        {"today Monday, works on into Tuesday", midnightMondayTuesday, mel(4, 23, 0), mel(4, 23, 59),
+         mel(4, 23, 45), S::open},
+        {"all-day entry in its last half hour", allWeekend, mel(8, 23, 40), mel(8, 23, 59), mel(8, 23, 40),
+         S::open},
+        {"Friday evening to Saturday morning", kWeekdays, mel(8, 18, 0), mel(9, 9, 0), tuesday6, S::closed},
+        {"all-day weekend", allWeekend, mel(8, 18, 0), mel(10, 10, 0), tuesday6, S::open},
+        {"weekend with a Saturday walked over", weekendWithSaturday, mel(8, 18, 0), mel(10, 10, 0), tuesday6,
+         S::closed},
+        {"a day without an entry is walked over", noSunday, mel(9, 20, 0), mel(11, 8, 0), tuesday6,
+         S::closed},
+        {"window ending before it starts", kWeekdays, mel(12, 10, 0), mel(11, 10, 0), tuesday6, S::closed},
+        {"no opening hours", {}, mel(12, 10, 0), mel(12, 11, 0), tuesday6, S::closed},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(openTimeStatus(c.start, c.end, c.hours, c.now), c.expected) << c.what;
+}
+
+TEST(OpeningHours, TodaysEntryFallsBackToTheFirst) {
+    EXPECT_EQ(startParkingDateWorkingHours(mel(10, 12, 0), kWeekdays)->openingHourType, T::mon);
+    EXPECT_EQ(startParkingDateWorkingHours(mel(9, 12, 0), kWeekdays)->openingHourType, T::sat);
+    // Late Monday in Melbourne is still Monday morning in Berlin: the car park's zone decides.
+    EXPECT_EQ(startParkingDateWorkingHours(mel(4, 23, 0), kWeekdays)->openingHourType, T::mon);
+    EXPECT_FALSE(startParkingDateWorkingHours(mel(4, 23, 0), {}).has_value());
+}
+
+TEST(OpeningHours, TimeTexts) {
+    const std::pair<const char*, double> minutes[] = {
+        {"07:30", 450}, {"24:00", 1440}, {"0730", 0}, {"ab:15", 15}, {" 7 : 30 ", 450}};
+    for (const auto& [text, expected] : minutes)
+        EXPECT_EQ(toDoubleHHmm(QString::fromLatin1(text)), expected) << text;
+    const std::pair<const char*, const char*> twelveHour[] = {
+        {"07:30", "7:30am"},  {"00:15", "12:15am"}, {"12:05", "12:05pm"}, {"18:45", "6:45pm"},
+        {" 09:00", "9:00am"}, {"24:00", "12:00am"}, {"x:00", "x:00"}};
+    for (const auto& [text, expected] : twelveHour)
+        EXPECT_EQ(tohhmma(QString::fromLatin1(text)), QString::fromLatin1(expected)) << text;
+}
+
+} // namespace
