@@ -40,6 +40,13 @@ template <class P>
 using Erased =
     AnyPublisher<typename std::remove_cvref_t<P>::Output, typename std::remove_cvref_t<P>::Failure>;
 
+// Exactly an AnyPublisher (not a subject). A trait rather than a comparison with Erased<T>, so a
+// constraint on a non-publisher T is simply unsatisfied instead of a substitution error (clang).
+template <class T>
+struct IsPlainAnyPublisherT : std::false_type {};
+template <class U, class F>
+struct IsPlainAnyPublisherT<AnyPublisher<U, F>> : std::true_type {};
+
 template <class T>
 struct IsOptionalT : std::false_type {};
 template <class T>
@@ -196,7 +203,7 @@ public:
     // For a publisher of publishers: subscribes to each new inner publisher after cancelling the
     // previous one, so only the latest one delivers. Finishes when the upstream and the current
     // inner publisher finished.
-    auto switchToLatest() const requires std::same_as<T, detail::Erased<T>>;
+    auto switchToLatest() const requires detail::IsPlainAnyPublisherT<T>::value;
 
     // ---- sharing --------------------------------------------------------------------------------
     // Multicasts one upstream subscription to every subscriber. The upstream is subscribed when

@@ -322,7 +322,7 @@ auto AnyPublisher<T, E>::flatMap(F transform) const -> detail::Erased<std::invok
 }
 
 template <class T, class E>
-auto AnyPublisher<T, E>::switchToLatest() const requires std::same_as<T, detail::Erased<T>> {
+auto AnyPublisher<T, E>::switchToLatest() const requires detail::IsPlainAnyPublisherT<T>::value {
     static_assert(std::is_same_v<typename T::Failure, E>, "the inner publishers must fail like the upstream");
     return detail::switchToLatestPublisher<typename T::Output, E>(*this);
 }
