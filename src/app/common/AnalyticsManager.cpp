@@ -1,0 +1,81 @@
+#include "app/common/AnalyticsManager.h"
+
+#include "app/common/EnvironmentSecrets.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QStandardPaths>
+
+namespace orvel {
+namespace {
+
+QMutex g_sharedMutex;
+AnalyticsUseCase* g_installed = nullptr;
+
+} // namespace
+
+AnalyticsManager::AnalyticsManager(std::unique_ptr<StateAnalyticsProviding> stateClient,
+                                   std::unique_ptr<AppEventAnalyticsProviding> appEventClient,
+                                   std::unique_ptr<NamedEventAnalyticsProviding> namedEventClient)
+    : m_stateClient(std::move(stateClient))
+    , m_appEventClient(std::move(appEventClient))
+    , m_namedEventClient(std::move(namedEventClient)) {}
+
+std::unique_ptr<AnalyticsManager> AnalyticsManager::withLogDirectory(const QString& directory) {
+    auto stateClient =
+        std::make_unique<StateAnalyticsClient>(directory, EnvironmentSecrets::StateAnalyticsAppID);
+    auto appEventClient = std::make_unique<AppEventAnalyticsClient>(
+        directory, AppEventAnalyticsConfiguration::fromAppId(EnvironmentSecrets::AppEventAnalyticsAppID));
+    auto namedEventClient = std::make_unique<NamedEventAnalyticsClient>(directory);
+    return std::make_unique<AnalyticsManager>(std::move(stateClient), std::move(appEventClient),
+                                              std::move(namedEventClient));
+}
+
+QString AnalyticsManager::defaultLogDirectory() {
+    const QString configured = qEnvironmentVariable("ORVEL_ANALYTICS_DIR");
+    if (!configured.isEmpty())
+        return configured;
+    // Tests never write into the user's data folder.
+    if (qEnvironmentVariableIntValue("ORVEL_TEST_MODE") == 1)
+        return QDir::tempPath() +
+               QStringLiteral("/orvel-test-analytics-%1").arg(QCoreApplication::applicationPid());
+    return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) +
+           QStringLiteral("/analytics");
+}
+
+AnalyticsUseCase& AnalyticsManager::sharedInstance() {
+    {
+        QMutexLocker lock(&g_sharedMutex);
+        if (g_installed)
+            return *g_installed;
+    }
+    static const std::unique_ptr<AnalyticsManager> shared = withLogDirectory(defaultLogDirectory());
+    return *shared;
+}
+
+AnalyticsUseCase* AnalyticsManager::setSharedInstanceForTesting(AnalyticsUseCase* analytics) {
+    QMutexLocker lock(&g_sharedMutex);
+    return std::exchange(g_installed, analytics);
+}
+
+void AnalyticsManager::trackEvent(AnalyticsConstants::AppEvent event) {
+    m_appEventClient->trackEvent(event);
+}
+
+void AnalyticsManager::trackEvent(AnalyticsConstants::NamedEvent event,
+                                  const std::optional<QVariantMap>& parameters) {
+    m_namedEventClient->trackEvent(event, parameters);
+}
+
+void AnalyticsManager::trackState(const QString& stateName,
+                                  const std::optional<QMap<QString, QString>>& parameters) {
+    m_stateClient->trackState(stateName, parameters);
+}
+
+void AnalyticsManager::trackScreen(AnalyticsConstants::ScreenName screen) {
+    m_stateClient->trackState(AnalyticsConstants::value(screen), QMap<QString, QString>());
+}
+
+} // namespace orvel

@@ -1,0 +1,142 @@
+#include "app/common/DebugLog.h"
+
+#include "platform/foundation/DateFormatter.h"
+#include "platform/foundation/NumberText.h"
+
+#include <QMutex>
+#include <QMutexLocker>
+
+#include <cstdio>
+
+namespace orvel {
+namespace {
+
+QMutex g_captureMutex;
+QString* g_capture = nullptr; // the active capture's buffer, guarded by g_captureMutex
+
+// A string as the phone writes it inside a collection: quoted, with quotes, backslashes and
+// control characters escaped.
+QString quoted(const QString& text) {
+    QString out;
+    out.reserve(text.size() + 2);
+    out += QLatin1Char('"');
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case '"':
+            out += QLatin1String("\\\"");
+            break;
+        case '\\':
+            out += QLatin1String("\\\\");
+            break;
+        case '\n':
+            out += QLatin1String("\\n");
+            break;
+        case '\r':
+            out += QLatin1String("\\r");
+            break;
+        case '\t':
+            out += QLatin1String("\\t");
+            break;
+        case 0:
+            out += QLatin1String("\\0");
+            break;
+        default:
+            if (c.unicode() < 0x20)
+                out += QStringLiteral("\\u{%1}").arg(c.unicode(), 0, 16);
+            else
+                out += c;
+        }
+    }
+    out += QLatin1Char('"');
+    return out;
+}
+
+} // namespace
+
+QString textualRepresentation(const QString& text) {
+    return text;
+}
+
+QString textualRepresentation(QStringView text) {
+    return text.toString();
+}
+
+QString textualRepresentation(const char* text) {
+    return text ? QString::fromUtf8(text) : QString();
+}
+
+QString textualRepresentation(bool value) {
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+QString textualRepresentation(double value) {
+    return shortestDecimalText(value);
+}
+
+QString textualRepresentation(float value) {
+    return shortestDecimalText(value);
+}
+
+QString textualRepresentation(qint64 value) {
+    return QString::number(value);
+}
+
+QString textualRepresentation(quint64 value) {
+    return QString::number(value);
+}
+
+QString textualRepresentation(const QStringList& texts) {
+    QStringList items;
+    items.reserve(texts.size());
+    for (const QString& text : texts)
+        items.append(quoted(text));
+    return QLatin1Char('[') + items.join(QStringLiteral(", ")) + QLatin1Char(']');
+}
+
+QString textualRepresentation(const QUrl& url) {
+    return url.toString(QUrl::FullyEncoded);
+}
+
+QString textualRepresentation(const QDateTime& instant) {
+    return dateDescription(instant);
+}
+
+void printTexts(const QStringList& texts, QStringView separator, QStringView terminator) {
+    const QString line = texts.join(separator) + terminator.toString();
+    {
+        QMutexLocker lock(&g_captureMutex);
+        if (g_capture) {
+            *g_capture += line;
+            return;
+        }
+    }
+    const QByteArray bytes = line.toUtf8();
+    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stdout);
+    std::fflush(stdout);
+}
+
+ScopedPrintCapture::ScopedPrintCapture() {
+    QMutexLocker lock(&g_captureMutex);
+    delete g_capture;
+    g_capture = new QString;
+}
+
+ScopedPrintCapture::~ScopedPrintCapture() {
+    QMutexLocker lock(&g_captureMutex);
+    delete g_capture;
+    g_capture = nullptr;
+}
+
+QString ScopedPrintCapture::text() const {
+    QMutexLocker lock(&g_captureMutex);
+    return g_capture ? *g_capture : QString();
+}
+
+QStringList ScopedPrintCapture::lines() const {
+    QStringList lines = text().split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.constLast().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+} // namespace orvel

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+#include <QUrl>
+
+#include <concepts>
+#include <optional>
+#include <type_traits>
+
+namespace orvel {
+
+// The module-wide debug log: plain lines on standard output, with no levels, time stamps or
+// prefixes. Each value is written in the phone's standard textual form ("true", "14.0", "nil",
+// "Optional(3)", ["a", "b"]), the texts are joined by single blanks and the line ends with "\n".
+//
+//     print(QStringLiteral("Speed"), 14.0, true);   // Speed 14.0 true
+//
+// Safe to call from any thread: each line is one write.
+
+// The textual form of one value, as print writes it.
+QString textualRepresentation(const QString& text);
+QString textualRepresentation(QStringView text);
+QString textualRepresentation(const char* text);
+QString textualRepresentation(bool value);
+QString textualRepresentation(double value);
+QString textualRepresentation(float value);
+QString textualRepresentation(qint64 value);
+QString textualRepresentation(quint64 value);
+QString textualRepresentation(const QStringList& texts); // ["a", "b"]
+QString textualRepresentation(const QUrl& url);          // the URL's text
+QString textualRepresentation(const QDateTime& instant); // "2023-05-01 08:15:00 +0000"
+
+template <class T>
+QString textualRepresentation(const T& value) requires(std::is_integral_v<T> && !std::same_as<T, bool>) {
+    if constexpr (std::is_signed_v<T>)
+        return textualRepresentation(static_cast<qint64>(value));
+    else
+        return textualRepresentation(static_cast<quint64>(value));
+}
+
+// A value with a debug text of its own (a `description()` member).
+template <class T>
+QString textualRepresentation(const T& value) requires requires {
+    { value.description() } -> std::convertible_to<QString>;
+}
+{ return value.description(); }
+
+template <class T>
+QString textualRepresentation(const std::optional<T>& value) {
+    if (!value)
+        return QStringLiteral("nil");
+    return QStringLiteral("Optional(") + textualRepresentation(*value) + QLatin1Char(')');
+}
+
+// Joins `texts` with `separator`, appends `terminator` and writes the whole at once.
+void printTexts(const QStringList& texts, QStringView separator = u" ", QStringView terminator = u"\n");
+
+template <class... Ts>
+void print(const Ts&... values) {
+    printTexts(QStringList{textualRepresentation(values)...});
+}
+
+// Captures what print writes, instead of standard output, for as long as it lives (tests).
+class ScopedPrintCapture {
+public:
+    ScopedPrintCapture();
+    ~ScopedPrintCapture();
+    ScopedPrintCapture(const ScopedPrintCapture&) = delete;
+    ScopedPrintCapture& operator=(const ScopedPrintCapture&) = delete;
+
+    QString text() const;      // everything written so far
+    QStringList lines() const; // the same, split at line feeds (without the final empty piece)
+};
+
+} // namespace orvel

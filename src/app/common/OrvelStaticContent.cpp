@@ -1,0 +1,78 @@
+#include "app/common/OrvelStaticContent.h"
+
+#include "app/common/Bundle.h"
+
+namespace orvel {
+
+QString toRaw(APP_FLAVOUR flavour) {
+    switch (flavour) {
+    case APP_FLAVOUR::pell:
+        return QStringLiteral("pell");
+    case APP_FLAVOUR::orvel:
+        return QStringLiteral("orvel");
+    case APP_FLAVOUR::zelvi:
+        return QStringLiteral("zelvi");
+    }
+    return {};
+}
+
+std::optional<APP_FLAVOUR> appFlavourFromRaw(const QString& raw) {
+    for (const APP_FLAVOUR flavour : {APP_FLAVOUR::pell, APP_FLAVOUR::orvel, APP_FLAVOUR::zelvi}) {
+        if (toRaw(flavour) == raw)
+            return flavour;
+    }
+    return std::nullopt;
+}
+
+namespace OrvelStaticContent {
+
+QString termsUrlString() {
+    return getValue(QStringLiteral("TERMS_URL"));
+}
+QString privacyUrlString() {
+    return getValue(QStringLiteral("PRIVACY_URL"));
+}
+QString faqUrlString() {
+    return getValue(QStringLiteral("FAQ_URL"));
+}
+QString supportEmail() {
+    return getValue(QStringLiteral("SUPPORT_EMAIL"));
+}
+QString fuelUrlString() {
+    return getValue(QStringLiteral("FUEL_URL"));
+}
+QString offersUrlString() {
+    return getValue(QStringLiteral("OFFERS_URL"));
+}
+QString varroUrlString() {
+    return getValue(QStringLiteral("FARE_PROVIDER_URL"));
+}
+QString appStoreUrlString() {
+    return getValue(QStringLiteral("APP_STORE_URL"));
+}
+QString appFlavourString() {
+    return getValue(QStringLiteral("APP_FLAVOUR"));
+}
+QString intercomTermAndCondition() {
+    return getValue(QStringLiteral("INTECOM_TERM_AND_CONDITIONS"));
+}
+QString intercomPrivacyPolicy() {
+    return getValue(QStringLiteral("INTECOM_PRIVACY_POLICY"));
+}
+
+std::optional<APP_FLAVOUR> appFlavour() {
+    return appFlavourFromRaw(appFlavourString());
+}
+
+bool isPellFlavour() {
+    return appFlavour() == APP_FLAVOUR::pell;
+}
+bool isOrvelFlavour() {
+    return appFlavour() == APP_FLAVOUR::orvel;
+}
+bool isZelviFlavour() {
+    return appFlavour() == APP_FLAVOUR::zelvi;
+}
+
+} // namespace OrvelStaticContent
+} // namespace orvel

@@ -1,0 +1,130 @@
+#include "app/common/AnalyticsManager.h"
+#include "app/common/DebugLog.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+
+using namespace orvel;
+using namespace orvel::AnalyticsConstants;
+
+namespace {
+
+QList<QJsonObject> readLines(const QString& path) {
+    QFile file(path);
+    QList<QJsonObject> lines;
+    if (!file.open(QIODevice::ReadOnly))
+        return lines;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        if (!line.isEmpty())
+            lines.append(QJsonDocument::fromJson(line).object());
+    }
+    return lines;
+}
+
+class Analytics : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
+};
+
+} // namespace
+
+TEST_F(Analytics, NamedEventsCarryParametersOnlyWhenGiven) {
+    ScopedPrintCapture capture;
+    const auto manager = AnalyticsManager::withLogDirectory(dir.path());
+    manager->captureNamedEvent(NamedEvent::notifications_opened);
+    manager->captureNamedEvent(NamedEvent::routes_returned_calculated, std::nullopt, 0);
+    manager->captureNamedEvent(NamedEvent::trip_planner_tapped, QStringLiteral("Plan"), 3);
+
+    const auto lines = readLines(path("named-events.jsonl"));
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines[0], (QJsonObject{{"event", "notifications_opened"}})); // no map at all
+    EXPECT_EQ(lines[1], (QJsonObject{{"event", "routes_returned_calculated"},
+                                     {"parameters", QJsonObject{{"number_of_routes_returned", 0}}}}));
+    EXPECT_TRUE(lines[1]["parameters"]["number_of_routes_returned"].isDouble()); // a number, not a text
+    EXPECT_EQ(lines[2], (QJsonObject{{"event", "trip_planner_tapped"},
+                                     {"parameters", QJsonObject{{"button_label", "Plan"},
+                                                                {"number_of_routes_returned", 3}}}}));
+    const QStringList logged = capture.lines().filter(QStringLiteral("captureNamedEvent"));
+    EXPECT_EQ(logged,
+              (QStringList{QStringLiteral("AnalyticsManager: captureNamedEvent: notifications_opened"),
+                           QStringLiteral("AnalyticsManager: captureNamedEvent: routes_returned_calculated"),
+                           QStringLiteral("AnalyticsManager: captureNamedEvent: trip_planner_tapped")}));
+}
+
+TEST_F(Analytics, ScreensArriveAsStatesWithEmptyDataAndAppEventsByName) {
+    ScopedPrintCapture capture;
+    const auto manager = AnalyticsManager::withLogDirectory(dir.path());
+    manager->trackScreen(ScreenName::webview_home);
+    manager->trackState(QStringLiteral("orvel:custom"), QMap<QString, QString>{{"k", "v"}});
+    manager->trackEvent(AppEvent::create_account_tapped);
+
+    EXPECT_EQ(
+        readLines(path("states.jsonl")),
+        (QList<QJsonObject>{QJsonObject{{"state", "orvel:webview:home"}, {"data", QJsonObject()}},
+                            QJsonObject{{"state", "orvel:custom"}, {"data", QJsonObject{{"k", "v"}}}}}));
+    EXPECT_EQ(readLines(path("app-events.jsonl")),
+              (QList<QJsonObject>{QJsonObject{{"event", "create_account_tapped"}}}));
+}
+
+TEST_F(Analytics, EmptyApplicationIdsAreReportedOnceEach) {
+    ScopedPrintCapture capture;
+    const StateAnalyticsClient state(dir.path(), QString());
+    const auto configuration = AppEventAnalyticsConfiguration::fromAppId(QString());
+    EXPECT_FALSE(state.isConfigured());
+    EXPECT_EQ(configuration.appID, QString());
+    EXPECT_EQ(configuration.appName, QStringLiteral("orvel"));
+    EXPECT_EQ(configuration.urlScheme, QStringLiteral("fb"));
+    EXPECT_EQ(capture.lines().size(), 2);
+
+    EXPECT_TRUE(StateAnalyticsClient(dir.path(), QStringLiteral("abc")).isConfigured());
+    EXPECT_EQ(AppEventAnalyticsConfiguration::fromAppId(QStringLiteral("42")).urlScheme,
+              QStringLiteral("fb42"));
+}
+
+TEST_F(Analytics, AnUnwritableLogIsReportedAndTrackingGoesOn) {
+    ScopedPrintCapture capture;
+    QFile blocker(path("blocked"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly)); // a file where the folder should be
+    blocker.close();
+    NamedEventAnalyticsClient client(path("blocked"));
+    client.trackEvent(NamedEvent::parking_tapped, std::nullopt);
+    client.trackEvent(NamedEvent::parking_tapped, std::nullopt);
+    EXPECT_EQ(capture.lines().filter(QStringLiteral("cannot write")).size(), 1);
+}
+
+TEST(AnalyticsConstantsTest, VocabulariesRoundTripTheirNames) {
+    int screens = 0;
+    for (int i = 0; i <= static_cast<int>(ScreenName::bike_route_result); ++i, ++screens)
+        EXPECT_TRUE(value(static_cast<ScreenName>(i)).startsWith(QLatin1String("orvel:")));
+    EXPECT_EQ(screens, 19);
+    int named = 0;
+    for (int i = 0; i <= static_cast<int>(NamedEvent::notifications_opened); ++i, ++named)
+        EXPECT_EQ(namedEventFromRaw(toRaw(static_cast<NamedEvent>(i))), static_cast<NamedEvent>(i));
+    EXPECT_EQ(named, 41);
+    EXPECT_EQ(toRaw(NamedEvent::PT_returned_routes_tapped), QStringLiteral("PT_returned_routes_tapped"));
+    EXPECT_EQ(appEventFromRaw(QStringLiteral("route_button_tapped")), AppEvent::route_button_tapped);
+    EXPECT_FALSE(appEventFromRaw(QStringLiteral("cont_as_guest")));
+    EXPECT_EQ(value(ScreenName::map_poi_timetable), QStringLiteral("orvel:map:poi_timetable"));
+}
+
+TEST(AnalyticsSharedInstance, CanBeReplacedForATest) {
+    class Fake final : public AnalyticsUseCase {
+    public:
+        void trackEvent(AppEvent) override {}
+        void trackEvent(NamedEvent event, const std::optional<QVariantMap>& parameters) override {
+            events.push_back({event, parameters});
+        }
+        void trackState(const QString&, const std::optional<QMap<QString, QString>>&) override {}
+        void trackScreen(ScreenName) override {}
+        std::vector<std::pair<NamedEvent, std::optional<QVariantMap>>> events;
+    } fake;
+    AnalyticsUseCase* previous = AnalyticsManager::setSharedInstanceForTesting(&fake);
+    AnalyticsManager::sharedInstance().captureNamedEvent(NamedEvent::cont_as_guest, QStringLiteral("GUEST"));
+    AnalyticsManager::setSharedInstanceForTesting(previous);
+    ASSERT_EQ(fake.events.size(), 1u);
+    EXPECT_EQ(fake.events[0].second, (QVariantMap{{"button_label", "GUEST"}}));
+}
