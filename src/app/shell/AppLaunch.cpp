@@ -1,10 +1,9 @@
 #include "AppLaunch.h"
 
-#include <QFile>
+#include "app/common/OrvelStaticContent.h"
+
 #include <QGuiApplication>
 #include <QImage>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QTimer>
@@ -27,17 +26,10 @@ LaunchOptions parseLaunchOptions(int argc, char** argv) {
     return options;
 }
 
-static QString bundleFlavour() {
-    QFile file(QStringLiteral(":/bundle/BundleSettings.json"));
-    if (!file.open(QIODevice::ReadOnly))
-        return QStringLiteral("orvel");
-    return QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("APP_FLAVOUR")).toString();
-}
-
 int runApp(QGuiApplication& app, const LaunchOptions& options) {
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-    engine.setInitialProperties({{QStringLiteral("flavour"), bundleFlavour()}});
+    engine.setInitialProperties({{QStringLiteral("flavour"), OrvelStaticContent::appFlavourString()}});
     engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Orvel/shell/qml/Main.qml")));
     if (engine.rootObjects().isEmpty()) {
         std::fprintf(stderr, "orvel: the root view failed to load\n");
