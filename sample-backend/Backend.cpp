@@ -1,5 +1,6 @@
 #include "Backend.h"
 
+#include "MapStyles.h"
 #include "Planner.h"
 #include "Region.h"
 #include "Storage.h"
@@ -1246,66 +1247,13 @@ struct Backend::Impl {
     // ---- map -------------------------------------------------------------------------------------
     void style(const Request& req, Response& res) {
         const std::string name = req.matches[1];
-        static const std::set<std::string> styles = {"public-transport-light", "public-transport-dark", "cycling-light",
-                                                     "cycling-dark"};
-        if (!styles.count(name))
+        const auto document = mapStyle(name, region);
+        if (!document)
             notFound("No map style named '" + name + "'.");
-        const bool dark = name.find("dark") != std::string::npos;
-        const bool cycling = name.rfind("cycling", 0) == 0;
-        json layers = json::array({
-            {{"id", "background"}, {"type", "background"}, {"paint", {{"background-color", dark ? "#1E2328" : "#F4F1EA"}}}},
-            {{"id", "water"}, {"type", "fill"}, {"source", "region"}, {"filter", {"==", "kind", "water"}},
-             {"paint", {{"fill-color", dark ? "#1B3A4B" : "#A9D3E9"}}}},
-            {{"id", "parks"}, {"type", "fill"}, {"source", "region"}, {"filter", {"==", "kind", "park"}},
-             {"paint", {{"fill-color", dark ? "#23372A" : "#C8E6C0"}}}},
-            {{"id", "streets"}, {"type", "line"}, {"source", "region"}, {"filter", {"==", "kind", "street"}},
-             {"paint", {{"line-color", dark ? "#3A4048" : "#FFFFFF"}, {"line-width", 3}}}},
-            {{"id", "arterials"}, {"type", "line"}, {"source", "region"}, {"filter", {"==", "kind", "arterial"}},
-             {"paint", {{"line-color", dark ? "#59616B" : "#F7D28B"}, {"line-width", 5}}}},
-            {{"id", cycling ? "cycle-paths" : "transit-lines"}, {"type", "line"}, {"source", "region"},
-             {"filter", {"==", "kind", cycling ? "path" : "transit"}},
-             {"paint", {{"line-color", cycling ? "#2E9E44" : "#0072CE"}, {"line-width", cycling ? 3 : 2}}}},
-            {{"id", "road-label"}, {"type", "symbol"}, {"source", "region"}, {"filter", {"==", "kind", "arterial"}},
-             {"layout", {{"text-field", "{name}"}}}},
-        });
-        sendJson(res, {{"version", 8},
-                       {"name", name},
-                       {"center", {region.frame.centre.lng, region.frame.centre.lat}},
-                       {"zoom", 14},
-                       {"sources", {{"region", {{"type", "geojson"}, {"data", "/map/data/region.geojson"}}}}},
-                       {"layers", layers}});
+        sendJson(res, *document);
     }
 
-    void baseMap(const Request&, Response& res) {
-        json features = json::array();
-        auto ring = [](const std::vector<LatLng>& pts) {
-            json r = json::array();
-            for (const LatLng& p : pts)
-                r.push_back({p.lng, p.lat});
-            return r;
-        };
-        for (const Polygon& w : region.water)
-            features.push_back({{"type", "Feature"}, {"geometry", {{"type", "Polygon"}, {"coordinates", {ring(w.ring)}}}},
-                                {"properties", {{"kind", "water"}, {"name", w.name}}}});
-        for (const Polygon& p : region.parks)
-            features.push_back({{"type", "Feature"}, {"geometry", {{"type", "Polygon"}, {"coordinates", {ring(p.ring)}}}},
-                                {"properties", {{"kind", "park"}, {"name", p.name}}}});
-        for (const StreetEdge& e : region.edges) {
-            const Street& s = region.streets[static_cast<size_t>(e.street)];
-            const char* kind = !e.car ? "path" : s.arterial ? "arterial" : "street";
-            features.push_back({{"type", "Feature"},
-                                {"geometry", {{"type", "LineString"}, {"coordinates", ring({region.nodes[static_cast<size_t>(e.a)].pos, region.nodes[static_cast<size_t>(e.b)].pos})}}},
-                                {"properties", {{"kind", kind}, {"name", s.name}}}});
-        }
-        for (const Line& l : region.lines) {
-            std::vector<LatLng> pts;
-            for (int s : l.stops)
-                pts.push_back(region.stops[static_cast<size_t>(s)].pos);
-            features.push_back({{"type", "Feature"}, {"geometry", {{"type", "LineString"}, {"coordinates", ring(pts)}}},
-                                {"properties", {{"kind", "transit"}, {"name", l.name}, {"mode", l.mode}, {"color", l.colour}}}});
-        }
-        sendJson(res, {{"type", "FeatureCollection"}, {"features", features}});
-    }
+    void baseMap(const Request&, Response& res) { sendJson(res, baseMapData(region)); }
 };
 
 Backend::Backend(BackendOptions options) : impl_(std::make_unique<Impl>()) { impl_->options = std::move(options); }

@@ -1,0 +1,229 @@
+#include "ClusterIndex.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace orvel::map {
+
+namespace {
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+double reduce(ClusterProperty::Reduce op, double a, double b) {
+    if (std::isnan(a))
+        return b;
+    if (std::isnan(b))
+        return a;
+    return op == ClusterProperty::Reduce::Min ? std::min(a, b) : std::max(a, b);
+}
+} // namespace
+
+ClusterIndex::ClusterIndex(const FeatureList& features, ClusterOptions options)
+    : m_options(std::move(options)) {
+    m_options.minZoom = std::clamp(m_options.minZoom, 0, 24);
+    m_options.maxZoom = std::clamp(m_options.maxZoom, m_options.minZoom, 24);
+    if (!std::isfinite(m_options.radius) || m_options.radius < 0)
+        m_options.radius = 0;
+
+    // Only point features cluster; the feature index stays the item id so answers map back to features.
+    // Features of other geometry get an unreachable position and are left out of every level.
+    m_pointCount = static_cast<std::uint32_t>(features.size());
+    m_px.resize(features.size());
+    m_py.resize(features.size());
+    const std::size_t propertyCount = m_options.properties.size();
+    m_pointValues.assign(propertyCount, std::vector<double>(features.size(), kNaN));
+    std::vector<std::uint32_t> current;
+    current.reserve(features.size());
+    for (std::size_t i = 0; i < features.size(); ++i) {
+        const Feature& f = features[i];
+        if (f.geometry.type != GeometryType::Point || f.geometry.parts.empty() || f.geometry.parts[0].empty())
+            continue;
+        m_px[i] = f.geometry.parts[0][0].x();
+        m_py[i] = f.geometry.parts[0][0].y();
+        current.push_back(static_cast<std::uint32_t>(i));
+        if (propertyCount) {
+            const EvaluationContext ctx{&f.properties, 0};
+            for (std::size_t p = 0; p < propertyCount; ++p) {
+                auto v = m_options.properties[p].map.evaluate(ctx);
+                if (v && v.value().isDouble() && std::isfinite(v.value().toDouble()))
+                    m_pointValues[p][i] = v.value().toDouble();
+            }
+        }
+    }
+
+    const int levels = m_options.maxZoom + 2 - m_options.minZoom;
+    m_levels.resize(static_cast<std::size_t>(levels));
+    // Each level's tree answers slots (positions in the level's item list); the positions of the level
+    // above are kept in slot order beside it.
+    auto indexLevel = [](std::vector<std::uint32_t> items, const std::vector<double>& xs,
+                         const std::vector<double>& ys) {
+        Level level;
+        level.tree = KdTree(xs, ys);
+        level.items = std::move(items);
+        return level;
+    };
+    std::vector<double> aboveX(current.size()), aboveY(current.size());
+    for (std::size_t i = 0; i < current.size(); ++i) {
+        aboveX[i] = m_px[current[i]];
+        aboveY[i] = m_py[current[i]];
+    }
+    m_levels.back() = indexLevel(current, aboveX, aboveY);
+
+    std::vector<char> taken;
+    std::vector<std::uint32_t> neighbours;
+    std::vector<double> nextX, nextY;
+    for (int z = m_options.maxZoom; z >= m_options.minZoom; --z) {
+        const Level& above = m_levels[static_cast<std::size_t>(z + 1 - m_options.minZoom)];
+        const double r = m_options.radius / mercator::worldSize(z);
+        const std::size_t n = above.items.size();
+        taken.assign(n, 0);
+        std::vector<std::uint32_t> next;
+        next.reserve(n);
+        nextX.clear();
+        nextY.clear();
+        for (std::size_t slot = 0; slot < n; ++slot) {
+            if (taken[slot])
+                continue;
+            taken[slot] = 1;
+            const std::uint32_t item = above.items[slot];
+            neighbours.clear();
+            above.tree.withinOf(static_cast<std::uint32_t>(slot), aboveX[slot], aboveY[slot], r, neighbours);
+            const auto begin = static_cast<std::uint32_t>(m_children.size());
+            m_children.push_back(item);
+            for (std::uint32_t other : neighbours) {
+                if (taken[other])
+                    continue;
+                taken[other] = 1;
+                m_children.push_back(above.items[other]);
+            }
+            if (m_children.size() == begin + 1u) {
+                m_children.pop_back();
+                next.push_back(item);
+                nextX.push_back(aboveX[slot]);
+                nextY.push_back(aboveY[slot]);
+                continue;
+            }
+            // Children in a stable order: the seed first, then the others by item id.
+            std::sort(m_children.begin() + begin + 1, m_children.end());
+            Cluster cluster;
+            cluster.zoom = z;
+            cluster.childBegin = begin;
+            cluster.childCount = static_cast<std::uint32_t>(m_children.size() - begin);
+            const std::size_t aggBase = m_aggregates.size();
+            m_aggregates.resize(aggBase + propertyCount, kNaN);
+            double wx = 0, wy = 0;
+            for (std::uint32_t k = 0; k < cluster.childCount; ++k) {
+                const std::uint32_t child = m_children[begin + k];
+                const QPointF c = position(child);
+                const std::uint32_t count = isCluster(child) ? m_clusters[clusterId(child)].count : 1;
+                wx += c.x() * count;
+                wy += c.y() * count;
+                cluster.count += count;
+                for (std::size_t prop = 0; prop < propertyCount; ++prop) {
+                    const double v =
+                        isCluster(child) ? aggregate(clusterId(child), prop) : m_pointValues[prop][child];
+                    m_aggregates[aggBase + prop] =
+                        reduce(m_options.properties[prop].reduce, m_aggregates[aggBase + prop], v);
+                }
+            }
+            cluster.x = wx / cluster.count;
+            cluster.y = wy / cluster.count;
+            m_clusters.push_back(cluster);
+            next.push_back(m_pointCount + static_cast<std::uint32_t>(m_clusters.size() - 1));
+            nextX.push_back(cluster.x);
+            nextY.push_back(cluster.y);
+        }
+        m_levels[static_cast<std::size_t>(z - m_options.minZoom)] = indexLevel(std::move(next), nextX, nextY);
+        std::swap(aboveX, nextX);
+        std::swap(aboveY, nextY);
+    }
+}
+
+QPointF ClusterIndex::position(std::uint32_t item) const {
+    if (isCluster(item)) {
+        const Cluster& c = m_clusters[clusterId(item)];
+        return {c.x, c.y};
+    }
+    return {m_px[item], m_py[item]};
+}
+
+int ClusterIndex::levelFor(double zoom) const {
+    const double z = std::isfinite(zoom) ? std::floor(zoom) : 0;
+    return static_cast<int>(
+        std::clamp(z, static_cast<double>(m_options.minZoom), static_cast<double>(m_options.maxZoom + 1)));
+}
+
+std::vector<std::uint32_t> ClusterIndex::items(const QRectF& box, double zoom) const {
+    std::vector<std::uint32_t> out;
+    if (m_levels.empty())
+        return out;
+    const Level& level = m_levels[static_cast<std::size_t>(levelFor(zoom) - m_options.minZoom)];
+    std::vector<std::uint32_t> hits;
+    level.tree.range(box.left(), box.top(), box.right(), box.bottom(), hits);
+    std::sort(hits.begin(), hits.end()); // input order, so drawing and placement are deterministic
+    out.reserve(hits.size());
+    for (std::uint32_t s : hits)
+        out.push_back(level.items[s]);
+    return out;
+}
+
+std::optional<Feature> ClusterIndex::clusterFeature(std::uint32_t id) const {
+    if (id >= m_clusters.size())
+        return std::nullopt;
+    const Cluster& c = m_clusters[id];
+    Feature f;
+    f.identifier = static_cast<double>(id);
+    f.properties.insert(QStringLiteral("cluster"), true);
+    f.properties.insert(QStringLiteral("cluster_id"), static_cast<double>(id));
+    f.properties.insert(QStringLiteral("point_count"), static_cast<double>(c.count));
+    for (std::size_t p = 0; p < m_options.properties.size(); ++p)
+        if (!std::isnan(aggregate(id, p)))
+            f.properties.insert(m_options.properties[p].name, aggregate(id, p));
+    f.geometry.type = GeometryType::Point;
+    f.geometry.parts.push_back({QPointF(c.x, c.y)});
+    f.geometry.computeBounds();
+    return f;
+}
+
+std::optional<int> ClusterIndex::expansionZoom(std::uint32_t id) const {
+    if (id >= m_clusters.size())
+        return std::nullopt;
+    // Every cluster is made of at least two items of the level above, so it splits right there.
+    return m_clusters[id].zoom + 1;
+}
+
+std::optional<std::vector<std::uint32_t>> ClusterIndex::children(std::uint32_t id) const {
+    if (id >= m_clusters.size())
+        return std::nullopt;
+    const Cluster& c = m_clusters[id];
+    return std::vector<std::uint32_t>(childrenOf(c), childrenOf(c) + c.childCount);
+}
+
+std::optional<std::vector<std::uint32_t>> ClusterIndex::leaves(std::uint32_t id, std::size_t limit,
+                                                               std::size_t offset) const {
+    if (id >= m_clusters.size())
+        return std::nullopt;
+    std::vector<std::uint32_t> out;
+    std::size_t skipped = 0;
+    auto pushChildren = [this](std::vector<std::uint32_t>& stack, std::uint32_t cluster) {
+        const Cluster& c = m_clusters[cluster];
+        for (std::uint32_t k = c.childCount; k-- > 0;)
+            stack.push_back(childrenOf(c)[k]);
+    };
+    std::vector<std::uint32_t> stack;
+    pushChildren(stack, id);
+    while (!stack.empty() && out.size() < limit) {
+        const std::uint32_t item = stack.back();
+        stack.pop_back();
+        if (isCluster(item)) {
+            pushChildren(stack, clusterId(item));
+        } else if (skipped < offset) {
+            ++skipped;
+        } else {
+            out.push_back(item);
+        }
+    }
+    return out;
+}
+
+} // namespace orvel::map

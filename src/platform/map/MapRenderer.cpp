@@ -1,0 +1,1101 @@
+#include "MapRenderer.h"
+
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QMutex>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QThreadPool>
+
+#include <algorithm>
+#include <cmath>
+#include <list>
+#include <map>
+#include <set>
+
+namespace orvel::map {
+
+namespace {
+constexpr int kTileSize = 512;
+constexpr std::size_t kMaxCachedTiles = 48;
+constexpr int kMaxTilesPerFrame = 96;
+constexpr double kHitTolerance = 3.0; // logical pixels around small targets
+
+bool isTileLayer(LayerType t) {
+    return t == LayerType::Background || t == LayerType::Fill || t == LayerType::Line;
+}
+
+qint64 zoomKey(double zoom) {
+    return std::llround(zoom * 1024.0);
+}
+
+// A cached tile: one run of tile layers (`group`, counted from the bottom of the stack) at one zoom.
+struct TileKey {
+    int group;
+    qint64 zoom;
+    int x, y;
+    friend bool operator<(const TileKey& a, const TileKey& b) {
+        return std::tie(a.group, a.zoom, a.x, a.y) < std::tie(b.group, b.zoom, b.x, b.y);
+    }
+    friend bool operator==(const TileKey& a, const TileKey& b) = default;
+};
+
+// The layer stack split into runs: consecutive tile layers form one cached tile group, and the
+// per-frame layers between groups are drawn in between, so the drawn order is the stack's order.
+struct LayerRun {
+    bool tiled = false;
+    int group = -1;         // tiled runs: the group number
+    int begin = 0, end = 0; // layer indices [begin, end)
+};
+
+std::vector<LayerRun> layerRuns(const StyleSnapshot& style) {
+    std::vector<LayerRun> runs;
+    int groups = 0;
+    for (int i = 0; i < static_cast<int>(style.layers.size()); ++i) {
+        const Layer& layer = *style.layers[static_cast<std::size_t>(i)];
+        // Hidden layers do not split runs; showing one changes the style's revision and so the runs.
+        if (!layer.visible)
+            continue;
+        const bool tiled = isTileLayer(layer.type);
+        if (runs.empty() || runs.back().tiled != tiled) {
+            runs.push_back({tiled, tiled ? groups++ : -1, i, i + 1});
+        } else {
+            runs.back().end = i + 1;
+        }
+    }
+    return runs;
+}
+
+QColor withOpacity(QColor c, double opacity) {
+    c.setAlphaF(static_cast<float>(std::clamp(c.alphaF() * opacity, 0.0, 1.0)));
+    return c;
+}
+
+// Anchor: where the point sits on the box. Returns the box's top-left for a point.
+QPointF anchorTopLeft(const QString& anchor, QPointF at, QSizeF size) {
+    double fx = 0.5, fy = 0.5;
+    if (anchor.contains(QLatin1String("left")))
+        fx = 0;
+    else if (anchor.contains(QLatin1String("right")))
+        fx = 1;
+    if (anchor.startsWith(QLatin1String("top")))
+        fy = 0;
+    else if (anchor.startsWith(QLatin1String("bottom")))
+        fy = 1;
+    return {at.x() - fx * size.width(), at.y() - fy * size.height()};
+}
+
+// The point a symbol is placed at: points as they are, a line's middle by length, a polygon's centre.
+std::vector<QPointF> symbolAnchors(const Geometry& g) {
+    std::vector<QPointF> out;
+    switch (g.type) {
+    case GeometryType::Point:
+    case GeometryType::MultiPoint:
+        for (const auto& part : g.parts)
+            out.insert(out.end(), part.begin(), part.end());
+        break;
+    case GeometryType::LineString:
+    case GeometryType::MultiLineString:
+        for (const auto& line : g.parts) {
+            double total = 0;
+            for (std::size_t i = 1; i < line.size(); ++i)
+                total += std::hypot(line[i].x() - line[i - 1].x(), line[i].y() - line[i - 1].y());
+            double walked = 0;
+            for (std::size_t i = 1; i < line.size(); ++i) {
+                const double seg = std::hypot(line[i].x() - line[i - 1].x(), line[i].y() - line[i - 1].y());
+                if (walked + seg >= total / 2 && seg > 0) {
+                    const double t = (total / 2 - walked) / seg;
+                    out.push_back(line[i - 1] + (line[i] - line[i - 1]) * t);
+                    break;
+                }
+                walked += seg;
+            }
+        }
+        break;
+    case GeometryType::Polygon:
+    case GeometryType::MultiPolygon:
+        out.push_back(g.bounds.center());
+        break;
+    }
+    return out;
+}
+
+double distanceToSegment(QPointF p, QPointF a, QPointF b) {
+    const QPointF ab = b - a;
+    const double len2 = QPointF::dotProduct(ab, ab);
+    double t = len2 > 0 ? QPointF::dotProduct(p - a, ab) / len2 : 0;
+    t = std::clamp(t, 0.0, 1.0);
+    const QPointF c = a + ab * t;
+    return std::hypot(p.x() - c.x(), p.y() - c.y());
+}
+
+// Crossing-number test with a half-open edge rule, over every ring (holes subtract).
+bool insideRings(QPointF p, const std::vector<std::vector<QPointF>>& rings) {
+    bool inside = false;
+    for (const auto& ring : rings) {
+        const std::size_t n = ring.size();
+        for (std::size_t i = 0, j = n - 1; i < n; j = i++) {
+            const QPointF& a = ring[i];
+            const QPointF& b = ring[j];
+            if ((a.y() > p.y()) != (b.y() > p.y())) {
+                const double x = (b.x() - a.x()) * (p.y() - a.y()) / (b.y() - a.y()) + a.x();
+                if (p.x() < x)
+                    inside = !inside;
+            }
+        }
+    }
+    return inside;
+}
+
+QFont fontFor(const QString& name, double size) {
+    // "Family Bold" -> family and weight; unknown families fall back to an installed one.
+    static const std::pair<const char*, QFont::Weight> weights[] = {
+        {"Black", QFont::Black},       {"ExtraBold", QFont::ExtraBold}, {"Semibold", QFont::DemiBold},
+        {"SemiBold", QFont::DemiBold}, {"Bold", QFont::Bold},           {"Medium", QFont::Medium},
+        {"Regular", QFont::Normal},    {"Light", QFont::Light},
+    };
+    QString family = name.trimmed();
+    QFont::Weight weight = QFont::Normal;
+    bool italic = false;
+    if (family.endsWith(QLatin1String(" Italic"))) {
+        italic = true;
+        family.chop(7);
+    }
+    for (const auto& [word, w] : weights) {
+        const QString suffix = QLatin1Char(' ') + QLatin1String(word);
+        if (family.endsWith(suffix)) {
+            weight = w;
+            family.chop(suffix.size());
+            break;
+        }
+    }
+    static QMutex mutex;
+    static QHash<QString, QString> resolved;
+    {
+        QMutexLocker lock(&mutex);
+        auto it = resolved.find(family);
+        if (it == resolved.end()) {
+            QString use = family;
+            if (!QFontDatabase::hasFamily(use))
+                use = QFontDatabase::hasFamily(QStringLiteral("Inter")) ? QStringLiteral("Inter")
+                                                                        : QStringLiteral("DejaVu Sans");
+            it = resolved.insert(family, use);
+        }
+        family = it.value();
+    }
+    QFont font(family);
+    font.setPixelSize(std::max(1, static_cast<int>(std::lround(std::clamp(size, 1.0, 256.0)))));
+    font.setWeight(weight);
+    font.setItalic(italic);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    return font;
+}
+} // namespace
+
+// ------------------------------------------------------------------------------------------ Private
+
+struct FeatureRef {
+    std::shared_ptr<const SourceData> data;
+    qint64 item = -1; // feature index, or -(cluster id + 1)
+    Feature resolve() const {
+        if (item >= 0)
+            return data->features[static_cast<std::size_t>(item)];
+        if (data->clusters)
+            if (auto f = data->clusters->clusterFeature(static_cast<std::uint32_t>(-(item + 1))))
+                return *f;
+        return {};
+    }
+};
+
+struct DrawnItem {
+    int layerIndex = 0;
+    QRectF box;         // screen box for symbols, circles' square for circles
+    double radius = -1; // circles: hit radius around box centre
+    FeatureRef ref;
+};
+
+struct MapRenderer::Private {
+    std::shared_ptr<const StyleSnapshot> style = std::make_shared<StyleSnapshot>();
+    double pixelRatio = 1;
+
+    // Tile cache, shared with worker completions on the owner's thread only.
+    std::map<TileKey, QImage> tiles;
+    std::list<TileKey> lru; // most recent at the back
+    std::set<TileKey> pending;
+    quint64 tileRevision = 0;
+    double tileRatio = 1;
+
+    QThreadPool* pool = nullptr;
+    QObject context; // receives worker results on the owner's thread
+
+    std::vector<LayerRun> runs; // of the style at tileRevision
+    std::size_t capacity = kMaxCachedTiles;
+    std::function<void()> onTileReady;
+
+    // The cache holds at least two views' worth of tiles of every group.
+    void ensureCapacity(std::size_t neededPerFrame) {
+        capacity = std::max(kMaxCachedTiles, 2 * neededPerFrame);
+    }
+
+    QHash<QString, QImage> sprites; // text and circle sprites
+    std::vector<DrawnItem> drawn;   // last frame, bottom to top
+    Transform drawnTransform;
+
+    void touch(const TileKey& key) {
+        lru.remove(key);
+        lru.push_back(key);
+    }
+    void insertTile(const TileKey& key, QImage image) {
+        tiles[key] = std::move(image);
+        touch(key);
+        while (tiles.size() > capacity && !lru.empty()) {
+            tiles.erase(lru.front());
+            lru.pop_front();
+        }
+    }
+    const QImage& sprite(const QString& key, const std::function<QImage()>& make) {
+        auto it = sprites.find(key);
+        if (it == sprites.end()) {
+            if (sprites.size() > 8192)
+                sprites.clear();
+            it = sprites.insert(key, make());
+        }
+        return it.value();
+    }
+};
+
+namespace {
+
+// Draws the tile layers of [begin, end) over `area`, the normalised region being drawn; features
+// outside it (plus line margins) are skipped. Returns whether anything was drawn.
+bool drawTileLayers(QPainter& p, const StyleSnapshot& style, int begin, int end, double zoom,
+                    const QTransform& toPixels, const QRectF& area) {
+    const double worldSize = mercator::worldSize(zoom);
+    bool drewAny = false;
+    for (int li = begin; li < end; ++li) {
+        const Layer& layer = *style.layers[static_cast<std::size_t>(li)];
+        if (!isTileLayer(layer.type) || !layer.visibleAtZoom(zoom))
+            continue;
+        if (layer.type == LayerType::Background) {
+            p.fillRect(toPixels.mapRect(area),
+                       withOpacity(layer.color(QStringLiteral("background-color"), nullptr, zoom),
+                                   layer.number(QStringLiteral("background-opacity"), nullptr, zoom)));
+            drewAny = true;
+            continue;
+        }
+        const auto sourceIt = style.sources.find(layer.source);
+        if (sourceIt == style.sources.end() || !sourceIt->second->data)
+            continue;
+        const SourceData& data = *sourceIt->second->data;
+        const double margin = 64.0 / worldSize;
+        const QRectF cull = area.adjusted(-margin, -margin, margin, margin);
+        for (const Feature& f : data.features) {
+            const GeometryType t = f.geometry.type;
+            const bool polygon = t == GeometryType::Polygon || t == GeometryType::MultiPolygon;
+            const bool line = t == GeometryType::LineString || t == GeometryType::MultiLineString;
+            if ((layer.type == LayerType::Fill && !polygon) ||
+                (layer.type == LayerType::Line && !line && !polygon))
+                continue;
+            const QRectF& b = f.geometry.bounds;
+            if (b.right() < cull.left() || b.left() > cull.right() || b.bottom() < cull.top() ||
+                b.top() > cull.bottom())
+                continue;
+            if (!layer.passesFilter(f, zoom))
+                continue;
+            QPainterPath path;
+            path.setFillRule(Qt::OddEvenFill);
+            for (const auto& part : f.geometry.parts) {
+                if (part.empty())
+                    continue;
+                path.moveTo(toPixels.map(part[0]));
+                for (std::size_t i = 1; i < part.size(); ++i)
+                    path.lineTo(toPixels.map(part[i]));
+                if (polygon)
+                    path.closeSubpath();
+            }
+            if (layer.type == LayerType::Fill) {
+                const double opacity = layer.number(QStringLiteral("fill-opacity"), &f, zoom);
+                const QColor fill = withOpacity(layer.color(QStringLiteral("fill-color"), &f, zoom), opacity);
+                QColor outline = layer.color(QStringLiteral("fill-outline-color"), &f, zoom);
+                p.setPen(outline.isValid() ? QPen(withOpacity(outline, opacity), 1) : QPen(Qt::NoPen));
+                p.setBrush(fill);
+                p.drawPath(path);
+                drewAny = true;
+            } else {
+                const double width = layer.number(QStringLiteral("line-width"), &f, zoom);
+                if (width <= 0)
+                    continue;
+                QPen pen(withOpacity(layer.color(QStringLiteral("line-color"), &f, zoom),
+                                     layer.number(QStringLiteral("line-opacity"), &f, zoom)),
+                         width);
+                const QString cap = layer.string(QStringLiteral("line-cap"), &f, zoom);
+                pen.setCapStyle(cap == QLatin1String("round")    ? Qt::RoundCap
+                                : cap == QLatin1String("square") ? Qt::SquareCap
+                                                                 : Qt::FlatCap);
+                const QString join = layer.string(QStringLiteral("line-join"), &f, zoom);
+                pen.setJoinStyle(join == QLatin1String("round")   ? Qt::RoundJoin
+                                 : join == QLatin1String("bevel") ? Qt::BevelJoin
+                                                                  : Qt::MiterJoin);
+                const std::vector<double> dashes = layer.numbers(QStringLiteral("line-dasharray"), &f, zoom);
+                if (dashes.size() >= 2 && dashes.size() % 2 == 0 &&
+                    std::all_of(dashes.begin(), dashes.end(), [](double v) { return v >= 0; }) &&
+                    std::any_of(dashes.begin(), dashes.end(), [](double v) { return v > 0; })) {
+                    // Dash lengths are in line widths, as QPen's pattern is.
+                    QList<qreal> pattern(dashes.begin(), dashes.end());
+                    for (qreal& v : pattern)
+                        v = std::max<qreal>(v, 0.01);
+                    pen.setDashPattern(pattern);
+                }
+                p.setPen(pen);
+                p.setBrush(Qt::NoBrush);
+                p.drawPath(path);
+                drewAny = true;
+            }
+        }
+    }
+    return drewAny;
+}
+
+// A tile of the layers [begin, end); a null image when nothing of them falls in it.
+QImage renderTile(const StyleSnapshot& style, TileKey key, int begin, int end, double pixelRatio) {
+    const double zoom = static_cast<double>(key.zoom) / 1024.0;
+    const double worldSize = mercator::worldSize(zoom);
+    const int side = static_cast<int>(std::lround(kTileSize * pixelRatio));
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    QTransform toPixels;
+    toPixels.scale(pixelRatio, pixelRatio);
+    toPixels.translate(-key.x * kTileSize, -key.y * kTileSize);
+    toPixels.scale(worldSize, worldSize);
+    const QRectF area(key.x * kTileSize / worldSize, key.y * kTileSize / worldSize, kTileSize / worldSize,
+                      kTileSize / worldSize);
+    if (!drawTileLayers(p, style, begin, end, zoom, toPixels, area))
+        return {};
+    p.end();
+    return image;
+}
+
+// A uniform grid of placed boxes for collision tests.
+class CollisionGrid {
+public:
+    explicit CollisionGrid(QSizeF size)
+        : m_cols(std::max(1, static_cast<int>(size.width() / kCell) + 1))
+        , m_rows(std::max(1, static_cast<int>(size.height() / kCell) + 1))
+        , m_cells(static_cast<std::size_t>(m_cols * m_rows)) {}
+    bool collides(const QRectF& r) const {
+        bool hit = false;
+        visit(r, [&](const std::vector<QRectF>& cell) {
+            for (const QRectF& other : cell)
+                if (other.intersects(r))
+                    hit = true;
+        });
+        return hit;
+    }
+    void insert(const QRectF& r) {
+        visit(r,
+              [&](const std::vector<QRectF>& cell) { const_cast<std::vector<QRectF>&>(cell).push_back(r); });
+    }
+
+private:
+    static constexpr double kCell = 64;
+    template <class F>
+    void visit(const QRectF& r, F&& f) const {
+        auto clampIndex = [](double v, int n) {
+            if (!std::isfinite(v))
+                return 0;
+            return static_cast<int>(std::clamp(std::floor(v / kCell), 0.0, static_cast<double>(n - 1)));
+        };
+        const int c0 = clampIndex(r.left(), m_cols), c1 = clampIndex(r.right(), m_cols);
+        const int r0 = clampIndex(r.top(), m_rows), r1 = clampIndex(r.bottom(), m_rows);
+        for (int y = r0; y <= r1; ++y)
+            for (int x = c0; x <= c1; ++x)
+                f(m_cells[static_cast<std::size_t>(y * m_cols + x)]);
+    }
+    int m_cols, m_rows;
+    std::vector<std::vector<QRectF>> m_cells;
+};
+
+} // namespace
+
+// ------------------------------------------------------------------------------------- MapRenderer
+
+MapRenderer::MapRenderer()
+    : d(std::make_unique<Private>()) {
+    d->pool = new QThreadPool;
+    d->pool->setMaxThreadCount(1);
+}
+
+MapRenderer::~MapRenderer() {
+    d->pool->clear();
+    d->pool->waitForDone();
+    delete d->pool;
+}
+
+void MapRenderer::setStyle(StyleSnapshot snapshot) {
+    d->style = std::make_shared<const StyleSnapshot>(std::move(snapshot));
+}
+
+void MapRenderer::setPixelRatio(double ratio) {
+    d->pixelRatio = std::isfinite(ratio) && ratio > 0 ? std::clamp(ratio, 0.25, 4.0) : 1.0;
+}
+
+std::size_t MapRenderer::cachedTileCount() const {
+    return d->tiles.size();
+}
+
+void MapRenderer::clearTileCache() {
+    d->tiles.clear();
+    d->lru.clear();
+    d->pending.clear();
+}
+
+QImage MapRenderer::render() {
+    const QSizeF size = m_transform.size();
+    QImage frame(static_cast<int>(std::lround(size.width() * d->pixelRatio)),
+                 static_cast<int>(std::lround(size.height() * d->pixelRatio)),
+                 QImage::Format_ARGB32_Premultiplied);
+    frame.setDevicePixelRatio(d->pixelRatio);
+    frame.fill(Qt::transparent);
+    QPainter p(&frame);
+    render(p);
+    return frame;
+}
+
+void MapRenderer::setTileReadyHandler(std::function<void()> handler) {
+    d->onTileReady = std::move(handler);
+}
+
+void MapRenderer::invalidateStaleTiles() {
+    const StyleSnapshot& style = *d->style;
+    if (d->tileRevision != style.revision || d->tileRatio != d->pixelRatio) {
+        clearTileCache();
+        d->tileRevision = style.revision;
+        d->tileRatio = d->pixelRatio;
+        d->runs = layerRuns(style);
+    }
+}
+
+namespace {
+// The tiles the view needs at its zoom, in every tile group, nearest the focal point first.
+std::vector<TileKey> neededTiles(const MapRenderer::Private* d, const Transform& t) {
+    const StyleSnapshot& style = *d->style;
+    const double zoom = t.camera().zoom;
+    const qint64 zk = zoomKey(zoom);
+    const double worldSize = mercator::worldSize(static_cast<double>(zk) / 1024.0);
+    const int tilesPerSide = static_cast<int>(std::min(std::ceil(worldSize / kTileSize), 1e9));
+    const QRectF visible = t.visibleWorldBounds().intersected(QRectF(0, 0, 1, 1));
+    std::vector<TileKey> coords;
+    if (visible.isEmpty())
+        return coords;
+    auto tileIndex = [&](double v) {
+        return static_cast<int>(
+            std::clamp(std::floor(v * worldSize / kTileSize), 0.0, static_cast<double>(tilesPerSide - 1)));
+    };
+    const int x0 = tileIndex(visible.left()), x1 = tileIndex(visible.right());
+    const int y0 = tileIndex(visible.top()), y1 = tileIndex(visible.bottom());
+    // Nearest tiles first, so a pitched view's far tiles are the ones dropped past the limit.
+    const QPointF centre = t.screenToNormalised(t.focalPoint());
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x)
+            coords.push_back({0, zk, x, y});
+    auto distance = [&](const TileKey& k) {
+        const double cx = (k.x + 0.5) * kTileSize / worldSize, cy = (k.y + 0.5) * kTileSize / worldSize;
+        return std::hypot(cx - centre.x(), cy - centre.y());
+    };
+    std::stable_sort(coords.begin(), coords.end(),
+                     [&](const TileKey& a, const TileKey& b) { return distance(a) < distance(b); });
+    if (coords.size() > static_cast<std::size_t>(kMaxTilesPerFrame))
+        coords.resize(kMaxTilesPerFrame);
+
+    std::vector<TileKey> needed;
+    for (const LayerRun& run : d->runs) {
+        if (!run.tiled)
+            continue;
+        // A group of background layers only is drawn straight into the frame, without tiles.
+        bool anyShapes = false;
+        for (int li = run.begin; li < run.end; ++li) {
+            const Layer& l = *style.layers[static_cast<std::size_t>(li)];
+            anyShapes = anyShapes || (l.type != LayerType::Background && l.visibleAtZoom(zoom));
+        }
+        if (!anyShapes)
+            continue;
+        for (TileKey key : coords) {
+            key.group = run.group;
+            needed.push_back(key);
+        }
+    }
+    return needed;
+}
+
+// Renders missing tiles now (synchronous) or on the worker; true when every needed tile is cached.
+bool requestTiles(MapRenderer::Private* d, const std::vector<TileKey>& needed, bool async) {
+    const StyleSnapshot& style = *d->style;
+    auto runOf = [d](int group) {
+        for (const LayerRun& run : d->runs)
+            if (run.tiled && run.group == group)
+                return run;
+        return LayerRun{};
+    };
+    bool complete = true;
+    for (const TileKey& key : needed) {
+        if (d->tiles.count(key))
+            continue;
+        const LayerRun run = runOf(key.group);
+        if (!async) {
+            d->insertTile(key, renderTile(style, key, run.begin, run.end, d->pixelRatio));
+            continue;
+        }
+        complete = false;
+        if (!d->pending.insert(key).second)
+            continue;
+        auto snapshot = d->style;
+        const double ratio = d->pixelRatio;
+        QPointer<QObject> context(&d->context);
+        MapRenderer::Private* priv = d;
+        const quint64 revision = style.revision;
+        d->pool->start([snapshot, key, run, ratio, context, priv, revision] {
+            QImage image = renderTile(*snapshot, key, run.begin, run.end, ratio);
+            // The context lives in (and dies with) the renderer, so a late tile finds nothing to call.
+            QMetaObject::invokeMethod(
+                context.data(),
+                [priv, key, revision, ratio, image = std::move(image)]() mutable {
+                    priv->pending.erase(key);
+                    if (priv->tileRevision != revision || priv->tileRatio != ratio)
+                        return;
+                    priv->insertTile(key, std::move(image));
+                    if (priv->onTileReady)
+                        priv->onTileReady();
+                },
+                Qt::QueuedConnection);
+        });
+    }
+    return complete;
+}
+
+} // namespace
+
+bool MapRenderer::prepareTiles() {
+    invalidateStaleTiles();
+    const std::vector<TileKey> needed = neededTiles(d.get(), m_transform);
+    d->ensureCapacity(needed.size());
+    m_complete = requestTiles(d.get(), needed, m_async);
+    return m_complete;
+}
+
+void MapRenderer::render(QPainter& p) {
+    invalidateStaleTiles();
+    const StyleSnapshot& style = *d->style;
+    const Transform& t = m_transform;
+    const double zoom = t.camera().zoom;
+    const QTransform worldToScreen = t.worldToScreen();
+    const QRectF visible = t.visibleWorldBounds().intersected(QRectF(0, 0, 1, 1));
+
+    // Under everything: the background colours of the bottom run, so areas beyond the world are not
+    // left empty.
+    if (!d->runs.empty() && d->runs.front().tiled)
+        for (int li = d->runs.front().begin; li < d->runs.front().end; ++li) {
+            const Layer& layer = *style.layers[static_cast<std::size_t>(li)];
+            if (layer.type == LayerType::Background && layer.visibleAtZoom(zoom))
+                p.fillRect(QRectF(QPointF(0, 0), t.size()),
+                           withOpacity(layer.color(QStringLiteral("background-color"), nullptr, zoom),
+                                       layer.number(QStringLiteral("background-opacity"), nullptr, zoom)));
+        }
+
+    // 1. Tiles: every group's tiles of this view are cached or requested before anything is drawn.
+    const std::vector<TileKey> needed = neededTiles(d.get(), t);
+    d->ensureCapacity(needed.size());
+    m_complete = requestTiles(d.get(), needed, m_async);
+    const qint64 zk = zoomKey(zoom);
+
+    auto tileTransform = [&](const TileKey& key) {
+        const double z = static_cast<double>(key.zoom) / 1024.0;
+        const double ws = mercator::worldSize(z);
+        QTransform m;
+        m.scale(1.0 / ws, 1.0 / ws);
+        m.translate(key.x * kTileSize, key.y * kTileSize);
+        m.scale(1.0 / d->pixelRatio, 1.0 / d->pixelRatio);
+        return m * worldToScreen;
+    };
+    auto drawTile = [&](const TileKey& key, const QImage& image) {
+        if (image.isNull())
+            return;
+        p.save();
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.setTransform(tileTransform(key), true);
+        p.drawImage(QPointF(0, 0), image);
+        p.restore();
+    };
+    auto drawGroup = [&](int group) {
+        bool missing = false;
+        for (const TileKey& key : needed)
+            if (key.group == group && !d->tiles.count(key))
+                missing = true;
+        if (missing) {
+            // Meanwhile, cached tiles of this group at other zooms cover the gaps, the closest zoom last.
+            std::vector<std::pair<TileKey, const QImage*>> fallback;
+            for (const auto& [key, image] : d->tiles)
+                if (key.group == group && key.zoom != zk)
+                    fallback.emplace_back(key, &image);
+            std::stable_sort(fallback.begin(), fallback.end(), [zk](const auto& a, const auto& b) {
+                return std::llabs(a.first.zoom - zk) > std::llabs(b.first.zoom - zk);
+            });
+            for (const auto& [key, image] : fallback) {
+                const double ws = mercator::worldSize(static_cast<double>(key.zoom) / 1024.0);
+                const QRectF area(key.x * kTileSize / ws, key.y * kTileSize / ws, kTileSize / ws,
+                                  kTileSize / ws);
+                if (area.intersects(visible))
+                    drawTile(key, *image);
+            }
+        }
+        for (const TileKey& key : needed) {
+            if (key.group != group)
+                continue;
+            auto it = d->tiles.find(key);
+            if (it == d->tiles.end())
+                continue;
+            d->touch(key);
+            drawTile(key, it->second);
+        }
+    };
+    p.setRenderHint(QPainter::Antialiasing);
+
+    // 2. Per-frame layers: circles, symbols and location indicators, drawn in screen space.
+    d->drawn.clear();
+    d->drawnTransform = t;
+    const QRectF viewRect(QPointF(0, 0), t.size());
+    const double margin = 128.0 / mercator::worldSize(zoom);
+    const QRectF cull = visible.adjusted(-margin, -margin, margin, margin);
+
+    struct Candidate {
+        FeatureRef ref;
+        Feature feature; // resolved for clusters; points reference the source's feature
+        const Feature* f = nullptr;
+    };
+    auto collect = [&](const Layer& layer, std::vector<Candidate>& out) {
+        const auto sourceIt = style.sources.find(layer.source);
+        if (sourceIt == style.sources.end() || !sourceIt->second->data)
+            return;
+        const auto& data = sourceIt->second->data;
+        auto consider = [&](std::size_t index) {
+            const Feature& f = data->features[index];
+            if (!layer.passesFilter(f, zoom))
+                return;
+            Candidate c;
+            c.ref = {data, static_cast<qint64>(index)};
+            c.f = &f;
+            out.push_back(std::move(c));
+        };
+        if (data->clusters) {
+            for (std::uint32_t item : data->clusters->items(cull, zoom)) {
+                if (!data->clusters->isCluster(item)) {
+                    consider(item);
+                    continue;
+                }
+                const std::uint32_t id = data->clusters->clusterId(item);
+                auto feature = data->clusters->clusterFeature(id);
+                if (!feature || !layer.passesFilter(*feature, zoom))
+                    continue;
+                Candidate c;
+                c.ref = {data, -static_cast<qint64>(id) - 1};
+                c.feature = std::move(*feature);
+                out.push_back(std::move(c));
+            }
+            for (std::uint32_t index : data->unclusteredShapes)
+                if (data->features[index].geometry.bounds.intersects(cull) ||
+                    data->features[index].geometry.bounds.isEmpty())
+                    consider(index);
+        } else {
+            for (std::size_t i = 0; i < data->features.size(); ++i) {
+                const QRectF& b = data->features[i].geometry.bounds;
+                if (b.right() < cull.left() || b.left() > cull.right() || b.bottom() < cull.top() ||
+                    b.top() > cull.bottom())
+                    continue;
+                consider(i);
+            }
+        }
+        for (Candidate& c : out)
+            if (!c.f)
+                c.f = &c.feature;
+    };
+
+    // Symbol placement runs from the top layer down, so upper layers win collisions; drawing then
+    // runs bottom-up.
+    struct PlacedSymbol {
+        QRectF iconBox, textBox;
+        const StyleImage* icon = nullptr;
+        QImage text;
+        double iconOpacity = 1;
+        double textOpacity = 1;
+        FeatureRef ref;
+    };
+    const int layerCount = static_cast<int>(style.layers.size());
+    std::vector<std::vector<PlacedSymbol>> placed(static_cast<std::size_t>(layerCount));
+    CollisionGrid grid(t.size());
+    for (int li = layerCount - 1; li >= 0; --li) {
+        const Layer& layer = *style.layers[static_cast<std::size_t>(li)];
+        if (layer.type != LayerType::Symbol || !layer.visibleAtZoom(zoom))
+            continue;
+        std::vector<Candidate> candidates;
+        collect(layer, candidates);
+        for (const Candidate& c : candidates) {
+            const Feature& f = *c.f;
+            const QString iconName = layer.string(QStringLiteral("icon-image"), &f, zoom);
+            const QString text = layer.string(QStringLiteral("text-field"), &f, zoom);
+            const StyleImage* icon = nullptr;
+            if (!iconName.isEmpty()) {
+                auto it = style.images.find(iconName);
+                if (it != style.images.end())
+                    icon = it->second.get();
+            }
+            if (!icon && text.isEmpty())
+                continue;
+            const double iconSize = std::max(0.0, layer.number(QStringLiteral("icon-size"), &f, zoom));
+            const QString iconAnchor = layer.string(QStringLiteral("icon-anchor"), &f, zoom);
+            const std::vector<double> iconOffset = layer.numbers(QStringLiteral("icon-offset"), &f, zoom);
+            const double textSize =
+                std::clamp(layer.number(QStringLiteral("text-size"), &f, zoom), 0.0, 256.0);
+            const std::vector<double> textOffset = layer.numbers(QStringLiteral("text-offset"), &f, zoom);
+            QImage textSprite;
+            if (!text.isEmpty() && textSize > 0) {
+                const QString fontName = layer.string(QStringLiteral("text-font"), &f, zoom);
+                const QColor color = withOpacity(layer.color(QStringLiteral("text-color"), &f, zoom), 1.0);
+                const QColor halo = layer.color(QStringLiteral("text-halo-color"), &f, zoom);
+                const double haloWidth =
+                    std::clamp(layer.number(QStringLiteral("text-halo-width"), &f, zoom), 0.0, 16.0);
+                const QString key = QStringLiteral("t|%1|%2|%3|%4|%5|%6|%7")
+                                        .arg(text, fontName)
+                                        .arg(textSize)
+                                        .arg(color.rgba())
+                                        .arg(halo.rgba())
+                                        .arg(haloWidth)
+                                        .arg(d->pixelRatio);
+                const double ratio = d->pixelRatio;
+                textSprite = d->sprite(key, [&] {
+                    const QFont font = fontFor(fontName, textSize);
+                    const QFontMetricsF metrics(font);
+                    const double pad = std::ceil(haloWidth) + 1;
+                    const QSizeF logical(std::ceil(metrics.horizontalAdvance(text) + 2 * pad),
+                                         std::ceil(metrics.height() + 2 * pad));
+                    QImage img(static_cast<int>(logical.width() * ratio),
+                               static_cast<int>(logical.height() * ratio),
+                               QImage::Format_ARGB32_Premultiplied);
+                    img.setDevicePixelRatio(ratio);
+                    img.fill(Qt::transparent);
+                    QPainter tp(&img);
+                    tp.setRenderHint(QPainter::Antialiasing);
+                    tp.setRenderHint(QPainter::TextAntialiasing);
+                    QPainterPath path;
+                    path.addText(QPointF(pad, pad + metrics.ascent()), font, text);
+                    if (haloWidth > 0 && halo.alpha() > 0)
+                        tp.strokePath(path,
+                                      QPen(halo, haloWidth * 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+                    tp.fillPath(path, color);
+                    return img;
+                });
+            }
+            for (const QPointF& anchor : symbolAnchors(f.geometry)) {
+                const QPointF at = worldToScreen.map(anchor);
+                if (!viewRect.adjusted(-64, -64, 64, 64).contains(at))
+                    continue;
+                PlacedSymbol s;
+                s.ref = c.ref;
+                if (icon) {
+                    const QSizeF size(icon->image.width() / icon->pixelRatio * iconSize,
+                                      icon->image.height() / icon->pixelRatio * iconSize);
+                    const QPointF offset =
+                        iconOffset.size() >= 2 ? QPointF(iconOffset[0], iconOffset[1]) * iconSize : QPointF();
+                    s.iconBox = QRectF(anchorTopLeft(iconAnchor, at + offset, size), size);
+                    s.icon = icon;
+                    s.iconOpacity = layer.number(QStringLiteral("icon-opacity"), &f, zoom);
+                }
+                if (!textSprite.isNull()) {
+                    const QSizeF size = textSprite.deviceIndependentSize();
+                    const QPointF offset =
+                        textOffset.size() >= 2 ? QPointF(textOffset[0], textOffset[1]) * textSize : QPointF();
+                    s.textBox = QRectF(anchorTopLeft(layer.string(QStringLiteral("text-anchor"), &f, zoom),
+                                                     at + offset, size),
+                                       size);
+                    s.text = textSprite;
+                    s.textOpacity = layer.number(QStringLiteral("text-opacity"), &f, zoom);
+                }
+                const bool iconAllow = layer.boolean(QStringLiteral("icon-allow-overlap"), &f, zoom);
+                const bool textAllow = layer.boolean(QStringLiteral("text-allow-overlap"), &f, zoom);
+                bool iconOk = !s.icon || iconAllow || !grid.collides(s.iconBox);
+                bool textOk = s.text.isNull() || textAllow || !grid.collides(s.textBox);
+                // A part that cannot be placed hides the whole symbol unless that part is optional.
+                if (!iconOk && s.icon && layer.boolean(QStringLiteral("icon-optional"), &f, zoom) && textOk) {
+                    s.icon = nullptr;
+                    iconOk = true;
+                }
+                if (!textOk && !s.text.isNull() && layer.boolean(QStringLiteral("text-optional"), &f, zoom) &&
+                    iconOk) {
+                    s.text = QImage();
+                    textOk = true;
+                }
+                if (!iconOk || !textOk)
+                    continue;
+                if (s.icon && !layer.boolean(QStringLiteral("icon-ignore-placement"), &f, zoom))
+                    grid.insert(s.iconBox);
+                if (!s.text.isNull() && !layer.boolean(QStringLiteral("text-ignore-placement"), &f, zoom))
+                    grid.insert(s.textBox);
+                placed[static_cast<std::size_t>(li)].push_back(std::move(s));
+            }
+        }
+    }
+
+    // 3. The stack bottom to top: tile groups from the cache, per-frame layers between them.
+    for (const LayerRun& run : d->runs) {
+        if (run.tiled) {
+            if (std::any_of(needed.begin(), needed.end(),
+                            [&](const TileKey& k) { return k.group == run.group; })) {
+                drawGroup(run.group);
+            } else if (&run != &d->runs.front()) {
+                // Background layers alone, above other layers: straight into the frame.
+                for (int li = run.begin; li < run.end; ++li) {
+                    const Layer& layer = *style.layers[static_cast<std::size_t>(li)];
+                    if (layer.type == LayerType::Background && layer.visibleAtZoom(zoom))
+                        p.fillRect(
+                            QRectF(QPointF(0, 0), t.size()),
+                            withOpacity(layer.color(QStringLiteral("background-color"), nullptr, zoom),
+                                        layer.number(QStringLiteral("background-opacity"), nullptr, zoom)));
+                }
+            }
+            continue;
+        }
+        for (int li = run.begin; li < run.end; ++li) {
+            const Layer& layer = *style.layers[static_cast<std::size_t>(li)];
+            if (!layer.visibleAtZoom(zoom))
+                continue;
+            if (layer.type == LayerType::Symbol) {
+                for (const PlacedSymbol& s : placed[static_cast<std::size_t>(li)]) {
+                    QRectF hit;
+                    if (s.icon) {
+                        p.setOpacity(std::clamp(s.iconOpacity, 0.0, 1.0));
+                        p.drawImage(s.iconBox, s.icon->image);
+                        hit = s.iconBox;
+                    }
+                    if (!s.text.isNull()) {
+                        p.setOpacity(std::clamp(s.textOpacity, 0.0, 1.0));
+                        p.drawImage(s.textBox.topLeft(), s.text);
+                        hit = hit.isNull() ? s.textBox : hit.united(s.textBox);
+                    }
+                    p.setOpacity(1);
+                    d->drawn.push_back({li, hit, -1, s.ref});
+                }
+            } else if (layer.type == LayerType::Circle) {
+                std::vector<Candidate> candidates;
+                collect(layer, candidates);
+                for (const Candidate& c : candidates) {
+                    const Feature& f = *c.f;
+                    const double radius =
+                        std::clamp(layer.number(QStringLiteral("circle-radius"), &f, zoom), 0.0, 512.0);
+                    const double stroke =
+                        std::clamp(layer.number(QStringLiteral("circle-stroke-width"), &f, zoom), 0.0, 64.0);
+                    const QColor fill = withOpacity(layer.color(QStringLiteral("circle-color"), &f, zoom),
+                                                    layer.number(QStringLiteral("circle-opacity"), &f, zoom));
+                    const QColor strokeColor =
+                        withOpacity(layer.color(QStringLiteral("circle-stroke-color"), &f, zoom),
+                                    layer.number(QStringLiteral("circle-stroke-opacity"), &f, zoom));
+                    if (radius + stroke <= 0)
+                        continue;
+                    const double ratio = d->pixelRatio;
+                    const QString key = QStringLiteral("c|%1|%2|%3|%4|%5")
+                                            .arg(radius)
+                                            .arg(stroke)
+                                            .arg(fill.rgba())
+                                            .arg(strokeColor.rgba())
+                                            .arg(ratio);
+                    const QImage& sprite = d->sprite(key, [&] {
+                        const double outer = radius + stroke;
+                        const int side = static_cast<int>(std::ceil((2 * outer + 2) * ratio));
+                        QImage img(side, side, QImage::Format_ARGB32_Premultiplied);
+                        img.setDevicePixelRatio(ratio);
+                        img.fill(Qt::transparent);
+                        QPainter cp(&img);
+                        cp.setRenderHint(QPainter::Antialiasing);
+                        const QPointF centre(outer + 1, outer + 1);
+                        if (stroke > 0) {
+                            cp.setPen(Qt::NoPen);
+                            cp.setBrush(strokeColor);
+                            cp.drawEllipse(centre, outer, outer);
+                            cp.setCompositionMode(QPainter::CompositionMode_Source);
+                        }
+                        cp.setPen(Qt::NoPen);
+                        cp.setBrush(fill);
+                        cp.drawEllipse(centre, radius, radius);
+                        return img;
+                    });
+                    for (const QPointF& anchor : symbolAnchors(f.geometry)) {
+                        const QPointF at = worldToScreen.map(anchor);
+                        const double outer = radius + stroke;
+                        if (!viewRect.adjusted(-outer, -outer, outer, outer).contains(at))
+                            continue;
+                        p.drawImage(QPointF(at.x() - outer - 1, at.y() - outer - 1), sprite);
+                        d->drawn.push_back(
+                            {li, QRectF(at.x() - outer, at.y() - outer, 2 * outer, 2 * outer), outer, c.ref});
+                    }
+                }
+            } else if (layer.type == LayerType::LocationIndicator) {
+                const std::vector<double> location = layer.numbers(QStringLiteral("location"), nullptr, zoom);
+                if (location.size() < 2)
+                    continue;
+                const QPointF at = t.coordinateToPoint({location[0], location[1]});
+                const double bearing = layer.number(QStringLiteral("bearing"), nullptr, zoom);
+                const QString imageName = layer.string(QStringLiteral("bearing-image"), nullptr, zoom);
+                const double scale =
+                    std::max(0.0, layer.number(QStringLiteral("bearing-image-size"), nullptr, zoom));
+                p.save();
+                p.translate(at);
+                p.rotate(bearing - t.camera().bearing);
+                auto image = style.images.find(imageName);
+                if (image != style.images.end()) {
+                    const QImage& img = image->second->image;
+                    const QSizeF size(img.width() / image->second->pixelRatio * scale,
+                                      img.height() / image->second->pixelRatio * scale);
+                    p.drawImage(QRectF(QPointF(-size.width() / 2, -size.height() / 2), size), img);
+                } else {
+                    // Without an image: a white-rimmed blue dot with a heading wedge.
+                    QPainterPath wedge;
+                    wedge.moveTo(0, -18);
+                    wedge.lineTo(7, -6);
+                    wedge.lineTo(-7, -6);
+                    wedge.closeSubpath();
+                    p.setPen(Qt::NoPen);
+                    p.setBrush(QColor(0x1a, 0x73, 0xe8));
+                    p.drawPath(wedge);
+                    p.setBrush(Qt::white);
+                    p.drawEllipse(QPointF(0, 0), 9, 9);
+                    p.setBrush(QColor(0x1a, 0x73, 0xe8));
+                    p.drawEllipse(QPointF(0, 0), 6.5, 6.5);
+                }
+                p.restore();
+            }
+        }
+    }
+}
+
+std::vector<QueriedFeature> MapRenderer::queryRenderedFeatures(QPointF point,
+                                                               const QStringList& layerIds) const {
+    return queryRenderedFeatures(QRectF(point, QSizeF(0, 0)), layerIds);
+}
+
+std::vector<QueriedFeature> MapRenderer::queryRenderedFeatures(const QRectF& boxIn,
+                                                               const QStringList& layerIds) const {
+    std::vector<QueriedFeature> out;
+    const StyleSnapshot& style = *d->style;
+    const QRectF box = boxIn.normalized();
+    const bool isPoint = box.width() == 0 && box.height() == 0;
+    const QPointF point = box.center();
+    const Transform& t = d->drawnTransform;
+    const double zoom = t.camera().zoom;
+    const QTransform worldToScreen = t.worldToScreen();
+    auto wanted = [&](const Layer& l) { return layerIds.isEmpty() || layerIds.contains(l.id); };
+    auto push = [&](const Layer& layer, Feature feature) {
+        out.push_back({layer.source, layer.id, std::move(feature)});
+    };
+
+    // Screen-space region in normalised units, for culling static features.
+    QRectF probe = box.adjusted(-kHitTolerance, -kHitTolerance, kHitTolerance, kHitTolerance);
+    QPolygonF corners;
+    for (const QPointF& c : {probe.topLeft(), probe.topRight(), probe.bottomRight(), probe.bottomLeft()})
+        corners << t.screenToNormalised(c);
+    const QRectF probeWorld = corners.boundingRect();
+
+    for (int li = static_cast<int>(style.layers.size()) - 1; li >= 0; --li) {
+        const Layer& layer = *style.layers[static_cast<std::size_t>(li)];
+        if (!wanted(layer) || !layer.visibleAtZoom(zoom))
+            continue;
+        if (layer.type == LayerType::Symbol || layer.type == LayerType::Circle) {
+            // Items of the last frame, topmost (latest drawn) first.
+            for (auto it = d->drawn.rbegin(); it != d->drawn.rend(); ++it) {
+                if (it->layerIndex != li)
+                    continue;
+                bool hit;
+                if (it->radius >= 0 && isPoint) {
+                    const QPointF c = it->box.center();
+                    hit =
+                        std::hypot(point.x() - c.x(), point.y() - c.y()) <= it->radius + kHitTolerance * 0.5;
+                } else {
+                    hit = it->box.adjusted(-1, -1, 1, 1)
+                              .intersects(isPoint ? QRectF(point, QSizeF(0.01, 0.01)) : box);
+                }
+                if (hit)
+                    push(layer, it->ref.resolve());
+            }
+            continue;
+        }
+        if (layer.type != LayerType::Fill && layer.type != LayerType::Line)
+            continue;
+        const auto sourceIt = style.sources.find(layer.source);
+        if (sourceIt == style.sources.end() || !sourceIt->second->data)
+            continue;
+        const SourceData& data = *sourceIt->second->data;
+        const double slack = 64.0 / mercator::worldSize(zoom);
+        for (auto fi = data.features.size(); fi-- > 0;) {
+            const Feature& f = data.features[fi];
+            const GeometryType gt = f.geometry.type;
+            const bool polygon = gt == GeometryType::Polygon || gt == GeometryType::MultiPolygon;
+            const bool line = gt == GeometryType::LineString || gt == GeometryType::MultiLineString;
+            if ((layer.type == LayerType::Fill && !polygon) ||
+                (layer.type == LayerType::Line && !line && !polygon))
+                continue;
+            if (!f.geometry.bounds.adjusted(-slack, -slack, slack, slack).intersects(probeWorld))
+                continue;
+            if (!layer.passesFilter(f, zoom))
+                continue;
+            std::vector<std::vector<QPointF>> screen;
+            screen.reserve(f.geometry.parts.size());
+            for (const auto& part : f.geometry.parts) {
+                std::vector<QPointF> s;
+                s.reserve(part.size());
+                for (const QPointF& q : part)
+                    s.push_back(worldToScreen.map(q));
+                screen.push_back(std::move(s));
+            }
+            bool hit = false;
+            if (layer.type == LayerType::Fill) {
+                hit = insideRings(point, screen);
+                if (!hit && !isPoint)
+                    for (const auto& ring : screen)
+                        for (const QPointF& q : ring)
+                            hit = hit || box.contains(q);
+            } else {
+                const double half = layer.number(QStringLiteral("line-width"), &f, zoom) / 2 +
+                                    (isPoint ? kHitTolerance * 0.5 : 0);
+                for (const auto& ln : screen) {
+                    for (std::size_t i = 1; i < ln.size() && !hit; ++i) {
+                        if (isPoint)
+                            hit = distanceToSegment(point, ln[i - 1], ln[i]) <= half;
+                        else
+                            hit = box.contains(ln[i - 1]) || box.contains(ln[i]) ||
+                                  QRectF(ln[i - 1], ln[i])
+                                      .normalized()
+                                      .adjusted(-half, -half, half, half)
+                                      .intersects(box);
+                    }
+                }
+            }
+            if (hit)
+                push(layer, f);
+        }
+    }
+    return out;
+}
+
+QString QueriedFeature::description() const {
+    QString id = feature.identifier.isString()   ? feature.identifier.toString()
+                 : feature.identifier.isDouble() ? QString::number(feature.identifier.toDouble(), 'g', 17)
+                                                 : QStringLiteral("none");
+    return QStringLiteral("QueriedFeature(source: %1, layer: %2, id: %3, properties: %4, geometry: %5)")
+        .arg(sourceId, layerId, id,
+             QString::fromUtf8(QJsonDocument(feature.properties).toJson(QJsonDocument::Compact)),
+             QString::fromUtf8(QJsonDocument(feature.geometry.toGeoJson()).toJson(QJsonDocument::Compact)));
+}
+
+} // namespace orvel::map

@@ -1,0 +1,227 @@
+// Render cases: each folder under tests/fixtures/map/render holds a style whose "metadata.test" gives
+// the view size and camera (plus annotations or a puck), and the expected PNG. A frame is rendered
+// statically at pixel ratio 1 and compared within a small tolerance; on a mismatch the actual image
+// is written to the build tree. ORVEL_UPDATE_RENDER_EXPECTATIONS=1 rewrites the expectations.
+#include "MapTestSupport.h"
+#include "platform/map/MapView.h"
+#include "platform/reactive/VirtualScheduler.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+
+#include <gtest/gtest.h>
+
+using namespace orvel::map;
+using namespace orvel::map::test;
+
+namespace {
+const QString kCases = QStringLiteral(ORVEL_SOURCE_DIR "/tests/fixtures/map/render");
+
+QImage testIcon(QColor color) {
+    QImage img(16, 16, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.fillRect(QRect(1, 1, 14, 14), Qt::white);
+    p.fillRect(QRect(3, 3, 10, 10), color);
+    return img;
+}
+
+QImage renderCase(const QString& dir) {
+    QFile file(dir + QStringLiteral("/style.json"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = file.readAll();
+    const QJsonObject test =
+        QJsonDocument::fromJson(bytes).object()["metadata"].toObject()["test"].toObject();
+    orvel::rx::VirtualScheduler scheduler;
+    MapView view;
+    view.setScheduler(scheduler);
+    view.setPixelRatio(1);
+    view.setSize(QSizeF(test["width"].toDouble(256), test["height"].toDouble(256)));
+    view.setOrnaments({.compass = {false}, .scaleBar = {false}, .logo = {false}, .attribution = {false}});
+    view.loadStyleJson(bytes);
+    scheduler.runUntilIdle();
+    (void)view.style().addImage("square-red", testIcon(QColor(0xd8, 0x3a, 0x2e)));
+    (void)view.style().addImage("square-blue", testIcon(QColor(0x1a, 0x73, 0xe8)));
+    const QJsonArray centre = test["center"].toArray();
+    view.setCamera({.center = LatLng{centre[1].toDouble(), centre[0].toDouble()},
+                    .zoom = test["zoom"].toDouble(),
+                    .bearing = test["bearing"].toDouble(0),
+                    .pitch = test["pitch"].toDouble(0)});
+    if (test.contains("annotations")) {
+        auto& manager = view.makePointAnnotationManager("annotations");
+        std::vector<PointAnnotation> list;
+        for (const QJsonValue& v : test["annotations"].toArray()) {
+            const QJsonObject o = v.toObject();
+            PointAnnotation a({o["lat"].toDouble(), o["lon"].toDouble()}, o["id"].toString());
+            a.image = testIcon(QColor(0x2e, 0x9e, 0x4f));
+            a.imageName = "annotation-pin";
+            a.iconAnchor = o["anchor"].toString("center");
+            a.iconOffset = {o["offset"][0].toDouble(), o["offset"][1].toDouble()};
+            list.push_back(a);
+        }
+        manager.setAnnotations(list);
+    }
+    if (test.contains("puck")) {
+        const QJsonObject o = test["puck"].toObject();
+        view.location().setOptions(
+            {.puckType = PuckType::Puck2D, .showsAccuracyRing = true, .puckBearingEnabled = true});
+        Location l;
+        l.coordinate = {o["lat"].toDouble(), o["lon"].toDouble()};
+        l.heading = o["heading"].toDouble();
+        l.horizontalAccuracy = o["accuracy"].toDouble();
+        view.location().locationProviderDidUpdateLocations({l});
+    }
+    bool ready = false;
+    QObject::connect(&view, &MapView::renderComplete, [&] { ready = true; });
+    QImage image = view.renderStatic();
+    EXPECT_TRUE(ready);
+    return image.convertToFormat(QImage::Format_ARGB32);
+}
+
+// Share of pixels whose largest channel difference exceeds the threshold.
+double mismatch(const QImage& a, const QImage& b, int threshold = 24) {
+    if (a.size() != b.size())
+        return 1;
+    qint64 bad = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const QRgb* ra = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+        const QRgb* rb = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x) {
+            const int d =
+                std::max({std::abs(qRed(ra[x]) - qRed(rb[x])), std::abs(qGreen(ra[x]) - qGreen(rb[x])),
+                          std::abs(qBlue(ra[x]) - qBlue(rb[x])), std::abs(qAlpha(ra[x]) - qAlpha(rb[x]))});
+            bad += d > threshold ? 1 : 0;
+        }
+    }
+    return static_cast<double>(bad) / (static_cast<double>(a.width()) * a.height());
+}
+} // namespace
+
+TEST(RenderCases, MatchTheirExpectedImages) {
+    const QStringList cases = QDir(kCases).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    ASSERT_GE(cases.size(), 18);
+    const bool update = qEnvironmentVariableIntValue("ORVEL_UPDATE_RENDER_EXPECTATIONS") == 1;
+    const QString outDir = QStringLiteral(ORVEL_BINARY_DIR "/map-render-results");
+    QDir().mkpath(outDir);
+    for (const QString& name : cases) {
+        SCOPED_TRACE(name.toStdString());
+        const QString dir = kCases + QLatin1Char('/') + name;
+        const QImage actual = renderCase(dir);
+        ASSERT_FALSE(actual.isNull());
+        const QString expectedPath = dir + QStringLiteral("/expected.png");
+        if (update) {
+            ASSERT_TRUE(actual.save(expectedPath));
+            continue;
+        }
+        const QImage expected = QImage(expectedPath).convertToFormat(QImage::Format_ARGB32);
+        ASSERT_FALSE(expected.isNull()) << "missing " << expectedPath.toStdString();
+        const double diff = mismatch(actual, expected);
+        if (diff > 0.003) {
+            const QString actualPath = outDir + QLatin1Char('/') + name + QStringLiteral("-actual.png");
+            actual.save(actualPath);
+            ADD_FAILURE() << name.toStdString() << " differs in " << diff * 100
+                          << "% of pixels; actual written to " << actualPath.toStdString();
+        }
+    }
+}
+
+TEST(RenderCases, SampledPixelsShowEachLayerKind) {
+    // Independent of the PNGs: colours where the style puts them.
+    const QImage base = renderCase(kCases + "/base");
+    ASSERT_FALSE(base.isNull());
+    auto near = [](QRgb a, QColor b) {
+        return std::abs(qRed(a) - b.red()) < 12 && std::abs(qGreen(a) - b.green()) < 12 &&
+               std::abs(qBlue(a) - b.blue()) < 12;
+    };
+    const QImage background = renderCase(kCases + "/background");
+    EXPECT_TRUE(near(background.pixel(10, 10), QColor(0x99, 0xb2, 0xcc).darker(100)) ||
+                qAlpha(background.pixel(10, 10)) < 255); // half-opaque background
+    const QImage circle = renderCase(kCases + "/circle");
+    Transform t({256, 256}, CameraState{{48.85, 2.35}, {}, 14, 0, 0});
+    const QPointF a = t.coordinateToPoint({48.85 - 0.0015, 2.35 - 0.002});
+    EXPECT_TRUE(near(circle.pixel(a.toPoint()), QColor(0xd8, 0x3a, 0x2e).lighter(100)) ||
+                qRed(circle.pixel(a.toPoint())) > 200)
+        << std::hex << circle.pixel(a.toPoint());
+    // Water is blue and a park green in the base map.
+    Transform bt({320, 256}, CameraState{{48.85, 2.35}, {}, 14.5, 0, 0});
+    const QPoint water = bt.coordinateToPoint({48.8479, 2.35}).toPoint();
+    const QPoint park = bt.coordinateToPoint({48.8522, 2.3545}).toPoint();
+    ASSERT_TRUE(base.rect().contains(water) && base.rect().contains(park))
+        << water.x() << "," << water.y() << " " << park.x() << "," << park.y();
+    EXPECT_TRUE(near(base.pixel(water), QColor("#a8c8e8"))) << std::hex << base.pixel(water);
+    EXPECT_TRUE(near(base.pixel(park), QColor("#c8e6b0"))) << std::hex << base.pixel(park);
+}
+
+TEST(RenderCases, LayersDrawInStackOrderWhateverTheirKind) {
+    // A fill above a circle covers it; moved below the circle it does not. The line below both shows
+    // only where neither is.
+    const QString dir = kCases + "/layer-order";
+    const QImage above = renderCase(dir);
+    ASSERT_FALSE(above.isNull());
+    Transform t({256, 256}, CameraState{{48.85, 2.35}, {}, 14, 0, 0});
+    const QPoint circle = t.coordinateToPoint({48.85, 2.347}).toPoint();
+    const QPoint inBand = circle + QPoint(-20, 0), outOfBand = circle + QPoint(0, -24);
+    const QPoint rail = t.coordinateToPoint({48.8475, 2.35}).toPoint();
+    const QColor blue("#1a73e8"), red("#d83a2e"), grey("#555555");
+    auto near = [](QRgb a, QColor b) {
+        return std::abs(qRed(a) - b.red()) < 16 && std::abs(qGreen(a) - b.green()) < 16 &&
+               std::abs(qBlue(a) - b.blue()) < 16;
+    };
+    EXPECT_TRUE(near(above.pixel(inBand), blue)) << std::hex << above.pixel(inBand);
+    EXPECT_TRUE(near(above.pixel(outOfBand), red)) << std::hex << above.pixel(outOfBand);
+    EXPECT_TRUE(near(above.pixel(rail), grey)) << std::hex << above.pixel(rail);
+
+    QFile file(dir + "/style.json");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    orvel::rx::VirtualScheduler scheduler;
+    MapView view;
+    view.setScheduler(scheduler);
+    view.setPixelRatio(1);
+    view.setSize({256, 256});
+    view.setOrnaments({.compass = {false}, .scaleBar = {false}, .logo = {false}, .attribution = {false}});
+    view.loadStyleJson(file.readAll());
+    scheduler.runUntilIdle();
+    view.setCamera({.center = LatLng{48.85, 2.35}, .zoom = 14});
+    ASSERT_TRUE(view.style().moveLayer("band-over", LayerPosition::below("dots")).ok());
+    const QImage below = view.renderStatic().convertToFormat(QImage::Format_ARGB32);
+    EXPECT_TRUE(near(below.pixel(inBand), red)) << std::hex << below.pixel(inBand);
+    EXPECT_TRUE(near(below.pixel(rail), grey)) << std::hex << below.pixel(rail);
+}
+
+TEST(RenderCases, CollisionHidesOverlappingLabelsUnlessAllowed) {
+    orvel::rx::VirtualScheduler scheduler;
+    MapView view;
+    view.setScheduler(scheduler);
+    view.setPixelRatio(1);
+    view.setSize({256, 256});
+    view.setCamera({.center = LatLng{48.85, 2.35}, .zoom = 14});
+    Style& style = view.style();
+    FeatureList crowd;
+    for (int i = 0; i < 9; ++i)
+        crowd.push_back(pointFeature(48.85 + (i / 3) * 0.00003, 2.35 + (i % 3) * 0.00005,
+                                     QJsonObject{{"n", QString("L%1").arg(i)}}));
+    ASSERT_TRUE(style.addSource("s", crowd).ok());
+    ASSERT_TRUE(style
+                    .addLayer(json(R"({"id": "labels", "type": "symbol", "source": "s",
+        "layout": {"text-field": ["get", "n"], "text-size": 14}})"))
+                    .ok());
+    auto countAt = [&] {
+        std::size_t n = 0;
+        view.queryRenderedFeatures(QRectF(0, 0, 256, 256), [&](auto r) { n = r.value().size(); });
+        scheduler.runPending();
+        return n;
+    };
+    EXPECT_EQ(countAt(), 1u);
+    ASSERT_TRUE(style.setLayerProperty("labels", "text-allow-overlap", true).ok());
+    EXPECT_EQ(countAt(), 9u);
+    // Optional text: icons stay when their text cannot be placed.
+    ASSERT_TRUE(style.addImage("dot", solidImage({4, 4}, Qt::black)).ok());
+    ASSERT_TRUE(style.setLayerProperty("labels", "text-allow-overlap", false).ok());
+    ASSERT_TRUE(style.setLayerProperty("labels", "icon-image", "dot").ok());
+    ASSERT_TRUE(style.setLayerProperty("labels", "icon-allow-overlap", true).ok());
+    EXPECT_EQ(countAt(), 1u); // text not optional: the whole symbol hides
+    ASSERT_TRUE(style.setLayerProperty("labels", "text-optional", true).ok());
+    EXPECT_EQ(countAt(), 9u);
+}
