@@ -1,0 +1,51 @@
+#pragma once
+
+#include "platform/location/Location.h"
+#include "platform/reactive/AnyCancellable.h"
+
+#include <functional>
+#include <memory>
+
+namespace orvel {
+
+// The process's permission to use the position, shared by all its location managers. The phone
+// keeps it per app and asks the traveller; the desktop has no such prompt, so a policy answers
+// a request (by default: granted as asked). Tests and settings change it with setStatus().
+class LocationAuthorization {
+public:
+    enum class Request { WhenInUse, Always };
+    using Policy = std::function<AuthorizationStatus(Request)>;
+
+    explicit LocationAuthorization(AuthorizationStatus status = AuthorizationStatus::NotDetermined,
+                                   AccuracyAuthorization accuracy = AccuracyAuthorization::FullAccuracy);
+    ~LocationAuthorization();
+    LocationAuthorization(const LocationAuthorization&) = delete;
+    LocationAuthorization& operator=(const LocationAuthorization&) = delete;
+
+    AuthorizationStatus status() const;
+    AccuracyAuthorization accuracy() const;
+
+    // The answer to the next requests.
+    void setPolicy(Policy policy);
+    // Asks, as the phone does, only while nothing is decided; "always" may also be asked once
+    // after "when in use" was granted. Any other request changes nothing.
+    void request(Request request);
+    // Full accuracy for the rest of the session when it is reduced (the desktop grants it).
+    void requestTemporaryFullAccuracy();
+
+    // The traveller (or a test) changed the permission; observers hear of every change.
+    void setStatus(AuthorizationStatus status);
+    void setAccuracy(AccuracyAuthorization accuracy);
+
+    // Calls `onChange` after the status or the accuracy changed, until the token goes.
+    [[nodiscard]] rx::AnyCancellable observe(std::function<void()> onChange);
+
+    // The process's own.
+    static LocationAuthorization& shared();
+
+private:
+    struct State;
+    std::shared_ptr<State> m_state;
+};
+
+} // namespace orvel
