@@ -7,7 +7,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLoggingCategory>
 
 #include <benchmark/benchmark.h>
 
@@ -226,7 +225,6 @@ int main(int argc, char** argv) {
     // As in the JSON benchmark: keep freed memory so both peers measure work, not page faults.
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
     mallopt(M_MMAP_THRESHOLD, 1 << 30);
-    QLoggingCategory::setFilterRules(QStringLiteral("orvel.model.debug=false"));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

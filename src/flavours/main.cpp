@@ -4,6 +4,7 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(OrvelPlugin)
+Q_IMPORT_QML_PLUGIN(Orvel_KitPlugin)
 
 int main(int argc, char** argv) {
     const orvel::LaunchOptions options = orvel::parseLaunchOptions(argc, argv);

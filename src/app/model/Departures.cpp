@@ -1,6 +1,7 @@
 #include "app/model/Departures.h"
 
 #include "app/model/JourneyRoutes.h"
+#include "platform/foundation/DateFormatter.h"
 #include "platform/json/Decoder.h"
 #include "platform/json/Document.h"
 

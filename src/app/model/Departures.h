@@ -1,7 +1,7 @@
 #pragma once
 
+#include "app/common/DateTimeZone.h"
 #include "app/model/Geometry.h"
-#include "app/model/ModelSupport.h"
 #include "app/model/PointOfInterest.h"
 
 #include <QByteArray>

@@ -1,6 +1,6 @@
 #include "app/model/Direction.h"
 
-#include "app/model/ModelSupport.h"
+#include "app/common/LocalizedString.h"
 #include "app/model/WireDate.h"
 #include "platform/foundation/NumberText.h"
 #include "platform/json/Decoder.h"
@@ -79,9 +79,9 @@ void Direction::setDistanceForward(double meters) {
     distanceForward = meters;
     if (meters >= 1000)
         distanceForwardString =
-            printfFloatText("%.2f ", meters / 1000) + localizedString(QStringLiteral("unit_km"));
+            printfFloatText("%.2f ", meters / 1000) + LocalizedString::TbTNavigation::unit_km();
     else
-        distanceForwardString = printfFloatText("%.0f ", meters) + localizedString(QStringLiteral("unit_m"));
+        distanceForwardString = printfFloatText("%.0f ", meters) + LocalizedString::TbTNavigation::unit_m();
 }
 
 QJsonObject Direction::toJson() const {

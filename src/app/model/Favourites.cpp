@@ -1,5 +1,7 @@
 #include "app/model/Favourites.h"
 
+#include "app/common/DebugLog.h"
+#include "app/model/ModelSupport.h"
 #include "platform/foundation/NumberText.h"
 #include "platform/json/Decoder.h"
 #include "platform/json/Document.h"
@@ -73,7 +75,7 @@ FavouriteItem::FavouriteItem(QString id, QString name, QString originName, std::
     , m_type(type)
     , m_geometry(std::move(geometry)) {
     if (!m_id.contains(QLatin1Char('_')))
-        debugPrint(QStringLiteral("invalid initalization"));
+        print(QStringLiteral("invalid initalization"));
 }
 
 FavouriteItem FavouriteItem::draftItem(const LocationSearchResult& pinItem, FavouriteType type) {
@@ -136,14 +138,6 @@ namespace {
 FavouriteType lenientType(Decoder& d) {
     const auto raw = d.lenient<QString>("type");
     return (raw ? favouriteTypeFromRaw(*raw) : std::nullopt).value_or(FavouriteType::other);
-}
-
-json::Decoded<Coordinate> decodeCoordinate(const Value& value) {
-    Decoder d(value);
-    Coordinate coordinate;
-    coordinate.latitude = d.required<double>("latitude");
-    coordinate.longitude = d.required<double>("longitude");
-    return d.finish(coordinate);
 }
 
 json::Decoded<Favouritable> decodeElement(const Value& value) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/model/ModelSupport.h"
+#include "app/common/Coordinate.h"
 #include "platform/json/Value.h"
 
 #include <vector>
@@ -23,8 +23,8 @@ json::Decoded<FeatureGeometry> decodeFeatureGeometry(const json::Value& feature)
 // Calls `each` for every feature of a collection with its geometry, or the error that makes that
 // one feature unreadable (not an object, a malformed geometry); `each` returns false to stop. Fails
 // only when the whole is not a collection: an object with an array "features".
-json::Decoded<Unit>
-forEachFeature(const json::Value& root,
-               json::FunctionRef<bool(const json::Value& feature, const json::Decoded<FeatureGeometry>& geometry)> each);
+json::Decoded<Unit> forEachFeature(
+    const json::Value& root,
+    json::FunctionRef<bool(const json::Value& feature, const json::Decoded<FeatureGeometry>& geometry)> each);
 
 } // namespace orvel

@@ -1,5 +1,7 @@
 #include "app/model/GeoJSONDecoder.h"
 
+#include "app/common/DebugLog.h"
+#include "app/model/ModelSupport.h"
 #include "platform/json/Decoder.h"
 #include "platform/json/Document.h"
 
@@ -54,11 +56,10 @@ json::Decoded<PointOfInterestFeature> decodePointOfInterest(const QByteArray& bo
 json::Decoded<std::vector<DestinationResult>> decodeSearchDestinationResults(const QByteArray& body) {
     using R = json::Decoded<std::vector<DestinationResult>>;
     return withFeatures<std::vector<DestinationResult>>(body, [](const Value& features) -> R {
-        auto results = json::decodeLenientList(features, decodeDestinationResult,
-                                               [](const Value& element, const json::DecodeError&) {
-                                                   debugPrint(QStringLiteral("Failed to decode feature : ") +
-                                                              QString::fromUtf8(element.toJson()));
-                                               });
+        auto results = json::decodeLenientList(
+            features, decodeDestinationResult, [](const Value& element, const json::DecodeError&) {
+                print(QStringLiteral("Failed to decode feature : ") + QString::fromUtf8(element.toJson()));
+            });
         return R::success(std::move(results).value_or(std::vector<DestinationResult>{}));
     });
 }

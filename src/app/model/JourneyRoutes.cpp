@@ -1,6 +1,9 @@
 #include "app/model/JourneyRoutes.h"
 
+#include "app/common/LocalizedString.h"
+#include "app/model/ModelSupport.h"
 #include "app/model/WireDate.h"
+#include "platform/foundation/DateFormatter.h"
 #include "platform/json/Decoder.h"
 #include "platform/json/Document.h"
 
@@ -13,8 +16,10 @@ namespace {
 
 constexpr const char* kTripTexts[] = {"all", "public_transport", "walk", "bicycle", "road", "unknown"};
 constexpr const char* kLegTexts[] = {"walk", "bicycle", "road", "train", "tram", "bus", "ferry"};
-constexpr const char* kLegTitleKeys[] = {
-    "journey_type_walk", "journey_type_cycle", "journey_type_drive", "trains", "trams", "buses", "ferries"};
+namespace JourneyType = LocalizedString::JourneyType;
+const QString& (*const kLegTitles[])() = {JourneyType::walk,  JourneyType::cycle, JourneyType::drive,
+                                          JourneyType::train, JourneyType::tram,  JourneyType::bus,
+                                          JourneyType::ferry};
 
 template <class E, std::size_t N>
 std::optional<E> fromTexts(const char* const (&texts)[N], QStringView raw) {
@@ -173,7 +178,7 @@ std::optional<JourneyLegType> journeyLegTypeFromRaw(QStringView raw) {
 }
 
 QString title(JourneyLegType type) {
-    return localizedString(QLatin1String(kLegTitleKeys[static_cast<int>(type)]));
+    return kLegTitles[static_cast<int>(type)]();
 }
 
 bool Journey::isOnlyCycle() const {

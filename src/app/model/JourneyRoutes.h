@@ -1,8 +1,8 @@
 #pragma once
 
+#include "app/common/DateTimeZone.h"
 #include "app/model/Direction.h"
 #include "app/model/Geometry.h"
-#include "app/model/ModelSupport.h"
 #include "app/model/PointOfInterest.h"
 
 #include <QByteArray>

@@ -1,5 +1,8 @@
 #include "app/model/LocationSearchResult.h"
 
+#include "app/common/LocalizedString.h"
+#include "app/model/ModelSupport.h"
+#include "platform/foundation/Text.h"
 #include "platform/json/Decoder.h"
 
 namespace orvel {
@@ -73,7 +76,7 @@ UserLocationResult::fromUsersLocation(const std::optional<Coordinate>& location)
         return std::nullopt;
     UserLocationResult result;
     result.m_geometry = Geometry::fromPosition(location->latitude, location->longitude);
-    result.m_name = capitalizedWords(localizedString(QStringLiteral("search_your_location")));
+    result.m_name = capitalized(LocalizedString::Search::your_location());
     return result;
 }
 

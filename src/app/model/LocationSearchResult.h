@@ -1,7 +1,7 @@
 #pragma once
 
+#include "app/common/Coordinate.h"
 #include "app/model/Geometry.h"
-#include "app/model/ModelSupport.h"
 
 #include <QJsonObject>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "app/model/MapRegion.h"
 
-#include <GeographicLib/Geodesic.hpp>
+#include "platform/foundation/GeoCoordinate.h"
 
 #include <cmath>
 
@@ -23,10 +23,9 @@ MapRegion::MapRegion(const Coordinate& center, const CoordinateBounds& visible,
     , zoomLevel(zoom)
     , visiblePolygon(std::move(polygon))
     , visibleEnlargePolygon(std::move(enlargePolygon)) {
-    double distance = 0;
-    GeographicLib::Geodesic::WGS84().Inverse(visible.ne.latitude, visible.ne.longitude, visible.sw.latitude,
-                                             visible.sw.longitude, distance);
-    visibleDistance = std::isfinite(distance) ? distance : 0;
+    visibleDistance = distanceMeters(GeoCoordinate{visible.ne.latitude, visible.ne.longitude},
+                                     GeoCoordinate{visible.sw.latitude, visible.sw.longitude})
+                          .value_or(0);
     // Whole metres first, then halved; a distance beyond int range cannot come from a map view.
     const double whole = std::trunc(std::min(visibleDistance, 2.0e9));
     searchRadius = static_cast<int>(whole) / 2;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/model/ModelSupport.h"
+#include "app/common/Coordinate.h"
 
 #include <QPointF>
 
@@ -23,7 +23,9 @@ public:
     Coordinate centerCoordinate;
     CoordinateBounds visibleCoordinateBounds;
     CoordinateBounds enLargeVisibleCoordinateBounds;
-    double visibleDistance = 0; // metres between the visible box's corners, on the WGS84 ellipsoid
+    // Metres between the visible box's corners on the WGS84 ellipsoid; 0 when a corner is no valid
+    // position (not finite, or beyond the latitude and longitude ranges).
+    double visibleDistance = 0;
     double zoomLevel = 0;
     int searchRadius = 0;                // whole metres of the distance, halved (toward zero)
     std::vector<QPointF> visiblePolygon; // x latitude, y longitude: TL, BL, BR, TR

@@ -1,5 +1,7 @@
 #include "app/model/POIParking.h"
 
+#include "app/common/LocalizedString.h"
+#include "app/model/ModelSupport.h"
 #include "app/model/WireDate.h"
 #include "platform/foundation/NumberText.h"
 #include "platform/json/Decoder.h"
@@ -80,21 +82,20 @@ ETAModel::ETAModel(JourneyLegType type, const QString& arrivalTimeText, double d
 
 QString parseTimeInterval(double seconds) {
     if (!std::isfinite(seconds) || seconds < 60)
-        return QStringLiteral("1 ") + localizedString(QStringLiteral("unit_min_text")) + QLatin1Char(' ');
+        return QStringLiteral("1 ") + LocalizedString::NewParking::unit_min_text() + QLatin1Char(' ');
     // Whole minutes; beyond a century the text is not meaningful, so cap before converting.
     const qint64 total = static_cast<qint64>(std::min(seconds, 3.2e9)) / 60;
     const qint64 days = total / (24 * 60);
     const qint64 hours = total / 60 % 24;
     const qint64 minutes = total % 60;
     QString text;
-    auto part = [&](qint64 value, const char* key) {
+    auto part = [&](qint64 value, const QString& unit) {
         if (value != 0)
-            text += QString::number(value) + QLatin1Char(' ') + localizedString(QLatin1String(key)) +
-                    QLatin1Char(' ');
+            text += QString::number(value) + QLatin1Char(' ') + unit + QLatin1Char(' ');
     };
-    part(days, "unit_day_text");
-    part(hours, "unit_hour_text");
-    part(minutes, "unit_min_text");
+    part(days, LocalizedString::NewParking::unit_day_text());
+    part(hours, LocalizedString::NewParking::unit_hour_text());
+    part(minutes, LocalizedString::NewParking::unit_min_text());
     return text;
 }
 

@@ -1,6 +1,12 @@
 #include "app/model/POIParkingAnnotation.h"
 
+#include "app/common/DebugLog.h"
+#include "app/common/LocalizedString.h"
+#include "app/common/PolygonHelper.h"
 #include "app/model/FeatureGeometry.h"
+#include "app/model/ModelSupport.h"
+#include "app/common/HexColor.h"
+#include "platform/foundation/Text.h"
 #include "platform/json/Document.h"
 
 #include <cmath>
@@ -9,23 +15,6 @@
 namespace orvel {
 
 using json::Value;
-
-bool isInsidePolygon(const std::vector<QPointF>& polygon, const QPointF& p) {
-    if (polygon.size() < 3)
-        return false;
-    bool inside = false;
-    for (std::size_t i = 0, j = polygon.size() - 1; i < polygon.size(); j = i++) {
-        const QPointF& a = polygon[i];
-        const QPointF& b = polygon[j];
-        // Half-open in y: an edge counts when it straddles the point's y, its lower end included.
-        if ((a.y() > p.y()) != (b.y() > p.y())) {
-            const double x = a.x() + (p.y() - a.y()) * (b.x() - a.x()) / (b.y() - a.y());
-            if (p.x() < x)
-                inside = !inside;
-        }
-    }
-    return inside;
-}
 
 POIParkingAnnotation::POIParkingAnnotation(POIParkingType t, const QString& id)
     : BasePointAnnotation(id, Coordinate{0, 0, -1, -1})
@@ -95,7 +84,7 @@ POIParkingAnnotation::pOIParkingFromData(const QByteArray& body, const std::vect
     std::vector<std::shared_ptr<POIParkingAnnotation>> markers;
     auto document = json::Document::parse(body, json::Document::Scalars::Rejected);
     if (!document.ok()) {
-        debugPrint(QStringLiteral("parse pOIParkingFromData error ") + document.error().toString());
+        print(QStringLiteral("parse pOIParkingFromData error ") + document.error().toString());
         return markers;
     }
     std::unordered_set<QString> seen;
@@ -105,7 +94,7 @@ POIParkingAnnotation::pOIParkingFromData(const QByteArray& body, const std::vect
         document.value().root(), [&](const Value& feature, const json::Decoded<FeatureGeometry>& read) {
             // A malformed feature is logged and skipped; the features after it are still read.
             auto skip = [&](const json::DecodeError& why) {
-                debugPrint(QStringLiteral("parse pOIParkingFromData error ") + why.toString());
+                print(QStringLiteral("parse pOIParkingFromData error ") + why.toString());
                 return true;
             };
             if (!read.ok())
@@ -121,20 +110,20 @@ POIParkingAnnotation::pOIParkingFromData(const QByteArray& body, const std::vect
             }
             const auto kind = poiParkingTypeFromRaw(*typeText);
             if (!kind) {
-                debugPrint(QStringLiteral("Unsupported Type : ") + *typeText + QStringLiteral(" - ") + *id);
+                print(QStringLiteral("Unsupported Type : ") + *typeText + QStringLiteral(" - ") + *id);
                 return true;
             }
             if (id->isEmpty()) {
-                debugPrint(QStringLiteral("pOIParkingFromData invalid id"));
+                print(QStringLiteral("pOIParkingFromData invalid id"));
                 return true;
             }
             const QString composed = *typeText + QLatin1Char('_') + *id;
             if (!seen.insert(composed).second) {
-                debugPrint(QStringLiteral("pOIParkingFromData duplicate composedId: ") + composed);
+                print(QStringLiteral("pOIParkingFromData duplicate composedId: ") + composed);
                 return true;
             }
             if (!seen.insert(*id).second)
-                debugPrint(QStringLiteral("pOIParkingFromData duplicate id: ") + *id);
+                print(QStringLiteral("pOIParkingFromData duplicate id: ") + *id);
 
             auto marker = std::make_shared<POIParkingAnnotation>(*kind, composed);
             switch (geometry.kind) {
@@ -154,8 +143,8 @@ POIParkingAnnotation::pOIParkingFromData(const QByteArray& body, const std::vect
                 break;
             case FeatureGeometry::Kind::Point:
                 if (visiblePolygon.size() > 3 &&
-                    !isInsidePolygon(visiblePolygon,
-                                     QPointF(geometry.point.latitude, geometry.point.longitude)))
+                    !PolygonHelper::isInside(visiblePolygon, static_cast<qsizetype>(visiblePolygon.size()),
+                                             QPointF(geometry.point.latitude, geometry.point.longitude)))
                     return true;
                 marker->pointAnnotation.point = geometry.point;
                 break;
@@ -179,9 +168,9 @@ POIParkingAnnotation::pOIParkingFromData(const QByteArray& body, const std::vect
             marker->pointAnnotation.userInfo = QVariantMap();
             auto& cachedName = accessibleNames[static_cast<int>(*kind)];
             if (!cachedName)
-                cachedName = capitalizedWords(localizedString(
-                    *kind == POIParkingType::off_street ? QStringLiteral("accessibility_off_street")
-                                                        : QStringLiteral("accessibility_on_street")));
+                cachedName = capitalized(*kind == POIParkingType::off_street
+                                             ? LocalizedString::TransportType::accessibility_off_street()
+                                             : LocalizedString::TransportType::accessibility_on_street());
             const QString& accessible = *cachedName;
             const auto name = textMember(*properties, "name");
             marker->name = name.value_or(QString());
@@ -215,7 +204,7 @@ POIParkingAnnotation::pOIParkingFromData(const QByteArray& body, const std::vect
             return true;
         });
     if (!collection.ok())
-        debugPrint(QStringLiteral("parse pOIParkingFromData error ") + collection.error().toString());
+        print(QStringLiteral("parse pOIParkingFromData error ") + collection.error().toString());
     return markers;
 }
 

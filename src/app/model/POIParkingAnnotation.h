@@ -8,10 +8,6 @@
 
 namespace orvel {
 
-// Even-odd point-in-polygon with a half-open edge rule (each vertex counted once); false for 3
-// points. A point on an edge follows the half-open rule rather than always counting as inside.
-bool isInsidePolygon(const std::vector<QPointF>& polygon, const QPointF& point);
-
 // A map feature the parking layers read: a point and its properties.
 struct MapFeature {
     Coordinate point;
@@ -44,7 +40,8 @@ public:
 
     // The markers of a parking-area collection for the window [startDate, endDate]. Repeated
     // composed ids are skipped, a repeated plain id is logged and kept, a point outside the visible
-    // polygon (x latitude, y longitude; tested only above 3 points) is dropped. A malformed feature
+    // polygon (x latitude, y longitude; tested only above 3 points; a point on its edge is inside)
+    // is dropped. A malformed feature
     // (missing properties, a non-string "type" or "id", a bad "parking-availability", a malformed
     // geometry) is skipped with a log line and the others are kept. A bay count that does not fit a
     // 64-bit integer reads as -1.

@@ -1,6 +1,6 @@
 #include "app/model/ParkingOption.h"
 
-#include "app/model/ModelSupport.h"
+#include "app/common/LocalizedString.h"
 #include "platform/json/Decoder.h"
 
 namespace orvel {
@@ -11,10 +11,13 @@ using json::Value;
 namespace {
 
 constexpr const char* kDayCodes[] = {"mon", "tue", "wed", "thu", "fri", "sat", "sun", "holiday", "other"};
-constexpr const char* kDayKeys[] = {
-    "day_in_week_monday",   "day_in_week_tuesday",        "day_in_week_wednesday",
-    "day_in_week_thursday", "day_in_week_friday",         "day_in_week_saturday",
-    "day_in_week_sunday",   "day_in_week_public_holiday", "day_in_week_other"};
+namespace NewParking = LocalizedString::NewParking;
+const QString& (*const kDayTexts[])() = {
+    NewParking::day_in_week_monday,    NewParking::day_in_week_tuesday,
+    NewParking::day_in_week_wednesday, NewParking::day_in_week_thursday,
+    NewParking::day_in_week_friday,    NewParking::day_in_week_saturday,
+    NewParking::day_in_week_sunday,    NewParking::day_in_week_public_holiday,
+    NewParking::day_in_week_other};
 
 json::Decoded<Price> decodePrice(const Value& value) {
     Decoder d(value);
@@ -77,7 +80,7 @@ const std::vector<OpeningHourType>& allOpeningHourTypes() {
 }
 
 QString displayText(OpeningHourType type) {
-    return localizedString(QLatin1String(kDayKeys[static_cast<int>(type)]));
+    return kDayTexts[static_cast<int>(type)]();
 }
 
 } // namespace orvel

@@ -1,7 +1,12 @@
 #include "app/model/PointAnnotations.h"
 
+#include "app/common/DebugLog.h"
+#include "app/common/LocalizedString.h"
 #include "app/model/FeatureGeometry.h"
+#include "app/model/ModelSupport.h"
+#include "app/common/HexColor.h"
 #include "platform/foundation/NumberText.h"
+#include "platform/foundation/Text.h"
 #include "platform/json/Document.h"
 
 #include <QUuid>
@@ -19,22 +24,24 @@ QString coordinateText(const Coordinate& c, QChar separator) {
     return shortestDecimalText(c.latitude) + separator + shortestDecimalText(c.longitude);
 }
 
-const char* accessibilityKey(PointOfInterestType type) {
+const QString& accessibilityText(PointOfInterestType type) {
+    namespace TransportType = LocalizedString::TransportType;
     switch (type) {
     case PointOfInterestType::train_station:
-        return "accessibility_train_station";
+        return TransportType::accessibility_train_station();
     case PointOfInterestType::tram_stop:
-        return "accessibility_tram_stop";
+        return TransportType::accessibility_tram_stop();
     case PointOfInterestType::bus_stop:
-        return "accessibility_bus_stop";
+        return TransportType::accessibility_bus_stop();
     case PointOfInterestType::ferry_stop:
-        return "accessibility_ferry_stop";
+        return TransportType::accessibility_ferry_stop();
     case PointOfInterestType::night_bus_stop:
-        return "accessibility_night_bus_stop";
+        return TransportType::accessibility_night_bus_stop();
     case PointOfInterestType::tarni_station:
-        return "accessibility_tarni_station";
+        return TransportType::accessibility_tarni_station();
     }
-    return "";
+    static const QString none;
+    return none;
 }
 
 // A member that must be a non-null string; otherwise the reading stops with bad response.
@@ -73,7 +80,7 @@ PointOfInterestAnnotation::pointAnnotationsFromData(const QByteArray& body) {
     std::vector<std::shared_ptr<PointOfInterestAnnotation>> markers;
     auto document = json::Document::parse(body, json::Document::Scalars::Rejected);
     if (!document.ok()) {
-        debugPrint(QStringLiteral("parse pointAnnotationsFromData error ") + document.error().toString());
+        print(QStringLiteral("parse pointAnnotationsFromData error ") + document.error().toString());
         return markers;
     }
     // Keyed by the feature's own coordinate. Two coordinates have the same shortest text exactly
@@ -92,7 +99,7 @@ PointOfInterestAnnotation::pointAnnotationsFromData(const QByteArray& body) {
         document.value().root(), [&](const Value& feature, const json::Decoded<FeatureGeometry>& read) {
             // A malformed feature is logged and skipped; the features after it are still read.
             auto skip = [&](const json::DecodeError& why) {
-                debugPrint(QStringLiteral("parse pointAnnotationsFromData error ") + why.toString());
+                print(QStringLiteral("parse pointAnnotationsFromData error ") + why.toString());
                 return true;
             };
             if (!read.ok())
@@ -109,7 +116,7 @@ PointOfInterestAnnotation::pointAnnotationsFromData(const QByteArray& body) {
             }
             const auto kind = pointOfInterestTypeFromRaw(*type);
             if (!kind) {
-                debugPrint(QStringLiteral("Unsupported Type : ") + *type + QStringLiteral(" - ") + *id);
+                print(QStringLiteral("Unsupported Type : ") + *type + QStringLiteral(" - ") + *id);
                 return true;
             }
             if (geometry.kind != FeatureGeometry::Kind::Point)
@@ -126,7 +133,7 @@ PointOfInterestAnnotation::pointAnnotationsFromData(const QByteArray& body) {
             marker->pointAnnotation.point = position;
             auto& cachedName = accessibleNames[static_cast<int>(*kind)];
             if (!cachedName)
-                cachedName = capitalizedWords(localizedString(QLatin1String(accessibilityKey(*kind))));
+                cachedName = capitalized(accessibilityText(*kind));
             const QString& accessible = *cachedName;
             if (auto name = properties->member("name"); name && name->isString())
                 marker->pointAnnotation.userInfo = QVariantMap{
@@ -136,7 +143,7 @@ PointOfInterestAnnotation::pointAnnotationsFromData(const QByteArray& body) {
             return true;
         });
     if (!collection.ok())
-        debugPrint(QStringLiteral("parse pointAnnotationsFromData error ") + collection.error().toString());
+        print(QStringLiteral("parse pointAnnotationsFromData error ") + collection.error().toString());
     return markers;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "app/common/Coordinate.h"
 #include "app/model/Favourites.h"
 #include "app/model/JourneyRoutes.h"
-#include "app/model/ModelSupport.h"
 #include "app/model/PointOfInterest.h"
 
 #include <QByteArray>

@@ -1,7 +1,8 @@
 #include "app/model/PointOfInterest.h"
 
+#include "app/common/LocalizedString.h"
 #include "app/model/Favourites.h"
-#include "app/model/ModelSupport.h"
+#include "platform/foundation/Text.h"
 #include "platform/json/Decoder.h"
 
 #include <QLocale>
@@ -97,11 +98,8 @@ const std::vector<PointOfInterestType>& allPointOfInterestTypes() {
 }
 
 QString titlePlural(PointOfInterestType type) {
-    QString text = localizedString(QLatin1String(info(type).pluralKey));
-    // A plural-aware text takes the count 2; a text without a placeholder comes back unchanged.
-    text.replace(QStringLiteral("%d"), QStringLiteral("2"))
-        .replace(QStringLiteral("%ld"), QStringLiteral("2"));
-    return capitalizedWords(text);
+    // The plural form for two (a text without a placeholder comes back unchanged), then title case.
+    return capitalized(LocalizedString::countedText(QLatin1String(info(type).pluralKey), 2));
 }
 
 json::Decoded<Route> decodeRoute(const Value& value) {

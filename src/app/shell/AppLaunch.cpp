@@ -1,6 +1,9 @@
 #include "AppLaunch.h"
 
 #include "app/common/OrvelStaticContent.h"
+#include "app/kit/OrvelColors.h"
+#include "app/kit/Theme.h"
+#include "app/model/ModelSupport.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -27,6 +30,14 @@ LaunchOptions parseLaunchOptions(int argc, char** argv) {
 }
 
 int runApp(QGuiApplication& app, const LaunchOptions& options) {
+    kit::Theme::shared()->setFlavour(OrvelStaticContent::appFlavourString());
+    // Map markers name catalogue colours; the model reads them through this table.
+    setNamedColourTable([](const QString& name) -> std::optional<QColor> {
+        const auto colour = kit::OrvelColors::named(name);
+        if (!colour)
+            return std::nullopt;
+        return colour->resolved(kit::Theme::shared()->dark());
+    });
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     engine.setInitialProperties({{QStringLiteral("flavour"), OrvelStaticContent::appFlavourString()}});

@@ -24,7 +24,7 @@ std::vector<std::shared_ptr<POIParkingAnnotation>> readParking(const QList<QByte
 }
 
 TEST(ParkingMarkers, IdsDuplicatesAndStops) {
-    test::LogCapture log;
+    ScopedPrintCapture log;
     const auto markers = readParking({
         parkingFeature(kPoint,
                        R"({"type":"off_street","id":"42","parking-availability":"full","name":"Central"})"),
@@ -39,8 +39,7 @@ TEST(ParkingMarkers, IdsDuplicatesAndStops) {
     EXPECT_EQ(markers[2]->pointID, QStringLiteral("on_street_10"));
     EXPECT_EQ(markers[0]->pointID, QStringLiteral("off_street_42"));
     EXPECT_EQ(markers[0]->pointAnnotation.id, QStringLiteral("off_street_42"));
-    EXPECT_EQ(markers[0]->pointAnnotation.userInfo->value("name"),
-              QStringLiteral("Off-street Parking, Central"));
+    EXPECT_EQ(markers[0]->pointAnnotation.userInfo->value("name"), QStringLiteral("Car Park, Central"));
     EXPECT_EQ(markers[1]->pointID, QStringLiteral("on_street_42"));
     EXPECT_EQ(markers[1]->pointAnnotation.userInfo->value("name"), QStringLiteral("On-street Parking"));
     EXPECT_EQ(log.lines(), (QStringList{"pOIParkingFromData duplicate composedId: off_street_42",
@@ -93,6 +92,33 @@ TEST(ParkingMarkers, ShapesMembersAndWindowState) {
     EXPECT_EQ(markers[3]->parkingAvailabilityTypeV2, OffStreetParking::closed);
     EXPECT_FALSE(markers[3]->eta.has_value());
     EXPECT_EQ(markers[4]->pointAnnotation.point, (Coordinate{0, 0, -1, -1}));
+}
+
+TEST(ParkingMarkers, OnlyPointsInsideOrOnTheVisiblePolygonAreKept) {
+    // x is the latitude and y the longitude.
+    const std::vector<QPointF> visible{{-38, 144}, {-37, 144}, {-37, 145}, {-38, 145}};
+    struct Case {
+        const char* coordinates; // [longitude, latitude]
+        bool kept;
+    };
+    const Case cases[] = {
+        {"[144.5,-37.5]", true}, {"[144.5,-37]", true},  {"[145,-37]", true},
+        {"[144,-37.5]", true},   {"[150,-37.5]", false}, {"[144.5,-36.99]", false},
+    };
+    for (const Case& c : cases) {
+        const auto markers =
+            readParking({parkingFeature(R"({"type":"Point","coordinates":)" + QByteArray(c.coordinates) + "}",
+                                        R"({"type":"off_street","id":"1","parking-availability":"full"})")},
+                        visible);
+        EXPECT_EQ(markers.size(), c.kept ? 1u : 0u) << c.coordinates;
+        // A polygon of three points or fewer filters nothing.
+        EXPECT_EQ(
+            readParking({parkingFeature(R"({"type":"Point","coordinates":)" + QByteArray(c.coordinates) + "}",
+                                        R"({"type":"off_street","id":"1","parking-availability":"full"})")},
+                        {{-38, 144}, {-37, 144}, {-37, 145}})
+                .size(),
+            1u);
+    }
 }
 
 TEST(ParkingMarkers, FeatureProperties) {
@@ -175,19 +201,20 @@ TEST(Markers, MapRegionDistanceRadiusAndEquality) {
 namespace {
 
 TEST(ParkingMarkers, AMalformedGeometrySkipsOnlyItsFeature) {
-    test::LogCapture log;
-    const auto markers = readParking({
-        parkingFeature(R"({"type":"Point","coordinates":[1]})",
-                       R"({"type":"off_street","id":"1","parking-availability":"full"})"),
-        parkingFeature(kPoint, R"({"type":"off_street","id":"2","parking-availability":"full"})"),
-    });
-    ASSERT_EQ(markers.size(), 1u);
-    EXPECT_EQ(markers[0]->pointID, QStringLiteral("off_street_2"));
-    EXPECT_EQ(
-        log.lines(),
-        QStringList{
-            "parse pOIParkingFromData error features[0].geometry.coordinates: a position needs two numbers"});
-    test::LogCapture notACollection;
+    {
+        ScopedPrintCapture log;
+        const auto markers = readParking({
+            parkingFeature(R"({"type":"Point","coordinates":[1]})",
+                           R"({"type":"off_street","id":"1","parking-availability":"full"})"),
+            parkingFeature(kPoint, R"({"type":"off_street","id":"2","parking-availability":"full"})"),
+        });
+        ASSERT_EQ(markers.size(), 1u);
+        EXPECT_EQ(markers[0]->pointID, QStringLiteral("off_street_2"));
+        EXPECT_EQ(log.lines(),
+                  QStringList{"parse pOIParkingFromData error features[0].geometry.coordinates: a "
+                              "position needs two numbers"});
+    }
+    ScopedPrintCapture notACollection;
     EXPECT_TRUE(POIParkingAnnotation::pOIParkingFromData("{\"features\":{}}", {}, {}, {}, {}).empty());
     EXPECT_EQ(notACollection.lines().size(), 1);
 }

@@ -18,7 +18,7 @@ TEST(FuzzCorpus, EveryInputThroughEveryReader) {
             inputs << it.next();
     }
     ASSERT_FALSE(inputs.isEmpty());
-    orvel::test::LogCapture quiet;
+    orvel::ScopedPrintCapture quiet;
     for (const QString& path : inputs) {
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();

@@ -188,7 +188,7 @@ TEST(GoldenFiles, FavouritesDocumentReadsAndWritesBack) {
 }
 
 TEST(GoldenFiles, StopCollectionBecomesMarkersWithSpreadPositions) {
-    test::LogCapture log;
+    ScopedPrintCapture log;
     const auto markers = PointOfInterestAnnotation::pointAnnotationsFromData(fixture("stops.json"));
     QJsonArray dumped;
     for (const auto& marker : markers)

@@ -7,6 +7,7 @@
 #include "app/model/GeoJSONDecoder.h"
 #include "app/model/JourneyRoutes.h"
 #include "app/model/POIParking.h"
+#include "app/model/PointAnnotations.h"
 #include "app/model/WireDate.h"
 #include "platform/json/Document.h"
 
@@ -115,7 +116,7 @@ TEST(RouteOrder, MixedNamesNeverBreakTheSort) {
 }
 
 TEST(PlaceResults, BadFeaturesAreSkippedAndLogged) {
-    test::LogCapture log;
+    ScopedPrintCapture log;
     auto results = GeoJSONDecoder::decodeSearchDestinationResults(R"({"features":[
         {"geometry":{"type":"Point","coordinates":[144.9,-37.8]},"properties":{"id":5,"name":"A","address":null}},
         {"geometry":{"type":"Point","coordinates":[144.9,-37.8]},"properties":{"id":"b","name":""}},
@@ -268,7 +269,7 @@ TEST(ParkingDetails, TravelEstimateText) {
     const Case cases[] = {
         {JourneyLegType::cycle, 999.9f, 0, "999m "},   {JourneyLegType::cycle, 1000.0f, 0, "1.0km "},
         {JourneyLegType::cycle, 1234.0f, 0, "1.2km "}, {JourneyLegType::drive, std::nullopt, 0, ""},
-        {JourneyLegType::drive, -1.0f, 0, ""},         {JourneyLegType::walk, 5000.0f, 3900, "1 h 5 min "},
+        {JourneyLegType::drive, -1.0f, 0, ""},         {JourneyLegType::walk, 5000.0f, 3900, "1 hr 5 min "},
         {JourneyLegType::walk, -1.0f, 30, "1 min "},
     };
     for (const Case& c : cases) {
@@ -324,6 +325,44 @@ TEST(Favourites, PlaceIdentityIsStableAcrossARoundTrip) {
     for (const auto& item : items)
         order << item.id();
     EXPECT_EQ(order, (QStringList{"2_b", "4_d", "1_a", "3_c"}));
+}
+
+// Every text the model shows comes from the bundled string table: a key it lacks would show the
+// "[LOC_ERR]" marker (capitalised as "[loc_err]").
+TEST(Texts, EveryTextTheModelShowsResolvesInTheStringTable) {
+    QStringList texts;
+    for (JourneyLegType type :
+         {JourneyLegType::walk, JourneyLegType::cycle, JourneyLegType::drive, JourneyLegType::train,
+          JourneyLegType::tram, JourneyLegType::bus, JourneyLegType::ferry})
+        texts << title(type);
+    for (PointOfInterestType type : allPointOfInterestTypes())
+        texts << titlePlural(type);
+    for (OpeningHourType type : allOpeningHourTypes())
+        texts << displayText(type);
+    texts << parseTimeInterval(90061) << parseTimeInterval(0);
+    texts << UserLocationResult::fromUsersLocation(Coordinate{-37.8, 144.9})->name();
+    QByteArray stops = R"({"type":"FeatureCollection","features":[)";
+    for (PointOfInterestType type : allPointOfInterestTypes())
+        stops +=
+            R"({"type":"Feature","geometry":{"type":"Point","coordinates":[144.9,-37.8]},"properties":{"type":")" +
+            toRaw(type).toLatin1() + R"(","id":")" + toRaw(type).toLatin1() + R"(","name":"N"}},)";
+    stops.chop(1);
+    stops += "]}";
+    const auto markers = PointOfInterestAnnotation::pointAnnotationsFromData(stops);
+    ASSERT_EQ(markers.size(), allPointOfInterestTypes().size());
+    for (const auto& marker : markers)
+        texts << marker->pointAnnotation.userInfo->value("name").toString();
+    for (const QString& text : texts) {
+        EXPECT_FALSE(text.trimmed().isEmpty());
+        EXPECT_FALSE(text.contains(QLatin1String("loc_err"), Qt::CaseInsensitive)) << text.toStdString();
+    }
+    // Title case is applied to the table's texts.
+    EXPECT_EQ(titlePlural(PointOfInterestType::night_bus_stop), QStringLiteral("Buses"));
+    EXPECT_EQ(markers[5]->pointAnnotation.userInfo->value("name"), QStringLiteral("Regional Coach Stop, N"));
+    EXPECT_EQ(UserLocationResult::fromUsersLocation(Coordinate{0, 0})->name(),
+              QStringLiteral("Your Location"));
+    EXPECT_EQ(parseTimeInterval(90061), QStringLiteral("1 d 1 hr 1 min "));
+    EXPECT_FALSE(UserLocationResult::fromUsersLocation(std::nullopt).has_value());
 }
 
 } // namespace

@@ -80,7 +80,7 @@ TEST_P(SampleBackendDecoding, EveryAnswerDecodesWithoutSkippedElements) {
     const Flavour flavour = GetParam();
     Backend backend(QString::fromLatin1(flavour.name));
     ASSERT_TRUE(backend.started());
-    test::LogCapture log;
+    ScopedPrintCapture log;
     const QString at = QStringLiteral("%1,%2").arg(flavour.lat, 0, 'f', 5).arg(flavour.lon, 0, 'f', 5);
 
     // Every stop of the region.

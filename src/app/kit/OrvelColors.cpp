@@ -1,0 +1,279 @@
+#include "OrvelColors.h"
+
+#include "app/common/HexColor.h"
+
+#include "app/model/JourneyRoutes.h"
+#include "app/model/POIParking.h"
+#include "app/model/PointOfInterest.h"
+
+#include <QFile>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <array>
+#include <cstdio>
+
+namespace orvel::kit {
+
+namespace {
+
+// The platform's standard colours, used where the catalogue lacks a named colour.
+enum class Sys {
+    systemGreen, systemPink, systemBlue, systemGray, systemRed, systemBackground,
+    secondarySystemBackground, secondaryLabel, label, systemGray3, systemGray6, darkGray,
+    black, white, blue, green, yellow, orange, gray
+};
+
+ThemedColor systemColor(Sys s) {
+    auto pair = [](const char* light, const char* dark) {
+        return ThemedColor{colorFromHex(QString::fromLatin1(light)), colorFromHex(QString::fromLatin1(dark))};
+    };
+    switch (s) {
+    case Sys::systemGreen: return pair("#34A853", "#3DC25F");
+    case Sys::systemPink: return pair("#E8336B", "#FF4F86");
+    case Sys::systemBlue: return pair("#1A73E8", "#4D96FF");
+    case Sys::systemGray: return pair("#8E8E93", "#8E8E93");
+    case Sys::systemRed: return pair("#E53935", "#FF5249");
+    case Sys::systemBackground: return pair("#FFFFFF", "#000000");
+    case Sys::secondarySystemBackground: return pair("#F2F2F6", "#1C1C1F");
+    case Sys::secondaryLabel: return pair("#993C3C43", "#99EBEBF5");
+    case Sys::label: return pair("#000000", "#FFFFFF");
+    case Sys::systemGray3: return pair("#C7C7CC", "#48484A");
+    case Sys::systemGray6: return pair("#F2F2F6", "#1C1C1F");
+    case Sys::darkGray: return pair("#555555", "#555555");
+    case Sys::black: return pair("#000000", "#000000");
+    case Sys::white: return pair("#FFFFFF", "#FFFFFF");
+    case Sys::blue: return pair("#0000FF", "#0000FF");
+    case Sys::green: return pair("#00FF00", "#00FF00");
+    case Sys::yellow: return pair("#FFFF00", "#FFFF00");
+    case Sys::orange: return pair("#FF8000", "#FF8000");
+    case Sys::gray: return pair("#808080", "#808080");
+    }
+    return pair("#000000", "#FFFFFF");
+}
+
+struct Fallback {
+    enum class Kind { system, member, none, hex } kind = Kind::none;
+    Sys sys = Sys::label;
+    const char* text = nullptr; // the member path or the hexadecimal text
+    double alpha = 1.0;
+};
+constexpr Fallback sys(Sys s, double alpha = 1.0) { return {Fallback::Kind::system, s, nullptr, alpha}; }
+constexpr Fallback memberOf(const char* path) { return {Fallback::Kind::member, Sys::label, path, 1.0}; }
+constexpr Fallback none() { return {}; }
+constexpr Fallback hex(const char* text) { return {Fallback::Kind::hex, Sys::label, text, 1.0}; }
+
+struct MemberSpec {
+    const char* path;
+    const char* asset;     // nullptr: a fixed colour (the fallback's hexadecimal text)
+    const char* pellAsset; // the asset read instead in the pell flavour
+    Fallback fallback;
+    double opacity = 1.0;
+};
+
+const std::array kMembers = {
+    MemberSpec{"green", "green", nullptr, sys(Sys::systemGreen)},
+    MemberSpec{"pink", "pink", nullptr, sys(Sys::systemPink)},
+    MemberSpec{"blue", "blue", nullptr, sys(Sys::systemBlue)},
+    MemberSpec{"gray", "gray", nullptr, sys(Sys::systemGray)},
+    MemberSpec{"red", "red", nullptr, sys(Sys::systemRed)},
+    MemberSpec{"bannerGray", "BannerColor", nullptr, sys(Sys::systemGray)},
+    MemberSpec{"modalBackground", "ModalBackground", nullptr, sys(Sys::darkGray, 0.6)},
+    MemberSpec{"cardDropShadow", "CardDropShadow", nullptr, sys(Sys::systemBackground)},
+    MemberSpec{"mapAreaBackground", "MapAreaBackground", nullptr, sys(Sys::systemBackground)},
+    MemberSpec{"highlightLinkColor", "HighlightLinkColor", "PellHighlightLinkColor", sys(Sys::systemPink)},
+    MemberSpec{"appTextColor", "BlackTextColor", nullptr, sys(Sys::black)},
+    MemberSpec{"secondaryAppTextColor", "SecondBlackTextColor", nullptr, sys(Sys::secondaryLabel)},
+    MemberSpec{"appSystemBackground", "AppSystemBackground", nullptr, sys(Sys::systemBackground)},
+    MemberSpec{"cardHeaderViewBackground", "CardHeaderViewBg", nullptr, sys(Sys::systemBackground)},
+    MemberSpec{"listViewBackground", "CardContentViewBg", nullptr, sys(Sys::secondarySystemBackground)},
+    MemberSpec{"greenCheckedBox", "GreenCheckedColor", nullptr, memberOf("green")},
+    MemberSpec{"grayTextColor", "GrayTextColor", nullptr, memberOf("gray")},
+    MemberSpec{"whiteTextColor", "WhiteTextColor", nullptr, sys(Sys::white)},
+    MemberSpec{"searchbarBackground", "SearchbarBackground", nullptr, sys(Sys::systemGray6)},
+    MemberSpec{"modelActionColor", "ModalActionText", nullptr, sys(Sys::systemBlue)},
+    MemberSpec{"Transport.airport", "airport", nullptr, sys(Sys::label)},
+    MemberSpec{"Map.Cycle.OrvelLegend.lts1", "lts1", nullptr, sys(Sys::blue)},
+    MemberSpec{"Map.Cycle.OrvelLegend.lts2", "lts2", nullptr, sys(Sys::green)},
+    MemberSpec{"Map.Cycle.OrvelLegend.lts3", "lts3", nullptr, sys(Sys::yellow)},
+    MemberSpec{"Map.Cycle.OrvelLegend.lts4", "lts4", nullptr, sys(Sys::orange)},
+    MemberSpec{"Map.Cycle.Legend.lts1", "title1", nullptr, sys(Sys::blue)},
+    MemberSpec{"Map.Cycle.Legend.lts2", "title2", nullptr, sys(Sys::green)},
+    MemberSpec{"Map.Cycle.Legend.lts3", "title3", nullptr, sys(Sys::yellow)},
+    MemberSpec{"Map.Cycle.Legend.lts4", "title4", nullptr, sys(Sys::orange)},
+    MemberSpec{"Map.Search.SortBy", "SortBy", nullptr, sys(Sys::label)},
+    MemberSpec{"Map.Search.distanceIconBg", "CircleBg", nullptr, sys(Sys::gray)},
+    MemberSpec{"Map.Search.RouteCondition.possibleDelays", "PossibleDelays", nullptr, sys(Sys::label)},
+    MemberSpec{"Map.Search.RouteCondition.leastEffort", "LeastEffort", nullptr, sys(Sys::label)},
+    MemberSpec{"Map.Search.RouteCondition.leastCongested", "LeastCongested", nullptr, sys(Sys::label)},
+    MemberSpec{"Map.Search.RouteCondition.fastest", "Fastest", nullptr, sys(Sys::label)},
+    MemberSpec{"Map.POI.ClusteredColor.poi_count", "poi_count", nullptr, sys(Sys::white)},
+    MemberSpec{"Map.POI.UnClusteredColor.freeBay", "free_bay", nullptr, none()},
+    MemberSpec{"Map.POI.UnClusteredColor.cost", "cost", nullptr, none()},
+    MemberSpec{"Map.ParkingDetail.routeBtnTitle", "WhiteTextColor", nullptr, sys(Sys::black)},
+    MemberSpec{"Map.ParkingDetail.routeBtnBg", "BlackTextColor", nullptr, sys(Sys::black)},
+    MemberSpec{"Map.Parking.normalTextColor", "Color_1C2F5E", nullptr, sys(Sys::black)},
+    MemberSpec{"Disruption.red", "Disruption_Red", nullptr, sys(Sys::label)},
+    MemberSpec{"Disruption.orange", "Disruption_Orange", nullptr, sys(Sys::label)},
+    MemberSpec{"Disruption.blue", "Disruption_Blue", nullptr, sys(Sys::label)},
+    MemberSpec{"TurnByTurn.topOverlayBackground", "TopOverlayBackground", nullptr, memberOf("appSystemBackground")},
+    MemberSpec{"TurnByTurn.topOverlayText", "TopOverlayText", nullptr, sys(Sys::label)},
+    MemberSpec{"TurnByTurn.Feedback.backgroundOverlay", "FeedbackOverlay", nullptr, sys(Sys::systemGray3)},
+    MemberSpec{"TurnByTurn.Feedback.backgroundColor", "AppSystemBackground", nullptr, sys(Sys::systemBackground)},
+    MemberSpec{"TurnByTurn.Feedback.backgroundIconColor", "BackgroundIconColor", nullptr, sys(Sys::gray)},
+    MemberSpec{"TurnByTurn.Feedback.close", "Close", nullptr, sys(Sys::gray)},
+    MemberSpec{"Dashboard.offerCellBackground", "OfferCellBackground", nullptr, sys(Sys::white)},
+    MemberSpec{"Dashboard.grabbarBgColor", "Grabbar", nullptr, sys(Sys::systemGray3)},
+    MemberSpec{"Favourite.favouritePillBorderColor", nullptr, nullptr, hex("#B5B5B5")},
+    // The declarative colours.
+    MemberSpec{"ZELVI.indigo", nullptr, nullptr, hex("#1C2F5E")},
+    MemberSpec{"ZELVI.frenchPink", nullptr, nullptr, hex("FF70A0")},
+    MemberSpec{"Favourite.nickname", nullptr, nullptr, hex("#515E80"), 0.6},
+    MemberSpec{"Favourite.deleteFavouriteBtnColor", nullptr, nullptr, hex("#A93058")},
+    MemberSpec{"Favourite.lineSeparateColor", nullptr, nullptr, hex("#DEDEDE")},
+    MemberSpec{"Favourite.favoritedColor", nullptr, nullptr, hex("#E7B258")},
+    MemberSpec{"Favourite.unFavoritedColor", nullptr, nullptr, hex("#A4ACBF")},
+    MemberSpec{"ParkingDetail.activeLinkColor", "PellHighlightLinkColor", nullptr, hex("#426FE1")},
+    MemberSpec{"ParkingDetail.myRateBgColor", nullptr, nullptr, hex("#C4DDFF"), 0.57},
+    MemberSpec{"ParkingDetail.lineSeperator", nullptr, nullptr, hex("#D2D5DF")},
+    MemberSpec{"Parking.lineSeparateColor", nullptr, nullptr, hex("#D2D5DF")},
+    MemberSpec{"Parking.noParkingInAreaBackgroundColor", nullptr, nullptr, hex("#E8EAEE")},
+    MemberSpec{"Parking.secondaryTextColor", "ParkingSecondaryTextColor", nullptr, sys(Sys::gray)},
+    MemberSpec{"Parking.normalTextColor", "Color_1C2F5E", nullptr, sys(Sys::black)},
+    MemberSpec{"Parking.pulseColor", "Color_426FE1", nullptr, sys(Sys::black)},
+};
+
+// The catalogue, read once from the library's resources. A bad entry is skipped with a line on
+// stderr, so one typo costs that colour (and its fallback takes over), never the catalogue.
+const QHash<QString, ThemedColor>& catalogue() {
+    static const QHash<QString, ThemedColor> table = [] {
+        QHash<QString, ThemedColor> result;
+        QFile file(QStringLiteral(":/qt/qml/Orvel/Kit/assets/colors.json"));
+        if (!file.open(QIODevice::ReadOnly)) {
+            std::fprintf(stderr, "orvel kit: the colour catalogue is missing\n");
+            return result;
+        }
+        const QJsonObject object = QJsonDocument::fromJson(file.readAll()).object();
+        for (auto it = object.begin(); it != object.end(); ++it) {
+            if (it.key().startsWith(u'_'))
+                continue;
+            const QJsonArray pair = it.value().toArray();
+            if (pair.size() != 2 || !pair[0].isString() || !pair[1].isString()) {
+                std::fprintf(stderr, "orvel kit: colour %s is not a [light, dark] pair\n", qPrintable(it.key()));
+                continue;
+            }
+            result.insert(it.key(), {colorFromHex(pair[0].toString()), colorFromHex(pair[1].toString())});
+        }
+        return result;
+    }();
+    return table;
+}
+
+ThemedColor withOpacity(ThemedColor c, double opacity) {
+    if (opacity < 1.0) {
+        c.light.setAlphaF(float(c.light.alphaF() * opacity));
+        c.dark.setAlphaF(float(c.dark.alphaF() * opacity));
+    }
+    return c;
+}
+
+const MemberSpec* findMember(std::string_view path) {
+    for (const MemberSpec& spec : kMembers)
+        if (path == spec.path)
+            return &spec;
+    return nullptr;
+}
+
+std::optional<ThemedColor> resolve(const MemberSpec& spec, bool pell) {
+    const char* asset = (pell && spec.pellAsset) ? spec.pellAsset : spec.asset;
+    std::optional<ThemedColor> color;
+    if (asset)
+        color = OrvelColors::named(QString::fromLatin1(asset));
+    if (!color) {
+        const Fallback& f = spec.fallback;
+        switch (f.kind) {
+        case Fallback::Kind::system:
+            color = withOpacity(systemColor(f.sys), f.alpha);
+            break;
+        case Fallback::Kind::member:
+            color = OrvelColors::member(f.text, pell);
+            break;
+        case Fallback::Kind::hex: {
+            const QColor c = colorFromHex(QString::fromLatin1(f.text));
+            color = ThemedColor{c, c};
+            break;
+        }
+        case Fallback::Kind::none:
+            return std::nullopt;
+        }
+    }
+    if (!color)
+        return std::nullopt;
+    return withOpacity(*color, spec.opacity);
+}
+
+ThemedColor namedOr(const char* asset, ThemedColor fallback) {
+    return OrvelColors::named(QString::fromLatin1(asset)).value_or(fallback);
+}
+
+} // namespace
+
+std::optional<ThemedColor> OrvelColors::member(std::string_view path, bool pellFlavour) {
+    const MemberSpec* spec = findMember(path);
+    if (!spec)
+        return std::nullopt;
+    return resolve(*spec, pellFlavour);
+}
+
+const std::vector<std::string_view>& OrvelColors::memberPaths() {
+    static const std::vector<std::string_view> paths = [] {
+        std::vector<std::string_view> result;
+        for (const MemberSpec& spec : kMembers)
+            result.emplace_back(spec.path);
+        return result;
+    }();
+    return paths;
+}
+
+std::optional<ThemedColor> OrvelColors::named(QStringView assetName) {
+    const auto& table = catalogue();
+    const auto it = table.constFind(assetName.toString());
+    if (it == table.constEnd())
+        return std::nullopt;
+    return *it;
+}
+
+ThemedColor OrvelColors::transportColor(PointOfInterestType type) {
+    return OrvelColors::named(toRaw(type)).value_or(systemColor(Sys::label));
+}
+
+ThemedColor OrvelColors::routeColor(JourneyLegType type) {
+    const ThemedColor text = *member("appTextColor", false);
+    switch (type) {
+    case JourneyLegType::walk: return namedOr("RouteLine_Walk", text);
+    case JourneyLegType::cycle: return namedOr("RouteLine_Cycle", text);
+    case JourneyLegType::drive: return namedOr("RouteLine_Drive", text);
+    case JourneyLegType::train: return namedOr("train_station", systemColor(Sys::label));
+    case JourneyLegType::tram: return namedOr("tram_stop", systemColor(Sys::label));
+    case JourneyLegType::bus: return namedOr("bus_stop", systemColor(Sys::label));
+    case JourneyLegType::ferry: return namedOr("ferry_stop", systemColor(Sys::label));
+    }
+    return systemColor(Sys::label);
+}
+
+ThemedColor OrvelColors::routeColor(OnStreetParking state) {
+    switch (state) {
+    case OnStreetParking::availabilityLikely: return namedOr("availability_likely", systemColor(Sys::label));
+    case OnStreetParking::busy: return namedOr("busy", systemColor(Sys::label));
+    case OnStreetParking::notprovidedOnStreet: return namedOr("not_provided", systemColor(Sys::label));
+    }
+    return systemColor(Sys::label);
+}
+
+ThemedColor OrvelColors::iconColor(JourneyLegType) {
+    return *member("appTextColor", false);
+}
+
+} // namespace orvel::kit

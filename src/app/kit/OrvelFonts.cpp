@@ -1,0 +1,90 @@
+#include "OrvelFonts.h"
+
+#include <QFontDatabase>
+#include <QStringList>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <utility>
+
+namespace orvel::kit {
+
+namespace {
+
+constexpr std::array<std::pair<QFont::Weight, const char*>, 9> kWeightNames = {{
+    {QFont::Thin, "Thin"},
+    {QFont::ExtraLight, "Extralight"},
+    {QFont::Light, "Light"},
+    {QFont::Normal, "Regular"},
+    {QFont::Medium, "Medium"},
+    {QFont::DemiBold, "Semibold"},
+    {QFont::Bold, "Bold"},
+    {QFont::ExtraBold, "Super"},
+    {QFont::Black, "Black"},
+}};
+
+struct Registration {
+    QString iconFamily;
+    Registration() {
+        // Inter is a system font (fonts-inter); load the files directly where fontconfig lacks it.
+        if (!QFontDatabase::families().contains(QStringLiteral("Inter"))) {
+            for (const char* file : {"Inter-Regular.otf", "Inter-Medium.otf", "Inter-SemiBold.otf", "Inter-Bold.otf",
+                                     "Inter-Light.otf"})
+                QFontDatabase::addApplicationFont(QStringLiteral("/usr/share/fonts/opentype/inter/") +
+                                                  QLatin1String(file));
+        }
+        const int id = QFontDatabase::addApplicationFont(
+            QStringLiteral(":/orvel/kit/fonts/materialdesignicons-webfont.ttf"));
+        const QStringList families = id >= 0 ? QFontDatabase::applicationFontFamilies(id) : QStringList{};
+        if (families.isEmpty())
+            std::fprintf(stderr, "orvel kit: the icon font could not be loaded\n");
+        else
+            iconFamily = families.constFirst();
+        for (const auto& [weight, name] : kWeightNames)
+            QFont::insertSubstitution(QStringLiteral("Graphik-") + QLatin1String(name), OrvelFonts::family());
+    }
+};
+
+const Registration& registration() {
+    static const Registration instance;
+    return instance;
+}
+
+} // namespace
+
+QString OrvelFonts::family() {
+    return QStringLiteral("Inter");
+}
+
+QString OrvelFonts::customFontName(QFont::Weight weight) {
+    for (const auto& [w, name] : kWeightNames)
+        if (w == weight)
+            return QStringLiteral("Graphik-") + QLatin1String(name);
+    return QStringLiteral("Graphik-Regular");
+}
+
+QFont OrvelFonts::customFont(double size, QFont::Weight weight, bool pellFlavour) {
+    ensureRegistered();
+    // Sizes come from callers' arithmetic: keep them finite and in a sane range.
+    const double pixels = std::isfinite(size) ? std::clamp(size, 1.0, 1000.0) : 1.0;
+    QFont font(pellFlavour ? customFontName(weight) : family());
+    font.setPixelSize(int(std::lround(pixels)));
+    bool known = false;
+    for (const auto& [w, name] : kWeightNames)
+        known = known || w == weight;
+    // The custom family has only the weights of its table; any other weight asks for Regular.
+    font.setWeight(pellFlavour && !known ? QFont::Normal : weight);
+    return font;
+}
+
+QString OrvelFonts::iconFamily() {
+    return registration().iconFamily;
+}
+
+void OrvelFonts::ensureRegistered() {
+    (void)registration();
+}
+
+} // namespace orvel::kit

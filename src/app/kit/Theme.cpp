@@ -1,0 +1,176 @@
+#include "Theme.h"
+
+#include "OrvelColors.h"
+#include "OrvelFonts.h"
+#include "OrvelImages.h"
+
+#include "app/model/Direction.h"
+#include "app/model/JourneyRoutes.h"
+#include "app/model/PointOfInterest.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QPalette>
+#include <QQmlEngine>
+#include <QQmlPropertyMap>
+#include <QQuickImageProvider>
+#include <QUrl>
+#include <QUrlQuery>
+
+namespace orvel::kit {
+
+namespace {
+
+// Serves "image://orvel/<asset>[?dark=1&tint=AARRGGBB]" from the image catalogue.
+class OrvelImageProvider final : public QQuickImageProvider {
+public:
+    OrvelImageProvider() : QQuickImageProvider(QQuickImageProvider::Image) {}
+
+    QImage requestImage(const QString& id, QSize* size, const QSize& requestedSize) override {
+        const qsizetype q = id.indexOf(u'?');
+        const QString asset = QUrl::fromPercentEncoding(id.left(q < 0 ? id.size() : q).toUtf8());
+        const QUrlQuery query(q < 0 ? QString() : id.mid(q + 1));
+        const bool dark = query.queryItemValue(QStringLiteral("dark")) == QLatin1String("1");
+        QColor tint;
+        const QString tintText = query.queryItemValue(QStringLiteral("tint"));
+        if (!tintText.isEmpty())
+            tint = QColor(u'#' + tintText);
+        QSize wanted = requestedSize;
+        const QSize natural = OrvelImages::naturalSize(asset);
+        if (wanted.isValid() && (wanted.width() <= 0 || wanted.height() <= 0) && natural.isValid()) {
+            // One side given: keep the natural aspect ratio.
+            wanted = wanted.width() > 0 ? QSize(wanted.width(), wanted.width() * natural.height() / natural.width())
+                                        : QSize(wanted.height() * natural.width() / natural.height(), wanted.height());
+        }
+        QImage image = OrvelImages::render(asset, wanted, tint, dark);
+        if (image.isNull()) // an empty image, never a broken one
+            image = QImage(1, 1, QImage::Format_ARGB32_Premultiplied), image.fill(Qt::transparent);
+        if (size)
+            *size = image.size();
+        return image;
+    }
+};
+
+QString keyOf(std::string_view path) {
+    QString key = QString::fromLatin1(path.data(), qsizetype(path.size()));
+    key.replace(u'.', u'_');
+    return key;
+}
+
+} // namespace
+
+Theme::Theme() : m_colors(new QQmlPropertyMap(this)) {
+    m_override = qEnvironmentVariable("ORVEL_APPEARANCE");
+    if (qApp)
+        qApp->installEventFilter(this);
+    OrvelFonts::ensureRegistered();
+    refreshAppearance();
+    refreshColors();
+}
+
+Theme* Theme::shared() {
+    static Theme* instance = new Theme(); // lives as long as the process, like the app's window
+    return instance;
+}
+
+Theme* Theme::create(QQmlEngine*, QJSEngine*) {
+    Theme* theme = shared();
+    QJSEngine::setObjectOwnership(theme, QJSEngine::CppOwnership);
+    return theme;
+}
+
+void Theme::setAppearanceOverride(const QString& value) {
+    if (value == m_override)
+        return;
+    m_override = value;
+    refreshAppearance();
+    emit appearanceChanged(); // the override itself changed even when `dark` did not
+}
+
+void Theme::setFlavour(const QString& flavour) {
+    if (flavour == m_flavour)
+        return;
+    m_flavour = flavour;
+    refreshColors();
+    emit flavourChanged();
+}
+
+QString Theme::fontFamily() const {
+    return OrvelFonts::family();
+}
+
+QFont Theme::font(double size, int weight) const {
+    return OrvelFonts::customFont(size, static_cast<QFont::Weight>(weight), isPellFlavour());
+}
+
+QColor Theme::color(const QString& path) const {
+    const auto c = OrvelColors::member(path.toStdString(), isPellFlavour());
+    return c ? c->resolved(m_dark) : QColor();
+}
+
+bool Theme::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == qApp && event->type() == QEvent::ApplicationPaletteChange)
+        refreshAppearance();
+    return QObject::eventFilter(watched, event);
+}
+
+void Theme::refreshAppearance() {
+    bool dark = false;
+    if (m_override == QLatin1String("dark"))
+        dark = true;
+    else if (m_override == QLatin1String("light"))
+        dark = false;
+    else if (qApp)
+        dark = QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
+    if (dark == m_dark)
+        return;
+    m_dark = dark;
+    refreshColors();
+    emit appearanceChanged();
+}
+
+void Theme::refreshColors() {
+    for (std::string_view path : OrvelColors::memberPaths()) {
+        const auto c = OrvelColors::member(path, isPellFlavour());
+        m_colors->insert(keyOf(path), c ? QVariant::fromValue(c->resolved(m_dark)) : QVariant());
+    }
+}
+
+Images* Images::create(QQmlEngine* engine, QJSEngine*) {
+    // The views show assets through this provider; it is installed with the first use of the
+    // catalogue in an engine, so no composition root has to remember it.
+    if (engine && !engine->imageProvider(QStringLiteral("orvel")))
+        engine->addImageProvider(QStringLiteral("orvel"), new OrvelImageProvider);
+    return new Images;
+}
+
+QString Images::url(const QString& asset, bool dark, const QVariant& tint) const {
+    const QColor colour = tint.canConvert<QColor>() ? tint.value<QColor>() : QColor();
+    return OrvelImages::url(asset, colour, dark);
+}
+
+QString Images::member(const QString& path) const {
+    return OrvelImages::member(path.toStdString(), Theme::shared()->isPellFlavour()).value_or(QString());
+}
+
+bool Images::hasArt(const QString& asset) const {
+    return OrvelImages::hasArt(asset);
+}
+
+QString Images::transportIconForStop(const QString& pointOfInterestType) const {
+    const auto type = pointOfInterestTypeFromRaw(pointOfInterestType);
+    return type ? OrvelImages::transportIcon(*type) : QString();
+}
+
+QString Images::transportIconForLeg(const QString& legType) const {
+    const auto type = journeyLegTypeFromRaw(legType);
+    return type ? OrvelImages::transportIcon(*type) : QString();
+}
+
+QString Images::manoeuvreIcon(const QString& action, const QString& transportType) const {
+    const auto a = directionActionFromRaw(action);
+    return OrvelImages::manoeuvreIcon(a.value_or(DirectionAction::unknown),
+                                      transportType.isEmpty() ? std::nullopt : std::optional<QString>(transportType));
+}
+
+} // namespace orvel::kit

@@ -1,0 +1,94 @@
+import QtQuick
+import QtQuick.Layouts
+import Orvel.Kit
+
+// The failure banner: a grey strip at the very top with an info icon, a bold title, a lighter
+// detail line and one icon button (retry or close). It slides in from the top while `show` is
+// true. The banner store decides what it shows and what the button does; the view only tells it
+// that the button was tapped.
+Item {
+    id: root
+
+    required property int type            // BannerType.Retry or BannerType.Close
+    required property string title
+    required property string message
+    required property string buttonText   // the button's accessible name
+    required property bool show
+    property real topInset: 30             // the window has no safe-area inset: the fallback applies
+
+    signal buttonTapped()
+
+    implicitWidth: 430
+    implicitHeight: strip.height
+    height: strip.height
+    clip: false
+
+    Rectangle {
+        id: strip
+        objectName: "bannerStrip"
+        width: root.width
+        height: row.implicitHeight + root.topInset + 16
+        y: root.show ? 0 : -height
+        opacity: root.show ? 1 : 0
+        visible: opacity > 0
+        color: Theme.colors.bannerGray
+        Behavior on y { NumberAnimation { duration: 250; easing.type: Easing.InOutQuad } }
+        Behavior on opacity { NumberAnimation { duration: 250; easing.type: Easing.InOutQuad } }
+
+        RowLayout {
+            id: row
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.top: parent.top
+            anchors.leftMargin: 16
+            anchors.rightMargin: 16
+            anchors.topMargin: root.topInset
+            spacing: 10
+
+            OrvelIcon {
+                name: "info_icon"
+                size: 16
+                tint: Theme.colors.whiteTextColor
+                Layout.alignment: Qt.AlignVCenter
+            }
+            ColumnLayout {
+                Layout.fillWidth: true
+                spacing: 2
+                Text {
+                    Layout.fillWidth: true
+                    text: root.title
+                    font: Theme.font(16, Font.Bold)
+                    color: Theme.colors.whiteTextColor
+                    wrapMode: Text.WordWrap
+                    lineHeightMode: Text.FixedHeight
+                    lineHeight: Math.round(font.pixelSize * 1.2) + 5
+                }
+                Text {
+                    Layout.fillWidth: true
+                    text: root.message
+                    font: Theme.font(15, Font.Light)
+                    color: Theme.colors.whiteTextColor
+                    wrapMode: Text.WordWrap
+                    lineHeightMode: Text.FixedHeight
+                    lineHeight: Math.round(font.pixelSize * 1.2) + 5
+                }
+            }
+            OrvelIcon {
+                id: button
+                objectName: "bannerButton"
+                name: root.type === BannerType.Close ? "close_icon" : "refresh_icon"
+                size: 16
+                tint: Theme.colors.whiteTextColor
+                Layout.alignment: Qt.AlignVCenter
+                Accessible.role: Accessible.Button
+                Accessible.name: root.buttonText
+                MouseArea {
+                    anchors.fill: parent
+                    anchors.margins: -14
+                    enabled: root.show
+                    onClicked: root.buttonTapped()
+                }
+            }
+        }
+    }
+}

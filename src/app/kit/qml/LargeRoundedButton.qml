@@ -1,0 +1,95 @@
+import QtQuick
+import QtQuick.Layouts
+import Orvel.Kit
+
+// The app's primary button: a 44-point capsule with an optional icon and a text, in the colours
+// of the current appearance, with an optional 1-point outline.
+Item {
+    id: root
+
+    required property string text
+    property string icon: ""
+    required property color foregroundColor
+    required property color foregroundColorDark
+    required property color backgroundColor
+    required property color backgroundColorDark
+    required property color boarderColor
+    required property color boarderColorDark
+    property bool hasBoarder: false
+
+    readonly property color chosenForeground: Theme.dark ? foregroundColorDark : foregroundColor
+    readonly property color chosenBackground: Theme.dark ? backgroundColorDark : backgroundColor
+    readonly property color chosenBoarder: Theme.dark ? boarderColorDark : boarderColor
+
+    signal clicked()
+
+    implicitWidth: 320
+    implicitHeight: 44
+    height: 44
+
+    Accessible.role: Accessible.Button
+    Accessible.name: root.text
+
+    Rectangle {
+        id: capsule
+        anchors.fill: parent
+        radius: height / 2
+        color: root.chosenBackground
+
+        RowLayout {
+            anchors.centerIn: parent
+            width: Math.min(implicitWidth, parent.width - 32)
+            spacing: 8
+
+            OrvelIcon {
+                visible: root.icon !== ""
+                name: root.icon
+                width: 11
+                height: 15
+                tint: root.chosenForeground
+                fillMode: Image.Stretch
+            }
+            Text {
+                id: label
+                Layout.maximumWidth: capsule.width - 32 - (root.icon !== "" ? 19 : 0)
+                text: root.text
+                font: Theme.font(15, Font.DemiBold)
+                color: root.chosenForeground
+                wrapMode: Text.WordWrap
+                maximumLineCount: 2
+                elide: Text.ElideRight
+                horizontalAlignment: Text.AlignHCenter
+                lineHeightMode: Text.FixedHeight
+                // 5 points between lines; two lines still fit the 44-point capsule.
+                lineHeight: lineCount > 1 ? 20 : Math.round(font.pixelSize * 1.2) + 5
+            }
+        }
+
+        // Pressed feedback, inside the capsule.
+        Rectangle {
+            anchors.fill: parent
+            radius: parent.radius
+            color: Theme.dark ? "white" : "black"
+            opacity: mouse.pressed ? 0.08 : 0
+        }
+    }
+
+    // The outline reaches 1 point beyond the fill on the leading and top edges only.
+    Rectangle {
+        objectName: "outline"
+        x: -1
+        y: -1
+        width: parent.width + 1
+        height: parent.height + 1
+        radius: height / 2
+        color: "transparent"
+        border.width: root.hasBoarder ? 1 : 0
+        border.color: root.chosenBoarder
+    }
+
+    MouseArea {
+        id: mouse
+        anchors.fill: parent
+        onClicked: root.clicked()
+    }
+}

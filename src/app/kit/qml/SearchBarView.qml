@@ -1,0 +1,119 @@
+import QtQuick
+import QtQuick.Layouts
+import Orvel.Kit
+
+// The rounded search field: magnifier, text field and an optional clear button in the box, and a
+// cancel button that slides in beside it while the field edits (only when the caller handles
+// cancel). `searchText` changes as the traveller types.
+Item {
+    id: root
+
+    property string searchText: ""
+    required property string placeholderText
+    required property string cancelText
+    property string clearAccessibleName: ""
+    property bool hasClearButton: true
+    property bool hasCancelAction: false
+    property bool shouldShowKeyboard: false
+    property alias isResponder: field.isResponder
+    readonly property bool isSearching: _searching
+    property bool _searching: false
+
+    signal editingChanged(bool editing)
+    signal cancelTriggered()
+
+    implicitWidth: 320
+    implicitHeight: 36
+
+    onSearchTextChanged: if (field.text !== root.searchText) field.text = root.searchText
+
+    RowLayout {
+        anchors.fill: parent
+        spacing: cancelBox.width > 0 ? 12 : 0
+
+        Rectangle {
+            id: box
+            Layout.fillWidth: true
+            Layout.preferredHeight: 36
+            Layout.maximumHeight: 36
+            radius: 8
+            color: Theme.colors.searchbarBackground
+
+            RowLayout {
+                anchors.fill: parent
+                anchors.leftMargin: 8
+                anchors.rightMargin: 8
+                spacing: 8
+
+                OrvelIcon {
+                    name: "magnifyingglass"
+                    size: 20
+                    tint: Theme.colors.secondaryAppTextColor
+                    Accessible.ignored: true
+                }
+                OrvelTextField {
+                    id: field
+                    objectName: "searchField"
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    text: root.searchText
+                    placeholderText: root.placeholderText
+                    shouldShowKeyboard: root.shouldShowKeyboard
+                    inputMethodHints: Qt.ImhNoPredictiveText
+                    onTextEdited: root.searchText = field.text
+                    onEditingChanged: editing => {
+                        root._searching = editing;
+                        root.editingChanged(editing);
+                    }
+                }
+                OrvelIcon {
+                    id: clearButton
+                    objectName: "clearButton"
+                    visible: root.hasClearButton
+                    name: "xmark.circle.fill"
+                    size: 18
+                    tint: Theme.colors.secondaryAppTextColor
+                    opacity: root.searchText === "" ? 0 : 1
+                    Accessible.role: Accessible.Button
+                    Accessible.name: root.clearAccessibleName
+                    Accessible.ignored: root.searchText === ""
+                    MouseArea {
+                        anchors.fill: parent
+                        anchors.margins: -8
+                        onClicked: root.searchText = ""
+                    }
+                }
+            }
+        }
+
+        // Slides in from the trailing edge while editing.
+        Item {
+            id: cancelBox
+            objectName: "cancelButton"
+            readonly property bool shown: root._searching && root.hasCancelAction
+            Layout.preferredWidth: shown ? cancelLabel.implicitWidth : 0
+            Layout.fillHeight: true
+            visible: Layout.preferredWidth > 0
+            clip: true
+            Behavior on Layout.preferredWidth {
+                NumberAnimation { duration: 200; easing.type: Easing.InOutQuad }
+            }
+            Text {
+                id: cancelLabel
+                anchors.verticalCenter: parent.verticalCenter
+                text: root.cancelText
+                font: Theme.font(16, Font.Normal)
+                color: Theme.colors.highlightLinkColor
+            }
+            MouseArea {
+                anchors.fill: parent
+                onClicked: {
+                    root.cancelTriggered();
+                    const focused = root.Window.activeFocusItem;
+                    if (focused)
+                        focused.focus = false;
+                }
+            }
+        }
+    }
+}

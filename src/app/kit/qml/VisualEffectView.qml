@@ -1,0 +1,17 @@
+import QtQuick
+import Orvel.Kit
+
+// A frosted background. The software scene graph has no blur, so it is a translucent tint in the
+// appearance's background colour; "" draws nothing.
+Rectangle {
+    property string effect: "regular"   // "", "regular", "light" or "dark"
+
+    color: {
+        switch (effect) {
+        case "": return "transparent";
+        case "light": return Qt.rgba(0.97, 0.98, 0.99, 0.82);
+        case "dark": return Qt.rgba(0.07, 0.08, 0.10, 0.78);
+        default: return Theme.dark ? Qt.rgba(0.07, 0.08, 0.10, 0.78) : Qt.rgba(0.97, 0.98, 0.99, 0.82);
+        }
+    }
+}

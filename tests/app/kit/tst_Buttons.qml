@@ -1,0 +1,94 @@
+import QtQuick
+import QtTest
+import Orvel.Kit
+
+// TestCase itself is invisible: views are created in this visible host.
+Item {
+    id: host
+    width: 430
+    height: 900
+
+    TestCase {
+        id: test
+        name: "Buttons"
+        when: windowShown
+        width: 430
+        height: 300
+
+        Component {
+            id: button
+            LargeRoundedButton {
+                width: 320
+                text: "Continue as guest"
+                foregroundColor: "#ffffff"; foregroundColorDark: "#111111"
+                backgroundColor: "#0a7c86"; backgroundColorDark: "#45c6ce"
+                boarderColor: "#14213d"; boarderColorDark: "#f2f4f8"
+            }
+        }
+        Component {
+            id: corner
+            RoundedCornerRectangle { width: 40; height: 40; radius: 10; color: "red" }
+        }
+        Component {
+            id: error
+            ErrorText { width: 300; text: "NO RESULTS" }
+        }
+        SignalSpy { id: clicks; signalName: "clicked" }
+
+        function cleanup() { Theme.appearanceOverride = "light"; }
+
+        function test_tapCallsTheActionAndSizeIsFixed() {
+            const b = createTemporaryObject(button, host);
+            clicks.clear(); clicks.target = b;
+            mouseClick(b);
+            compare(clicks.count, 1);
+            compare(b.height, 44);
+        }
+
+        function test_coloursFollowTheAppearance() {
+            const b = createTemporaryObject(button, host);
+            compare(b.chosenBackground, Qt.color("#0a7c86"));
+            Theme.appearanceOverride = "dark";
+            compare(b.chosenBackground, Qt.color("#45c6ce"));
+            compare(b.chosenForeground, Qt.color("#111111"));
+            compare(b.chosenBoarder, Qt.color("#f2f4f8"));
+        }
+
+        function test_outlineReachesOnePointBeyondLeadingAndTopOnly() {
+            const b = createTemporaryObject(button, host, { hasBoarder: true });
+            const outline = findChild(b, "outline");
+            compare(outline.border.width, 1);
+            compare(outline.x, -1);
+            compare(outline.y, -1);
+            compare(outline.x + outline.width, b.width);
+            compare(outline.y + outline.height, b.height);
+            b.hasBoarder = false;
+            compare(outline.border.width, 0);
+            compare(b.height, 44);
+        }
+
+        function test_roundedCornersOnlyWhereAsked() {
+            const r = createTemporaryObject(corner, host, { corners: 2 });   // top right only
+            waitForRendering(r);
+            let image = grabImage(r);
+            verify(image.pixel(0, 0).g < 0.1);          // square top left: red
+            verify(image.pixel(39, 0).g > 0.9);         // rounded top right: the window shows
+            r.corners = 0;
+            waitForRendering(r);
+            image = grabImage(r);
+            verify(image.pixel(39, 0).g < 0.1);
+            r.corners = 15;
+            waitForRendering(r);
+            image = grabImage(r);
+            verify(image.pixel(0, 39).g > 0.9);
+        }
+
+        function test_errorTextSecondLineOnlyWhenGiven() {
+            const e = createTemporaryObject(error, host);
+            compare(e.children[1].visible, false);
+            e.subtext = "Try another search";
+            compare(e.children[1].visible, true);
+            verify(e.children[1].font.pixelSize > e.children[0].font.pixelSize);
+        }
+    }
+}
