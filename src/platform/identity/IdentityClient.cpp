@@ -1,0 +1,523 @@
+#include "platform/identity/IdentityClient.h"
+
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/Uuid.h"
+#include "platform/json/Decoder.h"
+#include "platform/json/Document.h"
+#include "platform/net/HttpClient.h"
+#include "platform/reactive/Scheduler.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+namespace orvel::identity {
+
+namespace {
+
+// An ID token is renewed this long before it expires, so a token handed out is still good when
+// the backend reads it.
+constexpr qint64 kExpiryMarginSeconds = 60;
+
+struct Session {
+    UserRecord user;
+    QString idToken;
+    QString refreshToken;
+    qint64 expiresAt = 0; // seconds since the epoch
+};
+
+json::Decoded<UserRecord> decodeUser(const json::Value& value) {
+    json::Decoder d(value);
+    UserRecord user{d.required<QString>("uid"), d.optional<QString>("phoneNumber"), d.optional<QString>("email"),
+                    d.optional<QString>("displayName")};
+    return d.finish(std::move(user));
+}
+
+struct SessionAnswer {
+    QString idToken;
+    std::optional<QString> refreshToken;
+    qint64 expiresIn = 0;
+    UserRecord user;
+};
+
+json::Decoded<SessionAnswer> decodeSessionAnswer(const json::Value& value) {
+    json::Decoder d(value);
+    SessionAnswer answer{d.required<QString>("idToken"), d.optional<QString>("refreshToken"),
+                         d.required<qint64>("expiresIn"), d.required("user", &decodeUser)};
+    return d.finish(std::move(answer));
+}
+
+ServiceError unreadable(const QString& what) {
+    return ServiceError{ServiceError::Code::internalError, QStringLiteral("The service's answer could not be read: ") + what,
+                        0, std::nullopt};
+}
+
+// Reads an answer of the service with `decode`; an unreadable body is an internal error.
+template <class T>
+Result<T, ServiceError> readAnswer(const QByteArray& body, json::Decoded<T> (*decode)(const json::Value&)) {
+    auto document = json::Document::parse(body, json::Document::Scalars::Rejected);
+    if (!document.ok())
+        return Result<T, ServiceError>::failure(unreadable(document.error().toString()));
+    auto decoded = decode(document.value().root());
+    if (!decoded.ok())
+        return Result<T, ServiceError>::failure(unreadable(decoded.error().toString()));
+    return Result<T, ServiceError>::success(std::move(decoded).value());
+}
+
+// The service's {"errors":[{"title","detail"}]} mapped to its error codes.
+ServiceError errorOfResponse(const net::HttpResponse& response, ServiceError::Code onBadRequest) {
+    QString title;
+    QString detail;
+    if (auto document = json::Document::parse(response.body, json::Document::Scalars::Rejected); document.ok()) {
+        if (auto errors = document.value().root().member("errors"); errors && errors->isArray()) {
+            errors->forEachElement([&](const json::Value& first) {
+                if (auto t = first.member("title"); t && t->isString())
+                    title = t->toString().valueOr({});
+                if (auto m = first.member("detail"); m && m->isString())
+                    detail = m->toString().valueOr({});
+                return false;
+            });
+        }
+    }
+    ServiceError error;
+    error.httpStatus = response.statusCode;
+    error.message = detail.isEmpty() ? QStringLiteral("The service answered with status %1.").arg(response.statusCode)
+                                     : detail;
+    if (response.statusCode == 400) {
+        if (title == QLatin1String("Invalid code"))
+            error.code = ServiceError::Code::invalidVerificationCode;
+        else if (title == QLatin1String("Code expired"))
+            error.code = ServiceError::Code::sessionExpired;
+        else
+            error.code = onBadRequest;
+    } else if (response.statusCode == 401) {
+        error.code = ServiceError::Code::invalidUserToken;
+    } else if (response.statusCode == 404) {
+        error.code = ServiceError::Code::userNotFound;
+    } else {
+        error.code = ServiceError::Code::internalError;
+    }
+    return error;
+}
+
+ServiceError networkError(const net::UrlError& transport) {
+    return ServiceError{ServiceError::Code::networkError, transport.message, 0, transport};
+}
+
+ServiceError notSignedIn() {
+    return ServiceError{ServiceError::Code::userNotFound, QStringLiteral("Nobody is signed in."), 0, std::nullopt};
+}
+
+} // namespace
+
+struct IdentityClient::Impl : std::enable_shared_from_this<IdentityClient::Impl> {
+    Impl(net::HttpClient& http, QUrl serviceUrl, IdentityOptions options, UserDefaults& storage, Clock& clock,
+         rx::Scheduler& scheduler)
+        : http(http)
+        , serviceUrl(std::move(serviceUrl))
+        , options(std::move(options))
+        , storage(storage)
+        , clock(clock)
+        , scheduler(scheduler) {
+        session = load();
+    }
+
+    net::HttpClient& http;
+    QUrl serviceUrl;
+    IdentityOptions options;
+    UserDefaults& storage;
+    Clock& clock;
+    rx::Scheduler& scheduler;
+
+    std::optional<Session> session;
+    std::uint64_t generation = 0; // changes with every sign-in and sign-out
+    bool appVerificationDisabled = false;
+
+    std::uint64_t nextId = 1;
+    std::map<std::uint64_t, rx::AnyCancellable> work; // requests and deferred calls in flight
+
+    struct ListenerEntry {
+        Listener callback;
+        bool active = true;
+    };
+    std::vector<std::shared_ptr<ListenerEntry>> listeners;
+
+    bool refreshing = false;
+    std::vector<TokenCompletion> refreshWaiters;
+
+    // ---- persistence ------------------------------------------------------------------------
+    std::optional<Session> load() const {
+        const auto stored = storage.dictionary(QLatin1String(sessionKey));
+        if (!stored)
+            return std::nullopt;
+        auto text = [&](const char* key) -> std::optional<QString> {
+            const QVariant v = stored->value(QLatin1String(key));
+            return v.typeId() == QMetaType::QString ? std::optional<QString>(v.toString()) : std::nullopt;
+        };
+        const auto uid = text("uid");
+        const auto idToken = text("idToken");
+        const auto refreshToken = text("refreshToken");
+        if (!uid || uid->isEmpty() || !idToken || !refreshToken)
+            return std::nullopt; // a damaged entry is nobody signed in, never a crash
+        Session s;
+        s.user = UserRecord{*uid, text("phoneNumber"), text("email"), text("displayName")};
+        s.idToken = *idToken;
+        s.refreshToken = *refreshToken;
+        s.expiresAt = stored->value(QStringLiteral("expiresAt")).toLongLong();
+        return s;
+    }
+
+    void save() {
+        if (!session) {
+            storage.removeObject(QLatin1String(sessionKey));
+            return;
+        }
+        QVariantMap map{{QStringLiteral("uid"), session->user.uid},
+                        {QStringLiteral("idToken"), session->idToken},
+                        {QStringLiteral("refreshToken"), session->refreshToken},
+                        {QStringLiteral("expiresAt"), session->expiresAt}};
+        if (session->user.phoneNumber)
+            map.insert(QStringLiteral("phoneNumber"), *session->user.phoneNumber);
+        if (session->user.email)
+            map.insert(QStringLiteral("email"), *session->user.email);
+        if (session->user.displayName)
+            map.insert(QStringLiteral("displayName"), *session->user.displayName);
+        storage.setValue(QLatin1String(sessionKey), map);
+    }
+
+    qint64 nowSeconds() const { return clock.now().toSecsSinceEpoch(); }
+
+    void adopt(const SessionAnswer& answer) {
+        Session s;
+        s.user = answer.user;
+        s.idToken = answer.idToken;
+        s.refreshToken = answer.refreshToken.value_or(session ? session->refreshToken : QString());
+        s.expiresAt = nowSeconds() + std::max<qint64>(answer.expiresIn, 0);
+        session = std::move(s);
+        save();
+    }
+
+    // ---- deferred calls ----------------------------------------------------------------------
+    void later(std::function<void()> fn) {
+        const std::uint64_t id = nextId++;
+        std::weak_ptr<Impl> weak = weak_from_this();
+        work.emplace(id, scheduler.schedule([weak, id, fn = std::move(fn)] {
+            if (auto self = weak.lock()) {
+                auto done = self->take(id);
+                fn();
+            }
+        }));
+    }
+
+    rx::AnyCancellable take(std::uint64_t id) {
+        auto it = work.find(id);
+        if (it == work.end())
+            return {};
+        rx::AnyCancellable token = std::move(it->second);
+        work.erase(it);
+        return token;
+    }
+
+    void notifyListeners() {
+        const std::optional<UserRecord> user = session ? std::optional<UserRecord>(session->user) : std::nullopt;
+        auto entries = listeners;
+        later([entries, user] {
+            for (const auto& entry : entries)
+                if (entry->active)
+                    entry->callback(user);
+        });
+    }
+
+    void endSession() {
+        if (!session)
+            return;
+        session.reset();
+        ++generation;
+        save();
+        refreshing = false;
+        notifyListeners();
+    }
+
+    // ---- requests ------------------------------------------------------------------------------
+    void send(const QByteArray& method, const QString& path, const std::optional<QJsonObject>& body,
+              const std::optional<QString>& bearer,
+              std::function<void(Result<net::HttpResponse, net::UrlError>)> completion) {
+        QUrl url = serviceUrl;
+        url.setPath(serviceUrl.path() + path);
+        net::HttpRequest request(url, method);
+        request.timeoutInterval = std::chrono::seconds(30);
+        if (!options.apiKey.isEmpty())
+            request.setHeader("X-Identity-Api-Key", options.apiKey.toUtf8());
+        if (bearer)
+            request.setHeader("Authorization", "Bearer " + bearer->toUtf8());
+        if (body) {
+            request.setHeader("Content-Type", "application/json");
+            request.body = QJsonDocument(*body).toJson(QJsonDocument::Compact);
+        }
+        const std::uint64_t id = nextId++;
+        std::weak_ptr<Impl> weak = weak_from_this();
+        auto token = http.start(std::move(request), [weak, id, completion = std::move(completion)](
+                                                        Result<net::HttpResponse, net::UrlError> result) {
+            auto self = weak.lock();
+            if (!self)
+                return;
+            auto done = self->take(id);
+            completion(std::move(result));
+        });
+        work.emplace(id, std::move(token));
+    }
+
+    // Runs `call` with a valid ID token of the current session.
+    void withIdToken(std::function<void(const QString& token)> call, Completion onError) {
+        getIdToken(false, [call = std::move(call), onError = std::move(onError)](std::optional<QString> token,
+                                                                                  std::optional<ServiceError> error) {
+            if (token && !error)
+                call(*token);
+            else
+                onError(error.value_or(notSignedIn()));
+        });
+    }
+
+    void getIdToken(bool forceRefresh, TokenCompletion completion) {
+        if (!session) {
+            later([completion = std::move(completion)] { completion(std::nullopt, notSignedIn()); });
+            return;
+        }
+        if (!forceRefresh && nowSeconds() < session->expiresAt - kExpiryMarginSeconds) {
+            later([completion = std::move(completion), token = session->idToken] { completion(token, std::nullopt); });
+            return;
+        }
+        refreshWaiters.push_back(std::move(completion));
+        if (refreshing)
+            return;
+        refreshing = true;
+        const std::uint64_t startedIn = generation;
+        std::weak_ptr<Impl> weak = weak_from_this();
+        send("POST", QStringLiteral("/token"), QJsonObject{{QStringLiteral("refreshToken"), session->refreshToken}},
+             std::nullopt, [weak, startedIn](Result<net::HttpResponse, net::UrlError> result) {
+                 auto self = weak.lock();
+                 if (!self)
+                     return;
+                 self->refreshing = false;
+                 auto waiters = std::exchange(self->refreshWaiters, {});
+                 auto fail = [&](const ServiceError& error) {
+                     for (auto& waiter : waiters)
+                         waiter(std::nullopt, error);
+                 };
+                 if (startedIn != self->generation || !self->session)
+                     return fail(notSignedIn()); // signed out (or in again) meanwhile
+                 if (!result.ok())
+                     return fail(networkError(result.error()));
+                 const net::HttpResponse& response = result.value();
+                 if (response.statusCode == 401 || response.statusCode == 400) {
+                     // The service no longer honours this session: the user is signed out.
+                     ServiceError error = errorOfResponse(response, ServiceError::Code::userTokenExpired);
+                     error.code = ServiceError::Code::userTokenExpired;
+                     self->endSession();
+                     return fail(error);
+                 }
+                 if (response.statusCode < 200 || response.statusCode > 299)
+                     return fail(errorOfResponse(response, ServiceError::Code::internalError));
+                 auto answer = readAnswer(response.body, &decodeSessionAnswer);
+                 if (!answer.ok())
+                     return fail(answer.error());
+                 self->adopt(answer.value());
+                 const QString token = self->session->idToken;
+                 for (auto& waiter : waiters)
+                     waiter(token, std::nullopt);
+             });
+    }
+
+    void updateProfile(const QJsonObject& change, Completion completion) {
+        if (!session) {
+            later([completion = std::move(completion)] { completion(notSignedIn()); });
+            return;
+        }
+        std::weak_ptr<Impl> weak = weak_from_this();
+        const std::uint64_t startedIn = generation;
+        withIdToken(
+            [weak, change, completion, startedIn](const QString& token) {
+                auto self = weak.lock();
+                if (!self)
+                    return;
+                self->send("PATCH", QStringLiteral("/user"), change, token,
+                           [weak, completion, startedIn](Result<net::HttpResponse, net::UrlError> result) {
+                               auto self = weak.lock();
+                               if (!self)
+                                   return;
+                               if (!result.ok())
+                                   return completion(networkError(result.error()));
+                               const net::HttpResponse& response = result.value();
+                               if (response.statusCode < 200 || response.statusCode > 299)
+                                   return completion(errorOfResponse(response, ServiceError::Code::invalidArgument));
+                               auto user = readAnswer(response.body, +[](const json::Value& root) {
+                                   json::Decoder d(root);
+                                   UserRecord record = d.required("user", &decodeUser);
+                                   return d.finish(std::move(record));
+                               });
+                               if (!user.ok())
+                                   return completion(user.error());
+                               if (self->session && startedIn == self->generation &&
+                                   self->session->user.uid == user.value().uid) {
+                                   self->session->user = user.value();
+                                   self->save();
+                               }
+                               completion(std::nullopt);
+                           });
+            },
+            completion);
+    }
+};
+
+IdentityClient::IdentityClient(net::HttpClient& http, QUrl serviceUrl, IdentityOptions options, UserDefaults& storage,
+                               Clock& clock, rx::Scheduler& scheduler)
+    : d(std::make_shared<Impl>(http, std::move(serviceUrl), std::move(options), storage, clock, scheduler)) {}
+
+IdentityClient::~IdentityClient() = default;
+
+const IdentityOptions& IdentityClient::options() const {
+    return d->options;
+}
+
+void IdentityClient::verifyPhoneNumber(const QString& phoneNumber, ResultCompletion<QString> completion) {
+    d->send("POST", QStringLiteral("/verifications"), QJsonObject{{QStringLiteral("phoneNumber"), phoneNumber}},
+            std::nullopt, [completion = std::move(completion)](Result<net::HttpResponse, net::UrlError> result) {
+                using R = Result<QString, ServiceError>;
+                if (!result.ok())
+                    return completion(R::failure(networkError(result.error())));
+                const net::HttpResponse& response = result.value();
+                if (response.statusCode < 200 || response.statusCode > 299)
+                    return completion(R::failure(errorOfResponse(response, ServiceError::Code::invalidPhoneNumber)));
+                completion(readAnswer(response.body, +[](const json::Value& root) {
+                    json::Decoder d(root);
+                    QString id = d.required<QString>("verificationId");
+                    return d.finish(std::move(id));
+                }));
+            });
+}
+
+void IdentityClient::signIn(const QString& verificationId, const QString& code, Completion completion) {
+    std::weak_ptr<Impl> weak = d;
+    d->send("POST", QStringLiteral("/sign-in"),
+            QJsonObject{{QStringLiteral("verificationId"), verificationId}, {QStringLiteral("code"), code}}, std::nullopt,
+            [weak, completion = std::move(completion)](Result<net::HttpResponse, net::UrlError> result) {
+                auto self = weak.lock();
+                if (!self)
+                    return;
+                if (!result.ok())
+                    return completion(networkError(result.error()));
+                const net::HttpResponse& response = result.value();
+                if (response.statusCode < 200 || response.statusCode > 299)
+                    return completion(errorOfResponse(response, ServiceError::Code::invalidArgument));
+                auto answer = readAnswer(response.body, &decodeSessionAnswer);
+                if (!answer.ok())
+                    return completion(answer.error());
+                if (!answer.value().refreshToken)
+                    return completion(unreadable(QStringLiteral("no refresh token")));
+                ++self->generation;
+                self->refreshing = false;
+                self->adopt(answer.value());
+                self->notifyListeners();
+                completion(std::nullopt);
+            });
+}
+
+std::optional<UserRecord> IdentityClient::currentUser() const {
+    if (!d->session)
+        return std::nullopt;
+    return d->session->user;
+}
+
+void IdentityClient::getIdToken(bool forceRefresh, TokenCompletion completion) {
+    d->getIdToken(forceRefresh, std::move(completion));
+}
+
+void IdentityClient::updateDisplayName(const QString& displayName, Completion completion) {
+    d->updateProfile(QJsonObject{{QStringLiteral("displayName"), displayName}}, std::move(completion));
+}
+
+void IdentityClient::updateEmail(const QString& email, Completion completion) {
+    d->updateProfile(QJsonObject{{QStringLiteral("email"), email}}, std::move(completion));
+}
+
+std::optional<ServiceError> IdentityClient::signOut() {
+    if (!d->session)
+        return std::nullopt;
+    // Revoking needs a token the service still accepts; a stale one only means the refresh
+    // tokens expire on their own.
+    const QString token = d->session->idToken;
+    d->endSession();
+    d->send("POST", QStringLiteral("/sign-out"), QJsonObject{}, token, [](Result<net::HttpResponse, net::UrlError>) {});
+    return std::nullopt;
+}
+
+void IdentityClient::deleteAccount(Completion completion) {
+    if (!d->session) {
+        d->later([completion = std::move(completion)] { completion(notSignedIn()); });
+        return;
+    }
+    std::weak_ptr<Impl> weak = d;
+    const std::uint64_t startedIn = d->generation;
+    d->withIdToken(
+        [weak, completion, startedIn](const QString& token) {
+            auto self = weak.lock();
+            if (!self)
+                return;
+            self->send("DELETE", QStringLiteral("/user"), std::nullopt, token,
+                       [weak, completion, startedIn](Result<net::HttpResponse, net::UrlError> result) {
+                           auto self = weak.lock();
+                           if (!self)
+                               return;
+                           if (!result.ok())
+                               return completion(networkError(result.error()));
+                           const net::HttpResponse& response = result.value();
+                           if (response.statusCode < 200 || response.statusCode > 299)
+                               return completion(errorOfResponse(response, ServiceError::Code::internalError));
+                           if (startedIn == self->generation)
+                               self->endSession();
+                           completion(std::nullopt);
+                       });
+        },
+        completion);
+}
+
+void IdentityClient::installationId(ResultCompletion<QString> completion) {
+    auto stored = d->storage.string(QLatin1String(installationIdKey));
+    if (!stored || stored->isEmpty()) {
+        stored = lowercaseUuidString();
+        d->storage.setValue(QLatin1String(installationIdKey), *stored);
+    }
+    d->later([completion = std::move(completion), id = *stored] {
+        completion(Result<QString, ServiceError>::success(id));
+    });
+}
+
+rx::AnyCancellable IdentityClient::addStateDidChangeListener(Listener listener) {
+    auto entry = std::make_shared<Impl::ListenerEntry>(Impl::ListenerEntry{std::move(listener)});
+    d->listeners.push_back(entry);
+    const std::optional<UserRecord> user = currentUser();
+    d->later([entry, user] {
+        if (entry->active)
+            entry->callback(user);
+    });
+    std::weak_ptr<Impl> weak = d;
+    return rx::AnyCancellable([weak, entry] {
+        entry->active = false;
+        if (auto self = weak.lock())
+            std::erase(self->listeners, entry);
+    });
+}
+
+void IdentityClient::setAppVerificationDisabledForTesting(bool disabled) {
+    d->appVerificationDisabled = disabled;
+}
+
+bool IdentityClient::appVerificationDisabledForTesting() const {
+    return d->appVerificationDisabled;
+}
+
+} // namespace orvel::identity
