@@ -601,8 +601,8 @@ struct Backend::Impl {
                             {"direction", terminus.name},
                             {"scheduledDepartureTime", formatRegionTime(r.scheduled)},
                             {"estimatedDepartureTime", formatRegionTime(r.estimated)},
-                            {"scheduledDepartureTimeZone", kRegionZoneName},
-                            {"estimatedDepartureTimeZone", kRegionZoneName},
+                            {"scheduledDepartureTimeZone", regionZoneName(region.flavour)},
+                            {"estimatedDepartureTimeZone", regionZoneName(region.flavour)},
                             {"departingInSec", r.estimated - now}});
             for (const std::string& d : l.disruptionIds)
                 usedDisruptions.insert(d);
@@ -643,7 +643,7 @@ struct Backend::Impl {
                              {"lat", s.pos.lat},
                              {"long", s.pos.lng},
                              {"departureTime", formatRegionTime(midnight + start + p.offsets[i])},
-                             {"departureTimeZone", kRegionZoneName}});
+                             {"departureTimeZone", regionZoneName(region.flavour)}});
         }
         sendJson(res, {{"steps", steps}});
     }

@@ -481,8 +481,8 @@ Assembled assemble(const Region& r, std::vector<BuiltLeg> legs, const std::strin
                          {"polyline", encodePolyline(l.shape)},
                          {"departureTime", formatRegionTime(l.depart)},
                          {"arrivalTime", formatRegionTime(l.arrive)},
-                         {"departureTimeZone", kRegionZoneName},
-                         {"arrivalTimeZone", kRegionZoneName}});
+                         {"departureTimeZone", regionZoneName(r.flavour)},
+                         {"arrivalTimeZone", regionZoneName(r.flavour)}});
         for (const BuiltLeg::Manoeuvre& m : l.manoeuvres) {
             json elevation = json::array();
             for (const auto& [d, h] : m.elevation)
@@ -514,8 +514,8 @@ Assembled assemble(const Region& r, std::vector<BuiltLeg> legs, const std::strin
                    {"distanceMeters", std::round(total)},
                    {"departureTime", formatRegionTime(depart)},
                    {"arrivalTime", formatRegionTime(arrival)},
-                   {"departureTimeZone", kRegionZoneName},
-                   {"arrivalTimeZone", kRegionZoneName},
+                   {"departureTimeZone", regionZoneName(r.flavour)},
+                   {"arrivalTimeZone", regionZoneName(r.flavour)},
                    {"legs", jlegs},
                    {"directions", directions}};
     return out;

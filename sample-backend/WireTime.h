@@ -26,7 +26,11 @@ Seconds regionLocalToUtc(const CivilTime& local);
 Seconds regionMidnight(Seconds utc);
 // 0 = Monday ... 6 = Sunday, in the region's civil time.
 int regionWeekday(Seconds utc);
-inline constexpr const char* kRegionZoneName = "Australia/Melbourne";
+// The zone the region's times are named in. Both regions keep the same south-eastern clock
+// rules, so only the name differs.
+inline const char* regionZoneName(const std::string& flavour) {
+    return flavour == "zelvi" ? "Australia/Sydney" : "Australia/Melbourne";
+}
 
 // "2024-03-05T14:07:45+11:00" in the region's zone.
 std::string formatRegionTime(Seconds utc);

@@ -125,6 +125,29 @@ TEST(ApiShape, StopDetailsHoldRoutesAndDisruptions) {
     EXPECT_TRUE(isErrorBody(missing.document));
 }
 
+TEST(ApiShape, TimesAreNamedInTheFlavoursOwnZone) {
+    const struct {
+        const char* flavour;
+        const char* centre;
+        const char* zone;
+    } cases[] = {{"orvel", "-37.81245,144.95951", "Australia/Melbourne"},
+                 {"zelvi", "-33.86880,151.20930", "Australia/Sydney"}};
+    for (const auto& c : cases) {
+        BackendOptions o;
+        o.flavour = c.flavour;
+        o.testMode = true;
+        RunningBackend backend(o);
+        const Answer list = backend.get(std::string("/api/points-of-interest?type=all&location=") + c.centre +
+                                        "&radius=2000&zoom=15.0");
+        ASSERT_FALSE(list.document["features"].empty()) << c.flavour;
+        const std::string stopId = list.document["features"][0]["properties"]["id"];
+        const Answer a = backend.get("/api/points-of-interest/" + stopId + "/departures?limit=1", pinnedNow());
+        ASSERT_EQ(a.status, 200) << c.flavour;
+        ASSERT_FALSE(a.document["departures"].empty()) << c.flavour;
+        EXPECT_EQ(a.document["departures"][0]["scheduledDepartureTimeZone"], c.zone) << c.flavour;
+    }
+}
+
 TEST(ApiShape, DeparturesAndTheTimetableOfTheirRun) {
     const Answer list = sharedBackend().get("/api/points-of-interest?type=tram_stop&location=" + kCentre + "&radius=2000&zoom=15.0&limit=1.0");
     const std::string stopId = list.document["features"][0]["properties"]["id"];
