@@ -1,11 +1,31 @@
 #include "AppLaunch.h"
 
+#include "app/backend/IdentityProvider.h"
+#include "app/backend/LaunchConfigurationStore.h"
+#include "app/backend/NetworkManager.h"
+#include "app/backend/OrvelApi.h"
+#include "app/backend/ReachabilityService.h"
+#include "app/backend/UserStore.h"
+#include "app/common/AnalyticsManager.h"
+#include "app/common/OrvelLocationManager.h"
 #include "app/common/OrvelStaticContent.h"
+#include "app/common/UrlOpener.h"
 #include "app/kit/OrvelColors.h"
 #include "app/kit/Theme.h"
 #include "app/model/ModelSupport.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/reactive/MainLoopScheduler.h"
+#include "platform/services/NotificationService.h"
+#include "shell/AppContainer.h"
+#include "shell/AppDelegate.h"
+#include "shell/AppHostingController.h"
+#include "shell/SceneDelegate.h"
+#include "shell/TestDriver.h"
 
+#include <QFile>
 #include <QGuiApplication>
+#include <QHostAddress>
 #include <QImage>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
@@ -15,6 +35,63 @@
 
 namespace orvel {
 
+namespace {
+
+bool testMode() {
+    return qEnvironmentVariable("ORVEL_TEST_MODE") == QLatin1String("1");
+}
+
+// The sample backend runs on this machine; its regions are centred where the flavours' are.
+bool usesSampleBackend() {
+    const QString host = OrvelApi::host();
+    return host == QLatin1String("localhost") || QHostAddress(host).isLoopback();
+}
+
+std::optional<GeoCoordinate> flavourCentre(const QString& flavour) {
+    if (flavour == QLatin1String("zelvi"))
+        return GeoCoordinate{-33.8688, 151.2093};
+    if (flavour == QLatin1String("orvel") || flavour == QLatin1String("pell"))
+        return GeoCoordinate{-37.8124517, 144.9595111};
+    return std::nullopt;
+}
+
+// Tests see what the app would have opened: with ORVEL_TEST_URL_LOG set, each link is appended
+// to that file instead of reaching the desktop.
+void installTestUrlLog() {
+    const QString path = qEnvironmentVariable("ORVEL_TEST_URL_LOG");
+    if (!testMode() || path.isEmpty())
+        return;
+    UrlOpener::setOpenerForTesting([path](const QUrl& url) {
+        QFile file(path);
+        if (!file.open(QIODevice::Append | QIODevice::Text))
+            return false;
+        file.write(url.toString().toUtf8() + '\n');
+        return true;
+    });
+}
+
+void takeScreenshotAfterFirstFrame(QQuickWindow* window, const QString& path) {
+    // Grab once the first frame is out, on a later turn so the frame is complete.
+    auto taken = std::make_shared<bool>(false);
+    QObject::connect(window, &QQuickWindow::frameSwapped, window, [window, path, taken] {
+        if (std::exchange(*taken, true))
+            return;
+        QTimer::singleShot(0, window, [window, path] {
+            const QImage image = window->grabWindow();
+            if (image.isNull() || !image.save(path)) {
+                std::fprintf(stderr, "orvel: could not write the screenshot to %s\n", qPrintable(path));
+                QCoreApplication::exit(1);
+                return;
+            }
+            std::printf("Screenshot written to %s\n", qPrintable(path));
+            std::fflush(stdout);
+            QCoreApplication::exit(0);
+        });
+    });
+}
+
+} // namespace
+
 LaunchOptions parseLaunchOptions(int argc, char** argv) {
     LaunchOptions options;
     for (int i = 1; i < argc; ++i) {
@@ -22,6 +99,8 @@ LaunchOptions parseLaunchOptions(int argc, char** argv) {
             options.screenshotPath = QString::fromLocal8Bit(argv[++i]);
         else if (std::strcmp(argv[i], "--self-test") == 0)
             options.selfTest = true;
+        else if (std::strcmp(argv[i], "--drive") == 0 && i + 1 < argc)
+            options.driveScript = QString::fromLocal8Bit(argv[++i]);
     }
     const bool noDisplay = qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && (noDisplay || options.selfTest))
@@ -30,7 +109,8 @@ LaunchOptions parseLaunchOptions(int argc, char** argv) {
 }
 
 int runApp(QGuiApplication& app, const LaunchOptions& options) {
-    kit::Theme::shared()->setFlavour(OrvelStaticContent::appFlavourString());
+    const QString flavour = OrvelStaticContent::appFlavourString();
+    kit::Theme::shared()->setFlavour(flavour);
     // Map markers name catalogue colours; the model reads them through this table.
     setNamedColourTable([](const QString& name) -> std::optional<QColor> {
         const auto colour = kit::OrvelColors::named(name);
@@ -38,9 +118,45 @@ int runApp(QGuiApplication& app, const LaunchOptions& options) {
             return std::nullopt;
         return colour->resolved(kit::Theme::shared()->dark());
     });
+
+    rx::MainLoopScheduler& scheduler = rx::MainLoopScheduler::shared();
+    static UserDefaults defaults(UserDefaults::pathForFlavour(flavour));
+    UserDefaults::setSharedInstance(&defaults);
+    installTestUrlLog();
+    if (usesSampleBackend())
+        OrvelLocationManager::setDefaultFixedPosition(flavourCentre(flavour));
+    AnalyticsUseCase& analytics = AnalyticsManager::sharedInstance();
+    NotificationService notifications(NotificationService::sessionBus(), QStringLiteral("Orvel"), scheduler);
+
+    AppDelegate appDelegate(defaults, &notifications, analytics, [](const QVariantMap& payload) {
+        return IdentityProvider::sharedInstance().canHandleNotification(payload);
+    });
+    appDelegate.didFinishLaunching();
+
+    // The gate's stores, in the order the gate takes them; the configuration fetch starts here.
+    LaunchConfigurationStore& launchConfigurationStore = LaunchConfigurationStore::sharedInstance();
+    UserStore& userStore = UserStore::sharedInstance();
+    SceneDelegate scene({flavour, scheduler, defaults, launchConfigurationStore, userStore,
+                         IdentityProvider::sharedInstance(), NotificationCenter::defaultCenter(),
+                         [](int status) { QCoreApplication::exit(status); },
+                         [&](AppContainerViewState& viewState, QObject* parent) {
+                             return new AppContainer(viewState,
+                                                     {flavour, scheduler, defaults, IdentityProvider::sharedInstance(),
+                                                      ReachabilityService::sharedInstance(), analytics,
+                                                      NotificationCenter::defaultCenter(),
+                                                      [] {
+                                                          NetworkManager::sharedInstance();
+                                                          OrvelLocationManager::sharedInstance();
+                                                          LaunchConfigurationStore::sharedInstance();
+                                                      }},
+                                                     parent);
+                         }});
+    scene.connectScene();
+
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-    engine.setInitialProperties({{QStringLiteral("flavour"), OrvelStaticContent::appFlavourString()}});
+    engine.setInitialProperties({{QStringLiteral("container"), QVariant::fromValue(scene.appContainer())},
+                                 {QStringLiteral("hosting"), QVariant::fromValue(scene.hostingController())}});
     engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Orvel/shell/qml/Main.qml")));
     if (engine.rootObjects().isEmpty()) {
         std::fprintf(stderr, "orvel: the root view failed to load\n");
@@ -51,26 +167,28 @@ int runApp(QGuiApplication& app, const LaunchOptions& options) {
         std::fprintf(stderr, "orvel: the root view is not a window\n");
         return 1;
     }
+    scene.appContainer()->viewAppeared();
+    // The window's activation is the app's: it starts the chat outside the orvel flavour.
+    QObject::connect(window, &QWindow::activeChanged, &scene, [window, &scene] {
+        if (window->isActive())
+            scene.sceneDidBecomeActive();
+    });
+    if (window->isActive() || QGuiApplication::platformName() == QLatin1String("offscreen"))
+        scene.sceneDidBecomeActive();
+
+    std::unique_ptr<TestDriver> driver;
     if (options.selfTest) {
         QTimer::singleShot(250, &app, [] { QCoreApplication::exit(0); });
+    } else if (!options.driveScript.isEmpty()) {
+        if (!testMode()) {
+            std::fprintf(stderr, "orvel: --drive needs ORVEL_TEST_MODE=1\n");
+            return 2;
+        }
+        driver = std::make_unique<TestDriver>(*window, *scene.appContainer(), *scene.hostingController());
+        if (!driver->start(options.driveScript))
+            return 2;
     } else if (!options.screenshotPath.isEmpty()) {
-        // Grab once the first frame is out, on a later turn so the frame is complete.
-        QObject::connect(window, &QQuickWindow::frameSwapped, &app, [window, path = options.screenshotPath] {
-            static bool taken = false;
-            if (taken)
-                return;
-            taken = true;
-            QTimer::singleShot(0, window, [window, path] {
-                const QImage image = window->grabWindow();
-                if (image.isNull() || !image.save(path)) {
-                    std::fprintf(stderr, "orvel: could not write the screenshot to %s\n", qPrintable(path));
-                    QCoreApplication::exit(1);
-                    return;
-                }
-                std::printf("Screenshot written to %s\n", qPrintable(path));
-                QCoreApplication::exit(0);
-            });
-        });
+        takeScreenshotAfterFirstFrame(window, options.screenshotPath);
     }
     return app.exec();
 }

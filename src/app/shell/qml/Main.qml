@@ -1,32 +1,33 @@
 import QtQuick
 import QtQuick.Window
+import Orvel
+import Orvel.Kit
 
-// The one window of the app. The start-up gate and the map screen replace the placeholder.
+// The one window of the app: the root container, and over it the modal views and the alerts.
 Window {
     id: root
-    required property string flavour
+
+    required property AppContainer container
+    required property AppHostingController hosting
 
     width: 430
     height: 900
+    minimumWidth: 360
+    minimumHeight: 640
     visible: true
     title: "Orvel"
-    color: "#F4F6F8"
+    color: Theme.colors.appSystemBackground
 
-    Column {
-        anchors.centerIn: parent
-        spacing: 12
-        Text {
-            anchors.horizontalCenter: parent.horizontalCenter
-            text: root.flavour
-            font.pixelSize: 40
-            font.weight: Font.DemiBold
-            color: "#1B2A3A"
-        }
-        Text {
-            anchors.horizontalCenter: parent.horizontalCenter
-            text: "Starting…"
-            font.pixelSize: 18
-            color: "#5A6B7C"
-        }
+    AppContainerView {
+        anchors.fill: parent
+        container: root.container
+    }
+    ModalHost {
+        anchors.fill: parent
+        hosting: root.hosting
+    }
+    AlertPresenter {
+        anchors.fill: parent
+        hosting: root.hosting
     }
 }

@@ -1,0 +1,157 @@
+#include "shell/AppContainer.h"
+
+#include "app/backend/LaunchConfigurationStore.h"
+#include "app/backend/UserStore.h"
+#include "app/common/AnalyticsUseCase.h"
+#include "cards/CardPresentationStore.h"
+#include "onboarding/UserOnboardingController.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/reactive/Scheduler.h"
+#include "platform/reactive/WeakOwner.h"
+#include "shell/AppContainerCoordinator.h"
+#include "shell/AppContainerViewState.h"
+#include "shell/ChatService.h"
+#include "shell/OrvelBannerStore.h"
+#include "signin/SignInViewState.h"
+
+#include <chrono>
+
+namespace orvel {
+
+AppContainer::AppContainer(AppContainerViewState& viewState, const Dependencies& dependencies, QObject* parent)
+    : QObject(parent)
+    , m_viewState(viewState)
+    , m_flavour(dependencies.flavour)
+    , m_scheduler(dependencies.scheduler) {
+    m_coordinator = new AppContainerCoordinator(m_viewState, m_scheduler, this);
+    m_alertStore = new OrvelBannerStore(dependencies.reachability, m_scheduler, this);
+    if (dependencies.takeSharedServices)
+        dependencies.takeSharedServices();
+    m_cardStore = new CardPresentationStore(dependencies.defaults, dependencies.identity, this);
+    m_userOnboarding = new UserOnboardingController(m_viewState.userStore(), dependencies.analytics, this);
+    m_walkthrough = new WalkthroughContent(this);
+
+    // What the screen follows: the gate's flags and this container's own first-launch flag.
+    for (auto signal : {&AppContainerViewState::showStaticSplashChanged, &AppContainerViewState::showAnimatedSplashChanged,
+                        &AppContainerViewState::showWalkthroughChanged, &AppContainerViewState::showUserOnboardingChanged,
+                        &AppContainerViewState::showSignInChanged, &AppContainerViewState::signInViewStateChanged})
+        connect(&m_viewState, signal, this, &AppContainer::redraw);
+    connect(m_alertStore, &OrvelBannerStore::isShowBannerChanged, this, &AppContainer::redraw);
+    connect(m_alertStore, &OrvelBannerStore::contentChanged, this, &AppContainer::redraw);
+    m_screen = selectScreen();
+
+    m_viewState.presentErrorAlertPublisher
+        .sink(rx::weakly(this, [](AppContainer& self, const std::optional<AnyError>& error) {
+            self.showConfigurationErrorBanner(error);
+        }))
+        .store(m_cancellables);
+    // The retry banner stays until a fetch succeeds, whoever started that fetch (the banner's
+    // button, or the store itself when the network came back); then it goes.
+    LaunchConfigurationStore& configuration = m_viewState.launchConfigurationStore();
+    configuration.hasCompleted.publisher()
+        .sink(rx::weakly(this, [&configuration](AppContainer& self, bool completed) {
+            if (completed && !configuration.error && self.m_configurationBanner)
+                self.m_alertStore->hideGenericBanner(*std::exchange(self.m_configurationBanner, std::nullopt));
+        }))
+        .store(m_cancellables);
+
+    NotificationCenter& center = dependencies.notificationCenter;
+    center.publisher(QLatin1String(ChatService::windowWillShowNotification))
+        .sink(rx::weakly(this, [](AppContainer& self, const Notification&) { self.m_cardStore->isOnboardingShown = true; }))
+        .store(m_cancellables);
+    center.publisher(QLatin1String(ChatService::windowWillHideNotification))
+        .sink(rx::weakly(this, [](AppContainer& self, const Notification&) {
+            self.m_isOnboardingShown = true;
+            self.redraw();
+        }))
+        .store(m_cancellables);
+}
+
+AppContainer::~AppContainer() = default;
+
+void AppContainer::viewAppeared() {
+    if (m_chatTimeout)
+        return;
+    // Runs once: the map follows at the latest 5 s after the root view first showed.
+    m_chatTimeout = m_scheduler.scheduleAfter(std::chrono::seconds(5), rx::weakly(this, [](AppContainer& self) {
+                                                  if (!self.m_cardStore->isOnboardingShown.get()) {
+                                                      self.m_isOnboardingShown = true;
+                                                      self.redraw();
+                                                  }
+                                                  ChatService::sharedInstance().hideWindow();
+                                              }));
+}
+
+void AppContainer::animatedSplashAppeared() {
+    if (m_splashTimer)
+        return;
+    m_splashTimer = m_scheduler.scheduleAfter(std::chrono::milliseconds(animatedSplashMilliseconds(m_flavour)),
+                                              rx::weakly(this, [](AppContainer& self) {
+                                                  self.m_viewState.setShowAnimatedSplash(false);
+                                              }));
+}
+
+void AppContainer::walkthroughFinished() {
+    m_viewState.setShowWalkthrough(false);
+}
+
+void AppContainer::showConfigurationErrorBanner(const std::optional<AnyError>& error) {
+    LaunchConfigurationStore& store = m_viewState.launchConfigurationStore();
+    m_configurationBanner = m_alertStore->showGenericBanner(
+        error, [&store] { store.retryFetch(); }, std::nullopt);
+}
+
+AppContainer::Screen AppContainer::selectScreen() const {
+    const bool isOrvel = m_flavour == QLatin1String("orvel");
+    const bool isZelvi = m_flavour == QLatin1String("zelvi");
+    const AppContainerViewState& gate = m_viewState;
+    if (isOrvel && gate.showStaticSplashValue())
+        return Screen::StaticSplash;
+    if (gate.showAnimatedSplashValue())
+        return Screen::AnimatedSplash;
+    if (isOrvel && gate.showWalkthroughValue())
+        return Screen::Walkthrough;
+    if ((isOrvel || isZelvi) && gate.showUserOnboardingValue())
+        return Screen::UserOnboarding;
+    if (isOrvel || m_isOnboardingShown || m_cardStore->isOnboardingShown.get())
+        return Screen::Map;
+    return Screen::Placeholder;
+}
+
+void AppContainer::redraw() {
+    // Changes made in one turn (the gate sets several flags at once) show together, on the next.
+    if (m_redrawPending)
+        return;
+    m_redrawPending = true;
+    m_redraw = m_scheduler.schedule(rx::weakly(this, [](AppContainer& self) {
+        self.m_redrawPending = false;
+        const Screen screen = self.selectScreen();
+        if (screen == self.m_screen && self.m_sheetShown == self.showSignInSheet())
+            return;
+        self.m_screen = screen;
+        self.m_sheetShown = self.showSignInSheet();
+        Q_EMIT self.currentScreenChanged();
+    }));
+}
+
+bool AppContainer::showSignInSheet() const {
+    return m_viewState.showSignInValue() && m_viewState.signInViewStateValue() != nullptr;
+}
+
+QString AppContainer::screenName(Screen screen) {
+    switch (screen) {
+    case Screen::StaticSplash: return QStringLiteral("splash");
+    case Screen::AnimatedSplash: return QStringLiteral("animated-splash");
+    case Screen::Walkthrough: return QStringLiteral("walkthrough");
+    case Screen::UserOnboarding: return QStringLiteral("welcome");
+    case Screen::Map: return QStringLiteral("map");
+    case Screen::Placeholder: return QStringLiteral("placeholder");
+    }
+    return QString();
+}
+
+QString AppContainer::currentScreenName() const {
+    return screenName(m_screen);
+}
+
+} // namespace orvel

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "platform/services/NotificationService.h"
+
+#include <QStringList>
+#include <QVariantMap>
+
+#include <functional>
+#include <optional>
+
+namespace orvel {
+
+class AnalyticsUseCase;
+class UserDefaults;
+
+// The process's start-up and everything about notifications. Start-up configures the outside
+// services in a fixed order (font list, crash reporting, map SDK token, identity service), writes
+// the version row, takes the notification delegate role and asks for notification permission.
+// It creates no window and no store. Nothing here needs a session bus: without a notification
+// service permission is simply not granted, and an unexpected error is logged, not fatal.
+class AppDelegate final : public NotificationServiceDelegate {
+public:
+    static constexpr const char* versionBuildKey = "settingsBundle_versionBuild";
+
+    // The start-up steps that reach outside services, replaceable for tests. Each defaults to the
+    // real one.
+    struct Steps {
+        std::function<QStringList()> fontFamilies;
+        std::function<QStringList(const QString& family)> fontNames;
+        std::function<void()> initialiseCrashReporting;
+        std::function<void()> initialiseMapSdk;
+        std::function<void()> initialiseIdentity;
+    };
+
+    enum class RemoteNotificationCategory { demo };
+
+    // `notifications` may be null (no notification service at all).
+    AppDelegate(UserDefaults& defaults, NotificationService* notifications, AnalyticsUseCase& analytics,
+                std::function<bool(const QVariantMap& payload)> identityClaimsNotification, Steps steps = {});
+
+    // Runs the start-up sequence; answers true.
+    bool didFinishLaunching();
+
+    // Background notification: the identity service's own, or else logged as opened.
+    void didReceiveRemoteNotification(const QVariantMap& payload);
+
+    unsigned willPresent(const NotificationRequest& request) override;
+    void didReceive(const NotificationResponse& response) override;
+
+    // The category of the last notification opened with a known category; none before.
+    static std::optional<RemoteNotificationCategory> remoteNotificationCategory();
+    static void resetForTesting();
+
+    // The real steps.
+    static void initialiseCrashReporting();
+    static void initialiseMapSdk();
+    // "Family: X Font names: ["A", "B"]".
+    static QString fontListLine(const QString& family, const QStringList& names);
+
+private:
+    void registerForNotifications();
+
+    UserDefaults& m_defaults;
+    NotificationService* m_notifications;
+    AnalyticsUseCase& m_analytics;
+    std::function<bool(const QVariantMap&)> m_identityClaimsNotification;
+    Steps m_steps;
+};
+
+} // namespace orvel

@@ -1,0 +1,41 @@
+#include "shell/ChatService.h"
+
+#include "app/common/DebugLog.h"
+
+namespace orvel {
+
+ChatService& ChatService::sharedInstance() {
+    static ChatService service;
+    return service;
+}
+
+void ChatService::configure(const QString& apiKey, const QString& appId) {
+    m_configured = true;
+    m_calls.append(QStringLiteral("configure"));
+    if (apiKey.isEmpty() || appId.isEmpty())
+        print("No Chat Credentials Found In Environment Variables");
+}
+
+void ChatService::registerUnidentifiedUser() {
+    m_calls.append(QStringLiteral("registerUnidentifiedUser"));
+}
+
+void ChatService::registerIdentifiedUser(const QString& userId, const std::optional<QString>& email) {
+    m_calls.append(QStringLiteral("registerIdentifiedUser ") + userId +
+                   (email ? QLatin1Char(' ') + *email : QString()));
+}
+
+void ChatService::hideWindow() {
+    m_calls.append(QStringLiteral("hideWindow"));
+}
+
+void ChatService::presentArticle(const QString& articleId) {
+    m_calls.append(QStringLiteral("presentArticle ") + articleId);
+}
+
+void ChatService::resetForTesting() {
+    m_configured = false;
+    m_calls.clear();
+}
+
+} // namespace orvel

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "platform/reactive/AnyCancellable.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+namespace orvel {
+
+class AppContainer;
+class AppContainerViewState;
+class AppHostingController;
+class IdentityProviding;
+class LaunchConfigurationStore;
+class NotificationCenter;
+class UserDefaults;
+class UserStore;
+namespace rx {
+class Scheduler;
+}
+
+// Builds what the one window shows: the start-up gate, the root container on it and the root
+// controller with the alert queue. It also ends the app when the installed version may no longer
+// be used (the update alert's button opens the store page, and the process exits with status 1
+// half a second later), and outside the orvel flavour it starts the customer chat on the first
+// activation and keeps the chat's user in step with the signed-in user.
+class SceneDelegate : public QObject {
+    Q_OBJECT
+public:
+    // Posted on the notification center each time the app's window becomes active.
+    static constexpr const char* didBecomeActiveNotification = "ApplicationDidBecomeActiveNotification";
+
+    struct Dependencies {
+        QString flavour;
+        rx::Scheduler& scheduler;
+        UserDefaults& defaults;
+        LaunchConfigurationStore& launchConfigurationStore;
+        UserStore& userStore;
+        IdentityProviding& identity;
+        NotificationCenter& notificationCenter;
+        // Ends the process with a status (QCoreApplication::exit in the app).
+        std::function<void(int status)> exitProcess;
+        // Builds the root container on the gate (the composition root knows the shared services).
+        std::function<AppContainer*(AppContainerViewState& viewState, QObject* parent)> makeAppContainer;
+    };
+
+    explicit SceneDelegate(Dependencies dependencies, QObject* parent = nullptr);
+    ~SceneDelegate() override;
+
+    // The scene connects: gate, root container, root controller, forced-update path.
+    void connectScene();
+    // The window became active.
+    void sceneDidBecomeActive();
+
+    AppContainerViewState* viewState() const { return m_viewState; }
+    AppContainer* appContainer() const { return m_appContainer; }
+    AppHostingController* hostingController() const { return m_hostingController; }
+
+private:
+    void configureChat();
+
+    Dependencies m_deps;
+    AppContainerViewState* m_viewState = nullptr;
+    AppContainer* m_appContainer = nullptr;
+    AppHostingController* m_hostingController = nullptr;
+    bool m_isChatLoaded = false;
+    rx::AnyCancellable m_exit;
+    rx::CancellableSet m_cancellables;
+};
+
+} // namespace orvel

@@ -1,0 +1,156 @@
+#include "shell/TestDriver.h"
+
+#include "app/kit/Theme.h"
+#include "shell/AppContainer.h"
+#include "shell/AppHostingController.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QTest>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace orvel {
+
+namespace {
+const QStringList kKinds = {QStringLiteral("screen"), QStringLiteral("alert"), QStringLiteral("tap"),
+                            QStringLiteral("appearance"), QStringLiteral("settle"), QStringLiteral("shot"),
+                            QStringLiteral("quit")};
+
+void say(const QString& line) {
+    std::printf("%s\n", qPrintable(line));
+    std::fflush(stdout);
+}
+} // namespace
+
+TestDriver::TestDriver(QQuickWindow& window, AppContainer& container, AppHostingController& hosting)
+    : m_window(window)
+    , m_container(container)
+    , m_hosting(hosting) {
+    m_guard.setSingleShot(true);
+    m_guard.setInterval(20000);
+    connect(&m_guard, &QTimer::timeout, this, [this] { fail(QStringLiteral("timed out")); });
+    m_poll.setInterval(50);
+    connect(&m_poll, &QTimer::timeout, this, &TestDriver::next);
+    m_lastScreen = m_container.currentScreenName();
+    say(QStringLiteral("screen: ") + m_lastScreen);
+    connect(&m_container, &AppContainer::currentScreenChanged, this, [this] {
+        if (m_container.currentScreenName() == m_lastScreen)
+            return;
+        m_lastScreen = m_container.currentScreenName();
+        say(QStringLiteral("screen: ") + m_lastScreen);
+    });
+    connect(&m_hosting, &AppHostingController::alertChanged, this, [this] {
+        if (m_hosting.alertVisible())
+            say(QStringLiteral("alert: ") + m_hosting.alertTitle());
+    });
+}
+
+bool TestDriver::start(const QString& script) {
+    for (const QString& step : script.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const QString kind = step.section(QLatin1Char(':'), 0, 0).trimmed();
+        if (!kKinds.contains(kind)) {
+            std::fprintf(stderr, "orvel: unknown step '%s'\n", qPrintable(step));
+            return false;
+        }
+        m_steps.append(step.trimmed());
+    }
+    // Steps start with the first frame, so a first screenshot shows the first screen.
+    auto started = std::make_shared<bool>(false);
+    connect(&m_window, &QQuickWindow::frameSwapped, this, [this, started] {
+        if (std::exchange(*started, true))
+            return;
+        QTimer::singleShot(0, this, [this] {
+            m_guard.start();
+            m_poll.start();
+            next();
+        });
+    });
+    m_window.requestUpdate();
+    return true;
+}
+
+void TestDriver::fail(const QString& message) {
+    std::fprintf(stderr, "orvel: step '%s' failed: %s\n", qPrintable(m_steps.value(0)), qPrintable(message));
+    QCoreApplication::exit(3);
+}
+
+QQuickItem* TestDriver::findVisibleItem(const QString& objectName) const {
+    // Walks the visual tree: items made by loaders and popups are not QObject children of the
+    // window's content. Popups hang off the window's overlay, under the content item too.
+    std::vector<QQuickItem*> pending{m_window.contentItem()};
+    while (!pending.empty()) {
+        QQuickItem* item = pending.back();
+        pending.pop_back();
+        if (!item->isVisible() || item->opacity() <= 0)
+            continue;
+        if (item->objectName() == objectName && item->width() > 0 && item->height() > 0)
+            return item;
+        const auto children = item->childItems();
+        pending.insert(pending.end(), children.begin(), children.end());
+    }
+    return nullptr;
+}
+
+bool TestDriver::click(QQuickItem* item) {
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    // Through the window system, as a real click arrives.
+    QTest::mouseClick(&m_window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    return true;
+}
+
+void TestDriver::next() {
+    // Keep frames coming, so animations advance where no display asks for frames.
+    m_window.update();
+    while (!m_steps.isEmpty()) {
+        const QString step = m_steps.constFirst();
+        const QString kind = step.section(QLatin1Char(':'), 0, 0);
+        const QString argument = step.section(QLatin1Char(':'), 1);
+        if (kind == QLatin1String("screen")) {
+            if (m_container.currentScreenName() != argument)
+                return;
+        } else if (kind == QLatin1String("alert")) {
+            if (!m_hosting.alertVisible() || !findVisibleItem(QStringLiteral("alertButton0")))
+                return;
+        } else if (kind == QLatin1String("tap")) {
+            QQuickItem* item = findVisibleItem(argument);
+            if (!item)
+                return;
+            click(item);
+        } else if (kind == QLatin1String("appearance")) {
+            kit::Theme::shared()->setAppearanceOverride(argument == QLatin1String("system") ? QString() : argument);
+        } else if (kind == QLatin1String("settle")) {
+            // Entry animations of the views last at most 0.6 s; wait that long, once.
+            m_steps.first() = QStringLiteral("wait");
+            m_poll.stop();
+            QTimer::singleShot(700, this, [this] {
+                m_steps.removeFirst();
+                m_poll.start();
+            });
+            return;
+        } else if (kind == QLatin1String("wait")) {
+            return;
+        } else if (kind == QLatin1String("shot")) {
+            const QImage image = m_window.grabWindow();
+            if (image.isNull() || !image.save(argument)) {
+                fail(QStringLiteral("could not write ") + argument);
+                return;
+            }
+            say(QStringLiteral("shot: ") + argument);
+        } else if (kind == QLatin1String("quit")) {
+            m_steps.clear();
+            QCoreApplication::exit(0);
+            return;
+        }
+        m_steps.removeFirst();
+        m_guard.start(); // each step has its own allowance
+    }
+    m_poll.stop();
+    m_guard.stop();
+}
+
+} // namespace orvel

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+class QQuickItem;
+class QQuickWindow;
+
+namespace orvel {
+
+class AppContainer;
+class AppHostingController;
+
+// Plays a scripted session on the running app, for end-to-end tests and screenshots (test mode
+// only). The script is a list of steps separated by ";":
+//   screen:NAME        wait until the root container shows NAME (splash, animated-splash,
+//                      walkthrough, welcome, map, placeholder)
+//   alert              wait until an alert is on screen
+//   tap:OBJECTNAME     click the centre of the visible item with that object name
+//   appearance:MODE    light, dark or system
+//   settle             let a few frames pass (entry animations end)
+//   shot:PATH          save a screenshot of the window
+//   quit               exit with status 0
+// Every screen the container shows is printed as "screen: NAME", every alert as "alert: TITLE".
+// A step that cannot complete within 20 s ends the process with status 3.
+class TestDriver : public QObject {
+    Q_OBJECT
+public:
+    TestDriver(QQuickWindow& window, AppContainer& container, AppHostingController& hosting);
+
+    // False (with a message) when the script has an unknown step.
+    bool start(const QString& script);
+
+private:
+    void next();
+    void fail(const QString& message);
+    QQuickItem* findVisibleItem(const QString& objectName) const;
+    bool click(QQuickItem* item);
+
+    QQuickWindow& m_window;
+    AppContainer& m_container;
+    AppHostingController& m_hosting;
+    QStringList m_steps;
+    QString m_lastScreen;
+    QTimer m_guard;
+    QTimer m_poll;
+};
+
+} // namespace orvel

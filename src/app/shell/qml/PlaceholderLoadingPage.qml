@@ -1,0 +1,36 @@
+import QtQuick
+import Orvel.Kit
+
+// What a first launch shows in the zelvi and pell flavours until the map may come: the zelvi
+// blue, or the pell launch picture.
+Rectangle {
+    id: root
+
+    required property string flavour
+
+    color: root.flavour === "zelvi" ? Theme.colors.blue : "transparent"
+
+    Image {
+        anchors.fill: parent
+        visible: root.flavour === "pell"
+        source: visible ? Images.url("pell_launchscreen_bg", Theme.dark) : ""
+        sourceSize: Qt.size(width, height)
+        fillMode: Image.PreserveAspectCrop
+    }
+    OrvelIcon {
+        visible: root.flavour === "pell"
+        anchors.centerIn: parent
+        name: "corvanta_logo"
+        size: 180
+    }
+    OrvelIcon {
+        visible: root.flavour === "pell"
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 48
+        name: "by-corvanta-logo-white"
+        width: 123
+        height: 24
+        fillMode: Image.Stretch
+    }
+}

@@ -1,0 +1,123 @@
+// The flavour executables end to end against the sample backend on loopback: the start-up
+// screens of a first and a second launch, and the forced update. The app runs offscreen (or on
+// the platform named by ORVEL_E2E_QPA, e.g. xcb under Xvfb), driven by a scripted session.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+namespace {
+
+const QString kBin = QStringLiteral(ORVEL_BINARY_DIR "/bin/");
+
+class Backend {
+public:
+    explicit Backend(const QString& flavour, const QStringList& extra = {}) {
+        m_process.setProgram(kBin + QStringLiteral("orvel-sample-backend"));
+        m_process.setArguments(QStringList{QStringLiteral("--flavour"), flavour, QStringLiteral("--port"),
+                                           QStringLiteral("0"), QStringLiteral("--http-port"), QStringLiteral("-1"),
+                                           QStringLiteral("--quiet")} +
+                               extra);
+        m_process.setProcessChannelMode(QProcess::MergedChannels);
+        m_process.start();
+        const QRegularExpression address(QStringLiteral("https://127\\.0\\.0\\.1:\\d+"));
+        QByteArray seen;
+        while (m_process.waitForReadyRead(20000)) {
+            seen += m_process.readAll();
+            const auto match = address.match(QString::fromUtf8(seen));
+            if (match.hasMatch()) {
+                url = match.captured(0);
+                return;
+            }
+        }
+        ADD_FAILURE() << "the sample backend did not start: " << seen.constData();
+    }
+    ~Backend() {
+        m_process.kill();
+        m_process.waitForFinished();
+    }
+    QString url;
+
+private:
+    QProcess m_process;
+};
+
+struct AppRun {
+    int exitCode = -1;
+    QStringList screens;
+    QString output;
+};
+
+AppRun runApp(const QString& flavour, const Backend& backend, const QString& configHome, const QString& script,
+           const QString& urlLog = {}) {
+    QProcess app;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ORVEL_TEST_MODE"), QStringLiteral("1"));
+    env.insert(QStringLiteral("ORVEL_BACKEND_URL"), backend.url);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), qEnvironmentVariable("ORVEL_E2E_QPA", QStringLiteral("offscreen")));
+    if (!urlLog.isEmpty())
+        env.insert(QStringLiteral("ORVEL_TEST_URL_LOG"), urlLog);
+    app.setProcessEnvironment(env);
+    app.setProcessChannelMode(QProcess::MergedChannels);
+    app.start(kBin + flavour, {QStringLiteral("--drive"), script});
+    AppRun run;
+    if (!app.waitForFinished(90000)) {
+        app.kill();
+        app.waitForFinished();
+    }
+    run.exitCode = app.exitStatus() == QProcess::NormalExit ? app.exitCode() : -1;
+    run.output = QString::fromUtf8(app.readAll());
+    for (const QString& line : run.output.split(QLatin1Char('\n')))
+        if (line.startsWith(QLatin1String("screen: ")))
+            run.screens.append(line.mid(8));
+    return run;
+}
+
+} // namespace
+
+TEST(AppE2E, FirstLaunchWalksThroughTheStartUpScreensAndTheSecondSkipsTheWalkthrough) {
+    Backend backend(QStringLiteral("orvel"));
+    ASSERT_FALSE(backend.url.isEmpty());
+    QTemporaryDir config;
+    const AppRun first = runApp(QStringLiteral("orvel"), backend, config.path(),
+                             QStringLiteral("screen:walkthrough;tap:walkthroughNext;tap:walkthroughNext;"
+                                            "tap:walkthroughDone;screen:welcome;tap:continueAsGuest;screen:map;quit"));
+    EXPECT_EQ(first.exitCode, 0) << first.output.toStdString();
+    EXPECT_EQ(first.screens, (QStringList{QStringLiteral("splash"), QStringLiteral("walkthrough"),
+                                         QStringLiteral("welcome"), QStringLiteral("map")}))
+        << first.output.toStdString();
+
+    const AppRun second = runApp(QStringLiteral("orvel"), backend, config.path(), QStringLiteral("screen:map;quit"));
+    EXPECT_EQ(second.exitCode, 0) << second.output.toStdString();
+    EXPECT_EQ(second.screens, (QStringList{QStringLiteral("splash"), QStringLiteral("map")}))
+        << second.output.toStdString();
+}
+
+TEST(AppE2E, ZelviFirstLaunchShowsTheWelcomeScreenThenThePlaceholderThenTheMap) {
+    Backend backend(QStringLiteral("zelvi"));
+    ASSERT_FALSE(backend.url.isEmpty());
+    QTemporaryDir config;
+    const AppRun run = runApp(QStringLiteral("zelvi"), backend, config.path(),
+                           QStringLiteral("screen:welcome;tap:continueAsGuest;screen:map;quit"));
+    EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+    EXPECT_EQ(run.screens, (QStringList{QStringLiteral("animated-splash"), QStringLiteral("welcome"),
+                                       QStringLiteral("placeholder"), QStringLiteral("map")}))
+        << run.output.toStdString();
+}
+
+TEST(AppE2E, ForcedUpdateOpensTheStorePageAndEndsWithStatusOne) {
+    Backend backend(QStringLiteral("orvel"), {QStringLiteral("--version-gate"), QStringLiteral("9.0")});
+    ASSERT_FALSE(backend.url.isEmpty());
+    QTemporaryDir config;
+    const QString urlLog = config.filePath(QStringLiteral("opened.txt"));
+    const AppRun run = runApp(QStringLiteral("orvel"), backend, config.path(), QStringLiteral("alert;tap:alertButton0"),
+                           urlLog);
+    EXPECT_EQ(run.exitCode, 1) << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains(QStringLiteral("alert: Update available"))) << run.output.toStdString();
+    QFile opened(urlLog);
+    ASSERT_TRUE(opened.open(QIODevice::ReadOnly));
+    EXPECT_EQ(opened.readAll().trimmed(), QByteArray("https://orvel.example/app"));
+}

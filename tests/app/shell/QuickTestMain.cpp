@@ -1,0 +1,106 @@
+// Runs the shell's view tests (tst_*.qml): each file gets a fresh engine with the app's modules
+// and a ShellTestSupport singleton holding real controllers on the main loop.
+#include "app/common/AnalyticsUseCase.h"
+#include "app/common/OrvelAlert.h"
+#include "app/common/UrlOpener.h"
+#include "app/kit/Theme.h"
+#include "onboarding/UserOnboardingController.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/reactive/CurrentValueSubject.h"
+#include "platform/reactive/MainLoopScheduler.h"
+#include "shell/AppHostingController.h"
+#include "shell/TabBarController.h"
+#include "shell/ViewStateRequiresFullScreen.h"
+
+#include <QQmlEngine>
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtQuickTest>
+
+Q_IMPORT_QML_PLUGIN(OrvelPlugin)
+Q_IMPORT_QML_PLUGIN(Orvel_KitPlugin)
+
+namespace {
+
+class NoAnalytics final : public orvel::AnalyticsUseCase {
+public:
+    void trackEvent(orvel::AnalyticsConstants::AppEvent) override {}
+    void trackEvent(orvel::AnalyticsConstants::NamedEvent, const std::optional<QVariantMap>&) override {}
+    void trackState(const QString&, const std::optional<QMap<QString, QString>>&) override {}
+    void trackScreen(orvel::AnalyticsConstants::ScreenName) override {}
+};
+
+struct PlannerState final : orvel::ViewStateRequiresFullScreen {
+    const orvel::rx::CurrentValueSubject<bool>& requiresFullScreenPublisher() const override { return subject; }
+    orvel::rx::CurrentValueSubject<bool> subject{false};
+};
+
+} // namespace
+
+// What the view tests drive: an alert queue with its controller, the walkthrough's content and a
+// tab container, all real, on the main loop.
+class ShellTestSupport : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(orvel::AppHostingController* hosting READ hosting CONSTANT)
+    Q_PROPERTY(orvel::WalkthroughContent* walkthrough READ walkthrough CONSTANT)
+    Q_PROPERTY(orvel::TabBarController* tabs READ tabs CONSTANT)
+    Q_PROPERTY(int taps MEMBER m_taps NOTIFY tapsChanged)
+
+public:
+    ShellTestSupport()
+        : m_hosting(orvel::rx::MainLoopScheduler::shared())
+        , m_tabs(orvel::rx::MainLoopScheduler::shared(), m_analytics, m_center,
+                 [this]() -> orvel::ViewStateRequiresFullScreen& { return m_planner; }) {
+        m_tabs.viewDidLoad();
+    }
+    orvel::AppHostingController* hosting() { return &m_hosting; }
+    orvel::WalkthroughContent* walkthrough() { return &m_walkthrough; }
+    orvel::TabBarController* tabs() { return &m_tabs; }
+
+    // Sends an alert with the given id (0 to 6) on the app-wide channel; with `withButton` it has
+    // a primary button that counts taps, else the presenter's own cancel button.
+    Q_INVOKABLE void sendAlert(int id, const QString& title, bool withButton) {
+        orvel::OrvelAlert::Alert alert;
+        alert.id = orvel::OrvelAlert::alertIdFromRaw(id).value_or(orvel::OrvelAlert::OrvelAlertId::appContainer);
+        alert.title = title;
+        alert.message = QStringLiteral("A message for ") + title;
+        if (withButton)
+            alert.primaryAction = orvel::OrvelAlert::Alert::AlertAction{QStringLiteral("OK"), std::nullopt, [this] {
+                                                                             ++m_taps;
+                                                                             Q_EMIT tapsChanged();
+                                                                         }};
+        orvel::OrvelAlert::presentAlertPublisher().send(alert);
+    }
+
+Q_SIGNALS:
+    void tapsChanged();
+
+private:
+    NoAnalytics m_analytics;
+    orvel::NotificationCenter m_center;
+    PlannerState m_planner;
+    orvel::AppHostingController m_hosting;
+    orvel::WalkthroughContent m_walkthrough;
+    orvel::TabBarController m_tabs;
+    int m_taps = 0;
+};
+
+class ShellTestSetup : public QObject {
+    Q_OBJECT
+public slots:
+    void applicationAvailable() {
+        orvel::UrlOpener::setOpenerForTesting([](const QUrl&) { return true; });
+    }
+    void qmlEngineAvailable(QQmlEngine* engine) {
+        engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        orvel::kit::Theme::shared()->setAppearanceOverride(QStringLiteral("light"));
+        orvel::kit::Theme::shared()->setFlavour(QStringLiteral("orvel"));
+        // A fresh support object per test file; the engine's destruction takes it down.
+        auto* support = new ShellTestSupport();
+        QObject::connect(engine, &QObject::destroyed, support, [support] { delete support; });
+        qmlRegisterSingletonInstance("Orvel.ShellTest", 1, 0, "ShellTestSupport", support);
+    }
+};
+
+QUICK_TEST_MAIN_WITH_SETUP(shell, ShellTestSetup)
+
+#include "QuickTestMain.moc"

@@ -1,0 +1,601 @@
+// The shell's stores on virtual time: the start-up gate, the sign-in coordinator, the banner
+// store, the alert queue, the root container's screen choice, the forced update and the start-up
+// sequence.
+#include "ShellFixtures.h"
+
+#include "app/common/AnalyticsUseCase.h"
+#include "app/common/Bundle.h"
+#include "app/common/DebugLog.h"
+#include "app/common/LocalizedString.h"
+#include "app/common/OrvelAlert.h"
+#include "app/common/UrlOpener.h"
+#include "platform/foundation/Text.h"
+#include "cards/CardPresentationStore.h"
+#include "shell/AppContainer.h"
+#include "shell/AppContainerCoordinator.h"
+#include "shell/AppContainerViewState.h"
+#include "shell/AppDelegate.h"
+#include "shell/AppHostingController.h"
+#include "shell/AppHostingStore.h"
+#include "shell/ChatService.h"
+#include "shell/OrvelBannerStore.h"
+#include "shell/SceneDelegate.h"
+#include "shell/TabBarController.h"
+#include "shell/ViewStateRequiresFullScreen.h"
+#include "signin/SignInViewState.h"
+
+#include <gtest/gtest.h>
+
+#include <QJsonObject>
+
+using namespace orvel;
+using namespace orvel::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+AnyError networkError() {
+    return AnyError(net::UrlError(net::UrlError::Kind::notConnectedToInternet, QStringLiteral("offline")));
+}
+
+AnyError pinningError() {
+    return AnyError(net::UrlError(net::UrlError::Kind::serverCertificateUntrusted, QStringLiteral("pin")));
+}
+
+class RecordingAnalytics final : public AnalyticsUseCase {
+public:
+    void trackEvent(AnalyticsConstants::AppEvent) override {}
+    void trackEvent(AnalyticsConstants::NamedEvent event, const std::optional<QVariantMap>& parameters) override {
+        events.push_back({event, parameters});
+    }
+    void trackState(const QString&, const std::optional<QMap<QString, QString>>&) override {}
+    void trackScreen(AnalyticsConstants::ScreenName) override {}
+    std::vector<std::pair<AnalyticsConstants::NamedEvent, std::optional<QVariantMap>>> events;
+};
+
+// The gate on the world's stores, with its signals recorded.
+struct Gate {
+    explicit Gate(GateWorld& world, std::optional<bool> walkthroughOverride = std::nullopt) {
+        state = std::make_unique<AppContainerViewState>(
+            world.defaults, *world.configurationStore, *world.userStore, false, walkthroughOverride,
+            [&world](QObject* parent) {
+                return new SignInViewState(*world.userStore, world.identity, world.notifications, parent);
+            });
+        tokens.store(state->presentErrorAlertPublisher.sink(
+            [this](const std::optional<AnyError>& error) { errors.push_back(error); }));
+        tokens.store(state->presentUpdateAlertPublisher.sink([this](const Unit&) { ++updates; }));
+    }
+    std::unique_ptr<AppContainerViewState> state;
+    std::vector<std::optional<AnyError>> errors;
+    int updates = 0;
+    rx::CancellableSet tokens;
+};
+
+class GateTest : public ::testing::Test {
+protected:
+    void SetUp() override { world.start(); }
+    GateWorld world;
+};
+
+} // namespace
+
+TEST_F(GateTest, WalkthroughFlagIsReadOnceAndWrittenWhenTheWalkthroughEnds) {
+    {
+        Gate gate(world);
+        EXPECT_TRUE(gate.state->showWalkthroughValue());
+        gate.state->setShowWalkthrough(true);
+        EXPECT_FALSE(world.defaults.contains(QLatin1String(AppContainerViewState::hasSeenWalkthroughKey)));
+        gate.state->setShowWalkthrough(false);
+        EXPECT_TRUE(world.defaults.boolValue(QLatin1String(AppContainerViewState::hasSeenWalkthroughKey)));
+    }
+    Gate nextLaunch(world);
+    EXPECT_FALSE(nextLaunch.state->showWalkthroughValue());
+    Gate overridden(world, true);
+    EXPECT_TRUE(overridden.state->showWalkthroughValue());
+}
+
+TEST_F(GateTest, UsableConfigurationAndGuestOpenTheGateWithoutSignals) {
+    world.userStore->setIsGuestUser(true);
+    Gate gate(world);
+    world.configurationSource.answer(passingConfiguration());
+    world.scheduler.runPending();
+    EXPECT_TRUE(gate.state->showStaticSplashValue()) << "the session is not known yet";
+    world.identity.report(std::nullopt);
+    world.scheduler.runPending();
+    EXPECT_FALSE(gate.state->showStaticSplashValue());
+    EXPECT_FALSE(gate.state->showUserOnboardingValue());
+    EXPECT_TRUE(gate.errors.empty());
+    EXPECT_EQ(gate.updates, 0);
+}
+
+TEST_F(GateTest, WelcomeScreenStaysForTravellersNeitherGuestNorSignedIn) {
+    Gate gate(world);
+    world.identity.report(std::nullopt);
+    world.configurationSource.answer(passingConfiguration());
+    world.scheduler.runPending();
+    EXPECT_FALSE(gate.state->showStaticSplashValue());
+    EXPECT_TRUE(gate.state->showUserOnboardingValue());
+    world.userStore->setIsGuestUser(true);
+    EXPECT_FALSE(gate.state->showUserOnboardingValue());
+}
+
+TEST_F(GateTest, FailuresChooseTheirSignalOnlyOnceTheSessionIsKnown) {
+    struct Case {
+        const char* name;
+        std::function<void(GateWorld&)> answer;
+        int updates;
+        bool error;
+    };
+    const std::vector<Case> cases{
+        {"network error", [](GateWorld& w) { w.configurationSource.fail(networkError()); }, 0, true},
+        {"pinning failure", [](GateWorld& w) { w.configurationSource.fail(pinningError()); }, 1, false},
+        {"denied build",
+         [](GateWorld& w) {
+             auto configuration = passingConfiguration();
+             configuration.ios.denylist = {QStringLiteral("1.0.1")};
+             w.configurationSource.answer(configuration);
+         },
+         1, false},
+        {"minimum version not met",
+         [](GateWorld& w) {
+             auto configuration = passingConfiguration();
+             configuration.ios.minVersion = QStringLiteral("2.0");
+             w.configurationSource.answer(configuration);
+         },
+         1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GateWorld w;
+        w.start();
+        Gate gate(w);
+        c.answer(w);
+        w.scheduler.runPending();
+        EXPECT_EQ(gate.updates, 0);
+        EXPECT_TRUE(gate.errors.empty());
+        w.identity.report(std::nullopt);
+        w.scheduler.runPending();
+        EXPECT_TRUE(gate.state->showStaticSplashValue());
+        EXPECT_EQ(gate.updates, c.updates);
+        ASSERT_EQ(gate.errors.size(), c.error ? 1u : 0u);
+        if (c.error) {
+            EXPECT_EQ(gate.errors.front(), networkError());
+        }
+    }
+}
+
+TEST_F(GateTest, SignInRequestsOpenTheSheetOnceWithAFreshStateEachTime) {
+    Gate gate(world);
+    AppContainerCoordinator coordinator(*gate.state, world.scheduler);
+    int changes = 0;
+    QObject::connect(gate.state.get(), &AppContainerViewState::showSignInChanged, [&] { ++changes; });
+    UserStore::requiresSignInPublisher().send(true);
+    UserStore::requiresSignInPublisher().send(true);
+    EXPECT_FALSE(gate.state->showSignInValue()) << "the change arrives on a later turn";
+    world.scheduler.runPending();
+    EXPECT_EQ(changes, 1);
+    QPointer<SignInViewState> first = gate.state->signInViewStateValue();
+    ASSERT_TRUE(first);
+    UserStore::requiresSignInPublisher().send(false);
+    world.scheduler.runPending();
+    EXPECT_FALSE(gate.state->showSignInValue());
+    EXPECT_EQ(gate.state->signInViewStateValue(), first.data()) << "closing keeps the last state";
+    UserStore::requiresSignInPublisher().send(true);
+    world.scheduler.runPending();
+    EXPECT_NE(gate.state->signInViewStateValue(), first.data());
+    UserStore::requiresSignInPublisher().send(false);
+    world.scheduler.runPending();
+}
+
+// ---- banner store --------------------------------------------------------------------------
+
+class BannerTest : public GateTest {};
+
+TEST_F(BannerTest, NoNetworkBannerStaysWhileOfflineAndGoesWhenTheNetworkReturns) {
+    OrvelBannerStore store(world.reachabilityService, world.scheduler);
+    world.network(false);
+    world.scheduler.runPending();
+    ASSERT_TRUE(store.isShowBannerValue());
+    EXPECT_EQ(store.bannerTitle(), LocalizedString::Error::no_network_detected_heading());
+    EXPECT_EQ(store.bannerDetail(), LocalizedString::Error::no_network_detected_subtittle());
+    EXPECT_TRUE(store.bannerIsRetry());
+    store.buttonTapped();
+    EXPECT_TRUE(store.isShowBannerValue()) << "a tap while offline keeps it";
+    world.network(true);
+    world.scheduler.runPending();
+    EXPECT_FALSE(store.isShowBannerValue());
+    EXPECT_FALSE(store.title.get().has_value());
+}
+
+TEST_F(BannerTest, GenericBannerButtonFollowsItsActionAndType) {
+    OrvelBannerStore store(world.reachabilityService, world.scheduler);
+    world.network(true);
+    world.scheduler.runPending();
+    int runs = 0;
+    store.showGenericBanner(networkError(), [&] { ++runs; }, std::nullopt);
+    EXPECT_TRUE(store.bannerIsRetry());
+    EXPECT_EQ(store.bannerTitle(), LocalizedString::Error::alert_generic_title());
+    store.showGenericBanner(std::nullopt, {}, std::nullopt);
+    EXPECT_FALSE(store.bannerIsRetry());
+    store.showGenericBanner(std::nullopt, [&] { ++runs; }, BannerKind::close);
+    EXPECT_FALSE(store.bannerIsRetry());
+    store.buttonTapped();
+    EXPECT_EQ(runs, 1);
+    EXPECT_FALSE(store.isShowBannerValue()) << "online: the button hides it";
+    EXPECT_TRUE(store.error.get() == std::nullopt) << "the last banner carried no error";
+}
+
+// The configuration's retry must not vanish with a network change: the no-network banner
+// covers it while offline and gives it back afterwards.
+TEST_F(BannerTest, ScreenBannerSurvivesANetworkChange) {
+    OrvelBannerStore store(world.reachabilityService, world.scheduler);
+    world.network(true);
+    world.scheduler.runPending();
+    int retries = 0;
+    const quint64 number = store.showGenericBanner(networkError(), [&] { ++retries; }, std::nullopt);
+    world.network(true);
+    world.scheduler.runPending();
+    EXPECT_TRUE(store.isShowBannerValue()) << "a repeated online report leaves a screen's banner";
+    world.network(false);
+    world.scheduler.runPending();
+    EXPECT_EQ(store.bannerTitle(), LocalizedString::Error::no_network_detected_heading());
+    world.network(true);
+    world.scheduler.runPending();
+    ASSERT_TRUE(store.isShowBannerValue());
+    EXPECT_EQ(store.bannerTitle(), LocalizedString::Error::alert_generic_title());
+    store.buttonTapped();
+    EXPECT_EQ(retries, 1);
+    // Taking down a banner by its number leaves a later one alone.
+    const quint64 later = store.showGenericBanner(std::nullopt, [] {}, std::nullopt);
+    store.hideGenericBanner(number);
+    EXPECT_TRUE(store.isShowBannerValue());
+    store.hideGenericBanner(later);
+    EXPECT_FALSE(store.isShowBannerValue());
+}
+
+// ---- root container --------------------------------------------------------------------------
+
+namespace {
+
+struct Container {
+    Container(GateWorld& world, const QString& flavour) {
+        gate = std::make_unique<Gate>(world);
+        if (flavour != QLatin1String("orvel"))
+            gate->state->setShowAnimatedSplash(true);
+        container = std::make_unique<AppContainer>(
+            *gate->state, AppContainer::Dependencies{flavour, world.scheduler, world.defaults, world.identity,
+                                                     world.reachabilityService, analytics, world.notifications,
+                                                     [this] { ++sharedServicesTaken; }});
+        container->viewAppeared();
+    }
+    AppContainer::Screen screen() const { return container->currentScreen(); }
+    RecordingAnalytics analytics;
+    std::unique_ptr<Gate> gate;
+    std::unique_ptr<AppContainer> container;
+    int sharedServicesTaken = 0;
+};
+
+void ready(GateWorld& world, bool guest) {
+    world.userStore->setIsGuestUser(guest);
+    world.identity.report(std::nullopt);
+    world.configurationSource.answer(passingConfiguration());
+    world.scheduler.runPending();
+}
+
+} // namespace
+
+TEST_F(GateTest, OrvelFirstLaunchRunsSplashWalkthroughWelcomeThenMap) {
+    Container c(world, QStringLiteral("orvel"));
+    EXPECT_EQ(c.sharedServicesTaken, 1);
+    EXPECT_EQ(c.screen(), AppContainer::Screen::StaticSplash);
+    ready(world, false);
+    EXPECT_EQ(c.screen(), AppContainer::Screen::Walkthrough);
+    c.container->walkthroughFinished();
+    world.scheduler.runPending();
+    EXPECT_EQ(c.screen(), AppContainer::Screen::UserOnboarding);
+    c.container->userOnboarding()->continueAsGuest();
+    world.scheduler.runPending();
+    EXPECT_EQ(c.screen(), AppContainer::Screen::Map);
+    EXPECT_TRUE(world.defaults.boolValue(QLatin1String(UserStore::guestUserKey)));
+    ASSERT_EQ(c.analytics.events.size(), 1u);
+    EXPECT_EQ(c.analytics.events[0].first, AnalyticsConstants::NamedEvent::cont_as_guest);
+    EXPECT_EQ(c.analytics.events[0].second->value(QLatin1String(AnalyticsConstants::buttonLabelParameter)).toString(),
+              LocalizedString::UserOnboarding::guest().toUpper());
+}
+
+TEST_F(GateTest, SecondOrvelLaunchGoesFromTheSplashStraightToTheMap) {
+    world.defaults.setValue(QLatin1String(AppContainerViewState::hasSeenWalkthroughKey), true);
+    Container c(world, QStringLiteral("orvel"));
+    std::vector<AppContainer::Screen> shown{c.screen()};
+    QObject::connect(c.container.get(), &AppContainer::currentScreenChanged, [&] { shown.push_back(c.screen()); });
+    ready(world, true);
+    EXPECT_EQ(shown, (std::vector{AppContainer::Screen::StaticSplash, AppContainer::Screen::Map}));
+}
+
+TEST_F(GateTest, PellFirstLaunchHoldsThePlaceholderUntilTheChatTimeOut) {
+    Container c(world, QStringLiteral("pell"));
+    ChatService::sharedInstance().resetForTesting();
+    EXPECT_EQ(c.screen(), AppContainer::Screen::AnimatedSplash);
+    c.container->animatedSplashAppeared();
+    world.scheduler.advanceBy(1100ms);
+    world.scheduler.runPending();
+    EXPECT_EQ(c.screen(), AppContainer::Screen::Placeholder) << "pell has no welcome screen";
+    world.scheduler.advanceBy(3800ms);
+    EXPECT_EQ(c.screen(), AppContainer::Screen::Placeholder);
+    world.scheduler.advanceBy(200ms);
+    world.scheduler.runPending();
+    EXPECT_EQ(c.screen(), AppContainer::Screen::Map);
+    EXPECT_EQ(ChatService::sharedInstance().calls(), QStringList{QStringLiteral("hideWindow")});
+    world.scheduler.advanceBy(60s);
+    EXPECT_EQ(ChatService::sharedInstance().calls().size(), 1) << "the time-out runs once";
+}
+
+TEST_F(GateTest, ZelviShowsTheWelcomeScreenAfterItsSplashAndSecondLaunchesGoStraightToTheMap) {
+    {
+        Container c(world, QStringLiteral("zelvi"));
+        c.container->animatedSplashAppeared();
+        world.scheduler.advanceBy(1500ms);
+        world.scheduler.runPending();
+        EXPECT_EQ(c.screen(), AppContainer::Screen::UserOnboarding) << "the welcome screen does not wait for the gate";
+        ready(world, true);
+        EXPECT_EQ(c.screen(), AppContainer::Screen::Placeholder);
+    }
+    Container second(world, QStringLiteral("zelvi"));
+    second.gate->state->setShowAnimatedSplash(false);
+    world.scheduler.runPending();
+    EXPECT_EQ(second.screen(), AppContainer::Screen::Map) << "opened before: the card store lets the map show";
+}
+
+TEST_F(GateTest, ConfigurationErrorRaisesARetryBannerThatRefetchesAndGoesOnSuccess) {
+    world.network(true);
+    Container c(world, QStringLiteral("orvel"));
+    world.identity.report(std::nullopt);
+    world.configurationSource.fail(networkError());
+    world.scheduler.runPending();
+    OrvelBannerStore& banner = *c.container->alertStore();
+    ASSERT_TRUE(banner.isShowBannerValue());
+    EXPECT_TRUE(banner.bannerIsRetry());
+    EXPECT_EQ(c.screen(), AppContainer::Screen::StaticSplash);
+
+    // Offline and back: the store fetches again by itself and the banner waits for its outcome.
+    world.network(false);
+    world.network(true);
+    world.scheduler.runPending();
+    EXPECT_EQ(world.configurationSource.fetches, 2);
+    EXPECT_TRUE(banner.isShowBannerValue());
+    EXPECT_EQ(banner.bannerTitle(), LocalizedString::Error::alert_generic_title());
+    world.configurationSource.fail(networkError());
+    world.scheduler.runPending();
+
+    // The banner's retry: the gate waits again, then opens on success and the banner goes.
+    world.configurationSource.fetches = 0;
+    banner.buttonTapped();
+    EXPECT_EQ(world.configurationSource.fetches, 1);
+    EXPECT_FALSE(world.configurationStore->hasCompleted.get());
+    world.scheduler.runPending();
+    EXPECT_EQ(c.screen(), AppContainer::Screen::StaticSplash);
+    world.configurationSource.answer(passingConfiguration());
+    world.scheduler.runPending();
+    EXPECT_FALSE(banner.isShowBannerValue());
+    EXPECT_EQ(c.screen(), AppContainer::Screen::Walkthrough);
+}
+
+// ---- alert queue -----------------------------------------------------------------------------
+
+namespace {
+OrvelAlert::Alert alert(OrvelAlert::OrvelAlertId id, const QString& title, std::function<void()> onTap = {}) {
+    OrvelAlert::Alert a;
+    a.id = id;
+    a.title = title;
+    if (onTap)
+        a.primaryAction = OrvelAlert::Alert::AlertAction{QStringLiteral("OK"), AlertActionStyle::Cancel, onTap};
+    return a;
+}
+} // namespace
+
+TEST(AlertQueue, DropsDuplicatesOfTheQueueAndOfTheAlertOnScreenAndHandsOverAfterATenthOfASecond) {
+    rx::VirtualScheduler scheduler;
+    AppHostingStore store(scheduler);
+    std::vector<QString> presented;
+    auto token = store.alertPresentationPublisher().sink([&](const OrvelAlert::Alert& a) { presented.push_back(a.title); });
+    using Id = OrvelAlert::OrvelAlertId;
+    store.alertReceived(alert(Id::signIn, QStringLiteral("first")));
+    store.alertReceived(alert(Id::mapView, QStringLiteral("map")));
+    store.alertReceived(alert(Id::signIn, QStringLiteral("again")));
+    store.alertReceived(alert(Id::mapView, QStringLiteral("map again")));
+    EXPECT_EQ(presented, std::vector<QString>{QStringLiteral("first")});
+    EXPECT_EQ(store.alertQueue().size(), 1u);
+    store.alertWillDismiss();
+    store.alertReceived(alert(Id::mapView, QStringLiteral("during hand-over")));
+    scheduler.advanceBy(99ms);
+    EXPECT_EQ(presented.size(), 1u);
+    scheduler.advanceBy(1ms);
+    EXPECT_EQ(presented, (std::vector<QString>{QStringLiteral("first"), QStringLiteral("map")}));
+    store.alertWillDismiss();
+    scheduler.advanceBy(1s);
+    EXPECT_FALSE(store.presentedAlert().has_value());
+}
+
+// However an alert leaves the screen, the next one follows; a button counts once.
+TEST(AlertQueue, ControllerReleasesTheQueueOnAnyCloseAndOnlyOnce) {
+    rx::VirtualScheduler scheduler;
+    AppHostingController controller(scheduler);
+    using Id = OrvelAlert::OrvelAlertId;
+    int taps = 0;
+    OrvelAlert::presentAlertPublisher().send(alert(Id::signIn, QStringLiteral("one"), [&] { ++taps; }));
+    OrvelAlert::presentAlertPublisher().send(alert(Id::mapView, QStringLiteral("two")));
+    OrvelAlert::presentAlertPublisher().send(alert(Id::dashboard, QStringLiteral("three")));
+    scheduler.runPending();
+    ASSERT_TRUE(controller.alertVisible());
+    EXPECT_EQ(controller.alertTitle(), QStringLiteral("one"));
+    EXPECT_EQ(controller.alertButtonRoles(), QList<int>{AppHostingController::DefaultRole})
+        << "a cancel-styled primary button is shown in the default style";
+    const int first = controller.alertSerial();
+    controller.buttonTapped(first, 0);
+    controller.alertClosed(first); // the dialog then closes: no second release
+    EXPECT_EQ(taps, 1);
+    scheduler.advanceBy(100ms);
+    scheduler.runPending();
+    ASSERT_EQ(controller.alertTitle(), QStringLiteral("two"));
+    EXPECT_EQ(controller.alertButtonTitles(), QStringList(capitalized(LocalizedString::Shared::cancel())));
+    controller.alertClosed(controller.alertSerial()); // closed without a button
+    scheduler.advanceBy(100ms);
+    scheduler.runPending();
+    EXPECT_EQ(controller.alertTitle(), QStringLiteral("three"));
+    controller.alertClosed(first); // a stale close changes nothing
+    EXPECT_TRUE(controller.alertVisible());
+    controller.alertClosed(controller.alertSerial());
+    EXPECT_FALSE(controller.store().presentedAlert().has_value());
+}
+
+// ---- scene: forced update, chat ---------------------------------------------------------------
+
+TEST_F(GateTest, ForcedUpdateOpensTheStorePageAndExitsWithStatusOneHalfASecondLater) {
+    QJsonObject info{{QStringLiteral("APP_STORE_URL"), QStringLiteral("https://store.example/orvel")},
+                     {QStringLiteral("APP_FLAVOUR"), QStringLiteral("zelvi")}};
+    Bundle::setMainForTesting(std::make_shared<Bundle>(info));
+    QList<QUrl> opened;
+    const auto previousOpener = UrlOpener::setOpenerForTesting([&](const QUrl& url) {
+        opened.append(url);
+        return true;
+    });
+    std::vector<int> exits;
+    ChatService::sharedInstance().resetForTesting();
+    SceneDelegate scene({QStringLiteral("zelvi"), world.scheduler, world.defaults, *world.configurationStore,
+                         *world.userStore, world.identity, world.notifications,
+                         [&](int status) { exits.push_back(status); },
+                         [&](AppContainerViewState& state, QObject* parent) {
+                             static RecordingAnalytics analytics;
+                             return new AppContainer(state,
+                                                     {QStringLiteral("zelvi"), world.scheduler, world.defaults,
+                                                      world.identity, world.reachabilityService, analytics,
+                                                      world.notifications, {}},
+                                                     parent);
+                         }});
+    scene.connectScene();
+    EXPECT_TRUE(scene.viewState()->showAnimatedSplashValue());
+
+    // The chat is configured on the first activation only, and follows the user.
+    scene.sceneDidBecomeActive();
+    scene.sceneDidBecomeActive();
+    world.identity.report(std::nullopt);
+    world.scheduler.runPending();
+    EXPECT_EQ(ChatService::sharedInstance().calls(),
+              (QStringList{QStringLiteral("configure"), QStringLiteral("registerUnidentifiedUser")}));
+
+    auto configuration = passingConfiguration();
+    configuration.ios.minVersion = QStringLiteral("9.0");
+    world.configurationSource.answer(configuration);
+    world.scheduler.runPending();
+    AppHostingController& hosting = *scene.hostingController();
+    ASSERT_TRUE(hosting.alertVisible());
+    EXPECT_EQ(hosting.alertTitle(), LocalizedString::UpdateAlert::title());
+    EXPECT_EQ(hosting.alertButtonTitles(), QStringList{LocalizedString::UpdateAlert::action()}) << "no way to close it";
+    hosting.buttonTapped(hosting.alertSerial(), 0);
+    EXPECT_EQ(opened, QList<QUrl>{QUrl(QStringLiteral("https://store.example/orvel"))});
+    world.scheduler.advanceBy(499ms);
+    EXPECT_TRUE(exits.empty());
+    world.scheduler.advanceBy(1ms);
+    EXPECT_EQ(exits, std::vector<int>{1});
+    UrlOpener::setOpenerForTesting(previousOpener);
+    Bundle::setMainForTesting(nullptr);
+}
+
+// ---- start-up sequence -----------------------------------------------------------------------
+
+TEST(AppDelegateTest, StartUpRunsItsStepsInOrderAndWritesTheVersionRow) {
+    QTemporaryDir dir;
+    UserDefaults defaults(dir.filePath(QStringLiteral("d.json")));
+    QJsonObject info{{QStringLiteral("CFBundleShortVersionString"), QStringLiteral("4.1")},
+                     {QStringLiteral("CFBundleVersion"), QStringLiteral("87")}};
+    Bundle::setMainForTesting(std::make_shared<Bundle>(info));
+    QStringList order;
+    RecordingAnalytics analytics;
+    AppDelegate::Steps steps;
+    steps.fontFamilies = [&] {
+        order << QStringLiteral("fonts");
+        return QStringList{QStringLiteral("Zeta"), QStringLiteral("Inter")};
+    };
+    steps.fontNames = [](const QString& family) { return QStringList{family + QStringLiteral(" Regular")}; };
+    steps.initialiseCrashReporting = [&] { order << QStringLiteral("crash"); };
+    steps.initialiseMapSdk = [&] { order << QStringLiteral("map"); };
+    steps.initialiseIdentity = [&] {
+        order << QStringLiteral("identity");
+        EXPECT_FALSE(defaults.contains(QLatin1String(AppDelegate::versionBuildKey)));
+    };
+    bool claimed = false;
+    AppDelegate delegate(defaults, nullptr, analytics, [&](const QVariantMap&) { return claimed; }, steps);
+    ScopedPrintCapture printed;
+    EXPECT_TRUE(delegate.didFinishLaunching());
+    EXPECT_EQ(order, (QStringList{QStringLiteral("fonts"), QStringLiteral("crash"), QStringLiteral("map"),
+                                  QStringLiteral("identity")}));
+    EXPECT_EQ(printed.lines().value(0), QStringLiteral("Family: Inter Font names: [\"Inter Regular\"]"));
+    EXPECT_EQ(defaults.string(QLatin1String(AppDelegate::versionBuildKey)), QStringLiteral("4.1 (87)"));
+
+    delegate.didReceiveRemoteNotification({});
+    claimed = true;
+    delegate.didReceiveRemoteNotification({});
+    ASSERT_EQ(analytics.events.size(), 1u);
+    EXPECT_EQ(analytics.events[0].first, AnalyticsConstants::NamedEvent::notifications_opened);
+    EXPECT_FALSE(analytics.events[0].second.has_value());
+
+    AppDelegate::resetForTesting();
+    EXPECT_EQ(delegate.willPresent({QStringLiteral("n1"), QStringLiteral("Hi"), {}, {}}), unsigned(PresentAlert));
+    delegate.didReceive({{QStringLiteral("n1"), {}, {}, QStringLiteral("demo")}, QStringLiteral("default")});
+    delegate.didReceive({{QStringLiteral("n2"), {}, {}, QStringLiteral("other")}, QStringLiteral("default")});
+    EXPECT_EQ(AppDelegate::remoteNotificationCategory(), AppDelegate::RemoteNotificationCategory::demo);
+    Bundle::setMainForTesting(nullptr);
+}
+
+// ---- tab container ---------------------------------------------------------------------------
+
+namespace {
+struct PlannerState final : ViewStateRequiresFullScreen {
+    const rx::CurrentValueSubject<bool>& requiresFullScreenPublisher() const override { return subject; }
+    rx::CurrentValueSubject<bool> subject{false};
+};
+} // namespace
+
+TEST(TabBarControllerTest, KeepsTheBarHiddenLogsSelectionsAndTakesNoTapsWhileItMoves) {
+    rx::VirtualScheduler scheduler;
+    RecordingAnalytics analytics;
+    NotificationCenter center;
+    PlannerState planner;
+    int plannerMade = 0;
+    TabBarController tabs(scheduler, analytics, center, [&]() -> ViewStateRequiresFullScreen& {
+        ++plannerMade;
+        return planner;
+    });
+    tabs.viewDidLoad();
+    EXPECT_TRUE(tabs.tabBarHidden());
+    EXPECT_FALSE(tabs.tabBarInteractive());
+    scheduler.runPending();
+    EXPECT_TRUE(tabs.tabBarInteractive());
+
+    tabs.tabBarDidSelect(0);
+    EXPECT_TRUE(analytics.events.empty()) << "the selected tab again does nothing";
+    tabs.tabBarDidSelect(1);
+    tabs.tabBarDidSelect(0);
+    ASSERT_EQ(analytics.events.size(), 2u);
+    EXPECT_EQ(analytics.events[0].first, AnalyticsConstants::NamedEvent::settings_tapped);
+    EXPECT_EQ(analytics.events[1].first, AnalyticsConstants::NamedEvent::trip_planner_tapped);
+    scheduler.runPending(); // the current full-screen value arrives: an animated move starts
+    EXPECT_FALSE(tabs.tabBarInteractive());
+    scheduler.advanceBy(200ms);
+    planner.subject.send(true); // interrupts: taps stay off until the newest move ends
+    scheduler.advanceBy(150ms);
+    EXPECT_FALSE(tabs.tabBarInteractive());
+    scheduler.advanceBy(150ms);
+    EXPECT_TRUE(tabs.tabBarInteractive());
+
+    tabs.tabBarDidSelect(1);
+    tabs.tabBarDidSelect(0);
+    scheduler.advanceBy(1s);
+    planner.subject.send(false);
+    EXPECT_EQ(scheduler.pendingCount(), 1u) << "one subscription: the first was cancelled";
+    EXPECT_EQ(plannerMade, 2);
+
+    center.post(QLatin1String(TabBarController::willEnterForegroundNotification));
+    scheduler.runPending();
+    EXPECT_EQ(tabs.animationDuration(), 0);
+}
