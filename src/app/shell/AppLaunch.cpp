@@ -70,24 +70,37 @@ void installTestUrlLog() {
     });
 }
 
-void takeScreenshotAfterFirstFrame(QQuickWindow* window, const QString& path) {
-    // Grab once the first frame is out, on a later turn so the frame is complete.
-    auto taken = std::make_shared<bool>(false);
-    QObject::connect(window, &QQuickWindow::frameSwapped, window, [window, path, taken] {
-        if (std::exchange(*taken, true))
+void takeScreenshotOfFirstScreen(QQuickWindow* window, AppContainer* container, const QString& path) {
+    auto shoot = [window, path] {
+        const QImage image = window->grabWindow();
+        if (image.isNull() || !image.save(path)) {
+            std::fprintf(stderr, "orvel: could not write the screenshot to %s\n", qPrintable(path));
+            QCoreApplication::exit(1);
             return;
-        QTimer::singleShot(0, window, [window, path] {
-            const QImage image = window->grabWindow();
-            if (image.isNull() || !image.save(path)) {
-                std::fprintf(stderr, "orvel: could not write the screenshot to %s\n", qPrintable(path));
-                QCoreApplication::exit(1);
-                return;
-            }
-            std::printf("Screenshot written to %s\n", qPrintable(path));
-            std::fflush(stdout);
-            QCoreApplication::exit(0);
+        }
+        std::printf("Screenshot written to %s\n", qPrintable(path));
+        std::fflush(stdout);
+        QCoreApplication::exit(0);
+    };
+    // The first frame comes before the gate has chosen a screen; wait for the first screen and
+    // let its entry animation (at most 0.6 s) finish, keeping frames coming where no display asks.
+    auto started = std::make_shared<bool>(false);
+    auto whenShown = [window, shoot, started] {
+        if (std::exchange(*started, true))
+            return;
+        auto* frames = new QTimer(window);
+        frames->setInterval(16);
+        QObject::connect(frames, &QTimer::timeout, window, [window] { window->update(); });
+        frames->start();
+        QTimer::singleShot(700, window, shoot);
+    };
+    if (!container->currentScreenName().isEmpty())
+        whenShown();
+    else
+        QObject::connect(container, &AppContainer::currentScreenChanged, window, [container, whenShown] {
+            if (!container->currentScreenName().isEmpty())
+                whenShown();
         });
-    });
 }
 
 } // namespace
@@ -188,7 +201,7 @@ int runApp(QGuiApplication& app, const LaunchOptions& options) {
         if (!driver->start(options.driveScript))
             return 2;
     } else if (!options.screenshotPath.isEmpty()) {
-        takeScreenshotAfterFirstFrame(window, options.screenshotPath);
+        takeScreenshotOfFirstScreen(window, scene.appContainer(), options.screenshotPath);
     }
     return app.exec();
 }
