@@ -38,8 +38,12 @@ ClusterIndex::ClusterIndex(const FeatureList& features, ClusterOptions options)
         const Feature& f = features[i];
         if (f.geometry.type != GeometryType::Point || f.geometry.parts.empty() || f.geometry.parts[0].empty())
             continue;
-        m_px[i] = f.geometry.parts[0][0].x();
-        m_py[i] = f.geometry.parts[0][0].y();
+        // A position that is not a number has no place in any level (and would break the tree's order).
+        const QPointF p = f.geometry.parts[0][0];
+        if (!std::isfinite(p.x()) || !std::isfinite(p.y()))
+            continue;
+        m_px[i] = p.x();
+        m_py[i] = p.y();
         current.push_back(static_cast<std::uint32_t>(i));
         if (propertyCount) {
             const EvaluationContext ctx{&f.properties, 0};
@@ -54,29 +58,28 @@ ClusterIndex::ClusterIndex(const FeatureList& features, ClusterOptions options)
     const int levels = m_options.maxZoom + 2 - m_options.minZoom;
     m_levels.resize(static_cast<std::size_t>(levels));
     // Each level's tree answers slots (positions in the level's item list); the positions of the level
-    // above are kept in slot order beside it.
-    auto indexLevel = [](std::vector<std::uint32_t> items, const std::vector<double>& xs,
-                         const std::vector<double>& ys) {
-        Level level;
-        level.tree = KdTree(xs, ys);
-        level.items = std::move(items);
-        return level;
-    };
+    // above are kept in slot order beside it. Those buffers and the taken flags are reused level after
+    // level, so the loop allocates only what it keeps.
     std::vector<double> aboveX(current.size()), aboveY(current.size());
     for (std::size_t i = 0; i < current.size(); ++i) {
         aboveX[i] = m_px[current[i]];
         aboveY[i] = m_py[current[i]];
     }
-    m_levels.back() = indexLevel(current, aboveX, aboveY);
+    m_levels.back().tree = KdTree(aboveX.data(), aboveY.data(), current.size());
+    m_levels.back().items = std::move(current);
 
-    std::vector<char> taken;
-    std::vector<std::uint32_t> neighbours;
+    std::vector<char> taken, isolated;
     std::vector<double> nextX, nextY;
+    nextX.reserve(aboveX.size());
+    nextY.reserve(aboveY.size());
     for (int z = m_options.maxZoom; z >= m_options.minZoom; --z) {
         const Level& above = m_levels[static_cast<std::size_t>(z + 1 - m_options.minZoom)];
         const double r = m_options.radius / mercator::worldSize(z);
         const std::size_t n = above.items.size();
         taken.assign(n, 0);
+        // Most items of the upper levels have no neighbour at all; finding those in the tree's own
+        // order spares them a query in input order (which reads the tree at random).
+        above.tree.markIsolated(r, isolated);
         std::vector<std::uint32_t> next;
         next.reserve(n);
         nextX.clear();
@@ -86,18 +89,19 @@ ClusterIndex::ClusterIndex(const FeatureList& features, ClusterOptions options)
                 continue;
             taken[slot] = 1;
             const std::uint32_t item = above.items[slot];
-            neighbours.clear();
-            above.tree.withinOf(static_cast<std::uint32_t>(slot), aboveX[slot], aboveY[slot], r, neighbours);
             const auto begin = static_cast<std::uint32_t>(m_children.size());
-            m_children.push_back(item);
-            for (std::uint32_t other : neighbours) {
-                if (taken[other])
-                    continue;
-                taken[other] = 1;
-                m_children.push_back(above.items[other]);
+            if (!isolated[slot]) {
+                m_children.push_back(item);
+                above.tree.forEachWithin(aboveX[slot], aboveY[slot], r, [&](std::uint32_t other) {
+                    if (!taken[other]) {
+                        taken[other] = 1;
+                        m_children.push_back(above.items[other]);
+                    }
+                });
+                if (m_children.size() == begin + 1u)
+                    m_children.pop_back();
             }
-            if (m_children.size() == begin + 1u) {
-                m_children.pop_back();
+            if (m_children.size() == begin) {
                 next.push_back(item);
                 nextX.push_back(aboveX[slot]);
                 nextY.push_back(aboveY[slot]);
@@ -133,7 +137,9 @@ ClusterIndex::ClusterIndex(const FeatureList& features, ClusterOptions options)
             nextX.push_back(cluster.x);
             nextY.push_back(cluster.y);
         }
-        m_levels[static_cast<std::size_t>(z - m_options.minZoom)] = indexLevel(std::move(next), nextX, nextY);
+        Level& level = m_levels[static_cast<std::size_t>(z - m_options.minZoom)];
+        level.tree = KdTree(nextX.data(), nextY.data(), next.size());
+        level.items = std::move(next);
         std::swap(aboveX, nextX);
         std::swap(aboveY, nextY);
     }

@@ -14,6 +14,7 @@ namespace orvel::map {
 struct Expression::Node {
     Op op = Op::Literal;
     QJsonValue value;       // the literal, or the key of get / has
+    QString key;            // get / has: the key as text, made once rather than per evaluation
     std::vector<Node> args; // operands; for match / step / interpolate the outputs follow the input
     std::vector<std::vector<QJsonValue>> labels; // match labels, one list per output
     std::vector<double> stops;                   // step / interpolate stop inputs
@@ -157,6 +158,7 @@ Result<Node, QString> parseNode(const QJsonValue& json) {
         if (!array.at(1).isString())
             error = QStringLiteral("\"%1\" expects a property name string").arg(name);
         node.value = array.at(1);
+        node.key = node.value.toString();
         break;
     case Op::Zoom:
         error = arity(0, 0);
@@ -471,11 +473,11 @@ Value evaluateNode(const Node& node, const EvaluationContext& ctx) {
     case Op::Get: {
         if (!ctx.properties)
             return ok(QJsonValue::Null);
-        const QJsonValue v = ctx.properties->value(node.value.toString());
+        const QJsonValue v = ctx.properties->value(node.key);
         return ok(v.isUndefined() ? QJsonValue(QJsonValue::Null) : v);
     }
     case Op::Has:
-        return ok(ctx.properties && ctx.properties->contains(node.value.toString()));
+        return ok(ctx.properties && ctx.properties->contains(node.key));
     case Op::Zoom:
         return ok(ctx.zoom);
     case Op::Match: {

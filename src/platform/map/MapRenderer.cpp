@@ -75,8 +75,8 @@ QColor withOpacity(QColor c, double opacity) {
     return c;
 }
 
-// Anchor: where the point sits on the box. Returns the box's top-left for a point.
-QPointF anchorTopLeft(const QString& anchor, QPointF at, QSizeF size) {
+// Anchor: where the point sits on the box, as fractions of its width and height.
+QPointF anchorFraction(const QString& anchor) {
     double fx = 0.5, fy = 0.5;
     if (anchor.contains(QLatin1String("left")))
         fx = 0;
@@ -86,17 +86,24 @@ QPointF anchorTopLeft(const QString& anchor, QPointF at, QSizeF size) {
         fy = 0;
     else if (anchor.startsWith(QLatin1String("bottom")))
         fy = 1;
-    return {at.x() - fx * size.width(), at.y() - fy * size.height()};
+    return {fx, fy};
 }
 
-// The point a symbol is placed at: points as they are, a line's middle by length, a polygon's centre.
-std::vector<QPointF> symbolAnchors(const Geometry& g) {
-    std::vector<QPointF> out;
+// The box's top-left for a point at `at` with the anchor fractions `fraction`.
+QPointF anchorTopLeft(QPointF fraction, QPointF at, QSizeF size) {
+    return {at.x() - fraction.x() * size.width(), at.y() - fraction.y() * size.height()};
+}
+
+// Calls f with each point a symbol is placed at: points as they are, a line's middle by length, a
+// polygon's centre.
+template <class F>
+void forEachSymbolAnchor(const Geometry& g, F&& f) {
     switch (g.type) {
     case GeometryType::Point:
     case GeometryType::MultiPoint:
         for (const auto& part : g.parts)
-            out.insert(out.end(), part.begin(), part.end());
+            for (const QPointF& p : part)
+                f(p);
         break;
     case GeometryType::LineString:
     case GeometryType::MultiLineString:
@@ -109,7 +116,7 @@ std::vector<QPointF> symbolAnchors(const Geometry& g) {
                 const double seg = std::hypot(line[i].x() - line[i - 1].x(), line[i].y() - line[i - 1].y());
                 if (walked + seg >= total / 2 && seg > 0) {
                     const double t = (total / 2 - walked) / seg;
-                    out.push_back(line[i - 1] + (line[i] - line[i - 1]) * t);
+                    f(line[i - 1] + (line[i] - line[i - 1]) * t);
                     break;
                 }
                 walked += seg;
@@ -118,10 +125,61 @@ std::vector<QPointF> symbolAnchors(const Geometry& g) {
         break;
     case GeometryType::Polygon:
     case GeometryType::MultiPolygon:
-        out.push_back(g.bounds.center());
+        f(g.bounds.center());
         break;
     }
-    return out;
+}
+
+// One property of a layer, read for many features at one zoom: when its expression does not depend
+// on the feature it is evaluated once, here, and every read answers that value.
+template <class T>
+class LayerProperty {
+public:
+    using Read = T (*)(const Layer&, const QString&, const Feature*, double);
+    LayerProperty(const Layer& layer, const QString& name, double zoom, Read read)
+        : m_layer(layer)
+        , m_name(name)
+        , m_zoom(zoom)
+        , m_read(read) {
+        const auto it = layer.properties.find(name);
+        m_perFeature = it != layer.properties.end() && it->second.isFeatureDependent();
+        if (!m_perFeature)
+            m_value = read(layer, name, nullptr, zoom);
+    }
+    bool perFeature() const { return m_perFeature; }
+    const T& value() const { return m_value; }
+    T operator()(const Feature& f) const {
+        return m_perFeature ? m_read(m_layer, m_name, &f, m_zoom) : m_value;
+    }
+
+private:
+    const Layer& m_layer;
+    QString m_name;
+    double m_zoom;
+    Read m_read;
+    bool m_perFeature = false;
+    T m_value{};
+};
+
+QString readString(const Layer& l, const QString& name, const Feature* f, double zoom) {
+    return l.string(name, f, zoom);
+}
+double readNumber(const Layer& l, const QString& name, const Feature* f, double zoom) {
+    return l.number(name, f, zoom);
+}
+bool readBoolean(const Layer& l, const QString& name, const Feature* f, double zoom) {
+    return l.boolean(name, f, zoom);
+}
+QColor readColor(const Layer& l, const QString& name, const Feature* f, double zoom) {
+    return l.color(name, f, zoom);
+}
+QPointF readAnchor(const Layer& l, const QString& name, const Feature* f, double zoom) {
+    return anchorFraction(l.string(name, f, zoom));
+}
+// An offset of two numbers; anything else is no offset.
+QPointF readOffset(const Layer& l, const QString& name, const Feature* f, double zoom) {
+    const std::vector<double> v = l.numbers(name, f, zoom);
+    return v.size() >= 2 ? QPointF(v[0], v[1]) : QPointF();
 }
 
 double distanceToSegment(QPointF p, QPointF a, QPointF b) {
@@ -242,7 +300,27 @@ struct MapRenderer::Private {
     }
 
     QHash<QString, QImage> sprites; // text and circle sprites
-    std::vector<DrawnItem> drawn;   // last frame, bottom to top
+
+    // A symbol layer's shaping of each feature of its source (icon and text sprite) at one zoom of one
+    // style revision, filled as features come into view.
+    struct Shaped {
+        bool ready = false;
+        bool skip = false; // neither an icon nor a text
+        std::shared_ptr<const StyleImage> icon;
+        QImage text;
+        double iconSize = 1;
+        double textSize = 0;
+    };
+    struct ShapeCache {
+        std::shared_ptr<const Layer> layer;
+        std::shared_ptr<const SourceData> data;
+        quint64 revision = 0;
+        double zoom = 0;
+        double pixelRatio = 0;
+        std::vector<Shaped> items; // by feature index
+    };
+    std::map<const Layer*, ShapeCache> shapes; // entries of layers no longer drawn go with the style
+    std::vector<DrawnItem> drawn;              // last frame, bottom to top
     Transform drawnTransform;
 
     void touch(const TileKey& key) {
@@ -477,6 +555,7 @@ void MapRenderer::invalidateStaleTiles() {
         clearTileCache();
         d->tileRevision = style.revision;
         d->tileRatio = d->pixelRatio;
+        d->shapes.clear();
         d->runs = layerRuns(style);
     }
 }
@@ -737,37 +816,71 @@ void MapRenderer::render(QPainter& p) {
     const int layerCount = static_cast<int>(style.layers.size());
     std::vector<std::vector<PlacedSymbol>> placed(static_cast<std::size_t>(layerCount));
     CollisionGrid grid(t.size());
+    const QRectF placeable = viewRect.adjusted(-64, -64, 64, 64);
     for (int li = layerCount - 1; li >= 0; --li) {
         const Layer& layer = *style.layers[static_cast<std::size_t>(li)];
         if (layer.type != LayerType::Symbol || !layer.visibleAtZoom(zoom))
             continue;
-        std::vector<Candidate> candidates;
-        collect(layer, candidates);
-        for (const Candidate& c : candidates) {
-            const Feature& f = *c.f;
-            const QString iconName = layer.string(QStringLiteral("icon-image"), &f, zoom);
-            const QString text = layer.string(QStringLiteral("text-field"), &f, zoom);
-            const StyleImage* icon = nullptr;
-            if (!iconName.isEmpty()) {
-                auto it = style.images.find(iconName);
-                if (it != style.images.end())
-                    icon = it->second.get();
+        // Properties that do not depend on the feature are read once for the whole layer.
+        const LayerProperty<QString> iconImage(layer, QStringLiteral("icon-image"), zoom, readString);
+        const LayerProperty<QString> textField(layer, QStringLiteral("text-field"), zoom, readString);
+        const LayerProperty<double> iconSizeOf(layer, QStringLiteral("icon-size"), zoom, readNumber);
+        const LayerProperty<QPointF> iconAnchorOf(layer, QStringLiteral("icon-anchor"), zoom, readAnchor);
+        const LayerProperty<QPointF> iconOffsetOf(layer, QStringLiteral("icon-offset"), zoom, readOffset);
+        const LayerProperty<double> textSizeOf(layer, QStringLiteral("text-size"), zoom, readNumber);
+        const LayerProperty<QPointF> textOffsetOf(layer, QStringLiteral("text-offset"), zoom, readOffset);
+        const LayerProperty<QPointF> textAnchorOf(layer, QStringLiteral("text-anchor"), zoom, readAnchor);
+        const LayerProperty<QString> textFont(layer, QStringLiteral("text-font"), zoom, readString);
+        const LayerProperty<QColor> textColor(layer, QStringLiteral("text-color"), zoom, readColor);
+        const LayerProperty<QColor> textHalo(layer, QStringLiteral("text-halo-color"), zoom, readColor);
+        const LayerProperty<double> textHaloWidth(layer, QStringLiteral("text-halo-width"), zoom, readNumber);
+        const LayerProperty<double> iconOpacityOf(layer, QStringLiteral("icon-opacity"), zoom, readNumber);
+        const LayerProperty<double> textOpacityOf(layer, QStringLiteral("text-opacity"), zoom, readNumber);
+        const LayerProperty<bool> iconAllowOverlap(layer, QStringLiteral("icon-allow-overlap"), zoom,
+                                                   readBoolean);
+        const LayerProperty<bool> textAllowOverlap(layer, QStringLiteral("text-allow-overlap"), zoom,
+                                                   readBoolean);
+        const LayerProperty<bool> iconOptional(layer, QStringLiteral("icon-optional"), zoom, readBoolean);
+        const LayerProperty<bool> textOptional(layer, QStringLiteral("text-optional"), zoom, readBoolean);
+        const LayerProperty<bool> iconIgnorePlacement(layer, QStringLiteral("icon-ignore-placement"), zoom,
+                                                      readBoolean);
+        const LayerProperty<bool> textIgnorePlacement(layer, QStringLiteral("text-ignore-placement"), zoom,
+                                                      readBoolean);
+        // The image named by a layer-wide icon-image is looked up once too.
+        std::shared_ptr<const StyleImage> layerIcon;
+        if (!iconImage.perFeature() && !iconImage.value().isEmpty()) {
+            auto it = style.images.find(iconImage.value());
+            if (it != style.images.end())
+                layerIcon = it->second;
+        }
+        // What a feature's symbol looks like (its icon and text sprite) depends on the feature, the
+        // zoom and the style but not on where the view is: it is kept between frames until one of
+        // those changes, so panning only places and draws.
+        auto shape = [&](const Feature& f) {
+            Private::Shaped out;
+            out.ready = true;
+            if (iconImage.perFeature()) {
+                const QString iconName = iconImage(f);
+                if (!iconName.isEmpty()) {
+                    auto it = style.images.find(iconName);
+                    if (it != style.images.end())
+                        out.icon = it->second;
+                }
+            } else if (layerIcon) {
+                out.icon = layerIcon;
             }
-            if (!icon && text.isEmpty())
-                continue;
-            const double iconSize = std::max(0.0, layer.number(QStringLiteral("icon-size"), &f, zoom));
-            const QString iconAnchor = layer.string(QStringLiteral("icon-anchor"), &f, zoom);
-            const std::vector<double> iconOffset = layer.numbers(QStringLiteral("icon-offset"), &f, zoom);
-            const double textSize =
-                std::clamp(layer.number(QStringLiteral("text-size"), &f, zoom), 0.0, 256.0);
-            const std::vector<double> textOffset = layer.numbers(QStringLiteral("text-offset"), &f, zoom);
-            QImage textSprite;
-            if (!text.isEmpty() && textSize > 0) {
-                const QString fontName = layer.string(QStringLiteral("text-font"), &f, zoom);
-                const QColor color = withOpacity(layer.color(QStringLiteral("text-color"), &f, zoom), 1.0);
-                const QColor halo = layer.color(QStringLiteral("text-halo-color"), &f, zoom);
-                const double haloWidth =
-                    std::clamp(layer.number(QStringLiteral("text-halo-width"), &f, zoom), 0.0, 16.0);
+            const QString text = textField(f);
+            out.skip = !out.icon && text.isEmpty();
+            if (out.skip)
+                return out;
+            out.iconSize = std::max(0.0, iconSizeOf(f));
+            out.textSize = std::clamp(textSizeOf(f), 0.0, 256.0);
+            if (!text.isEmpty() && out.textSize > 0) {
+                const double textSize = out.textSize;
+                const QString fontName = textFont(f);
+                const QColor color = withOpacity(textColor(f), 1.0);
+                const QColor halo = textHalo(f);
+                const double haloWidth = std::clamp(textHaloWidth(f), 0.0, 16.0);
                 const QString key = QStringLiteral("t|%1|%2|%3|%4|%5|%6|%7")
                                         .arg(text, fontName)
                                         .arg(textSize)
@@ -776,7 +889,7 @@ void MapRenderer::render(QPainter& p) {
                                         .arg(haloWidth)
                                         .arg(d->pixelRatio);
                 const double ratio = d->pixelRatio;
-                textSprite = d->sprite(key, [&] {
+                out.text = d->sprite(key, [&] {
                     const QFont font = fontFor(fontName, textSize);
                     const QFontMetricsF metrics(font);
                     const double pad = std::ceil(haloWidth) + 1;
@@ -799,53 +912,81 @@ void MapRenderer::render(QPainter& p) {
                     return img;
                 });
             }
-            for (const QPointF& anchor : symbolAnchors(f.geometry)) {
+            return out;
+        };
+        std::vector<Candidate> candidates;
+        collect(layer, candidates);
+        const auto layerPtr = style.layers[static_cast<std::size_t>(li)];
+        Private::ShapeCache& cache = d->shapes[layerPtr.get()];
+        if (!candidates.empty()) {
+            const auto& data = candidates.front().ref.data;
+            if (cache.layer != layerPtr || cache.data != data || cache.revision != style.revision ||
+                cache.zoom != zoom || cache.pixelRatio != d->pixelRatio) {
+                cache = {layerPtr, data, style.revision, zoom, d->pixelRatio, {}};
+                cache.items.resize(data->features.size());
+            }
+        }
+        for (Candidate& c : candidates) {
+            const Feature& f = *c.f;
+            Private::Shaped fresh;
+            const Private::Shaped* shaped = &fresh;
+            if (c.ref.item >= 0 && c.ref.data == cache.data) {
+                Private::Shaped& kept = cache.items[static_cast<std::size_t>(c.ref.item)];
+                if (!kept.ready)
+                    kept = shape(f);
+                shaped = &kept;
+            } else {
+                fresh = shape(f);
+            }
+            const StyleImage* icon = shaped->icon.get();
+            const QImage& textSprite = shaped->text;
+            if (shaped->skip)
+                continue;
+            const double iconSize = shaped->iconSize;
+            const double textSize = shaped->textSize;
+            const QSizeF iconBoxSize = icon ? QSizeF(icon->image.width() / icon->pixelRatio * iconSize,
+                                                     icon->image.height() / icon->pixelRatio * iconSize)
+                                            : QSizeF();
+            const QSizeF textBoxSize = textSprite.isNull() ? QSizeF() : textSprite.deviceIndependentSize();
+            forEachSymbolAnchor(f.geometry, [&](QPointF anchor) {
                 const QPointF at = worldToScreen.map(anchor);
-                if (!viewRect.adjusted(-64, -64, 64, 64).contains(at))
-                    continue;
+                if (!placeable.contains(at))
+                    return;
                 PlacedSymbol s;
                 s.ref = c.ref;
                 if (icon) {
-                    const QSizeF size(icon->image.width() / icon->pixelRatio * iconSize,
-                                      icon->image.height() / icon->pixelRatio * iconSize);
-                    const QPointF offset =
-                        iconOffset.size() >= 2 ? QPointF(iconOffset[0], iconOffset[1]) * iconSize : QPointF();
-                    s.iconBox = QRectF(anchorTopLeft(iconAnchor, at + offset, size), size);
+                    s.iconBox =
+                        QRectF(anchorTopLeft(iconAnchorOf(f), at + iconOffsetOf(f) * iconSize, iconBoxSize),
+                               iconBoxSize);
                     s.icon = icon;
-                    s.iconOpacity = layer.number(QStringLiteral("icon-opacity"), &f, zoom);
+                    s.iconOpacity = iconOpacityOf(f);
                 }
                 if (!textSprite.isNull()) {
-                    const QSizeF size = textSprite.deviceIndependentSize();
-                    const QPointF offset =
-                        textOffset.size() >= 2 ? QPointF(textOffset[0], textOffset[1]) * textSize : QPointF();
-                    s.textBox = QRectF(anchorTopLeft(layer.string(QStringLiteral("text-anchor"), &f, zoom),
-                                                     at + offset, size),
-                                       size);
+                    s.textBox =
+                        QRectF(anchorTopLeft(textAnchorOf(f), at + textOffsetOf(f) * textSize, textBoxSize),
+                               textBoxSize);
                     s.text = textSprite;
-                    s.textOpacity = layer.number(QStringLiteral("text-opacity"), &f, zoom);
+                    s.textOpacity = textOpacityOf(f);
                 }
-                const bool iconAllow = layer.boolean(QStringLiteral("icon-allow-overlap"), &f, zoom);
-                const bool textAllow = layer.boolean(QStringLiteral("text-allow-overlap"), &f, zoom);
-                bool iconOk = !s.icon || iconAllow || !grid.collides(s.iconBox);
-                bool textOk = s.text.isNull() || textAllow || !grid.collides(s.textBox);
+                bool iconOk = !s.icon || iconAllowOverlap(f) || !grid.collides(s.iconBox);
+                bool textOk = s.text.isNull() || textAllowOverlap(f) || !grid.collides(s.textBox);
                 // A part that cannot be placed hides the whole symbol unless that part is optional.
-                if (!iconOk && s.icon && layer.boolean(QStringLiteral("icon-optional"), &f, zoom) && textOk) {
+                if (!iconOk && s.icon && iconOptional(f) && textOk) {
                     s.icon = nullptr;
                     iconOk = true;
                 }
-                if (!textOk && !s.text.isNull() && layer.boolean(QStringLiteral("text-optional"), &f, zoom) &&
-                    iconOk) {
+                if (!textOk && !s.text.isNull() && textOptional(f) && iconOk) {
                     s.text = QImage();
                     textOk = true;
                 }
                 if (!iconOk || !textOk)
-                    continue;
-                if (s.icon && !layer.boolean(QStringLiteral("icon-ignore-placement"), &f, zoom))
+                    return;
+                if (s.icon && !iconIgnorePlacement(f))
                     grid.insert(s.iconBox);
-                if (!s.text.isNull() && !layer.boolean(QStringLiteral("text-ignore-placement"), &f, zoom))
+                if (!s.text.isNull() && !textIgnorePlacement(f))
                     grid.insert(s.textBox);
                 placed[static_cast<std::size_t>(li)].push_back(std::move(s));
-            }
+            });
         }
     }
 
@@ -873,73 +1014,101 @@ void MapRenderer::render(QPainter& p) {
             if (!layer.visibleAtZoom(zoom))
                 continue;
             if (layer.type == LayerType::Symbol) {
-                for (const PlacedSymbol& s : placed[static_cast<std::size_t>(li)]) {
+                // Opacity changes only when it differs, which for most layers is never.
+                double opacity = p.opacity();
+                auto setOpacity = [&](double value) {
+                    if (value != opacity)
+                        p.setOpacity(opacity = value);
+                };
+                for (PlacedSymbol& s : placed[static_cast<std::size_t>(li)]) {
                     QRectF hit;
                     if (s.icon) {
-                        p.setOpacity(std::clamp(s.iconOpacity, 0.0, 1.0));
-                        p.drawImage(s.iconBox, s.icon->image);
+                        setOpacity(std::clamp(s.iconOpacity, 0.0, 1.0));
+                        // An icon at its own size is a plain blit; only a resized one is scaled.
+                        if (s.iconBox.size() == s.icon->image.deviceIndependentSize())
+                            p.drawImage(s.iconBox.topLeft(), s.icon->image);
+                        else
+                            p.drawImage(s.iconBox, s.icon->image);
                         hit = s.iconBox;
                     }
                     if (!s.text.isNull()) {
-                        p.setOpacity(std::clamp(s.textOpacity, 0.0, 1.0));
+                        setOpacity(std::clamp(s.textOpacity, 0.0, 1.0));
                         p.drawImage(s.textBox.topLeft(), s.text);
                         hit = hit.isNull() ? s.textBox : hit.united(s.textBox);
                     }
-                    p.setOpacity(1);
-                    d->drawn.push_back({li, hit, -1, s.ref});
+                    d->drawn.push_back({li, hit, -1, std::move(s.ref)});
                 }
+                setOpacity(1);
             } else if (layer.type == LayerType::Circle) {
+                const LayerProperty<double> radiusOf(layer, QStringLiteral("circle-radius"), zoom,
+                                                     readNumber);
+                const LayerProperty<double> strokeOf(layer, QStringLiteral("circle-stroke-width"), zoom,
+                                                     readNumber);
+                const LayerProperty<QColor> fillOf(layer, QStringLiteral("circle-color"), zoom, readColor);
+                const LayerProperty<double> fillOpacity(layer, QStringLiteral("circle-opacity"), zoom,
+                                                        readNumber);
+                const LayerProperty<QColor> strokeColorOf(layer, QStringLiteral("circle-stroke-color"), zoom,
+                                                          readColor);
+                const LayerProperty<double> strokeOpacity(layer, QStringLiteral("circle-stroke-opacity"),
+                                                          zoom, readNumber);
+                // Consecutive circles mostly look alike: the sprite of the last look is kept at hand.
+                struct Look {
+                    double radius, stroke;
+                    QRgb fill, strokeColor;
+                    bool operator==(const Look&) const = default;
+                };
+                std::optional<Look> lastLook;
+                QImage sprite;
                 std::vector<Candidate> candidates;
                 collect(layer, candidates);
                 for (const Candidate& c : candidates) {
                     const Feature& f = *c.f;
-                    const double radius =
-                        std::clamp(layer.number(QStringLiteral("circle-radius"), &f, zoom), 0.0, 512.0);
-                    const double stroke =
-                        std::clamp(layer.number(QStringLiteral("circle-stroke-width"), &f, zoom), 0.0, 64.0);
-                    const QColor fill = withOpacity(layer.color(QStringLiteral("circle-color"), &f, zoom),
-                                                    layer.number(QStringLiteral("circle-opacity"), &f, zoom));
-                    const QColor strokeColor =
-                        withOpacity(layer.color(QStringLiteral("circle-stroke-color"), &f, zoom),
-                                    layer.number(QStringLiteral("circle-stroke-opacity"), &f, zoom));
+                    const double radius = std::clamp(radiusOf(f), 0.0, 512.0);
+                    const double stroke = std::clamp(strokeOf(f), 0.0, 64.0);
+                    const QColor fill = withOpacity(fillOf(f), fillOpacity(f));
+                    const QColor strokeColor = withOpacity(strokeColorOf(f), strokeOpacity(f));
                     if (radius + stroke <= 0)
                         continue;
-                    const double ratio = d->pixelRatio;
-                    const QString key = QStringLiteral("c|%1|%2|%3|%4|%5")
-                                            .arg(radius)
-                                            .arg(stroke)
-                                            .arg(fill.rgba())
-                                            .arg(strokeColor.rgba())
-                                            .arg(ratio);
-                    const QImage& sprite = d->sprite(key, [&] {
-                        const double outer = radius + stroke;
-                        const int side = static_cast<int>(std::ceil((2 * outer + 2) * ratio));
-                        QImage img(side, side, QImage::Format_ARGB32_Premultiplied);
-                        img.setDevicePixelRatio(ratio);
-                        img.fill(Qt::transparent);
-                        QPainter cp(&img);
-                        cp.setRenderHint(QPainter::Antialiasing);
-                        const QPointF centre(outer + 1, outer + 1);
-                        if (stroke > 0) {
+                    const Look look{radius, stroke, fill.rgba(), strokeColor.rgba()};
+                    if (look != lastLook) {
+                        lastLook = look;
+                        const double ratio = d->pixelRatio;
+                        const QString key = QStringLiteral("c|%1|%2|%3|%4|%5")
+                                                .arg(radius)
+                                                .arg(stroke)
+                                                .arg(fill.rgba())
+                                                .arg(strokeColor.rgba())
+                                                .arg(ratio);
+                        sprite = d->sprite(key, [&] {
+                            const double outer = radius + stroke;
+                            const int side = static_cast<int>(std::ceil((2 * outer + 2) * ratio));
+                            QImage img(side, side, QImage::Format_ARGB32_Premultiplied);
+                            img.setDevicePixelRatio(ratio);
+                            img.fill(Qt::transparent);
+                            QPainter cp(&img);
+                            cp.setRenderHint(QPainter::Antialiasing);
+                            const QPointF centre(outer + 1, outer + 1);
+                            if (stroke > 0) {
+                                cp.setPen(Qt::NoPen);
+                                cp.setBrush(strokeColor);
+                                cp.drawEllipse(centre, outer, outer);
+                                cp.setCompositionMode(QPainter::CompositionMode_Source);
+                            }
                             cp.setPen(Qt::NoPen);
-                            cp.setBrush(strokeColor);
-                            cp.drawEllipse(centre, outer, outer);
-                            cp.setCompositionMode(QPainter::CompositionMode_Source);
-                        }
-                        cp.setPen(Qt::NoPen);
-                        cp.setBrush(fill);
-                        cp.drawEllipse(centre, radius, radius);
-                        return img;
-                    });
-                    for (const QPointF& anchor : symbolAnchors(f.geometry)) {
+                            cp.setBrush(fill);
+                            cp.drawEllipse(centre, radius, radius);
+                            return img;
+                        });
+                    }
+                    forEachSymbolAnchor(f.geometry, [&](QPointF anchor) {
                         const QPointF at = worldToScreen.map(anchor);
                         const double outer = radius + stroke;
                         if (!viewRect.adjusted(-outer, -outer, outer, outer).contains(at))
-                            continue;
+                            return;
                         p.drawImage(QPointF(at.x() - outer - 1, at.y() - outer - 1), sprite);
                         d->drawn.push_back(
                             {li, QRectF(at.x() - outer, at.y() - outer, 2 * outer, 2 * outer), outer, c.ref});
-                    }
+                    });
                 }
             } else if (layer.type == LayerType::LocationIndicator) {
                 const std::vector<double> location = layer.numbers(QStringLiteral("location"), nullptr, zoom);

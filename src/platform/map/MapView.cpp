@@ -33,6 +33,22 @@ double niceNumber(double value) {
     const double f = value / p;
     return (f >= 5 ? 5 : f >= 2 ? 2 : 1) * p;
 }
+
+// Whether the map is dark at a zoom: its topmost visible background layer is darker than middle
+// grey (by relative luminance). A style without a background counts as light.
+bool isDark(const Style& style, double zoom) {
+    const QStringList ids = style.allLayerIdentifiers();
+    for (auto id = ids.crbegin(); id != ids.crend(); ++id) {
+        const auto layer = style.layer(*id);
+        if (!layer || layer->type != LayerType::Background || !layer->visibleAtZoom(zoom))
+            continue;
+        const QColor c = layer->color(QStringLiteral("background-color"), nullptr, zoom);
+        if (!c.isValid() || c.alphaF() < 0.5)
+            continue;
+        return 0.2126 * c.redF() + 0.7152 * c.greenF() + 0.0722 * c.blueF() < 0.5;
+    }
+    return false;
+}
 } // namespace
 
 MapView::MapView(QQuickItem* parent)
@@ -521,6 +537,11 @@ void MapView::drawOverlays(QPainter& p) {
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPixelSize(10);
     p.setFont(font);
+    // Ornament ink follows the map: dark on light styles, light on dark ones.
+    const bool dark = isDark(*m_style, camera.zoom);
+    const QColor ink = dark ? QColor(225, 225, 225) : QColor(40, 40, 40);
+    const QColor softInk = dark ? QColor(225, 225, 225, 200) : QColor(40, 40, 40, 200);
+    const QColor plate = dark ? QColor(30, 30, 30, 200) : QColor(255, 255, 255, 200);
 
     if (m_ornaments.compass.visible) {
         const QRectF r = place(m_ornaments.compass, {36, 36});
@@ -552,7 +573,7 @@ void MapView::drawOverlays(QPainter& p) {
         const double w = mpp > 0 ? metres / mpp : 0;
         if (w > 0 && std::isfinite(w)) {
             const QRectF r = place(m_ornaments.scaleBar, {w + 40, 18});
-            p.setPen(QPen(QColor(40, 40, 40), 1.5));
+            p.setPen(QPen(ink, 1.5));
             p.drawLine(QPointF(r.left(), r.bottom() - 2), QPointF(r.left() + w, r.bottom() - 2));
             p.drawLine(QPointF(r.left(), r.bottom() - 6), QPointF(r.left(), r.bottom() - 2));
             p.drawLine(QPointF(r.left() + w, r.bottom() - 6), QPointF(r.left() + w, r.bottom() - 2));
@@ -561,7 +582,7 @@ void MapView::drawOverlays(QPainter& p) {
     }
     if (m_ornaments.logo.visible) {
         const QRectF r = place(m_ornaments.logo, {64, 16});
-        p.setPen(QColor(40, 40, 40, 200));
+        p.setPen(softInk);
         QFont bold = font;
         bold.setBold(true);
         bold.setPixelSize(11);
@@ -571,8 +592,8 @@ void MapView::drawOverlays(QPainter& p) {
     }
     if (m_ornaments.attribution.visible) {
         const QRectF r = place(m_ornaments.attribution, {16, 16});
-        p.setPen(QPen(QColor(40, 40, 40, 200), 1));
-        p.setBrush(QColor(255, 255, 255, 200));
+        p.setPen(QPen(softInk, 1));
+        p.setBrush(plate);
         p.drawEllipse(r.adjusted(0.5, 0.5, -0.5, -0.5));
         p.drawText(r, Qt::AlignCenter, QStringLiteral("i"));
     }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <set>
 
 using namespace orvel::map;
@@ -130,4 +131,168 @@ TEST(Clustering, RangeQueriesOnlyAnswerTheBox) {
     for (const Feature& f : points)
         inside += box.contains(f.geometry.parts[0][0]) ? 1 : 0;
     EXPECT_EQ(index.items(box, 15).size(), inside);
+}
+
+namespace {
+// FNV-1a over everything the index answers through its public surface: the items of every level
+// (in their order), and each cluster's id, position bits, count, aggregates, children and zoom.
+class Fnv {
+public:
+    template <class T>
+    void add(const T& value) {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(&value);
+        for (std::size_t i = 0; i < sizeof(T); ++i)
+            m_hash = (m_hash ^ bytes[i]) * 1099511628211ull;
+    }
+    std::uint64_t value() const { return m_hash; }
+
+private:
+    std::uint64_t m_hash = 14695981039346656037ull;
+};
+
+std::uint64_t clusterOutputHash(const ClusterIndex& index) {
+    Fnv h;
+    const ClusterOptions& o = index.options();
+    for (int z = o.minZoom; z <= o.maxZoom + 1; ++z) {
+        const auto items = index.items(kWorld, z);
+        h.add(items.size());
+        for (std::uint32_t item : items)
+            h.add(item);
+    }
+    h.add(index.clusterCount());
+    for (std::uint32_t id = 0; id < index.clusterCount(); ++id) {
+        const Feature f = index.clusterFeature(id).value();
+        const QPointF p = f.geometry.parts[0][0];
+        h.add(p.x());
+        h.add(p.y());
+        h.add(f.properties["point_count"].toDouble());
+        for (const ClusterProperty& prop : o.properties)
+            h.add(f.properties.contains(prop.name) ? f.properties[prop.name].toDouble() : -1e300);
+        h.add(index.expansionZoom(id).value());
+        const std::vector<std::uint32_t> children = index.children(id).value_or(std::vector<std::uint32_t>{});
+        for (std::uint32_t child : children)
+            h.add(child);
+    }
+    return h.value();
+}
+
+// A lattice of points, each twice, so many share a coordinate on one or both axes; a line among
+// them is never clustered.
+FeatureList latticeWithDuplicates() {
+    FeatureList out;
+    for (int i = 0; i < 70; ++i)
+        for (int j = 0; j < 70; ++j)
+            for (int copy = 0; copy < 2; ++copy)
+                out.push_back(pointFeature(48.80 + i * 0.0015, 2.30 + j * 0.002,
+                                           QJsonObject{{"cost", (i * 7 + j) % 13}}));
+    Feature line;
+    line.geometry = Geometry::lineString({{48.8, 2.3}, {48.9, 2.4}});
+    out.insert(out.begin() + 1234, line);
+    return out;
+}
+} // namespace
+
+// The clustering of these inputs, recorded once from a trusted build: any change to the index must
+// keep the output bit for bit (items, cluster ids, positions, aggregates and children).
+TEST(Clustering, OutputMatchesTheRecordedClustering) {
+    ClusterOptions wide = parkingOptions();
+    wide.radius = 80;
+    wide.minZoom = 2;
+    wide.maxZoom = 18;
+    const struct {
+        const char* name;
+        FeatureList points;
+        ClusterOptions options;
+        std::uint64_t expected;
+    } cases[] = {
+        {"3000 random", randomPoints(3000), parkingOptions(), 0x36b2245a5837a270ull},
+        {"100000 random, zooms 0-16", randomPoints(100000, 11, 0.3),
+         [] {
+             ClusterOptions o = parkingOptions();
+             o.maxZoom = 16;
+             return o;
+         }(),
+         0x23104f57313b2de7ull},
+        {"dense", randomPoints(5000, 3, 0.01), parkingOptions(), 0x4b0611ac0dcd4fa6ull},
+        {"lattice with duplicates", latticeWithDuplicates(), parkingOptions(), 0xfcf61a928c9ad5ceull},
+        {"wide radius, zooms 2-18", randomPoints(20000, 5, 0.5), wide, 0xab9aa435721ecd0full},
+    };
+    for (const auto& c : cases) {
+        const ClusterIndex index(c.points, c.options);
+        const std::uint64_t hash = clusterOutputHash(index);
+        EXPECT_EQ(hash, c.expected) << c.name << ": 0x" << std::hex << hash;
+    }
+}
+
+TEST(Clustering, PointsThatAreNotNumbersAreLeftOut) {
+    FeatureList points = randomPoints(200);
+    for (const double bad :
+         {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
+        Feature f;
+        f.geometry.type = GeometryType::Point;
+        f.geometry.parts = {{QPointF(bad, 0.3)}};
+        points.insert(points.begin() + 17, f);
+    }
+    const ClusterIndex index(points, parkingOptions());
+    for (int z = 0; z <= 14; ++z) {
+        std::size_t counted = 0;
+        for (std::uint32_t item : index.items(kWorld, z)) {
+            EXPECT_FALSE(item == 17 || item == 18) << "zoom " << z;
+            counted += index.isCluster(item) ? index.leaves(index.clusterId(item))->size() : 1;
+        }
+        EXPECT_EQ(counted, 200u) << "zoom " << z;
+    }
+}
+
+// The tree against brute force, on inputs full of ties (a lattice with every point twice, one point
+// repeated) as well as random ones, with radii that fall exactly on lattice distances.
+TEST(KdTreeIndex, QueriesAnswerWhatBruteForceFinds) {
+    std::mt19937 rng(9);
+    std::uniform_real_distribution<double> d(0, 1);
+    std::vector<std::pair<std::vector<double>, std::vector<double>>> inputs(3);
+    for (int i = 0; i < 3000; ++i) {
+        inputs[0].first.push_back(d(rng));
+        inputs[0].second.push_back(d(rng));
+    }
+    for (int i = 0; i < 40; ++i)
+        for (int j = 0; j < 40; ++j)
+            for (int copy = 0; copy < 2; ++copy) {
+                inputs[1].first.push_back(i / 40.0);
+                inputs[1].second.push_back(j / 40.0);
+            }
+    inputs[2].first.assign(700, 0.25);
+    inputs[2].second.assign(700, 0.75);
+    for (const auto& [xs, ys] : inputs) {
+        const KdTree tree(xs.data(), ys.data(), xs.size());
+        ASSERT_EQ(tree.size(), xs.size());
+        for (const double radius : {0.0, 1 / 40.0, 2.5 / 40.0, 0.2}) {
+            std::vector<char> isolated;
+            tree.markIsolated(radius, isolated);
+            for (std::size_t q = 0; q < xs.size(); q += 7) {
+                std::vector<std::uint32_t> found, expected;
+                tree.forEachWithin(xs[q], ys[q], radius, [&](std::uint32_t i) { found.push_back(i); });
+                for (std::uint32_t i = 0; i < xs.size(); ++i) {
+                    const double dx = xs[i] - xs[q], dy = ys[i] - ys[q];
+                    if (dx * dx + dy * dy <= radius * radius)
+                        expected.push_back(i);
+                }
+                std::sort(found.begin(), found.end());
+                ASSERT_EQ(found, expected) << "point " << q << ", radius " << radius;
+                ASSERT_EQ(isolated[q] != 0, expected.size() == 1) << "point " << q << ", radius " << radius;
+            }
+        }
+        for (int box = 0; box < 20; ++box) {
+            double x0 = d(rng), x1 = d(rng), y0 = d(rng), y1 = d(rng);
+            if (box % 2)
+                x0 = std::round(x0 * 40) / 40, x1 = std::round(x1 * 40) / 40; // edges on lattice lines
+            std::vector<std::uint32_t> found, expected;
+            tree.range(std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1), found);
+            for (std::uint32_t i = 0; i < xs.size(); ++i)
+                if (xs[i] >= std::min(x0, x1) && xs[i] <= std::max(x0, x1) && ys[i] >= std::min(y0, y1) &&
+                    ys[i] <= std::max(y0, y1))
+                    expected.push_back(i);
+            std::sort(found.begin(), found.end());
+            ASSERT_EQ(found, expected) << "box " << box;
+        }
+    }
 }

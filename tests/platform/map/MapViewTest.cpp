@@ -242,3 +242,34 @@ TEST(MapView, LocationProviderFeedsConsumersAndTheLatestLocation) {
     provider->delegate->locationProviderDidFailWithError("denied");
     EXPECT_EQ(f.view.location().lastError(), "denied");
 }
+
+TEST(MapView, OrnamentsAreLightOnDarkStylesAndDarkOnLightOnes) {
+    // The ornaments' pixels are those that differ from the same frame without them; their mean
+    // brightness must stand out from the background in the right direction.
+    auto ornamentBrightness = [](const char* background) {
+        ViewFixture f;
+        f.view.loadStyleJson(QByteArray(R"({"version": 8, "sources": {}, "layers": [
+            {"id": "bg", "type": "background", "paint": {"background-color": ")") +
+                             background + R"("}}]})");
+        f.scheduler.runUntilIdle();
+        f.view.setOrnaments({.compass = {false}, .scaleBar = {true}, .logo = {true}, .attribution = {false}});
+        const QImage with = f.view.renderStatic();
+        f.view.setOrnaments(
+            {.compass = {false}, .scaleBar = {false}, .logo = {false}, .attribution = {false}});
+        const QImage without = f.view.renderStatic();
+        double sum = 0;
+        int count = 0;
+        for (int y = 0; y < with.height(); ++y)
+            for (int x = 0; x < with.width(); ++x)
+                if (with.pixel(x, y) != without.pixel(x, y)) {
+                    sum += qGray(with.pixel(x, y));
+                    ++count;
+                }
+        EXPECT_GT(count, 50) << background;
+        return std::pair{count ? sum / count : -1.0, static_cast<double>(qGray(without.pixel(200, 200)))};
+    };
+    const auto [onDark, darkBackground] = ornamentBrightness("#1b1f24");
+    EXPECT_GT(onDark, darkBackground + 60);
+    const auto [onLight, lightBackground] = ornamentBrightness("#f2efe9");
+    EXPECT_LT(onLight, lightBackground - 60);
+}

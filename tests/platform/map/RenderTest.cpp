@@ -3,12 +3,15 @@
 // statically at pixel ratio 1 and compared within a small tolerance; on a mismatch the actual image
 // is written to the build tree. ORVEL_UPDATE_RENDER_EXPECTATIONS=1 rewrites the expectations.
 #include "MapTestSupport.h"
+#include "platform/map/MapRenderer.h"
 #include "platform/map/MapView.h"
 #include "platform/reactive/VirtualScheduler.h"
 
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
+
+#include <random>
 
 #include <gtest/gtest.h>
 
@@ -224,4 +227,59 @@ TEST(RenderCases, CollisionHidesOverlappingLabelsUnlessAllowed) {
     EXPECT_EQ(countAt(), 1u); // text not optional: the whole symbol hides
     ASSERT_TRUE(style.setLayerProperty("labels", "text-optional", true).ok());
     EXPECT_EQ(countAt(), 9u);
+}
+
+// While only the view moves, a renderer reuses what it worked out per symbol; every frame must
+// still equal what a fresh renderer draws for the same view, and a change of style or zoom must
+// show at once.
+TEST(RenderCases, FramesAfterPanningEqualFreshRendersAndFollowStyleAndZoom) {
+    Style style;
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<double> lat(48.83, 48.87), lon(2.32, 2.38);
+    FeatureList points;
+    for (int i = 0; i < 400; ++i)
+        points.push_back(
+            pointFeature(lat(rng), lon(rng),
+                         QJsonObject{{"type", i % 3 ? "a" : "b"}, {"name", QString("P%1").arg(i % 23)}}));
+    (void)style.addImage("a", solidImage({12, 12}, QColor(0xd8, 0x3a, 0x2e)));
+    (void)style.addImage("b", solidImage({18, 10}, QColor(0x1a, 0x73, 0xe8, 160)));
+    (void)style.addSource("points", std::move(points));
+    (void)style.addLayer(
+        json(R"({"id": "bg", "type": "background", "paint": {"background-color": "#f2efe9"}})"));
+    (void)style.addLayer(json(R"({"id": "points", "type": "symbol", "source": "points",
+        "layout": {"icon-image": ["get", "type"], "text-field": ["get", "name"],
+                   "text-size": ["interpolate", ["linear"], ["zoom"], 14, 11, 15, 15],
+                   "text-anchor": "top", "text-offset": [0, 0.8], "icon-size": ["match", ["get", "type"], "b", 1.5, 1]},
+        "paint": {"text-color": "#202020", "text-halo-color": "#ffffff", "text-halo-width": 1}})"));
+
+    const Transform start{QSizeF(480, 320), CameraState{{48.85, 2.35}, {}, 14, 0, 0}};
+    auto moved = [&](QPointF by, double zoom) {
+        Transform t = start;
+        t.apply({.center = t.pointToCoordinate(t.focalPoint() + by), .zoom = zoom});
+        return t;
+    };
+    auto fresh = [](const StyleSnapshot& snapshot, const Transform& t) {
+        MapRenderer renderer;
+        renderer.setStyle(snapshot);
+        renderer.setTransform(t);
+        return renderer.render();
+    };
+
+    MapRenderer panning;
+    panning.setStyle(style.snapshot());
+    QImage last;
+    for (const auto& [by, zoom] : std::vector<std::pair<QPointF, double>>{
+             {{0, 0}, 14}, {{37.5, -12.25}, 14}, {{80.3, 21.7}, 14}, {{80.3, 21.7}, 14.5}}) {
+        const Transform t = moved(by, zoom);
+        panning.setTransform(t);
+        last = panning.render();
+        EXPECT_EQ(last, fresh(style.snapshot(), t)) << "offset " << by.x() << ", zoom " << zoom;
+    }
+
+    // A new image under the same name: the next frame shows it.
+    (void)style.addImage("a", solidImage({12, 12}, QColor(0x2e, 0x9e, 0x4f)));
+    panning.setStyle(style.snapshot());
+    const QImage restyled = panning.render();
+    EXPECT_NE(restyled, last);
+    EXPECT_EQ(restyled, fresh(style.snapshot(), panning.transform()));
 }
