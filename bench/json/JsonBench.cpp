@@ -11,6 +11,9 @@
 
 #include <malloc.h>
 
+#include <cstdio>
+#include <optional>
+
 #include <vector>
 
 namespace {
@@ -49,7 +52,8 @@ const QByteArray& collection() {
 
 using namespace orvel::json;
 
-Decoded<PointFeature> decodeFeature(const Value& value) {
+// `kinds` shares the text of the feature type, which recurs in every feature.
+Decoded<PointFeature> decodeFeature(const Value& value, StringPool& kinds) {
     Decoder d(value);
     PointFeature feature;
     d.required("geometry", [&](const Value& geometry) -> Decoded<orvel::Unit> {
@@ -80,7 +84,7 @@ Decoded<PointFeature> decodeFeature(const Value& value) {
     });
     d.required("properties", [&](const Value& properties) -> Decoded<orvel::Unit> {
         Decoder p(properties);
-        feature.type = p.required<QString>("type");
+        feature.type = p.required("type", [&](const Value& type) { return kinds.toString(type); });
         feature.id = p.required<QString>("id");
         feature.name = p.optional<QString>("name");
         return p.finish(orvel::Unit{});
@@ -88,56 +92,82 @@ Decoded<PointFeature> decodeFeature(const Value& value) {
     return d.finish(std::move(feature));
 }
 
+std::optional<std::vector<PointFeature>> pointFeatures(const QByteArray& text) {
+    auto document = Document::parse(text);
+    if (!document.ok())
+        return std::nullopt;
+    Decoder d(document.value().root());
+    StringPool kinds;
+    auto features = d.list("features", [&](const Value& feature) { return decodeFeature(feature, kinds); });
+    if (!d.ok())
+        return std::nullopt;
+    return features;
+}
+
 void BM_PointCollection_JsonHelpers(benchmark::State& state) {
     for (auto _ : state) {
-        auto document = Document::parse(collection());
-        Decoder d(document.value().root());
-        auto features = d.list("features", decodeFeature);
-        if (!d.ok() || features.size() != 20000)
+        const auto features = pointFeatures(collection());
+        if (!features || features->size() != 20000)
             state.SkipWithError("decoding failed");
-        benchmark::DoNotOptimize(features.data());
+        benchmark::DoNotOptimize(features->data());
     }
     state.SetBytesProcessed(state.iterations() * collection().size());
 }
 BENCHMARK(BM_PointCollection_JsonHelpers)->Unit(benchmark::kMillisecond);
 
-// The same typed reading with Qt's JSON classes, checking kinds as strictly.
+// The same typed reading with Qt's JSON classes, with the same checks: a Point geometry whose
+// coordinates are all numbers and at least two, string type and id, a name that is a string, null
+// or absent. Any failure fails the whole collection, as the helpers' required list does.
+std::optional<std::vector<PointFeature>> qtPointFeatures(const QByteArray& text) {
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(text, &error);
+    const QJsonValue list = document.object().value(QLatin1String("features"));
+    if (error.error != QJsonParseError::NoError || !document.isObject() || !list.isArray())
+        return std::nullopt;
+    const QJsonArray array = list.toArray();
+    std::vector<PointFeature> features;
+    features.reserve(array.size());
+    for (const QJsonValue& element : array) {
+        const QJsonObject object = element.toObject();
+        const QJsonObject geometry = object.value(QLatin1String("geometry")).toObject();
+        const QJsonArray coordinates = geometry.value(QLatin1String("coordinates")).toArray();
+        const QJsonObject properties = object.value(QLatin1String("properties")).toObject();
+        const QJsonValue type = properties.value(QLatin1String("type"));
+        const QJsonValue id = properties.value(QLatin1String("id"));
+        const QJsonValue name = properties.value(QLatin1String("name"));
+        if (geometry.value(QLatin1String("type")).toString() != QLatin1String("Point") ||
+            coordinates.size() < 2 || !type.isString() || !id.isString() ||
+            !(name.isString() || name.isNull() || name.isUndefined()))
+            return std::nullopt;
+        for (const QJsonValue& number : coordinates) {
+            if (!number.isDouble())
+                return std::nullopt;
+        }
+        PointFeature feature;
+        feature.longitude = coordinates[0].toDouble();
+        feature.latitude = coordinates[1].toDouble();
+        feature.type = type.toString();
+        feature.id = id.toString();
+        if (name.isString())
+            feature.name = name.toString();
+        features.push_back(std::move(feature));
+    }
+    return features;
+}
+
 void BM_PointCollection_QJsonDocument(benchmark::State& state) {
     for (auto _ : state) {
-        QJsonParseError error;
-        const QJsonDocument document = QJsonDocument::fromJson(collection(), &error);
-        std::vector<PointFeature> features;
-        const QJsonArray array = document.object().value(QLatin1String("features")).toArray();
-        features.reserve(array.size());
-        bool ok = error.error == QJsonParseError::NoError;
-        for (const QJsonValue& element : array) {
-            const QJsonObject object = element.toObject();
-            const QJsonObject geometry = object.value(QLatin1String("geometry")).toObject();
-            const QJsonArray coordinates = geometry.value(QLatin1String("coordinates")).toArray();
-            const QJsonObject properties = object.value(QLatin1String("properties")).toObject();
-            const QJsonValue type = properties.value(QLatin1String("type"));
-            const QJsonValue id = properties.value(QLatin1String("id"));
-            const QJsonValue name = properties.value(QLatin1String("name"));
-            if (!geometry.value(QLatin1String("type")).isString() || coordinates.size() < 2 ||
-                !coordinates[0].isDouble() || !coordinates[1].isDouble() || !type.isString() ||
-                !id.isString()) {
-                ok = false;
-                break;
-            }
-            PointFeature feature;
-            feature.longitude = coordinates[0].toDouble();
-            feature.latitude = coordinates[1].toDouble();
-            feature.type = type.toString();
-            feature.id = id.toString();
-            if (name.isString())
-                feature.name = name.toString();
-            features.push_back(std::move(feature));
-        }
-        if (!ok || features.size() != 20000)
+        const auto features = qtPointFeatures(collection());
+        if (!features || features->size() != 20000)
             state.SkipWithError("decoding failed");
-        benchmark::DoNotOptimize(features.data());
+        benchmark::DoNotOptimize(features->data());
     }
     state.SetBytesProcessed(state.iterations() * collection().size());
+}
+
+bool operator==(const PointFeature& a, const PointFeature& b) {
+    return a.id == b.id && a.type == b.type && a.name == b.name && a.latitude == b.latitude &&
+           a.longitude == b.longitude;
 }
 BENCHMARK(BM_PointCollection_QJsonDocument)->Unit(benchmark::kMillisecond);
 
@@ -148,6 +178,12 @@ int main(int argc, char** argv) {
     // to the kernel after every iteration and both peers mostly measure page faults.
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
     mallopt(M_MMAP_THRESHOLD, 1 << 30);
+    // The input is built here, before timing starts, so that no peer's first iteration pays for
+    // it; and both peers must read the same values, or the comparison means nothing.
+    if (pointFeatures(collection()) != qtPointFeatures(collection())) {
+        std::fprintf(stderr, "the two peers read different features\n");
+        return 1;
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -7,10 +7,16 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
 
 using namespace orvel;
 
@@ -79,6 +85,8 @@ const QDateTime kStart(QDate(2024, 3, 5), QTime(10, 0), QTimeZone("Australia/Mel
 
 // ---- stops ----
 
+using StopMarkers = std::vector<std::shared_ptr<PointOfInterestAnnotation>>;
+
 void BM_Stops_ModelReader(benchmark::State& state) {
     for (auto _ : state) {
         auto markers = PointOfInterestAnnotation::pointAnnotationsFromData(stopCollection());
@@ -89,33 +97,65 @@ void BM_Stops_ModelReader(benchmark::State& state) {
 }
 BENCHMARK(BM_Stops_ModelReader)->Unit(benchmark::kMillisecond);
 
-// The same markers read with Qt's JSON classes, with the same checks on kinds.
+// A GeoJSON position: an array of at least two numbers, every element a number.
+std::optional<Coordinate> qtPosition(const QJsonValue& value) {
+    const QJsonArray numbers = value.toArray();
+    if (!value.isArray() || numbers.size() < 2)
+        return std::nullopt;
+    for (const QJsonValue& number : numbers) {
+        if (!number.isDouble())
+            return std::nullopt;
+    }
+    return Coordinate{numbers[1].toDouble(), numbers[0].toDouble(), -1, -1};
+}
+
+// The same markers read with Qt's JSON classes: the same checks on kinds, the same values, and the
+// model's own code for what is not reading (spreading shared positions, the accessible names).
+StopMarkers qtStopMarkers(const QByteArray& body) {
+    StopMarkers markers;
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(body, &error);
+    const QJsonValue featureList = document.object().value(QLatin1String("features"));
+    if (error.error != QJsonParseError::NoError || !document.isObject() || !featureList.isArray())
+        return markers;
+    const QJsonArray features = featureList.toArray();
+    markers.reserve(features.size());
+    PointOfInterestAnnotation::Spreader spreader(features.size());
+    std::optional<QString> kindNames[6];
+    for (const QJsonValue& f : features) {
+        const QJsonObject feature = f.toObject();
+        const QJsonValue geometry = feature.value(QLatin1String("geometry"));
+        const QJsonObject properties = feature.value(QLatin1String("properties")).toObject();
+        const QJsonValue type = properties.value(QLatin1String("type"));
+        const QJsonValue id = properties.value(QLatin1String("id"));
+        if (!f.isObject() || !geometry.isObject() ||
+            !geometry.toObject().value(QLatin1String("type")).isString() || properties.isEmpty() ||
+            !type.isString() || !id.isString())
+            continue; // malformed: skipped
+        const auto kind = pointOfInterestTypeFromRaw(type.toString());
+        if (!kind || geometry.toObject().value(QLatin1String("type")).toString() != QLatin1String("Point"))
+            continue;
+        const auto position = qtPosition(geometry.toObject().value(QLatin1String("coordinates")));
+        if (!position)
+            continue;
+        auto marker = std::make_shared<PointOfInterestAnnotation>(*kind, id.toString());
+        marker->pointAnnotation.point = spreader.place(*position);
+        if (const QJsonValue name = properties.value(QLatin1String("name")); name.isString()) {
+            auto& kindName = kindNames[static_cast<int>(*kind)];
+            if (!kindName)
+                kindName = PointOfInterestAnnotation::accessibleKindName(*kind);
+            marker->pointAnnotation.userInfo = BasePointAnnotation::nameInfo(
+                BasePointAnnotation::accessibleName(*kindName, name.toString()));
+        }
+        marker->pointAnnotation.iconImage = type.toString();
+        markers.push_back(std::move(marker));
+    }
+    return markers;
+}
+
 void BM_Stops_QJsonDocument(benchmark::State& state) {
     for (auto _ : state) {
-        std::vector<std::shared_ptr<PointOfInterestAnnotation>> markers;
-        const QJsonArray features =
-            QJsonDocument::fromJson(stopCollection()).object().value("features").toArray();
-        for (const QJsonValue& f : features) {
-            const QJsonObject feature = f.toObject();
-            const QJsonObject properties = feature.value("properties").toObject();
-            const QJsonValue type = properties.value("type");
-            const QJsonValue id = properties.value("id");
-            const QJsonObject geometry = feature.value("geometry").toObject();
-            const QJsonArray coordinates = geometry.value("coordinates").toArray();
-            if (!type.isString() || !id.isString() ||
-                geometry.value("type").toString() != QLatin1String("Point") || coordinates.size() < 2)
-                break;
-            const auto kind = pointOfInterestTypeFromRaw(type.toString());
-            if (!kind)
-                continue;
-            auto marker = std::make_shared<PointOfInterestAnnotation>(*kind, id.toString());
-            marker->pointAnnotation.point =
-                Coordinate{coordinates[1].toDouble(), coordinates[0].toDouble(), -1, -1};
-            if (const QJsonValue name = properties.value("name"); name.isString())
-                marker->pointAnnotation.userInfo = QVariantMap{{QStringLiteral("name"), name.toString()}};
-            marker->pointAnnotation.iconImage = type.toString();
-            markers.push_back(std::move(marker));
-        }
+        auto markers = qtStopMarkers(stopCollection());
         if (markers.size() != 20000)
             state.SkipWithError("wrong count");
         benchmark::DoNotOptimize(markers.data());
@@ -125,10 +165,14 @@ BENCHMARK(BM_Stops_QJsonDocument)->Unit(benchmark::kMillisecond);
 
 // ---- parking ----
 
+using ParkingMarkers = std::vector<std::shared_ptr<POIParkingAnnotation>>;
+
+const QDateTime kEnd = kStart.addSecs(3600);
+
 void BM_Parking_ModelReader(benchmark::State& state) {
     for (auto _ : state) {
-        auto markers = POIParkingAnnotation::pOIParkingFromData(parkingCollection(), {}, kStart,
-                                                                kStart.addSecs(3600), kStart);
+        auto markers =
+            POIParkingAnnotation::pOIParkingFromData(parkingCollection(), {}, kStart, kEnd, kStart);
         if (markers.size() != 5000)
             state.SkipWithError("wrong count");
         benchmark::DoNotOptimize(markers.data());
@@ -136,59 +180,163 @@ void BM_Parking_ModelReader(benchmark::State& state) {
 }
 BENCHMARK(BM_Parking_ModelReader)->Unit(benchmark::kMillisecond);
 
-void BM_Parking_QJsonDocument(benchmark::State& state) {
-    for (auto _ : state) {
-        std::vector<std::shared_ptr<POIParkingAnnotation>> markers;
-        const QJsonArray features =
-            QJsonDocument::fromJson(parkingCollection()).object().value("features").toArray();
-        for (const QJsonValue& f : features) {
-            const QJsonObject feature = f.toObject();
-            const QJsonObject p = feature.value("properties").toObject();
-            const auto kind = poiParkingTypeFromRaw(p.value("type").toString());
-            const auto availability =
-                parkingAvailabilityTypeFromRaw(p.value("parking-availability").toString());
-            if (!kind || !availability)
-                break;
-            auto marker = std::make_shared<POIParkingAnnotation>(*kind, p.value("type").toString() + '_' +
-                                                                            p.value("id").toString());
-            const QJsonObject geometry = feature.value("geometry").toObject();
-            const QJsonArray coordinates = geometry.value("coordinates").toArray();
-            if (geometry.value("type").toString() == QLatin1String("Point")) {
-                marker->pointAnnotation.point =
-                    Coordinate{coordinates[1].toDouble(), coordinates[0].toDouble(), -1, -1};
-            } else {
-                std::vector<Coordinate> line;
-                for (const QJsonValue& c : coordinates)
-                    line.push_back(Coordinate{c.toArray()[1].toDouble(), c.toArray()[0].toDouble(), -1, -1});
-                marker->multiPolygonPoints = std::vector<std::vector<Coordinate>>{line};
+// A number member read as the reader does: -1 unless a number that fits.
+qint64 qtCount(const QJsonValue& value) {
+    const double number = value.toDouble();
+    if (!value.isDouble() || !std::isfinite(number) || number >= 9223372036854775808.0 ||
+        number <= -9223372036854775809.0)
+        return -1;
+    return static_cast<qint64>(std::trunc(number));
+}
+
+std::optional<float> qtFloat(const QJsonValue& value) {
+    if (!value.isDouble() ||
+        std::abs(value.toDouble()) > static_cast<double>(std::numeric_limits<float>::max()))
+        return std::nullopt;
+    return static_cast<float>(value.toDouble());
+}
+
+// The same markers read with Qt's JSON classes: the same checks, the same values, and the model's
+// own code for what is not reading (duplicate ids, the window's status, dates, names).
+ParkingMarkers qtParkingMarkers(const QByteArray& body, const QDateTime& start, const QDateTime& end,
+                                const QDateTime& now) {
+    ParkingMarkers markers;
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(body, &error);
+    const QJsonValue featureList = document.object().value(QLatin1String("features"));
+    if (error.error != QJsonParseError::NoError || !document.isObject() || !featureList.isArray())
+        return markers;
+    const QJsonArray features = featureList.toArray();
+    markers.reserve(features.size());
+    QSet<QString> seen;
+    seen.reserve(2 * features.size());
+    std::optional<QString> kindNames[2];
+    const OpeningHoursWindow window(start, end, now);
+    for (const QJsonValue& f : features) {
+        const QJsonObject feature = f.toObject();
+        // The geometry: none, a Point, a LineString or a MultiPolygon of well-formed positions.
+        const QJsonValue geometryValue = feature.value(QLatin1String("geometry"));
+        const QJsonObject geometry = geometryValue.toObject();
+        const QJsonValue geometryType = geometry.value(QLatin1String("type"));
+        const QJsonValue coordinates = geometry.value(QLatin1String("coordinates"));
+        if (!f.isObject() || (!geometryValue.isNull() && !geometryValue.isUndefined() &&
+                              (!geometryValue.isObject() || !geometryType.isString())))
+            continue;
+        std::optional<Coordinate> point;
+        std::optional<std::vector<Coordinate>> line;
+        std::optional<std::vector<std::vector<std::vector<Coordinate>>>> polygons;
+        bool wellFormed = true;
+        auto positions = [&](const QJsonValue& list) {
+            std::vector<Coordinate> result;
+            wellFormed = wellFormed && list.isArray();
+            for (const QJsonValue& position : list.toArray()) {
+                const auto c = qtPosition(position);
+                if (!c) {
+                    wellFormed = false;
+                    break;
+                }
+                result.push_back(*c);
             }
-            marker->parkingAvailabilityType = *availability;
-            marker->address = p.value("address").toString();
-            marker->cost = static_cast<float>(p.value("cost").toDouble(-1));
-            marker->detailUrl = p.value("detail-url").toString();
-            marker->freeBays = static_cast<qint64>(p.value("free-bays").toDouble(-1));
-            marker->name = p.value("name").toString();
-            marker->pointAnnotation.userInfo = QVariantMap{{QStringLiteral("name"), marker->name}};
-            marker->numOfBays = static_cast<qint64>(p.value("number-of-bays").toDouble(-1));
-            marker->propertyIdentifier = p.value("property-identifier").toString();
-            marker->suburb = p.value("suburb").toString();
-            const QJsonObject hours = p.value("opening-hours").toObject();
+            return result;
+        };
+        const QString geometryKind = geometryType.toString();
+        if (geometryKind == QLatin1String("Point")) {
+            point = qtPosition(coordinates);
+            wellFormed = point.has_value();
+        } else if (geometryKind == QLatin1String("LineString")) {
+            line = positions(coordinates);
+        } else if (geometryKind == QLatin1String("MultiPolygon")) {
+            polygons.emplace();
+            wellFormed = coordinates.isArray();
+            for (const QJsonValue& polygon : coordinates.toArray()) {
+                wellFormed = wellFormed && polygon.isArray();
+                auto& rings = polygons->emplace_back();
+                for (const QJsonValue& ring : polygon.toArray())
+                    rings.push_back(positions(ring));
+            }
+        }
+        const QJsonObject p = feature.value(QLatin1String("properties")).toObject();
+        const QJsonValue typeValue = p.value(QLatin1String("type"));
+        const QJsonValue idValue = p.value(QLatin1String("id"));
+        if (!wellFormed || p.isEmpty() || !typeValue.isString() || !idValue.isString())
+            continue;
+        const QString type = typeValue.toString();
+        const QString id = idValue.toString();
+        const auto kind = poiParkingTypeFromRaw(type);
+        if (!kind || id.isEmpty())
+            continue;
+        const QString composed = type + QLatin1Char('_') + id;
+        if (seen.contains(composed))
+            continue;
+        seen.insert(composed);
+        seen.insert(id);
+        auto marker = std::make_shared<POIParkingAnnotation>(*kind, composed);
+        if (polygons) {
+            std::vector<Coordinate> vertices;
+            for (const auto& polygon : *polygons)
+                for (const auto& ring : polygon)
+                    vertices.insert(vertices.end(), ring.begin(), ring.end());
+            marker->pointAnnotation.point = POIParkingAnnotation::meanOf(vertices);
+            marker->multiPolygonPoints3D = std::move(*polygons);
+            marker->isMultiline = true;
+        } else if (line) {
+            marker->pointAnnotation.point = POIParkingAnnotation::meanOf(*line);
+            marker->multiPolygonPoints = std::vector<std::vector<Coordinate>>{std::move(*line)};
+        } else if (point) {
+            marker->pointAnnotation.point = *point;
+        }
+        const QJsonValue availability = p.value(QLatin1String("parking-availability"));
+        const auto availabilityType =
+            availability.isString() ? parkingAvailabilityTypeFromRaw(availability.toString()) : std::nullopt;
+        if (!availabilityType)
+            continue;
+        marker->parkingAvailabilityType = *availabilityType;
+        marker->address = p.value(QLatin1String("address")).toString();
+        if (const auto cost = qtFloat(p.value(QLatin1String("cost"))))
+            marker->cost = *cost;
+        marker->detailUrl = p.value(QLatin1String("detail-url")).toString();
+        marker->freeBays = qtCount(p.value(QLatin1String("free-bays")));
+        auto& kindName = kindNames[static_cast<int>(*kind)];
+        if (!kindName)
+            kindName = POIParkingAnnotation::accessibleKindName(*kind);
+        const QJsonValue name = p.value(QLatin1String("name"));
+        marker->name = name.toString();
+        marker->pointAnnotation.userInfo = BasePointAnnotation::nameInfo(BasePointAnnotation::accessibleName(
+            *kindName, name.isString() ? std::optional<QString>(marker->name) : std::nullopt));
+        marker->numOfBays = qtCount(p.value(QLatin1String("number-of-bays")));
+        marker->propertyIdentifier = p.value(QLatin1String("property-identifier")).toString();
+        marker->suburb = p.value(QLatin1String("suburb")).toString();
+        if (const QJsonValue hoursValue = p.value(QLatin1String("opening-hours")); hoursValue.isObject()) {
+            const QJsonObject hours = hoursValue.toObject();
             for (OpeningHourType day : allOpeningHourTypes()) {
                 const QJsonObject entry = hours.value(toRaw(day)).toObject();
-                if (entry.value("openTime").isString() && entry.value("closeTime").isString())
-                    marker->openingHours.push_back(OpeningHour{
-                        day, Hour{entry.value("openTime").toString(), entry.value("closeTime").toString()}});
+                const QJsonValue open = entry.value(QLatin1String("openTime"));
+                const QJsonValue close = entry.value(QLatin1String("closeTime"));
+                if (open.isString() && close.isString())
+                    marker->openingHours.push_back(OpeningHour{day, Hour{open.toString(), close.toString()}});
             }
-            marker->parkingAvailabilityTypeV2 = POIParkingAnnotation::parseIconType(
-                marker->openingHours, marker->cost, kStart, kStart.addSecs(3600), kStart);
-            const QJsonObject route = p.value("routes").toArray().first().toObject();
-            marker->eta =
-                ETAModel(journeyLegTypeFromRaw(route.value("transportType").toString())
-                             .value_or(JourneyLegType::drive),
-                         route.value("arrivalTime").toString(), route.value("durationSec").toDouble());
-            marker->eta->distance = static_cast<float>(p.value("distance").toDouble());
-            markers.push_back(std::move(marker));
+            marker->parkingAvailabilityTypeV2 =
+                POIParkingAnnotation::parseIconType(marker->openingHours, marker->cost, window);
         }
+        if (const QJsonArray routes = p.value(QLatin1String("routes")).toArray(); !routes.isEmpty()) {
+            const QJsonObject route = routes.first().toObject();
+            const QJsonValue mode = route.value(QLatin1String("transportType"));
+            const QJsonValue arrival = route.value(QLatin1String("arrivalTime"));
+            const QJsonValue duration = route.value(QLatin1String("durationSec"));
+            if (mode.isString() && arrival.isString() && duration.isDouble())
+                marker->eta = ETAModel(journeyLegTypeFromRaw(mode.toString()).value_or(JourneyLegType::drive),
+                                       arrival.toString(), duration.toDouble());
+        }
+        if (const auto distance = qtFloat(p.value(QLatin1String("distance"))); distance && marker->eta)
+            marker->eta->distance = *distance;
+        markers.push_back(std::move(marker));
+    }
+    return markers;
+}
+
+void BM_Parking_QJsonDocument(benchmark::State& state) {
+    for (auto _ : state) {
+        auto markers = qtParkingMarkers(parkingCollection(), kStart, kEnd, kStart);
         if (markers.size() != 5000)
             state.SkipWithError("wrong count");
         benchmark::DoNotOptimize(markers.data());
@@ -211,13 +359,49 @@ void BM_OpeningHoursStatus_10000CarParks(benchmark::State& state) {
     }
     const QDateTime now = kStart.addSecs(-3600);
     for (auto _ : state) {
+        // One window for all of them, as a parking answer is judged.
+        const OpeningHoursWindow window(kStart, kStart.addSecs(5400), now);
         int open = 0;
         for (const auto& hours : carParks)
-            open += openTimeStatus(kStart, kStart.addSecs(5400), hours, now) == OpenTimeStatus::open;
+            open += window.status(hours) == OpenTimeStatus::open;
         benchmark::DoNotOptimize(open);
     }
 }
 BENCHMARK(BM_OpeningHoursStatus_10000CarParks)->Unit(benchmark::kMillisecond);
+
+// ---- both peers give the same markers ----
+
+bool samePoint(const PointAnnotation& a, const PointAnnotation& b) {
+    return a.id == b.id && a.point.latitude == b.point.latitude && a.point.longitude == b.point.longitude &&
+           a.userInfo == b.userInfo && a.iconImage == b.iconImage;
+}
+
+bool sameStops(const StopMarkers& a, const StopMarkers& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) {
+        return samePoint(x->pointAnnotation, y->pointAnnotation) && x->type == y->type &&
+               x->pointID == y->pointID;
+    });
+}
+
+bool sameEta(const std::optional<ETAModel>& a, const std::optional<ETAModel>& b) {
+    if (!a || !b)
+        return !a && !b;
+    return a->transportType == b->transportType && a->arrivalTime == b->arrivalTime &&
+           a->durationSec == b->durationSec && a->distance == b->distance;
+}
+
+bool sameParking(const ParkingMarkers& a, const ParkingMarkers& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) {
+        return samePoint(x->pointAnnotation, y->pointAnnotation) && x->type == y->type &&
+               x->pointID == y->pointID && x->parkingAvailabilityType == y->parkingAvailabilityType &&
+               x->parkingAvailabilityTypeV2 == y->parkingAvailabilityTypeV2 && x->address == y->address &&
+               x->suburb == y->suburb && x->cost == y->cost && x->detailUrl == y->detailUrl &&
+               x->freeBays == y->freeBays && x->name == y->name && x->numOfBays == y->numOfBays &&
+               x->propertyIdentifier == y->propertyIdentifier && x->openingHours == y->openingHours &&
+               x->isMultiline == y->isMultiline && x->multiPolygonPoints == y->multiPolygonPoints &&
+               x->multiPolygonPoints3D == y->multiPolygonPoints3D && sameEta(x->eta, y->eta);
+    });
+}
 
 } // namespace
 
@@ -225,6 +409,15 @@ int main(int argc, char** argv) {
     // As in the JSON benchmark: keep freed memory so both peers measure work, not page faults.
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
     mallopt(M_MMAP_THRESHOLD, 1 << 30);
+    // The inputs are built here, before timing starts, so that no peer's first iteration pays for them.
+    // Both peers must read the same values, or the comparison means nothing.
+    if (!sameStops(PointOfInterestAnnotation::pointAnnotationsFromData(stopCollection()),
+                   qtStopMarkers(stopCollection())) ||
+        !sameParking(POIParkingAnnotation::pOIParkingFromData(parkingCollection(), {}, kStart, kEnd, kStart),
+                     qtParkingMarkers(parkingCollection(), kStart, kEnd, kStart))) {
+        std::fprintf(stderr, "the two peers read different markers\n");
+        return 1;
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

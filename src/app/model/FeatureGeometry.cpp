@@ -42,6 +42,33 @@ json::Decoded<std::vector<std::vector<Coordinate>>> decodeRings(const Value& val
     return json::decodeList(value, decodePositions);
 }
 
+// The common case, a well-formed Point, read without the general reader's bookkeeping: the
+// position when `geometry` is an object whose first "type" is "Point" and whose first
+// "coordinates" is an array of two or more numbers, exactly what the general reader accepts for a
+// Point; none for anything else, which the general reader then reads (or reports).
+std::optional<Coordinate> wellFormedPoint(const Value& geometry) {
+    const auto type = geometry.member("type");
+    if (!type || type->stringView() != std::string_view("Point"))
+        return std::nullopt;
+    const auto coordinates = geometry.member("coordinates");
+    if (!coordinates || !coordinates->isArray())
+        return std::nullopt;
+    double numbers[2] = {};
+    std::size_t count = 0;
+    bool allNumbers = true;
+    coordinates->forEachElement([&](const Value& element) {
+        auto number = element.toDouble();
+        allNumbers = number.ok();
+        if (allNumbers && count < 2)
+            numbers[count] = number.value();
+        ++count;
+        return allNumbers;
+    });
+    if (!allNumbers || count < 2)
+        return std::nullopt;
+    return Coordinate{numbers[1], numbers[0], -1, -1};
+}
+
 } // namespace
 
 json::Decoded<FeatureGeometry> decodeFeatureGeometry(const Value& feature) {
@@ -50,6 +77,13 @@ json::Decoded<FeatureGeometry> decodeFeatureGeometry(const Value& feature) {
     auto member = feature.member("geometry");
     if (!member || member->isNull())
         return R::success(geometry);
+    if (member->isObject()) {
+        if (const auto point = wellFormedPoint(*member)) {
+            geometry.kind = FeatureGeometry::Kind::Point;
+            geometry.point = *point;
+            return R::success(std::move(geometry));
+        }
+    }
     Decoder d(*member);
     const auto typeMember = d.member("type");
     if (!d.ok())

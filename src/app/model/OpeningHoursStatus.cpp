@@ -1,6 +1,6 @@
 #include "app/model/OpeningHoursStatus.h"
 
-#include <QStringList>
+#include <QVarLengthArray>
 
 #include <charconv>
 #include <cmath>
@@ -12,16 +12,56 @@ namespace {
 constexpr double kMidnight = 1440;
 constexpr double kClosesSoonMinutes = 30;
 
-QStringList cleanPieces(const QString& text) {
-    QString cleaned = text;
-    cleaned.remove(QLatin1Char(' '));
-    return cleaned.trimmed().split(QLatin1Char(':'));
+using Local = OpeningHoursWindow::Local;
+
+// The first two pieces of "HH:mm" as the phone splits it: spaces removed, then trimmed, then split
+// at ':'. Views into `buffer`; none when there is no ':'. No allocation for texts of ordinary length:
+// these run for every car park of an answer.
+struct Pieces {
+    QStringView hours;
+    QStringView minutes;
+};
+std::optional<Pieces> splitPieces(const QString& text, QVarLengthArray<QChar, 16>& buffer) {
+    QStringView cleaned = text; // the usual text has no space to remove
+    if (text.contains(QLatin1Char(' '))) {
+        buffer.clear();
+        for (QChar c : text) {
+            if (c != QLatin1Char(' '))
+                buffer.append(c);
+        }
+        cleaned = QStringView(buffer.constData(), buffer.size());
+    }
+    cleaned = cleaned.trimmed();
+    const qsizetype colon = cleaned.indexOf(QLatin1Char(':'));
+    if (colon < 0)
+        return std::nullopt;
+    QStringView rest = cleaned.sliced(colon + 1);
+    const qsizetype next = rest.indexOf(QLatin1Char(':'));
+    return Pieces{cleaned.first(colon), next < 0 ? rest : rest.first(next)};
 }
 
-double pieceNumber(const QString& piece) {
-    const QByteArray bytes = piece.toLatin1();
-    if (bytes.isEmpty() || bytes.size() != piece.size())
+// A piece read as a decimal number (an optional '+', no spaces); 0 when it does not read.
+double pieceNumber(QStringView piece) {
+    if (piece.isEmpty())
         return 0;
+    // The usual piece, a few plain digits, is that whole number exactly: no need for the general
+    // reader, which is slow.
+    if (piece.size() <= 4) {
+        int value = 0;
+        bool digits = true;
+        for (QChar c : piece) {
+            digits = digits && c >= QLatin1Char('0') && c <= QLatin1Char('9');
+            value = value * 10 + (c.unicode() - '0');
+        }
+        if (digits)
+            return value;
+    }
+    QVarLengthArray<char, 16> bytes;
+    for (QChar c : piece) {
+        if (c.unicode() > 0x7f) // never part of a number
+            return 0;
+        bytes.append(static_cast<char>(c.unicode()));
+    }
     const char* begin = bytes.constData();
     const char* end = begin + bytes.size();
     if (*begin == '+')
@@ -31,18 +71,19 @@ double pieceNumber(const QString& piece) {
     return ec == std::errc() && ptr == end && std::isfinite(value) ? value : 0;
 }
 
-QDate dayIn(const QDateTime& date, const QTimeZone& zone) {
-    return date.toTimeZone(zone).date();
+Local localOf(const QDateTime& date, const QTimeZone& zone) {
+    const QDateTime local = date.toTimeZone(zone);
+    return Local{local.date(), local.time().hour() * 60 + local.time().minute()};
 }
 
 // The entry of the day itself; none when the list has no entry for that weekday.
-std::optional<OpeningHour> entryForDay(const QDate& day, const std::vector<OpeningHour>& hours) {
+const OpeningHour* entryForDay(const QDate& day, const std::vector<OpeningHour>& hours) {
     const auto code = static_cast<OpeningHourType>(day.dayOfWeek() - 1); // Monday is 1
     for (const OpeningHour& entry : hours) {
         if (entry.openingHourType == code)
-            return entry;
+            return &entry;
     }
-    return std::nullopt;
+    return nullptr;
 }
 
 double closingMinutes(const Hour& hour) {
@@ -58,17 +99,6 @@ struct Context {
     QDate today;
 };
 
-// A date as the car park's clock shows it, converted once.
-struct Local {
-    QDate day;
-    int minute = 0;
-    Local(const QDateTime& date, const QTimeZone& zone) {
-        const QDateTime local = date.toTimeZone(zone);
-        day = local.date();
-        minute = local.time().hour() * 60 + local.time().minute();
-    }
-};
-
 OpenTimeStatus rangeStatus(const Context& c, const Local& date, double opening, double closing) {
     const double t = date.minute;
     if (opening == closing)
@@ -81,12 +111,12 @@ OpenTimeStatus rangeStatus(const Context& c, const Local& date, double opening, 
 }
 
 bool worksOnIntoNextDay(const Context& c, const QDate& day) {
-    const auto today = entryForDay(day, c.hours);
+    const OpeningHour* today = entryForDay(day, c.hours);
     if (!today)
         return false;
     if (toDoubleHHmm(today->hour.openTime) == toDoubleHHmm(today->hour.closeTime))
         return true;
-    const auto next = entryForDay(day.addDays(1), c.hours);
+    const OpeningHour* next = entryForDay(day.addDays(1), c.hours);
     return isMidnightText(today->hour.closeTime) && next && isMidnightText(next->hour.openTime);
 }
 
@@ -134,23 +164,25 @@ QTimeZone openingHoursTimeZone() {
 }
 
 double toDoubleHHmm(const QString& text) {
-    const QStringList pieces = cleanPieces(text);
-    if (pieces.size() < 2)
+    QVarLengthArray<QChar, 16> buffer;
+    const auto pieces = splitPieces(text, buffer);
+    if (!pieces)
         return 0;
-    return pieceNumber(pieces[0]) * 60 + pieceNumber(pieces[1]);
+    return pieceNumber(pieces->hours) * 60 + pieceNumber(pieces->minutes);
 }
 
 QString tohhmma(const QString& text) {
-    const QStringList pieces = cleanPieces(text);
-    if (pieces.size() < 2)
+    QVarLengthArray<QChar, 16> buffer;
+    const auto pieces = splitPieces(text, buffer);
+    if (!pieces)
         return text;
     bool ok = false;
-    const int hour = pieces[0].toInt(&ok);
+    const int hour = pieces->hours.toInt(&ok);
     if (!ok || hour < 0 || hour > 24)
         return text;
     const bool morning = toDoubleHHmm(text) < 720 || hour == 24;
     const int shown = hour == 0 || hour == 24 ? 12 : (hour > 12 ? hour - 12 : hour);
-    return QString::number(shown) + QLatin1Char(':') + pieces[1] +
+    return QString::number(shown) + QLatin1Char(':') + pieces->minutes.toString() +
            (morning ? QStringLiteral("am") : QStringLiteral("pm"));
 }
 
@@ -159,26 +191,37 @@ std::optional<OpeningHour> startParkingDateWorkingHours(const QDateTime& date,
                                                         const QTimeZone& zone) {
     if (hours.empty())
         return std::nullopt;
-    if (auto entry = entryForDay(dayIn(date, zone), hours))
-        return entry;
+    if (const OpeningHour* entry = entryForDay(date.toTimeZone(zone).date(), hours))
+        return *entry;
     return hours.front();
 }
 
 OpenTimeStatus openTimeStatus(const QDateTime& startDate, const QDateTime& endDate,
                               const std::vector<OpeningHour>& hours, const QDateTime& now,
                               const QTimeZone& zone) {
+    return OpeningHoursWindow(startDate, endDate, now, zone).status(hours);
+}
+
+OpeningHoursWindow::OpeningHoursWindow(const QDateTime& startDate, const QDateTime& endDate,
+                                       const QDateTime& now, const QTimeZone& zone)
+    : m_start(localOf(startDate, zone))
+    , m_end(localOf(endDate, zone))
+    , m_now(localOf(now, zone))
+    , m_nowAfterStart(now > startDate) {}
+
+OpenTimeStatus OpeningHoursWindow::status(const std::vector<OpeningHour>& hours) const {
     if (hours.empty())
         return OpenTimeStatus::closed;
-    const Local start(startDate, zone);
-    const Local end(endDate, zone);
-    const Context c{hours, dayIn(now, zone)};
-    const auto startEntry = entryForDay(start.day, hours);
+    const Local& start = m_start;
+    const Local& end = m_end;
+    const Context c{hours, m_now.day};
+    const OpeningHour* startEntry = entryForDay(start.day, hours);
     if (!startEntry)
         return OpenTimeStatus::closed;
 
     if (start.day == end.day) {
         const bool today = start.day == c.today;
-        const Local check = today && now > startDate ? Local(now, zone) : start;
+        const Local& check = today && m_nowAfterStart ? m_now : start;
         const DayStatus day = dayStatus(c, check, startEntry->hour);
         if (day.status == OpenTimeStatus::closed)
             return OpenTimeStatus::closed;
@@ -195,11 +238,11 @@ OpenTimeStatus openTimeStatus(const QDateTime& startDate, const QDateTime& endDa
     // Days walked over need all-day entries; entries go by weekday, so a week covers every case.
     const qint64 between = std::min<qint64>(start.day.daysTo(end.day) - 1, 7);
     for (qint64 i = 1; i <= between; ++i) {
-        const auto entry = entryForDay(start.day.addDays(i), hours);
+        const OpeningHour* entry = entryForDay(start.day.addDays(i), hours);
         if (!entry || entry->hour.openTime != entry->hour.closeTime)
             return OpenTimeStatus::closed;
     }
-    const auto endEntry = entryForDay(end.day, hours);
+    const OpeningHour* endEntry = entryForDay(end.day, hours);
     if (!endEntry)
         return OpenTimeStatus::closed;
     if (dayStatus(c, start, startEntry->hour).status == OpenTimeStatus::closed ||

@@ -30,6 +30,28 @@ OpenTimeStatus openTimeStatus(const QDateTime& startDate, const QDateTime& endDa
                               const std::vector<OpeningHour>& openingHours, const QDateTime& now,
                               const QTimeZone& zone = openingHoursTimeZone());
 
+// One window judged for many car parks: the window and the current time are converted to the zone
+// once, here, and status() then needs no zone work at all (the same answers as openTimeStatus).
+class OpeningHoursWindow {
+public:
+    OpeningHoursWindow(const QDateTime& startDate, const QDateTime& endDate, const QDateTime& now,
+                       const QTimeZone& zone = openingHoursTimeZone());
+
+    OpenTimeStatus status(const std::vector<OpeningHour>& openingHours) const;
+
+    // A date as the car park's clock shows it.
+    struct Local {
+        QDate day;
+        int minute = 0;
+    };
+
+private:
+    Local m_start;
+    Local m_end;
+    Local m_now;
+    bool m_nowAfterStart = false;
+};
+
 // The entry for the date's weekday, else the first entry (cards show it as the day's hours);
 // none for an empty list.
 std::optional<OpeningHour> startParkingDateWorkingHours(const QDateTime& date,

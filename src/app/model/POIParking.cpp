@@ -76,8 +76,11 @@ std::optional<ParkingAvailabilityType> parkingAvailabilityTypeFromRaw(QStringVie
 }
 
 ETAModel::ETAModel(JourneyLegType type, const QString& arrivalTimeText, double duration)
+    : ETAModel(type, parseWireDateTimeWithFraction(arrivalTimeText), duration) {}
+
+ETAModel::ETAModel(JourneyLegType type, std::optional<QDateTime> arrival, double duration)
     : transportType(type)
-    , arrivalTime(parseWireDateTimeWithFraction(arrivalTimeText))
+    , arrivalTime(std::move(arrival))
     , durationSec(duration) {}
 
 QString parseTimeInterval(double seconds) {

@@ -28,6 +28,7 @@ struct ETAModel {
     std::optional<float> distance = -1.0f;
 
     ETAModel(JourneyLegType type, const QString& arrivalTimeText, double durationSec);
+    ETAModel(JourneyLegType type, std::optional<QDateTime> arrivalTime, double durationSec);
 
     // Walking: the duration text; otherwise the distance ("999m ", "1.2km "). A negative distance
     // (none set yet) gives the empty text rather than "-1m ".

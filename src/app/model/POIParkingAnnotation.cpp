@@ -1,16 +1,19 @@
 #include "app/model/POIParkingAnnotation.h"
 
 #include "app/common/DebugLog.h"
+#include "app/common/HexColor.h"
 #include "app/common/LocalizedString.h"
 #include "app/common/PolygonHelper.h"
 #include "app/model/FeatureGeometry.h"
 #include "app/model/ModelSupport.h"
-#include "app/common/HexColor.h"
+#include "app/model/WireDate.h"
 #include "platform/foundation/Text.h"
 #include "platform/json/Document.h"
 
+#include <QSet>
+
+#include <algorithm>
 #include <cmath>
-#include <unordered_set>
 
 namespace orvel {
 
@@ -23,17 +26,34 @@ POIParkingAnnotation::POIParkingAnnotation(POIParkingType t, const QString& id)
 
 namespace {
 
-std::optional<QString> textMember(const Value& object, const char* key) {
-    auto member = object.member(key);
+std::optional<QString> textOf(const std::optional<Value>& member) {
     if (!member)
         return std::nullopt;
     auto text = member->toString();
-    return text.ok() ? std::optional<QString>(text.value()) : std::nullopt;
+    return text.ok() ? std::optional<QString>(std::move(text).value()) : std::nullopt;
+}
+
+std::optional<QString> pooledTextOf(const std::optional<Value>& member, json::StringPool& pool) {
+    if (!member)
+        return std::nullopt;
+    auto text = pool.toString(*member);
+    return text.ok() ? std::optional<QString>(std::move(text).value()) : std::nullopt;
+}
+
+std::optional<std::string_view> stringOf(const std::optional<Value>& member) {
+    return member ? member->stringView() : std::nullopt;
+}
+
+// A number that fits a float; none for another kind.
+std::optional<float> floatOf(const std::optional<Value>& member) {
+    if (!member || !member->isNumber())
+        return std::nullopt;
+    auto value = member->toFloat();
+    return value.ok() ? std::optional<float>(value.value()) : std::nullopt;
 }
 
 // A number truncated toward zero; -1 for another kind, or a number that does not fit.
-qint64 truncatedCount(const Value& object, const char* key) {
-    auto member = object.member(key);
+qint64 truncatedCount(const std::optional<Value>& member) {
     if (!member || !member->isNumber())
         return -1;
     const double value = member->toDouble().value();
@@ -42,7 +62,87 @@ qint64 truncatedCount(const Value& object, const char* key) {
     return static_cast<qint64>(std::trunc(value));
 }
 
-Coordinate meanOf(const std::vector<Coordinate>& points) {
+// The ids an answer has used, composed ("<type>_<id>") and plain, in one set as the phone keeps
+// them, so that a plain id equal to an earlier composed one counts as seen (and the other way
+// round). Kept without making a text per id: a text that starts with a kind's raw name and '_' is
+// held as that kind and the rest, so equal texts always have the same entry, and the bytes stay
+// views into the document (equal UTF-8 bytes are equal texts).
+class SeenIds {
+public:
+    explicit SeenIds(qsizetype expected) { m_seen.reserve(expected); }
+
+    bool insertComposed(POIParkingType kind, std::string_view id) {
+        return insert(Key{static_cast<int>(kind) + 1, id});
+    }
+    bool insertPlain(std::string_view id) {
+        for (POIParkingType kind : {POIParkingType::on_street, POIParkingType::off_street}) {
+            const std::string_view prefix = rawName(kind);
+            if (id.size() > prefix.size() && id.compare(0, prefix.size(), prefix) == 0 &&
+                id[prefix.size()] == '_')
+                return insert(Key{static_cast<int>(kind) + 1, id.substr(prefix.size() + 1)});
+        }
+        return insert(Key{0, id});
+    }
+
+private:
+    static std::string_view rawName(POIParkingType kind) {
+        return kind == POIParkingType::on_street ? std::string_view("on_street")
+                                                 : std::string_view("off_street");
+    }
+    struct Key {
+        int kind; // 0 plain, else the kind + 1 of a composed id
+        std::string_view rest;
+        friend bool operator==(const Key& a, const Key& b) { return a.kind == b.kind && a.rest == b.rest; }
+        friend size_t qHash(const Key& key, size_t seed) {
+            return qHash(QByteArrayView(key.rest.data(), static_cast<qsizetype>(key.rest.size())),
+                         seed ^ static_cast<size_t>(key.kind));
+        }
+    };
+    bool insert(const Key& key) {
+        const qsizetype before = m_seen.size();
+        m_seen.insert(key);
+        return m_seen.size() != before;
+    }
+    QSet<Key> m_seen;
+};
+
+// The members of a place's properties the markers read, in the order the backend writes them
+// (alphabetical), which makes the one pass over them cheapest.
+enum Property {
+    Address,
+    Cost,
+    DetailUrl,
+    Distance,
+    FreeBays,
+    Id,
+    Name,
+    NumberOfBays,
+    OpeningHours,
+    Availability,
+    PropertyIdentifier,
+    Routes,
+    Suburb,
+    Type,
+    kPropertyCount
+};
+constexpr std::string_view kPropertyKeys[kPropertyCount] = {"address",
+                                                            "cost",
+                                                            "detail-url",
+                                                            "distance",
+                                                            "free-bays",
+                                                            "id",
+                                                            "name",
+                                                            "number-of-bays",
+                                                            "opening-hours",
+                                                            "parking-availability",
+                                                            "property-identifier",
+                                                            "routes",
+                                                            "suburb",
+                                                            "type"};
+
+} // namespace
+
+Coordinate POIParkingAnnotation::meanOf(const std::vector<Coordinate>& points) {
     if (points.empty())
         return Coordinate{0, 0, -1, -1};
     double lat = 0;
@@ -54,27 +154,59 @@ Coordinate meanOf(const std::vector<Coordinate>& points) {
     return Coordinate{lat / points.size(), lon / points.size(), -1, -1};
 }
 
-} // namespace
-
-std::vector<OpeningHour> POIParkingAnnotation::parseOpenHours(const Value& object) {
+std::vector<OpeningHour> POIParkingAnnotation::parseOpenHours(const Value& object, json::StringPool& pool) {
+    // The member of each day, the first one of a name counting, in one pass over the object.
+    static const std::vector<QByteArray> dayKeys = [] {
+        std::vector<QByteArray> keys;
+        for (OpeningHourType type : allOpeningHourTypes())
+            keys.push_back(toRaw(type).toLatin1());
+        return keys;
+    }();
+    std::optional<Value> days[9];
+    std::size_t found = 0;
+    object.forEachMember([&](std::string_view key, const Value& day) {
+        for (std::size_t i = 0; i < dayKeys.size(); ++i) {
+            const QByteArray& dayKey = dayKeys[i];
+            if (!key.empty() && key.size() == static_cast<std::size_t>(dayKey.size()) &&
+                key[0] == dayKey[0] && key == std::string_view(dayKey.constData(), key.size())) {
+                if (!days[i]) {
+                    days[i] = day;
+                    ++found;
+                }
+                break;
+            }
+        }
+        return true;
+    });
     std::vector<OpeningHour> hours;
-    for (OpeningHourType type : allOpeningHourTypes()) {
-        auto day = object.member(toRaw(type).toLatin1().constData());
-        if (!day)
+    hours.reserve(found);
+    for (std::size_t i = 0; i < dayKeys.size(); ++i) {
+        if (!days[i])
             continue;
-        auto open = textMember(*day, "openTime");
-        auto close = textMember(*day, "closeTime");
+        // Times of day recur from place to place: shared texts.
+        auto open = pooledTextOf(days[i]->member("openTime"), pool);
+        auto close = pooledTextOf(days[i]->member("closeTime"), pool);
         if (open && close)
-            hours.push_back(OpeningHour{type, Hour{*open, *close}});
+            hours.push_back(OpeningHour{allOpeningHourTypes()[i], Hour{std::move(*open), std::move(*close)}});
     }
     return hours;
 }
 
-OffStreetParking POIParkingAnnotation::parseIconType(const std::vector<OpeningHour>& hours, float,
+OffStreetParking POIParkingAnnotation::parseIconType(const std::vector<OpeningHour>& hours, float cost,
                                                      const QDateTime& startDate, const QDateTime& endDate,
                                                      const QDateTime& now) {
-    return openTimeStatus(startDate, endDate, hours, now) == OpenTimeStatus::open ? OffStreetParking::rate
-                                                                                  : OffStreetParking::closed;
+    return parseIconType(hours, cost, OpeningHoursWindow(startDate, endDate, now));
+}
+
+OffStreetParking POIParkingAnnotation::parseIconType(const std::vector<OpeningHour>& hours, float,
+                                                     const OpeningHoursWindow& window) {
+    return window.status(hours) == OpenTimeStatus::open ? OffStreetParking::rate : OffStreetParking::closed;
+}
+
+QString POIParkingAnnotation::accessibleKindName(POIParkingType kind) {
+    return capitalized(kind == POIParkingType::off_street
+                           ? LocalizedString::TransportType::accessibility_off_street()
+                           : LocalizedString::TransportType::accessibility_on_street());
 }
 
 std::vector<std::shared_ptr<POIParkingAnnotation>>
@@ -87,122 +219,132 @@ POIParkingAnnotation::pOIParkingFromData(const QByteArray& body, const std::vect
         print(QStringLiteral("parse pOIParkingFromData error ") + document.error().toString());
         return markers;
     }
-    std::unordered_set<QString> seen;
+    const Value& root = document.value().root();
+    const auto featureList = root.member("features");
+    const qsizetype expected = featureList ? static_cast<qsizetype>(featureList->size()) : 0;
+    markers.reserve(static_cast<std::size_t>(expected));
+    SeenIds seen(2 * expected);
+    json::StringPool pool;
     // The accessible name of each kind, looked up once per answer.
-    std::optional<QString> accessibleNames[2];
-    auto collection = forEachFeature(
-        document.value().root(), [&](const Value& feature, const json::Decoded<FeatureGeometry>& read) {
-            // A malformed feature is logged and skipped; the features after it are still read.
-            auto skip = [&](const json::DecodeError& why) {
-                print(QStringLiteral("parse pOIParkingFromData error ") + why.toString());
-                return true;
-            };
-            if (!read.ok())
-                return skip(read.error());
-            const FeatureGeometry& geometry = read.value();
-            auto properties = feature.member("properties");
-            const bool hasProperties = properties && properties->isObject() && properties->size() > 0;
-            const auto typeText = hasProperties ? textMember(*properties, "type") : std::nullopt;
-            const auto id = typeText ? textMember(*properties, "id") : std::nullopt;
-            if (!hasProperties || !typeText || !id) {
-                return skip(
-                    badResponse(feature.path(), QStringLiteral("properties, type and id are required")));
-            }
-            const auto kind = poiParkingTypeFromRaw(*typeText);
-            if (!kind) {
-                print(QStringLiteral("Unsupported Type : ") + *typeText + QStringLiteral(" - ") + *id);
-                return true;
-            }
-            if (id->isEmpty()) {
-                print(QStringLiteral("pOIParkingFromData invalid id"));
-                return true;
-            }
-            const QString composed = *typeText + QLatin1Char('_') + *id;
-            if (!seen.insert(composed).second) {
-                print(QStringLiteral("pOIParkingFromData duplicate composedId: ") + composed);
-                return true;
-            }
-            if (!seen.insert(*id).second)
-                print(QStringLiteral("pOIParkingFromData duplicate id: ") + *id);
-
-            auto marker = std::make_shared<POIParkingAnnotation>(*kind, composed);
-            switch (geometry.kind) {
-            case FeatureGeometry::Kind::MultiPolygon: {
-                std::vector<Coordinate> vertices;
-                for (const auto& polygon : geometry.multiPolygon)
-                    for (const auto& ring : polygon)
-                        vertices.insert(vertices.end(), ring.begin(), ring.end());
-                marker->multiPolygonPoints3D = geometry.multiPolygon;
-                marker->isMultiline = true;
-                marker->pointAnnotation.point = meanOf(vertices);
-                break;
-            }
-            case FeatureGeometry::Kind::LineString:
-                marker->pointAnnotation.point = meanOf(geometry.line);
-                marker->multiPolygonPoints = std::vector<std::vector<Coordinate>>{geometry.line};
-                break;
-            case FeatureGeometry::Kind::Point:
-                if (visiblePolygon.size() > 3 &&
-                    !PolygonHelper::isInside(visiblePolygon, static_cast<qsizetype>(visiblePolygon.size()),
-                                             QPointF(geometry.point.latitude, geometry.point.longitude)))
-                    return true;
-                marker->pointAnnotation.point = geometry.point;
-                break;
-            default:
-                break;
-            }
-            const auto availability = textMember(*properties, "parking-availability");
-            const auto availabilityType =
-                availability ? parkingAvailabilityTypeFromRaw(*availability) : std::nullopt;
-            if (!availabilityType) {
-                return skip(badResponse(properties->path(), QStringLiteral("bad parking-availability")));
-            }
-            marker->parkingAvailabilityType = *availabilityType;
-            marker->address = textMember(*properties, "address").value_or(QString());
-            if (auto cost = properties->member("cost"); cost && cost->isNumber()) {
-                if (auto value = cost->toFloat(); value.ok())
-                    marker->cost = value.value();
-            }
-            marker->detailUrl = textMember(*properties, "detail-url").value_or(QString());
-            marker->freeBays = truncatedCount(*properties, "free-bays");
-            marker->pointAnnotation.userInfo = QVariantMap();
-            auto& cachedName = accessibleNames[static_cast<int>(*kind)];
-            if (!cachedName)
-                cachedName = capitalized(*kind == POIParkingType::off_street
-                                             ? LocalizedString::TransportType::accessibility_off_street()
-                                             : LocalizedString::TransportType::accessibility_on_street());
-            const QString& accessible = *cachedName;
-            const auto name = textMember(*properties, "name");
-            marker->name = name.value_or(QString());
-            marker->pointAnnotation.userInfo = QVariantMap{
-                {QStringLiteral("name"), name ? accessible + QStringLiteral(", ") + *name : accessible}};
-            marker->numOfBays = truncatedCount(*properties, "number-of-bays");
-            marker->propertyIdentifier = textMember(*properties, "property-identifier").value_or(QString());
-            marker->suburb = textMember(*properties, "suburb").value_or(QString());
-            if (auto hours = properties->member("opening-hours"); hours && hours->isObject()) {
-                marker->openingHours = parseOpenHours(*hours);
-                marker->parkingAvailabilityTypeV2 =
-                    parseIconType(marker->openingHours, marker->cost, startDate, endDate, now);
-            }
-            if (auto routes = properties->member("routes"); routes && routes->isArray()) {
-                routes->forEachElement([&](const Value& first) {
-                    const auto mode = textMember(first, "transportType");
-                    const auto arrival = textMember(first, "arrivalTime");
-                    const auto duration = first.member("durationSec");
-                    if (mode && arrival && duration && duration->isNumber())
-                        marker->eta = ETAModel(journeyLegTypeFromRaw(*mode).value_or(JourneyLegType::drive),
-                                               *arrival, duration->toDouble().value());
-                    return false; // only the first element counts
-                });
-            }
-            if (auto distance = properties->member("distance");
-                distance && distance->isNumber() && marker->eta) {
-                if (auto value = distance->toFloat(); value.ok())
-                    marker->eta->distance = value.value();
-            }
-            markers.push_back(std::move(marker));
+    std::optional<QString> kindNames[2];
+    std::optional<QString> idPrefixes[2];
+    RawKinds<POIParkingType> kinds;
+    RawKinds<ParkingAvailabilityType> availabilities;
+    RawKinds<JourneyLegType> modes;
+    // The window is turned into the car parks' local time once for the whole answer.
+    const OpeningHoursWindow window(startDate, endDate, now);
+    auto collection = forEachFeature(root, [&](const Value& feature,
+                                               const json::Decoded<FeatureGeometry>& read) {
+        // A malformed feature is logged and skipped; the features after it are still read.
+        auto skip = [&](const json::DecodeError& why) {
+            print(QStringLiteral("parse pOIParkingFromData error ") + why.toString());
             return true;
-        });
+        };
+        if (!read.ok())
+            return skip(read.error());
+        const FeatureGeometry& geometry = read.value();
+        auto properties = feature.member("properties");
+        const bool hasProperties = properties && properties->isObject() && properties->size() > 0;
+        // Nearly every member is read: all in one pass over the properties.
+        std::optional<Value> p[kPropertyCount];
+        if (hasProperties)
+            properties->members(kPropertyKeys, p);
+        const auto typeText = stringOf(p[Type]);
+        const auto id = typeText ? stringOf(p[Id]) : std::nullopt;
+        if (!hasProperties || !typeText || !id) {
+            return skip(badResponse(feature.path(), QStringLiteral("properties, type and id are required")));
+        }
+        const auto kind = kinds.find(*typeText, poiParkingTypeFromRaw);
+        if (!kind) {
+            print(QStringLiteral("Unsupported Type : ") + json::textFromUtf8(*typeText) +
+                  QStringLiteral(" - ") + json::textFromUtf8(*id));
+            return true;
+        }
+        if (id->empty()) {
+            print(QStringLiteral("pOIParkingFromData invalid id"));
+            return true;
+        }
+        // "<type>_<id>"; the type text of a kind is the same in every feature.
+        auto& idPrefix = idPrefixes[static_cast<int>(*kind)];
+        if (!idPrefix)
+            idPrefix = json::textFromUtf8(*typeText) + QLatin1Char('_');
+        const QString composed = json::textFromUtf8(*idPrefix, *id);
+        if (!seen.insertComposed(*kind, *id)) {
+            print(QStringLiteral("pOIParkingFromData duplicate composedId: ") + composed);
+            return true;
+        }
+        if (!seen.insertPlain(*id))
+            print(QStringLiteral("pOIParkingFromData duplicate id: ") + json::textFromUtf8(*id));
+
+        auto marker = std::make_shared<POIParkingAnnotation>(*kind, composed);
+        switch (geometry.kind) {
+        case FeatureGeometry::Kind::MultiPolygon: {
+            std::vector<Coordinate> vertices;
+            for (const auto& polygon : geometry.multiPolygon)
+                for (const auto& ring : polygon)
+                    vertices.insert(vertices.end(), ring.begin(), ring.end());
+            marker->multiPolygonPoints3D = geometry.multiPolygon;
+            marker->isMultiline = true;
+            marker->pointAnnotation.point = meanOf(vertices);
+            break;
+        }
+        case FeatureGeometry::Kind::LineString:
+            marker->pointAnnotation.point = meanOf(geometry.line);
+            marker->multiPolygonPoints = std::vector<std::vector<Coordinate>>{geometry.line};
+            break;
+        case FeatureGeometry::Kind::Point:
+            if (visiblePolygon.size() > 3 &&
+                !PolygonHelper::isInside(visiblePolygon, static_cast<qsizetype>(visiblePolygon.size()),
+                                         QPointF(geometry.point.latitude, geometry.point.longitude)))
+                return true;
+            marker->pointAnnotation.point = geometry.point;
+            break;
+        default:
+            break;
+        }
+        const auto availability = stringOf(p[Availability]);
+        const auto availabilityType =
+            availability ? availabilities.find(*availability, parkingAvailabilityTypeFromRaw) : std::nullopt;
+        if (!availabilityType) {
+            return skip(badResponse(properties->path(), QStringLiteral("bad parking-availability")));
+        }
+        marker->parkingAvailabilityType = *availabilityType;
+        marker->address = textOf(p[Address]).value_or(QString());
+        if (const auto cost = floatOf(p[Cost]))
+            marker->cost = *cost;
+        marker->detailUrl = textOf(p[DetailUrl]).value_or(QString());
+        marker->freeBays = truncatedCount(p[FreeBays]);
+        auto& kindName = kindNames[static_cast<int>(*kind)];
+        if (!kindName)
+            kindName = accessibleKindName(*kind);
+        auto name = textOf(p[Name]);
+        marker->pointAnnotation.userInfo = nameInfo(accessibleName(*kindName, name));
+        marker->name = std::move(name).value_or(QString());
+        marker->numOfBays = truncatedCount(p[NumberOfBays]);
+        // Values that recur from place to place: shared texts.
+        marker->propertyIdentifier = pooledTextOf(p[PropertyIdentifier], pool).value_or(QString());
+        marker->suburb = pooledTextOf(p[Suburb], pool).value_or(QString());
+        if (const auto& hours = p[OpeningHours]; hours && hours->isObject()) {
+            marker->openingHours = parseOpenHours(*hours, pool);
+            marker->parkingAvailabilityTypeV2 = parseIconType(marker->openingHours, marker->cost, window);
+        }
+        if (const auto& routes = p[Routes]; routes && routes->isArray()) {
+            routes->forEachElement([&](const Value& first) {
+                const auto mode = stringOf(first.member("transportType"));
+                const auto arrival = stringOf(first.member("arrivalTime"));
+                const auto duration = first.member("durationSec");
+                if (mode && arrival && duration && duration->isNumber())
+                    marker->eta =
+                        ETAModel(modes.find(*mode, journeyLegTypeFromRaw).value_or(JourneyLegType::drive),
+                                 parseWireDateTimeWithFraction(*arrival), duration->toDouble().value());
+                return false; // only the first element counts
+            });
+        }
+        if (const auto distance = floatOf(p[Distance]); distance && marker->eta)
+            marker->eta->distance = *distance;
+        markers.push_back(std::move(marker));
+        return true;
+    });
     if (!collection.ok())
         print(QStringLiteral("parse pOIParkingFromData error ") + collection.error().toString());
     return markers;

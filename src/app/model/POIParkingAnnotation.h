@@ -49,10 +49,18 @@ public:
     pOIParkingFromData(const QByteArray& body, const std::vector<QPointF>& visiblePolygon,
                        const QDateTime& startDate, const QDateTime& endDate, const QDateTime& now);
 
-    static std::vector<OpeningHour> parseOpenHours(const json::Value& object);
+    static std::vector<OpeningHour> parseOpenHours(const json::Value& object, json::StringPool& pool);
     static OffStreetParking parseIconType(const std::vector<OpeningHour>& hours, float cost,
                                           const QDateTime& startDate, const QDateTime& endDate,
                                           const QDateTime& now);
+    // The same for many places and one window (the window converted once).
+    static OffStreetParking parseIconType(const std::vector<OpeningHour>& hours, float cost,
+                                          const OpeningHoursWindow& window);
+
+    // The accessible name of a kind of parking, capitalised (see accessibleName).
+    static QString accessibleKindName(POIParkingType kind);
+    // The mean position of the points (the marker of a line or an area); 0,0 for none.
+    static Coordinate meanOf(const std::vector<Coordinate>& points);
 
     // The feature of this marker's point with exactly the properties the parking layers read.
     MapFeature featureFromPointAnnotation(const QString& propIdentifier, const QString& type,

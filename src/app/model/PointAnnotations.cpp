@@ -9,10 +9,10 @@
 #include "platform/foundation/Text.h"
 #include "platform/json/Document.h"
 
+#include <QStringBuilder>
 #include <QUuid>
 
 #include <bit>
-#include <unordered_map>
 
 namespace orvel {
 
@@ -45,12 +45,9 @@ const QString& accessibilityText(PointOfInterestType type) {
 }
 
 // A member that must be a non-null string; otherwise the reading stops with bad response.
-std::optional<QString> requiredText(const Value& properties, const char* key) {
+std::optional<std::string_view> requiredText(const Value& properties, std::string_view key) {
     auto member = properties.member(key);
-    if (!member)
-        return std::nullopt;
-    auto text = member->toString();
-    return text.ok() ? std::optional<QString>(text.value()) : std::nullopt;
+    return member ? member->stringView() : std::nullopt;
 }
 
 } // namespace
@@ -64,6 +61,18 @@ QString BasePointAnnotation::reuseIdentifier() const {
     return coordinateText(pointAnnotation.point, QLatin1Char(','));
 }
 
+QString BasePointAnnotation::accessibleName(const QString& kindName, const std::optional<QString>& name) {
+    if (!name)
+        return kindName;
+    return kindName % QLatin1String(", ") % *name; // sized once, one allocation
+}
+
+QVariantMap BasePointAnnotation::nameInfo(QString name) {
+    QVariantMap info;
+    info[QStringLiteral("name")] = QVariant(std::move(name)); // moved in, not copied: one per marker
+    return info;
+}
+
 QString toRaw(FeatureType type) {
     return type == FeatureType::poi ? QStringLiteral("poi") : QStringLiteral("parking");
 }
@@ -75,6 +84,22 @@ PointOfInterestAnnotation::PointOfInterestAnnotation(PointOfInterestType t, cons
     pointAnnotation.userInfo = QVariantMap();
 }
 
+QString PointOfInterestAnnotation::accessibleKindName(PointOfInterestType type) {
+    return capitalized(accessibilityText(type));
+}
+
+Coordinate PointOfInterestAnnotation::Spreader::place(const Coordinate& point) {
+    const auto key =
+        std::make_pair(std::bit_cast<quint64>(point.latitude), std::bit_cast<quint64>(point.longitude));
+    const qsizetype before = m_placed.size();
+    Coordinate& placed = m_placed[key];
+    if (m_placed.size() == before)
+        placed.latitude += 0.0002; // a later stop at a taken position: north of the last one there
+    else
+        placed = point;
+    return placed;
+}
+
 std::vector<std::shared_ptr<PointOfInterestAnnotation>>
 PointOfInterestAnnotation::pointAnnotationsFromData(const QByteArray& body) {
     std::vector<std::shared_ptr<PointOfInterestAnnotation>> markers;
@@ -83,20 +108,17 @@ PointOfInterestAnnotation::pointAnnotationsFromData(const QByteArray& body) {
         print(QStringLiteral("parse pointAnnotationsFromData error ") + document.error().toString());
         return markers;
     }
-    // Keyed by the feature's own coordinate. Two coordinates have the same shortest text exactly
-    // when they are the same double (JSON has no NaN), so the bit patterns serve as the key.
-    struct KeyHash {
-        std::size_t operator()(const std::pair<quint64, quint64>& k) const {
-            return std::hash<quint64>()(k.first * 0x9E3779B97F4A7C15ull ^ k.second);
-        }
-    };
-    std::unordered_map<std::pair<quint64, quint64>, Coordinate, KeyHash> placed;
-    placed.reserve(
-        document.value().root().member("features") ? document.value().root().member("features")->size() : 0);
-    // The accessible name of each kind, looked up once per answer.
-    std::optional<QString> accessibleNames[6];
-    auto collection = forEachFeature(
-        document.value().root(), [&](const Value& feature, const json::Decoded<FeatureGeometry>& read) {
+    const Value& root = document.value().root();
+    const auto featureList = root.member("features");
+    const qsizetype expected = featureList ? static_cast<qsizetype>(featureList->size()) : 0;
+    markers.reserve(static_cast<std::size_t>(expected));
+    Spreader spreader(expected);
+    // Per kind, made once per answer: the accessible name and ", ", and the icon (the raw kind text).
+    std::optional<QString> namePrefixes[6];
+    std::optional<QString> iconNames[6];
+    RawKinds<PointOfInterestType> kinds;
+    auto collection =
+        forEachFeature(root, [&](const Value& feature, const json::Decoded<FeatureGeometry>& read) {
             // A malformed feature is logged and skipped; the features after it are still read.
             auto skip = [&](const json::DecodeError& why) {
                 print(QStringLiteral("parse pointAnnotationsFromData error ") + why.toString());
@@ -114,31 +136,26 @@ PointOfInterestAnnotation::pointAnnotationsFromData(const QByteArray& body) {
             if (!type || !id) {
                 return skip(badResponse(properties->path(), QStringLiteral("type and id must be strings")));
             }
-            const auto kind = pointOfInterestTypeFromRaw(*type);
+            const auto kind = kinds.find(*type, pointOfInterestTypeFromRaw);
             if (!kind) {
-                print(QStringLiteral("Unsupported Type : ") + *type + QStringLiteral(" - ") + *id);
+                print(QStringLiteral("Unsupported Type : ") + json::textFromUtf8(*type) +
+                      QStringLiteral(" - ") + json::textFromUtf8(*id));
                 return true;
             }
             if (geometry.kind != FeatureGeometry::Kind::Point)
                 return true;
-            auto marker = std::make_shared<PointOfInterestAnnotation>(*kind, *id);
-            const auto key = std::make_pair(std::bit_cast<quint64>(geometry.point.latitude),
-                                            std::bit_cast<quint64>(geometry.point.longitude));
-            Coordinate position = geometry.point;
-            if (auto found = placed.find(key); found != placed.end()) {
-                position = found->second;
-                position.latitude += 0.0002;
+            const int k = static_cast<int>(*kind);
+            auto marker = std::make_shared<PointOfInterestAnnotation>(*kind, json::textFromUtf8(*id));
+            marker->pointAnnotation.point = spreader.place(geometry.point);
+            if (auto name = requiredText(*properties, "name")) {
+                if (!namePrefixes[k])
+                    namePrefixes[k] = accessibleKindName(*kind) + QStringLiteral(", ");
+                // accessibleName(), composed straight from the document's bytes: one text, one allocation.
+                marker->pointAnnotation.userInfo = nameInfo(json::textFromUtf8(*namePrefixes[k], *name));
             }
-            placed[key] = position;
-            marker->pointAnnotation.point = position;
-            auto& cachedName = accessibleNames[static_cast<int>(*kind)];
-            if (!cachedName)
-                cachedName = capitalized(accessibilityText(*kind));
-            const QString& accessible = *cachedName;
-            if (auto name = properties->member("name"); name && name->isString())
-                marker->pointAnnotation.userInfo = QVariantMap{
-                    {QStringLiteral("name"), accessible + QStringLiteral(", ") + name->toString().value()}};
-            marker->pointAnnotation.iconImage = *type;
+            if (!iconNames[k])
+                iconNames[k] = json::textFromUtf8(*type); // the raw name of a known kind: the same text
+            marker->pointAnnotation.iconImage = *iconNames[k];
             markers.push_back(std::move(marker));
             return true;
         });
@@ -177,7 +194,7 @@ std::shared_ptr<JourneyRouteAnnotation> JourneyRouteAnnotation::create(
     QString name = result->name();
     if (auto address = result->address())
         name += QStringLiteral(", ") + *address;
-    marker->pointAnnotation.userInfo = QVariantMap{{QStringLiteral("name"), name}};
+    marker->pointAnnotation.userInfo = nameInfo(name);
     if (type == PointType::from) {
         marker->pointAnnotation.image = AnnotationImage{QStringLiteral("from") + styleIdentifier,
                                                         QStringLiteral("Journey_From_Map_Icon")};

@@ -7,8 +7,10 @@
 
 #include <QByteArray>
 #include <QColor>
+#include <QHash>
 #include <QVariantMap>
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -32,7 +34,7 @@ struct PointAnnotation {
     QString iconImage;
     std::optional<AnnotationImage> image;
     IconAnchor iconAnchor = IconAnchor::center;
-    std::vector<double> iconOffset{0.0, 0.0};
+    std::array<double, 2> iconOffset{0.0, 0.0};
 };
 
 // The base of every map marker: a wrapped point annotation, equality by its id.
@@ -50,6 +52,12 @@ public:
     friend bool operator==(const BasePointAnnotation& a, const BasePointAnnotation& b) {
         return a.pointAnnotation.id == b.pointAnnotation.id;
     }
+
+    // The name the map reads out for a marker: the accessible name of its kind, then ", " and the
+    // marker's own name when it has one.
+    static QString accessibleName(const QString& kindName, const std::optional<QString>& name);
+    // The user info of a marker that carries a name: {"name": name}.
+    static QVariantMap nameInfo(QString name);
 };
 
 enum class FeatureType { poi, parking };
@@ -63,6 +71,21 @@ public:
     QString pointID;
     bool isFavourited = false;
     bool isOnEditing = false;
+
+    // The accessible name of a kind of stop, capitalised.
+    static QString accessibleKindName(PointOfInterestType type);
+
+    // Spreads stops at one exact position: each later one 0.0002 degrees north of the one before.
+    class Spreader {
+    public:
+        explicit Spreader(qsizetype expected) { m_placed.reserve(expected); }
+        Coordinate place(const Coordinate& position);
+
+    private:
+        // Keyed by the position's own bits: two coordinates have the same shortest text exactly
+        // when they are the same double (JSON has no NaN).
+        QHash<std::pair<quint64, quint64>, Coordinate> m_placed;
+    };
 
     // The stop markers of a stop collection. Stops at one exact position are spread 0.0002 degrees
     // north one after another. A malformed feature is skipped with a log line and the others are

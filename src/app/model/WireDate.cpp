@@ -1,18 +1,29 @@
 #include "app/model/WireDate.h"
 
-#include <QTimeZone>
+#include <string_view>
+#include <utility>
 
 namespace orvel {
 
 namespace {
 
+// A text's code units as numbers: UTF-16 units, or UTF-8 bytes read straight from a document.
+// Every character these formats accept is ASCII, so both forms read the same.
+inline int unitAt(QStringView text, qsizetype i) {
+    return text[i].unicode();
+}
+inline int unitAt(std::string_view text, std::size_t i) {
+    return static_cast<unsigned char>(text[i]);
+}
+
+template <class View>
 class Cursor {
 public:
-    explicit Cursor(QStringView text)
+    explicit Cursor(View text)
         : m_text(text) {}
-    bool atEnd() const { return m_pos == m_text.size(); }
+    bool atEnd() const { return m_pos == size(); }
     bool literal(char c) {
-        if (m_pos < m_text.size() && m_text[m_pos] == QLatin1Char(c)) {
+        if (m_pos < size() && unitAt(m_text, m_pos) == c) {
             ++m_pos;
             return true;
         }
@@ -22,22 +33,14 @@ public:
     std::optional<int> digits(int minDigits, int maxDigits) {
         int value = 0;
         int count = 0;
-        while (count < maxDigits && m_pos < m_text.size() && m_text[m_pos] >= QLatin1Char('0') &&
-               m_text[m_pos] <= QLatin1Char('9')) {
-            value = value * 10 + (m_text[m_pos].unicode() - '0');
+        while (count < maxDigits && m_pos < size() && isDigit(unitAt(m_text, m_pos))) {
+            value = value * 10 + (unitAt(m_text, m_pos) - '0');
             ++m_pos;
             ++count;
         }
         if (count < minDigits)
             return std::nullopt;
         return value;
-    }
-    qsizetype skipDigits() {
-        const qsizetype start = m_pos;
-        while (m_pos < m_text.size() && m_text[m_pos] >= QLatin1Char('0') &&
-               m_text[m_pos] <= QLatin1Char('9'))
-            ++m_pos;
-        return m_pos - start;
     }
     // "Z", "+hh:mm" or "+hhmm": seconds east of UTC.
     std::optional<int> zone() {
@@ -61,12 +64,16 @@ public:
     }
 
 private:
-    QStringView m_text;
-    qsizetype m_pos = 0;
+    using Index = decltype(std::declval<View>().size());
+    static bool isDigit(int unit) { return unit >= '0' && unit <= '9'; }
+    Index size() const { return m_text.size(); }
+    View m_text;
+    Index m_pos = 0;
 };
 
-std::optional<QDateTime> parseDateTime(QStringView text, bool fraction) {
-    Cursor c(text);
+template <class View>
+std::optional<QDateTime> parseDateTime(View text, bool fraction) {
+    Cursor<View> c(text);
     auto year = c.digits(4, 4);
     if (!year || !c.literal('-'))
         return std::nullopt;
@@ -109,10 +116,16 @@ std::optional<QDateTime> parseDateTime(QStringView text, bool fraction) {
     const QDate date(*year, *month, *day);
     if (!date.isValid() || *hour > 23 || *minute > 59 || *second > 59)
         return std::nullopt;
-    const QDateTime local(date, QTime(*hour, *minute, *second, millis), QTimeZone(*offset));
-    if (!local.isValid())
+    // Offsets beyond 14 hours are no zone's (QTimeZone refuses them too).
+    constexpr int kMaxOffset = 14 * 3600;
+    if (*offset < -kMaxOffset || *offset > kMaxOffset)
         return std::nullopt;
-    return local.toUTC();
+    // The instant in UTC straight from the fields: building a zone for the offset of every date
+    // read costs far more than the arithmetic. 2440588 is the Julian day of 1970-01-01.
+    constexpr qint64 kUnixEpochJulianDay = 2440588;
+    const qint64 seconds =
+        (date.toJulianDay() - kUnixEpochJulianDay) * 86400 + *hour * 3600 + *minute * 60 + *second - *offset;
+    return QDateTime::fromMSecsSinceEpoch(seconds * 1000 + millis, Qt::UTC);
 }
 
 } // namespace
@@ -125,8 +138,12 @@ std::optional<QDateTime> parseWireDateTimeWithFraction(QStringView text) {
     return parseDateTime(text, true);
 }
 
+std::optional<QDateTime> parseWireDateTimeWithFraction(std::string_view utf8) {
+    return parseDateTime(utf8, true);
+}
+
 std::optional<int> parseClockSeconds(QStringView text) {
-    Cursor c(text);
+    Cursor<QStringView> c(text);
     auto hours = c.digits(1, 2);
     if (!hours || !c.literal(':'))
         return std::nullopt;

@@ -3,8 +3,11 @@
 #include "platform/json/ValueAccess.h"
 
 #include <QLocale>
+#include <QStringBuilder>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace orvel::json {
@@ -85,31 +88,70 @@ DecodeError Value::typeMismatch(const char* expected) const {
         QStringLiteral("expected %1, found %2").arg(QLatin1String(expected), QLatin1String(kindName(found))));
 }
 
-Value Value::child(const void* element, std::string_view key) const {
-    Value value;
-    std::memcpy(value.m_element, element, sizeof value.m_element);
-    value.m_link = PathLink{&m_link, key.data(), static_cast<std::uint32_t>(key.size()), -1};
-    return value;
-}
-
-Value Value::child(const void* element, std::int64_t index) const {
-    Value value;
-    std::memcpy(value.m_element, element, sizeof value.m_element);
-    value.m_link = PathLink{&m_link, nullptr, 0, index};
-    return value;
-}
-
 std::optional<Value> Value::member(std::string_view key) const {
     simdjson::dom::object object;
     if (detail::elementOf(m_element).get_object().get(object) != simdjson::SUCCESS)
         return std::nullopt;
     for (auto it = object.begin(), end = object.end(); it != end; ++it) {
-        if (it.key_equals(key)) {
+        // Most keys of an object differ from the one sought in length or first byte.
+        if (it.key_length() == key.size() && (key.empty() || *it.key_c_str() == key.front()) &&
+            std::memcmp(it.key_c_str(), key.data(), key.size()) == 0) {
             const simdjson::dom::element element = it.value();
             return child(&element, std::string_view(it.key_c_str(), key.size()));
         }
     }
     return std::nullopt;
+}
+
+void Value::members(std::span<const std::string_view> keys, std::span<std::optional<Value>> found) const {
+    for (auto& member : found)
+        member.reset();
+    simdjson::dom::object object;
+    if (keys.size() != found.size() ||
+        detail::elementOf(m_element).get_object().get(object) != simdjson::SUCCESS)
+        return;
+    // Each key as its length and first byte, so that a member's name is compared in full only with
+    // keys that agree on both. Larger lists than this are looked up in slices.
+    constexpr std::size_t kMaxKeys = 32;
+    const std::size_t count = keys.size();
+    if (count > kMaxKeys) {
+        members(keys.first(kMaxKeys), found.first(kMaxKeys));
+        members(keys.subspan(kMaxKeys), found.subspan(kMaxKeys));
+        return;
+    }
+    auto signature = [](std::string_view text) -> std::uint64_t {
+        return static_cast<std::uint64_t>(text.size()) << 8 |
+               (text.empty() ? 0u : static_cast<unsigned char>(text[0]));
+    };
+    std::uint64_t signatures[kMaxKeys];
+    for (std::size_t i = 0; i < count; ++i)
+        signatures[i] = signature(keys[i]);
+    std::size_t missing = count;
+    for (auto it = object.begin(), end = object.end(); missing > 0 && it != end; ++it) {
+        const std::string_view name(it.key_c_str(), it.key_length());
+        const std::uint64_t nameSignature = signature(name);
+        for (std::size_t i = 0; i < count; ++i) {
+            if (signatures[i] != nameSignature || keys[i] != name)
+                continue;
+            if (!found[i]) { // else a later member of a name already found: the first one counts
+                const simdjson::dom::element element = it.value();
+                found[i] = child(&element, name);
+                --missing;
+            }
+            break; // a key listed twice gets its member below
+        }
+    }
+    // A key listed more than once gets the member its first listing got.
+    for (std::size_t i = 0; i < count; ++i) {
+        if (found[i])
+            continue;
+        for (std::size_t j = 0; j < i; ++j) {
+            if (signatures[j] == signatures[i] && keys[j] == keys[i]) {
+                found[i] = found[j];
+                break;
+            }
+        }
+    }
 }
 
 std::size_t Value::size() const {
@@ -231,11 +273,70 @@ std::optional<std::string_view> Value::stringView() const {
     return text;
 }
 
+namespace {
+
+// Most strings of an answer are ASCII, and ASCII text is also Latin-1, whose conversion is far
+// cheaper than the general UTF-8 decoder's on short texts. Checked a word at a time.
+bool isAscii(std::string_view utf8) {
+    const char* p = utf8.data();
+    const std::size_t n = utf8.size();
+    std::uint64_t any = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p + i, 8);
+        any |= word;
+    }
+    for (; i < n; ++i)
+        any |= static_cast<unsigned char>(p[i]);
+    return (any & 0x8080808080808080ull) == 0;
+}
+
+} // namespace
+
+QString textFromUtf8(std::string_view utf8) {
+    const auto size = static_cast<qsizetype>(utf8.size());
+    if (utf8.empty() || !isAscii(utf8)) // the empty text keeps fromUtf8's form
+        return QString::fromUtf8(utf8.data(), size);
+    return QString::fromLatin1(utf8.data(), size);
+}
+
+QString textFromUtf8(QStringView prefix, std::string_view utf8) {
+    const auto size = static_cast<qsizetype>(utf8.size());
+    if (isAscii(utf8))
+        return prefix % QLatin1StringView(utf8.data(), size);
+    return prefix % QString::fromUtf8(utf8.data(), size);
+}
+
 Decoded<QString> Value::toString() const {
     const auto text = stringView();
     if (!text)
         return Decoded<QString>::failure(typeMismatch("string"));
-    return Decoded<QString>::success(QString::fromUtf8(text->data(), static_cast<qsizetype>(text->size())));
+    return Decoded<QString>::success(textFromUtf8(*text));
+}
+
+Decoded<QString> StringPool::toString(const Value& value) {
+    const auto utf8 = value.stringView();
+    if (!utf8)
+        return Decoded<QString>::failure(value.typeMismatch("string"));
+    return Decoded<QString>::success(text(*utf8));
+}
+
+QString StringPool::text(std::string_view utf8) {
+    std::uint64_t head = 0;
+    std::memcpy(&head, utf8.data(), std::min<std::size_t>(utf8.size(), sizeof head));
+    for (const Entry& entry : m_entries) {
+        if (entry.head == head && entry.utf8.size() == utf8.size() &&
+            (utf8.size() <= sizeof head || std::memcmp(entry.utf8.data(), utf8.data(), utf8.size()) == 0))
+            return entry.text;
+    }
+    QString text = textFromUtf8(utf8);
+    if (m_entries.size() < kCapacity) {
+        if (m_entries.empty())
+            m_entries.reserve(kCapacity);
+        m_entries.push_back(Entry{head, utf8, text});
+    }
+    return text;
 }
 
 QByteArray Value::toJson() const {

@@ -8,8 +8,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
+#include <span>
 #include <string_view>
+#include <vector>
 
 namespace orvel::json {
 
@@ -47,6 +50,10 @@ public:
 
     // The member `key` of an object; none when this is not an object or has no such member.
     std::optional<Value> member(std::string_view key) const;
+    // Several members in one pass over an object, for readers that take most of a large object:
+    // found[i] becomes what member(keys[i]) gives (the first member of that name; none when absent
+    // or when this is not an object). `found` has the size of `keys`.
+    void members(std::span<const std::string_view> keys, std::span<std::optional<Value>> found) const;
     // Number of elements of an array or members of an object; 0 for any other kind.
     std::size_t size() const;
     // Calls `f` for each element of an array, in order, while it returns true. Nothing for other kinds.
@@ -76,8 +83,19 @@ private:
         std::int64_t index = -1; // element index, -1 for a member or the root
     };
     Value() = default;
-    Value child(const void* element, std::string_view key) const;
-    Value child(const void* element, std::int64_t index) const;
+    // Inline: every member and element read makes one.
+    Value child(const void* element, std::string_view key) const {
+        Value value;
+        std::memcpy(value.m_element, element, sizeof value.m_element);
+        value.m_link = PathLink{&m_link, key.data(), static_cast<std::uint32_t>(key.size()), -1};
+        return value;
+    }
+    Value child(const void* element, std::int64_t index) const {
+        Value value;
+        std::memcpy(value.m_element, element, sizeof value.m_element);
+        value.m_link = PathLink{&m_link, nullptr, 0, index};
+        return value;
+    }
 
     // The parser's element, held opaquely so that this header does not pull in the parser's.
     alignas(8) unsigned char m_element[16] = {};
@@ -117,5 +135,32 @@ template <>
 inline Decoded<QString> read<QString>(const Value& value) {
     return value.toString();
 }
+
+// The text of UTF-8 bytes the parser has already checked (a document's string).
+QString textFromUtf8(std::string_view utf8);
+// `prefix` followed by such bytes, made with a single allocation.
+QString textFromUtf8(QStringView prefix, std::string_view utf8);
+
+// Shares one QString among the equal strings of a document, for members whose few values recur
+// across many elements (kinds, times of day, suburbs): each distinct text is converted and
+// allocated once. The keys are views into the document, so a pool must not outlive the Document
+// its strings came from. It keeps at most kCapacity texts; further ones are converted as usual.
+class StringPool {
+public:
+    static constexpr std::size_t kCapacity = 32;
+
+    // As Value::toString, with the text shared.
+    Decoded<QString> toString(const Value& value);
+    // The shared text of a string of the document (from Value::stringView).
+    QString text(std::string_view utf8);
+
+private:
+    struct Entry {
+        std::uint64_t head; // the first bytes, to tell most texts apart without a full compare
+        std::string_view utf8;
+        QString text;
+    };
+    std::vector<Entry> m_entries;
+};
 
 } // namespace orvel::json

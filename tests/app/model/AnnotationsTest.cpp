@@ -49,6 +49,25 @@ TEST(ParkingMarkers, IdsDuplicatesAndStops) {
                                         "(bad parking-availability)"}));
 }
 
+TEST(ParkingMarkers, PlainAndComposedIdsShareOneSet) {
+    // A plain id that reads like another place's composed id counts as seen, both ways round.
+    ScopedPrintCapture log;
+    const auto markers = readParking({
+        parkingFeature(kPoint, R"({"type":"off_street","id":"on_street_7","parking-availability":"full"})"),
+        parkingFeature(kPoint, R"({"type":"on_street","id":"7","parking-availability":"full"})"),
+        parkingFeature(kPoint, R"({"type":"on_street","id":"8","parking-availability":"full"})"),
+        parkingFeature(kPoint, R"({"type":"off_street","id":"on_street_8","parking-availability":"full"})"),
+        parkingFeature(kPoint, R"({"type":"on_street","id":"on_street_","parking-availability":"full"})"),
+    });
+    ASSERT_EQ(markers.size(), 4u);
+    EXPECT_EQ(markers[0]->pointID, QStringLiteral("off_street_on_street_7"));
+    EXPECT_EQ(markers[1]->pointID, QStringLiteral("on_street_8"));
+    EXPECT_EQ(markers[2]->pointID, QStringLiteral("off_street_on_street_8"));
+    EXPECT_EQ(markers[3]->pointID, QStringLiteral("on_street_on_street_"));
+    EXPECT_EQ(log.lines(), (QStringList{"pOIParkingFromData duplicate composedId: on_street_7",
+                                        "pOIParkingFromData duplicate id: on_street_8"}));
+}
+
 TEST(ParkingMarkers, ShapesMembersAndWindowState) {
     const std::vector<QPointF> visible{{-38, 144}, {-37, 144}, {-37, 145}, {-38, 145}};
     const auto markers = readParking(

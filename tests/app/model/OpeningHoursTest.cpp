@@ -96,8 +96,15 @@ TEST(OpeningHours, TodaysEntryFallsBackToTheFirst) {
 }
 
 TEST(OpeningHours, TimeTexts) {
-    const std::pair<const char*, double> minutes[] = {
-        {"07:30", 450}, {"24:00", 1440}, {"0730", 0}, {"ab:15", 15}, {" 7 : 30 ", 450}};
+    const std::pair<const char*, double> minutes[] = {{"07:30", 450},
+                                                      {"24:00", 1440},
+                                                      {"0730", 0},
+                                                      {"ab:15", 15},
+                                                      {" 7 : 30 ", 450},
+                                                      {"+7:05", 425},
+                                                      {"0000000000000000000007:1.5", 421.5},
+                                                      {"7:30:15", 450},
+                                                      {"\t07:30\n", 450}};
     for (const auto& [text, expected] : minutes)
         EXPECT_EQ(toDoubleHHmm(QString::fromLatin1(text)), expected) << text;
     const std::pair<const char*, const char*> twelveHour[] = {

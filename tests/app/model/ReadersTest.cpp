@@ -204,6 +204,21 @@ TEST(WireDates, AreReadWithoutLocaleOrCalendar) {
               QDateTime(QDate(2023, 5, 4), QTime(0, 15, 0, 250), Qt::UTC));
     EXPECT_EQ(parseClockSeconds(u"00:02:10"), 130);
     EXPECT_FALSE(parseClockSeconds(u"2:10").has_value());
+
+    // No zone is more than 14 hours from UTC; a document's UTF-8 text reads like the same text.
+    for (const char* text :
+         {"2023-05-04T10:15:00.5+1400", "2023-05-04T10:15:00.5-14:00", "2023-05-04T10:15:00.5+1401",
+          "2023-05-04T10:15:00.5-1500", "2023-05-04T10:15:00.123456Z", "2023-05-04T10:15:00.Z",
+          "2023-05-04T10:15:00.5+10:00 ", "2023-05-04T1０:15:00.5Z"}) {
+        const auto fromUtf16 = parseWireDateTimeWithFraction(QString::fromUtf8(text));
+        EXPECT_EQ(parseWireDateTimeWithFraction(std::string_view(text)), fromUtf16) << text;
+        const bool beyondAZone = QByteArray(text).contains("1401") || QByteArray(text).contains("1500");
+        if (beyondAZone) {
+            EXPECT_FALSE(fromUtf16.has_value()) << text;
+        }
+    }
+    EXPECT_EQ(parseWireDateTimeWithFraction(u"2023-05-04T10:15:00.5+1400"),
+              QDateTime(QDate(2023, 5, 3), QTime(20, 15, 0, 500), Qt::UTC));
 }
 
 TEST(Departures, TimetableAndScheduledDepartureRules) {

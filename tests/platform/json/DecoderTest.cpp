@@ -5,6 +5,8 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
+#include <iterator>
 #include <limits>
 
 using namespace orvel::json;
@@ -272,3 +274,52 @@ TEST(JsonDecoder, RecordsOwnFailuresCarryTheMemberPath) {
 }
 
 } // namespace
+
+TEST(JsonValue, SeveralMembersInOnePassGiveWhatMemberGives) {
+    const Document document = parsed(R"({"b":1,"a":"x","b":2,"c":null,"":true})");
+    const Value& root = document.root();
+    constexpr std::string_view keys[] = {"a", "b", "missing", "b", "c", ""};
+    std::optional<Value> found[std::size(keys)];
+    root.members(keys, found);
+    for (std::size_t i = 0; i < std::size(keys); ++i) {
+        const auto single = root.member(keys[i]);
+        ASSERT_EQ(found[i].has_value(), single.has_value()) << keys[i];
+        if (single) {
+            EXPECT_EQ(found[i]->toJson(), single->toJson()) << keys[i];
+            EXPECT_EQ(found[i]->path(), single->path()) << keys[i];
+        }
+    }
+    EXPECT_EQ(found[1]->toInt().value(), 1); // the first of a repeated name, listed once or twice
+    EXPECT_EQ(found[3]->toInt().value(), 1);
+
+    const Document array = parsed("[1]");
+    found[0] = array.root();
+    array.root().members(keys, found);
+    EXPECT_TRUE(
+        std::none_of(std::begin(found), std::end(found), [](const auto& v) { return v.has_value(); }));
+}
+
+TEST(JsonValue, SharedAndComposedTextsReadLikeToString) {
+    const Document document = parsed(R"(["bus","","Zoë ✓","bus","\u00e9\ud83d\ude00",7])");
+    StringPool pool;
+    std::vector<QString> pooled;
+    document.root().forEachElement([&](const Value& element) {
+        const auto plain = element.toString();
+        const auto shared = pool.toString(element);
+        EXPECT_EQ(shared.ok(), plain.ok());
+        if (plain.ok()) {
+            EXPECT_EQ(shared.value(), plain.value());
+            EXPECT_EQ(shared.value().isNull(), plain.value().isNull());
+            EXPECT_EQ(textFromUtf8(u"Stop, ", *element.stringView()),
+                      QStringLiteral("Stop, ") + plain.value());
+            pooled.push_back(shared.value());
+        } else {
+            EXPECT_EQ(shared.error(), plain.error());
+        }
+        return true;
+    });
+    ASSERT_EQ(pooled.size(), 5u);
+    EXPECT_TRUE(pooled[0].isSharedWith(pooled[3])); // one text for equal strings
+    EXPECT_EQ(pooled[2], QStringLiteral(u"Zoë ✓"));
+    EXPECT_EQ(pooled[4], QStringLiteral(u"é\U0001F600"));
+}
