@@ -55,7 +55,8 @@ public:
     // Whether a remote notification belongs to the identity service; ours sends none.
     bool canHandleNotification(const QVariantMap& payload) const;
 
-    static constexpr const char* verificationIdKey = "IdentityAuthVerificationIdKey";
+    // The stored key keeps its established name, so a verification in progress survives an update.
+    static constexpr const char* verificationIdKey = "FirebaseAuthVerificationIdKey";
 
 private:
     void publishCurrentUser();
