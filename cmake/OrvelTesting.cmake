@@ -23,3 +23,14 @@ function(orvel_add_gtest name)
         DISCOVERY_TIMEOUT 60
         PROPERTIES LABELS "${ARG_LABELS}")
 endfunction()
+
+# orvel_add_quick_tests(<prefix> <runner>): one CTest entry <prefix>.tst_<x>, labelled view, per
+# tst_*.qml beside the calling CMakeLists.txt, each run by the Qt Quick Test executable <runner>.
+function(orvel_add_quick_tests prefix runner)
+    file(GLOB qml_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tst_*.qml)
+    foreach(file ${qml_tests})
+        get_filename_component(name ${file} NAME_WE)
+        add_test(NAME ${prefix}.${name} COMMAND ${runner} -input ${file})
+        set_tests_properties(${prefix}.${name} PROPERTIES LABELS view ENVIRONMENT "${ORVEL_TEST_ENVIRONMENT}")
+    endforeach()
+endfunction()

@@ -184,16 +184,6 @@ std::string lower(std::string s) {
     return s;
 }
 
-// "yyyy-MM-dd'T'HH:mm:ss.S" plus a "+hhmm" offset: the travel-estimate form of parking answers.
-std::string etaTime(Seconds utc) {
-    const int offset = regionOffsetSeconds(utc);
-    const CivilTime c = civilFromSeconds(utc + offset);
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.0+%02d%02d", c.year, c.month, c.day, c.hour,
-                  c.minute, c.second, offset / 3600, offset % 3600 / 60);
-    return buf;
-}
-
 bool isKnownPoiType(const std::string& t) {
     static const std::set<std::string> types = {"train_station", "tram_stop",      "bus_stop",
                                                 "ferry_stop",    "night_bus_stop", "tarni_station"};
@@ -748,6 +738,8 @@ struct Backend::Impl {
             }
             // A rough travel estimate from the given location: driving through the grid.
             const double driveSeconds = std::round(d * 1.3 / 8.0);
+            const std::string arrival =
+                formatRegionTime(now + static_cast<Seconds>(driveSeconds), RegionTimeForm::travelEstimate);
             json props = {{"type", typeText(*p)},
                           {"id", p->id},
                           {"parking-availability", availability(*p, w.start)},
@@ -759,7 +751,7 @@ struct Backend::Impl {
                           {"property-identifier", "parking"},
                           {"suburb", p->suburb},
                           {"routes", json::array({{{"transportType", "road"},
-                                                   {"arrivalTime", etaTime(now + static_cast<Seconds>(driveSeconds))},
+                                                   {"arrivalTime", arrival},
                                                    {"durationSec", driveSeconds}}})},
                           {"distance", std::round(d)}};
             if (p->liveData)

@@ -80,12 +80,16 @@ int regionWeekday(Seconds utc) {
     return static_cast<int>(((days % 7) + 7 + 3) % 7);
 }
 
-std::string formatRegionTime(Seconds utc) {
+std::string formatRegionTime(Seconds utc, RegionTimeForm form) {
     const int offset = regionOffsetSeconds(utc);
     const CivilTime c = civilFromSeconds(utc + offset);
     char buf[40];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d+%02d:%02d", c.year, c.month, c.day, c.hour,
-                  c.minute, c.second, offset / 3600, offset % 3600 / 60);
+    if (form == RegionTimeForm::travelEstimate)
+        std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.0+%02d%02d", c.year, c.month, c.day, c.hour,
+                      c.minute, c.second, offset / 3600, offset % 3600 / 60);
+    else
+        std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d+%02d:%02d", c.year, c.month, c.day, c.hour,
+                      c.minute, c.second, offset / 3600, offset % 3600 / 60);
     return buf;
 }
 

@@ -32,8 +32,10 @@ inline const char* regionZoneName(const std::string& flavour) {
     return flavour == "zelvi" ? "Australia/Sydney" : "Australia/Melbourne";
 }
 
-// "2024-03-05T14:07:45+11:00" in the region's zone.
-std::string formatRegionTime(Seconds utc);
+// The region's wall time with its offset: "2024-03-05T14:07:45+11:00", or in the travel-estimate
+// form of parking answers "2024-03-05T14:07:45.0+1100".
+enum class RegionTimeForm { standard, travelEstimate };
+std::string formatRegionTime(Seconds utc, RegionTimeForm form = RegionTimeForm::standard);
 // Parses "yyyy-MM-ddTHH:mm[:ss]" followed by "Z", "+hh:mm", "+hhmm" or "+hh" (a blank standing
 // for "+", as an unencoded "+" arrives). Fractional seconds are accepted and dropped.
 std::optional<Seconds> parseWireTime(std::string_view text);

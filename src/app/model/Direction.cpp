@@ -1,13 +1,13 @@
 #include "app/model/Direction.h"
 
 #include "app/common/LocalizedString.h"
+#include "app/model/ModelSupport.h"
 #include "app/model/WireDate.h"
 #include "platform/foundation/NumberText.h"
 #include "platform/json/Decoder.h"
 
 #include <QJsonArray>
 
-#include <charconv>
 #include <cmath>
 
 namespace orvel {
@@ -22,26 +22,10 @@ constexpr const char* kActionTexts[] = {"start",          "switch-mode", "exit",
                                         "slightly-right", "right",       "hard-right", "uturn-right",
                                         "continue",       "elevator",    "roundabout", "unknown"};
 
-// The whole text as a C-locale decimal number (no blanks, nothing left over).
-std::optional<double> decimal(const QString& text) {
-    const QByteArray bytes = text.toLatin1();
-    if (text.isEmpty() || bytes.size() != text.size())
-        return std::nullopt;
-    const char* begin = bytes.constData();
-    const char* end = begin + bytes.size();
-    if (*begin == '+')
-        ++begin;
-    double value = 0;
-    const auto [ptr, ec] = std::from_chars(begin, end, value);
-    if (ec != std::errc() || ptr != end)
-        return std::nullopt;
-    return value;
-}
-
 json::Decoded<Remaining> decodeRemaining(const Value& value) {
     Decoder d(value);
     Remaining remaining;
-    remaining.distanceMeters = decimal(d.required<QString>("distanceMeters"));
+    remaining.distanceMeters = wholeDecimal(d.required<QString>("distanceMeters"));
     remaining.time = d.required<QString>("time");
     remaining.timeInSec = parseClockSeconds(*remaining.time).value_or(0);
     return d.finish(std::move(remaining));

@@ -1,5 +1,6 @@
 #include "app/model/ModelSupport.h"
 
+#include <charconv>
 #include <cmath>
 
 namespace orvel {
@@ -8,6 +9,28 @@ namespace {
 
 const QString kBadData = QStringLiteral("bad data");
 const QString kBadResponse = QStringLiteral("bad response");
+
+// No allocation for texts of ordinary length: car park answers read numbers for every element.
+template <class Number>
+std::optional<Number> wholeNumber(QStringView text) {
+    if (text.isEmpty())
+        return std::nullopt;
+    QVarLengthArray<char, 32> bytes;
+    for (QChar c : text) {
+        if (c.unicode() > 0x7f) // never part of a number
+            return std::nullopt;
+        bytes.append(static_cast<char>(c.unicode()));
+    }
+    const char* begin = bytes.constData();
+    const char* end = begin + bytes.size();
+    if (text.front() == QLatin1Char('+'))
+        ++begin;
+    Number value = 0;
+    const auto [ptr, ec] = std::from_chars(begin, end, value);
+    if (ec != std::errc() || ptr != end)
+        return std::nullopt;
+    return value;
+}
 
 NamedColourTable& colourTable() {
     static NamedColourTable instance;
@@ -34,6 +57,14 @@ bool isBadData(const json::DecodeError& error) {
 
 bool isBadResponse(const json::DecodeError& error) {
     return error.message.startsWith(kBadResponse);
+}
+
+std::optional<double> wholeDecimal(QStringView text) {
+    return wholeNumber<double>(text);
+}
+
+std::optional<qint64> wholeInteger(QStringView text) {
+    return wholeNumber<qint64>(text);
 }
 
 std::optional<QColor> namedColour(const QString& name) {

@@ -1,8 +1,9 @@
 #include "app/model/OpeningHoursStatus.h"
 
+#include "app/model/ModelSupport.h"
+
 #include <QVarLengthArray>
 
-#include <charconv>
 #include <cmath>
 
 namespace orvel {
@@ -56,19 +57,8 @@ double pieceNumber(QStringView piece) {
         if (digits)
             return value;
     }
-    QVarLengthArray<char, 16> bytes;
-    for (QChar c : piece) {
-        if (c.unicode() > 0x7f) // never part of a number
-            return 0;
-        bytes.append(static_cast<char>(c.unicode()));
-    }
-    const char* begin = bytes.constData();
-    const char* end = begin + bytes.size();
-    if (*begin == '+')
-        ++begin;
-    double value = 0;
-    const auto [ptr, ec] = std::from_chars(begin, end, value);
-    return ec == std::errc() && ptr == end && std::isfinite(value) ? value : 0;
+    const std::optional<double> value = wholeDecimal(piece);
+    return value && std::isfinite(*value) ? *value : 0;
 }
 
 Local localOf(const QDateTime& date, const QTimeZone& zone) {

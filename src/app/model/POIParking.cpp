@@ -7,7 +7,6 @@
 #include "platform/json/Decoder.h"
 #include "platform/json/Document.h"
 
-#include <charconv>
 #include <cmath>
 
 namespace orvel {
@@ -165,16 +164,7 @@ double heightFromAny(const QVariant& height) {
     default:
         return 0;
     }
-    const QByteArray bytes = text.toLatin1();
-    if (bytes.isEmpty() || bytes.size() != text.size())
-        return 0;
-    const char* begin = bytes.constData();
-    const char* end = begin + bytes.size();
-    if (*begin == '+')
-        ++begin;
-    double value = 0;
-    const auto [ptr, ec] = std::from_chars(begin, end, value);
-    return ec == std::errc() && ptr == end ? value : 0;
+    return wholeDecimal(text).value_or(0);
 }
 
 std::optional<Clearance> readClearance(const std::optional<Value>& member) {

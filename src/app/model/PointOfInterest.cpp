@@ -2,6 +2,7 @@
 
 #include "app/common/LocalizedString.h"
 #include "app/model/Favourites.h"
+#include "app/model/ModelSupport.h"
 #include "platform/foundation/Text.h"
 #include "platform/json/Decoder.h"
 
@@ -11,7 +12,6 @@
 #include <unicode/normalizer2.h>
 #include <unicode/unistr.h>
 
-#include <charconv>
 
 namespace orvel {
 
@@ -37,24 +37,6 @@ constexpr TypeInfo kTypes[] = {
 
 const TypeInfo& info(PointOfInterestType type) {
     return kTypes[static_cast<int>(type)];
-}
-
-// The whole name as a signed 64-bit decimal: optional sign, ASCII digits only.
-std::optional<qint64> wholeNumber(const QString& name) {
-    const QByteArray text = name.toLatin1();
-    if (name.isEmpty() || text.size() != name.size())
-        return std::nullopt;
-    const char* begin = text.constData();
-    const char* end = begin + text.size();
-    if (*begin == '+')
-        ++begin;
-    if (begin == end || (*begin == '-' && begin + 1 == end))
-        return std::nullopt;
-    qint64 value = 0;
-    const auto [ptr, ec] = std::from_chars(begin, end, value);
-    if (ec != std::errc() || ptr != end)
-        return std::nullopt;
-    return value;
 }
 
 // Lower-cased, NFC-normalised text as code points, so comparison is by Unicode scalar value.
@@ -127,8 +109,8 @@ json::Decoded<Disruption> decodeDisruption(const Value& value) {
 }
 
 bool routeOrderedBefore(const Route& a, const Route& b) {
-    const auto na = wholeNumber(a.name);
-    const auto nb = wholeNumber(b.name);
+    const auto na = wholeInteger(a.name);
+    const auto nb = wholeInteger(b.name);
     if (na && nb)
         return *na < *nb;
     return orderKey(a.name) < orderKey(b.name);

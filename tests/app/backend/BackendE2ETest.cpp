@@ -2,6 +2,7 @@
 // HTTPS pinned to the generated key: every endpoint, the identity flow with the token exchange,
 // the version gate, a wrong pin, and the backend's fault modes.
 #include "BackendTestSupport.h"
+#include "PublisherOutcome.h"
 
 #include "app/backend/CertificatePinning.h"
 #include "app/backend/IdentityProvider.h"
@@ -35,24 +36,10 @@ namespace {
 constexpr int kDeadlineMs = 30000;
 
 template <class T>
-struct Outcome {
-    std::optional<T> value;
-    std::optional<AnyError> error;
-    bool completed = false;
-};
-
-template <class T>
-Outcome<T> await(const rx::AnyPublisher<T, AnyError>& publisher) {
-    auto outcome = std::make_shared<Outcome<T>>();
-    auto token = publisher.sink(
-        [outcome](const rx::Completion<AnyError>& c) {
-            outcome->completed = true;
-            if (!c.isFinished())
-                outcome->error = c.error();
-        },
-        [outcome](const T& v) { outcome->value = v; });
-    EXPECT_TRUE(QTest::qWaitFor([&] { return outcome->completed; }, kDeadlineMs));
-    return *outcome;
+orvel::test::Outcome<T> await(const rx::AnyPublisher<T, AnyError>& publisher) {
+    const auto recording = orvel::test::recordOutcome(publisher);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return recording.outcome->completed; }, kDeadlineMs));
+    return *recording.outcome;
 }
 
 backend::BackendOptions options(std::vector<std::string> denylist = {}, std::string minVersion = "1.0") {

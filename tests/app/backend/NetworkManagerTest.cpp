@@ -1,6 +1,7 @@
 // The backend client against a scripted transport: common headers, the bearer-token exchange
 // (remembered only after success, one re-exchange on a 401), and the send-once posts.
 #include "FakeIdentity.h"
+#include "PublisherOutcome.h"
 
 #include "app/backend/NetworkManager.h"
 #include "app/backend/NetworkRequestManager.h"
@@ -129,23 +130,10 @@ struct NetworkManagerTest : ::testing::Test {
     }
 
     template <class T>
-    struct Outcome {
-        std::optional<T> value;
-        std::optional<AnyError> error;
-        bool completed = false;
-    };
-    template <class T>
-    Outcome<T> run(const rx::AnyPublisher<T, AnyError>& publisher) {
-        Outcome<T> outcome;
-        auto token = publisher.sink(
-            [&](const rx::Completion<AnyError>& c) {
-                outcome.completed = true;
-                if (!c.isFinished())
-                    outcome.error = c.error();
-            },
-            [&](const T& v) { outcome.value = v; });
+    test::Outcome<T> run(const rx::AnyPublisher<T, AnyError>& publisher) {
+        const auto recording = test::recordOutcome(publisher);
         scheduler.runUntilIdle();
-        return outcome;
+        return *recording.outcome;
     }
 
     QTemporaryDir dir;

@@ -1,8 +1,6 @@
 // Runs the kit's view tests (tst_*.qml): each file gets a fresh engine with the kit's module.
-#include "Theme.h"
-#include "app/common/UrlOpener.h"
+#include "QuickTestSetup.h"
 
-#include <QQmlEngine>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest>
 
@@ -11,15 +9,8 @@ Q_IMPORT_QML_PLUGIN(Orvel_KitPlugin)
 class KitTestSetup : public QObject {
     Q_OBJECT
 public slots:
-    void applicationAvailable() {
-        // Views never reach the desktop from a test.
-        orvel::UrlOpener::setOpenerForTesting([](const QUrl&) { return true; });
-    }
-    void qmlEngineAvailable(QQmlEngine* engine) {
-        engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
-        orvel::kit::Theme::shared()->setAppearanceOverride(QStringLiteral("light"));
-        orvel::kit::Theme::shared()->setFlavour(QStringLiteral("orvel"));
-    }
+    void applicationAvailable() { orvel::test::prepareQuickTestApplication(); }
+    void qmlEngineAvailable(QQmlEngine* engine) { orvel::test::prepareQuickTestEngine(engine); }
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(kit, KitTestSetup)

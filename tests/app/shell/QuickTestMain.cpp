@@ -1,9 +1,8 @@
 // Runs the shell's view tests (tst_*.qml): each file gets a fresh engine with the app's modules
 // and a ShellTestSupport singleton holding real controllers on the main loop.
+#include "QuickTestSetup.h"
 #include "app/common/AnalyticsUseCase.h"
 #include "app/common/OrvelAlert.h"
-#include "app/common/UrlOpener.h"
-#include "app/kit/Theme.h"
 #include "onboarding/UserOnboardingController.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/reactive/CurrentValueSubject.h"
@@ -87,13 +86,9 @@ private:
 class ShellTestSetup : public QObject {
     Q_OBJECT
 public slots:
-    void applicationAvailable() {
-        orvel::UrlOpener::setOpenerForTesting([](const QUrl&) { return true; });
-    }
+    void applicationAvailable() { orvel::test::prepareQuickTestApplication(); }
     void qmlEngineAvailable(QQmlEngine* engine) {
-        engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
-        orvel::kit::Theme::shared()->setAppearanceOverride(QStringLiteral("light"));
-        orvel::kit::Theme::shared()->setFlavour(QStringLiteral("orvel"));
+        orvel::test::prepareQuickTestEngine(engine);
         // A fresh support object per test file; the engine's destruction takes it down.
         auto* support = new ShellTestSupport();
         QObject::connect(engine, &QObject::destroyed, support, [support] { delete support; });
