@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AnyPublisher.h"
+#include "detail/SubjectSubscription.h"
 
 namespace orvel::rx {
 
@@ -30,13 +31,7 @@ public:
         // remaining subscribers of this round receive.
         state->subscribers.send(value);
     }
-    void complete(Completion<E> completion) const {
-        auto state = m_state;
-        if (state->completion)
-            return;
-        state->completion = completion;
-        state->subscribers.complete(completion);
-    }
+    void complete(Completion<E> completion) const { detail::completeSubject(m_state, completion); }
 
 private:
     struct State {
@@ -47,31 +42,12 @@ private:
         std::optional<Completion<E>> completion;
     };
 
+    // A new subscriber is registered before the current value goes out, so a send made by that
+    // first handler reaches it too.
     explicit CurrentValueSubject(std::shared_ptr<State> state)
-        : AnyPublisher<T, E>(AnyPublisher<T, E>::create(subscribeTo(state)))
+        : AnyPublisher<T, E>(
+              AnyPublisher<T, E>::create(detail::subjectOnSubscribe<detail::OnJoin::sendCurrentValue>(state)))
         , m_state(std::move(state)) {}
-
-    static typename AnyPublisher<T, E>::OnSubscribe subscribeTo(const std::shared_ptr<State>& state) {
-        std::weak_ptr<State> weak = state;
-        return [weak](Subscriber<T, E> down) -> AnyCancellable {
-            auto s = weak.lock();
-            if (!s)
-                return {};
-            if (s->completion) {
-                down.complete(*s->completion);
-                return {};
-            }
-            // Registered before the current value goes out, so a send made by that first handler
-            // reaches this subscriber too.
-            const std::uint64_t id = s->subscribers.add(down);
-            const T current = s->value;
-            down.send(current);
-            return AnyCancellable([weak, id] {
-                if (auto s = weak.lock())
-                    s->subscribers.remove(id);
-            });
-        };
-    }
 
     std::shared_ptr<State> m_state;
 };

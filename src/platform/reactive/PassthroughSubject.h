@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AnyPublisher.h"
+#include "detail/SubjectSubscription.h"
 #include "platform/foundation/Result.h"
 
 namespace orvel::rx {
@@ -27,13 +28,7 @@ public:
     }
     // For subjects of no value (`PassthroughSubject<Unit>`).
     void send() const requires std::same_as<T, Unit> { send(Unit{}); }
-    void complete(Completion<E> completion) const {
-        auto state = m_state;
-        if (state->completion)
-            return;
-        state->completion = completion;
-        state->subscribers.complete(completion);
-    }
+    void complete(Completion<E> completion) const { detail::completeSubject(m_state, completion); }
 
 private:
     struct State {
@@ -42,26 +37,9 @@ private:
     };
 
     explicit PassthroughSubject(std::shared_ptr<State> state)
-        : AnyPublisher<T, E>(AnyPublisher<T, E>::create(subscribeTo(state)))
+        : AnyPublisher<T, E>(
+              AnyPublisher<T, E>::create(detail::subjectOnSubscribe<detail::OnJoin::nothing>(state)))
         , m_state(std::move(state)) {}
-
-    static typename AnyPublisher<T, E>::OnSubscribe subscribeTo(const std::shared_ptr<State>& state) {
-        std::weak_ptr<State> weak = state;
-        return [weak](Subscriber<T, E> down) -> AnyCancellable {
-            auto s = weak.lock();
-            if (!s)
-                return {};
-            if (s->completion) {
-                down.complete(*s->completion);
-                return {};
-            }
-            const std::uint64_t id = s->subscribers.add(down);
-            return AnyCancellable([weak, id] {
-                if (auto s = weak.lock())
-                    s->subscribers.remove(id);
-            });
-        };
-    }
 
     std::shared_ptr<State> m_state;
 };

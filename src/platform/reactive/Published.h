@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AnyPublisher.h"
+#include "detail/SubjectSubscription.h"
 
 namespace orvel::rx {
 
@@ -43,21 +44,9 @@ public:
 
     AnyPublisher<T, Never> publisher() const {
         if (!m_state->publisher) {
-            std::weak_ptr<State> weak = m_state;
-            m_state->publisher =
-                AnyPublisher<T, Never>::create([weak](Subscriber<T, Never> down) -> AnyCancellable {
-                    auto s = weak.lock();
-                    if (!s)
-                        return {};
-                    // Registered first, so an assignment made by the first handler reaches it too.
-                    const std::uint64_t id = s->subscribers.add(down);
-                    const T current = s->value;
-                    down.send(current);
-                    return AnyCancellable([weak, id] {
-                        if (auto s = weak.lock())
-                            s->subscribers.remove(id);
-                    });
-                });
+            // Registered first, so an assignment made by the first handler reaches it too.
+            m_state->publisher = AnyPublisher<T, Never>::create(
+                detail::subjectOnSubscribe<detail::OnJoin::sendCurrentValue>(m_state));
         }
         return *m_state->publisher;
     }

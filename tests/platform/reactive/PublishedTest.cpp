@@ -23,6 +23,20 @@ TEST(Published, emitsCurrentValueOnSubscribeThenEveryAssignmentEqualValuesInclud
     EXPECT_THAT(seen, ElementsAre(7, 7, 8, 8));
 }
 
+TEST(Published, anAssignmentMadeByTheFirstHandlerReachesTheNewSubscriber) {
+    // The subscriber is registered before its first value goes out, so an assignment made while
+    // handling that value reaches it too.
+    Published<int> count(2);
+    std::vector<int> seen;
+    auto token = count.publisher().sink([&](int v) {
+        seen.push_back(v);
+        if (v > 0)
+            count = 0;
+    });
+    EXPECT_THAT(seen, ElementsAre(2, 0));
+    EXPECT_EQ(count.get(), 0);
+}
+
 TEST(Published, runsWillSetSubscribersThenStoresThenNotifiesThenDidSet) {
     std::vector<std::string> log;
     Published<int> value(1);

@@ -128,4 +128,56 @@ TEST(CurrentValueSubject, aSubscriberAddedInsideAHandlerGetsTheNewValueOnce) {
     EXPECT_THAT(late, ElementsAre(1, 2));
 }
 
+TEST(CurrentValueSubject, aSendMadeByTheFirstHandlerReachesTheNewSubscriber) {
+    // The subscriber is registered before its first value goes out, so a reset made while
+    // handling that value reaches it too.
+    CurrentValueSubject<int> attempts(3);
+    std::vector<int> seen;
+    auto token = attempts.sink([&](int v) {
+        seen.push_back(v);
+        if (v > 0)
+            attempts.send(0);
+    });
+    EXPECT_THAT(seen, ElementsAre(3, 0));
+    EXPECT_EQ(attempts.value(), 0);
+}
+
+TEST(CurrentValueSubject, completionReachesLateSubscribersWithoutTheValue) {
+    CurrentValueSubject<int, std::string> subject(1);
+    std::vector<std::string> log;
+    auto sinkInto = [&](const std::string& name) {
+        return subject.sink(
+            [&log, name](Completion<std::string> c) { log.push_back(name + ":" + c.error()); },
+            [&log, name](int v) { log.push_back(name + std::to_string(v)); });
+    };
+    auto early = sinkInto("early");
+    subject.complete(Completion<std::string>::failed("boom"));
+    subject.send(2);
+    subject.complete(Completion<std::string>::failed("again"));
+    auto late = sinkInto("late");
+    EXPECT_THAT(log, ElementsAre("early1", "early:boom", "late:boom"));
+    EXPECT_EQ(subject.value(), 1);
+}
+
+TEST(Subjects, subscriptionsDoNotKeepTheSubjectAliveAndOutliveItSafely) {
+    std::vector<int> seen;
+    std::optional<PassthroughSubject<int>> passthrough(std::in_place);
+    std::optional<CurrentValueSubject<int>> current(std::in_place, 5);
+    AnyPublisher<int, Never> passthroughPublisher = *passthrough;
+    AnyPublisher<int, Never> currentPublisher = *current;
+    auto a = passthroughPublisher.sink([&](int v) { seen.push_back(v); });
+    auto b = currentPublisher.sink([&](int v) { seen.push_back(v); });
+    passthrough->send(1);
+    current->send(2);
+    passthrough.reset();
+    current.reset();
+
+    // Subscribing to a subject that is gone gives nothing; cancelling afterwards is harmless.
+    auto c = passthroughPublisher.sink([&](int v) { seen.push_back(v); });
+    auto d = currentPublisher.sink([&](int v) { seen.push_back(v); });
+    a.cancel();
+    b.cancel();
+    EXPECT_THAT(seen, ElementsAre(5, 1, 2));
+}
+
 } // namespace
