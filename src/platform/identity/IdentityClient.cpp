@@ -108,6 +108,18 @@ ServiceError networkError(const net::UrlError& transport) {
     return ServiceError{ServiceError::Code::networkError, transport.message, 0, transport};
 }
 
+// The error a finished request reports, if any: its transport failure, or the service's error
+// for a status outside 2xx.
+std::optional<ServiceError> failureOf(const Result<net::HttpResponse, net::UrlError>& result,
+                                      ServiceError::Code onBadRequest) {
+    if (!result.ok())
+        return networkError(result.error());
+    const net::HttpResponse& response = result.value();
+    if (response.statusCode < 200 || response.statusCode > 299)
+        return errorOfResponse(response, onBadRequest);
+    return std::nullopt;
+}
+
 ServiceError notSignedIn() {
     return ServiceError{ServiceError::Code::userNotFound, QStringLiteral("Nobody is signed in."), 0, std::nullopt};
 }
@@ -310,19 +322,17 @@ struct IdentityClient::Impl : std::enable_shared_from_this<IdentityClient::Impl>
                  };
                  if (startedIn != self->generation || !self->session)
                      return fail(notSignedIn()); // signed out (or in again) meanwhile
-                 if (!result.ok())
-                     return fail(networkError(result.error()));
-                 const net::HttpResponse& response = result.value();
-                 if (response.statusCode == 401 || response.statusCode == 400) {
+                 if (result.ok() && (result.value().statusCode == 401 || result.value().statusCode == 400)) {
                      // The service no longer honours this session: the user is signed out.
-                     ServiceError error = errorOfResponse(response, ServiceError::Code::userTokenExpired);
+                     ServiceError error =
+                         errorOfResponse(result.value(), ServiceError::Code::userTokenExpired);
                      error.code = ServiceError::Code::userTokenExpired;
                      self->endSession();
                      return fail(error);
                  }
-                 if (response.statusCode < 200 || response.statusCode > 299)
-                     return fail(errorOfResponse(response, ServiceError::Code::internalError));
-                 auto answer = readAnswer(response.body, &decodeSessionAnswer);
+                 if (auto error = failureOf(result, ServiceError::Code::internalError))
+                     return fail(*error);
+                 auto answer = readAnswer(result.value().body, &decodeSessionAnswer);
                  if (!answer.ok())
                      return fail(answer.error());
                  self->adopt(answer.value());
@@ -332,7 +342,15 @@ struct IdentityClient::Impl : std::enable_shared_from_this<IdentityClient::Impl>
              });
     }
 
-    void updateProfile(const QJsonObject& change, Completion completion) {
+    // What a request for the signed-in user does once the service has carried it out; `sameSession`
+    // tells whether that user is still the one signed in.
+    using UserAnswer = std::function<std::optional<ServiceError>(
+        Impl& self, const net::HttpResponse& response, bool sameSession)>;
+
+    // Sends a request on behalf of the signed-in user with a valid ID token and completes with
+    // the first error on the way, or with what `onSuccess` makes of the service's answer.
+    void sendForUser(const QByteArray& method, const QString& path, const std::optional<QJsonObject>& body,
+                     ServiceError::Code onBadRequest, Completion completion, UserAnswer onSuccess) {
         if (!session) {
             later([completion = std::move(completion)] { completion(notSignedIn()); });
             return;
@@ -340,36 +358,43 @@ struct IdentityClient::Impl : std::enable_shared_from_this<IdentityClient::Impl>
         std::weak_ptr<Impl> weak = weak_from_this();
         const std::uint64_t startedIn = generation;
         withIdToken(
-            [weak, change, completion, startedIn](const QString& token) {
+            [weak, method, path, body, onBadRequest, completion, onSuccess = std::move(onSuccess),
+             startedIn](const QString& token) {
                 auto self = weak.lock();
                 if (!self)
                     return;
-                self->send("PATCH", QStringLiteral("/user"), change, token,
-                           [weak, completion, startedIn](Result<net::HttpResponse, net::UrlError> result) {
+                self->send(method, path, body, token,
+                           [weak, onBadRequest, completion, onSuccess,
+                            startedIn](Result<net::HttpResponse, net::UrlError> result) {
                                auto self = weak.lock();
                                if (!self)
                                    return;
-                               if (!result.ok())
-                                   return completion(networkError(result.error()));
-                               const net::HttpResponse& response = result.value();
-                               if (response.statusCode < 200 || response.statusCode > 299)
-                                   return completion(errorOfResponse(response, ServiceError::Code::invalidArgument));
-                               auto user = readAnswer(response.body, +[](const json::Value& root) {
-                                   json::Decoder d(root);
-                                   UserRecord record = d.required("user", &decodeUser);
-                                   return d.finish(std::move(record));
-                               });
-                               if (!user.ok())
-                                   return completion(user.error());
-                               if (self->session && startedIn == self->generation &&
-                                   self->session->user.uid == user.value().uid) {
-                                   self->session->user = user.value();
-                                   self->save();
-                               }
-                               completion(std::nullopt);
+                               if (auto error = failureOf(result, onBadRequest))
+                                   return completion(*error);
+                               completion(onSuccess(*self, result.value(), startedIn == self->generation));
                            });
             },
             completion);
+    }
+
+    void updateProfile(const QJsonObject& change, Completion completion) {
+        auto adoptUser = [](Impl& self, const net::HttpResponse& response,
+                            bool sameSession) -> std::optional<ServiceError> {
+            auto user = readAnswer(response.body, +[](const json::Value& root) {
+                json::Decoder d(root);
+                UserRecord record = d.required("user", &decodeUser);
+                return d.finish(std::move(record));
+            });
+            if (!user.ok())
+                return user.error();
+            if (self.session && sameSession && self.session->user.uid == user.value().uid) {
+                self.session->user = user.value();
+                self.save();
+            }
+            return std::nullopt;
+        };
+        sendForUser("PATCH", QStringLiteral("/user"), change, ServiceError::Code::invalidArgument,
+                    std::move(completion), std::move(adoptUser));
     }
 };
 
@@ -386,13 +411,9 @@ const IdentityOptions& IdentityClient::options() const {
 void IdentityClient::verifyPhoneNumber(const QString& phoneNumber, ResultCompletion<QString> completion) {
     d->send("POST", QStringLiteral("/verifications"), QJsonObject{{QStringLiteral("phoneNumber"), phoneNumber}},
             std::nullopt, [completion = std::move(completion)](Result<net::HttpResponse, net::UrlError> result) {
-                using R = Result<QString, ServiceError>;
-                if (!result.ok())
-                    return completion(R::failure(networkError(result.error())));
-                const net::HttpResponse& response = result.value();
-                if (response.statusCode < 200 || response.statusCode > 299)
-                    return completion(R::failure(errorOfResponse(response, ServiceError::Code::invalidPhoneNumber)));
-                completion(readAnswer(response.body, +[](const json::Value& root) {
+                if (auto error = failureOf(result, ServiceError::Code::invalidPhoneNumber))
+                    return completion(Result<QString, ServiceError>::failure(*error));
+                completion(readAnswer(result.value().body, +[](const json::Value& root) {
                     json::Decoder d(root);
                     QString id = d.required<QString>("verificationId");
                     return d.finish(std::move(id));
@@ -408,12 +429,9 @@ void IdentityClient::signIn(const QString& verificationId, const QString& code, 
                 auto self = weak.lock();
                 if (!self)
                     return;
-                if (!result.ok())
-                    return completion(networkError(result.error()));
-                const net::HttpResponse& response = result.value();
-                if (response.statusCode < 200 || response.statusCode > 299)
-                    return completion(errorOfResponse(response, ServiceError::Code::invalidArgument));
-                auto answer = readAnswer(response.body, &decodeSessionAnswer);
+                if (auto error = failureOf(result, ServiceError::Code::invalidArgument))
+                    return completion(*error);
+                auto answer = readAnswer(result.value().body, &decodeSessionAnswer);
                 if (!answer.ok())
                     return completion(answer.error());
                 if (!answer.value().refreshToken)
@@ -456,33 +474,13 @@ std::optional<ServiceError> IdentityClient::signOut() {
 }
 
 void IdentityClient::deleteAccount(Completion completion) {
-    if (!d->session) {
-        d->later([completion = std::move(completion)] { completion(notSignedIn()); });
-        return;
-    }
-    std::weak_ptr<Impl> weak = d;
-    const std::uint64_t startedIn = d->generation;
-    d->withIdToken(
-        [weak, completion, startedIn](const QString& token) {
-            auto self = weak.lock();
-            if (!self)
-                return;
-            self->send("DELETE", QStringLiteral("/user"), std::nullopt, token,
-                       [weak, completion, startedIn](Result<net::HttpResponse, net::UrlError> result) {
-                           auto self = weak.lock();
-                           if (!self)
-                               return;
-                           if (!result.ok())
-                               return completion(networkError(result.error()));
-                           const net::HttpResponse& response = result.value();
-                           if (response.statusCode < 200 || response.statusCode > 299)
-                               return completion(errorOfResponse(response, ServiceError::Code::internalError));
-                           if (startedIn == self->generation)
-                               self->endSession();
-                           completion(std::nullopt);
-                       });
-        },
-        completion);
+    d->sendForUser("DELETE", QStringLiteral("/user"), std::nullopt, ServiceError::Code::internalError,
+                   std::move(completion),
+                   [](Impl& self, const net::HttpResponse&, bool sameSession) -> std::optional<ServiceError> {
+                       if (sameSession)
+                           self.endSession();
+                       return std::nullopt;
+                   });
 }
 
 void IdentityClient::installationId(ResultCompletion<QString> completion) {

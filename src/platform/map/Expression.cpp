@@ -83,15 +83,21 @@ QString typeName(const QJsonValue& v) {
 
 Result<Node, QString> parseNode(const QJsonValue& json);
 
+// Parses `json` onto the end of `args`; the error, if it is no expression.
+std::optional<QString> appendParsed(std::vector<Node>& args, const QJsonValue& json) {
+    auto n = parseNode(json);
+    if (!n)
+        return n.error();
+    args.push_back(std::move(n).value());
+    return std::nullopt;
+}
+
 Result<std::vector<Node>, QString> parseArgs(const QJsonArray& array, qsizetype from, qsizetype to) {
     std::vector<Node> out;
     out.reserve(static_cast<std::size_t>(std::max<qsizetype>(0, to - from)));
-    for (qsizetype i = from; i < to; ++i) {
-        auto n = parseNode(array.at(i));
-        if (!n)
-            return Result<std::vector<Node>, QString>::failure(n.error());
-        out.push_back(std::move(n).value());
-    }
+    for (qsizetype i = from; i < to; ++i)
+        if (auto error = appendParsed(out, array.at(i)))
+            return Result<std::vector<Node>, QString>::failure(*error);
     return Result<std::vector<Node>, QString>::success(std::move(out));
 }
 
@@ -170,12 +176,8 @@ Result<Node, QString> parseNode(const QJsonValue& json) {
             break;
         }
         std::vector<Node> args;
-        auto input = parseNode(array.at(1));
-        if (!input) {
-            error = input.error();
+        if ((error = appendParsed(args, array.at(1))))
             break;
-        }
-        args.push_back(std::move(input).value());
         for (qsizetype i = 2; i + 1 < n && !error; i += 2) {
             const QJsonValue label = array.at(i);
             std::vector<QJsonValue> labels;
@@ -189,20 +191,13 @@ Result<Node, QString> parseNode(const QJsonValue& json) {
                 if (!l.isString() && !l.isDouble())
                     error = QStringLiteral("\"match\" labels must be strings or numbers");
             node.labels.push_back(std::move(labels));
-            auto out = parseNode(array.at(i + 1));
-            if (!out)
-                error = out.error();
-            else
-                args.push_back(std::move(out).value());
+            if (auto outError = appendParsed(args, array.at(i + 1)))
+                error = std::move(outError);
         }
         if (error)
             break;
-        auto fallback = parseNode(array.at(n - 1));
-        if (!fallback) {
-            error = fallback.error();
+        if ((error = appendParsed(args, array.at(n - 1))))
             break;
-        }
-        args.push_back(std::move(fallback).value());
         node.args = std::move(args);
         break;
     }
@@ -231,11 +226,7 @@ Result<Node, QString> parseNode(const QJsonValue& json) {
                     node.stops.push_back(array.at(i).toDouble());
                 continue;
             }
-            auto a = parseNode(array.at(i));
-            if (!a)
-                error = a.error();
-            else
-                args.push_back(std::move(a).value());
+            error = appendParsed(args, array.at(i));
         }
         node.args = std::move(args);
         break;
@@ -260,12 +251,8 @@ Result<Node, QString> parseNode(const QJsonValue& json) {
             break;
         }
         std::vector<Node> args;
-        auto input = parseNode(array.at(2));
-        if (!input) {
-            error = input.error();
+        if ((error = appendParsed(args, array.at(2))))
             break;
-        }
-        args.push_back(std::move(input).value());
         for (qsizetype i = 3; i + 1 < n && !error; i += 2) {
             if (!array.at(i).isDouble()) {
                 error = QStringLiteral("\"interpolate\" stops must be numeric literals");
@@ -277,11 +264,8 @@ Result<Node, QString> parseNode(const QJsonValue& json) {
                 break;
             }
             node.stops.push_back(stop);
-            auto out = parseNode(array.at(i + 1));
-            if (!out)
-                error = out.error();
-            else
-                args.push_back(std::move(out).value());
+            if (auto outError = appendParsed(args, array.at(i + 1)))
+                error = std::move(outError);
         }
         node.args = std::move(args);
         break;
@@ -376,6 +360,15 @@ Value evaluateBoolean(const Node& node, const EvaluationContext& ctx, const char
         return fail(
             QStringLiteral("\"%1\" expects booleans, got %2").arg(QLatin1String(op), typeName(v.value())));
     return v;
+}
+
+// The input of step / interpolate, which must be a number.
+Value evaluateNumberInput(const Node& node, const EvaluationContext& ctx, const char* op) {
+    auto input = evaluateNode(node.args[0], ctx);
+    if (!input || input.value().isDouble())
+        return input;
+    return fail(QStringLiteral("\"%1\" expects a number input, got %2")
+                    .arg(QLatin1String(op), typeName(input.value())));
 }
 
 double interpolationFactor(double input, double lower, double upper, Expression::Curve curve, double base) {
@@ -501,12 +494,9 @@ Value evaluateNode(const Node& node, const EvaluationContext& ctx) {
         }
         return evaluateNode(node.args.back(), ctx);
     case Op::Step: {
-        auto input = evaluateNode(node.args[0], ctx);
+        auto input = evaluateNumberInput(node, ctx, "step");
         if (!input)
             return input;
-        if (!input.value().isDouble())
-            return fail(
-                QStringLiteral("\"step\" expects a number input, got %1").arg(typeName(input.value())));
         const double x = input.value().toDouble();
         // Outputs: args[1] below the first stop, args[i + 2] from stop i on.
         const auto it = std::upper_bound(node.stops.begin(), node.stops.end(), x);
@@ -514,12 +504,9 @@ Value evaluateNode(const Node& node, const EvaluationContext& ctx) {
         return evaluateNode(node.args[1 + index], ctx);
     }
     case Op::Interpolate: {
-        auto input = evaluateNode(node.args[0], ctx);
+        auto input = evaluateNumberInput(node, ctx, "interpolate");
         if (!input)
             return input;
-        if (!input.value().isDouble())
-            return fail(QStringLiteral("\"interpolate\" expects a number input, got %1")
-                            .arg(typeName(input.value())));
         const double x = input.value().toDouble();
         if (std::isnan(x))
             return fail(QStringLiteral("\"interpolate\" input is not a number"));

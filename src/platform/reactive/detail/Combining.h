@@ -7,6 +7,7 @@
 #include <array>
 #include <deque>
 #include <map>
+#include <type_traits>
 #include <vector>
 
 namespace orvel::rx {
@@ -27,45 +28,69 @@ struct CombineLatestState {
     }
 };
 
-template <std::size_t I, class E, class... Ts>
-void subscribeCombineInput(const std::shared_ptr<CombineLatestState<E, Ts...>>& state,
-                           const Subscriber<std::tuple<Ts...>, E>& down,
-                           const std::tuple<AnyPublisher<Ts, E>...>& inputs) {
+// Subscribes to input I of `inputs` into `state->tokens[I]`; the handlers run with the state for
+// as long as it lives: `onValue(State&, const T&)` and `onCompletion(State&, Completion<E>)`.
+template <std::size_t I, class State, class E, class... Ts, class OnValue, class OnCompletion>
+void subscribeTupleInput(const std::shared_ptr<State>& state,
+                         const std::tuple<AnyPublisher<Ts, E>...>& inputs, OnValue onValue,
+                         OnCompletion onCompletion) {
     using Ti = std::tuple_element_t<I, std::tuple<Ts...>>;
-    std::weak_ptr<CombineLatestState<E, Ts...>> weak = state;
+    std::weak_ptr<State> weak = state;
     auto token = std::get<I>(inputs).subscribe(Subscriber<Ti, E>(
-        [weak, down](const Ti& value) {
-            auto s = weak.lock();
-            if (!s)
-                return;
-            std::get<I>(s->latest) = value;
-            if (s->ready())
-                down.send(s->snapshot());
+        [weak, onValue = std::move(onValue)](const Ti& value) {
+            if (auto s = weak.lock())
+                onValue(*s, value);
         },
-        [weak, down](Completion<E> completion) {
-            auto s = weak.lock();
-            if (!s)
-                return;
-            if (!completion.isFinished() || ++s->finished == sizeof...(Ts))
-                down.complete(std::move(completion)); // the downstream then cancels the other inputs
+        [weak, onCompletion = std::move(onCompletion)](Completion<E> completion) {
+            if (auto s = weak.lock())
+                onCompletion(*s, std::move(completion));
         }));
     state->tokens[I] = std::move(token);
 }
 
-template <class E, class... Ts>
-AnyPublisher<std::tuple<Ts...>, E> combineLatestPublisher(std::tuple<AnyPublisher<Ts, E>...> inputs) {
+template <std::size_t I, class E, class... Ts>
+void subscribeCombineInput(const std::shared_ptr<CombineLatestState<E, Ts...>>& state,
+                           const Subscriber<std::tuple<Ts...>, E>& down,
+                           const std::tuple<AnyPublisher<Ts, E>...>& inputs) {
     using State = CombineLatestState<E, Ts...>;
+    subscribeTupleInput<I>(
+        state, inputs,
+        [down](State& s, const auto& value) {
+            std::get<I>(s.latest) = value;
+            if (s.ready())
+                down.send(s.snapshot());
+        },
+        [down](State& s, Completion<E> completion) {
+            if (!completion.isFinished() || ++s.finished == sizeof...(Ts))
+                down.complete(std::move(completion)); // the downstream then cancels the other inputs
+        });
+}
+
+// A publisher of tuples from `inputs`: each subscription makes a fresh `State`, subscribes every
+// input through `subscribeInput(std::integral_constant<std::size_t, I>, state, down, inputs)` and
+// cancels them all together.
+template <class State, class E, class... Ts, class SubscribeInput>
+AnyPublisher<std::tuple<Ts...>, E> tuplePublisher(std::tuple<AnyPublisher<Ts, E>...> inputs,
+                                                  SubscribeInput subscribeInput) {
     return AnyPublisher<std::tuple<Ts...>, E>::create(
-        [inputs = std::move(inputs)](Subscriber<std::tuple<Ts...>, E> down) {
+        [inputs = std::move(inputs), subscribeInput](Subscriber<std::tuple<Ts...>, E> down) {
             auto state = std::make_shared<State>();
             [&]<std::size_t... Is>(std::index_sequence<Is...>) {
-                (subscribeCombineInput<Is>(state, down, inputs), ...);
+                (subscribeInput(std::integral_constant<std::size_t, Is>{}, state, down, inputs), ...);
             }
             (std::index_sequence_for<Ts...>{});
             return AnyCancellable([state] {
                 for (auto& token : state->tokens)
                     token.cancel();
             });
+        });
+}
+
+template <class E, class... Ts>
+AnyPublisher<std::tuple<Ts...>, E> combineLatestPublisher(std::tuple<AnyPublisher<Ts, E>...> inputs) {
+    return tuplePublisher<CombineLatestState<E, Ts...>>(
+        std::move(inputs), [](auto index, const auto& state, const auto& down, const auto& all) {
+            subscribeCombineInput<decltype(index)::value>(state, down, all);
         });
 }
 
@@ -100,44 +125,28 @@ template <std::size_t I, class E, class... Ts>
 void subscribeZipInput(const std::shared_ptr<ZipState<E, Ts...>>& state,
                        const Subscriber<std::tuple<Ts...>, E>& down,
                        const std::tuple<AnyPublisher<Ts, E>...>& inputs) {
-    using Ti = std::tuple_element_t<I, std::tuple<Ts...>>;
-    std::weak_ptr<ZipState<E, Ts...>> weak = state;
-    auto token = std::get<I>(inputs).subscribe(Subscriber<Ti, E>(
-        [weak, down](const Ti& value) {
-            auto s = weak.lock();
-            if (!s)
-                return;
-            std::get<I>(s->queues).push_back(value);
-            if (s->ready())
-                down.send(s->take());
-            if (s->exhausted())
+    using State = ZipState<E, Ts...>;
+    subscribeTupleInput<I>(
+        state, inputs,
+        [down](State& s, const auto& value) {
+            std::get<I>(s.queues).push_back(value);
+            if (s.ready())
+                down.send(s.take());
+            if (s.exhausted())
                 down.complete(Completion<E>::finished());
         },
-        [weak, down](Completion<E> completion) {
-            auto s = weak.lock();
-            if (!s)
-                return;
-            s->finished[I] = true;
-            if (!completion.isFinished() || s->exhausted())
+        [down](State& s, Completion<E> completion) {
+            s.finished[I] = true;
+            if (!completion.isFinished() || s.exhausted())
                 down.complete(std::move(completion));
-        }));
-    state->tokens[I] = std::move(token);
+        });
 }
 
 template <class E, class... Ts>
 AnyPublisher<std::tuple<Ts...>, E> zipPublisher(std::tuple<AnyPublisher<Ts, E>...> inputs) {
-    using State = ZipState<E, Ts...>;
-    return AnyPublisher<std::tuple<Ts...>, E>::create(
-        [inputs = std::move(inputs)](Subscriber<std::tuple<Ts...>, E> down) {
-            auto state = std::make_shared<State>();
-            [&]<std::size_t... Is>(std::index_sequence<Is...>) {
-                (subscribeZipInput<Is>(state, down, inputs), ...);
-            }
-            (std::index_sequence_for<Ts...>{});
-            return AnyCancellable([state] {
-                for (auto& token : state->tokens)
-                    token.cancel();
-            });
+    return tuplePublisher<ZipState<E, Ts...>>(
+        std::move(inputs), [](auto index, const auto& state, const auto& down, const auto& all) {
+            subscribeZipInput<decltype(index)::value>(state, down, all);
         });
 }
 
