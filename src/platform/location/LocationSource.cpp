@@ -66,34 +66,29 @@ void LocationSource::stopHeadingUpdates(Listener* listener) {
         stopHeading();
 }
 
+template <class Deliver>
+void LocationSource::notify(const std::vector<Listener*>& listeners, Deliver deliver) {
+    const auto keepAlive = weak_from_this().lock(); // a listener may drop the last owner
+    const auto snapshot = listeners;
+    for (Listener* listener : snapshot) {
+        if (contains(listeners, listener)) // removed by an earlier listener: skipped
+            deliver(listener);
+    }
+}
+
 void LocationSource::deliverLocations(std::span<const Location> locations) {
     if (locations.empty())
         return;
-    const auto keepAlive = weak_from_this().lock(); // a listener may drop the last owner
     m_lastLocation = locations.back();
-    const auto listeners = m_locationListeners;
-    for (Listener* listener : listeners) {
-        if (contains(m_locationListeners, listener))
-            listener->sourceDidUpdateLocations(locations);
-    }
+    notify(m_locationListeners, [&](Listener* listener) { listener->sourceDidUpdateLocations(locations); });
 }
 
 void LocationSource::deliverHeading(const Heading& heading) {
-    const auto keepAlive = weak_from_this().lock(); // a listener may drop the last owner
-    const auto listeners = m_headingListeners;
-    for (Listener* listener : listeners) {
-        if (contains(m_headingListeners, listener))
-            listener->sourceDidUpdateHeading(heading);
-    }
+    notify(m_headingListeners, [&](Listener* listener) { listener->sourceDidUpdateHeading(heading); });
 }
 
 void LocationSource::deliverError(const LocationError& error) {
-    const auto keepAlive = weak_from_this().lock(); // a listener may drop the last owner
-    const auto listeners = m_locationListeners;
-    for (Listener* listener : listeners) {
-        if (contains(m_locationListeners, listener))
-            listener->sourceDidFail(error);
-    }
+    notify(m_locationListeners, [&](Listener* listener) { listener->sourceDidFail(error); });
 }
 
 } // namespace orvel

@@ -63,6 +63,10 @@ protected:
     bool hasHeadingListeners() const { return !m_headingListeners.empty(); }
 
 private:
+    // Calls `deliver` for each listener of `listeners`, skipping any removed by an earlier call.
+    template <class Deliver>
+    void notify(const std::vector<Listener*>& listeners, Deliver deliver);
+
     rx::Scheduler& m_scheduler;
     std::vector<Listener*> m_locationListeners;
     std::vector<Listener*> m_headingListeners;
