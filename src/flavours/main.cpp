@@ -5,6 +5,9 @@
 
 Q_IMPORT_QML_PLUGIN(OrvelPlugin)
 Q_IMPORT_QML_PLUGIN(Orvel_KitPlugin)
+Q_IMPORT_QML_PLUGIN(Orvel_MapPlugin)
+Q_IMPORT_QML_PLUGIN(Orvel_AppMapPlugin)
+Q_IMPORT_QML_PLUGIN(Orvel_CardsPlugin)
 
 int main(int argc, char** argv) {
     const orvel::LaunchOptions options = orvel::parseLaunchOptions(argc, argv);

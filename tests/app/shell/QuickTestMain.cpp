@@ -17,6 +17,9 @@
 
 Q_IMPORT_QML_PLUGIN(OrvelPlugin)
 Q_IMPORT_QML_PLUGIN(Orvel_KitPlugin)
+Q_IMPORT_QML_PLUGIN(Orvel_MapPlugin)
+Q_IMPORT_QML_PLUGIN(Orvel_AppMapPlugin)
+Q_IMPORT_QML_PLUGIN(Orvel_CardsPlugin)
 
 namespace {
 

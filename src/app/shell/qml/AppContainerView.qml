@@ -1,6 +1,7 @@
 import QtQuick
 import Orvel
 import Orvel.Kit
+import Orvel.Cards
 
 // The root view: the screen the container chooses, the sign-in sheet over it, and the failure
 // banner over everything.
