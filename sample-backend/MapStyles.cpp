@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 
 namespace orvel::backend {
 
@@ -21,8 +22,10 @@ struct Palette {
     const char* path;
     const char* minorCasing;
     const char* minor;
-    const char* majorCasing;
-    const char* major;
+    const char* mainCasing;
+    const char* main;
+    const char* arterialCasing;
+    const char* arterial;
     const char* rail;
     const char* railDash;
     const char* tram;
@@ -31,14 +34,14 @@ struct Palette {
     const char* lts[4]; // level of traffic stress 1 (calm) .. 4 (busy)
 };
 
-const Palette kLight{"#EFECE5", "#A8D0E6", "#3F7EA6", "#CFE6C4",
-                     "#4F7A45", "#B9D7AE", "#D6D0C6", "#FFFFFF",
-                     "#E0C58A", "#FCE6AE", "#7D838C", "#FFFFFF",
-                     "#A3A9B1", "#4B5058", "#FFFFFF", {"#3A9D5D", "#A5C94F", "#E9A23B", "#D9573F"}};
-const Palette kDark{"#1C2026", "#1E4257", "#86B3CE", "#203A2A",
-                    "#86AE7E", "#2F4D36", "#15181C", "#3A414A",
-                    "#101215", "#5E5746", "#8D949D", "#1C2026",
-                    "#5C636B", "#B3B9C1", "#1C2026", {"#3FAE63", "#9CC24E", "#E5A144", "#DD5F4A"}};
+const Palette kLight{
+    "#EFECE5", "#A8D0E6", "#3F7EA6", "#CFE6C4", "#4F7A45", "#B9D7AE",
+    "#D6D0C6", "#FFFFFF", "#D9CDB4", "#FDF4DC", "#E0C58A", "#FCE6AE",
+    "#7D838C", "#FFFFFF", "#A3A9B1", "#4B5058", "#FFFFFF", {"#3A9D5D", "#A5C94F", "#E9A23B", "#D9573F"}};
+const Palette kDark{
+    "#1C2026", "#1E4257", "#86B3CE", "#203A2A", "#86AE7E", "#2F4D36",
+    "#15181C", "#353B43", "#121417", "#474C53", "#101215", "#5E5746",
+    "#8D949D", "#1C2026", "#5C636B", "#B3B9C1", "#1C2026", {"#3FAE63", "#9CC24E", "#E5A144", "#DD5F4A"}};
 
 json zoomCurve(std::initializer_list<std::pair<double, double>> stops) {
     json e = json::array({"interpolate", json::array({"exponential", 1.5}), json::array({"zoom"})});
@@ -83,11 +86,22 @@ json labelLayer(const std::string& id, json filter, const char* font, json size,
             {"paint", {{"text-color", color}, {"text-halo-color", halo}, {"text-halo-width", 1.5}}}};
 }
 
+// A street name written along its street, repeated every symbol-spacing pixels.
+json streetLabelLayer(const std::string& id, const char* cls, const char* font, json size, const Palette& c,
+                      double minZoom) {
+    json layer = labelLayer(id, streetClassIs(cls), font, std::move(size), c.label, c.labelHalo, minZoom);
+    layer["layout"]["symbol-placement"] = "line";
+    layer["layout"]["symbol-spacing"] = 250;
+    return layer;
+}
+
 json styleLayers(const Palette& c, bool cycling) {
-    const json minorWidth = zoomCurve({{12, 0.6}, {14, 2.2}, {16, 7}, {18, 18}});
-    const json minorCasingWidth = zoomCurve({{12, 0.8}, {14, 3.4}, {16, 9}, {18, 21}});
-    const json majorWidth = zoomCurve({{12, 1.6}, {14, 4.5}, {16, 11}, {18, 26}});
-    const json majorCasingWidth = zoomCurve({{12, 2.2}, {14, 6}, {16, 13.5}, {18, 30}});
+    const json minorWidth = zoomCurve({{12, 0.5}, {14, 2}, {16, 6.5}, {18, 17}});
+    const json minorCasingWidth = zoomCurve({{12, 0.7}, {14, 3.2}, {16, 8.5}, {18, 20}});
+    const json mainWidth = zoomCurve({{12, 1}, {14, 3.2}, {16, 8.5}, {18, 21}});
+    const json mainCasingWidth = zoomCurve({{12, 1.4}, {14, 4.5}, {16, 10.5}, {18, 24}});
+    const json arterialWidth = zoomCurve({{12, 1.6}, {14, 4.5}, {16, 11}, {18, 26}});
+    const json arterialCasingWidth = zoomCurve({{12, 2.2}, {14, 6}, {16, 13.5}, {18, 30}});
     json layers = json::array();
     layers.push_back({{"id", "land"}, {"type", "background"}, {"paint", {{"background-color", c.land}}}});
     layers.push_back({{"id", "water"},
@@ -107,12 +121,16 @@ json styleLayers(const Palette& c, bool cycling) {
                                13));
     layers.push_back(lineLayer("road-minor-casing", streetClassIs("minor"),
                                {{"line-color", c.minorCasing}, {"line-width", minorCasingWidth}}, 13));
-    layers.push_back(lineLayer("road-major-casing", streetClassIs("major"),
-                               {{"line-color", c.majorCasing}, {"line-width", majorCasingWidth}}));
+    layers.push_back(lineLayer("road-main-casing", streetClassIs("main"),
+                               {{"line-color", c.mainCasing}, {"line-width", mainCasingWidth}}));
+    layers.push_back(lineLayer("road-arterial-casing", streetClassIs("arterial"),
+                               {{"line-color", c.arterialCasing}, {"line-width", arterialCasingWidth}}));
     layers.push_back(lineLayer("road-minor", streetClassIs("minor"),
                                {{"line-color", c.minor}, {"line-width", minorWidth}}));
-    layers.push_back(lineLayer("road-major", streetClassIs("major"),
-                               {{"line-color", c.major}, {"line-width", majorWidth}}));
+    layers.push_back(
+        lineLayer("road-main", streetClassIs("main"), {{"line-color", c.main}, {"line-width", mainWidth}}));
+    layers.push_back(lineLayer("road-arterial", streetClassIs("arterial"),
+                               {{"line-color", c.arterial}, {"line-width", arterialWidth}}));
     // Rail: a grey line with white ties on the public-transport maps; quieter on the cycling maps.
     const json train =
         json::array({"all", kindIs("rail"), json::array({"==", json::array({"get", "mode"}), "train"})});
@@ -145,10 +163,12 @@ json styleLayers(const Palette& c, bool cycling) {
     layers.push_back(
         labelLayer("water-label", kindIs("water"), "Inter Italic", 13, c.waterLabel, c.water, 12));
     layers.push_back(labelLayer("park-label", kindIs("park"), "Inter Medium", 12, c.parkLabel, c.park, 13.5));
-    layers.push_back(labelLayer("road-label-major", streetClassIs("major"), "Inter Medium",
-                                zoomCurve({{13, 11}, {17, 14}}), c.label, c.labelHalo, 13));
-    layers.push_back(labelLayer("road-label-minor", streetClassIs("minor"), "Inter Regular",
-                                zoomCurve({{15, 10.5}, {17, 13}}), c.label, c.labelHalo, 15));
+    layers.push_back(streetLabelLayer("road-label-arterial", "arterial", "Inter Medium",
+                                      zoomCurve({{12.5, 10.5}, {15, 12.5}, {18, 16}}), c, 12.5));
+    layers.push_back(streetLabelLayer("road-label-main", "main", "Inter Medium",
+                                      zoomCurve({{13.5, 10}, {16, 12}, {18, 14.5}}), c, 13.5));
+    layers.push_back(streetLabelLayer("road-label-minor", "minor", "Inter Regular",
+                                      zoomCurve({{15, 10}, {17, 12}, {18, 13.5}}), c, 15));
     return layers;
 }
 
@@ -166,9 +186,9 @@ json polygon(const std::vector<LatLng>& ring) {
     return {{"type", "Polygon"}, {"coordinates", json::array({coordinates})}};
 }
 
-// Edges of a street, ordered and joined into runs of at most this many blocks: short enough that
-// every part of the map has a label near it, long enough for round joins inside a run.
-constexpr std::size_t kBlocksPerRun = 4;
+// Streets go out in runs of about this length: short enough that every part of the map has a
+// name near it, long enough for a name to fit along the run.
+constexpr double kRunMetres = 650;
 
 } // namespace
 
@@ -203,48 +223,67 @@ json baseMapData(const Region& region) {
                             {"geometry", polygon(p.ring)},
                             {"properties", {{"kind", "park"}, {"name", p.name}}}});
 
-    // Streets: the edges of each street in order (edges run from the lower node index to the
-    // higher), cut where the street breaks (a river without a bridge) and every few blocks.
-    std::map<int, std::vector<const StreetEdge*>> byStreet;
-    for (const StreetEdge& e : region.edges)
-        byStreet[e.street].push_back(&e);
-    for (auto& [street, edges] : byStreet) {
-        std::sort(edges.begin(), edges.end(), [](const StreetEdge* a, const StreetEdge* b) {
-            return std::min(a->a, a->b) < std::min(b->a, b->b);
-        });
-        const Street& s = region.streets[static_cast<std::size_t>(street)];
-        auto emit = [&](std::size_t begin, std::size_t end) {
-            std::vector<LatLng> points{region.nodes[static_cast<std::size_t>(edges[begin]->a)].pos};
-            for (std::size_t i = begin; i < end; ++i)
-                points.push_back(region.nodes[static_cast<std::size_t>(edges[i]->b)].pos);
-            const StreetEdge& first = *edges[begin];
-            const char* cls = !first.car ? "path" : s.arterial ? "major" : "minor";
-            // Level of traffic stress from the traffic on the street: paths 1, quiet streets 2, busy 4.
-            const int lts = !first.car ? 1 : first.traffic >= 0.75 ? 4 : first.traffic >= 0.5 ? 3 : 2;
+    // Streets: the edges of each street chained end to end, one chain per unbroken stretch, and
+    // the chains cut into runs.
+    std::map<std::pair<int, bool>, std::vector<int>> byStreet; // (street, open to cars) -> edges
+    for (std::size_t i = 0; i < region.edges.size(); ++i)
+        byStreet[{region.edges[i].street, region.edges[i].car}].push_back(static_cast<int>(i));
+    for (const auto& [key, edges] : byStreet) {
+        const Street& s = region.streets[static_cast<std::size_t>(key.first)];
+        const StreetEdge& sample = region.edges[static_cast<std::size_t>(edges.front())];
+        const char* cls = sample.car ? streetClassName(s.cls) : "path";
+        // Level of traffic stress from the traffic on the street: paths 1, quiet streets 2, busy 4.
+        const int lts = !sample.car ? 1 : sample.traffic >= 0.75 ? 4 : sample.traffic >= 0.5 ? 3 : 2;
+        auto emit = [&](const std::vector<LatLng>& points) {
             features.push_back(
                 {{"type", "Feature"},
                  {"geometry", lineString(points)},
                  {"properties", {{"kind", "street"}, {"class", cls}, {"name", s.name}, {"lts", lts}}}});
         };
-        std::size_t runStart = 0;
-        for (std::size_t i = 1; i <= edges.size(); ++i) {
-            const bool broken = i == edges.size() || edges[i]->a != edges[i - 1]->b;
-            if (broken || i - runStart == kBlocksPerRun) {
-                emit(runStart, i);
-                runStart = i;
-            }
+        std::map<int, std::vector<int>> at; // node -> edges of this street there
+        for (int e : edges) {
+            at[region.edges[static_cast<std::size_t>(e)].a].push_back(e);
+            at[region.edges[static_cast<std::size_t>(e)].b].push_back(e);
         }
+        std::set<int> used;
+        auto walk = [&](int node, int edge) {
+            std::vector<LatLng> run{region.nodes[static_cast<std::size_t>(node)].pos};
+            double runLength = 0;
+            while (edge >= 0) {
+                used.insert(edge);
+                const StreetEdge& e = region.edges[static_cast<std::size_t>(edge)];
+                node = e.a == node ? e.b : e.a;
+                run.push_back(region.nodes[static_cast<std::size_t>(node)].pos);
+                runLength += e.length;
+                edge = -1;
+                if (at[node].size() == 2)
+                    for (int next : at[node])
+                        if (!used.count(next))
+                            edge = next;
+                if (edge >= 0 && runLength >= kRunMetres) {
+                    emit(run);
+                    run = {run.back()};
+                    runLength = 0;
+                }
+            }
+            emit(run);
+        };
+        for (const auto& [node, here] : at)
+            if (here.size() != 2)
+                for (int e : here)
+                    if (!used.count(e))
+                        walk(node, e);
+        for (int e : edges) // closed loops
+            if (!used.count(e))
+                walk(region.edges[static_cast<std::size_t>(e)].a, e);
     }
 
     for (const Line& l : region.lines) {
         if (l.mode != "train" && l.mode != "tram")
             continue;
-        std::vector<LatLng> points;
-        for (int stop : l.stops)
-            points.push_back(region.stops[static_cast<std::size_t>(stop)].pos);
         features.push_back(
             {{"type", "Feature"},
-             {"geometry", lineString(points)},
+             {"geometry", lineString(l.shape)},
              {"properties", {{"kind", "rail"}, {"mode", l.mode}, {"name", l.name}, {"color", l.colour}}}});
     }
     return {{"type", "FeatureCollection"}, {"features", features}};

@@ -47,7 +47,8 @@ double edgeSeconds(const StreetEdge& e, StreetMode m) {
 }
 
 // Cost of an edge under a routing profile; the time it takes is edgeSeconds.
-double edgeCost(const Region& r, const StreetEdge& e, StreetMode m, const std::string& profile, int fromNode) {
+double edgeCost(const Region& r, const StreetEdge& e, StreetMode m, const std::string& profile,
+                int fromNode) {
     const double t = edgeSeconds(e, m);
     if (m != StreetMode::Bike)
         return t;
@@ -55,7 +56,8 @@ double edgeCost(const Region& r, const StreetEdge& e, StreetMode m, const std::s
         return t * (1.0 + 2.5 * e.traffic);
     if (profile == "maas_flattest") {
         const int to = e.a == fromNode ? e.b : e.a;
-        const double climb = r.nodes[static_cast<size_t>(to)].elevation - r.nodes[static_cast<size_t>(fromNode)].elevation;
+        const double climb =
+            r.nodes[static_cast<size_t>(to)].elevation - r.nodes[static_cast<size_t>(fromNode)].elevation;
         return t + std::max(0.0, climb) * 40.0;
     }
     return t;
@@ -107,15 +109,6 @@ std::vector<int> pathTo(const Region& r, const ShortestPaths& sp, int target) {
     return nodes;
 }
 
-int edgeBetween(const Region& r, int a, int b) {
-    for (int ei : r.adjacency[static_cast<size_t>(a)]) {
-        const StreetEdge& e = r.edges[static_cast<size_t>(ei)];
-        if ((e.a == a && e.b == b) || (e.a == b && e.b == a))
-            return ei;
-    }
-    return -1;
-}
-
 std::string actionForTurn(double delta) {
     // delta: change of heading in degrees, -180..180, positive to the right.
     const double a = std::fabs(delta);
@@ -156,7 +149,7 @@ struct BuiltLeg {
         LatLng at;
         double distanceFromJourneyStart = 0; // filled when the journey is assembled
         double alongLeg = 0;
-        Seconds time = 0; // instant the manoeuvre is reached
+        Seconds time = 0;                                 // instant the manoeuvre is reached
         std::vector<std::pair<double, double>> elevation; // (metres along the leg, height)
     };
     std::vector<Manoeuvre> manoeuvres;
@@ -194,7 +187,7 @@ BuiltLeg streetLeg(const Region& r, const std::vector<int>& path, LatLng fromPos
         if (m == StreetMode::Car) {
             s = 8.0; // approaches to the street network
             const int ea = r.nearestNode(shape[i - 1]), eb = r.nearestNode(shape[i]);
-            const int ei = edgeBetween(r, ea, eb);
+            const int ei = r.edgeBetween(ea, eb);
             if (ei >= 0)
                 s = r.edges[static_cast<size_t>(ei)].carSpeed;
         }
@@ -206,8 +199,9 @@ BuiltLeg streetLeg(const Region& r, const std::vector<int>& path, LatLng fromPos
 
     // Street names along the path, one per segment between path nodes.
     auto streetOf = [&](int a, int b) -> std::string {
-        const int ei = edgeBetween(r, a, b);
-        return ei >= 0 ? r.streets[static_cast<size_t>(r.edges[static_cast<size_t>(ei)].street)].name : std::string();
+        const int ei = r.edgeBetween(a, b);
+        return ei >= 0 ? r.streets[static_cast<size_t>(r.edges[static_cast<size_t>(ei)].street)].name
+                       : std::string();
     };
     leg.steps.push_back({fromName, shape.front()});
     BuiltLeg::Manoeuvre start;
@@ -215,7 +209,8 @@ BuiltLeg streetLeg(const Region& r, const std::vector<int>& path, LatLng fromPos
     const double firstBearing = bearingDegrees(shape[0], shape[std::min<size_t>(1, shape.size() - 1)]);
     start.action = "start";
     start.direction = compass(firstBearing);
-    start.instruction = "Head " + start.direction + (firstStreet.empty() ? std::string() : " on " + firstStreet);
+    start.instruction =
+        "Head " + start.direction + (firstStreet.empty() ? std::string() : " on " + firstStreet);
     start.at = shape.front();
     start.time = depart;
     leg.manoeuvres.push_back(start);
@@ -231,7 +226,8 @@ BuiltLeg streetLeg(const Region& r, const std::vector<int>& path, LatLng fromPos
         BuiltLeg::Manoeuvre turn;
         turn.action = actionForTurn(delta);
         turn.direction = compass(after);
-        const std::string verb = turn.action == "continue" ? "Continue onto " : "Turn " + turn.action + " onto ";
+        const std::string verb =
+            turn.action == "continue" ? "Continue onto " : "Turn " + turn.action + " onto ";
         turn.instruction = verb + next;
         turn.at = at;
         leg.steps.push_back({next, at});
@@ -266,7 +262,8 @@ BuiltLeg streetLeg(const Region& r, const std::vector<int>& path, LatLng fromPos
         const double to = k + 1 < leg.manoeuvres.size() ? leg.manoeuvres[k + 1].alongLeg : from;
         for (size_t i = 0; i < shape.size(); ++i)
             if (along[i] >= from && (along[i] < to || (k + 1 == leg.manoeuvres.size() && along[i] <= to)))
-                leg.manoeuvres[k].elevation.push_back({along[i], std::round(r.elevationAt(shape[i]) * 10) / 10});
+                leg.manoeuvres[k].elevation.push_back(
+                    {along[i], std::round(r.elevationAt(shape[i]) * 10) / 10});
     }
     return leg;
 }
@@ -315,12 +312,14 @@ struct AccessInfo {
 AccessInfo accessFrom(const Region& r, LatLng p, StreetMode m, double limitSeconds) {
     AccessInfo a;
     a.node = r.nearestNode(p);
-    const double snap = distanceMeters(p, r.nodes[static_cast<size_t>(a.node)].pos) / (m == StreetMode::Bike ? kBikeSpeed : kWalkSpeed);
+    const double snap = distanceMeters(p, r.nodes[static_cast<size_t>(a.node)].pos) /
+                        (m == StreetMode::Bike ? kBikeSpeed : kWalkSpeed);
     a.paths = dijkstra(r, a.node, m, "maas_fastest", limitSeconds);
     a.seconds.assign(r.stops.size(), kInf);
     for (size_t s = 0; s < r.stops.size(); ++s) {
         const double c = a.paths.cost[static_cast<size_t>(r.stops[s].node)];
-        const double toStop = distanceMeters(r.stops[s].pos, r.nodes[static_cast<size_t>(r.stops[s].node)].pos) / kWalkSpeed;
+        const double toStop =
+            distanceMeters(r.stops[s].pos, r.nodes[static_cast<size_t>(r.stops[s].node)].pos) / kWalkSpeed;
         if (std::isfinite(c) && c + snap + toStop <= limitSeconds)
             a.seconds[s] = static_cast<Seconds>(std::ceil(c + snap + toStop));
     }
@@ -459,8 +458,8 @@ struct Assembled {
     std::set<std::string> disruptions;
 };
 
-Assembled assemble(const Region& r, std::vector<BuiltLeg> legs, const std::string& transportType, int orderIndex,
-                   const std::string& idSeed) {
+Assembled assemble(const Region& r, std::vector<BuiltLeg> legs, const std::string& transportType,
+                   int orderIndex, const std::string& idSeed) {
     Assembled out;
     double total = 0;
     for (const BuiltLeg& l : legs)
@@ -492,8 +491,9 @@ Assembled assemble(const Region& r, std::vector<BuiltLeg> legs, const std::strin
                         {"lat", m.at.lat},
                         {"long", m.at.lng},
                         {"transportType", l.type},
-                        {"remaining", {{"distanceMeters", metres(std::max(0.0, total - before - m.alongLeg))},
-                                       {"time", formatDuration(arrival - m.time)}}},
+                        {"remaining",
+                         {{"distanceMeters", metres(std::max(0.0, total - before - m.alongLeg))},
+                          {"time", formatDuration(arrival - m.time)}}},
                         {"elevation", elevation}};
             if (!m.direction.empty())
                 dir["direction"] = m.direction;
@@ -554,7 +554,8 @@ std::vector<BuiltLeg> transitLegs(const Region& r, const TransitPlan& plan, cons
             l.shape = {a.pos, b.pos};
             l.distance = distanceMeters(a.pos, b.pos);
             l.steps = {{a.name, a.pos}, {b.name, b.pos}};
-            BuiltLeg::Manoeuvre m1{"Walk to " + b.name, "start", compass(bearingDegrees(a.pos, b.pos)), a.pos, 0, 0, start, {}};
+            BuiltLeg::Manoeuvre m1{
+                "Walk to " + b.name, "start", compass(bearingDegrees(a.pos, b.pos)), a.pos, 0, 0, start, {}};
             m1.elevation = {{0, std::round(r.elevationAt(a.pos) * 10) / 10}};
             BuiltLeg::Manoeuvre m2{"Arrive at " + b.name, "finish", "", b.pos, 0, l.distance, l.arrive, {}};
             m2.elevation = {{l.distance, std::round(r.elevationAt(b.pos) * 10) / 10}};
@@ -572,10 +573,21 @@ std::vector<BuiltLeg> transitLegs(const Region& r, const TransitPlan& plan, cons
         l.arrive = lab.arrival;
         for (int i = lab.boardIndex; i <= lab.alightIndex; ++i) {
             const Stop& s = r.stops[static_cast<size_t>(pat.stops[static_cast<size_t>(i)])];
-            l.shape.push_back(s.pos);
             l.steps.push_back({s.name, s.pos});
-            if (i > lab.boardIndex)
-                l.distance += distanceMeters(l.shape[l.shape.size() - 2], s.pos);
+        }
+        // The ride follows the line's course between the two stops.
+        const int stopCount = static_cast<int>(line.stops.size());
+        auto shapeIndex = [&](int patternIndex) {
+            const int forward = pat.direction == 0 ? patternIndex : stopCount - 1 - patternIndex;
+            return line.stopShapeIndex[static_cast<size_t>(forward)];
+        };
+        const int first = shapeIndex(lab.boardIndex), last = shapeIndex(lab.alightIndex);
+        for (int k = first;; k += first <= last ? 1 : -1) {
+            l.shape.push_back(line.shape[static_cast<size_t>(k)]);
+            if (l.shape.size() > 1)
+                l.distance += distanceMeters(l.shape[l.shape.size() - 2], l.shape.back());
+            if (k == last)
+                break;
         }
         l.routeIds = {line.id};
         l.disruptionIds = line.disruptionIds;
@@ -586,9 +598,19 @@ std::vector<BuiltLeg> transitLegs(const Region& r, const TransitPlan& plan, cons
                        {"departureArea", area},
                        {"direction", terminus.name},
                        {"departureDescription", line.name + " to " + terminus.name}};
-        const std::string what = (line.mode == "train" ? "train " : line.mode == "tram" ? "tram " : line.mode == "ferry" ? "ferry " : "bus ") + line.name;
-        BuiltLeg::Manoeuvre board{"Take the " + what + " towards " + terminus.name + " from " + a.name, "switch-mode", "",
-                                  a.pos, 0, 0, l.depart, {}};
+        const std::string what = (line.mode == "train"   ? "train "
+                                  : line.mode == "tram"  ? "tram "
+                                  : line.mode == "ferry" ? "ferry "
+                                                         : "bus ") +
+                                 line.name;
+        BuiltLeg::Manoeuvre board{"Take the " + what + " towards " + terminus.name + " from " + a.name,
+                                  "switch-mode",
+                                  "",
+                                  a.pos,
+                                  0,
+                                  0,
+                                  l.depart,
+                                  {}};
         BuiltLeg::Manoeuvre alight{"Get off at " + b.name, "exit", "", b.pos, 0, l.distance, l.arrive, {}};
         l.manoeuvres = {board, alight};
         legs.push_back(std::move(l));
@@ -597,13 +619,15 @@ std::vector<BuiltLeg> transitLegs(const Region& r, const TransitPlan& plan, cons
         const Stop& last = r.stops[static_cast<size_t>(plan.lastStop)];
         std::vector<int> path = pathTo(r, egress.paths, last.node);
         std::reverse(path.begin(), path.end());
-        BuiltLeg l = streetLeg(r, path, last.pos, to, accessMode, legs.back().arrive, last.name, "Destination");
+        BuiltLeg l =
+            streetLeg(r, path, last.pos, to, accessMode, legs.back().arrive, last.name, "Destination");
         legs.push_back(std::move(l));
     }
     return legs;
 }
 
-void addTransit(const Region& r, const JourneyQuery& q, StreetMode accessMode, std::vector<Assembled>& out, int& order) {
+void addTransit(const Region& r, const JourneyQuery& q, StreetMode accessMode, std::vector<Assembled>& out,
+                int& order) {
     const double reach = accessMode == StreetMode::Bike ? 900 : 1200; // seconds of walking or cycling
     const AccessInfo access = accessFrom(r, q.from, accessMode, reach);
     const AccessInfo egress = accessFrom(r, q.to, accessMode, reach);
@@ -699,7 +723,8 @@ json planJourneys(const Region& r, const JourneyQuery& q) {
     json jd = json::array();
     for (const std::string& id : disruptions)
         if (const Disruption* d = r.findDisruption(id))
-            jd.push_back({{"id", d->id}, {"title", d->title}, {"description", d->description}, {"url", d->url}});
+            jd.push_back(
+                {{"id", d->id}, {"title", d->title}, {"description", d->description}, {"url", d->url}});
     return {{"journeys", journeys}, {"routes", routes}, {"disruptions", jd}};
 }
 

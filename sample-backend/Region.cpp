@@ -1,65 +1,24 @@
 #include "Region.h"
 
+#include "CityLayout.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
+#include <queue>
+#include <set>
 
 namespace orvel::backend {
 
 namespace {
 
-constexpr int kGrid = 25;          // street lines in each direction
-constexpr double kSpacing = 200.0; // metres between parallel streets
-constexpr int kRiverRow = 4;       // the river runs between rows 4 and 5
 constexpr double kWalkSpeed = 1.35;
-
-const char* const kColumnNames[kGrid] = {
-    "Abbott Street",  "Baker Street",    "Carlton Street",  "Dawson Street",  "Elizabeth Street",
-    "Fitzroy Street", "Garden Street",   "Harbour Street",  "Irving Street",  "Jolimont Street",
-    "Kerr Street",    "Lygon Street",    "Market Street",   "Napier Street",  "Oxford Street",
-    "Palmer Street",  "Queen Street",    "Rowena Street",   "Spencer Street", "Tanner Street",
-    "Union Street",   "Victoria Street", "Wellington Street", "York Street",  "Zetland Street"};
-const char* const kRowNames[kGrid] = {
-    "Albert Road",   "Bridge Road",   "Church Road",    "Drummond Road", "Esplanade Road",
-    "River Road",    "Gore Road",     "Hoddle Road",    "Inkerman Road", "Johnston Road",
-    "King Road",     "Lonsdale Road", "Collins Road",   "Montague Road", "Nicholson Road",
-    "Orr Road",      "Park Road",     "Queensberry Road", "Rathdowne Road", "Sturt Road",
-    "Toorak Road",   "Upton Road",    "Vere Road",      "Warrigal Road", "Young Road"};
-const char* const kSuburbs[9] = {"Southbank", "Riverside", "Docklands", "Carlton", "Central",
-                                 "Eastgate", "Northcote", "Hillside", "Parkville"};
-
-int nodeIndex(int col, int row) { return row * kGrid + col; }
-double gridX(int col) { return (col - kGrid / 2) * kSpacing; }
-double gridY(int row) { return (row - kGrid / 2) * kSpacing; }
-
-std::string suburbOf(int col, int row) {
-    const int sx = std::clamp(col * 3 / kGrid, 0, 2);
-    const int sy = std::clamp(row * 3 / kGrid, 0, 2);
-    return kSuburbs[sy * 3 + sx];
-}
 
 std::string fmt2(const char* pattern, int a) {
     char buf[64];
     std::snprintf(buf, sizeof buf, pattern, a);
     return buf;
-}
-
-struct ParkRect {
-    const char* name;
-    int c0, c1, r0, r1; // inclusive node range of the park
-};
-const ParkRect kParks[3] = {{"Flagstaff Gardens", 14, 17, 14, 16},
-                            {"Treasury Gardens", 3, 5, 16, 19},
-                            {"Fawkner Park", 18, 20, 6, 8}};
-
-bool inParkInterior(int col, int row, int col2, int row2) {
-    for (const ParkRect& p : kParks) {
-        auto inside = [&](int c, int r) { return c >= p.c0 && c <= p.c1 && r >= p.r0 && r <= p.r1; };
-        if (inside(col, row) && inside(col2, row2) &&
-            !((col == col2 && (col == p.c0 || col == p.c1)) || (row == row2 && (row == p.r0 || row == p.r1))))
-            return true;
-    }
-    return false;
 }
 
 } // namespace
@@ -135,11 +94,21 @@ int Region::nearestNode(LatLng p) const {
     return best;
 }
 
+int Region::edgeBetween(int a, int b) const {
+    for (int ei : adjacency[static_cast<size_t>(a)]) {
+        const StreetEdge& e = edges[static_cast<size_t>(ei)];
+        if ((e.a == a && e.b == b) || (e.a == b && e.b == a))
+            return ei;
+    }
+    return -1;
+}
+
 double Region::elevationAt(LatLng p) const {
     double x = 0, y = 0;
     frame.toXY(p, x, y);
     // A hill north-east of the centre and gentle rolling ground elsewhere.
-    const double hill = 45.0 * std::exp(-((x - 700) * (x - 700) + (y - 700) * (y - 700)) / (2 * 650.0 * 650.0));
+    const double hill =
+        45.0 * std::exp(-((x - 700) * (x - 700) + (y - 700) * (y - 700)) / (2 * 650.0 * 650.0));
     return 12.0 + hill + 6.0 * std::sin(x / 900.0) + 4.0 * std::cos(y / 700.0);
 }
 
@@ -245,6 +214,70 @@ double Region::costFor(const Parking& p, Seconds start, Seconds end) const {
     return std::round(cost * 100.0) / 100.0;
 }
 
+namespace {
+
+double lengthOf(Vec2 v) {
+    return std::hypot(v.x, v.y);
+}
+
+// Shortest run between two nodes over the streets open to cars, weighted so that a line keeps to
+// the bigger streets: trains and trams to arterials, buses to arterials and main streets.
+std::vector<int> lineRoute(const Region& r, int from, int to, const std::string& mode) {
+    auto weight = [&](StreetClass c) {
+        switch (c) {
+        case StreetClass::Arterial:
+            return 1.0;
+        case StreetClass::Main:
+            return mode == "bus" ? 1.0 : mode == "tram" ? 1.3 : 1.8;
+        default:
+            return mode == "bus" ? 1.7 : 6.0;
+        }
+    };
+    std::vector<double> cost(r.nodes.size(), std::numeric_limits<double>::infinity());
+    std::vector<int> via(r.nodes.size(), -1);
+    using Item = std::pair<double, int>;
+    std::priority_queue<Item, std::vector<Item>, std::greater<>> queue;
+    cost[static_cast<size_t>(from)] = 0;
+    queue.push({0, from});
+    while (!queue.empty()) {
+        const auto [c, n] = queue.top();
+        queue.pop();
+        if (n == to)
+            break;
+        if (c > cost[static_cast<size_t>(n)])
+            continue;
+        for (int ei : r.adjacency[static_cast<size_t>(n)]) {
+            const StreetEdge& e = r.edges[static_cast<size_t>(ei)];
+            if (!e.car)
+                continue;
+            const int m = e.a == n ? e.b : e.a;
+            const double nc = c + e.length * weight(r.streets[static_cast<size_t>(e.street)].cls);
+            if (nc < cost[static_cast<size_t>(m)]) {
+                cost[static_cast<size_t>(m)] = nc;
+                via[static_cast<size_t>(m)] = n;
+                queue.push({nc, m});
+            }
+        }
+    }
+    std::vector<int> path;
+    if (!std::isfinite(cost[static_cast<size_t>(to)]))
+        return path;
+    for (int n = to; n >= 0; n = via[static_cast<size_t>(n)])
+        path.push_back(n);
+    std::reverse(path.begin(), path.end());
+    return path;
+}
+
+// Distance from p to the segment a-b, in metres of the local frame.
+double distanceToSegment(Vec2 p, Vec2 a, Vec2 b) {
+    const Vec2 d{b.x - a.x, b.y - a.y};
+    const double len2 = d.x * d.x + d.y * d.y;
+    const double t = len2 > 0 ? std::clamp(((p.x - a.x) * d.x + (p.y - a.y) * d.y) / len2, 0.0, 1.0) : 0.0;
+    return lengthOf({p.x - (a.x + d.x * t), p.y - (a.y + d.y * t)});
+}
+
+} // namespace
+
 Region generateRegion(const std::string& flavour) {
     Region r;
     r.flavour = flavour;
@@ -253,233 +286,298 @@ Region generateRegion(const std::string& flavour) {
     r.state = sydney ? "NSW" : "VIC";
     r.postcode = sydney ? "2000" : "3000";
 
-    // Streets: a grid of named streets, every fourth one an arterial.
-    for (int c = 0; c < kGrid; ++c)
-        r.streets.push_back({kColumnNames[c], c % 4 == 0});
-    for (int row = 0; row < kGrid; ++row)
-        r.streets.push_back({kRowNames[row], row % 4 == 0});
-    const int pathStreetBase = static_cast<int>(r.streets.size());
-    for (const ParkRect& p : kParks)
-        r.streets.push_back({std::string(p.name) + " Path", false});
-
-    r.nodes.resize(kGrid * kGrid);
-    for (int row = 0; row < kGrid; ++row)
-        for (int c = 0; c < kGrid; ++c) {
-            StreetNode& n = r.nodes[static_cast<size_t>(nodeIndex(c, row))];
-            n.pos = r.frame.toLatLng(gridX(c), gridY(row));
-            n.elevation = 0;
-        }
-    for (StreetNode& n : r.nodes)
-        n.elevation = r.elevationAt(n.pos);
-    r.adjacency.resize(r.nodes.size());
-    auto addEdge = [&](int a, int b, int street, double traffic, bool car, double carSpeed) {
-        StreetEdge e;
-        e.a = a;
-        e.b = b;
-        e.street = street;
-        e.length = distanceMeters(r.nodes[static_cast<size_t>(a)].pos, r.nodes[static_cast<size_t>(b)].pos);
-        e.traffic = traffic;
-        e.car = car;
-        e.carSpeed = carSpeed;
-        r.adjacency[static_cast<size_t>(a)].push_back(static_cast<int>(r.edges.size()));
-        r.adjacency[static_cast<size_t>(b)].push_back(static_cast<int>(r.edges.size()));
-        r.edges.push_back(e);
+    const CityLayout layout = buildCityLayout(r);
+    const double extent = layout.extent;
+    auto xyOf = [&](int node) { return layout.nodeXY[static_cast<size_t>(node)]; };
+    auto toLatLng = [&](Vec2 p) { return r.frame.toLatLng(p.x, p.y); };
+    auto suburbOf = [&](Vec2 p) { return layout.suburbOf(p); };
+    auto streetOf = [&](int edge) -> const Street& {
+        return r.streets[static_cast<size_t>(r.edges[static_cast<size_t>(edge)].street)];
     };
-    auto parkOf = [&](int c, int row, int c2, int row2) -> int {
-        for (int i = 0; i < 3; ++i) {
-            const ParkRect& p = kParks[i];
-            if (c >= p.c0 && c2 <= p.c1 && row >= p.r0 && row2 <= p.r1 && inParkInterior(c, row, c2, row2))
-                return i;
-        }
-        return -1;
+    auto carEdges = [&](int node) {
+        int n = 0;
+        for (int ei : r.adjacency[static_cast<size_t>(node)])
+            n += r.edges[static_cast<size_t>(ei)].car ? 1 : 0;
+        return n;
     };
-    for (int row = 0; row < kGrid; ++row)
-        for (int c = 0; c < kGrid; ++c) {
-            if (c + 1 < kGrid) { // east-west segment of row street
-                const int park = parkOf(c, row, c + 1, row);
-                if (park >= 0)
-                    addEdge(nodeIndex(c, row), nodeIndex(c + 1, row), pathStreetBase + park, 0.0, false, 0);
-                else
-                    addEdge(nodeIndex(c, row), nodeIndex(c + 1, row), kGrid + row, row % 4 == 0 ? 0.9 : 0.3, true,
-                            row % 4 == 0 ? 16.7 : 11.1);
-            }
-            if (row + 1 < kGrid) { // north-south segment of column street
-                // The river is crossed on bridges only.
-                if (row == kRiverRow && c % 4 != 1)
-                    continue;
-                const int park = parkOf(c, row, c, row + 1);
-                if (park >= 0)
-                    addEdge(nodeIndex(c, row), nodeIndex(c, row + 1), pathStreetBase + park, 0.0, false, 0);
-                else
-                    addEdge(nodeIndex(c, row), nodeIndex(c, row + 1), c, c % 4 == 0 ? 0.9 : 0.3, true,
-                            c % 4 == 0 ? 16.7 : 11.1);
+    // The crossing of roads nearest to p.
+    auto junctionNear = [&](Vec2 p) {
+        int best = 0;
+        double bestD = 1e300;
+        for (size_t i = 0; i < layout.nodeXY.size(); ++i) {
+            const double d = lengthOf({layout.nodeXY[i].x - p.x, layout.nodeXY[i].y - p.y});
+            if (d < bestD && carEdges(static_cast<int>(i)) >= 3) {
+                bestD = d;
+                best = static_cast<int>(i);
             }
         }
+        return best;
+    };
+    // The biggest street at a node other than `except`: the cross street of a corner.
+    auto crossStreet = [&](int node, const std::string& except) {
+        const Street* best = nullptr;
+        for (int ei : r.adjacency[static_cast<size_t>(node)]) {
+            const Street& s = streetOf(ei);
+            if (s.name != except && (!best || static_cast<int>(s.cls) < static_cast<int>(best->cls)))
+                best = &s;
+        }
+        return best ? best->name : except;
+    };
+    // The nearest street other than `except` along the streets from a node, for naming a place
+    // on a stretch without a corner of its own.
+    auto streetNear = [&](int node, const std::string& except) {
+        std::vector<int> queue{node};
+        std::set<int> seen{node};
+        for (size_t i = 0; i < queue.size() && i < 64; ++i)
+            for (int ei : r.adjacency[static_cast<size_t>(queue[i])]) {
+                const Street& s = streetOf(ei);
+                if (s.name != except && s.cls != StreetClass::Path)
+                    return s.name;
+                const StreetEdge& e = r.edges[static_cast<size_t>(ei)];
+                const int next = e.a == queue[i] ? e.b : e.a;
+                if (seen.insert(next).second)
+                    queue.push_back(next);
+            }
+        return except;
+    };
+    auto houseNumber = [](const std::string& seed, int most) {
+        return 1 + static_cast<int>(stableHash(seed) % static_cast<std::uint64_t>(most));
+    };
+    auto addressOf = [&](int number, const std::string& street, Vec2 at) {
+        return std::to_string(number) + " " + street + ", " + suburbOf(at) + " " + r.state + " " + r.postcode;
+    };
+    const int centralNode = junctionNear({0, 0});
 
-    // Water: the river between rows 4 and 5, gently winding; parks as green rectangles.
-    {
-        Polygon river;
-        river.name = "Yarrin River";
-        const double yMid = (gridY(kRiverRow) + gridY(kRiverRow + 1)) / 2;
-        const double x0 = gridX(0) - 400, x1 = gridX(kGrid - 1) + 400;
-        for (int i = 0; i <= 20; ++i) {
-            const double x = x0 + (x1 - x0) * i / 20.0;
-            river.ring.push_back(r.frame.toLatLng(x, yMid + 45 + 25 * std::sin(x / 600.0)));
-        }
-        for (int i = 20; i >= 0; --i) {
-            const double x = x0 + (x1 - x0) * i / 20.0;
-            river.ring.push_back(r.frame.toLatLng(x, yMid - 45 + 25 * std::sin(x / 600.0)));
-        }
-        river.ring.push_back(river.ring.front());
-        r.water.push_back(std::move(river));
-        for (const ParkRect& p : kParks) {
-            Polygon park;
-            park.name = p.name;
-            const double xa = gridX(p.c0) + 12, xb = gridX(p.c1) - 12, ya = gridY(p.r0) + 12, yb = gridY(p.r1) - 12;
-            park.ring = {r.frame.toLatLng(xa, ya), r.frame.toLatLng(xb, ya), r.frame.toLatLng(xb, yb),
-                         r.frame.toLatLng(xa, yb), r.frame.toLatLng(xa, ya)};
-            r.parks.push_back(std::move(park));
-        }
-    }
-
-    // Transport lines. Stops of the same mode at the same node are shared between lines.
+    // Transport lines along the streets. Stops of the same type at the same corner are shared.
     std::map<std::pair<std::string, int>, int> stopAt;
-    auto crossName = [&](int c, int row) { return std::string(kColumnNames[c]) + " / " + kRowNames[row]; };
-    auto stopFor = [&](const std::string& mode, const std::string& type, int c, int row, const std::string& name) {
-        const int node = nodeIndex(c, row);
+    std::set<std::string> stationNames;
+    auto stationName = [&](int node, const std::string& street) {
+        if (node == centralNode)
+            return std::string("Central");
+        std::string name = suburbOf(xyOf(node));
+        const std::string cross = crossStreet(node, street);
+        const std::string root = cross.substr(0, cross.find(' '));
+        if (stationNames.count(name))
+            name = root;
+        if (stationNames.count(name))
+            name = suburbOf(xyOf(node)) + " " + root;
+        return name;
+    };
+    auto stopFor = [&](const Line& line, const std::string& type, int node, const std::string& street,
+                       bool stations) {
         auto key = std::make_pair(type, node);
-        auto it = stopAt.find(key);
-        if (it != stopAt.end())
+        if (auto it = stopAt.find(key); it != stopAt.end())
             return it->second;
         Stop s;
         s.id = fmt2("S%04d", static_cast<int>(r.stops.size()) + 1);
-        s.name = name;
+        const std::string cross = crossStreet(node, street);
+        s.name = stations          ? stationName(node, street)
+                 : cross != street ? street + " / " + cross
+                                   : street + " near " + streetNear(node, street);
+        if (stations)
+            stationNames.insert(s.name);
         s.type = type;
-        s.mode = mode;
+        s.mode = line.mode;
         s.node = node;
         s.pos = r.nodes[static_cast<size_t>(node)].pos;
-        s.address = fmt2("%d ", 1 + static_cast<int>(stableHash(s.id) % 180)) + kColumnNames[c] + ", " +
-                    suburbOf(c, row) + " " + r.state + " " + r.postcode;
+        s.address = addressOf(houseNumber(s.id, 180), street, xyOf(node));
         r.stops.push_back(s);
         stopAt[key] = static_cast<int>(r.stops.size()) - 1;
         return static_cast<int>(r.stops.size()) - 1;
     };
-    auto addLine = [&](Line line, const std::vector<std::pair<int, int>>& cells, int every, const std::string& type,
-                       double speed, int dwell, bool stationNames) {
-        std::vector<int> stopIdx;
-        for (size_t i = 0; i < cells.size(); i += static_cast<size_t>(every)) {
-            const auto [c, row] = cells[i];
-            std::string name = crossName(c, row);
-            if (stationNames)
-                name = (c == kGrid / 2 && row == kGrid / 2) ? "Central" : suburbOf(c, row) + " " + kRowNames[row];
-            stopIdx.push_back(stopFor(line.mode, type, c, row, name));
-        }
-        line.stops = stopIdx;
+    auto finishLine = [&](Line& line, double speed, int dwell) {
+        // Times between stops follow the line's course.
+        std::vector<double> along{0};
+        for (size_t i = 1; i < line.shape.size(); ++i)
+            along.push_back(along.back() + distanceMeters(line.shape[i - 1], line.shape[i]));
+        line.offsets = {0};
         int t = 0;
-        line.offsets.push_back(0);
-        for (size_t i = 1; i < stopIdx.size(); ++i) {
-            const double d = distanceMeters(r.stops[static_cast<size_t>(stopIdx[i - 1])].pos,
-                                            r.stops[static_cast<size_t>(stopIdx[i])].pos);
+        for (size_t i = 1; i < line.stops.size(); ++i) {
+            const double d = along[static_cast<size_t>(line.stopShapeIndex[i])] -
+                             along[static_cast<size_t>(line.stopShapeIndex[i - 1])];
             t += static_cast<int>(std::lround(d / speed)) + dwell;
             line.offsets.push_back(t);
         }
         const int index = static_cast<int>(r.lines.size());
-        for (int s : stopIdx) {
+        for (int s : line.stops) {
             auto& ls = r.stops[static_cast<size_t>(s)].lines;
             if (std::find(ls.begin(), ls.end(), index) == ls.end())
                 ls.push_back(index);
         }
         r.lines.push_back(std::move(line));
     };
-    auto column = [](int c, int r0, int r1) {
-        std::vector<std::pair<int, int>> cells;
-        for (int row = r0; row <= r1; ++row)
-            cells.push_back({c, row});
-        return cells;
+    auto addLine = [&](Line line, const std::vector<Vec2>& waypoints, double spacing, const std::string& type,
+                       double speed, int dwell, bool stations) {
+        std::vector<int> path;
+        int previous = -1;
+        for (const Vec2& w : waypoints) {
+            const int node = w.x == 0 && w.y == 0 ? centralNode : junctionNear(w);
+            if (previous >= 0 && node != previous) {
+                std::vector<int> leg = lineRoute(r, previous, node, line.mode);
+                path.insert(path.end(), leg.begin() + (path.empty() ? 0 : 1), leg.end());
+            }
+            previous = node;
+        }
+        // A line never passes the same corner twice: loops and spurs at the waypoints go.
+        std::vector<int> simple;
+        std::map<int, size_t> at;
+        for (int n : path) {
+            if (auto it = at.find(n); it != at.end()) {
+                for (size_t i = it->second + 1; i < simple.size(); ++i)
+                    at.erase(simple[i]);
+                simple.resize(it->second + 1);
+                continue;
+            }
+            at[n] = simple.size();
+            simple.push_back(n);
+        }
+        if (simple.size() < 2)
+            return;
+        line.path = simple;
+        for (int n : simple)
+            line.shape.push_back(r.nodes[static_cast<size_t>(n)].pos);
+        // Stops at corners about `spacing` apart, and at both ends.
+        std::vector<size_t> calls;
+        double run = 0;
+        for (size_t i = 0; i < simple.size(); ++i) {
+            if (i > 0)
+                run += distanceMeters(line.shape[i - 1], line.shape[i]);
+            const bool last = i + 1 == simple.size();
+            const bool corner = carEdges(simple[i]) >= 3;
+            const bool central = stations && simple[i] == centralNode; // every train calls at Central
+            if (!(i == 0 || last || central || (run >= spacing && corner) || run >= 1.8 * spacing))
+                continue;
+            // A stop just short of the terminus or of Central gives way to it.
+            if ((last || central) && run < 0.35 * spacing && calls.size() > 1)
+                calls.pop_back();
+            calls.push_back(i);
+            run = 0;
+        }
+        for (size_t i : calls) {
+            const int e = r.edgeBetween(simple[i], simple[i == 0 ? 1 : i - 1]);
+            const std::string street = e >= 0 ? streetOf(e).name : std::string();
+            line.stops.push_back(stopFor(line, type, simple[i], street, stations));
+            line.stopShapeIndex.push_back(static_cast<int>(i));
+        }
+        finishLine(line, speed, dwell);
     };
-    auto rowCells = [](int row, int c0, int c1) {
-        std::vector<std::pair<int, int>> cells;
-        for (int c = c0; c <= c1; ++c)
-            cells.push_back({c, row});
-        return cells;
+    // Three points across the region: in at one side, past the centre at `offset`, out the other.
+    auto across = [&](double bearing, double offset) {
+        const double rad = bearing * 3.14159265358979323846 / 180.0;
+        const Vec2 d{std::cos(rad), std::sin(rad)}, n{-d.y, d.x};
+        const double reach = 0.9 * extent;
+        return std::vector<Vec2>{{d.x * reach + n.x * offset, d.y * reach + n.y * offset},
+                                 {n.x * offset, n.y * offset},
+                                 {-d.x * reach + n.x * offset, -d.y * reach + n.y * offset}};
     };
-
-    r.disruptions = {
-        {"D1", "Tram 19 diverted", "Works on Lygon Street: trams 19 run via Market Street until further notice.",
-         "https://example.org/disruptions/D1"},
-        {"D2", "Delays on route 203", "Road works on Hoddle Road cause delays of up to 10 minutes.",
-         "https://example.org/disruptions/D2"},
-        {"D3", "Lifts out of service", "The lifts at Central are out of service; use the ramps on Collins Road.", ""},
-    };
+    const double turn = static_cast<double>(stableHash(flavour, 5) % 40) - 20.0;
 
     Line t1{"T1", "Northern", "#0072CE", "train", false, 8};
     t1.disruptionIds = {"D3"};
-    addLine(t1, column(12, 0, 24), 4, "train_station", 16.0, 40, true);
+    addLine(t1, {{-0.15 * extent, -0.9 * extent}, {0, 0}, {0.2 * extent, 0.9 * extent}}, 1000,
+            "train_station", 16.0, 40, true);
     Line t2{"T2", "Eastern", "#6F2C91", "train", false, 10};
-    addLine(t2, rowCells(12, 0, 24), 4, "train_station", 16.0, 40, true);
+    addLine(t2, {{-0.9 * extent, 0.05 * extent}, {0, 0}, {0.9 * extent, -0.1 * extent}}, 1000,
+            "train_station", 16.0, 40, true);
     const int tarni = r.lines.back().stops.front();
     r.stops[static_cast<size_t>(tarni)].type = "tarni_station";
 
-    const std::array<std::pair<const char*, int>, 4> trams = {{{"11", 4}, {"19", 20}, {"48", 8}, {"96", 16}}};
+    const std::array<std::pair<const char*, double>, 4> trams = {
+        {{"11", 250}, {"19", -300}, {"48", 420}, {"96", -150}}};
     for (size_t i = 0; i < trams.size(); ++i) {
         Line l{std::string("TR") + trams[i].first, trams[i].first, "#78BE20", "tram", false, 8};
         if (std::string(trams[i].first) == "19") {
             l.disruptionIds = {"D1"};
             l.delaySeconds = 240;
         }
-        const int at = trams[i].second;
-        addLine(l, i < 2 ? column(at, 0, 24) : rowCells(at, 0, 24), 2, "tram_stop", 6.0, 20, false);
+        addLine(l, across(30 + 45.0 * static_cast<double>(i) + turn, trams[i].second), 380, "tram_stop", 6.0,
+                20, false);
     }
-    const std::array<std::pair<int, bool>, 8> buses = {
-        {{2, true}, {6, true}, {10, true}, {14, true}, {18, true}, {22, true}, {2, false}, {22, false}}};
-    for (size_t i = 0; i < buses.size(); ++i) {
+    for (size_t i = 0; i < 8; ++i) {
         const std::string name = std::to_string(200 + i);
         Line l{"B" + name, name, i % 2 ? "#FF8200" : "#E35205", "bus", false, 12};
         if (name == "203") {
             l.disruptionIds = {"D2"};
             l.delaySeconds = 420;
         }
-        const auto [at, vertical] = buses[i];
-        // Vertical buses cross the river on bridge columns only; shift to the nearest bridge.
-        const int col = vertical ? (at % 4 == 1 ? at : at - (at % 4) + 1) : at;
-        addLine(l, vertical ? column(std::min(col, kGrid - 1), 0, 24) : rowCells(at, 0, 24), 1, "bus_stop", 7.0, 15,
+        const double offset = (i % 2 ? -1.0 : 1.0) * (700.0 + 130.0 * static_cast<double>(i));
+        addLine(l, across(10 + 22.5 * static_cast<double>(i) - turn, offset), 300, "bus_stop", 7.0, 15,
                 false);
     }
     Line night{"N1", "N1", "#1B1B6F", "bus", true, 30};
-    addLine(night, rowCells(10, 0, 24), 2, "night_bus_stop", 8.0, 10, false);
+    addLine(night, across(100 + turn, 350), 650, "night_bus_stop", 8.0, 10, false);
 
-    // The ferry runs on the river with stops beside the bridges.
+    // The ferry runs on the water between wharves off the banks.
     {
+        const Waterway& w = layout.water;
+        double first = 1e300, last = -1e300;
+        for (size_t i = 0; i < w.centre.size(); ++i)
+            if (std::fabs(w.centre[i].x) < 0.8 * extent && std::fabs(w.centre[i].y) < 0.8 * extent) {
+                first = std::min(first, w.station[i]);
+                last = std::max(last, w.station[i]);
+            }
         Line ferry{"F1", "F1", "#00A3AD", "ferry", false, 20};
-        std::vector<int> stopIdx;
-        for (int c : {1, 9, 17, 21}) {
+        std::set<std::string> wharfNames;
+        std::vector<double> stations;
+        for (int k = 0; k < 4 && last > first; ++k)
+            stations.push_back(first + (last - first) * (k + 0.5) / 4.0);
+        for (size_t k = 0; k < stations.size(); ++k) {
+            const double half = w.nearest(w.pointAt(stations[k], 0)).halfWidth;
+            const double side = w.harbour ? (k % 2 ? -1.0 : 1.0) : 1.0;
+            const Vec2 at = w.pointAt(stations[k], side * (half - (w.harbour ? 35.0 : 15.0)));
+            if (k > 0) // along the middle of the water from the previous wharf
+                for (size_t i = 0; i < w.centre.size(); ++i)
+                    if (w.station[i] > stations[k - 1] + 20 && w.station[i] < stations[k] - 20)
+                        ferry.shape.push_back(toLatLng(w.centre[i]));
             Stop s;
             s.id = fmt2("S%04d", static_cast<int>(r.stops.size()) + 1);
-            s.name = std::string(kColumnNames[c]) + " Wharf";
+            s.node = r.nearestNode(toLatLng(at));
+            // Named after the street that leads down to it; the bank road is a wharf's address.
+            const std::string street = streetOf(r.adjacency[static_cast<size_t>(s.node)].front()).name;
+            const std::string lead = streetNear(s.node, street);
+            s.name = lead.substr(0, lead.find(' ')) + " Wharf";
+            if (!wharfNames.insert(s.name).second) {
+                s.name = suburbOf(at) + " Wharf";
+                if (!wharfNames.insert(s.name).second)
+                    s.name += " " + std::to_string(k + 1);
+            }
             s.type = "ferry_stop";
             s.mode = "ferry";
-            s.pos = r.frame.toLatLng(gridX(c) + 30, (gridY(kRiverRow) + gridY(kRiverRow + 1)) / 2);
-            s.node = nodeIndex(c, kRiverRow);
-            s.address = std::string("Wharf 1, ") + kColumnNames[c] + ", " + suburbOf(c, kRiverRow) + " " + r.state +
-                        " " + r.postcode;
+            s.pos = toLatLng(at);
+            s.address = "Wharf " + std::to_string(k + 1) + ", " + street + ", " + suburbOf(at) + " " +
+                        r.state + " " + r.postcode;
+            ferry.stopShapeIndex.push_back(static_cast<int>(ferry.shape.size()));
+            ferry.shape.push_back(s.pos);
+            ferry.stops.push_back(static_cast<int>(r.stops.size()));
             r.stops.push_back(s);
-            stopIdx.push_back(static_cast<int>(r.stops.size()) - 1);
         }
-        ferry.stops = stopIdx;
-        ferry.offsets.push_back(0);
-        int t = 0;
-        for (size_t i = 1; i < stopIdx.size(); ++i) {
-            t += static_cast<int>(std::lround(distanceMeters(r.stops[static_cast<size_t>(stopIdx[i - 1])].pos,
-                                                             r.stops[static_cast<size_t>(stopIdx[i])].pos) /
-                                              5.0)) +
-                 60;
-            ferry.offsets.push_back(t);
-        }
-        const int index = static_cast<int>(r.lines.size());
-        for (int s : stopIdx)
-            r.stops[static_cast<size_t>(s)].lines.push_back(index);
-        r.lines.push_back(std::move(ferry));
+        if (ferry.stops.size() >= 2)
+            finishLine(ferry, 5.0, 60);
     }
+
+    // Disruptions name the streets of the lines they touch.
+    auto streetAtMiddle = [&](const std::string& lineId) {
+        const int li = r.findLine(lineId);
+        if (li < 0)
+            return std::pair<std::string, std::string>{"the route", "a nearby street"};
+        const std::vector<int>& path = r.lines[static_cast<size_t>(li)].path;
+        const size_t mid = path.size() / 2;
+        const int e = r.edgeBetween(path[mid], path[mid - 1]);
+        const std::string street = e >= 0 ? streetOf(e).name : std::string("the route");
+        return std::pair<std::string, std::string>{street, crossStreet(path[mid], street)};
+    };
+    const auto [d1Street, d1Via] = streetAtMiddle("TR19");
+    const auto [d2Street, d2Via] = streetAtMiddle("B203");
+    r.disruptions = {
+        {"D1", "Tram 19 diverted",
+         "Works on " + d1Street + ": trams 19 run via " + d1Via + " until further notice.",
+         "https://example.org/disruptions/D1"},
+        {"D2", "Delays on route 203", "Road works on " + d2Street + " cause delays of up to 10 minutes.",
+         "https://example.org/disruptions/D2"},
+        {"D3", "Lifts out of service",
+         "The lifts at Central are out of service; use the ramps on " + crossStreet(centralNode, "") + ".",
+         ""},
+    };
 
     for (size_t li = 0; li < r.lines.size(); ++li) {
         const Line& l = r.lines[li];
@@ -502,25 +600,65 @@ Region generateRegion(const std::string& flavour) {
                 continue;
             const double d = distanceMeters(r.stops[a].pos, r.stops[b].pos);
             if (d <= 260)
-                r.transfers[a].push_back({static_cast<int>(b), static_cast<int>(std::lround(d * 1.3 / kWalkSpeed)) + 30});
+                r.transfers[a].push_back(
+                    {static_cast<int>(b), static_cast<int>(std::lround(d * 1.3 / kWalkSpeed)) + 30});
         }
 
-    // Parking: car parks at scattered corners, metered street segments along the arterials.
-    const char* const parkNames[] = {"Central", "Market", "Riverside", "Harbour", "Station", "Gallery", "Plaza",
-                                     "Arcade",  "Civic",  "Quarter",   "Exchange", "Lanes"};
+    // A point beside an edge: `t` of the way along it, `off` metres to its left.
+    auto beside = [&](const StreetEdge& e, double t, double off) {
+        const Vec2 a = xyOf(e.a), b = xyOf(e.b);
+        const Vec2 d{b.x - a.x, b.y - a.y};
+        const double len = std::max(1e-9, lengthOf(d));
+        return Vec2{a.x + d.x * t - d.y / len * off, a.y + d.y * t + d.x / len * off};
+    };
+    auto clearOfStreets = [&](Vec2 p, double clearance) {
+        for (const StreetEdge& e : r.edges)
+            if (distanceToSegment(p, xyOf(e.a), xyOf(e.b)) < clearance)
+                return false;
+        return true;
+    };
+
+    // Car parks: beside main and minor streets, off the water and out of the parks.
+    const char* const parkNames[] = {"Central", "Market", "Riverside", "Harbour", "Station",  "Gallery",
+                                     "Plaza",   "Arcade", "Civic",     "Quarter", "Exchange", "Lanes"};
+    std::vector<Vec2> carParks;
     for (int i = 0; i < 40; ++i) {
-        const std::uint64_t h = stableHash("carpark" + std::to_string(i), 7);
-        int c = static_cast<int>(h % kGrid), row = static_cast<int>((h >> 8) % kGrid);
-        if (row == kRiverRow || row == kRiverRow + 1)
-            row += 2;
+        std::uint64_t h = 0;
+        int edge = -1;
+        Vec2 at{};
+        for (int attempt = 0; attempt < 500 && edge < 0; ++attempt) {
+            h = stableHash("carpark" + std::to_string(i) + "/" + std::to_string(attempt), 7);
+            const int candidate = static_cast<int>(h % r.edges.size());
+            const StreetEdge& e = r.edges[static_cast<size_t>(candidate)];
+            const StreetClass cls = r.streets[static_cast<size_t>(e.street)].cls;
+            if (!e.car || e.bridge || e.length < 70 || cls == StreetClass::Arterial)
+                continue;
+            // The first dozen gather round the centre, where the car parks are busiest.
+            const Vec2 p = beside(e, 0.5, ((h >> 40) % 2 ? 1 : -1) * 30.0);
+            if (i < 12 && lengthOf(p) > 1500)
+                continue;
+            if (std::fabs(p.x) > 0.9 * extent || std::fabs(p.y) > 0.9 * extent ||
+                layout.water.contains(p, 15) || layout.inPark(p) || !clearOfStreets(p, 18))
+                continue;
+            bool apart = true;
+            for (const Vec2& other : carParks)
+                apart = apart && lengthOf({other.x - p.x, other.y - p.y}) > 150;
+            if (!apart)
+                continue;
+            edge = candidate;
+            at = p;
+        }
+        carParks.push_back(at);
+        const std::string& street = streetOf(std::max(edge, 0)).name;
         Parking p;
         p.id = fmt2("CP%03d", i + 1);
         p.offStreet = true;
         p.name = std::string(parkNames[i % 12]) + " Car Park" + (i >= 12 ? fmt2(" %d", i / 12 + 1) : "");
-        p.suburb = suburbOf(c, row) + " " + r.state + " " + r.postcode;
-        p.address = fmt2("%d ", 2 + static_cast<int>((h >> 16) % 200)) + kColumnNames[c];
-        p.phone = fmt2("03 9%03d ", static_cast<int>((h >> 20) % 1000)) + fmt2("%04d", static_cast<int>((h >> 30) % 10000));
-        p.pos = r.frame.toLatLng(gridX(c) + 40, gridY(row) + 40);
+        p.suburb = suburbOf(at) + " " + r.state + " " + r.postcode;
+        p.address = fmt2("%d ", 2 + static_cast<int>((h >> 16) % 200)) + street;
+        p.phone = fmt2("03 9%03d ", static_cast<int>((h >> 20) % 1000)) +
+                  fmt2("%04d", static_cast<int>((h >> 30) % 10000));
+        p.pos = toLatLng(at);
         p.bays = 80 + static_cast<int>((h >> 24) % 600);
         p.liveData = i % 5 != 4;
         p.hourly = 4.0 + static_cast<double>((h >> 12) % 8);
@@ -550,18 +688,31 @@ Region generateRegion(const std::string& flavour) {
             p.hours["other"] = {"10:00", "16:00"};
             break;
         }
-        RateBand hourly{"Hourly", std::nullopt, std::string("00:00"), std::string("00:00"),
-                        {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"}, {}};
+        RateBand hourly{"Hourly",
+                        std::nullopt,
+                        std::string("00:00"),
+                        std::string("00:00"),
+                        {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"},
+                        {}};
         for (int hrs : {1, 2, 3})
-            hourly.prices.push_back({fmt2(hrs == 1 ? "%d hr" : "%d hrs", hrs), std::min(p.hourly * hrs, p.dailyMax)});
+            hourly.prices.push_back(
+                {fmt2(hrs == 1 ? "%d hr" : "%d hrs", hrs), std::min(p.hourly * hrs, p.dailyMax)});
         hourly.prices.push_back({"Daily max", p.dailyMax});
         p.bands.push_back(hourly);
         if (p.earlyBird > 0)
-            p.bands.push_back({"Early bird", std::string("Enter 06:00-09:30, exit after 15:00"), std::string("06:00"),
-                               std::string("19:00"), {"Mon", "Tue", "Wed", "Thu", "Fri"}, {{"Flat rate", p.earlyBird}}});
+            p.bands.push_back({"Early bird",
+                               std::string("Enter 06:00-09:30, exit after 15:00"),
+                               std::string("06:00"),
+                               std::string("19:00"),
+                               {"Mon", "Tue", "Wed", "Thu", "Fri"},
+                               {{"Flat rate", p.earlyBird}}});
         if (i % 4 == 2)
-            p.bands.push_back({"Night", std::nullopt, std::string("18:00"), std::string("02:00"),
-                               {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"}, {{"Flat rate", 12.0}}});
+            p.bands.push_back({"Night",
+                               std::nullopt,
+                               std::string("18:00"),
+                               std::string("02:00"),
+                               {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"},
+                               {{"Flat rate", 12.0}}});
         p.facilities = {"CCTV"};
         if (i % 2 == 0)
             p.facilities.push_back("EV charging");
@@ -571,102 +722,140 @@ Region generateRegion(const std::string& flavour) {
         p.websiteUrl = "https://example.org/parking/" + p.id;
         r.parking.push_back(std::move(p));
     }
+    // Metered street segments: pieces of main streets and arterials, along one side of the street.
+    std::set<int> metered;
     for (int i = 0; i < 60; ++i) {
-        // Street segments along arterial rows and columns, one block long.
-        const std::uint64_t h = stableHash("onstreet" + std::to_string(i), 11);
-        const bool vertical = i % 2 == 0;
-        const int line = static_cast<int>((h % 6) + 1) * 4 % kGrid;
-        int along = static_cast<int>((h >> 8) % (kGrid - 1));
-        if (vertical && along == kRiverRow)
-            ++along;
+        std::uint64_t h = 0;
+        int edge = -1;
+        for (int attempt = 0; attempt < 2000 && edge < 0; ++attempt) {
+            h = stableHash("onstreet" + std::to_string(i) + "/" + std::to_string(attempt), 11);
+            const int candidate = static_cast<int>(h % r.edges.size());
+            const StreetEdge& e = r.edges[static_cast<size_t>(candidate)];
+            const StreetClass cls = r.streets[static_cast<size_t>(e.street)].cls;
+            const Vec2 m = beside(e, 0.5, 0);
+            if (!e.car || e.bridge || e.length < 90 || cls == StreetClass::Minor ||
+                metered.count(candidate) || lengthOf(m) > (i < 20 ? 1400 : 0.85 * extent))
+                continue;
+            edge = candidate;
+        }
+        edge = std::max(edge, 0);
+        metered.insert(edge);
+        const StreetEdge& e = r.edges[static_cast<size_t>(edge)];
         Parking p;
         p.id = fmt2("OS%03d", i + 1);
         p.offStreet = false;
-        const int c0 = vertical ? line : along, r0 = vertical ? along : line;
-        const int c1 = vertical ? line : along + 1, r1 = vertical ? along + 1 : line;
-        p.name = vertical ? kColumnNames[line] : kRowNames[line];
-        p.suburb = suburbOf(c0, r0) + " " + r.state + " " + r.postcode;
-        p.address = fmt2("%d-", 1 + 2 * along) + fmt2("%d ", 3 + 2 * along) + p.name;
+        p.name = streetOf(edge).name;
+        const int from = 1 + 2 * static_cast<int>((h >> 8) % 60);
+        p.suburb = suburbOf(beside(e, 0.5, 0)) + " " + r.state + " " + r.postcode;
+        p.address = fmt2("%d-", from) + fmt2("%d ", from + 2 + 2 * static_cast<int>((h >> 14) % 6)) + p.name;
         const double off = (i % 4 < 2) ? 6 : -6; // either side of the street
-        const LatLng a = r.frame.toLatLng(gridX(c0) + (vertical ? off : 20), gridY(r0) + (vertical ? 20 : off));
-        const LatLng b = r.frame.toLatLng(gridX(c1) + (vertical ? off : -20), gridY(r1) + (vertical ? -20 : off));
+        const LatLng a = toLatLng(beside(e, 0.2, off)), b = toLatLng(beside(e, 0.8, off));
         p.multiPolygon = i % 10 == 9;
-        if (p.multiPolygon) {
-            const LatLng a2 = r.frame.toLatLng(gridX(c0) + (vertical ? off * 2 : 20), gridY(r0) + (vertical ? 20 : off * 2));
-            const LatLng b2 = r.frame.toLatLng(gridX(c1) + (vertical ? off * 2 : -20), gridY(r1) + (vertical ? -20 : off * 2));
-            p.shape = {a, b, b2, a2, a};
-        } else {
+        if (p.multiPolygon)
+            p.shape = {a, b, toLatLng(beside(e, 0.8, off * 2)), toLatLng(beside(e, 0.2, off * 2)), a};
+        else
             p.shape = {a, b};
-        }
         p.pos = {(a.lat + b.lat) / 2, (a.lng + b.lng) / 2};
         p.bays = 6 + static_cast<int>((h >> 16) % 20);
         p.liveData = i % 6 != 5;
         p.hourly = 3.0 + static_cast<double>((h >> 20) % 5);
         p.busyness = 0.7 + static_cast<double>((h >> 24) % 60) / 100.0;
-        p.bands.push_back({"Meter", std::string("2P"), std::string("07:30"), std::string("18:30"),
-                           {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat"}, {{"Per hour", p.hourly}}});
-        p.bands.push_back({"After hours", std::nullopt, std::string("18:30"), std::string("07:30"),
-                           {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"}, {{"Free", 0.0}}});
+        p.bands.push_back({"Meter",
+                           std::string("2P"),
+                           std::string("07:30"),
+                           std::string("18:30"),
+                           {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat"},
+                           {{"Per hour", p.hourly}}});
+        p.bands.push_back({"After hours",
+                           std::nullopt,
+                           std::string("18:30"),
+                           std::string("07:30"),
+                           {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"},
+                           {{"Free", 0.0}}});
         r.parking.push_back(std::move(p));
     }
 
-    // Places: landmarks, stations and street addresses.
+    // Places: landmarks at corners round the region, stations, parks and street addresses.
     struct Landmark {
         const char* name;
         const char* type;
-        int c, row;
+        double reach; // how far from the centre, as a share of the region
     };
     const Landmark landmarks[] = {
-        {"State Library", "location", 12, 14},   {"Town Hall", "location", 13, 12},
-        {"Central Station", "station", 12, 12},  {"Riverside Market", "location", 9, 6},
-        {"Art Gallery", "location", 10, 3},      {"Concert Hall", "location", 11, 2},
-        {"Stadium", "location", 20, 10},         {"University", "location", 11, 20},
-        {"Royal Hospital", "location", 14, 19},  {"Aquarium", "location", 6, 5},
-        {"Museum", "location", 15, 15},          {"Botanic Gardens", "location", 19, 7},
-        {"Flagstaff Gardens", "location", 15, 15}, {"Treasury Gardens", "location", 4, 17},
-        {"Harbour Bus Interchange", "transit_hub", 2, 12}, {"Eastgate Transit Hub", "transit_hub", 24, 12},
-        {"Airport Express Terminal", "airport", 0, 24}, {"Northcote Station", "station", 12, 24},
-        {"Docklands Wharf", "location", 1, 5},   {"Convention Centre", "location", 7, 4},
-        {"City Baths", "location", 13, 17},      {"Queen Market", "location", 16, 13},
-        {"Chinatown", "location", 14, 13},       {"Parliament House", "location", 17, 14},
-        {"Cathedral", "location", 12, 11},       {"Ice Arena", "location", 3, 11},
-        {"Observation Deck", "location", 11, 9}, {"Cinema Complex", "location", 18, 12},
-        {"Public Pool", "location", 21, 18},     {"Zoo", "location", 8, 22},
+        {"State Library", "location", 0.08},
+        {"Town Hall", "location", 0.06},
+        {"Art Gallery", "location", 0.2},
+        {"Concert Hall", "location", 0.25},
+        {"Stadium", "location", 0.5},
+        {"University", "location", 0.45},
+        {"Royal Hospital", "location", 0.3},
+        {"Aquarium", "location", 0.3},
+        {"Museum", "location", 0.15},
+        {"Botanic Gardens", "location", 0.4},
+        {"Harbour Bus Interchange", "transit_hub", 0.55},
+        {"Eastgate Transit Hub", "transit_hub", 0.65},
+        {"Airport Express Terminal", "airport", 0.85},
+        {"Convention Centre", "location", 0.3},
+        {"City Baths", "location", 0.2},
+        {"Queen Market", "location", 0.12},
+        {"Chinatown", "location", 0.1},
+        {"Parliament House", "location", 0.14},
+        {"Cathedral", "location", 0.07},
+        {"Ice Arena", "location", 0.5},
+        {"Observation Deck", "location", 0.1},
+        {"Cinema Complex", "location", 0.35},
+        {"Public Pool", "location", 0.6},
+        {"Zoo", "location", 0.7},
+        {"Riverside Market", "location", 0.3},
     };
     int placeNo = 1;
+    auto addPlace = [&](const std::string& name, const std::string& type, LatLng pos,
+                        const std::string& address) {
+        r.places.push_back({fmt2("P%04d", placeNo++), name, address, type, pos});
+    };
+    {
+        const int node = centralNode;
+        const Vec2 at{xyOf(node).x + 20, xyOf(node).y + 20};
+        addPlace("Central Station", "station", toLatLng(at),
+                 addressOf(houseNumber("Central", 150), crossStreet(node, ""), at));
+    }
     for (const Landmark& l : landmarks) {
-        Place p;
-        p.id = fmt2("P%04d", placeNo++);
-        p.name = l.name;
-        p.type = l.type;
-        p.pos = r.frame.toLatLng(gridX(l.c) + 25, gridY(l.row) + 25);
-        p.address = fmt2("%d ", 1 + static_cast<int>(stableHash(l.name) % 150)) + kColumnNames[l.c] + ", " +
-                    suburbOf(l.c, l.row) + " " + r.state + " " + r.postcode;
-        r.places.push_back(std::move(p));
+        const std::uint64_t h = stableHash(l.name, 13);
+        const double bearing = static_cast<double>(h % 3600) / 10.0 * 3.14159265358979323846 / 180.0;
+        const double reach = l.reach * extent;
+        const int node = junctionNear({reach * std::cos(bearing), reach * std::sin(bearing)});
+        const Vec2 at{xyOf(node).x + 20, xyOf(node).y + 20};
+        addPlace(l.name, l.type, toLatLng(at),
+                 addressOf(houseNumber(l.name, 150), crossStreet(node, ""), at));
+    }
+    for (const Polygon& park : r.parks) {
+        Vec2 c{};
+        for (size_t i = 0; i + 1 < park.ring.size(); ++i) {
+            double x = 0, y = 0;
+            r.frame.toXY(park.ring[i], x, y);
+            c = {c.x + x / static_cast<double>(park.ring.size() - 1),
+                 c.y + y / static_cast<double>(park.ring.size() - 1)};
+        }
+        const int node = r.nearestNode(toLatLng(c));
+        addPlace(park.name, "location", toLatLng(c),
+                 addressOf(houseNumber(park.name, 150), crossStreet(node, ""), c));
     }
     for (const Stop& s : r.stops) {
         if (s.type != "train_station" && s.type != "tarni_station")
             continue;
-        Place p;
-        p.id = fmt2("P%04d", placeNo++);
-        p.name = s.name + " Station";
-        p.type = "station";
-        p.pos = s.pos;
-        p.address = s.address;
-        r.places.push_back(std::move(p));
+        addPlace(s.name + " Station", "station", s.pos, s.address);
     }
     for (int i = 0; placeNo <= 300; ++i) {
         const std::uint64_t h = stableHash("address" + std::to_string(i), 3);
-        const int c = static_cast<int>(h % kGrid), row = static_cast<int>((h >> 8) % kGrid);
-        const bool onColumn = (h >> 16) % 2 == 0;
-        const int number = 1 + static_cast<int>((h >> 20) % 240);
-        Place p;
-        p.id = fmt2("P%04d", placeNo++);
-        p.name = std::to_string(number) + " " + (onColumn ? kColumnNames[c] : kRowNames[row]);
-        p.type = "location";
-        p.pos = r.frame.toLatLng(gridX(c) + (onColumn ? 8 : 60), gridY(row) + (onColumn ? 60 : 8));
-        p.address = suburbOf(c, row) + " " + r.state + " " + r.postcode;
-        r.places.push_back(std::move(p));
+        const StreetEdge& e = r.edges[static_cast<size_t>(h % r.edges.size())];
+        if (!e.car || e.bridge)
+            continue;
+        const Vec2 at =
+            beside(e, 0.2 + static_cast<double>((h >> 12) % 60) / 100.0, (h >> 20) % 2 ? 10 : -10);
+        const int number = 1 + static_cast<int>((h >> 24) % 240);
+        const std::string& street = r.streets[static_cast<size_t>(e.street)].name;
+        addPlace(std::to_string(number) + " " + street, "location", toLatLng(at),
+                 suburbOf(at) + " " + r.state + " " + r.postcode);
     }
     return r;
 }

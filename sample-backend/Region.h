@@ -26,11 +26,16 @@ struct StreetEdge {
     double traffic = 0;   // 0 quiet path .. 1 busy arterial
     bool car = true;      // open to cars
     double carSpeed = 11; // metres per second
+    bool bridge = false;  // crosses water
 };
+
+// How big a street is: the map draws and labels each class differently.
+enum class StreetClass { Arterial, Main, Minor, Path };
+const char* streetClassName(StreetClass c); // "arterial", "main", "minor", "path"
 
 struct Street {
     std::string name;
-    bool arterial = false;
+    StreetClass cls = StreetClass::Minor;
 };
 
 struct Stop {
@@ -51,8 +56,11 @@ struct Line {
     std::string mode;   // train, tram, bus, ferry
     bool night = false;
     int baseHeadwayMin = 10;
-    std::vector<int> stops;   // forward order
-    std::vector<int> offsets; // seconds from the first stop, forward
+    std::vector<int> stops;          // forward order
+    std::vector<int> offsets;        // seconds from the first stop, forward
+    std::vector<int> path;           // street nodes the line runs along, forward (empty on the water)
+    std::vector<LatLng> shape;       // the line's course, forward
+    std::vector<int> stopShapeIndex; // per stop, its point in `shape`
     std::vector<std::string> disruptionIds;
     int delaySeconds = 0; // typical delay on a disrupted line
 };
@@ -82,7 +90,7 @@ struct Parking {
     int bays = 0;
     bool liveData = true;
     double hourly = 0, dailyMax = 0, earlyBird = 0;
-    double clearance = 0; // metres, 0 = none
+    double clearance = 0;                      // metres, 0 = none
     std::map<std::string, OpeningHours> hours; // day code -> hours; a missing day is closed
     std::vector<RateBand> bands;
     std::vector<std::string> facilities;
@@ -130,6 +138,7 @@ struct Region {
     int findParking(const std::string& id, bool offStreet) const;
     const Disruption* findDisruption(const std::string& id) const;
     int nearestNode(LatLng p) const;
+    int edgeBetween(int a, int b) const; // the street edge joining two nodes, -1 when none
     double elevationAt(LatLng p) const;
 
     // Start times (seconds after local midnight) of a line's trips on a service day.

@@ -171,6 +171,27 @@ void BM_RenderPanFrameFromCachedTiles(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderPanFrameFromCachedTiles)->Unit(benchmark::kMillisecond);
 
+// The same pan with a name laid along every line: placement runs per frame for the lines in view.
+void BM_RenderPanFrameWithStreetNames(benchmark::State& state) {
+    Scene scene;
+    (void)scene.style.addLayer(QJsonDocument::fromJson(R"({"id": "names", "type": "symbol", "source": "lines",
+        "layout": {"symbol-placement": "line", "text-field": "Rue de la Paix", "text-size": 12},
+        "paint": {"text-halo-color": "#ffffff", "text-halo-width": 1.5}})")
+                                   .object());
+    MapRenderer renderer;
+    renderer.setStyle(scene.style.snapshot());
+    renderer.setTransform(scene.transform);
+    (void)renderer.render();
+    int i = 0;
+    for (auto _ : state) {
+        Transform t = scene.transform;
+        t.apply({.center = t.pointToCoordinate(t.focalPoint() + QPointF((i++ % 20) * 3, 0))});
+        renderer.setTransform(t);
+        benchmark::DoNotOptimize(renderer.render());
+    }
+}
+BENCHMARK(BM_RenderPanFrameWithStreetNames)->Unit(benchmark::kMillisecond);
+
 void BM_QueryAtPoint(benchmark::State& state) {
     Scene scene;
     MapRenderer renderer;

@@ -15,12 +15,15 @@ namespace {
 const std::string kFrom = "-37.83000,144.94400";
 const std::string kTo = "-37.79500,144.97900";
 
-Answer journeys(const std::string& types, const std::string& time, const std::string& profile = "maas_fastest") {
+Answer journeys(const std::string& types, const std::string& time,
+                const std::string& profile = "maas_fastest") {
     return sharedBackend().get("/api/journeys?from=" + kFrom + "&to=" + kTo + "&" + time +
                                "&favourPaths=paths&profile=" + profile + "&transportTypes=" + types);
 }
 
-Seconds timeOf(const json& v) { return *parseWireTime(v.get<std::string>()); }
+Seconds timeOf(const json& v) {
+    return *parseWireTime(v.get<std::string>());
+}
 
 // Checks one journey and returns its departure and arrival.
 std::pair<Seconds, Seconds> checkJourney(const json& j, const std::set<std::string>& routeIds) {
@@ -72,9 +75,11 @@ std::pair<Seconds, Seconds> checkJourney(const json& j, const std::set<std::stri
     EXPECT_EQ(timeOf(j["arrivalTime"]), timeOf(legs.back()["arrivalTime"]));
     EXPECT_FALSE(j["directions"].empty());
     for (const json& d : j["directions"]) {
-        EXPECT_TRUE(d["instruction"].is_string() && d["action"].is_string() && d["transportType"].is_string());
+        EXPECT_TRUE(d["instruction"].is_string() && d["action"].is_string() &&
+                    d["transportType"].is_string());
         EXPECT_TRUE(d["lat"].is_number() && d["long"].is_number());
-        EXPECT_TRUE(d["remaining"]["distanceMeters"].is_string()) << "the distance travels as a decimal string";
+        EXPECT_TRUE(d["remaining"]["distanceMeters"].is_string())
+            << "the distance travels as a decimal string";
         EXPECT_TRUE(d["remaining"]["time"].is_string());
         for (const json& p : d["elevation"])
             EXPECT_TRUE(p.is_array() && p.size() >= 2 && p[0].is_number() && p[1].is_number());
@@ -96,7 +101,8 @@ TEST(Journeys, EveryModeGivesConnectedLegsFromTheDepartureTime) {
                               "public_transport,walk", "all"}) {
         const Answer a = journeys(types, "departAt=2024-06-03T08:30:00%2B10:00");
         ASSERT_EQ(a.status, 200) << types << a.body;
-        ASSERT_TRUE(a.document["journeys"].is_array() && a.document["routes"].is_array() && a.document["disruptions"].is_array());
+        ASSERT_TRUE(a.document["journeys"].is_array() && a.document["routes"].is_array() &&
+                    a.document["disruptions"].is_array());
         ASSERT_FALSE(a.document["journeys"].empty()) << types;
         for (const json& j : a.document["journeys"]) {
             const auto [dep, arr] = checkJourney(j, routeIdsOf(a.document));
@@ -116,6 +122,43 @@ TEST(Journeys, PublicTransportUsesAtMostTwoTransfers) {
         EXPECT_GE(rides, 1);
         EXPECT_LE(rides, 3);
     }
+}
+
+TEST(Journeys, RidesFollowTheirLinesCourseThroughEveryStop) {
+    // Both ways, so that rides against a line's stored direction are covered too.
+    int rides = 0;
+    for (const auto& [from, to] : {std::pair{kFrom, kTo}, std::pair{kTo, kFrom}}) {
+        const Answer a =
+            sharedBackend().get("/api/journeys?from=" + from + "&to=" + to +
+                                "&departAt=2024-06-03T08:30:00%2B10:00&transportTypes=public_transport");
+        ASSERT_EQ(a.status, 200);
+        for (const json& j : a.document["journeys"])
+            for (const json& leg : j["legs"]) {
+                if (leg["departure"].is_null())
+                    continue;
+                ++rides;
+                const auto shape = decodePolyline(leg["polyline"].get<std::string>());
+                const json& steps = leg["steps"];
+                ASSERT_GE(steps.size(), 2u);
+                EXPECT_GE(shape.size(), steps.size());
+                // Each stop in turn lies on the course, in the order the ride reaches them.
+                size_t at = 0;
+                for (const json& step : steps) {
+                    const LatLng stop{step["lat"].get<double>(), step["long"].get<double>()};
+                    while (at < shape.size() && distanceMeters(shape[at], stop) > 3.0)
+                        ++at;
+                    EXPECT_LT(at, shape.size()) << step["name"] << " is not on the ride's course in order";
+                }
+                EXPECT_LT(distanceMeters(shape.back(), {steps.back()["lat"].get<double>(),
+                                                        steps.back()["long"].get<double>()}),
+                          3.0);
+                double along = 0;
+                for (size_t i = 1; i < shape.size(); ++i)
+                    along += distanceMeters(shape[i - 1], shape[i]);
+                EXPECT_NEAR(leg["distanceMeters"].get<double>(), along, 0.02 * along + 5);
+            }
+    }
+    EXPECT_GE(rides, 2);
 }
 
 TEST(Journeys, ArriveByIsHonoured) {
@@ -145,12 +188,14 @@ TEST(Journeys, CyclingProfilesTakeDifferentRoutes) {
 
 TEST(Journeys, BadRequestsAreRefused) {
     const std::string base = "/api/journeys?from=" + kFrom + "&to=" + kTo;
-    for (const std::string& q : {base + "&profile=maas_fastest&transportTypes=walk",
-                                 base + "&departAt=2024-06-03T08:30:00%2B10:00&arriveBy=2024-06-03T09:30:00%2B10:00&transportTypes=walk",
-                                 base + "&departAt=2024-06-03T08:30:00%2B10:00&profile=maas_scenic&transportTypes=walk",
-                                 base + "&departAt=2024-06-03T08:30:00%2B10:00&transportTypes=hovercraft",
-                                 base + "&departAt=2024-06-03&transportTypes=walk",
-                                 std::string("/api/journeys?from=x&to=1,2&departAt=2024-06-03T08:30:00Z&transportTypes=walk")}) {
+    for (const std::string& q :
+         {base + "&profile=maas_fastest&transportTypes=walk",
+          base + "&departAt=2024-06-03T08:30:00%2B10:00&arriveBy=2024-06-03T09:30:00%2B10:00&transportTypes="
+                 "walk",
+          base + "&departAt=2024-06-03T08:30:00%2B10:00&profile=maas_scenic&transportTypes=walk",
+          base + "&departAt=2024-06-03T08:30:00%2B10:00&transportTypes=hovercraft",
+          base + "&departAt=2024-06-03&transportTypes=walk",
+          std::string("/api/journeys?from=x&to=1,2&departAt=2024-06-03T08:30:00Z&transportTypes=walk")}) {
         const Answer a = sharedBackend().get(q);
         EXPECT_EQ(a.status, 400) << q;
         EXPECT_TRUE(isErrorBody(a.document)) << q;

@@ -111,3 +111,54 @@ TEST(MapStyles, AnchorLayersForRouteLinesAndDistinctDarkVariants) {
     }
     EXPECT_FALSE(backend::mapStyle("satellite", region).has_value());
 }
+
+TEST(MapStyles, StreetNamesRunAlongTheStreetsSizedByClassAndZoom) {
+    const backend::Region region = backend::generateRegion("orvel");
+    auto data = map::decodeGeoJson(bytes(backend::baseMapData(region)));
+    ASSERT_TRUE(data.ok());
+    const map::FeatureList& features = data.value().features;
+    auto streetOfClass = [&](const char* cls) -> const map::Feature* {
+        for (const map::Feature& f : features)
+            if (f.properties.value("kind").toString() == "street" &&
+                f.properties.value("class").toString() == cls)
+                return &f;
+        return nullptr;
+    };
+    for (const std::string& name : backend::mapStyleNames()) {
+        SCOPED_TRACE(name);
+        auto parsed = map::Style::parse(bytes(*backend::mapStyle(name, region)));
+        ASSERT_TRUE(parsed.ok());
+        const map::Style& style = *parsed.value().style;
+        // One label layer per class, bigger classes labelled from further out and in larger type.
+        const char* const classes[] = {"arterial", "main", "minor"};
+        double previousSize = 1e9, previousMinZoom = -1, previousWidth = 1e9;
+        for (const char* cls : classes) {
+            SCOPED_TRACE(cls);
+            const map::Feature* street = streetOfClass(cls);
+            ASSERT_TRUE(street);
+            const auto label = style.layer(QStringLiteral("road-label-") + cls);
+            ASSERT_TRUE(label);
+            EXPECT_EQ(label->type, map::LayerType::Symbol);
+            EXPECT_TRUE(label->passesFilter(*street, 17));
+            EXPECT_EQ(label->string("symbol-placement", street, 17), "line");
+            EXPECT_EQ(label->string("text-field", street, 17), street->properties.value("name").toString());
+            EXPECT_NEAR(label->number("symbol-spacing", street, 17), 250, 1e-9);
+            EXPECT_GT(label->number("text-halo-width", street, 17), 0);
+            EXPECT_TRUE(label->color("text-halo-color", street, 17).isValid());
+            const double size = label->number("text-size", street, 17);
+            EXPECT_GT(label->number("text-size", street, 18), label->number("text-size", street, 15.5))
+                << "names grow as the map zooms in";
+            EXPECT_LT(size, previousSize);
+            EXPECT_GT(label->minZoom, previousMinZoom);
+            previousSize = size;
+            previousMinZoom = label->minZoom;
+            // The streets themselves: wider for the bigger classes.
+            const auto road = style.layer(QStringLiteral("road-") + cls);
+            ASSERT_TRUE(road);
+            EXPECT_TRUE(road->passesFilter(*street, 16));
+            const double width = road->number("line-width", street, 16);
+            EXPECT_LT(width, previousWidth);
+            previousWidth = width;
+        }
+    }
+}

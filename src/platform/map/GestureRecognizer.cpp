@@ -1,5 +1,6 @@
 #include "GestureRecognizer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -18,8 +19,19 @@ GestureRecognizer::GestureRecognizer(rx::Scheduler& scheduler, GestureTarget& ta
 void GestureRecognizer::press(QPointF point, Qt::MouseButton button, Qt::KeyboardModifiers modifiers) {
     if (m_mode == Mode::MultiTouch)
         return;
+    stopGlide(); // a press catches the gliding map
     if (m_mode != Mode::Idle)
         cancel();
+    if (button == Qt::RightButton) {
+        // The right button is a long press from the start; dragging turns it into rotate and tilt.
+        endPendingTap();
+        m_mode = Mode::RightPressed;
+        m_pressPoint = m_lastPoint = point;
+        m_rotateMode = true;
+        m_target.gestureBegan(GestureType::LongPress);
+        m_target.longPress(LongPressState::Began, point);
+        return;
+    }
     // A second press soon after a tap, near it, is a double tap.
     if (m_pendingTap && length(point - *m_pendingTap) <= kSlop * 3) {
         m_tapTimer.cancel();
@@ -35,7 +47,9 @@ void GestureRecognizer::press(QPointF point, Qt::MouseButton button, Qt::Keyboar
     endPendingTap();
     m_mode = Mode::Pressed;
     m_pressPoint = m_lastPoint = point;
-    m_rotateMode = button == Qt::RightButton || modifiers.testFlag(Qt::ControlModifier);
+    m_rotateMode = modifiers.testFlag(Qt::ControlModifier);
+    m_samples.clear();
+    recordSample(point);
     m_longPressTimer = m_scheduler->scheduleAfter(kLongPressDelay, [this] {
         if (m_mode != Mode::Pressed)
             return;
@@ -45,30 +59,46 @@ void GestureRecognizer::press(QPointF point, Qt::MouseButton button, Qt::Keyboar
     });
 }
 
+void GestureRecognizer::startDrag(QPointF point) {
+    m_longPressTimer.cancel();
+    m_mode = m_rotateMode ? Mode::Rotating : Mode::Panning;
+    m_target.gestureBegan(m_rotateMode ? GestureType::Rotate : GestureType::Pan);
+    dragTo(point);
+}
+
+void GestureRecognizer::dragTo(QPointF point) {
+    const QPointF delta = point - m_lastPoint;
+    m_lastPoint = point;
+    if (m_mode == Mode::Panning) {
+        recordSample(point);
+        m_target.panBy(delta);
+        return;
+    }
+    // Horizontal drags rotate, vertical drags tilt.
+    if (delta.x() != 0)
+        m_target.rotateBy(delta.x() * 0.5, m_pressPoint);
+    if (delta.y() != 0)
+        m_target.pitchBy(-delta.y() * 0.25);
+}
+
 void GestureRecognizer::move(QPointF point) {
     switch (m_mode) {
     case Mode::Pressed:
+        if (length(point - m_pressPoint) > kSlop)
+            startDrag(point);
+        return;
+    case Mode::RightPressed:
         if (length(point - m_pressPoint) <= kSlop)
             return;
-        m_longPressTimer.cancel();
-        m_mode = m_rotateMode ? Mode::Rotating : Mode::Panning;
-        m_target.gestureBegan(m_rotateMode ? GestureType::Rotate : GestureType::Pan);
-        [[fallthrough]];
-    case Mode::Panning:
-    case Mode::Rotating: {
-        const QPointF delta = point - m_lastPoint;
-        m_lastPoint = point;
-        if (m_mode == Mode::Panning) {
-            m_target.panBy(delta);
-        } else {
-            // Horizontal drags rotate, vertical drags tilt.
-            if (delta.x() != 0)
-                m_target.rotateBy(delta.x() * 0.5, m_pressPoint);
-            if (delta.y() != 0)
-                m_target.pitchBy(-delta.y() * 0.25);
-        }
+        // A drag, not a long press after all.
+        m_target.longPress(LongPressState::Cancelled, m_lastPoint);
+        m_target.gestureEnded(GestureType::LongPress, false);
+        startDrag(point);
         return;
-    }
+    case Mode::Panning:
+    case Mode::Rotating:
+        dragTo(point);
+        return;
     case Mode::LongPressing:
         m_lastPoint = point;
         m_target.longPress(LongPressState::Changed, point);
@@ -88,19 +118,84 @@ void GestureRecognizer::release(QPointF point) {
         m_pendingTap = point;
         m_tapTimer = m_scheduler->scheduleAfter(kDoubleTapInterval, [this] { endPendingTap(); });
         return;
-    case Mode::Panning:
-        m_target.gestureEnded(GestureType::Pan, false);
+    case Mode::Panning: {
+        recordSample(m_lastPoint);
+        QPointF velocity = releaseVelocity();
+        const double speed = length(velocity);
+        if (!(speed >= kMinGlideSpeed)) {
+            m_target.gestureEnded(GestureType::Pan, false);
+            return;
+        }
+        if (speed > kMaxGlideSpeed)
+            velocity *= kMaxGlideSpeed / speed;
+        m_target.gestureEnded(GestureType::Pan, true);
+        m_gliding = true;
+        m_glideVelocity = velocity;
+        m_lastGlideFrame = m_scheduler->now();
+        m_glideTimer = m_scheduler->scheduleRepeating(kFrameInterval, [this] { glideFrame(); });
         return;
+    }
     case Mode::Rotating:
         m_target.gestureEnded(GestureType::Rotate, false);
         return;
     case Mode::LongPressing:
+    case Mode::RightPressed:
         m_target.longPress(LongPressState::Ended, point);
         m_target.gestureEnded(GestureType::LongPress, false);
         return;
     default:
         return;
     }
+}
+
+void GestureRecognizer::recordSample(QPointF point) {
+    const Duration now = m_scheduler->now();
+    m_samples.emplace_back(now, point);
+    while (m_samples.size() > 2 && now - m_samples.front().first > kVelocityWindow)
+        m_samples.pop_front();
+}
+
+QPointF GestureRecognizer::releaseVelocity() const {
+    // Over the moves of the last window only: a drag that stopped before its release has no speed.
+    const Duration now = m_scheduler->now();
+    const auto first = std::find_if(m_samples.begin(), m_samples.end(),
+                                    [&](const auto& s) { return now - s.first <= kVelocityWindow; });
+    if (first == m_samples.end())
+        return {};
+    const auto& last = m_samples.back();
+    const double seconds = std::chrono::duration<double>(last.first - first->first).count();
+    if (!(seconds > 0))
+        return {};
+    return (last.second - first->second) / seconds;
+}
+
+void GestureRecognizer::glideFrame() {
+    const Duration now = m_scheduler->now();
+    const double dt = std::chrono::duration<double>(now - m_lastGlideFrame).count();
+    m_lastGlideFrame = now;
+    if (!(dt > 0))
+        return;
+    // The speed decays exponentially; each frame moves by the distance covered over its time.
+    const double tau = std::chrono::duration<double>(kGlideTimeConstant).count();
+    const double keep = std::exp(-dt / tau);
+    const QPointF delta = m_glideVelocity * (tau * (1 - keep));
+    m_glideVelocity *= keep;
+    m_target.panBy(delta);
+    if (m_gliding && length(m_glideVelocity) < kStopSpeed)
+        stopGlide();
+}
+
+void GestureRecognizer::stopGlide() {
+    if (!std::exchange(m_gliding, false))
+        return;
+    m_glideTimer.cancel();
+    m_glideVelocity = {};
+    m_target.gestureAnimationEnded(GestureType::Pan);
+}
+
+void GestureRecognizer::stopMotion() {
+    stopGlide();
+    endWheel();
 }
 
 void GestureRecognizer::endPendingTap() {
@@ -124,6 +219,7 @@ void GestureRecognizer::cancel() {
         m_target.gestureEnded(GestureType::Rotate, false);
         break;
     case Mode::LongPressing:
+    case Mode::RightPressed:
         m_target.longPress(LongPressState::Cancelled, m_lastPoint);
         m_target.gestureEnded(GestureType::LongPress, false);
         break;
@@ -137,13 +233,56 @@ void GestureRecognizer::cancel() {
     m_touches.clear();
 }
 
-void GestureRecognizer::wheel(double angleDeltaY, QPointF point) {
-    if (!std::isfinite(angleDeltaY) || angleDeltaY == 0)
+void GestureRecognizer::wheel(QPointF angleDelta, QPointF pixelDelta, QPointF point) {
+    // Touchpads report pixels, applied as they come; wheel notches are spread over a few frames.
+    double levels = 0;
+    bool smooth = false;
+    if (std::isfinite(pixelDelta.y()) && pixelDelta.y() != 0) {
+        levels = std::clamp(pixelDelta.y(), -1000.0, 1000.0) / kPixelsPerZoomLevel;
+    } else if (std::isfinite(angleDelta.y()) && angleDelta.y() != 0) {
+        levels = std::clamp(angleDelta.y(), -1200.0, 1200.0) / kAnglePerZoomLevel;
+        smooth = true;
+    }
+    if (levels == 0 || !std::isfinite(point.x()) || !std::isfinite(point.y()))
         return;
-    // One wheel notch (120) zooms by half a level.
-    const double scale = std::exp2(std::clamp(angleDeltaY, -1200.0, 1200.0) / 240.0);
-    m_target.gestureBegan(GestureType::Pinch);
-    m_target.zoomBy(scale, point);
+    const Duration now = m_scheduler->now();
+    m_lastWheelEvent = now;
+    m_wheelPoint = point;
+    if (!m_wheeling) {
+        m_wheeling = true;
+        m_lastWheelFrame = now;
+        m_target.gestureBegan(GestureType::Pinch);
+        m_wheelTimer = m_scheduler->scheduleRepeating(kFrameInterval, [this] { wheelFrame(); });
+    }
+    if (smooth)
+        m_wheelPending += levels;
+    else
+        m_target.zoomBy(std::exp2(levels), point);
+}
+
+void GestureRecognizer::wheelFrame() {
+    const Duration now = m_scheduler->now();
+    const double dt = std::chrono::duration<double>(now - m_lastWheelFrame).count();
+    m_lastWheelFrame = now;
+    if (m_wheelPending != 0 && dt > 0) {
+        // Most of what is left each frame, and the rest once it is too little to see.
+        const double tau = std::chrono::duration<double>(kWheelTimeConstant).count();
+        double step = m_wheelPending * (1 - std::exp(-dt / tau));
+        if (std::abs(m_wheelPending - step) < 0.002)
+            step = m_wheelPending;
+        m_wheelPending -= step;
+        m_target.zoomBy(std::exp2(step), m_wheelPoint);
+        return;
+    }
+    if (m_wheelPending == 0 && now - m_lastWheelEvent >= kWheelSettle)
+        endWheel();
+}
+
+void GestureRecognizer::endWheel() {
+    if (!std::exchange(m_wheeling, false))
+        return;
+    m_wheelTimer.cancel();
+    m_wheelPending = 0;
     m_target.gestureEnded(GestureType::Pinch, false);
 }
 
@@ -162,6 +301,7 @@ void GestureRecognizer::touchUpdate(const std::vector<QPointF>& points) {
         // pinch or a tilt once the fingers have moved past the slop.
         if (m_mode != Mode::Idle)
             cancel();
+        stopGlide();
         m_tapTimer.cancel();
         m_pendingTap.reset();
         m_mode = Mode::MultiTouch;

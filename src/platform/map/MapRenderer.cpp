@@ -1,5 +1,7 @@
 #include "MapRenderer.h"
 
+#include "LineLabels.h"
+
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QHash>
@@ -9,12 +11,14 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QTextBoundaryFinder>
 #include <QThreadPool>
 
 #include <algorithm>
 #include <cmath>
 #include <list>
 #include <map>
+#include <numbers>
 #include <set>
 
 namespace orvel::map {
@@ -252,6 +256,64 @@ QFont fontFor(const QString& name, double size) {
     font.setHintingPreference(QFont::PreferNoHinting);
     return font;
 }
+
+// How a label's text is drawn, which with the text itself names its sprite.
+struct TextLook {
+    QString font;
+    double size = 0;
+    QColor color, halo;
+    double haloWidth = 0, haloBlur = 0;
+    QString key(const QString& text, double ratio) const {
+        return QStringLiteral("t|%1|%2|%3|%4|%5|%6|%7|%8")
+            .arg(text, font)
+            .arg(size)
+            .arg(color.rgba())
+            .arg(halo.rgba())
+            .arg(haloWidth)
+            .arg(haloBlur)
+            .arg(ratio);
+    }
+};
+
+// The margin a text sprite keeps around its line box for the halo.
+double haloPad(const TextLook& look) {
+    return std::ceil(look.haloWidth + look.haloBlur) + 1;
+}
+
+// Text on a transparent sprite: the line box of `text` plus the halo margin on every side, the
+// baseline at the margin plus the font's ascent. A blurred halo fades out over its blur width.
+QImage textSprite(const QString& text, const TextLook& look, double ratio) {
+    const QFont font = fontFor(look.font, look.size);
+    const QFontMetricsF metrics(font);
+    const double pad = haloPad(look);
+    const QSizeF logical(std::ceil(metrics.horizontalAdvance(text) + 2 * pad),
+                         std::ceil(metrics.height() + 2 * pad));
+    QImage img(static_cast<int>(logical.width() * ratio), static_cast<int>(logical.height() * ratio),
+               QImage::Format_ARGB32_Premultiplied);
+    img.setDevicePixelRatio(ratio);
+    img.fill(Qt::transparent);
+    QPainter tp(&img);
+    tp.setRenderHint(QPainter::Antialiasing);
+    tp.setRenderHint(QPainter::TextAntialiasing);
+    QPainterPath path;
+    path.addText(QPointF(pad, pad + metrics.ascent()), font, text);
+    if (look.halo.alpha() > 0 && look.haloWidth + look.haloBlur > 0) {
+        // The blur as rings of falling opacity outside the solid halo, widest first.
+        const int rings =
+            look.haloBlur > 0 ? std::clamp(static_cast<int>(std::ceil(look.haloBlur)), 1, 8) : 0;
+        for (int ring = rings; ring >= 1; --ring) {
+            QColor faded = look.halo;
+            faded.setAlphaF(static_cast<float>(look.halo.alphaF() / (rings + 1)));
+            const double width = look.haloWidth + look.haloBlur * ring / rings;
+            tp.strokePath(path, QPen(faded, width * 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        }
+        if (look.haloWidth > 0)
+            tp.strokePath(path,
+                          QPen(look.halo, look.haloWidth * 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    }
+    tp.fillPath(path, look.color);
+    return img;
+}
 } // namespace
 
 // ------------------------------------------------------------------------------------------ Private
@@ -274,6 +336,16 @@ struct DrawnItem {
     QRectF box;         // screen box for symbols, circles' square for circles
     double radius = -1; // circles: hit radius around box centre
     FeatureRef ref;
+    std::vector<QRectF> parts; // labels along lines: the glyphs' boxes, which hits must fall in
+};
+
+// A label's text cut into its characters (grapheme clusters) for laying along a line: one sprite
+// and advance each, and the line box height they share.
+struct GlyphRun {
+    QImage whole;                // the whole text, for labels that lie on one straight stretch
+    std::vector<QImage> sprites; // null for blanks
+    std::vector<double> advances;
+    double height = 0;
 };
 
 struct MapRenderer::Private {
@@ -300,6 +372,8 @@ struct MapRenderer::Private {
     }
 
     QHash<QString, QImage> sprites; // text and circle sprites
+    // Texts cut for lines, by text and look: kept across zooms, as most labels keep their size.
+    QHash<QString, std::shared_ptr<const GlyphRun>> glyphRuns;
 
     // A symbol layer's shaping of each feature of its source (icon and text sprite) at one zoom of one
     // style revision, filled as features come into view.
@@ -308,6 +382,7 @@ struct MapRenderer::Private {
         bool skip = false; // neither an icon nor a text
         std::shared_ptr<const StyleImage> icon;
         QImage text;
+        std::shared_ptr<const GlyphRun> glyphs; // text laid along lines instead of `text`
         double iconSize = 1;
         double textSize = 0;
     };
@@ -809,9 +884,20 @@ void MapRenderer::render(QPainter& p) {
         QRectF iconBox, textBox;
         const StyleImage* icon = nullptr;
         QImage text;
+        // Text along a line: its characters, where each goes and the (padded) boxes they take.
+        std::shared_ptr<const GlyphRun> glyphs;
+        std::vector<LineGlyph> glyphAt;
+        std::vector<QRectF> glyphBoxes;
         double iconOpacity = 1;
         double textOpacity = 1;
         FeatureRef ref;
+        bool hasText() const { return !text.isNull() || glyphs; }
+        void dropText() {
+            text = QImage();
+            glyphs.reset();
+            glyphAt.clear();
+            glyphBoxes.clear();
+        }
     };
     const int layerCount = static_cast<int>(style.layers.size());
     std::vector<std::vector<PlacedSymbol>> placed(static_cast<std::size_t>(layerCount));
@@ -834,6 +920,13 @@ void MapRenderer::render(QPainter& p) {
         const LayerProperty<QColor> textColor(layer, QStringLiteral("text-color"), zoom, readColor);
         const LayerProperty<QColor> textHalo(layer, QStringLiteral("text-halo-color"), zoom, readColor);
         const LayerProperty<double> textHaloWidth(layer, QStringLiteral("text-halo-width"), zoom, readNumber);
+        const LayerProperty<double> textHaloBlur(layer, QStringLiteral("text-halo-blur"), zoom, readNumber);
+        const LayerProperty<QString> placementOf(layer, QStringLiteral("symbol-placement"), zoom, readString);
+        const LayerProperty<double> spacingOf(layer, QStringLiteral("symbol-spacing"), zoom, readNumber);
+        const LayerProperty<double> maxAngleOf(layer, QStringLiteral("text-max-angle"), zoom, readNumber);
+        const LayerProperty<bool> keepUprightOf(layer, QStringLiteral("text-keep-upright"), zoom,
+                                                readBoolean);
+        const LayerProperty<double> textPaddingOf(layer, QStringLiteral("text-padding"), zoom, readNumber);
         const LayerProperty<double> iconOpacityOf(layer, QStringLiteral("icon-opacity"), zoom, readNumber);
         const LayerProperty<double> textOpacityOf(layer, QStringLiteral("text-opacity"), zoom, readNumber);
         const LayerProperty<bool> iconAllowOverlap(layer, QStringLiteral("icon-allow-overlap"), zoom,
@@ -876,41 +969,45 @@ void MapRenderer::render(QPainter& p) {
             out.iconSize = std::max(0.0, iconSizeOf(f));
             out.textSize = std::clamp(textSizeOf(f), 0.0, 256.0);
             if (!text.isEmpty() && out.textSize > 0) {
-                const double textSize = out.textSize;
-                const QString fontName = textFont(f);
-                const QColor color = withOpacity(textColor(f), 1.0);
-                const QColor halo = textHalo(f);
-                const double haloWidth = std::clamp(textHaloWidth(f), 0.0, 16.0);
-                const QString key = QStringLiteral("t|%1|%2|%3|%4|%5|%6|%7")
-                                        .arg(text, fontName)
-                                        .arg(textSize)
-                                        .arg(color.rgba())
-                                        .arg(halo.rgba())
-                                        .arg(haloWidth)
-                                        .arg(d->pixelRatio);
+                const TextLook look{textFont(f),
+                                    out.textSize,
+                                    withOpacity(textColor(f), 1.0),
+                                    textHalo(f),
+                                    std::clamp(textHaloWidth(f), 0.0, 16.0),
+                                    std::clamp(textHaloBlur(f), 0.0, 16.0)};
                 const double ratio = d->pixelRatio;
-                out.text = d->sprite(key, [&] {
-                    const QFont font = fontFor(fontName, textSize);
-                    const QFontMetricsF metrics(font);
-                    const double pad = std::ceil(haloWidth) + 1;
-                    const QSizeF logical(std::ceil(metrics.horizontalAdvance(text) + 2 * pad),
-                                         std::ceil(metrics.height() + 2 * pad));
-                    QImage img(static_cast<int>(logical.width() * ratio),
-                               static_cast<int>(logical.height() * ratio),
-                               QImage::Format_ARGB32_Premultiplied);
-                    img.setDevicePixelRatio(ratio);
-                    img.fill(Qt::transparent);
-                    QPainter tp(&img);
-                    tp.setRenderHint(QPainter::Antialiasing);
-                    tp.setRenderHint(QPainter::TextAntialiasing);
-                    QPainterPath path;
-                    path.addText(QPointF(pad, pad + metrics.ascent()), font, text);
-                    if (haloWidth > 0 && halo.alpha() > 0)
-                        tp.strokePath(path,
-                                      QPen(halo, haloWidth * 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-                    tp.fillPath(path, color);
-                    return img;
-                });
+                const GeometryType g = f.geometry.type;
+                const bool alongLine = placementOf(f) == QLatin1String("line") && g != GeometryType::Point &&
+                                       g != GeometryType::MultiPoint;
+                if (!alongLine) {
+                    out.text =
+                        d->sprite(look.key(text, ratio), [&] { return textSprite(text, look, ratio); });
+                } else {
+                    const QString key = look.key(text, ratio);
+                    if (d->glyphRuns.size() > 4096 && !d->glyphRuns.contains(key))
+                        d->glyphRuns.clear();
+                    auto& kept = d->glyphRuns[key];
+                    if (!kept) {
+                        // Each character gets its own sprite (shared by every label in this look) so
+                        // the text can follow the line's turns.
+                        auto run = std::make_shared<GlyphRun>();
+                        run->whole = d->sprite(key, [&] { return textSprite(text, look, ratio); });
+                        const QFontMetricsF metrics(fontFor(look.font, look.size));
+                        run->height = metrics.height();
+                        QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
+                        for (qsizetype from = 0, to = graphemes.toNextBoundary(); to > from;
+                             from = to, to = graphemes.toNextBoundary()) {
+                            const QString glyph = text.mid(from, to - from);
+                            run->advances.push_back(metrics.horizontalAdvance(glyph));
+                            run->sprites.push_back(
+                                glyph.trimmed().isEmpty() ? QImage() : d->sprite(look.key(glyph, ratio), [&] {
+                                    return textSprite(glyph, look, ratio);
+                                }));
+                        }
+                        kept = std::move(run);
+                    }
+                    out.glyphs = kept;
+                }
             }
             return out;
         };
@@ -948,19 +1045,92 @@ void MapRenderer::render(QPainter& p) {
                                                      icon->image.height() / icon->pixelRatio * iconSize)
                                             : QSizeF();
             const QSizeF textBoxSize = textSprite.isNull() ? QSizeF() : textSprite.deviceIndependentSize();
+            auto withIcon = [&](PlacedSymbol& s, QPointF at) {
+                if (!icon)
+                    return;
+                s.iconBox =
+                    QRectF(anchorTopLeft(iconAnchorOf(f), at + iconOffsetOf(f) * iconSize, iconBoxSize),
+                           iconBoxSize);
+                s.icon = icon;
+                s.iconOpacity = iconOpacityOf(f);
+            };
+            // Collision: a symbol goes only where its parts are free, and then takes their room.
+            auto place = [&](PlacedSymbol s) {
+                auto textCollides = [&] {
+                    if (!s.glyphs)
+                        return grid.collides(s.textBox);
+                    return std::any_of(s.glyphBoxes.begin(), s.glyphBoxes.end(),
+                                       [&](const QRectF& box) { return grid.collides(box); });
+                };
+                bool iconOk = !s.icon || iconAllowOverlap(f) || !grid.collides(s.iconBox);
+                bool textOk = !s.hasText() || textAllowOverlap(f) || !textCollides();
+                // A part that cannot be placed hides the whole symbol unless that part is optional.
+                if (!iconOk && s.icon && iconOptional(f) && textOk) {
+                    s.icon = nullptr;
+                    iconOk = true;
+                }
+                if (!textOk && s.hasText() && textOptional(f) && iconOk) {
+                    s.dropText();
+                    textOk = true;
+                }
+                if (!iconOk || !textOk)
+                    return;
+                if (s.icon && !iconIgnorePlacement(f))
+                    grid.insert(s.iconBox);
+                if (s.hasText() && !textIgnorePlacement(f)) {
+                    if (s.glyphs)
+                        for (const QRectF& box : s.glyphBoxes)
+                            grid.insert(box);
+                    else
+                        grid.insert(s.textBox);
+                }
+                placed[static_cast<std::size_t>(li)].push_back(std::move(s));
+            };
+            if (shaped->glyphs) {
+                // Along the line: the label repeats every spacing, each placement with its glyphs
+                // turned to the line and its icon (if any) level at the label's middle.
+                const GlyphRun& run = *shaped->glyphs;
+                const LineLabelOptions options{spacingOf(f), maxAngleOf(f), keepUprightOf(f)};
+                const double padding = std::clamp(textPaddingOf(f), 0.0, 64.0);
+                const bool rings =
+                    f.geometry.type == GeometryType::Polygon || f.geometry.type == GeometryType::MultiPolygon;
+                std::vector<QPointF> onScreen;
+                for (const auto& part : f.geometry.parts) {
+                    onScreen.clear();
+                    onScreen.reserve(part.size() + 1);
+                    for (const QPointF& q : part)
+                        onScreen.push_back(worldToScreen.map(q));
+                    if (rings && !onScreen.empty())
+                        onScreen.push_back(onScreen.front());
+                    for (LineLabelPlacement& at : placeAlongLine(onScreen, run.advances, options)) {
+                        PlacedSymbol s;
+                        s.ref = c.ref;
+                        s.glyphBoxes.reserve(at.glyphs.size());
+                        QRectF extent;
+                        for (std::size_t i = 0; i < at.glyphs.size(); ++i) {
+                            const QRectF box = glyphBox(at.glyphs[i], run.advances[i], run.height)
+                                                   .adjusted(-padding, -padding, padding, padding);
+                            s.glyphBoxes.push_back(box);
+                            extent = extent.united(box);
+                        }
+                        if (!extent.intersects(viewRect))
+                            continue;
+                        s.glyphs = shaped->glyphs;
+                        s.glyphAt = std::move(at.glyphs);
+                        s.textOpacity = textOpacityOf(f);
+                        withIcon(s, at.anchor);
+                        place(std::move(s));
+                    }
+                }
+                continue;
+            }
             forEachSymbolAnchor(f.geometry, [&](QPointF anchor) {
                 const QPointF at = worldToScreen.map(anchor);
                 if (!placeable.contains(at))
                     return;
                 PlacedSymbol s;
                 s.ref = c.ref;
-                if (icon) {
-                    s.iconBox =
-                        QRectF(anchorTopLeft(iconAnchorOf(f), at + iconOffsetOf(f) * iconSize, iconBoxSize),
-                               iconBoxSize);
-                    s.icon = icon;
-                    s.iconOpacity = iconOpacityOf(f);
-                }
+                withIcon(s, at);
                 if (!textSprite.isNull()) {
                     s.textBox =
                         QRectF(anchorTopLeft(textAnchorOf(f), at + textOffsetOf(f) * textSize, textBoxSize),
@@ -968,24 +1138,7 @@ void MapRenderer::render(QPainter& p) {
                     s.text = textSprite;
                     s.textOpacity = textOpacityOf(f);
                 }
-                bool iconOk = !s.icon || iconAllowOverlap(f) || !grid.collides(s.iconBox);
-                bool textOk = s.text.isNull() || textAllowOverlap(f) || !grid.collides(s.textBox);
-                // A part that cannot be placed hides the whole symbol unless that part is optional.
-                if (!iconOk && s.icon && iconOptional(f) && textOk) {
-                    s.icon = nullptr;
-                    iconOk = true;
-                }
-                if (!textOk && !s.text.isNull() && textOptional(f) && iconOk) {
-                    s.text = QImage();
-                    textOk = true;
-                }
-                if (!iconOk || !textOk)
-                    return;
-                if (s.icon && !iconIgnorePlacement(f))
-                    grid.insert(s.iconBox);
-                if (!s.text.isNull() && !textIgnorePlacement(f))
-                    grid.insert(s.textBox);
-                placed[static_cast<std::size_t>(li)].push_back(std::move(s));
+                place(std::move(s));
             });
         }
     }
@@ -1036,7 +1189,58 @@ void MapRenderer::render(QPainter& p) {
                         p.drawImage(s.textBox.topLeft(), s.text);
                         hit = hit.isNull() ? s.textBox : hit.united(s.textBox);
                     }
-                    d->drawn.push_back({li, hit, -1, std::move(s.ref)});
+                    std::vector<QRectF> parts;
+                    if (s.glyphs) {
+                        setOpacity(std::clamp(s.textOpacity, 0.0, 1.0));
+                        const QTransform base = p.worldTransform();
+                        p.setRenderHint(QPainter::SmoothPixmapTransform);
+                        p.setRenderHint(QPainter::Antialiasing, false);
+                        // A label on one straight stretch is drawn in one go, turned once (or not at
+                        // all when level); one that bends is drawn glyph by glyph.
+                        const std::vector<LineGlyph>& at = s.glyphAt;
+                        const bool straight = std::all_of(at.begin(), at.end(), [&](const LineGlyph& g) {
+                            return std::abs(g.angle - at.front().angle) < 0.01;
+                        });
+                        if (straight && !at.empty()) {
+                            const double radians = at.front().angle * std::numbers::pi / 180;
+                            const QPointF along(std::cos(radians), std::sin(radians));
+                            const QPointF centre =
+                                (at.front().centre - along * (s.glyphs->advances.front() / 2) +
+                                 at.back().centre + along * (s.glyphs->advances.back() / 2)) /
+                                2;
+                            const QSizeF size = s.glyphs->whole.deviceIndependentSize();
+                            const QPointF topLeft(-size.width() / 2, -size.height() / 2);
+                            if (at.front().angle == 0) {
+                                p.drawImage(centre + topLeft, s.glyphs->whole);
+                            } else {
+                                QTransform m;
+                                m.translate(centre.x(), centre.y());
+                                m.rotate(at.front().angle);
+                                p.setWorldTransform(m * base);
+                                p.drawImage(topLeft, s.glyphs->whole);
+                            }
+                        }
+                        for (std::size_t i = 0; i < at.size() && !straight; ++i) {
+                            const QImage& sprite = s.glyphs->sprites[i];
+                            if (sprite.isNull())
+                                continue;
+                            const QSizeF size = sprite.deviceIndependentSize();
+                            QTransform m;
+                            m.translate(s.glyphAt[i].centre.x(), s.glyphAt[i].centre.y());
+                            m.rotate(s.glyphAt[i].angle);
+                            p.setWorldTransform(m * base);
+                            p.drawImage(QPointF(-size.width() / 2, -size.height() / 2), sprite);
+                        }
+                        p.setWorldTransform(base);
+                        p.setRenderHint(QPainter::Antialiasing);
+                        p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+                        for (const QRectF& box : s.glyphBoxes)
+                            hit = hit.isNull() ? box : hit.united(box);
+                        parts = std::move(s.glyphBoxes);
+                        if (s.icon)
+                            parts.push_back(s.iconBox);
+                    }
+                    d->drawn.push_back({li, hit, -1, std::move(s.ref), std::move(parts)});
                 }
                 setOpacity(1);
             } else if (layer.type == LayerType::Circle) {
@@ -1186,7 +1390,11 @@ std::vector<QueriedFeature> MapRenderer::queryRenderedFeatures(const QRectF& box
                 if (it->layerIndex != li)
                     continue;
                 bool hit;
-                if (it->radius >= 0 && isPoint) {
+                const QRectF probeBox = isPoint ? QRectF(point, QSizeF(0.01, 0.01)) : box;
+                if (!it->parts.empty()) {
+                    hit = std::any_of(it->parts.begin(), it->parts.end(),
+                                      [&](const QRectF& part) { return part.intersects(probeBox); });
+                } else if (it->radius >= 0 && isPoint) {
                     const QPointF c = it->box.center();
                     hit =
                         std::hypot(point.x() - c.x(), point.y() - c.y()) <= it->radius + kHitTolerance * 0.5;

@@ -3,6 +3,7 @@
 #include "platform/reactive/MainLoopScheduler.h"
 
 #include <QFile>
+#include <QKeyEvent>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPainter>
@@ -18,6 +19,14 @@ namespace orvel::map {
 
 namespace {
 constexpr auto kDoubleTapDuration = std::chrono::milliseconds(300);
+constexpr auto kKeyPanDuration = std::chrono::milliseconds(150);
+constexpr double kKeyPanDistance = 100; // logical pixels per arrow key press
+
+// Gestures that hold the map busy (no idle event) while they last.
+bool holdsMapBusy(GestureType type) {
+    return type == GestureType::Pan || type == GestureType::Pinch || type == GestureType::Rotate ||
+           type == GestureType::Pitch || type == GestureType::LongPress;
+}
 
 QString scaleText(double metres) {
     if (metres >= 1000)
@@ -333,6 +342,7 @@ void MapView::applyCamera(const CameraState& state) {
 
 void MapView::setCamera(const CameraOptions& options) {
     m_animator.cancel();
+    m_gestures.stopMotion(); // a glide or wheel zoom must not drag the new camera away
     Transform next = m_transform;
     next.apply(options);
     applyCamera(next.camera());
@@ -340,6 +350,7 @@ void MapView::setCamera(const CameraOptions& options) {
 
 void MapView::ease(const CameraOptions& options, std::chrono::milliseconds duration, AnimationCurve curve,
                    CameraAnimator::Completion completion) {
+    m_gestures.stopMotion();
     Transform target = m_transform;
     target.apply(options);
     std::weak_ptr<int> alive = m_alive;
@@ -602,8 +613,7 @@ void MapView::drawOverlays(QPainter& p) {
 // ----------------------------------------------------------------------------------------- Gestures
 
 void MapView::gestureBegan(GestureType type) {
-    if (type == GestureType::Pan || type == GestureType::Pinch || type == GestureType::Rotate ||
-        type == GestureType::Pitch || type == GestureType::LongPress) {
+    if (holdsMapBusy(type)) {
         ++m_activeGestures;
         if (type != GestureType::LongPress)
             m_animator.cancel(); // touching the map stops its animation
@@ -613,11 +623,19 @@ void MapView::gestureBegan(GestureType type) {
 }
 
 void MapView::gestureEnded(GestureType type, bool willAnimate) {
-    if (type == GestureType::Pan || type == GestureType::Pinch || type == GestureType::Rotate ||
-        type == GestureType::Pitch || type == GestureType::LongPress)
+    // A gesture that goes on animating (a pan gliding on) keeps the map busy until the animation ends.
+    if (holdsMapBusy(type) && !willAnimate)
         m_activeGestures = std::max(0, m_activeGestures - 1);
     if (m_gestureDelegate)
         m_gestureDelegate->gestureManagerDidEnd(type, willAnimate);
+    scheduleIdle();
+}
+
+void MapView::gestureAnimationEnded(GestureType type) {
+    if (holdsMapBusy(type))
+        m_activeGestures = std::max(0, m_activeGestures - 1);
+    if (m_gestureDelegate)
+        m_gestureDelegate->gestureManagerDidEndAnimating(type);
     scheduleIdle();
 }
 
@@ -702,6 +720,7 @@ void MapView::longPress(LongPressState state, QPointF point) {
 }
 
 void MapView::mousePressEvent(QMouseEvent* event) {
+    forceActiveFocus(Qt::MouseFocusReason); // for the keys
     m_gestures.press(event->position(), event->button(), event->modifiers());
     event->accept();
 }
@@ -726,7 +745,47 @@ void MapView::mouseUngrabEvent() {
 }
 
 void MapView::wheelEvent(QWheelEvent* event) {
-    m_gestures.wheel(event->angleDelta().y(), event->position());
+    m_gestures.wheel(event->angleDelta(), event->pixelDelta(), event->position());
+    event->accept();
+}
+
+void MapView::keyPressEvent(QKeyEvent* event) {
+    // Arrows move the view a step that way; + (or =) and - zoom one level about the centre.
+    QPointF contentShift;
+    double zoomStep = 0;
+    const bool plain = (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) == 0;
+    switch (plain ? event->key() : Qt::Key_unknown) {
+    case Qt::Key_Left:
+        contentShift = {kKeyPanDistance, 0};
+        break;
+    case Qt::Key_Right:
+        contentShift = {-kKeyPanDistance, 0};
+        break;
+    case Qt::Key_Up:
+        contentShift = {0, kKeyPanDistance};
+        break;
+    case Qt::Key_Down:
+        contentShift = {0, -kKeyPanDistance};
+        break;
+    case Qt::Key_Plus:
+    case Qt::Key_Equal:
+        zoomStep = 1;
+        break;
+    case Qt::Key_Minus:
+        zoomStep = -1;
+        break;
+    default:
+        QQuickItem::keyPressEvent(event);
+        return;
+    }
+    Transform target = m_transform;
+    if (zoomStep != 0)
+        target.apply({.zoom = target.camera().zoom + zoomStep});
+    else
+        target.apply({.center = target.pointToCoordinate(target.focalPoint() - contentShift)});
+    const CameraState c = target.camera();
+    ease({.center = c.center, .zoom = c.zoom}, zoomStep != 0 ? kDoubleTapDuration : kKeyPanDuration,
+         AnimationCurve::EaseOut);
     event->accept();
 }
 

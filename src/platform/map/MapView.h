@@ -146,6 +146,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseUngrabEvent() override;
     void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void touchEvent(QTouchEvent* event) override;
     void touchUngrabEvent() override;
 
@@ -153,6 +154,7 @@ private:
     // GestureTarget
     void gestureBegan(GestureType type) override;
     void gestureEnded(GestureType type, bool willAnimate) override;
+    void gestureAnimationEnded(GestureType type) override;
     void panBy(QPointF delta) override;
     void zoomBy(double scale, QPointF anchor) override;
     void rotateBy(double degrees, QPointF anchor) override;

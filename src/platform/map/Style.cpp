@@ -55,6 +55,7 @@ const std::map<QString, PropertySpec>& propertySpecs() {
         add(LayerType::Circle, "circle-stroke-color", QStringLiteral("#000000"));
         add(LayerType::Circle, "circle-stroke-opacity", 1.0);
         add(LayerType::Symbol, "symbol-placement", QStringLiteral("point"));
+        add(LayerType::Symbol, "symbol-spacing", 250.0);
         add(LayerType::Symbol, "icon-image", QString());
         add(LayerType::Symbol, "icon-size", 1.0);
         add(LayerType::Symbol, "icon-anchor", QStringLiteral("center"));
@@ -73,8 +74,12 @@ const std::map<QString, PropertySpec>& propertySpecs() {
         add(LayerType::Symbol, "text-allow-overlap", false);
         add(LayerType::Symbol, "text-ignore-placement", false);
         add(LayerType::Symbol, "text-optional", false);
+        add(LayerType::Symbol, "text-padding", 2.0);
+        add(LayerType::Symbol, "text-max-angle", 45.0);
+        add(LayerType::Symbol, "text-keep-upright", true);
         add(LayerType::Symbol, "text-halo-color", QStringLiteral("rgba(0,0,0,0)"));
         add(LayerType::Symbol, "text-halo-width", 0.0);
+        add(LayerType::Symbol, "text-halo-blur", 0.0);
         add(LayerType::LocationIndicator, "location", QJsonArray{0, 0, 0});
         add(LayerType::LocationIndicator, "bearing", 0.0);
         add(LayerType::LocationIndicator, "bearing-image", QString());

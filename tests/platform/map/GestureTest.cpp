@@ -18,6 +18,7 @@ struct Recorder : GestureTarget {
     void gestureEnded(GestureType t, bool animate) override {
         log.push_back("ended " + name(t) + (animate ? " animating" : ""));
     }
+    void gestureAnimationEnded(GestureType t) override { log.push_back("animated " + name(t)); }
     void panBy(QPointF d) override { panned += d; }
     void zoomBy(double, QPointF) override { log.push_back("zoom"); }
     void rotateBy(double, QPointF) override { log.push_back("rotate"); }

@@ -30,15 +30,22 @@ QImage testIcon(QColor color) {
     return img;
 }
 
-QImage renderCase(const QString& dir) {
+// A render case's style loaded into a view with its camera, annotations and puck.
+struct LoadedCase {
+    orvel::rx::VirtualScheduler scheduler;
+    MapView view;
+};
+
+std::unique_ptr<LoadedCase> loadCase(const QString& dir) {
     QFile file(dir + QStringLiteral("/style.json"));
     if (!file.open(QIODevice::ReadOnly))
-        return {};
+        return nullptr;
     const QByteArray bytes = file.readAll();
     const QJsonObject test =
         QJsonDocument::fromJson(bytes).object()["metadata"].toObject()["test"].toObject();
-    orvel::rx::VirtualScheduler scheduler;
-    MapView view;
+    auto loaded = std::make_unique<LoadedCase>();
+    orvel::rx::VirtualScheduler& scheduler = loaded->scheduler;
+    MapView& view = loaded->view;
     view.setScheduler(scheduler);
     view.setPixelRatio(1);
     view.setSize(QSizeF(test["width"].toDouble(256), test["height"].toDouble(256)));
@@ -76,6 +83,14 @@ QImage renderCase(const QString& dir) {
         l.horizontalAccuracy = o["accuracy"].toDouble();
         view.location().locationProviderDidUpdateLocations({l});
     }
+    return loaded;
+}
+
+QImage renderCase(const QString& dir) {
+    const auto loaded = loadCase(dir);
+    if (!loaded)
+        return {};
+    MapView& view = loaded->view;
     bool ready = false;
     QObject::connect(&view, &MapView::renderComplete, [&] { ready = true; });
     QImage image = view.renderStatic();
@@ -104,7 +119,7 @@ double mismatch(const QImage& a, const QImage& b, int threshold = 24) {
 
 TEST(RenderCases, MatchTheirExpectedImages) {
     const QStringList cases = QDir(kCases).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
-    ASSERT_GE(cases.size(), 18);
+    ASSERT_GE(cases.size(), 22);
     const bool update = qEnvironmentVariableIntValue("ORVEL_UPDATE_RENDER_EXPECTATIONS") == 1;
     const QString outDir = QStringLiteral(ORVEL_BINARY_DIR "/map-render-results");
     QDir().mkpath(outDir);
@@ -251,6 +266,24 @@ TEST(RenderCases, FramesAfterPanningEqualFreshRendersAndFollowStyleAndZoom) {
                    "text-size": ["interpolate", ["linear"], ["zoom"], 14, 11, 15, 15],
                    "text-anchor": "top", "text-offset": [0, 0.8], "icon-size": ["match", ["get", "type"], "b", 1.5, 1]},
         "paint": {"text-color": "#202020", "text-halo-color": "#ffffff", "text-halo-width": 1}})"));
+    // Streets with their names along them, below the points so the two kinds collide.
+    FeatureList streets;
+    std::uniform_real_distribution<double> step(-0.003, 0.003);
+    for (int i = 0; i < 200; ++i) {
+        std::vector<LatLng> line{{lat(rng), lon(rng)}};
+        for (int k = 0; k < 2; ++k)
+            line.push_back({line.back().latitude + step(rng) / 4, line.back().longitude + step(rng)});
+        Feature street;
+        street.geometry = Geometry::lineString(line);
+        street.properties.insert("name", QString("Rue %1").arg(i % 7));
+        streets.push_back(std::move(street));
+    }
+    (void)style.addSource("streets", std::move(streets));
+    (void)style.addLayer(json(R"({"id": "street-names", "type": "symbol", "source": "streets",
+        "layout": {"symbol-placement": "line", "text-field": ["get", "name"], "symbol-spacing": 120,
+                   "text-size": ["interpolate", ["linear"], ["zoom"], 14, 10, 15, 13]},
+        "paint": {"text-halo-color": "#ffffff", "text-halo-width": 1}})"),
+                         LayerPosition::below("points"));
 
     const Transform start{QSizeF(480, 320), CameraState{{48.85, 2.35}, {}, 14, 0, 0}};
     auto moved = [&](QPointF by, double zoom) {
@@ -274,6 +307,7 @@ TEST(RenderCases, FramesAfterPanningEqualFreshRendersAndFollowStyleAndZoom) {
         panning.setTransform(t);
         last = panning.render();
         EXPECT_EQ(last, fresh(style.snapshot(), t)) << "offset " << by.x() << ", zoom " << zoom;
+        EXPECT_GE(panning.queryRenderedFeatures(QRectF(0, 0, 480, 320), {"street-names"}).size(), 3u);
     }
 
     // A new image under the same name: the next frame shows it.
@@ -282,4 +316,110 @@ TEST(RenderCases, FramesAfterPanningEqualFreshRendersAndFollowStyleAndZoom) {
     const QImage restyled = panning.render();
     EXPECT_NE(restyled, last);
     EXPECT_EQ(restyled, fresh(style.snapshot(), panning.transform()));
+}
+
+namespace {
+// The street names of the line-label cases are dark grey on white roads and a light ground.
+bool isInk(QRgb c) {
+    return qRed(c) < 120 && qGreen(c) < 120 && qBlue(c) < 120;
+}
+
+std::vector<QueriedFeature> labelsIn(LoadedCase& c, const QRectF& box) {
+    std::vector<QueriedFeature> found;
+    c.view.queryRenderedFeatures(box, [&](auto result) { found = result.value(); }, {"road-label"});
+    c.scheduler.runPending();
+    return found;
+}
+} // namespace
+
+TEST(RenderCases, StreetNamesRunAlongTheirLinesAndRepeatOnLongOnes) {
+    // A north-south street through x = 128: its name's ink lies along the road, over 100 px of it.
+    const QImage northSouth = renderCase(kCases + "/line-label-north-south");
+    ASSERT_FALSE(northSouth.isNull());
+    int top = northSouth.height(), bottom = -1, outside = 0;
+    for (int y = 0; y < northSouth.height(); ++y)
+        for (int x = 0; x < northSouth.width(); ++x)
+            if (isInk(northSouth.pixel(x, y))) {
+                if (std::abs(x - 128) > 10)
+                    ++outside;
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    EXPECT_EQ(outside, 0);
+    EXPECT_GT(bottom - top, 100);
+
+    // Queries find the name where its letters are, not level across the road.
+    const auto loaded = loadCase(kCases + "/line-label-north-south");
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(labelsIn(*loaded, QRectF(126, (top + bottom) / 2.0, 4, 4)).size(), 1u);
+    EXPECT_TRUE(labelsIn(*loaded, QRectF(128 + 30, (top + bottom) / 2.0, 4, 4)).empty());
+
+    // A 560 px street with a spacing of 170: three names along the road's row, apart from each other.
+    const QImage repeated = renderCase(kCases + "/line-label-repeat");
+    ASSERT_FALSE(repeated.isNull());
+    std::vector<bool> inkColumn(static_cast<std::size_t>(repeated.width()), false);
+    for (int y = 0; y < repeated.height(); ++y)
+        for (int x = 0; x < repeated.width(); ++x)
+            if (isInk(repeated.pixel(x, y))) {
+                EXPECT_LE(std::abs(y - 64), 10) << x << "," << y;
+                inkColumn[static_cast<std::size_t>(x)] = true;
+            }
+    int names = 0, gap = 1000;
+    for (const bool ink : inkColumn) {
+        if (ink && gap > 20)
+            ++names;
+        gap = ink ? 0 : gap + 1;
+    }
+    EXPECT_EQ(names, 3);
+}
+
+TEST(RenderCases, StreetNamesStayUprightWhicheverWayTheLineIsDrawn) {
+    auto render = [](bool westward, bool keepUpright) {
+        orvel::rx::VirtualScheduler scheduler;
+        MapView view;
+        view.setScheduler(scheduler);
+        view.setPixelRatio(1);
+        view.setSize({256, 128});
+        view.setOrnaments({.compass = {false}, .scaleBar = {false}, .logo = {false}, .attribution = {false}});
+        view.setCamera({.center = LatLng{48.85, 2.35}, .zoom = 16});
+        std::vector<LatLng> line{{48.85, 2.3485}, {48.85, 2.3515}};
+        if (westward)
+            std::reverse(line.begin(), line.end());
+        Feature street;
+        street.geometry = Geometry::lineString(line);
+        street.properties.insert("name", "Quai Ouest");
+        Style& style = view.style();
+        EXPECT_TRUE(style.addSource("streets", {street}).ok());
+        EXPECT_TRUE(style
+                        .addLayer(json(R"({"id": "bg", "type": "background",
+                            "paint": {"background-color": "#ffffff"}})"))
+                        .ok());
+        QJsonObject layer = json(R"({"id": "road-label", "type": "symbol", "source": "streets",
+            "layout": {"symbol-placement": "line", "text-field": ["get", "name"],
+                       "text-font": ["DejaVu Sans Bold"], "text-size": 14},
+            "paint": {"text-color": "#303030"}})");
+        QJsonObject layout = layer["layout"].toObject();
+        layout["text-keep-upright"] = keepUpright;
+        layer["layout"] = layout;
+        EXPECT_TRUE(style.addLayer(layer).ok());
+        return view.renderStatic().convertToFormat(QImage::Format_ARGB32);
+    };
+    const QImage eastward = render(false, true);
+    EXPECT_LT(mismatch(render(true, true), eastward), 0.001);
+    // Free to follow the line, the westward name is upside down: not the same picture at all.
+    EXPECT_GT(mismatch(render(true, false), eastward), 0.005);
+    EXPECT_LT(mismatch(render(false, false), eastward), 0.001);
+}
+
+TEST(RenderCases, CrossingStreetNamesDoNotOverlapUnlessAllowed) {
+    // Each street's middle name falls on the crossing: only one of the two may stay there. Elsewhere
+    // both streets keep their repeated names (3 + 2 in view).
+    const auto loaded = loadCase(kCases + "/line-label-crossing");
+    ASSERT_TRUE(loaded);
+    const QRectF crossing(240 - 12, 240 - 12, 24, 24), everything(0, 0, 480, 480);
+    EXPECT_EQ(labelsIn(*loaded, crossing).size(), 1u);
+    EXPECT_EQ(labelsIn(*loaded, everything).size(), 5u);
+    ASSERT_TRUE(loaded->view.style().setLayerProperty("road-label", "text-allow-overlap", true).ok());
+    EXPECT_EQ(labelsIn(*loaded, crossing).size(), 2u);
+    EXPECT_EQ(labelsIn(*loaded, everything).size(), 6u);
 }
