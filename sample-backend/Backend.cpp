@@ -1,5 +1,6 @@
 #include "Backend.h"
 
+#include "ExtraStops.h"
 #include "MapStyles.h"
 #include "Planner.h"
 #include "Region.h"
@@ -460,14 +461,16 @@ struct Backend::Impl {
         const std::string type = req.has_param("type") ? req.get_param_value("type") : "all";
         std::set<std::string> types;
         for (const std::string& t : splitList(type)) {
-            if (t != "all" && !isKnownPoiType(t))
+            // "public_transport" is the map's own word for every kind of stop.
+            if (t != "all" && t != "public_transport" && !isKnownPoiType(t))
                 badRequest("Unknown point-of-interest type '" + t + "'.");
             types.insert(t);
         }
         const LatLng at = parseLocation(param(req, "location"), "location");
         const long long radius = integerParam(param(req, "radius"), "radius", 0, 200000);
         const double zoom = doubleParam(req, "zoom", 0, 24);
-        size_t limit = 500;
+        // Extra stops raise the default cap with them, so that they are all served.
+        size_t limit = 500 + static_cast<size_t>(options.extraStops);
         if (auto l = optionalParam(req, "limit")) {
             const auto v = parseDouble(*l);
             if (!v || *v < 1 || *v > 10000)
@@ -476,7 +479,8 @@ struct Backend::Impl {
         }
         std::vector<std::pair<double, const Stop*>> found;
         for (const Stop& s : region.stops) {
-            const bool typeOk = types.empty() || types.count("all") || types.count(s.type);
+            const bool typeOk =
+                types.empty() || types.count("all") || types.count("public_transport") || types.count(s.type);
             // Far out only the stations are worth showing.
             const bool zoomOk = zoom >= 12 || s.type == "train_station" || s.type == "tarni_station";
             const double d = distanceMeters(at, s.pos);
@@ -1284,6 +1288,7 @@ bool Backend::start(std::string& error) {
         return false;
     }
     d.region = generateRegion(d.options.flavour);
+    addExtraStops(d.region, d.options.extraStops);
 
     const std::string cert = d.options.certFile.empty() ? std::string(ORVEL_BACKEND_TLS_DIR) + "/cert.pem" : d.options.certFile;
     const std::string key = d.options.keyFile.empty() ? std::string(ORVEL_BACKEND_TLS_DIR) + "/key.pem" : d.options.keyFile;
@@ -1417,6 +1422,15 @@ bool parseBackendArguments(int argc, char** argv, BackendOptions& o, std::string
                 return false;
             }
             o.threads = static_cast<int>(*v);
+        } else if (key == "--extra-stops") {
+            if (!value(text))
+                return false;
+            const auto v = parseInteger(text);
+            if (!v || *v < 0 || *v > 100000) {
+                error = "the option --extra-stops needs a number from 0 to 100000";
+                return false;
+            }
+            o.extraStops = static_cast<int>(*v);
         } else {
             error = "unknown option " + key;
             return false;

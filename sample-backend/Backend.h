@@ -19,6 +19,7 @@ struct BackendOptions {
     std::string certFile, keyFile; // default: the pair generated at build time
     int threads = 0;              // worker threads per server; 0 = the library default
     bool quiet = false;           // no request log lines
+    int extraStops = 0;           // synthetic bus stops added along the streets (load measurements)
 };
 
 class Backend {

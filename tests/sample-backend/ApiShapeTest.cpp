@@ -94,6 +94,11 @@ TEST(ApiShape, StopsAroundAPointAreStopFeaturesWithinTheRadius) {
     EXPECT_EQ(trams.document["features"].size(), 5u);
     for (const json& f : trams.document["features"])
         EXPECT_EQ(f["properties"]["type"], "tram_stop");
+    // The map asks for every kind of stop as "public_transport": the same stops as "all".
+    const Answer transit = sharedBackend().get("/api/points-of-interest?type=public_transport&location=" + kCentre +
+                                               "&radius=600&zoom=15.0");
+    ASSERT_EQ(transit.status, 200);
+    EXPECT_EQ(transit.document["features"], features);
 }
 
 TEST(ApiShape, StopDetailsHoldRoutesAndDisruptions) {

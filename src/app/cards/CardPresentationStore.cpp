@@ -2,17 +2,125 @@
 
 #include "app/backend/IdentityProviding.h"
 #include "app/common/OrvelConstants.h"
+#include "app/common/UserLocationDataSource.h"
+#include "app/map/MapStore.h"
+#include "guidance/TurnByTurnNavigationStore.h"
+#include "guidance/TurnByTurnNavigationViewState.h"
+#include "planner/JourneyDetailItem.h"
+#include "planner/JourneySearchStore.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/reactive/AnyPublisher.h"
+#include "platform/reactive/WeakOwner.h"
+#include "search/SearchDestinationListItem.h"
+#include "search/SearchDestinationStore.h"
+#include "stops/POIParkingDetailsStore.h"
+#include "stops/PointOfInterestDetailsStore.h"
+
+#include <QJsonObject>
 
 namespace orvel {
 
-CardPresentationStore::CardPresentationStore(UserDefaults& defaults, IdentityProviding& identity, QObject* parent)
-    : QObject(parent) {
+CardPresentationStore::CardPresentationStore(UserDefaults& defaults, IdentityProviding& identity,
+                                             QObject* parent)
+    : CardPresentationStore(nullptr, nullptr, defaults, identity, parent) {}
+
+CardPresentationStore::CardPresentationStore(MapStore& store, const UserLocationDataSource& usersLocation,
+                                             UserDefaults& defaults, IdentityProviding& identity,
+                                             QObject* parent)
+    : CardPresentationStore(&store, &usersLocation, defaults, identity, parent) {}
+
+CardPresentationStore::CardPresentationStore(MapStore* store, const UserLocationDataSource* usersLocation,
+                                             UserDefaults& defaults, IdentityProviding& identity,
+                                             QObject* parent)
+    : QObject(parent)
+    , mapStore(store)
+    , m_usersLocation(usersLocation) {
     isOnboardingShown.setNotify([this] { Q_EMIT isOnboardingShownChanged(); });
+    pointOfInterestDetailsStore.setNotify([this] { Q_EMIT pointOfInterestDetailsStoreChanged(); });
+    pOIParkingDetailsStore.setNotify([this] { Q_EMIT pOIParkingDetailsStoreChanged(); });
+    searchDestinationStore.setNotify([this] { Q_EMIT searchDestinationStoreChanged(); });
+    selectedSearchResult.setNotify([this] { Q_EMIT selectedSearchResultChanged(); });
+    journeySearchStore.setNotify([this] { Q_EMIT journeySearchStoreChanged(); });
+    journeyDetailsItem.setNotify([this] { Q_EMIT journeyDetailsItemChanged(); });
+    turnByTurnNavigationStore.setNotify([this] { Q_EMIT turnByTurnNavigationStoreChanged(); });
+    turnByTurnNavigationState.setNotify([this] { Q_EMIT turnByTurnNavigationStateChanged(); });
+    recentSearchItems.setNotify([this] { Q_EMIT recentSearchItemsChanged(); });
+
+    recentSearchItems.publisher()
+        .sink(rx::weakly(this,
+                         [](CardPresentationStore& self,
+                            const std::vector<std::shared_ptr<SearchDestinationListItem>>& items) {
+                             self.refreshDistances(items);
+                         }))
+        .store(m_cancellables);
+    processLocalStorageData(defaults, identity);
+}
+
+CardPresentationStore::~CardPresentationStore() = default;
+
+void CardPresentationStore::processLocalStorageData(UserDefaults& defaults, IdentityProviding& identity) {
+    // Only a list made wholly of dictionaries counts; anything else stored there gives no items.
+    if (const auto stored = defaults.array(QLatin1String(recentSearchItemsKey))) {
+        bool allDictionaries = true;
+        for (const QVariant& element : *stored)
+            allDictionaries = allDictionaries && element.typeId() == QMetaType::QVariantMap;
+        if (allDictionaries) {
+            std::optional<Coordinate> location;
+            if (m_usersLocation)
+                location = m_usersLocation->usersLocation().value();
+            for (const QVariant& element : *stored) {
+                const QVariant place = element.toMap().value(QStringLiteral("destinationResult"));
+                if (place.typeId() != QMetaType::QVariantMap)
+                    continue;
+                const auto result = DestinationResult::mapJson(QJsonObject::fromVariantMap(place.toMap()));
+                if (!result)
+                    continue;
+                auto items = recentSearchItems.get();
+                items.push_back(std::make_shared<SearchDestinationListItem>(*result, location));
+                recentSearchItems = std::move(items);
+            }
+        }
+    }
+
     const bool openedBefore = OrvelUserDefaults::isAppOpenAtLeastOne(defaults);
     isOnboardingShown = openedBefore;
     if (!openedBefore)
         identity.logout();
     OrvelUserDefaults::setIsAppOpenAtLeastOne(defaults, true);
+}
+
+void CardPresentationStore::refreshDistances(
+    const std::vector<std::shared_ptr<SearchDestinationListItem>>& items) const {
+    std::optional<Coordinate> current;
+    if (m_usersLocation)
+        current = m_usersLocation->usersLocation().value();
+    for (const auto& item : items) {
+        if (!item)
+            continue;
+        if (current)
+            item->usersLocation = current;
+        if (!item->usersLocation) {
+            item->distanceFromUser = std::nullopt;
+            continue;
+        }
+        item->distanceFromUser = item->distanceText(*item->usersLocation);
+    }
+}
+
+void CardPresentationStore::reset() {
+    journeySearchStore = nullptr;
+    if (mapStore) {
+        mapStore->selectedSearchResult = nullptr;
+        mapStore->fromToCoordinates = std::nullopt;
+    }
+}
+
+QString CardPresentationStore::selectedSearchResultName() const {
+    return selectedSearchResult.get() ? selectedSearchResult.get()->name() : QString();
+}
+
+QString CardPresentationStore::selectedSearchResultAddress() const {
+    return selectedSearchResult.get() ? selectedSearchResult.get()->address().value_or(QString()) : QString();
 }
 
 } // namespace orvel

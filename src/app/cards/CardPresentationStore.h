@@ -1,33 +1,150 @@
 #pragma once
 
+#include "platform/reactive/AnyCancellable.h"
 #include "platform/reactive/Published.h"
 
 #include <QObject>
+#include <QString>
 #include <QtQml/qqmlregistration.h>
+
+#include <memory>
+#include <vector>
+
+Q_MOC_INCLUDE("app/map/MapStore.h")
+Q_MOC_INCLUDE("guidance/TurnByTurnNavigationStore.h")
+Q_MOC_INCLUDE("guidance/TurnByTurnNavigationViewState.h")
+Q_MOC_INCLUDE("planner/JourneySearchStore.h")
+Q_MOC_INCLUDE("search/SearchDestinationStore.h")
+Q_MOC_INCLUDE("stops/POIParkingDetailsStore.h")
+Q_MOC_INCLUDE("stops/PointOfInterestDetailsStore.h")
 
 namespace orvel {
 
 class IdentityProviding;
+class JourneyDetailItem;
+class JourneySearchStore;
+class LocationSearchResult;
+class MapStore;
+class POIParkingDetailsStore;
+class PointOfInterestDetailsStore;
+class SearchDestinationListItem;
+class SearchDestinationStore;
+class TurnByTurnNavigationStore;
+class TurnByTurnNavigationViewState;
 class UserDefaults;
+class UserLocationDataSource;
 
-// The card store of the map screen, as far as the start-up gate needs it: whether the first-run
-// hand-over to the map is done. True from the start on every launch after the first; a first
-// launch signs out any identity session left from an earlier installation. The cards themselves
-// come with the map screen.
+// The model side of the map screen's card stack: the map store the screen works on, the store of
+// each open card (at most one of each kind), the place the traveller picked, the trip whose
+// details show, and the recent searches. The card coordinator makes and drops the per-card
+// stores; a card shows only while its flag is set and its store exists.
+//
+// At construction it reads the recent searches from the user defaults (an unreadable list gives
+// none, an unreadable element is skipped) and runs the first-launch step: on the first launch
+// after installation it signs out any identity session left from an earlier installation; the
+// flag it keeps for that, isOnboardingShown, tells the start-up gate the first-run hand-over is
+// done. Every publish of the recent searches measures their distance again from the traveller's
+// current position, or from the position stored with an item when there is none.
+//
+// The start-up screens use the store without a map screen (no map store, no location source).
+// Main thread.
 class CardPresentationStore : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the root container")
     Q_PROPERTY(bool isOnboardingShown READ isOnboardingShownValue NOTIFY isOnboardingShownChanged)
+    Q_PROPERTY(orvel::MapStore* mapStore READ mapStoreObject CONSTANT)
+    Q_PROPERTY(orvel::PointOfInterestDetailsStore* pointOfInterestDetailsStore READ
+                   pointOfInterestDetailsStoreObject NOTIFY pointOfInterestDetailsStoreChanged)
+    Q_PROPERTY(orvel::POIParkingDetailsStore* pOIParkingDetailsStore READ pOIParkingDetailsStoreObject NOTIFY
+                   pOIParkingDetailsStoreChanged)
+    Q_PROPERTY(orvel::SearchDestinationStore* searchDestinationStore READ searchDestinationStoreObject NOTIFY
+                   searchDestinationStoreChanged)
+    Q_PROPERTY(orvel::JourneySearchStore* journeySearchStore READ journeySearchStoreObject NOTIFY
+                   journeySearchStoreChanged)
+    Q_PROPERTY(orvel::TurnByTurnNavigationStore* turnByTurnNavigationStore READ
+                   turnByTurnNavigationStoreObject NOTIFY turnByTurnNavigationStoreChanged)
+    Q_PROPERTY(orvel::TurnByTurnNavigationViewState* turnByTurnNavigationState READ
+                   turnByTurnNavigationStateObject NOTIFY turnByTurnNavigationStateChanged)
+    Q_PROPERTY(bool hasSelectedSearchResult READ hasSelectedSearchResult NOTIFY selectedSearchResultChanged)
+    Q_PROPERTY(
+        QString selectedSearchResultName READ selectedSearchResultName NOTIFY selectedSearchResultChanged)
+    Q_PROPERTY(QString selectedSearchResultAddress READ selectedSearchResultAddress NOTIFY
+                   selectedSearchResultChanged)
+    Q_PROPERTY(bool hasJourneyDetailsItem READ hasJourneyDetailsItem NOTIFY journeyDetailsItemChanged)
+    Q_PROPERTY(int recentSearchCount READ recentSearchCount NOTIFY recentSearchItemsChanged)
 
 public:
+    static constexpr const char* recentSearchItemsKey = "RECENT_SEACH_ITEMS";
+
+    // The start-up gate's store: no map screen.
     CardPresentationStore(UserDefaults& defaults, IdentityProviding& identity, QObject* parent = nullptr);
+    // The map screen's store over `mapStore` (not owned; it outlives this store).
+    CardPresentationStore(MapStore& mapStore, const UserLocationDataSource& usersLocation,
+                          UserDefaults& defaults, IdentityProviding& identity, QObject* parent = nullptr);
+    ~CardPresentationStore() override;
 
     rx::Published<bool> isOnboardingShown{false};
+    // None only in the start-up gate's store.
+    MapStore* const mapStore;
+    rx::Published<std::shared_ptr<PointOfInterestDetailsStore>> pointOfInterestDetailsStore;
+    rx::Published<std::shared_ptr<POIParkingDetailsStore>> pOIParkingDetailsStore;
+    rx::Published<std::shared_ptr<SearchDestinationStore>> searchDestinationStore;
+    rx::Published<std::shared_ptr<const LocationSearchResult>> selectedSearchResult;
+    rx::Published<std::shared_ptr<JourneySearchStore>> journeySearchStore;
+    rx::Published<std::shared_ptr<JourneyDetailItem>> journeyDetailsItem;
+    rx::Published<std::shared_ptr<TurnByTurnNavigationStore>> turnByTurnNavigationStore;
+    rx::Published<std::shared_ptr<TurnByTurnNavigationViewState>> turnByTurnNavigationState;
+    rx::Published<std::vector<std::shared_ptr<SearchDestinationListItem>>> recentSearchItems;
+
+    // Clears the journey state: drops the planner store, and clears the map's picked place and
+    // trip ends. Nothing else.
+    Q_INVOKABLE void reset();
+
     bool isOnboardingShownValue() const { return isOnboardingShown.get(); }
+    MapStore* mapStoreObject() const { return mapStore; }
+    PointOfInterestDetailsStore* pointOfInterestDetailsStoreObject() const {
+        return pointOfInterestDetailsStore.get().get();
+    }
+    POIParkingDetailsStore* pOIParkingDetailsStoreObject() const {
+        return pOIParkingDetailsStore.get().get();
+    }
+    SearchDestinationStore* searchDestinationStoreObject() const {
+        return searchDestinationStore.get().get();
+    }
+    JourneySearchStore* journeySearchStoreObject() const { return journeySearchStore.get().get(); }
+    TurnByTurnNavigationStore* turnByTurnNavigationStoreObject() const {
+        return turnByTurnNavigationStore.get().get();
+    }
+    TurnByTurnNavigationViewState* turnByTurnNavigationStateObject() const {
+        return turnByTurnNavigationState.get().get();
+    }
+    bool hasSelectedSearchResult() const { return selectedSearchResult.get() != nullptr; }
+    QString selectedSearchResultName() const;
+    QString selectedSearchResultAddress() const;
+    bool hasJourneyDetailsItem() const { return journeyDetailsItem.get() != nullptr; }
+    int recentSearchCount() const { return int(recentSearchItems.get().size()); }
 
 Q_SIGNALS:
     void isOnboardingShownChanged();
+    void pointOfInterestDetailsStoreChanged();
+    void pOIParkingDetailsStoreChanged();
+    void searchDestinationStoreChanged();
+    void selectedSearchResultChanged();
+    void journeySearchStoreChanged();
+    void journeyDetailsItemChanged();
+    void turnByTurnNavigationStoreChanged();
+    void turnByTurnNavigationStateChanged();
+    void recentSearchItemsChanged();
+
+private:
+    CardPresentationStore(MapStore* mapStore, const UserLocationDataSource* usersLocation,
+                          UserDefaults& defaults, IdentityProviding& identity, QObject* parent);
+    void processLocalStorageData(UserDefaults& defaults, IdentityProviding& identity);
+    void refreshDistances(const std::vector<std::shared_ptr<SearchDestinationListItem>>& items) const;
+
+    const UserLocationDataSource* m_usersLocation;
+    rx::CancellableSet m_cancellables;
 };
 
 } // namespace orvel

@@ -26,6 +26,10 @@ inline constexpr QLatin1String deviceDidShakeNotification{"MyDeviceDidShakeNotif
 inline constexpr QLatin1String batchLocationTrackingNotification{"batchLocationTrackingNotification"};
 inline constexpr QLatin1String signInSuccessNotification{"signInSuccessNotification"};
 inline constexpr QLatin1String signInFailorCancelNotification{"signInFailorCancelNotification"};
+// The window came back after it had lost its activation (the app returns to the foreground), and
+// the window became active (each time, the first included).
+inline constexpr QLatin1String willEnterForegroundNotification{"ApplicationWillEnterForegroundNotification"};
+inline constexpr QLatin1String didBecomeActiveNotification{"ApplicationDidBecomeActiveNotification"};
 } // namespace NotificationName
 
 // Three flags kept in the user defaults (the shared store unless another is given). Each can be

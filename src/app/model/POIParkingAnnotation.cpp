@@ -213,11 +213,22 @@ std::vector<std::shared_ptr<POIParkingAnnotation>>
 POIParkingAnnotation::pOIParkingFromData(const QByteArray& body, const std::vector<QPointF>& visiblePolygon,
                                          const QDateTime& startDate, const QDateTime& endDate,
                                          const QDateTime& now) {
+    auto decoded = decodePOIParkingAnnotations(body, visiblePolygon, startDate, endDate, now);
+    if (!decoded.ok())
+        return {};
+    return std::move(decoded).value();
+}
+
+json::Decoded<std::vector<std::shared_ptr<POIParkingAnnotation>>>
+POIParkingAnnotation::decodePOIParkingAnnotations(const QByteArray& body, const std::vector<QPointF>& visiblePolygon,
+                                                  const QDateTime& startDate, const QDateTime& endDate,
+                                                  const QDateTime& now) {
+    using Decoded = json::Decoded<std::vector<std::shared_ptr<POIParkingAnnotation>>>;
     std::vector<std::shared_ptr<POIParkingAnnotation>> markers;
     auto document = json::Document::parse(body, json::Document::Scalars::Rejected);
     if (!document.ok()) {
         print(QStringLiteral("parse pOIParkingFromData error ") + document.error().toString());
-        return markers;
+        return Decoded::failure(document.error());
     }
     const Value& root = document.value().root();
     const auto featureList = root.member("features");
@@ -345,9 +356,11 @@ POIParkingAnnotation::pOIParkingFromData(const QByteArray& body, const std::vect
         markers.push_back(std::move(marker));
         return true;
     });
-    if (!collection.ok())
+    if (!collection.ok()) {
         print(QStringLiteral("parse pOIParkingFromData error ") + collection.error().toString());
-    return markers;
+        return Decoded::failure(collection.error());
+    }
+    return Decoded::success(std::move(markers));
 }
 
 MapFeature POIParkingAnnotation::featureFromPointAnnotation(const QString& propIdentifier,

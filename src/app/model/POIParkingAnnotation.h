@@ -48,6 +48,11 @@ public:
     static std::vector<std::shared_ptr<POIParkingAnnotation>>
     pOIParkingFromData(const QByteArray& body, const std::vector<QPointF>& visiblePolygon,
                        const QDateTime& startDate, const QDateTime& endDate, const QDateTime& now);
+    // The same, but a body that is not a feature collection at all is an error, so a caller can
+    // keep the markers it has instead of showing none.
+    static json::Decoded<std::vector<std::shared_ptr<POIParkingAnnotation>>>
+    decodePOIParkingAnnotations(const QByteArray& body, const std::vector<QPointF>& visiblePolygon,
+                                const QDateTime& startDate, const QDateTime& endDate, const QDateTime& now);
 
     static std::vector<OpeningHour> parseOpenHours(const json::Value& object, json::StringPool& pool);
     static OffStreetParking parseIconType(const std::vector<OpeningHour>& hours, float cost,

@@ -4,6 +4,7 @@
 #include "app/common/LocalizedString.h"
 #include "app/model/FeatureGeometry.h"
 #include "app/model/ModelSupport.h"
+#include "app/model/PinAnnotations.h"
 #include "app/common/HexColor.h"
 #include "platform/foundation/NumberText.h"
 #include "platform/foundation/Text.h"
@@ -102,11 +103,20 @@ Coordinate PointOfInterestAnnotation::Spreader::place(const Coordinate& point) {
 
 std::vector<std::shared_ptr<PointOfInterestAnnotation>>
 PointOfInterestAnnotation::pointAnnotationsFromData(const QByteArray& body) {
+    auto decoded = decodePointAnnotations(body);
+    if (!decoded.ok())
+        return {};
+    return std::move(decoded).value();
+}
+
+json::Decoded<std::vector<std::shared_ptr<PointOfInterestAnnotation>>>
+PointOfInterestAnnotation::decodePointAnnotations(const QByteArray& body) {
+    using Decoded = json::Decoded<std::vector<std::shared_ptr<PointOfInterestAnnotation>>>;
     std::vector<std::shared_ptr<PointOfInterestAnnotation>> markers;
     auto document = json::Document::parse(body, json::Document::Scalars::Rejected);
     if (!document.ok()) {
         print(QStringLiteral("parse pointAnnotationsFromData error ") + document.error().toString());
-        return markers;
+        return Decoded::failure(document.error());
     }
     const Value& root = document.value().root();
     const auto featureList = root.member("features");
@@ -159,9 +169,11 @@ PointOfInterestAnnotation::pointAnnotationsFromData(const QByteArray& body) {
             markers.push_back(std::move(marker));
             return true;
         });
-    if (!collection.ok())
+    if (!collection.ok()) {
         print(QStringLiteral("parse pointAnnotationsFromData error ") + collection.error().toString());
-    return markers;
+        return Decoded::failure(collection.error());
+    }
+    return Decoded::success(std::move(markers));
 }
 
 AnnotationImage pinImageForFavouriteType(FavouriteType type) {
@@ -211,8 +223,8 @@ std::shared_ptr<JourneyRouteAnnotation> JourneyRouteAnnotation::create(
         const QString imageName = toRaw(stop->type) + QStringLiteral("_selected_favourited");
         marker->pointAnnotation.image = AnnotationImage{imageName, imageName};
     } else {
-        marker->pointAnnotation.image = AnnotationImage{
-            QStringLiteral("SearchDestinationResultAnnotationIndentifier"), QStringLiteral("pin_on_map")};
+        marker->pointAnnotation.image =
+            destinationPinImage(QStringLiteral("SearchDestinationResultAnnotationIndentifier"));
     }
     marker->pointAnnotation.iconAnchor = IconAnchor::bottom;
     return marker;

@@ -93,6 +93,10 @@ public:
     // silently. A body that is not a feature collection gives no markers and a log line.
     static std::vector<std::shared_ptr<PointOfInterestAnnotation>>
     pointAnnotationsFromData(const QByteArray& body);
+    // The same, but a body that is not a feature collection at all is an error, so a caller can
+    // keep the markers it has instead of showing none.
+    static json::Decoded<std::vector<std::shared_ptr<PointOfInterestAnnotation>>>
+    decodePointAnnotations(const QByteArray& body);
 };
 
 class JourneyRouteAnnotation : public BasePointAnnotation {

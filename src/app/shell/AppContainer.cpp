@@ -3,9 +3,19 @@
 #include "app/backend/LaunchConfigurationStore.h"
 #include "app/backend/UserStore.h"
 #include "app/common/AnalyticsUseCase.h"
+#include "app/favourites/FavouriteManager.h"
+#include "app/map/MapChromeHost.h"
+#include "app/map/MapStore.h"
+#include "app/parking/ParkingTimeStore.h"
+#include "cards/CardPresentationStateCoordinator.h"
 #include "cards/CardPresentationStore.h"
+#include "cards/CardPresentationViewState.h"
+#include "cards/MapPresentationActions.h"
+#include "cards/MapScreenServices.h"
+#include "dashboard/OfferDiscountStore.h"
 #include "onboarding/UserOnboardingController.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/UserDefaults.h"
 #include "platform/reactive/Scheduler.h"
 #include "platform/reactive/WeakOwner.h"
 #include "shell/AppContainerCoordinator.h"
@@ -14,81 +24,154 @@
 #include "shell/OrvelBannerStore.h"
 #include "signin/SignInViewState.h"
 
+#include <QPointer>
+
 #include <chrono>
 
 namespace orvel {
 
-AppContainer::AppContainer(AppContainerViewState& viewState, const Dependencies& dependencies, QObject* parent)
+AppContainer::AppContainer(AppContainerViewState& viewState, const Dependencies& dependencies,
+                           QObject* parent)
     : QObject(parent)
     , m_viewState(viewState)
     , m_flavour(dependencies.flavour)
     , m_scheduler(dependencies.scheduler) {
     m_coordinator = new AppContainerCoordinator(m_viewState, m_scheduler, this);
     m_alertStore = new OrvelBannerStore(dependencies.reachability, m_scheduler, this);
+    // The map host raises its fetch-failure banners on this container's banner.
+    MapChromeHost::setRetryBannerPresenter([banner = QPointer<OrvelBannerStore>(m_alertStore)](
+                                               const AnyError& error, std::function<void()> retry) {
+        if (banner)
+            banner->showGenericBanner(error, std::move(retry), std::nullopt);
+    });
     if (dependencies.takeSharedServices)
         dependencies.takeSharedServices();
-    m_cardStore = new CardPresentationStore(dependencies.defaults, dependencies.identity, this);
+    if (dependencies.mapScreenServices)
+        buildMapScreen(dependencies, dependencies.mapScreenServices());
+    else
+        m_cardStore = new CardPresentationStore(dependencies.defaults, dependencies.identity, this);
     m_userOnboarding = new UserOnboardingController(m_viewState.userStore(), dependencies.analytics, this);
     m_walkthrough = new WalkthroughContent(this);
 
     // What the screen follows: the gate's flags and this container's own first-launch flag.
-    for (auto signal : {&AppContainerViewState::showStaticSplashChanged, &AppContainerViewState::showAnimatedSplashChanged,
-                        &AppContainerViewState::showWalkthroughChanged, &AppContainerViewState::showUserOnboardingChanged,
-                        &AppContainerViewState::showSignInChanged, &AppContainerViewState::signInViewStateChanged})
+    for (auto signal :
+         {&AppContainerViewState::showStaticSplashChanged, &AppContainerViewState::showAnimatedSplashChanged,
+          &AppContainerViewState::showWalkthroughChanged, &AppContainerViewState::showUserOnboardingChanged,
+          &AppContainerViewState::showSignInChanged, &AppContainerViewState::signInViewStateChanged})
         connect(&m_viewState, signal, this, &AppContainer::redraw);
     connect(m_alertStore, &OrvelBannerStore::isShowBannerChanged, this, &AppContainer::redraw);
     connect(m_alertStore, &OrvelBannerStore::contentChanged, this, &AppContainer::redraw);
     m_screen = selectScreen();
 
     m_viewState.presentErrorAlertPublisher
-        .sink(rx::weakly(this, [](AppContainer& self, const std::optional<AnyError>& error) {
-            self.showConfigurationErrorBanner(error);
-        }))
+        .sink(rx::weakly(this,
+                         [](AppContainer& self, const std::optional<AnyError>& error) {
+                             self.showConfigurationErrorBanner(error);
+                         }))
         .store(m_cancellables);
     // The retry banner stays until a fetch succeeds, whoever started that fetch (the banner's
     // button, or the store itself when the network came back); then it goes.
     LaunchConfigurationStore& configuration = m_viewState.launchConfigurationStore();
     configuration.hasCompleted.publisher()
-        .sink(rx::weakly(this, [&configuration](AppContainer& self, bool completed) {
-            if (completed && !configuration.error && self.m_configurationBanner)
-                self.m_alertStore->hideGenericBanner(*std::exchange(self.m_configurationBanner, std::nullopt));
-        }))
+        .sink(rx::weakly(this,
+                         [&configuration](AppContainer& self, bool completed) {
+                             if (completed && !configuration.error && self.m_configurationBanner)
+                                 self.m_alertStore->hideGenericBanner(
+                                     *std::exchange(self.m_configurationBanner, std::nullopt));
+                         }))
         .store(m_cancellables);
 
     NotificationCenter& center = dependencies.notificationCenter;
     center.publisher(QLatin1String(ChatService::windowWillShowNotification))
-        .sink(rx::weakly(this, [](AppContainer& self, const Notification&) { self.m_cardStore->isOnboardingShown = true; }))
+        .sink(rx::weakly(this, [](AppContainer& self,
+                                  const Notification&) { self.m_cardStore->isOnboardingShown = true; }))
         .store(m_cancellables);
     center.publisher(QLatin1String(ChatService::windowWillHideNotification))
-        .sink(rx::weakly(this, [](AppContainer& self, const Notification&) {
-            self.m_isOnboardingShown = true;
-            self.redraw();
-        }))
+        .sink(rx::weakly(this,
+                         [](AppContainer& self, const Notification&) {
+                             self.m_isOnboardingShown = true;
+                             self.redraw();
+                         }))
         .store(m_cancellables);
 }
 
-AppContainer::~AppContainer() = default;
+AppContainer::~AppContainer() {
+    // The card layer goes before the map store it works on.
+    delete m_mapActions;
+    delete m_cardCoordinator;
+    delete m_cardViewState;
+    delete m_cardStore;
+    m_mapActions = nullptr;
+    m_cardCoordinator = nullptr;
+    m_cardViewState = nullptr;
+    m_cardStore = nullptr;
+}
+
+void AppContainer::buildMapScreen(const Dependencies& dependencies, const MapScreenServices& services) {
+    rx::Scheduler& scheduler = m_scheduler;
+    UserDefaults& defaults = dependencies.defaults;
+    const QString flavour = m_flavour;
+    m_parkingTimeStore = std::make_unique<ParkingTimeStore>(services.clock);
+    m_offerDiscountStore = std::make_unique<OfferDiscountStore>();
+    m_mapStore = std::make_unique<MapStore>(
+        services.mapData, services.usersLocation, services.configuration, MapStoreType::publicTransport,
+        *m_parkingTimeStore, services.favouriteManager, defaults, scheduler, services.clock, flavour);
+    m_cardStore =
+        new CardPresentationStore(*m_mapStore, services.usersLocation, defaults, dependencies.identity, this);
+    m_cardViewState = new CardPresentationViewState(scheduler, this);
+
+    // Each guided trip runs on a cycling map of its own, with its own parking window.
+    CardCoordinatorServices::GuidanceMapStoreFactory makeGuidanceMapStore = [services, &scheduler, &defaults,
+                                                                             flavour] {
+        auto window = std::make_shared<ParkingTimeStore>(services.clock);
+        auto* store = new MapStore(services.mapData, services.usersLocation, services.configuration,
+                                   MapStoreType::cycling, *window, services.favouriteManager, defaults,
+                                   scheduler, services.clock, flavour);
+        return std::shared_ptr<MapStore>(store, [window](MapStore* map) { delete map; });
+    };
+    m_cardCoordinator = new CardPresentationStateCoordinator(
+        *m_cardStore, *m_cardViewState,
+        CardCoordinatorServices{scheduler, *m_alertStore, services.userStore, services.favouriteManager,
+                                dependencies.notificationCenter, services.stopDetails,
+                                services.parkingDetails, services.searchDestinations, services.journeySearch,
+                                services.usersLocation, services.searchPlaceData,
+                                std::move(makeGuidanceMapStore)},
+        this);
+    LaunchConfigurationStore& configuration = services.configuration;
+    m_mapActions = new MapPresentationActions(
+        *m_cardStore, *m_cardViewState, *m_cardCoordinator,
+        MapPresentationActions::Services{scheduler, services.userStore, services.favouriteManager,
+                                         services.usersLocation,
+                                         [&configuration] {
+                                             const auto turnByTurn = configuration.turnByTurn();
+                                             return turnByTurn && turnByTurn->destinationCompleteMeters
+                                                        ? *turnByTurn->destinationCompleteMeters
+                                                        : 30.0;
+                                         },
+                                         flavour == QLatin1String("orvel")},
+        this);
+}
 
 void AppContainer::viewAppeared() {
     if (m_chatTimeout)
         return;
     // Runs once: the map follows at the latest 5 s after the root view first showed.
-    m_chatTimeout = m_scheduler.scheduleAfter(std::chrono::seconds(5), rx::weakly(this, [](AppContainer& self) {
-                                                  if (!self.m_cardStore->isOnboardingShown.get()) {
-                                                      self.m_isOnboardingShown = true;
-                                                      self.redraw();
-                                                  }
-                                                  ChatService::sharedInstance().hideWindow();
-                                              }));
+    m_chatTimeout =
+        m_scheduler.scheduleAfter(std::chrono::seconds(5), rx::weakly(this, [](AppContainer& self) {
+                                      if (!self.m_cardStore->isOnboardingShown.get()) {
+                                          self.m_isOnboardingShown = true;
+                                          self.redraw();
+                                      }
+                                      ChatService::sharedInstance().hideWindow();
+                                  }));
 }
 
 void AppContainer::animatedSplashAppeared() {
     if (m_splashTimer)
         return;
-    m_splashTimer = m_scheduler.scheduleAfter(std::chrono::milliseconds(animatedSplashMilliseconds(m_flavour)),
-                                              rx::weakly(this, [](AppContainer& self) {
-                                                  self.m_viewState.setShowAnimatedSplash(false);
-                                              }));
+    m_splashTimer = m_scheduler.scheduleAfter(
+        std::chrono::milliseconds(animatedSplashMilliseconds(m_flavour)),
+        rx::weakly(this, [](AppContainer& self) { self.m_viewState.setShowAnimatedSplash(false); }));
 }
 
 void AppContainer::walkthroughFinished() {
@@ -140,12 +223,18 @@ bool AppContainer::showSignInSheet() const {
 
 QString AppContainer::screenName(Screen screen) {
     switch (screen) {
-    case Screen::StaticSplash: return QStringLiteral("splash");
-    case Screen::AnimatedSplash: return QStringLiteral("animated-splash");
-    case Screen::Walkthrough: return QStringLiteral("walkthrough");
-    case Screen::UserOnboarding: return QStringLiteral("welcome");
-    case Screen::Map: return QStringLiteral("map");
-    case Screen::Placeholder: return QStringLiteral("placeholder");
+    case Screen::StaticSplash:
+        return QStringLiteral("splash");
+    case Screen::AnimatedSplash:
+        return QStringLiteral("animated-splash");
+    case Screen::Walkthrough:
+        return QStringLiteral("walkthrough");
+    case Screen::UserOnboarding:
+        return QStringLiteral("welcome");
+    case Screen::Map:
+        return QStringLiteral("map");
+    case Screen::Placeholder:
+        return QStringLiteral("placeholder");
     }
     return QString();
 }

@@ -10,13 +10,28 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
+
+Q_MOC_INCLUDE("app/map/MapStore.h")
+Q_MOC_INCLUDE("app/parking/ParkingTimeStore.h")
+Q_MOC_INCLUDE("cards/CardPresentationStateCoordinator.h")
+Q_MOC_INCLUDE("cards/CardPresentationStore.h")
+Q_MOC_INCLUDE("cards/CardPresentationViewState.h")
+Q_MOC_INCLUDE("cards/MapPresentationActions.h")
 
 namespace orvel {
 
 class AnalyticsUseCase;
 class AppContainerCoordinator;
+class CardPresentationStateCoordinator;
 class CardPresentationStore;
+class CardPresentationViewState;
+class MapPresentationActions;
+class MapStore;
+class OfferDiscountStore;
+class ParkingTimeStore;
+struct MapScreenServices;
 class IdentityProviding;
 class NotificationCenter;
 class ReachabilityService;
@@ -42,6 +57,13 @@ class AppContainer : public QObject {
     Q_PROPERTY(orvel::OrvelBannerStore* alertStore READ alertStore CONSTANT)
     Q_PROPERTY(orvel::UserOnboardingController* userOnboarding READ userOnboarding CONSTANT)
     Q_PROPERTY(orvel::WalkthroughContent* walkthrough READ walkthrough CONSTANT)
+    // The map screen's stores (none when the container was made without the map screen's services).
+    Q_PROPERTY(orvel::MapStore* mapStore READ mapStore CONSTANT)
+    Q_PROPERTY(orvel::ParkingTimeStore* parkingTimeStore READ parkingTimeStore CONSTANT)
+    Q_PROPERTY(orvel::CardPresentationStore* cardStore READ cardStore CONSTANT)
+    Q_PROPERTY(orvel::CardPresentationViewState* cardViewState READ cardViewState CONSTANT)
+    Q_PROPERTY(orvel::CardPresentationStateCoordinator* coordinator READ coordinator CONSTANT)
+    Q_PROPERTY(orvel::MapPresentationActions* mapActions READ mapActions CONSTANT)
 
 public:
     enum class Screen { StaticSplash, AnimatedSplash, Walkthrough, UserOnboarding, Map, Placeholder };
@@ -58,9 +80,13 @@ public:
         // Takes the shared backend client, location service and configuration store, in that
         // order, at the point of composition where they are first wanted.
         std::function<void()> takeSharedServices;
+        // The services of the map screen, taken once after the shared services. Without them the
+        // container runs the start-up screens only.
+        std::function<MapScreenServices()> mapScreenServices = {};
     };
 
-    AppContainer(AppContainerViewState& viewState, const Dependencies& dependencies, QObject* parent = nullptr);
+    AppContainer(AppContainerViewState& viewState, const Dependencies& dependencies,
+                 QObject* parent = nullptr);
     ~AppContainer() override;
 
     // The root view is on screen: the chat time-out starts now.
@@ -78,6 +104,11 @@ public:
     AppContainerViewState* viewState() const { return &m_viewState; }
     OrvelBannerStore* alertStore() const { return m_alertStore; }
     CardPresentationStore* cardStore() const { return m_cardStore; }
+    MapStore* mapStore() const { return m_mapStore.get(); }
+    ParkingTimeStore* parkingTimeStore() const { return m_parkingTimeStore.get(); }
+    CardPresentationViewState* cardViewState() const { return m_cardViewState; }
+    CardPresentationStateCoordinator* coordinator() const { return m_cardCoordinator; }
+    MapPresentationActions* mapActions() const { return m_mapActions; }
     UserOnboardingController* userOnboarding() const { return m_userOnboarding; }
     WalkthroughContent* walkthrough() const { return m_walkthrough; }
     bool isOnboardingShown() const { return m_isOnboardingShown; }
@@ -93,13 +124,21 @@ private:
     Screen selectScreen() const;
     void redraw();
     void showConfigurationErrorBanner(const std::optional<AnyError>& error);
+    void buildMapScreen(const Dependencies& dependencies, const MapScreenServices& services);
 
     AppContainerViewState& m_viewState;
     QString m_flavour;
     rx::Scheduler& m_scheduler;
     AppContainerCoordinator* m_coordinator = nullptr;
     OrvelBannerStore* m_alertStore = nullptr;
+    // The map screen's stores, in the order they are made (and the reverse of their release).
+    std::unique_ptr<ParkingTimeStore> m_parkingTimeStore;
+    std::unique_ptr<OfferDiscountStore> m_offerDiscountStore;
+    std::unique_ptr<MapStore> m_mapStore;
     CardPresentationStore* m_cardStore = nullptr;
+    CardPresentationViewState* m_cardViewState = nullptr;
+    CardPresentationStateCoordinator* m_cardCoordinator = nullptr;
+    MapPresentationActions* m_mapActions = nullptr;
     UserOnboardingController* m_userOnboarding = nullptr;
     WalkthroughContent* m_walkthrough = nullptr;
     bool m_isOnboardingShown = false;

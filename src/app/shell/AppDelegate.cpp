@@ -5,6 +5,7 @@
 #include "app/common/Bundle.h"
 #include "app/common/DebugLog.h"
 #include "app/common/EnvironmentSecrets.h"
+#include "app/map/MapSdkManager.h"
 #include "platform/foundation/UserDefaults.h"
 
 #include <QFontDatabase>
@@ -37,7 +38,7 @@ AppDelegate::AppDelegate(UserDefaults& defaults, NotificationService* notificati
     if (!m_steps.initialiseCrashReporting)
         m_steps.initialiseCrashReporting = &AppDelegate::initialiseCrashReporting;
     if (!m_steps.initialiseMapSdk)
-        m_steps.initialiseMapSdk = &AppDelegate::initialiseMapSdk;
+        m_steps.initialiseMapSdk = [] { MapSdkManager::initialise(); };
     if (!m_steps.initialiseIdentity)
         m_steps.initialiseIdentity = &IdentityProvider::initialise;
 }
@@ -108,11 +109,6 @@ void AppDelegate::initialiseCrashReporting() {
     }
     // No crash-reporting service runs on the desktop; the token only says one is wanted.
     print("Crash reporting enabled (tag STAGING)");
-}
-
-void AppDelegate::initialiseMapSdk() {
-    if (EnvironmentSecrets::MapSdkAccessToken.isEmpty())
-        print("No Map SDK Access Token Found In Environment Variables");
 }
 
 } // namespace orvel

@@ -53,7 +53,6 @@ public:
 
     // The real steps.
     static void initialiseCrashReporting();
-    static void initialiseMapSdk();
     // "Family: X Font names: ["A", "B"]".
     static QString fontListLine(const QString& family, const QStringList& names);
 

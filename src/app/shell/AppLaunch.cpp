@@ -13,8 +13,10 @@
 #include "app/kit/OrvelColors.h"
 #include "app/kit/Theme.h"
 #include "app/model/ModelSupport.h"
+#include "cards/MapScreenServices.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/map/MapView.h"
 #include "platform/reactive/MainLoopScheduler.h"
 #include "platform/services/NotificationService.h"
 #include "shell/AppContainer.h"
@@ -23,12 +25,16 @@
 #include "shell/SceneDelegate.h"
 #include "shell/TestDriver.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QHostAddress>
 #include <QImage>
+#include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
+#include <QSslCertificate>
+#include <QSslConfiguration>
 #include <QTimer>
 #include <cstdio>
 #include <cstring>
@@ -36,6 +42,13 @@
 namespace orvel {
 
 namespace {
+
+// Started while the program initialises, before main runs: start-up times are measured from here.
+const QElapsedTimer g_processClock = [] {
+    QElapsedTimer clock;
+    clock.start();
+    return clock;
+}();
 
 bool testMode() {
     return qEnvironmentVariable("ORVEL_TEST_MODE") == QLatin1String("1");
@@ -53,6 +66,18 @@ std::optional<GeoCoordinate> flavourCentre(const QString& flavour) {
     if (flavour == QLatin1String("orvel") || flavour == QLatin1String("pell"))
         return GeoCoordinate{-37.8124517, 144.9595111};
     return std::nullopt;
+}
+
+// The map item loads its style, data and images with a network manager of its own, outside the
+// backend client that trusts the sample backend's self-signed certificate: without this its
+// style never loads from the sample backend over HTTPS.
+void trustSampleBackendCertificate() {
+    QFile file(QStringLiteral(":/pins/cert.pem"));
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.addCaCertificates(QSslCertificate::fromData(file.readAll(), QSsl::Pem));
+    QSslConfiguration::setDefaultConfiguration(tls);
 }
 
 // Tests see what the app would have opened: with ORVEL_TEST_URL_LOG set, each link is appended
@@ -103,6 +128,58 @@ void takeScreenshotOfFirstScreen(QQuickWindow* window, AppContainer* container, 
         });
 }
 
+// The first visible map view in the window's item tree, if any.
+map::MapView* shownMapView(QQuickItem* item) {
+    if (!item || !item->isVisible())
+        return nullptr;
+    if (auto* view = qobject_cast<map::MapView*>(item))
+        return view;
+    for (QQuickItem* child : item->childItems())
+        if (map::MapView* found = shownMapView(child))
+            return found;
+    return nullptr;
+}
+
+// Test mode: prints "first-map-frame-ms: N" (milliseconds since the process started) once the
+// window has shown a frame of the live map drawn in full on the map screen: after its style and
+// sources loaded and it went idle with every tile ready. Ends the process then when asked.
+void reportFirstMapFrame(QQuickWindow* window, AppContainer* container, bool exitAfter) {
+    struct Progress {
+        QPointer<map::MapView> view;
+        bool loaded = false;
+        bool idle = false;
+        bool reported = false;
+    };
+    auto progress = std::make_shared<Progress>();
+    QObject::connect(window, &QQuickWindow::frameSwapped, window, [window, container, progress, exitAfter] {
+        if (progress->reported || container->currentScreenName() != QLatin1String("map"))
+            return;
+        if (progress->idle) {
+            progress->reported = true;
+            std::printf("first-map-frame-ms: %lld\n", static_cast<long long>(g_processClock.elapsed()));
+            std::fflush(stdout);
+            if (exitAfter)
+                QCoreApplication::exit(0);
+            return;
+        }
+        if (progress->view)
+            return;
+        progress->view = shownMapView(window->contentItem());
+        if (!progress->view)
+            return;
+        map::MapView* view = progress->view;
+        QObject::connect(view, &map::MapView::mapLoaded, window, [progress] { progress->loaded = true; });
+        QObject::connect(view, &map::MapView::mapIdle, window, [view, window, progress] {
+            if (!progress->loaded || progress->idle)
+                return;
+            progress->idle = true;
+            // The frame after this one holds every tile: ask for it.
+            view->update();
+            window->update();
+        });
+    });
+}
+
 } // namespace
 
 LaunchOptions parseLaunchOptions(int argc, char** argv) {
@@ -114,6 +191,8 @@ LaunchOptions parseLaunchOptions(int argc, char** argv) {
             options.selfTest = true;
         else if (std::strcmp(argv[i], "--drive") == 0 && i + 1 < argc)
             options.driveScript = QString::fromLocal8Bit(argv[++i]);
+        else if (std::strcmp(argv[i], "--exit-after-first-map-frame") == 0)
+            options.exitAfterFirstMapFrame = true;
     }
     const bool noDisplay = qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && (noDisplay || options.selfTest))
@@ -136,8 +215,10 @@ int runApp(QGuiApplication& app, const LaunchOptions& options) {
     static UserDefaults defaults(UserDefaults::pathForFlavour(flavour));
     UserDefaults::setSharedInstance(&defaults);
     installTestUrlLog();
-    if (usesSampleBackend())
+    if (usesSampleBackend()) {
         OrvelLocationManager::setDefaultFixedPosition(flavourCentre(flavour));
+        trustSampleBackendCertificate();
+    }
     AnalyticsUseCase& analytics = AnalyticsManager::sharedInstance();
     NotificationService notifications(NotificationService::sessionBus(), QStringLiteral("Orvel"), scheduler);
 
@@ -161,7 +242,8 @@ int runApp(QGuiApplication& app, const LaunchOptions& options) {
                                                           NetworkManager::sharedInstance();
                                                           OrvelLocationManager::sharedInstance();
                                                           LaunchConfigurationStore::sharedInstance();
-                                                      }},
+                                                      },
+                                                      [] { return MapScreenServices::shared(); }},
                                                      parent);
                          }});
     scene.connectScene();
@@ -188,6 +270,13 @@ int runApp(QGuiApplication& app, const LaunchOptions& options) {
     });
     if (window->isActive() || QGuiApplication::platformName() == QLatin1String("offscreen"))
         scene.sceneDidBecomeActive();
+
+    if (testMode())
+        reportFirstMapFrame(window, scene.appContainer(), options.exitAfterFirstMapFrame);
+    else if (options.exitAfterFirstMapFrame) {
+        std::fprintf(stderr, "orvel: --exit-after-first-map-frame needs ORVEL_TEST_MODE=1\n");
+        return 2;
+    }
 
     std::unique_ptr<TestDriver> driver;
     if (options.selfTest) {

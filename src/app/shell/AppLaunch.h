@@ -13,6 +13,9 @@ struct LaunchOptions {
     // A scripted session for tests and screenshots (see TestDriver); honoured only with
     // ORVEL_TEST_MODE=1 in the environment.
     QString driveScript;
+    // With ORVEL_TEST_MODE=1 the app prints "first-map-frame-ms: N" when the live map first draws
+    // a complete frame on the map screen; this ends the process right after that line.
+    bool exitAfterFirstMapFrame = false;
 };
 
 // Reads the options before the application object exists, and picks the offscreen platform

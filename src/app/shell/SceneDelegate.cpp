@@ -3,6 +3,7 @@
 #include "app/backend/UserStore.h"
 #include "app/common/EnvironmentSecrets.h"
 #include "app/common/OrvelAlert.h"
+#include "app/common/OrvelConstants.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/reactive/Scheduler.h"
 #include "platform/reactive/WeakOwner.h"
@@ -25,7 +26,7 @@ SceneDelegate::~SceneDelegate() = default;
 void SceneDelegate::connectScene() {
     const bool isOrvel = m_deps.flavour == QLatin1String("orvel");
     if (!isOrvel) {
-        m_deps.notificationCenter.publisher(QLatin1String(didBecomeActiveNotification))
+        m_deps.notificationCenter.publisher(QString(NotificationName::didBecomeActiveNotification))
             .receiveOn(m_deps.scheduler)
             .sink(rx::weakly(this, [](SceneDelegate& self, const Notification&) { self.configureChat(); }))
             .store(m_cancellables);
@@ -60,7 +61,11 @@ void SceneDelegate::connectScene() {
 
 void SceneDelegate::sceneDidBecomeActive() {
     // No icon badge and no screen dimming to manage on the desktop; the chat listens for this.
-    m_deps.notificationCenter.post(QLatin1String(didBecomeActiveNotification));
+    m_deps.notificationCenter.post(QString(NotificationName::didBecomeActiveNotification));
+}
+
+void SceneDelegate::sceneWillEnterForeground() {
+    m_deps.notificationCenter.post(QString(NotificationName::willEnterForegroundNotification));
 }
 
 void SceneDelegate::configureChat() {

@@ -30,7 +30,6 @@ class SceneDelegate : public QObject {
     Q_OBJECT
 public:
     // Posted on the notification center each time the app's window becomes active.
-    static constexpr const char* didBecomeActiveNotification = "ApplicationDidBecomeActiveNotification";
 
     struct Dependencies {
         QString flavour;
@@ -53,6 +52,9 @@ public:
     void connectScene();
     // The window became active.
     void sceneDidBecomeActive();
+    // The window is about to become active again after it lost its activation: the app returns
+    // to the foreground (the map re-centres on the traveller, the planner tab resets).
+    void sceneWillEnterForeground();
 
     AppContainerViewState* viewState() const { return m_viewState; }
     AppContainer* appContainer() const { return m_appContainer; }

@@ -2,6 +2,7 @@
 
 #include "app/common/AnalyticsUseCase.h"
 #include "app/common/LocalizedString.h"
+#include "app/common/OrvelConstants.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/reactive/Scheduler.h"
 #include "platform/reactive/WeakOwner.h"
@@ -26,7 +27,7 @@ QStringList TabBarController::tabTitles() const {
 
 void TabBarController::viewDidLoad() {
     setTabBarHidden(true, false);
-    m_willEnterForeground = m_notificationCenter.publisher(QLatin1String(willEnterForegroundNotification))
+    m_willEnterForeground = m_notificationCenter.publisher(QString(NotificationName::willEnterForegroundNotification))
                                 .receiveOn(m_scheduler)
                                 .sink(rx::weakly(this, [](TabBarController& self, const Notification&) {
                                     self.setTabBarHidden(true, false);

@@ -33,7 +33,6 @@ class TabBarController : public QObject {
     Q_PROPERTY(QStringList tabTitles READ tabTitles CONSTANT)
 
 public:
-    static constexpr const char* willEnterForegroundNotification = "ApplicationWillEnterForegroundNotification";
 
     // `plannerViewState` gives the planner's card view state, made on first use.
     TabBarController(rx::Scheduler& scheduler, AnalyticsUseCase& analytics, NotificationCenter& notificationCenter,

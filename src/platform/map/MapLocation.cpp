@@ -37,6 +37,10 @@ void MapLocationManager::startIfNeeded() {
     m_provider->setLocationProviderOptions(po);
     // Positions flow while someone shows or consumes them.
     if (m_options.puckType != PuckType::None || !m_consumers.empty()) {
+        // Showing the traveller needs their consent first; the provider asks once, while no
+        // answer is known.
+        if (m_provider->authorizationStatus() == LocationAuthorizationStatus::NotDetermined)
+            m_provider->requestWhenInUseAuthorization();
         m_provider->startUpdatingLocation();
         if (m_options.puckBearingEnabled)
             m_provider->startUpdatingHeading();

@@ -8,6 +8,7 @@
 #include "app/common/DebugLog.h"
 #include "app/common/LocalizedString.h"
 #include "app/common/OrvelAlert.h"
+#include "app/common/OrvelConstants.h"
 #include "app/common/UrlOpener.h"
 #include "platform/foundation/Text.h"
 #include "cards/CardPresentationStore.h"
@@ -595,7 +596,7 @@ TEST(TabBarControllerTest, KeepsTheBarHiddenLogsSelectionsAndTakesNoTapsWhileItM
     EXPECT_EQ(scheduler.pendingCount(), 1u) << "one subscription: the first was cancelled";
     EXPECT_EQ(plannerMade, 2);
 
-    center.post(QLatin1String(TabBarController::willEnterForegroundNotification));
+    center.post(QString(NotificationName::willEnterForegroundNotification));
     scheduler.runPending();
     EXPECT_EQ(tabs.animationDuration(), 0);
 }

@@ -193,17 +193,20 @@ TEST(MapView, LocationProviderFeedsConsumersAndTheLatestLocation) {
     struct Provider : LocationProvider {
         LocationProviderDelegate* delegate = nullptr;
         int starts = 0;
+        int consentRequests = 0;
+        LocationAuthorizationStatus status = LocationAuthorizationStatus::NotDetermined;
         LocationProviderOptions options;
         LocationProviderOptions locationProviderOptions() const override { return options; }
         void setLocationProviderOptions(const LocationProviderOptions& o) override { options = o; }
-        LocationAuthorizationStatus authorizationStatus() const override {
-            return LocationAuthorizationStatus::AuthorizedWhenInUse;
-        }
+        LocationAuthorizationStatus authorizationStatus() const override { return status; }
         AccuracyAuthorization accuracyAuthorization() const override { return AccuracyAuthorization::Full; }
         std::optional<double> heading() const override { return std::nullopt; }
         void setDelegate(LocationProviderDelegate* d) override { delegate = d; }
         void requestAlwaysAuthorization() override {}
-        void requestWhenInUseAuthorization() override {}
+        void requestWhenInUseAuthorization() override {
+            ++consentRequests;
+            status = LocationAuthorizationStatus::AuthorizedWhenInUse;
+        }
         void requestTemporaryFullAccuracyAuthorization(const QString&) override {}
         void startUpdatingLocation() override { ++starts; }
         void stopUpdatingLocation() override {}
@@ -225,6 +228,10 @@ TEST(MapView, LocationProviderFeedsConsumersAndTheLatestLocation) {
     EXPECT_EQ(provider->delegate, &f.view.location());
     EXPECT_GE(provider->starts, 1);
     EXPECT_EQ(provider->options.activityType, ActivityType::AutomotiveNavigation);
+    // Showing the puck asks for consent once, while none was given or refused.
+    EXPECT_EQ(provider->consentRequests, 1);
+    f.view.location().setOptions(f.view.location().options());
+    EXPECT_EQ(provider->consentRequests, 1);
     auto consumer = std::make_shared<Consumer>();
     f.view.location().addLocationConsumer(consumer);
     provider->delegate->locationProviderDidUpdateLocations({});

@@ -47,7 +47,15 @@ Item {
         id: userOnboarding
         UserOnboardingView { controller: root.container.userOnboarding }
     }
-    Component { id: mapScreen; MapPresentationView {} }
+    Component {
+        id: mapScreen
+        MapPresentationView {
+            cardStore: root.container.cardStore
+            viewState: root.container.cardViewState
+            coordinator: root.container.coordinator
+            actions: root.container.mapActions
+        }
+    }
     Component { id: placeholder; PlaceholderLoadingPage { flavour: root.container.flavour } }
 
     // The sign-in sheet comes up from the bottom (ease-in, 0.3 s) over any screen.

@@ -1,0 +1,946 @@
+#include "cards/CardPresentationStateCoordinator.h"
+
+#include "app/backend/UserStore.h"
+#include "app/common/DebugLog.h"
+#include "app/common/HexColor.h"
+#include "app/common/LocalizedString.h"
+#include "app/common/OrvelConstants.h"
+#include "app/common/UserLocationDataSource.h"
+#include "app/favourites/FavouriteManager.h"
+#include "app/kit/OrvelColors.h"
+#include "app/map/MapStore.h"
+#include "app/model/GeoJSONDecoder.h"
+#include "app/model/PinAnnotations.h"
+#include "app/parking/ParkingTimeStore.h"
+#include "app/shell/OrvelBannerStore.h"
+#include "cards/CardPresentationStore.h"
+#include "cards/CardPresentationViewState.h"
+#include "guidance/TurnByTurnNavigationStore.h"
+#include "guidance/TurnByTurnNavigationViewState.h"
+#include "planner/JourneyDetailItem.h"
+#include "planner/JourneySearchStore.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Polyline.h"
+#include "platform/reactive/Scheduler.h"
+#include "platform/reactive/WeakOwner.h"
+#include "search/SearchDestinationListItem.h"
+#include "search/SearchDestinationStore.h"
+#include "stops/POIParkingDetailsStore.h"
+#include "stops/PointOfInterestDetailsStore.h"
+#include "stops/ScheduledDeparturesStore.h"
+
+#include <algorithm>
+#include <chrono>
+
+namespace orvel {
+
+using namespace std::chrono_literals;
+using Self = CardPresentationStateCoordinator;
+
+namespace {
+
+std::optional<Coordinate> mapCentre(const MapStore& map) {
+    if (const auto& region = map.mapRegion.get())
+        return region->centerCoordinate;
+    return std::nullopt;
+}
+
+bool isFalse(const bool& value) {
+    return !value;
+}
+
+// Same place: both absent, or both present with equal ids.
+bool samePlace(const std::shared_ptr<const LocationSearchResult>& a,
+               const std::shared_ptr<const LocationSearchResult>& b) {
+    if (!a || !b)
+        return !a && !b;
+    return a->id() == b->id();
+}
+
+PolylineRoute polylineRoute(const JourneyTripChainLegItem& legItem) {
+    PolylineRoute route;
+    route.id = legItem.id;
+    route.type = legItem.type;
+    // A leg whose shape does not decode is still drawn as a (empty) line of its own.
+    if (auto decoded = decodePolyline(legItem.leg.encodedPolyline, 5); decoded.ok()) {
+        for (const GeoCoordinate& point : decoded.value())
+            route.coordinates.push_back(Coordinate{point.latitude, point.longitude});
+    }
+    route.lineColor = legItem.route ? colorFromHex(legItem.route->hexColor)
+                                    : kit::OrvelColors::routeColor(legItem.type).light;
+    return route;
+}
+
+} // namespace
+
+CardPresentationStateCoordinator::CardPresentationStateCoordinator(CardPresentationStore& store,
+                                                                   CardPresentationViewState& viewState,
+                                                                   CardCoordinatorServices services,
+                                                                   QObject* parent)
+    : QObject(parent)
+    , m_store(store)
+    , m_viewState(viewState)
+    , m_services(std::move(services)) {
+    Q_ASSERT(store.mapStore);
+    // The order of these decides which handler runs first when one write reaches several.
+    setupDashboardCardSubscribers();
+    setupSelectedPointOfInterestSubscribers();
+    setupSelectedParkingSubscribers();
+    setupSearchDestinationSubscribers();
+    setupSearchResultSubscribers();
+    setupJourneySearchSubscribers();
+    setupJourneyDetailsSubscribers();
+    setupMapLoadingErrorSubscribers();
+    setupPickerDateTimeSubscribers();
+    setupTurnByTurnSubscribers();
+    setupPinOnMapSubscribers();
+    setupViewSearchItemsOnMapSubscribers();
+    setupFavouritePinOnMapSubscribers();
+    setupParkingTimeChangedSubscriber();
+    setupSortByParkingTimeChangedSubscriber();
+    setupZoomInToViewDetailSubscriber();
+    setupLongPressAllowanceSubscriber();
+    setupFavouriteDataBasedOnUserInfoSubscriber();
+    setupFullScreenSubscriber();
+}
+
+CardPresentationStateCoordinator::~CardPresentationStateCoordinator() = default;
+
+MapStore& CardPresentationStateCoordinator::mapStore() const {
+    return *m_store.mapStore;
+}
+
+void CardPresentationStateCoordinator::withAnimation(const std::function<void()>& change) {
+    m_viewState.runInCardAnimation(change);
+}
+
+// ---- frame ------------------------------------------------------------------------------------
+
+void CardPresentationStateCoordinator::setupFullScreenSubscriber() {
+    m_viewState.requiresFullScreenPublisher()
+        .receiveOn(m_services.scheduler)
+        .sink(rx::weakly(this,
+                         [](Self& self, bool requiresFullScreen) {
+                             CardPresentationViewState& vs = self.m_viewState;
+                             if (requiresFullScreen) {
+                                 vs.dashboardCardPresented = false;
+                                 return;
+                             }
+                             self.withAnimation([&] { vs.dashboardCardPresented = true; });
+                             // A card may have switched the map to another filter (a cycling trip).
+                             MapStore& map = self.mapStore();
+                             if (map.filterActive.get() != map.lastFilterActive.get())
+                                 map.filterActive = map.lastFilterActive.get();
+                         }))
+        .store(m_cancellables);
+}
+
+void CardPresentationStateCoordinator::setupDashboardCardSubscribers() {
+    m_viewState.dashboardCardPresented.publisher()
+        .receiveOn(m_services.scheduler)
+        .sink(rx::weakly(this,
+                         [](Self& self, bool shown) {
+                             if (shown && self.shouldOnHomePage())
+                                 self.m_store.reset();
+                         }))
+        .store(m_cancellables);
+}
+
+bool CardPresentationStateCoordinator::shouldOnHomePage() const {
+    const CardPresentationViewState& vs = m_viewState;
+    return !(vs.findingOnMapPresented.get() || vs.searchItemsOnMapPresented.get() ||
+             vs.pinOnMapDetailInfoCardPresented.get() || vs.journeySearchViewPresented.get());
+}
+
+void CardPresentationStateCoordinator::cancelPendingPinWork() {
+    m_placeSearchCancellable.cancel();
+    m_favouritePinDelay.cancel();
+}
+
+void CardPresentationStateCoordinator::hidePinOnMapDetailPopup() {
+    cancelPendingPinWork();
+    m_store.selectedSearchResult = nullptr;
+    m_viewState.selectedSearchResultCardPresented = false;
+    // The pins on the map belong to the search items shown there.
+    if (m_viewState.searchItemsOnMapPresented.get())
+        return;
+    mapStore().pinOnMapAnnotations = std::vector<std::shared_ptr<PinOnMapAnnotation>>{};
+    mapStore().reloadFavouriteAnnotations();
+}
+
+void CardPresentationStateCoordinator::hideBanner() {
+    OrvelBannerStore& banner = m_services.alertStore;
+    banner.isShowBanner = false;
+    if (!banner.isShowBanner.get())
+        banner.resetStore();
+}
+
+// ---- stop and parking selection ---------------------------------------------------------------
+
+void CardPresentationStateCoordinator::setupSelectedPointOfInterestSubscribers() {
+    m_viewState.presentPointOfInterestDetailsCard.receiveOn(m_services.scheduler)
+        .sink(rx::weakly(
+            this,
+            [](Self& self, const std::shared_ptr<PointOfInterestAnnotation>& annotation) {
+                if (!annotation)
+                    return;
+                CardPresentationViewState& vs = self.m_viewState;
+                MapStore& map = self.mapStore();
+                self.hideBanner();
+                self.hidePinOnMapDetailPopup();
+                vs.pOIParkingDetailsCardPresented = false;
+                map.selectedParkingAnnotation = nullptr;
+                map.selectedAnnotation = annotation;
+                if (const auto& old = self.m_store.pointOfInterestDetailsStore.get())
+                    old->fetchDetailsCancellable.cancel();
+
+                // A favourite stop opens with the routes the traveller follows there.
+                const FavouriteManager& favourites = self.m_services.favouriteManager;
+                std::vector<QString> routeIds;
+                for (const auto& favouriteStore : favourites.favouritePOIItemsStore.get()) {
+                    if (favouriteStore && favouriteStore->pointOfInterestId == annotation->pointID) {
+                        if (favouriteStore->scheduledDeparturesStore)
+                            routeIds = favouriteStore->scheduledDeparturesStore->filteredRouteIds.get();
+                        break;
+                    }
+                }
+                std::vector<Route> selectedRoutes;
+                std::vector<Route> favouriteRoutes;
+                const auto& stops = favourites.favouritePOIItems.get();
+                const auto favourite =
+                    std::find_if(stops.begin(), stops.end(),
+                                 [&](const PointOfInterest& stop) { return stop.id == annotation->pointID; });
+                if (favourite != stops.end()) {
+                    favouriteRoutes = favourite->favouritedRoutes;
+                    for (const Route& route : favourite->favouritedRoutes)
+                        if (std::find(routeIds.begin(), routeIds.end(), route.id) != routeIds.end())
+                            selectedRoutes.push_back(route);
+                }
+                auto details = std::make_shared<PointOfInterestDetailsStore>(
+                    annotation->pointID, self.m_services.stopDetails, self.m_services.scheduler,
+                    std::move(selectedRoutes), std::move(favouriteRoutes));
+                self.m_store.pointOfInterestDetailsStore = details;
+                details->scheduledDeparturesStore->filteredRouteIds = routeIds;
+                self.withAnimation([&] { vs.pointOfInterestDetailsCardPresented = true; });
+                vs.editFavoutiteItemCardPresented = false;
+            }))
+        .store(m_cancellables);
+
+    m_viewState.pointOfInterestDetailsCardPresented.publisher()
+        .filter(isFalse)
+        .receiveOn(m_services.scheduler)
+        .sink(rx::weakly(this,
+                         [](Self& self, bool) {
+                             self.m_store.pointOfInterestDetailsStore = nullptr;
+                             self.mapStore().selectedAnnotation = nullptr;
+                         }))
+        .store(m_cancellables);
+}
+
+void CardPresentationStateCoordinator::setupSelectedParkingSubscribers() {
+    m_viewState.presentPOIParkingDetailsCard.receiveOn(m_services.scheduler)
+        .sink(rx::weakly(this,
+                         [](Self& self, const std::shared_ptr<POIParkingAnnotation>& parking) {
+                             if (!parking)
+                                 return;
+                             MapStore& map = self.mapStore();
+                             self.hideBanner();
+                             // The same car park again changes nothing (markers are equal by id).
+                             if (const auto& selected = map.selectedParkingAnnotation.get();
+                                 selected && *selected == *parking)
+                                 return;
+                             map.selectedParkingAnnotation = parking;
+                             map.parkingTimeStore().resetTmpParkingTime();
+                             if (const auto& old = self.m_store.pOIParkingDetailsStore.get())
+                                 old->fetchDetailsCancellable.cancel();
+                             self.m_store.pOIParkingDetailsStore = std::make_shared<POIParkingDetailsStore>(
+                                 parking->pointID, parking->type, parking->detailUrl, map.parkingTimeStore(),
+                                 self.m_services.parkingDetails, self.m_services.usersLocation,
+                                 self.m_services.scheduler, map.selectedSearchResult.get());
+                             self.withAnimation(
+                                 [&] { self.m_viewState.pOIParkingDetailsCardPresented = true; });
+                         }))
+        .store(m_cancellables);
+
+    m_viewState.pOIParkingDetailsCardPresented.publisher()
+        .filter(isFalse)
+        .receiveOn(m_services.scheduler)
+        .sink(rx::weakly(this,
+                         [](Self& self, bool) {
+                             self.m_store.pOIParkingDetailsStore = nullptr;
+                             self.mapStore().selectedParkingAnnotation = nullptr;
+                         }))
+        .store(m_cancellables);
+}
+
+// ---- parking refresh, zoom hint, long press ---------------------------------------------------
+// These run inside the write of their source, before the new value is stored.
+
+void CardPresentationStateCoordinator::setupParkingTimeChangedSubscriber() {
+    mapStore()
+        .filterActive.publisher()
+        .oldAndNew()
+        .sink(rx::weakly(this,
+                         [](Self& self, const std::pair<FilterPOIType, FilterPOIType>& change) {
+                             if (change.first == change.second || change.second != FilterPOIType::parking)
+                                 return;
+                             MapStore& map = self.mapStore();
+                             if (!self.m_store.selectedSearchResult.get()) {
+                                 map.repositionWithUsersLocation(true);
+                                 self.m_parkingFetchDelay = self.m_services.scheduler.scheduleAfter(
+                                     300ms, rx::weakly(&self, [](Self& later) {
+                                         later.mapStore().retryFetchPOIParking(true, false);
+                                     }));
+                             } else {
+                                 map.retryFetchPOIParking(false, false);
+                             }
+                         }))
+        .store(m_cancellables);
+
+    m_viewState.isParkingTimePickerPresented.publisher()
+        .removeDuplicates()
+        .sink(rx::weakly(this,
+                         [](Self& self, bool presented) {
+                             if (!presented)
+                                 self.mapStore().retryFetchPOIParking(false, true);
+                         }))
+        .store(m_cancellables);
+}
+
+void CardPresentationStateCoordinator::setupSortByParkingTimeChangedSubscriber() {
+    m_viewState.showSortByParkingTimePickerPresented.publisher()
+        .removeDuplicates()
+        .sink(rx::weakly(this, [](Self& self, bool) { self.mapStore().resortParking(); }))
+        .store(m_cancellables);
+
+    using Place = std::shared_ptr<const LocationSearchResult>;
+    mapStore()
+        .selectedSearchResult.publisher()
+        .oldAndNew()
+        .sink(rx::weakly(this,
+                         [](Self& self, const std::pair<Place, Place>& change) {
+                             MapStore& map = self.mapStore();
+                             if (map.lastFilterActive.get() != FilterPOIType::parking ||
+                                 samePlace(change.first, change.second))
+                                 return;
+                             // The store still holds the old place here: the fetch is centred on the
+                             // new one explicitly.
+                             map.retryFetchPOIParking(false, true, change.second);
+                         }))
+        .store(m_cancellables);
+}
+
+void CardPresentationStateCoordinator::setupZoomInToViewDetailSubscriber() {
+    mapStore()
+        .filterActive.publisher()
+        .combineLatest(mapStore().mapRegion.publisher())
+        .sink(rx::weakly(this,
+                         [](Self& self, const std::tuple<FilterPOIType, std::optional<MapRegion>>& latest) {
+                             const auto& [filter, region] = latest;
+                             const bool hint =
+                                 filter == FilterPOIType::parking && region && region->zoomLevel <= 14.0;
+                             MapStore& map = self.mapStore();
+                             if (map.shouldShowZoomingToViewParkings.get() != hint)
+                                 map.shouldShowZoomingToViewParkings = hint;
+                         }))
+        .store(m_cancellables);
+}
+
+void CardPresentationStateCoordinator::setupLongPressAllowanceSubscriber() {
+    CardPresentationViewState& vs = m_viewState;
+    vs.selectedSearchResultCardPresented.publisher()
+        .combineLatest(vs.dashboardCardPresented.publisher(), vs.findingOnMapPresented.publisher(),
+                       vs.pinOnMapDetailInfoCardPresented.publisher())
+        .sink(rx::weakly(this,
+                         [](Self& self, const std::tuple<bool, bool, bool, bool>& flags) {
+                             const auto& [resultCard, dashboard, finding, pin] = flags;
+                             self.mapStore().shouldAllowLongPress =
+                                 !resultCard && (dashboard || finding || pin);
+                         }))
+        .store(m_cancellables);
+}
+
+// ---- destination search and picked places -----------------------------------------------------
+
+void CardPresentationStateCoordinator::setupSearchDestinationSubscribers() {
+    m_viewState.presentSearchDestinationView.receiveOn(m_services.scheduler)
+        .sink(rx::weakly(this,
+                         [](Self& self, const Unit&) {
+                             if (const auto& search = self.m_store.searchDestinationStore.get()) {
+                                 search->searchDestinationsCancellable.cancel();
+                                 search->searchText = QString();
+                                 search->searchResults =
+                                     std::vector<std::shared_ptr<SearchDestinationListItem>>{};
+                             } else {
+                                 self.m_store.searchDestinationStore =
+                                     std::make_shared<SearchDestinationStore>(
+                                         self.m_services.searchDestinations, self.m_services.usersLocation,
+                                         mapCentre(self.mapStore()), self.m_services.scheduler);
+                             }
+                             self.withAnimation([&] {
+                                 self.m_store.selectedSearchResult = nullptr;
+                                 self.m_viewState.selectedSearchResultCardPresented = false;
+                                 self.m_viewState.searchDestinationViewPresented = true;
+                             });
+                         }))
+        .store(m_cancellables);
+}
+
+void CardPresentationStateCoordinator::setupSearchResultSubscribers() {
+    m_viewState.presentSelectedSearchResultView.receiveOn(m_services.scheduler)
+        .sink(rx::weakly(this,
+                         [](Self& self, const std::shared_ptr<const LocationSearchResult>& result) {
+                             if (!result)
+                                 return;
+                             CardPresentationViewState& vs = self.m_viewState;
+                             self.withAnimation([&] {
+                                 if (vs.isAddNewFavouriteViaLocationSearch.get()) {
+                                     const FavouriteItem draft =
+                                         FavouriteItem::draftItem(*result, FavouriteType::other);
+                                     vs.editFavoutiteItemCardPresented = true;
+                                     self.presentFavouriteItemOnMap(draft, false);
+                                     self.m_store.selectedSearchResult =
+                                         std::make_shared<const FavouriteItem>(draft);
+                                 } else {
+                                     self.m_store.selectedSearchResult = result;
+                                     vs.selectedSearchResultCardPresented = true;
+                                 }
+                             });
+                         }))
+        .store(m_cancellables);
+
+    // The search card gives way to the card of what was picked in it.
+    for (rx::Published<bool>* flag :
+         {&m_viewState.selectedSearchResultCardPresented, &m_viewState.editFavoutiteItemCardPresented}) {
+        flag->publisher()
+            .dropFirst()
+            .receiveOn(m_services.scheduler)
+            .sink(rx::weakly(this,
+                             [](Self& self, bool shown) {
+                                 if (shown && self.m_viewState.searchDestinationViewPresented.get())
+                                     self.withAnimation(
+                                         [&] { self.m_viewState.searchDestinationViewPresented = false; });
+                             }))
+            .store(m_cancellables);
+    }
+
+    m_store.selectedSearchResult.publisher()
+        .sink(rx::weakly(this,
+                         [](Self& self, const std::shared_ptr<const LocationSearchResult>& result) {
+                             self.mapStore().selectedSearchResult = result;
+                         }))
+        .store(m_cancellables);
+}
+
+void CardPresentationStateCoordinator::presentFavouriteItemOnMap(const FavouriteItem& item,
+                                                                 bool unFavourited) {
+    const auto& pins = mapStore().pinOnMapAnnotations.get();
+    const auto existing =
+        std::find_if(pins.begin(), pins.end(), [&](const std::shared_ptr<PinOnMapAnnotation>& pin) {
+            return pin && pin->pointId == item.id();
+        });
+    auto pin = std::make_shared<FavouritePinOnMapAnnotation>(Coordinate{item.lat(), item.lng()});
+    pin->pointId = item.id();
+    pin->name = item.name();
+    pin->address = item.address().value_or(QString());
+    pin->locationType = LocationType::location;
+    pin->favourited = !unFavourited;
+    pin->favType = item.type();
+
+    SearchItemsOnMapRequest request;
+    request.forceHideDashboard = true;
+    for (const auto& shown : pins)
+        request.data.emplace_back(shown);
+    if (existing != pins.end())
+        request.data[std::size_t(existing - pins.begin())] = std::shared_ptr<PinOnMapAnnotation>(pin);
+    else
+        request.data.emplace_back(std::shared_ptr<PinOnMapAnnotation>(pin));
+    m_viewState.presentSearchItemsOnMap.send(request);
+}
+
+// ---- journeys ---------------------------------------------------------------------------------
+
+void CardPresentationStateCoordinator::setupJourneySearchSubscribers() {
+    m_viewState.presentJourneySearchView.receiveOn(m_services.scheduler)
+        .sink(rx::weakly(this,
+                         [](Self& self, const JourneySearchRequest& request) {
+                             MapStore& map = self.mapStore();
+                             map.lastFilterActive = map.filterActive.get();
+                             if (const auto& previous = self.m_store.journeySearchStore.get())
+                                 previous->reset();
+                             self.m_store.journeySearchStore = std::make_shared<JourneySearchStore>(
+                                 request.source, request.target, mapCentre(map),
+                                 self.m_services.journeySearch, self.m_services.usersLocation);
+                             self.withAnimation([&] {
+                                 self.m_viewState.journeySearchViewPresented = true;
+                                 self.m_store.selectedSearchResult = nullptr;
+                                 self.m_viewState.selectedSearchResultCardPresented = false;
+                             });
+                         }))
+        .store(m_cancellables);
+}
+
+void CardPresentationStateCoordinator::setupJourneyDetailsSubscribers() {
+    m_viewState.presentJourneyDetailsCard.receiveOn(m_services.scheduler)
+        .sink(rx::weakly(this,
+                         [](Self& self, const std::shared_ptr<JourneyDetailItem>& item) {
+                             if (item)
+                                 self.showTrip(item);
+                         }))
+        .store(m_cancellables);
+
+    m_viewState.journeyDetailsCardPresented.publisher()
+        .filter(isFalse)
+        .receiveOn(m_services.scheduler)
+        .sink(rx::weakly(this,
+                         [](Self& self, bool) {
+                             self.withAnimation([&] {
+                                 MapStore& map = self.mapStore();
+                                 self.m_store.journeyDetailsItem = nullptr;
+                                 map.journeyDetailsItem = nullptr;
+                                 map.fromToCoordinates = std::nullopt;
+                                 map.polylineRoutes = std::nullopt;
+                                 map.preferCycleStyle = false;
+                             });
+                         }))
+        .store(m_cancellables);
+}
+
+void CardPresentationStateCoordinator::showTrip(const std::shared_ptr<JourneyDetailItem>& item) {
+    // Step lengths from the distance still to go before and after each step. A step next to one
+    // without a remaining distance keeps the values it came with: a missing distance is unknown,
+    // not zero.
+    if (item->directions && item->directions->size() >= 2) {
+        auto& directions = *item->directions;
+        for (std::size_t i = 1; i < directions.size(); ++i) {
+            const auto& before = directions[i - 1].remaining.distanceMeters;
+            const auto& after = directions[i].remaining.distanceMeters;
+            if (before && after)
+                directions[i].setDistanceForward(*before - *after);
+        }
+    }
+    m_services.userStore.mainRouteId = item->routeId;
+
+    MapStore& map = mapStore();
+    m_store.journeyDetailsItem = item;
+    map.journeyDetailsItem = item;
+    map.fromToCoordinates = FromToCoordinates{item->fromDestination, item->toDestination};
+    std::vector<PolylineRoute> routes;
+    for (const JourneyTripChainLegItem& legItem : item->journeyTripChain)
+        routes.push_back(polylineRoute(legItem));
+    map.polylineRoutes = std::move(routes);
+    map.preferCycleStyle = item->isOnlyCycleJourney;
+    if (item->isOnlyCycleJourney) {
+        map.filterActive = FilterPOIType::cycling;
+    } else {
+        map.filterActive = FilterPOIType::public_transport;
+        map.preferCycleStyle = false;
+    }
+    withAnimation([&] { m_viewState.journeyDetailsCardPresented = true; });
+}
+
+// ---- guidance, map loading error, date picker -------------------------------------------------
+
+void CardPresentationStateCoordinator::setupMapLoadingErrorSubscribers() {
+    m_viewState.mapLoadingError.receiveOn(m_services.scheduler)
+        .sink(rx::weakly(this,
+                         [](Self& self, const std::optional<AnyError>& error) {
+                             self.withAnimation(
+                                 [&] { self.m_viewState.mapLoadingErrorPresented = error.has_value(); });
+                         }))
+        .store(m_cancellables);
+}
+
+void CardPresentationStateCoordinator::setupPickerDateTimeSubscribers() {
+    m_viewState.presentPickerDateTimeView.receiveOn(m_services.scheduler)
+        .sink(rx::weakly(this,
+                         [](Self& self, const Unit&) {
+                             self.withAnimation([&] { self.m_viewState.pickerDateTimePresented = true; });
+                         }))
+        .store(m_cancellables);
+}
+
+void CardPresentationStateCoordinator::setupTurnByTurnSubscribers() {
+    m_viewState.presentTbTNavigation.receiveOn(m_services.scheduler)
+        .sink(rx::weakly(this,
+                         [](Self& self, const std::shared_ptr<JourneyDetailItem>& item) {
+                             if (!item)
+                                 return;
+                             self.withAnimation([&] {
+                                 // Never two guided trips at once.
+                                 if (const auto& previous = self.m_store.turnByTurnNavigationStore.get())
+                                     previous->reset();
+                                 auto guidanceMap = self.m_services.makeGuidanceMapStore();
+                                 self.m_store.turnByTurnNavigationStore =
+                                     std::make_shared<TurnByTurnNavigationStore>(std::move(guidanceMap), item,
+                                                                                 false, false);
+                                 self.m_store.turnByTurnNavigationState =
+                                     std::make_shared<TurnByTurnNavigationViewState>();
+                                 self.m_viewState.turnbyTurnNavigationPresented = true;
+                             });
+                         }))
+        .store(m_cancellables);
+}
+
+// ---- dropped pins -----------------------------------------------------------------------------
+
+void CardPresentationStateCoordinator::setupPinOnMapSubscribers() {
+    m_viewState.presentPinOnMapCard.receiveOn(m_services.scheduler)
+        .sink(rx::weakly(this,
+                         [](Self& self, const PinOnMapRequest& request) {
+                             if (request.pin)
+                                 self.handlePinEvent(request.pin, request.isForReviewing);
+                         }))
+        .store(m_cancellables);
+
+    // Closing the dropped-pin card ends its lookup: a late answer must not reopen it.
+    m_viewState.pinOnMapDetailInfoCardPresented.publisher()
+        .dropFirst()
+        .filter(isFalse)
+        .sink(rx::weakly(this, [](Self& self, bool) { self.cancelPendingPinWork(); }))
+        .store(m_cancellables);
+}
+
+void CardPresentationStateCoordinator::handlePinEvent(const std::shared_ptr<PinOnMapAnnotation>& pin,
+                                                      bool isForReviewing) {
+    CardPresentationViewState& vs = m_viewState;
+    MapStore& map = mapStore();
+    vs.pointOfInterestDetailsCardPresented = false;
+    map.selectedAnnotation = nullptr;
+    vs.pOIParkingDetailsCardPresented = false;
+    map.selectedParkingAnnotation = nullptr;
+
+    QString name;
+    QString address;
+    if (isForReviewing) {
+        name = pin->name;
+        address = pin->address;
+    } else {
+        if (!map.shouldAllowLongPress)
+            return;
+        // A new pin replaces the previous one, its lookup included.
+        cancelPendingPinWork();
+    }
+    const Coordinate point = pin->pointAnnotation.point;
+    auto provisional = std::make_shared<const DestinationResult>(
+        pin->pointId, Geometry::fromPosition(point.latitude, point.longitude), name, address, QString());
+    handleDestinationResult(pin, provisional, isForReviewing);
+    if (!isForReviewing)
+        searchDestination(Coordinate{point.latitude, point.longitude, -1, -1}, pin, provisional);
+}
+
+void CardPresentationStateCoordinator::handleDestinationResult(
+    const std::shared_ptr<PinOnMapAnnotation>& annotation,
+    const std::shared_ptr<const DestinationResult>& result, bool isForReviewing) {
+    CardPresentationViewState& vs = m_viewState;
+    MapStore& map = mapStore();
+    // The place already selected: nothing to do. A place without an id is a dropped pin's
+    // provisional place, which is never the same as another one.
+    if (const auto& selected = m_store.selectedSearchResult.get();
+        selected && !result->id().isEmpty() && selected->id() == result->id())
+        return;
+    m_store.selectedSearchResult = result;
+    if (!result->id().isEmpty())
+        map.reloadFavouriteAnnotations();
+    withAnimation([&] {
+        if (vs.isAddNewFavouriteViaLocationSearch.get())
+            vs.editFavoutiteItemCardPresented = true;
+        else
+            vs.pinOnMapDetailInfoCardPresented = true;
+    });
+
+    // The pin is matched as the object it is, so an answer always lands on its own pin.
+    auto pins = map.pinOnMapAnnotations.get();
+    const auto shown =
+        std::find_if(pins.begin(), pins.end(), [&](const std::shared_ptr<PinOnMapAnnotation>& pin) {
+            return pin == annotation ||
+                   (pin && !annotation->pointId.isEmpty() && pin->pointId == annotation->pointId);
+        });
+    if (shown != pins.end()) {
+        (*shown)->pointId = result->id();
+        for (const FavouriteItem& favourite : m_services.favouriteManager.favouriteItems.get()) {
+            const auto& selected = m_store.selectedSearchResult.get();
+            if (selected && selected->id() == favourite.id()) {
+                m_store.selectedSearchResult = std::make_shared<const FavouriteItem>(favourite);
+                break;
+            }
+        }
+        return;
+    }
+    if (!isForReviewing)
+        map.pinOnMapAnnotations = std::vector<std::shared_ptr<PinOnMapAnnotation>>{};
+    pins = map.pinOnMapAnnotations.get();
+    pins.push_back(annotation);
+    map.pinOnMapAnnotations = std::move(pins);
+    map.reloadFavouriteAnnotations();
+}
+
+void CardPresentationStateCoordinator::searchDestination(
+    const Coordinate& coordinate, const std::shared_ptr<PinOnMapAnnotation>& annotation,
+    const std::shared_ptr<const DestinationResult>& provisional) {
+    m_placeSearchCancellable.cancel();
+    const Geometry geometry = Geometry::fromPosition(coordinate.latitude, coordinate.longitude);
+    // The answer applies only while the pin's provisional place is still the selection: a card
+    // the traveller closed (or replaced) stays closed.
+    auto apply = [annotation, provisional](Self& self, const DestinationResult& place) {
+        if (self.m_store.selectedSearchResult.get() != provisional)
+            return;
+        self.handleDestinationResult(annotation, std::make_shared<const DestinationResult>(place), false);
+    };
+    auto fallback = [annotation, geometry] {
+        const QString unknown = LocalizedString::Map::FindingOnMap::unknown_location_pin();
+        const QString id =
+            annotation->pointId.isEmpty() ? annotation->reuseIdentifier() : annotation->pointId;
+        return DestinationResult(id, geometry, unknown, unknown, std::nullopt);
+    };
+    m_placeSearchCancellable =
+        m_services.searchPlaceData(coordinate)
+            .receiveOn(m_services.scheduler)
+            .sink(rx::weakly(this,
+                             [apply, fallback](Self& self, const rx::Completion<AnyError>& completion) {
+                                 // A lookup replaced by a newer one is no failure.
+                                 if (!completion.failure || completion.failure->isCancellation())
+                                     return;
+                                 print(QStringLiteral("Error : ") + completion.failure->description());
+                                 apply(self, fallback());
+                             }),
+                  rx::weakly(this, [apply, fallback, geometry](Self& self, const QByteArray& body) {
+                      auto places = GeoJSONDecoder::decodeSearchDestinationResults(body);
+                      if (!places.ok()) {
+                          print(QStringLiteral("Error : ") + AnyError(places.error()).description());
+                          apply(self, fallback());
+                          return;
+                      }
+                      if (places.value().empty()) {
+                          apply(self, fallback());
+                          return;
+                      }
+                      const DestinationResult& first = places.value().front();
+                      apply(self, DestinationResult(first.id(), geometry, first.address().value_or(QString()),
+                                                    first.address(), first.type()));
+                  }));
+}
+
+// ---- items on the map, favourite pins ---------------------------------------------------------
+
+void CardPresentationStateCoordinator::setupViewSearchItemsOnMapSubscribers() {
+    m_viewState.presentSearchItemsOnMap.receiveOn(m_services.scheduler)
+        .sink(rx::weakly(
+            this,
+            [](Self& self, const SearchItemsOnMapRequest& request) {
+                MapStore& map = self.mapStore();
+                map.pinOnMapAnnotations = std::vector<std::shared_ptr<PinOnMapAnnotation>>{};
+                std::vector<std::shared_ptr<PinOnMapAnnotation>> pins;
+                for (const SearchItemOnMap& element : request.data) {
+                    if (const auto* pin = std::get_if<std::shared_ptr<PinOnMapAnnotation>>(&element)) {
+                        if (*pin)
+                            pins.push_back(*pin);
+                        continue;
+                    }
+                    const auto& item = std::get<std::shared_ptr<SearchDestinationListItem>>(element);
+                    if (!item)
+                        continue;
+                    const Geometry place = item->destinationResult.geometry();
+                    auto pin =
+                        std::make_shared<PinOnMapAnnotation>(Coordinate{place.latitude, place.longitude});
+                    pin->pointId = item->destinationResult.id();
+                    pin->name = item->name;
+                    pin->address = item->address.value_or(QString());
+                    if (item->type)
+                        if (auto type = locationTypeFromRaw(*item->type))
+                            pin->locationType = *type;
+                    pins.push_back(std::move(pin));
+                }
+                map.pinOnMapAnnotations = std::move(pins);
+                map.reloadFavouriteAnnotations();
+                if (request.forceHideDashboard)
+                    self.withAnimation([&] { self.m_viewState.dashboardCardPresented = false; });
+            }))
+        .store(m_cancellables);
+}
+
+void CardPresentationStateCoordinator::setupFavouritePinOnMapSubscribers() {
+    m_viewState.presentFavouritedPinOnMapCard.receiveOn(m_services.scheduler)
+        .sink(rx::weakly(this,
+                         [](Self& self, const std::shared_ptr<FavouriteItemAnnotation>& annotation) {
+                             if (!annotation)
+                                 return;
+                             CardPresentationViewState& vs = self.m_viewState;
+                             MapStore& map = self.mapStore();
+                             vs.pOIParkingDetailsCardPresented = false;
+                             map.selectedParkingAnnotation = nullptr;
+                             vs.pointOfInterestDetailsCardPresented = false;
+                             map.selectedAnnotation = nullptr;
+                             vs.selectedSearchResultCardPresented = false;
+                             const auto& favourites = self.m_services.favouriteManager.favouriteItems.get();
+                             const auto favourite = std::find_if(
+                                 favourites.begin(), favourites.end(),
+                                 [&](const FavouriteItem& item) { return item.id() == annotation->pointId; });
+                             if (favourite == favourites.end())
+                                 return;
+                             map.pinOnMapAnnotations = std::vector<std::shared_ptr<PinOnMapAnnotation>>{};
+                             self.m_store.selectedSearchResult = nullptr;
+                             // Replaces a favourite pin still waiting: the last tap wins.
+                             self.m_favouritePinDelay = self.m_services.scheduler.scheduleAfter(
+                                 100ms, rx::weakly(&self, [item = *favourite](Self& later) {
+                                     later.presentFavouriteItemOnMap(item, false);
+                                     later.m_store.selectedSearchResult =
+                                         std::make_shared<const FavouriteItem>(item);
+                                     later.mapStore().reloadFavouriteAnnotations();
+                                     later.m_viewState.pinOnMapDetailInfoCardPresented = true;
+                                 }));
+                         }))
+        .store(m_cancellables);
+}
+
+// ---- favourites, sign-in, quick routing -------------------------------------------------------
+
+void CardPresentationStateCoordinator::setupFavouriteDataBasedOnUserInfoSubscriber() {
+    m_services.userStore.user.publisher()
+        .receiveOn(m_services.scheduler)
+        .sink(rx::weakly(
+            this, [](Self& self, const std::optional<User>& user) { self.userChanged(user.has_value()); }))
+        .store(m_cancellables);
+    m_services.notificationCenter.publisher(QString(NotificationName::signInSuccessNotification))
+        .sink(rx::weakly(this, [](Self& self, const Notification&) { self.signInSucceeded(); }))
+        .store(m_cancellables);
+    m_services.notificationCenter.publisher(QString(NotificationName::signInFailorCancelNotification))
+        .sink(rx::weakly(this,
+                         [](Self& self, const Notification&) {
+                             self.m_viewState.pendingFavouriteAction =
+                                 CardPresentationViewState::PendingFavouriteAction::none;
+                             self.m_viewState.shouldContinueHandleAddFavouriteItem = false;
+                         }))
+        .store(m_cancellables);
+}
+
+void CardPresentationStateCoordinator::userChanged(bool hasUser) {
+    FavouriteManager& favourites = m_services.favouriteManager;
+    if (hasUser) {
+        // One fetch at a time: a newer user's fetch replaces one still running.
+        m_favouritesFetch = favourites.fetchFavouritesFromServer().sink(
+            [](const rx::Completion<AnyError>&) {},
+            rx::weakly(this, [](Self& self, const Unit&) { self.favouritesLoaded(); }));
+        return;
+    }
+    // Signed out: a fetch still running must not bring the favourites back.
+    m_favouritesFetch.cancel();
+    favourites.favouriteItems = std::vector<FavouriteItem>{};
+    for (const auto& stopStore : favourites.favouritePOIItemsStore.get())
+        if (stopStore)
+            stopStore->fetchDetailsCancellable.cancel();
+    favourites.favouritePOIItemsStore = std::vector<std::shared_ptr<FavouritePointOfInterestDetailsStore>>{};
+    favourites.favouritePOIItems = std::vector<PointOfInterest>{};
+    mapStore().rebuildFavouriteAnnotationsItem();
+    republishStopMarkers();
+}
+
+void CardPresentationStateCoordinator::favouritesLoaded() {
+    mapStore().rebuildFavouriteAnnotationsItem();
+    republishStopMarkers();
+}
+
+void CardPresentationStateCoordinator::republishStopMarkers() {
+    MapStore& map = mapStore();
+    auto copy = map.pointAnnotations.get().value_or(MapStore::PointOfInterestList{});
+    if (!m_services.userStore.user.get()) {
+        for (const auto& annotation : copy)
+            if (annotation)
+                annotation->isFavourited = false;
+    }
+    // Two writes, so every observer draws the markers again.
+    if (map.pointAnnotations.get()) {
+        map.pointAnnotations = MapStore::PointOfInterestList{};
+        map.pointAnnotations = std::move(copy);
+    }
+}
+
+void CardPresentationStateCoordinator::signInSucceeded() {
+    CardPresentationViewState& vs = m_viewState;
+    using Pending = CardPresentationViewState::PendingFavouriteAction;
+    // The waiting action runs once: a later, unrelated sign-in must not replay it.
+    switch (std::exchange(vs.pendingFavouriteAction, Pending::none)) {
+    case Pending::favouriteStop:
+        continueHandleFavouriteItemAction();
+        return;
+    case Pending::favouriteSearchResult:
+        continueHandleFavouriteSeachItemAction();
+        return;
+    case Pending::none:
+        break;
+    }
+    if (std::exchange(vs.shouldContinueHandleAddFavouriteItem, false)) {
+        vs.isAddNewFavouriteViaLocationSearch = true;
+        vs.presentSearchDestinationView.send();
+    }
+}
+
+void CardPresentationStateCoordinator::continueHandleFavouriteItemAction() {
+    m_viewState.editFavoutiteItemCardPresented = true;
+    MapStore& map = mapStore();
+    if (auto annotation = map.selectedAnnotation.get()) {
+        annotation->isOnEditing = true;
+        map.selectedAnnotation = annotation;
+    }
+}
+
+void CardPresentationStateCoordinator::continueHandleFavouriteSeachItemAction() {
+    const auto remembered = m_store.selectedSearchResult.get();
+    m_store.selectedSearchResult = nullptr;
+    m_viewState.editFavoutiteItemCardPresented = true;
+    if (!remembered)
+        return;
+    const auto* saved = dynamic_cast<const FavouriteItem*>(remembered.get());
+    const FavouriteItem favourite =
+        saved ? *saved : FavouriteItem::draftItem(*remembered, FavouriteType::other);
+    presentFavouriteItemOnMap(favourite, false);
+    m_store.selectedSearchResult = std::make_shared<const FavouriteItem>(favourite);
+}
+
+void CardPresentationStateCoordinator::quickSelectFavouriteItemForRouting(const FavouriteItem& item) {
+    cancelPendingPinWork();
+    MapStore& map = mapStore();
+    map.pinOnMapAnnotations = std::vector<std::shared_ptr<PinOnMapAnnotation>>{};
+    presentFavouriteItemOnMap(item, false);
+    auto favourite = std::make_shared<const FavouriteItem>(item);
+    m_store.selectedSearchResult = favourite;
+    map.selectedSearchResult = favourite;
+    map.reloadFavouriteAnnotations();
+    m_viewState.pinOnMapDetailInfoCardPresented = true;
+}
+
+void CardPresentationStateCoordinator::quickSelectFavouritePOIItemForRouting(const PointOfInterest& stop) {
+    MapStore& map = mapStore();
+    map.lastFilterActive = FilterPOIType::public_transport;
+    map.filterActive = FilterPOIType::public_transport;
+    std::shared_ptr<PointOfInterestAnnotation> annotation;
+    if (const auto& shown = map.pointAnnotations.get()) {
+        const auto found = std::find_if(shown->begin(), shown->end(), [&](const auto& marker) {
+            return marker && marker->pointID == stop.id;
+        });
+        if (found != shown->end())
+            annotation = *found;
+    }
+    if (!annotation) {
+        annotation = std::make_shared<PointOfInterestAnnotation>(stop.type, stop.id);
+        annotation->pointAnnotation.id = stop.id;
+        annotation->pointAnnotation.point = Coordinate{stop.geometry.latitude, stop.geometry.longitude};
+    }
+    annotation->isFavourited = true;
+    map.selectedAnnotation = annotation;
+    m_viewState.presentPointOfInterestDetailsCard.send(annotation);
+}
+
+void CardPresentationStateCoordinator::quickSelectFavouriteItemAt(int index) {
+    const auto& items = m_services.favouriteManager.favouriteItems.get();
+    if (index >= 0 && std::size_t(index) < items.size())
+        quickSelectFavouriteItemForRouting(FavouriteItem(items[std::size_t(index)]));
+}
+
+void CardPresentationStateCoordinator::quickSelectFavouritePOIItemAt(int index) {
+    const auto& stops = m_services.favouriteManager.favouritePOIItems.get();
+    if (index >= 0 && std::size_t(index) < stops.size())
+        quickSelectFavouritePOIItemForRouting(PointOfInterest(stops[std::size_t(index)]));
+}
+
+} // namespace orvel

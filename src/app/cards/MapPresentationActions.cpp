@@ -1,0 +1,431 @@
+#include "cards/MapPresentationActions.h"
+
+#include "app/backend/UserStore.h"
+#include "app/common/LocalizedString.h"
+#include "app/common/OrvelAlert.h"
+#include "app/common/UserLocationDataSource.h"
+#include "app/favourites/FavouriteManager.h"
+#include "app/map/MapStore.h"
+#include "app/parking/ParkingFilterStore.h"
+#include "app/parking/ParkingTimeStore.h"
+#include "cards/CardPresentationStateCoordinator.h"
+#include "cards/CardPresentationStore.h"
+#include "cards/ParkingSearchTimePickerState.h"
+#include "dashboard/SettingsViewState.h"
+#include "guidance/FeedbackReasonSubmissionViewStore.h"
+#include "guidance/TurnByTurnNavigationStore.h"
+#include "planner/JourneyDetailItem.h"
+#include "planner/JourneySearchStore.h"
+#include "platform/foundation/GeoCoordinate.h"
+#include "platform/foundation/Text.h"
+#include "platform/reactive/AnyPublisher.h"
+#include "platform/reactive/Scheduler.h"
+#include "platform/reactive/WeakOwner.h"
+#include "stops/POIParkingDetailsStore.h"
+#include "stops/PointOfInterestDetailsStore.h"
+
+#include <algorithm>
+#include <chrono>
+#include <tuple>
+
+namespace orvel {
+
+using namespace std::chrono_literals;
+using Pending = CardPresentationViewState::PendingFavouriteAction;
+
+namespace {
+
+std::vector<std::shared_ptr<PinOnMapAnnotation>> noPins() {
+    return {};
+}
+
+// The plain place of a picked result: its id, position, name and address, without a type.
+std::shared_ptr<const LocationSearchResult> plainPlace(const LocationSearchResult& place) {
+    return std::make_shared<const DestinationResult>(place.id(), place.geometry(), place.name(),
+                                                     place.address(), QString());
+}
+
+} // namespace
+
+MapPresentationActions::MapPresentationActions(CardPresentationStore& store,
+                                               CardPresentationViewState& viewState,
+                                               CardPresentationStateCoordinator& coordinator,
+                                               Services services, QObject* parent)
+    : QObject(parent)
+    , m_store(store)
+    , m_viewState(viewState)
+    , m_coordinator(coordinator)
+    , m_services(std::move(services)) {
+    m_viewState.isSettingPresented.publisher()
+        .sink(rx::weakly(this,
+                         [](MapPresentationActions& self, bool presented) {
+                             if (presented == static_cast<bool>(self.m_settingsViewState))
+                                 return;
+                             self.m_settingsViewState =
+                                 presented ? std::make_unique<SettingsViewState>() : nullptr;
+                             Q_EMIT self.settingsViewStateChanged();
+                         }))
+        .store(m_cancellables);
+    m_viewState.pickerDateTimePresented.publisher()
+        .combineLatest(m_viewState.isParkingTimePickerPresented.publisher())
+        .sink(rx::weakly(this,
+                         [](MapPresentationActions& self, const std::tuple<bool, bool>& flags) {
+                             const bool open = std::get<0>(flags) || std::get<1>(flags);
+                             if (open == static_cast<bool>(self.m_parkingTimePickerState))
+                                 return;
+                             if (open) {
+                                 const ParkingTimeStore& window = self.m_store.mapStore->parkingTimeStore();
+                                 self.m_parkingTimePickerState =
+                                     std::make_unique<ParkingSearchTimePickerState>(
+                                         window.startDate.get(), window.startDate.get(), window.endDate.get(),
+                                         ParkingSearchTimePickerState::SelectionType::arriving);
+                             } else {
+                                 self.m_parkingTimePickerState.reset();
+                             }
+                             Q_EMIT self.parkingTimePickerStateChanged();
+                         }))
+        .store(m_cancellables);
+    // The open parking card takes the live figures of every newly selected car park.
+    m_store.mapStore->selectedParkingAnnotation.publisher()
+        .sink(rx::weakly(
+            this,
+            [](MapPresentationActions& self, const std::shared_ptr<POIParkingAnnotation>& parking) {
+                if (const auto& details = self.m_store.pOIParkingDetailsStore.get(); details && parking)
+                    details->updateParking(*parking);
+            }))
+        .store(m_cancellables);
+    m_viewState.endOfTripFeedbackPresented.publisher()
+        .sink(rx::weakly(this,
+                         [](MapPresentationActions& self, bool presented) {
+                             // A feedback card with no guided trip rates into a store of its own,
+                             // kept while the card shows.
+                             if (presented && !self.m_store.turnByTurnNavigationStore.get()) {
+                                 if (!self.m_fallbackFeedbackStore)
+                                     self.m_fallbackFeedbackStore =
+                                         std::make_shared<FeedbackReasonSubmissionViewStore>();
+                             } else if (!presented) {
+                                 self.m_fallbackFeedbackStore.reset();
+                             }
+                             Q_EMIT self.feedbackStoreChanged();
+                         }))
+        .store(m_cancellables);
+}
+
+MapPresentationActions::~MapPresentationActions() = default;
+
+FeedbackReasonSubmissionViewStore* MapPresentationActions::feedbackStoreObject() const {
+    if (const auto& guided = m_store.turnByTurnNavigationStore.get())
+        return guided->feedbackStore.get().get();
+    return m_fallbackFeedbackStore.get();
+}
+
+// ---- moving between cards ---------------------------------------------------------------------
+
+void MapPresentationActions::routeToDestination(std::shared_ptr<const LocationSearchResult> source,
+                                                std::shared_ptr<const LocationSearchResult> target) {
+    CardPresentationViewState& vs = m_viewState;
+    vs.journeySearchViewPresented = true;
+    vs.pinOnMapDetailInfoCardPresented = false;
+    vs.searchItemsOnMapPresented = false;
+    vs.findingOnMapPresented = false;
+    vs.pointOfInterestDetailsCardPresented = false;
+    vs.pOIParkingDetailsCardPresented = false;
+    m_store.mapStore->pinOnMapAnnotations = noPins();
+    m_store.mapStore->reloadFavouriteAnnotations();
+    vs.presentJourneySearchView.send(JourneySearchRequest{std::move(source), std::move(target)});
+}
+
+void MapPresentationActions::routeToSelectedSearchResult() {
+    routeToDestination(nullptr, m_store.selectedSearchResult.get());
+}
+
+void MapPresentationActions::routeToSelectedStop() {
+    const auto& details = m_store.pointOfInterestDetailsStore.get();
+    if (!details || !details->pointOfInterest.get())
+        return;
+    const PointOfInterest& stop = *details->pointOfInterest.get();
+    routeToDestination(nullptr, std::make_shared<const DestinationResult>(stop.id, stop.geometry, stop.name,
+                                                                          std::nullopt, QString()));
+}
+
+void MapPresentationActions::backToDestinationOrJourneySearch() {
+    CardPresentationViewState& vs = m_viewState;
+    vs.pinOnMapDetailInfoCardPresented = false;
+    const bool wasPicking = vs.findingOnMapPresented.get() || vs.searchItemsOnMapPresented.get() ||
+                            vs.isAddNewFavouriteViaLocationSearch.get();
+    vs.findingOnMapPresented = false;
+    vs.searchItemsOnMapPresented = false;
+    vs.presentSearchItemsOnMap.send(
+        SearchItemsOnMapRequest{{}, m_store.mapStore->filterActive.get() == FilterPOIType::public_transport});
+    if (!wasPicking) {
+        resetToShowDashboard();
+        return;
+    }
+    vs.dashboardCardPresented = false;
+    if (const auto& journey = m_store.journeySearchStore.get()) {
+        if (journey->toDestination.get() || journey->fromDestination.get()) {
+            vs.journeySearchViewPresented = true;
+            journey->isSearchPresented = true;
+        }
+        return;
+    }
+    vs.searchDestinationViewPresented = true;
+}
+
+void MapPresentationActions::resetToShowDashboard() {
+    CardPresentationViewState& vs = m_viewState;
+    vs.pinOnMapDetailInfoCardPresented = false;
+    vs.searchItemsOnMapPresented = false;
+    vs.findingOnMapPresented = false;
+    vs.editFavoutiteItemCardPresented = false;
+    vs.isAddNewFavouriteViaLocationSearch = false;
+    m_store.journeySearchStore = nullptr;
+    m_store.mapStore->pinOnMapAnnotations = noPins();
+    m_store.mapStore->reloadFavouriteAnnotations();
+}
+
+void MapPresentationActions::closePinOnMapCard() {
+    m_coordinator.hidePinOnMapDetailPopup();
+    // Without this the card's flag would keep the screen full-screen with nothing on it.
+    m_viewState.pinOnMapDetailInfoCardPresented = false;
+}
+
+// ---- favourite gate ---------------------------------------------------------------------------
+
+void MapPresentationActions::favouriteGate(Pending continuation) {
+    if (m_services.userStore.isSignedIn()) {
+        if (continuation == Pending::favouriteSearchResult)
+            m_coordinator.continueHandleFavouriteSeachItemAction();
+        else if (continuation == Pending::favouriteStop)
+            m_coordinator.continueHandleFavouriteItemAction();
+        return;
+    }
+    OrvelAlert::presentAlertPublisher().send(requiresSignInAlert());
+    // The card that asked decides what resumes after the sign-in.
+    m_viewState.pendingFavouriteAction = continuation;
+}
+
+void MapPresentationActions::handleAddNewFavouriteAction() {
+    if (m_services.userStore.isSignedIn()) {
+        m_viewState.isAddNewFavouriteViaLocationSearch = true;
+        m_viewState.presentSearchDestinationView.send();
+        return;
+    }
+    OrvelAlert::presentAlertPublisher().send(requiresSignInAlert());
+    m_viewState.shouldContinueHandleAddFavouriteItem = true;
+}
+
+OrvelAlert::Alert MapPresentationActions::requiresSignInAlert() {
+    OrvelAlert::Alert alert;
+    alert.id = OrvelAlert::OrvelAlertId::signIn;
+    alert.title = LocalizedString::SignInRequired::offers_title();
+    alert.message = LocalizedString::SignInRequired::offers_message();
+    alert.preferredStyle = AlertStyle::Alert;
+    alert.primaryAction = OrvelAlert::Alert::AlertAction{
+        capitalized(LocalizedString::SignInRequired::sign_in()), AlertActionStyle::Default,
+        [] { UserStore::requiresSignInPublisher().send(true); }};
+    alert.cancelAction =
+        OrvelAlert::Alert::AlertAction{capitalized(LocalizedString::Shared::cancel()), std::nullopt,
+                                       rx::weakly(this, [](MapPresentationActions& self) {
+                                           self.m_viewState.pendingFavouriteAction = Pending::none;
+                                           self.m_viewState.shouldContinueHandleAddFavouriteItem = false;
+                                       })};
+    return alert;
+}
+
+// ---- end of guidance and trip feedback --------------------------------------------------------
+
+void MapPresentationActions::resetToHomeScreenFromTBT(bool isFinished) {
+    CardPresentationViewState& vs = m_viewState;
+    vs.journeyDetailsCardPresented = false;
+    vs.journeySearchViewPresented = false;
+    vs.turnbyTurnNavigationPresented = false;
+    const auto& guided = m_store.turnByTurnNavigationStore.get();
+    if (guided)
+        guided->stopTracking();
+
+    bool offerFeedback = false;
+    if (!m_services.isOrvelFlavour) {
+        if (isFinished) {
+            offerFeedback = true;
+        } else if (const auto& position = m_services.usersLocation.usersLocation().value();
+                   position && guided) {
+            const auto& trip = guided->journeyDetailItem.get();
+            if (trip && trip->toDestination) {
+                const Geometry destination = trip->toDestination->geometry();
+                const auto distance =
+                    distanceMeters(GeoCoordinate{position->latitude, position->longitude},
+                                   GeoCoordinate{destination.latitude, destination.longitude});
+                offerFeedback = distance && *distance <= m_services.destinationCompleteMeters();
+            }
+        }
+    }
+    // The trip's id goes out with every request while it is set: it ends with the trip unless the
+    // feedback card still needs it.
+    if (!offerFeedback)
+        m_services.userStore.mainRouteId = std::nullopt;
+    else
+        m_feedbackDelay =
+            m_services.scheduler.scheduleAfter(500ms, rx::weakly(this, [](MapPresentationActions& self) {
+                                                   self.m_viewState.endOfTripFeedbackPresented = true;
+                                               }));
+    m_repositionDelay =
+        m_services.scheduler.scheduleAfter(500ms, rx::weakly(this, [](MapPresentationActions& self) {
+                                               self.m_store.mapStore->repositionWithUsersLocation();
+                                           }));
+    m_store.mapStore->reloadFavouriteAnnotations();
+}
+
+void MapPresentationActions::dismissEndOfTripFeedback() {
+    m_viewState.endOfTripFeedbackPresented = false;
+    m_services.userStore.mainRouteId = std::nullopt;
+}
+
+// ---- favourite card outcomes ------------------------------------------------------------------
+
+void MapPresentationActions::discardEditingItem() {
+    CardPresentationViewState& vs = m_viewState;
+    MapStore& map = *m_store.mapStore;
+    if (vs.isAddNewFavouriteViaLocationSearch.get()) {
+        map.pinOnMapAnnotations = noPins();
+        map.reloadFavouriteAnnotations();
+        backToDestinationOrJourneySearch();
+    } else {
+        if (const auto pin = m_store.selectedSearchResult.get()) {
+            const auto& saved = m_services.favouriteManager.favouriteItems.get();
+            const bool isSaved = std::any_of(saved.begin(), saved.end(), [&](const FavouriteItem& item) {
+                return item.id() == pin->id();
+            });
+            if (const auto* favourite = dynamic_cast<const FavouriteItem*>(pin.get()))
+                m_coordinator.presentFavouriteItemOnMap(*favourite, !isSaved);
+            else
+                m_coordinator.presentFavouriteItemOnMap(FavouriteItem::draftItem(*pin, FavouriteType::other),
+                                                        true);
+            if (!isSaved)
+                m_store.selectedSearchResult = plainPlace(*pin);
+        }
+        if (const auto annotation = map.selectedAnnotation.get()) {
+            annotation->isOnEditing = false;
+            map.selectedAnnotation = annotation;
+        }
+    }
+    vs.editFavoutiteItemCardPresented = false;
+}
+
+void MapPresentationActions::saveAndSelectEditedItem(const EditedItem& item) {
+    CardPresentationViewState& vs = m_viewState;
+    MapStore& map = *m_store.mapStore;
+    const auto* place = std::get_if<std::shared_ptr<const LocationSearchResult>>(&item);
+    if (place && *place) {
+        m_store.selectedSearchResult = *place;
+        if (vs.isAddNewFavouriteViaLocationSearch.get())
+            vs.pinOnMapDetailInfoCardPresented = true;
+    } else if (const auto* stop = std::get_if<PointOfInterest>(&item)) {
+        if (const auto annotation = map.selectedAnnotation.get()) {
+            annotation->isFavourited = true;
+            map.selectedAnnotation = annotation;
+        }
+        if (const auto& details = m_store.pointOfInterestDetailsStore.get())
+            details->pointOfInterest = *stop;
+        vs.pointOfInterestDetailsCardPresented = true;
+    }
+    vs.editFavoutiteItemCardPresented = false;
+    if (place && *place)
+        if (const auto* favourite = dynamic_cast<const FavouriteItem*>(place->get()))
+            m_coordinator.presentFavouriteItemOnMap(*favourite, false);
+    vs.isAddNewFavouriteViaLocationSearch = false;
+}
+
+void MapPresentationActions::deleteFavouriteOrDraftItem(const EditedItem& item) {
+    CardPresentationViewState& vs = m_viewState;
+    MapStore& map = *m_store.mapStore;
+    if (vs.isAddNewFavouriteViaLocationSearch.get()) {
+        map.pinOnMapAnnotations = noPins();
+        map.reloadFavouriteAnnotations();
+        backToDestinationOrJourneySearch();
+    } else if (const auto* place = std::get_if<std::shared_ptr<const LocationSearchResult>>(&item)) {
+        if (*place) {
+            m_store.selectedSearchResult = plainPlace(**place);
+            if (const auto* favourite = dynamic_cast<const FavouriteItem*>(place->get()))
+                m_coordinator.presentFavouriteItemOnMap(*favourite, true);
+        }
+    } else if (const auto* stop = std::get_if<PointOfInterest>(&item)) {
+        if (const auto& details = m_store.pointOfInterestDetailsStore.get())
+            details->pointOfInterest = *stop;
+        if (const auto annotation = map.selectedAnnotation.get()) {
+            annotation->isFavourited = false;
+            annotation->isOnEditing = false;
+            map.selectedAnnotation = annotation;
+        }
+    }
+    vs.editFavoutiteItemCardPresented = false;
+}
+
+void MapPresentationActions::onTrySwitchFavouriteType(const FavouriteItem& draft) {
+    m_coordinator.presentFavouriteItemOnMap(draft, false);
+}
+
+// ---- stop and parking cards ------------------------------------------------------------------
+
+ParkingETAInfo MapPresentationActions::makeParkingDistanceInfo() const {
+    const MapStore& map = *m_store.mapStore;
+    ParkingETAInfo info;
+    QString origin;
+    if (const auto& place = map.selectedSearchResult.get()) {
+        info.nearbyDestination = true;
+        origin = LocalizedString::Shared::from() + QLatin1Char(' ') + place->name();
+    } else if (m_services.usersLocation.usersLocation().value()) {
+        origin = LocalizedString::NewParking::moving_from_current_location();
+    }
+    const auto& parking = map.selectedParkingAnnotation.get();
+    info.cost = parking ? parking->cost : -1.0f;
+    info.transportType = info.nearbyDestination ? JourneyLegType::walk : JourneyLegType::drive;
+    QString driveText;
+    QString walkText;
+    if (parking && parking->eta) {
+        const ETAModel& eta = *parking->eta;
+        info.distance = eta.distance ? double(*eta.distance) : -1.0;
+        driveText = eta.etaText(JourneyLegType::drive);
+        walkText = eta.etaText(JourneyLegType::walk);
+    }
+    info.text = driveText.trimmed() + QLatin1Char(' ') + origin;
+    if (info.nearbyDestination)
+        info.text += QStringLiteral(" \u2022 ") + walkText;
+    return info;
+}
+
+void MapPresentationActions::openParkingTimePicker() {
+    m_viewState.pickerDateTimePresented = false;
+    m_viewState.isParkingTimePickerPresented = true;
+}
+
+bool MapPresentationActions::isSelectedStopFavourited() const {
+    const auto& details = m_store.pointOfInterestDetailsStore.get();
+    if (!details)
+        return false;
+    const auto& stops = m_services.favouriteManager.favouritePOIItems.get();
+    return std::any_of(stops.begin(), stops.end(),
+                       [&](const PointOfInterest& stop) { return stop.id == details->pointOfInterestId; });
+}
+
+// ---- parking pickers --------------------------------------------------------------------------
+
+void MapPresentationActions::parkingTimePickerDone() {
+    m_viewState.isParkingTimePickerPresented = false;
+    m_viewState.pickerDateTimePresented = false;
+}
+
+void MapPresentationActions::sortPickerCancel() {
+    m_viewState.showSortByParkingTimePickerPresented = false;
+}
+
+void MapPresentationActions::sortPickerApply(int sortType) {
+    const auto chosen = static_cast<ParkingSortType>(sortType);
+    if (chosen != ParkingSortType::distance && chosen != ParkingSortType::price)
+        return;
+    if (const auto& filter = m_store.mapStore->filterParkingState.get())
+        filter->isSortBy = chosen;
+    m_viewState.showSortByParkingTimePickerPresented = false;
+}
+
+} // namespace orvel

@@ -1,0 +1,163 @@
+#pragma once
+
+#include "app/model/PointOfInterest.h"
+#include "cards/CardPresentationViewState.h"
+#include "cards/ParkingETAInfo.h"
+#include "platform/reactive/AnyCancellable.h"
+#include "platform/reactive/Published.h"
+
+#include <QObject>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <variant>
+
+Q_MOC_INCLUDE("cards/ParkingSearchTimePickerState.h")
+Q_MOC_INCLUDE("dashboard/SettingsViewState.h")
+Q_MOC_INCLUDE("guidance/FeedbackReasonSubmissionViewStore.h")
+
+namespace orvel {
+
+class CardPresentationStateCoordinator;
+class CardPresentationStore;
+class FavouriteItem;
+class FavouriteManager;
+class FeedbackReasonSubmissionViewStore;
+class LocationSearchResult;
+class ParkingSearchTimePickerState;
+class SettingsViewState;
+class UserLocationDataSource;
+class UserStore;
+namespace OrvelAlert {
+struct Alert;
+}
+namespace rx {
+class Scheduler;
+}
+
+// The map screen's own actions, the ones its cards share: moving between cards, the favourite
+// sign-in gate, the end of guidance and its feedback card, the outcomes of the favourite card and
+// the parking pickers. The screen's views only call these; cards open through the view state's
+// flags and events, never by building stores here.
+//
+// It also keeps the working state of the settings menu and of the parking time picker: one object
+// per opening, made when the panel opens and dropped when it closes, so rebuilding the screen never
+// resets what the traveller is editing.
+// Main thread.
+class MapPresentationActions : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the root container")
+    Q_PROPERTY(orvel::SettingsViewState* settingsViewState READ settingsViewStateObject NOTIFY
+                   settingsViewStateChanged)
+    Q_PROPERTY(orvel::ParkingSearchTimePickerState* parkingTimePickerState READ parkingTimePickerStateObject
+                   NOTIFY parkingTimePickerStateChanged)
+    Q_PROPERTY(orvel::FeedbackReasonSubmissionViewStore* feedbackStore READ feedbackStoreObject NOTIFY
+                   feedbackStoreChanged)
+
+public:
+    struct Services {
+        rx::Scheduler& scheduler;
+        UserStore& userStore;
+        FavouriteManager& favouriteManager;
+        const UserLocationDataSource& usersLocation;
+        // The arrival distance of guidance, in metres (30 unless configured).
+        std::function<double()> destinationCompleteMeters;
+        bool isOrvelFlavour = false;
+    };
+
+    // What the favourite card hands back: a place (a saved favourite or another place) or a stop.
+    using EditedItem = std::variant<std::shared_ptr<const LocationSearchResult>, PointOfInterest>;
+
+    MapPresentationActions(CardPresentationStore& store, CardPresentationViewState& viewState,
+                           CardPresentationStateCoordinator& coordinator, Services services,
+                           QObject* parent = nullptr);
+    ~MapPresentationActions() override;
+
+    // ---- moving between cards ----------------------------------------------------------------
+    // Opens the planner between two places (no origin: the traveller's position).
+    void routeToDestination(std::shared_ptr<const LocationSearchResult> source,
+                            std::shared_ptr<const LocationSearchResult> target);
+    // The route buttons: to the picked place, or to the stop whose card is open.
+    Q_INVOKABLE void routeToSelectedSearchResult();
+    Q_INVOKABLE void routeToSelectedStop();
+    // Leaves choosing on the map, items on the map or a dropped pin for the search or planner it
+    // came from, else for the dashboard.
+    Q_INVOKABLE void backToDestinationOrJourneySearch();
+    // Clears every pick-on-map and favourite-editing state so that the dashboard can return.
+    Q_INVOKABLE void resetToShowDashboard();
+    // The dropped-pin card's close control: clears the picked place and its pins and closes the card.
+    Q_INVOKABLE void closePinOnMapCard();
+
+    // ---- favourite gate ----------------------------------------------------------------------
+    // The favourite buttons of the stop card, the dropped-pin card and the search result card.
+    Q_INVOKABLE void favouriteStop() {
+        favouriteGate(CardPresentationViewState::PendingFavouriteAction::favouriteStop);
+    }
+    Q_INVOKABLE void favouritePinOnMap() {
+        favouriteGate(CardPresentationViewState::PendingFavouriteAction::favouriteStop);
+    }
+    Q_INVOKABLE void favouriteSearchResult() {
+        favouriteGate(CardPresentationViewState::PendingFavouriteAction::favouriteSearchResult);
+    }
+    // Signed in: runs the card's continuation. A guest gets the sign-in alert, and the action
+    // waits for the sign-in.
+    void favouriteGate(CardPresentationViewState::PendingFavouriteAction continuation);
+    // The dashboard's add-favourite chip.
+    Q_INVOKABLE void handleAddNewFavouriteAction();
+    // The sign-in alert the gate raises; built anew on each call.
+    OrvelAlert::Alert requiresSignInAlert();
+
+    // ---- end of guidance and trip feedback ---------------------------------------------------
+    Q_INVOKABLE void resetToHomeScreenFromTBT(bool isFinished);
+    // Closing or skipping the feedback card.
+    Q_INVOKABLE void dismissEndOfTripFeedback();
+
+    // ---- favourite card outcomes -------------------------------------------------------------
+    Q_INVOKABLE void discardEditingItem();
+    void saveAndSelectEditedItem(const EditedItem& item);
+    void deleteFavouriteOrDraftItem(const EditedItem& item);
+    // Another favourite type picked for the place: the pin shows it.
+    void onTrySwitchFavouriteType(const FavouriteItem& draft);
+
+    // ---- stop and parking cards --------------------------------------------------------------
+    // The parking card's distance line for the selected car park, from its travel estimate.
+    Q_INVOKABLE orvel::ParkingETAInfo makeParkingDistanceInfo() const;
+    // The parking card's time control: the parking time picker opens over the card.
+    Q_INVOKABLE void openParkingTimePicker();
+    // Whether the stop whose card is open is one of the traveller's favourite stops.
+    Q_INVOKABLE bool isSelectedStopFavourited() const;
+
+    // ---- parking pickers ---------------------------------------------------------------------
+    Q_INVOKABLE void parkingTimePickerDone();
+    Q_INVOKABLE void sortPickerCancel();
+    Q_INVOKABLE void sortPickerApply(int sortType);
+
+    SettingsViewState* settingsViewStateObject() const { return m_settingsViewState.get(); }
+    ParkingSearchTimePickerState* parkingTimePickerStateObject() const {
+        return m_parkingTimePickerState.get();
+    }
+    FeedbackReasonSubmissionViewStore* feedbackStoreObject() const;
+
+Q_SIGNALS:
+    void settingsViewStateChanged();
+    void parkingTimePickerStateChanged();
+    void feedbackStoreChanged();
+
+private:
+    CardPresentationStore& m_store;
+    CardPresentationViewState& m_viewState;
+    CardPresentationStateCoordinator& m_coordinator;
+    Services m_services;
+    std::unique_ptr<SettingsViewState> m_settingsViewState;
+    std::unique_ptr<ParkingSearchTimePickerState> m_parkingTimePickerState;
+    // The rating store of a feedback card with no guided trip to take one from.
+    std::shared_ptr<FeedbackReasonSubmissionViewStore> m_fallbackFeedbackStore;
+    rx::AnyCancellable m_feedbackDelay;
+    rx::AnyCancellable m_repositionDelay;
+    rx::CancellableSet m_cancellables;
+};
+
+} // namespace orvel

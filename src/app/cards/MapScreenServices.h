@@ -1,0 +1,38 @@
+#pragma once
+
+#include "cards/CardPresentationStateCoordinator.h"
+
+namespace orvel {
+
+class Clock;
+class FavouriteManager;
+class JourneySearchDataSource;
+class LaunchConfigurationStore;
+class MapDataSource;
+class POIParkingDetailsDataSource;
+class PointOfInterestDetailsDataSource;
+class SearchDestinationDataSource;
+class UserLocationDataSource;
+class UserStore;
+
+// The services the map screen's stores work with: the backend's data sources, the traveller's
+// position, the launch configuration, the favourites, the session and the clock.
+struct MapScreenServices {
+    MapDataSource& mapData;
+    PointOfInterestDetailsDataSource& stopDetails;
+    POIParkingDetailsDataSource& parkingDetails;
+    SearchDestinationDataSource& searchDestinations;
+    JourneySearchDataSource& journeySearch;
+    const UserLocationDataSource& usersLocation;
+    LaunchConfigurationStore& configuration;
+    FavouriteManager& favouriteManager;
+    UserStore& userStore;
+    const Clock& clock;
+    CardCoordinatorServices::PlaceLookup searchPlaceData;
+
+    // The process's shared backend client, location service, configuration, favourites, session
+    // and the wall clock.
+    static MapScreenServices shared();
+};
+
+} // namespace orvel

@@ -1,0 +1,25 @@
+import QtQuick
+import Orvel.Kit
+
+// A card's surface: the background colour with its top two corners rounded, a soft shadow, and a
+// strip below the bottom edge so the card runs off the bottom of the screen.
+Item {
+    id: root
+
+    property real radius: 20
+    property color color: Theme.colors.appSystemBackground
+
+    CardShadow {
+        anchors.fill: parent
+        anchors.bottomMargin: -40
+        radius: root.radius
+        offsetY: -1
+    }
+    RoundedCornerRectangle {
+        anchors.fill: parent
+        anchors.bottomMargin: -40
+        radius: root.radius
+        corners: 1 | 2
+        color: root.color
+    }
+}

@@ -1,0 +1,52 @@
+import QtQuick
+import Orvel.Kit
+import Orvel.Cards
+
+// The detail card over the map: anchored to the bottom of the screen with rounded top corners,
+// resting `topPadding` below the top. Dragged with the mouse (or a finger) it expands to just
+// under the filter bar, returns to rest, or, swiped down hard enough, closes: dismissed() is
+// emitted and the owner runs its close action and clears the card's flag. The decisions are
+// ExpandableCardGesture's; this view only follows them.
+Item {
+    id: root
+
+    required property real topPadding
+    property bool canDismissWithGesture: true
+    default property alias content: body.data
+    readonly property alias gesture: gesture
+    readonly property alias card: card
+
+    signal dismissed()
+
+    ExpandableCardGesture {
+        id: gesture
+        initialTopPadding: root.topPadding
+        canDismissWithGesture: root.canDismissWithGesture
+        onCloseRequested: root.dismissed()
+    }
+
+    Item {
+        id: card
+        objectName: "expandableCard"
+        transform: SlideFromBottom { distance: root.height }
+        width: root.width
+        height: root.height - gesture.topPadding
+        y: gesture.topPadding + gesture.yOffset
+        // Settling after a drag eases out over 0.2 s; the drag itself is followed directly.
+        Behavior on y {
+            enabled: !gesture.dragging
+            NumberAnimation { duration: 200; easing.type: Easing.OutQuad }
+        }
+
+        CardBackground { anchors.fill: parent; radius: 20 }
+        Item {
+            id: body
+            anchors.fill: parent
+        }
+
+        CardDragArea {
+            onMoved: translation => gesture.dragChanged(translation)
+            onReleased: translation => gesture.dragEnded(translation)
+        }
+    }
+}

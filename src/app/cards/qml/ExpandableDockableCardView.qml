@@ -1,0 +1,60 @@
+import QtQuick
+import Orvel.Kit
+import Orvel.Cards
+
+// The home card's container: the content hangs from the top of the screen at one of three
+// positions (minimized, middle, full screen) and is dragged between them. positionChosen() tells
+// the owner where a drag left it; collapse() and refresh() move it without a report. Its content
+// draws its own card (the region above the card body stays clear for floating controls).
+Item {
+    id: root
+
+    required property real topPadding
+    required property real dockedHeight
+    property real topExtraAppendingViewHeight: 0
+    property bool hasMiddle: true
+    property bool shouldMinimize: false
+    default property alias content: body.data
+    readonly property alias gesture: gesture
+    readonly property alias card: card
+
+    signal positionChosen(int mode)
+
+    function collapse() { gesture.collapse(); }
+    function refresh(padding) { gesture.refresh(padding); }
+
+    DockableCardGesture {
+        id: gesture
+        screenHeight: root.height
+        initialTopPadding: root.topPadding
+        dockedHeight: root.dockedHeight
+        topExtraAppendingViewHeight: root.topExtraAppendingViewHeight
+        hasMiddle: root.hasMiddle
+        shouldMinimize: root.shouldMinimize
+        onPositionChosen: mode => root.positionChosen(mode)
+    }
+
+    Item {
+        id: card
+        objectName: "dockableCard"
+        transform: SlideFromBottom { distance: root.height }
+        width: root.width
+        height: root.height - gesture.fullscreenTopPosition
+        y: gesture.topPadding
+        // The card moves to a new position with the cards' ease-in of 0.3 s.
+        Behavior on y {
+            enabled: !gesture.dragging
+            NumberAnimation { duration: 300; easing.type: Easing.InQuad }
+        }
+
+        Item {
+            id: body
+            anchors.fill: parent
+        }
+
+        CardDragArea {
+            onMoved: translation => gesture.dragChanged(translation)
+            onReleased: translation => gesture.dragEnded(translation)
+        }
+    }
+}

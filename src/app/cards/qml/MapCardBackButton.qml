@@ -1,0 +1,49 @@
+import QtQuick
+import Orvel.Kit
+import Orvel.AppMap
+
+// The round back button at the top left of a card: 16 points in from the leading edge, pulled
+// 2 points up, with a soft shadow.
+Item {
+    id: root
+
+    signal clicked()
+
+    implicitWidth: 16 + 40
+    implicitHeight: 40 - 2
+
+    CardShadow {
+        x: 16
+        y: -2
+        width: 40
+        height: 40
+        radius: 20
+        layers: 4
+        spread: 8
+        offsetY: 2
+        color: Qt.rgba(Theme.colors.appTextColor.r, Theme.colors.appTextColor.g, Theme.colors.appTextColor.b, 0.22)
+    }
+    ChromeButton {
+        objectName: "backButton"
+        x: 16
+        y: -2
+        width: 40
+        height: 40
+        accessibleName: MapChrome.text("shared_back")
+        onClicked: root.clicked()
+
+        Rectangle {
+            anchors.fill: parent
+            radius: 20
+            color: Theme.colors.appSystemBackground
+        }
+        OrvelIcon {
+            // 3 points of trailing padding shift the chevron left of centre.
+            x: (40 - 3 - width) / 2
+            anchors.verticalCenter: parent.verticalCenter
+            name: "chevron.left"
+            size: 18
+            tint: Theme.colors.appTextColor
+        }
+    }
+}

@@ -1,0 +1,521 @@
+import QtQuick
+import Orvel.Kit
+import Orvel.AppMap
+import Orvel.Cards
+
+// The map screen's layers: the live map with everything that floats over it, in a fixed order.
+// Which layer shows, and the free space above an open card, come from CardGeometryLayout; the
+// layers send events and write flags of the view state, and the coordinator does the rest.
+//
+// From the bottom: map layer (map, or the loading-error panel, with the filter bar and the
+// settings button), items on the map 0, dashboard 1, search result 2.2, destination search 2.3,
+// trip details 2.4, stop card, parking card and planner 2.5, guidance 3, finding on map 4,
+// dropped pin 5, favourite editing 9, feedback 10, pickers 12, settings 13.
+//
+// In a window wider than 600 points the cards keep a narrow column at the left edge and the
+// map fills the window beside and under it. Escape closes the topmost closable layer as its close
+// button would.
+Item {
+    id: root
+    objectName: "mapScreenLayers"
+
+    required property CardPresentationStore cardStore
+    required property CardPresentationViewState viewState
+    property CardPresentationStateCoordinator coordinator: null
+    // The screen's shared actions (navigation, favourite editing, guidance end), when offered.
+    property QtObject actions: null
+    // The live map; off for views that need only the cards.
+    property bool showsMap: true
+
+    readonly property MapStore mapStore: cardStore.mapStore
+    readonly property alias layout: layout
+    readonly property real cardWidth: layout.cardColumnWidth
+
+    focus: true
+    Keys.onEscapePressed: event => { event.accepted = root.closeTopmost(); }
+    // The screen takes the keyboard when it comes up, so Escape and Tab work before any click.
+    Component.onCompleted: forceActiveFocus()
+
+    CardGeometryLayout {
+        id: layout
+        viewState: root.viewState
+        cardStore: root.cardStore
+        screenWidth: root.width
+        screenHeight: root.height
+        onLayoutChanged: if (mapLoader.item) mapLoader.item.hostUpdated()
+    }
+
+    function act(name) {
+        if (root.actions && typeof root.actions[name] === "function") {
+            root.actions[name]();
+            return true;
+        }
+        return false;
+    }
+
+    // ---- close actions, shared by the close buttons, the swipes and Escape -------------------
+    function closeStopCard() {
+        root.act("resetToShowDashboard");
+        root.viewState.pointOfInterestDetailsCardPresented = false;
+    }
+    function closeParkingCard() { root.viewState.pOIParkingDetailsCardPresented = false; }
+    function closeSearch() {
+        root.mapStore.reloadFavouriteAnnotations();
+        root.viewState.searchDestinationViewPresented = false;
+    }
+    function closeSearchResult() {
+        root.act("closeSearchResult");
+        root.viewState.selectedSearchResultCardPresented = false;
+    }
+    function closePlanner() {
+        root.mapStore.reloadFavouriteAnnotations();
+        root.mapStore.repositionWithUsersLocation();
+        root.viewState.journeySearchViewPresented = false;
+    }
+    function closeTripDetails() { root.viewState.journeyDetailsCardPresented = false; }
+    function closePinCard() {
+        // Closing the dropped-pin card takes its layer down too, so the dashboard can return.
+        if (!root.act("closePinOnMapCard") && root.coordinator)
+            root.coordinator.hidePinOnMapDetailPopup();
+        root.viewState.pinOnMapDetailInfoCardPresented = false;
+    }
+    function backFromPicking() {
+        if (!root.act("backToDestinationOrJourneySearch")) {
+            root.viewState.findingOnMapPresented = false;
+            root.viewState.searchItemsOnMapPresented = false;
+            root.viewState.pinOnMapDetailInfoCardPresented = false;
+        }
+    }
+    function closeEditing() {
+        if (!root.act("discardEditingItem"))
+            root.viewState.editFavoutiteItemCardPresented = false;
+    }
+    function closeFeedback() {
+        if (!root.act("dismissEndOfTripFeedback"))
+            root.viewState.endOfTripFeedbackPresented = false;
+    }
+    function closeTimePicker() {
+        if (!root.act("parkingTimePickerDone")) {
+            root.viewState.isParkingTimePickerPresented = false;
+            root.viewState.pickerDateTimePresented = false;
+        }
+    }
+    function closeSortPicker() {
+        if (!root.act("sortPickerCancel"))
+            root.viewState.showSortByParkingTimePickerPresented = false;
+    }
+    function applySort(sortType) {
+        if (root.actions && typeof root.actions.sortPickerApply === "function") {
+            root.actions.sortPickerApply(sortType);
+            return;
+        }
+        root.mapStore.filterParkingState.isSortBy = sortType;
+        root.viewState.showSortByParkingTimePickerPresented = false;
+    }
+    function endGuidance() {
+        if (root.actions && typeof root.actions.resetToHomeScreenFromTBT === "function")
+            root.actions.resetToHomeScreenFromTBT(false);
+        else
+            root.viewState.turnbyTurnNavigationPresented = false;
+    }
+    function closeSettings() { root.viewState.isSettingPresented = false; }
+
+    function closeTopmost() {
+        switch (layout.topmostClosable) {
+        case CardGeometryLayout.Settings: closeSettings(); return true;
+        case CardGeometryLayout.SortPicker: closeSortPicker(); return true;
+        case CardGeometryLayout.TimePicker: closeTimePicker(); return true;
+        case CardGeometryLayout.Feedback: closeFeedback(); return true;
+        case CardGeometryLayout.EditFavourite: closeEditing(); return true;
+        case CardGeometryLayout.PinOnMap: closePinCard(); return true;
+        case CardGeometryLayout.FindingOnMap: backFromPicking(); return true;
+        case CardGeometryLayout.ItemsOnMap: backFromPicking(); return true;
+        case CardGeometryLayout.StopCard: closeStopCard(); return true;
+        case CardGeometryLayout.ParkingCard: closeParkingCard(); return true;
+        case CardGeometryLayout.Planner: closePlanner(); return true;
+        case CardGeometryLayout.TripDetails: closeTripDetails(); return true;
+        case CardGeometryLayout.Search: closeSearch(); return true;
+        case CardGeometryLayout.SearchResult: closeSearchResult(); return true;
+        }
+        return false;
+    }
+
+    // ---- 1: the map layer ----------------------------------------------------------------------
+    Rectangle {
+        anchors.fill: parent
+        color: Theme.colors.mapAreaBackground
+    }
+    Loader {
+        id: mapLoader
+        objectName: "mapHost"
+        anchors.fill: parent
+        active: root.showsMap && !layout.mapLoadingErrorShown
+        sourceComponent: OrvelMapView {
+            store: root.mapStore
+            viewState: root.viewState
+            availableTopSpace: layout.availableTopSpace
+            cardColumnWidth: layout.mapCardColumnWidth
+            onRegionChanging: if (dashboardLoader.item) dashboardLoader.item.collapse()
+            onMapLoadingErrorCleared: layout.clearMapLoadingError()
+        }
+    }
+    Loader {
+        objectName: "mapLoadingError"
+        anchors.fill: parent
+        active: layout.mapLoadingErrorShown
+        sourceComponent: MapLoadingErrorView {
+            onRetry: layout.clearMapLoadingError()
+        }
+    }
+
+    // Everything else lives in the card column.
+    Item {
+        id: column
+        objectName: "cardColumn"
+        width: layout.cardColumnWidth
+        height: root.height
+
+        // The filter group: the filter bar over the settings button, only while no detail card shows.
+        Item {
+            objectName: "filterGroup"
+            visible: layout.filterGroupShown
+            width: column.width
+            height: filterBar.height + 44
+
+            FilterPOIView {
+                id: filterBar
+                objectName: "filterBar"
+                x: 60
+                width: parent.width - 60
+                height: implicitHeight
+                barWidth: column.width
+                store: root.mapStore
+                z: 0.1
+                // Closes the detail card that does not belong to the new filter.
+                Connections {
+                    target: root.mapStore
+                    enabled: layout.filterGroupShown
+                    function onFilterActiveChanged() { filterBar.closeForeignCard(); }
+                }
+                function closeForeignCard() {
+                    const filter = root.mapStore.filterActive;
+                    if (filter === FilterPOIType.FilterPOIType.public_transport) {
+                        root.viewState.pOIParkingDetailsCardPresented = false;
+                    } else if (filter === FilterPOIType.FilterPOIType.parking) {
+                        root.viewState.pointOfInterestDetailsCardPresented = false;
+                    } else {
+                        root.viewState.pOIParkingDetailsCardPresented = false;
+                        root.viewState.pointOfInterestDetailsCardPresented = false;
+                    }
+                }
+                onVisibleChanged: if (visible) closeForeignCard()
+            }
+            SettingsButton {
+                visible: !root.viewState.isSettingPresented
+                y: filterBar.marginTop
+                onClicked: root.viewState.isSettingPresented = true
+            }
+        }
+
+        // ---- 11.4: items on the map (z 0) ------------------------------------------------------
+        Loader {
+            objectName: "itemsOnMapLayer"
+            anchors.fill: parent
+            active: layout.overlay === CardGeometryLayout.ItemsOnMapOverlay
+            sourceComponent: Item {
+                MapCardBackButton {
+                    y: 20
+                    onClicked: root.backFromPicking()
+                }
+                MapOverlayControlsView {
+                    anchors.bottom: parent.bottom
+                    anchors.bottomMargin: 40
+                    width: parent.width
+                    height: root.mapStore.hasUserLocation ? 120 : 60
+                    store: root.mapStore
+                }
+            }
+        }
+
+        // ---- 3: dashboard (z 1) ----------------------------------------------------------------
+        Loader {
+            id: dashboardLoader
+            objectName: "dashboardLayer"
+            anchors.fill: parent
+            z: 1
+            active: layout.dashboardShown
+            sourceComponent: DashboardSlot {
+                mapStore: root.mapStore
+                viewState: root.viewState
+            }
+        }
+
+        // ---- 8: search result (z 2.2) ----------------------------------------------------------
+        Loader {
+            objectName: "searchResultLayer"
+            anchors.fill: parent
+            z: 2.2
+            active: layout.searchResultShown
+            sourceComponent: Item {
+                MapCardBackButton {
+                    y: 20
+                    onClicked: {
+                        if (!root.act("backFromSearchResult")) {
+                            root.viewState.searchDestinationViewPresented = true;
+                            root.viewState.selectedSearchResultCardPresented = false;
+                            root.viewState.pOIParkingDetailsCardPresented = false;
+                        }
+                    }
+                }
+                DockedCardView {
+                    objectName: "searchResultCard"
+                    visible: layout.searchResultCardShown
+                    anchors.fill: parent
+                    topPadding: parent.height - 220
+                    CardHeaderView {
+                        width: parent.width
+                        isDraggable: false
+                        hasCloseAction: true
+                        onCloseTapped: root.closeSearchResult()
+                        CardTitleBlock {
+                            title: root.cardStore.selectedSearchResultName
+                            subtitle: root.cardStore.selectedSearchResultAddress
+                        }
+                    }
+                }
+            }
+        }
+
+        // ---- 7: destination search (z 2.3) -----------------------------------------------------
+        Loader {
+            objectName: "searchLayer"
+            anchors.fill: parent
+            z: 2.3
+            active: layout.searchShown
+            sourceComponent: DockedCardView {
+                topPadding: layout.filterMapBarHeight
+                CardHeaderView {
+                    width: parent.width
+                    isDraggable: false
+                    hasCloseAction: true
+                    onCloseTapped: root.closeSearch()
+                    CardTitleBlock { title: MapChrome.text("search_where_to") }
+                }
+            }
+        }
+
+        // ---- 10: trip details (z 2.4) ----------------------------------------------------------
+        Loader {
+            objectName: "tripDetailsLayer"
+            anchors.fill: parent
+            z: 2.4
+            active: layout.tripDetailsShown
+            sourceComponent: ExpandableCardView {
+                topPadding: layout.availableTopSpace
+                onDismissed: root.closeTripDetails()
+                CardHeaderView {
+                    width: parent.width
+                    hasCloseAction: true
+                    onCloseTapped: root.closeTripDetails()
+                    CardTitleBlock { title: MapChrome.text("shared_to") }
+                }
+            }
+        }
+
+        // ---- 6 / 6b: stop card or parking card (z 2.5) -----------------------------------------
+        Loader {
+            objectName: "stopCardLayer"
+            anchors.fill: parent
+            z: 2.5
+            active: layout.stopCardShown
+            sourceComponent: ExpandableCardView {
+                topPadding: layout.availableTopSpace
+                onDismissed: root.closeStopCard()
+                CardHeaderView {
+                    width: parent.width
+                    hasCloseAction: true
+                    onCloseTapped: root.closeStopCard()
+                    CardTitleBlock {
+                        title: root.cardStore.pointOfInterestDetailsStore
+                               ? root.cardStore.pointOfInterestDetailsStore.name : ""
+                    }
+                }
+            }
+        }
+        Loader {
+            objectName: "parkingCardLayer"
+            anchors.fill: parent
+            z: 2.5
+            active: layout.parkingCardShown
+            sourceComponent: ExpandableCardView {
+                topPadding: layout.availableTopSpace
+                onDismissed: root.closeParkingCard()
+                CardHeaderView {
+                    width: parent.width
+                    hasCloseAction: true
+                    onCloseTapped: root.closeParkingCard()
+                    CardTitleBlock {
+                        title: root.cardStore.pOIParkingDetailsStore ? root.cardStore.pOIParkingDetailsStore.name : ""
+                    }
+                }
+            }
+        }
+
+        // ---- 9: journey planner (z 2.5) --------------------------------------------------------
+        Loader {
+            objectName: "plannerLayer"
+            anchors.fill: parent
+            z: 2.5
+            active: layout.plannerShown
+            sourceComponent: DockedCardView {
+                topPadding: layout.filterMapBarHeight
+                CardHeaderView {
+                    width: parent.width
+                    isDraggable: false
+                    hasCloseAction: true
+                    onCloseTapped: root.closePlanner()
+                    CardTitleBlock {
+                        title: root.cardStore.journeySearchStore ? root.cardStore.journeySearchStore.toName : ""
+                        subtitle: root.cardStore.journeySearchStore ? root.cardStore.journeySearchStore.fromName : ""
+                    }
+                }
+            }
+        }
+
+        // ---- 11: guidance (3), finding on map (4), dropped pin (5) -----------------------------
+        Loader {
+            objectName: "guidanceLayer"
+            anchors.fill: parent
+            z: 3
+            active: layout.overlay === CardGeometryLayout.GuidanceOverlay
+            sourceComponent: DockedCardView {
+                topPadding: parent ? parent.height - 160 : 0
+                CardHeaderView {
+                    width: parent.width
+                    isDraggable: true
+                    hasCloseAction: true
+                    onCloseTapped: root.endGuidance()
+                    CardTitleBlock { title: MapChrome.text("turnbyturn_arrived") }
+                }
+            }
+        }
+        Loader {
+            objectName: "findingOnMapLayer"
+            anchors.fill: parent
+            z: 4
+            active: layout.overlay === CardGeometryLayout.FindingOnMapOverlay
+            sourceComponent: Item {
+                MapCardBackButton {
+                    y: 20
+                    onClicked: root.backFromPicking()
+                }
+                DockedCardView {
+                    anchors.fill: parent
+                    topPadding: parent.height - 140
+                    CardTitleBlock { y: 20; title: MapChrome.text("choose_on_map") }
+                }
+            }
+        }
+        Loader {
+            objectName: "pinOnMapLayer"
+            anchors.fill: parent
+            z: 5
+            active: layout.overlay === CardGeometryLayout.PinOnMapOverlay
+            sourceComponent: Item {
+                MapCardBackButton {
+                    y: 20
+                    onClicked: {
+                        if (!root.act("backFromDroppedPin"))
+                            root.backFromPicking();
+                    }
+                }
+                DockedCardView {
+                    objectName: "pinCard"
+                    visible: layout.pinCardShown
+                    anchors.fill: parent
+                    topPadding: parent.height - 220
+                    CardHeaderView {
+                        width: parent.width
+                        isDraggable: false
+                        hasCloseAction: true
+                        onCloseTapped: root.closePinCard()
+                        CardTitleBlock {
+                            title: root.cardStore.selectedSearchResultName
+                            subtitle: root.cardStore.selectedSearchResultAddress
+                        }
+                    }
+                }
+            }
+        }
+
+        // ---- 12: favourite editing (9), feedback (10) -------------------------------------------
+        Loader {
+            objectName: "editFavouriteLayer"
+            anchors.fill: parent
+            z: 9
+            active: layout.sheet === CardGeometryLayout.EditFavouriteSheet
+            sourceComponent: DockedCardView {
+                topPadding: layout.filterMapBarHeight
+                CardHeaderView {
+                    width: parent.width
+                    isDraggable: false
+                    hasCloseAction: true
+                    onCloseTapped: root.closeEditing()
+                    CardTitleBlock { title: MapChrome.text("edit_favourites_btn") }
+                }
+            }
+        }
+        Loader {
+            objectName: "feedbackLayer"
+            anchors.fill: parent
+            z: 10
+            active: layout.sheet === CardGeometryLayout.FeedbackSheet
+            sourceComponent: DockedCardView {
+                topPadding: parent ? parent.height * 0.4 : 0
+                CardHeaderView {
+                    width: parent.width
+                    isDraggable: false
+                    hasCloseAction: true
+                    onCloseTapped: root.closeFeedback()
+                    CardTitleBlock { title: MapChrome.text("turnbyturn_arrived") }
+                }
+            }
+        }
+
+        // ---- 4, 5: the parking pickers (z 12) --------------------------------------------------
+        Loader {
+            id: timePickerLoader
+            objectName: "timePickerLayer"
+            anchors.fill: parent
+            z: 12
+            // Made when the picker opens and kept until it closes: the traveller's working choice
+            // survives every change of the screen in between.
+            active: layout.timePickerShown
+            sourceComponent: ParkingTimePickerSlot {
+                onDone: root.closeTimePicker()
+            }
+        }
+        Loader {
+            objectName: "sortPickerLayer"
+            anchors.fill: parent
+            z: 12
+            active: layout.sortPickerShown
+            sourceComponent: ParkingSortPickerSlot {
+                filter: root.mapStore.filterParkingState
+                onCancelled: root.closeSortPicker()
+                onApplied: sortType => root.applySort(sortType)
+            }
+        }
+
+        // ---- 2: settings panel (z 13) ----------------------------------------------------------
+        Loader {
+            objectName: "settingsLayer"
+            anchors.fill: parent
+            z: 13
+            active: layout.settingsShown
+            sourceComponent: SettingsPanelSlot {
+                onBack: root.closeSettings()
+            }
+        }
+    }
+}

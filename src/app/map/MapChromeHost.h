@@ -1,0 +1,59 @@
+#pragma once
+
+#include "MapStore.h"
+#include "app/backend/AnyError.h"
+#include "platform/reactive/AnyCancellable.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+#include <optional>
+
+namespace orvel {
+
+// The map host's own behaviour around the map: it turns the map store's fetch failures into the
+// app-update alert (the server's key matches no pin) or the retry banner (any other failure but a
+// cancelled request, which is no failure), presents the
+// parking legend when the store asks for it, and logs the map screen each time the host appears.
+//
+// The banner's retry fetches again what failed: parking when the traveller's filter is parking,
+// stops otherwise; then it withdraws the loading-error panel (mapLoadingErrorCleared()).
+class MapChromeHost : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(orvel::MapStore* store READ store WRITE setStore NOTIFY storeChanged)
+
+public:
+    // Raises the app's retry banner for `error` with `retry` behind its button. The banner store
+    // belongs to the shell, which installs this at start-up.
+    using RetryBannerPresenter = std::function<void(const AnyError& error, std::function<void()> retry)>;
+    static void setRetryBannerPresenter(RetryBannerPresenter presenter);
+
+    explicit MapChromeHost(QObject* parent = nullptr);
+    ~MapChromeHost() override;
+
+    MapStore* store() const { return m_store; }
+    void setStore(MapStore* store);
+
+    // The host came on screen: logs the cycling map or the ordinary map.
+    Q_INVOKABLE void appeared() const;
+    // What the banner's retry button does.
+    Q_INVOKABLE void retryFailedFetch();
+
+    // One delivery of the store's error channel (also what the subscription calls).
+    void handleError(const std::optional<AnyError>& error);
+
+Q_SIGNALS:
+    void storeChanged();
+    // The loading-error panel should go (sent after every retry).
+    void mapLoadingErrorCleared();
+
+private:
+    QPointer<MapStore> m_store;
+    rx::AnyCancellable m_errors;
+    rx::AnyCancellable m_legendRequests;
+};
+
+} // namespace orvel

@@ -1,0 +1,134 @@
+#include "MapSourceFeatures.h"
+
+#include "app/common/OrvelStringFormatters.h"
+
+#include <QJsonArray>
+
+#include <cmath>
+
+namespace orvel {
+
+map::LatLng toLatLng(const Coordinate& coordinate) {
+    return {coordinate.latitude, coordinate.longitude};
+}
+
+Coordinate toCoordinate(const map::LatLng& coordinate) {
+    return Coordinate{coordinate.latitude, coordinate.longitude};
+}
+
+map::Feature toMapFeature(const MapFeature& feature) {
+    map::Feature out;
+    if (feature.identifier)
+        out.identifier = *feature.identifier;
+    out.properties = QJsonObject::fromVariantMap(feature.properties);
+    out.geometry = map::Geometry::point(toLatLng(feature.point));
+    return out;
+}
+
+OffStreetPin offStreetPin(const POIParkingAnnotation& annotation) {
+    switch (annotation.parkingAvailabilityTypeV2) {
+    case OffStreetParking::notprovided:
+        return {toRaw(OffStreetParking::notprovided), {}};
+    case OffStreetParking::closed:
+        return {toRaw(OffStreetParking::closed), {}};
+    case OffStreetParking::rate:
+    case OffStreetParking::rateAndVacancies:
+        if (annotation.cost != -1.0F)
+            return {toRaw(OffStreetParking::rate),
+                    OrvelStringFormatters::Output::getPriceString(annotation.cost)};
+        return {toRaw(OffStreetParking::notprovided), {}};
+    }
+    return {toRaw(OffStreetParking::notprovided), {}};
+}
+
+map::FeatureList offStreetFeatures(const std::vector<std::shared_ptr<POIParkingAnnotation>>& annotations,
+                                   const std::optional<QString>& selectedPointID) {
+    map::FeatureList features;
+    features.reserve(annotations.size());
+    for (const auto& annotation : annotations) {
+        if (!annotation)
+            continue;
+        const bool selected = selectedPointID && *selectedPointID == annotation->pointID;
+        OffStreetPin pin = offStreetPin(*annotation);
+        if (selected)
+            pin.pinName += QStringLiteral("_selected");
+        MapFeature built = annotation->featureFromPointAnnotation(
+            QStringLiteral("point_of_interest_parking_offstreet"), pin.pinName, annotation->pointID,
+            pin.priceText, QString(), FeatureType::parking);
+        built.identifier = annotation->reuseIdentifier();
+        map::Feature feature = toMapFeature(built);
+        // The float widened as it is: clusters aggregate exactly the values the pins carry.
+        const double cost = static_cast<double>(annotation->cost);
+        feature.properties.insert(QStringLiteral("cost"), std::isfinite(cost) && cost >= 0 ? cost : 0.0);
+        if (selected) {
+            feature.properties.insert(QStringLiteral("noteFontSize"), pin.priceText.size() < 4 ? 16 : 12);
+            feature.properties.insert(QStringLiteral("offset"), QJsonArray{0, -0.3});
+        }
+        features.push_back(std::move(feature));
+    }
+    return features;
+}
+
+namespace {
+
+std::optional<map::Geometry> segmentGeometry(const POIParkingAnnotation& annotation) {
+    map::Geometry geometry;
+    if (annotation.multiPolygonPoints3D) {
+        geometry.type = map::GeometryType::MultiPolygon;
+        for (const auto& polygon : *annotation.multiPolygonPoints3D) {
+            for (const auto& ring : polygon) {
+                std::vector<QPointF> part;
+                part.reserve(ring.size());
+                for (const Coordinate& c : ring)
+                    part.push_back(map::mercator::project(toLatLng(c)));
+                geometry.parts.push_back(std::move(part));
+            }
+            geometry.ringCounts.push_back(static_cast<int>(polygon.size()));
+        }
+    } else if (annotation.multiPolygonPoints) {
+        geometry.type = map::GeometryType::MultiLineString;
+        for (const auto& line : *annotation.multiPolygonPoints) {
+            std::vector<QPointF> part;
+            part.reserve(line.size());
+            for (const Coordinate& c : line)
+                part.push_back(map::mercator::project(toLatLng(c)));
+            geometry.parts.push_back(std::move(part));
+        }
+    } else {
+        return std::nullopt;
+    }
+    geometry.computeBounds();
+    return geometry;
+}
+
+} // namespace
+
+map::FeatureList onStreetFeatures(const std::vector<std::shared_ptr<POIParkingAnnotation>>& annotations,
+                                  const std::optional<QString>& selectedPointID) {
+    map::FeatureList features;
+    for (const auto& annotation : annotations) {
+        if (!annotation)
+            continue;
+        const QString availability = toRaw(annotation->parkingAvailabilityType);
+        if (auto geometry = segmentGeometry(*annotation)) {
+            map::Feature segment;
+            segment.identifier = QStringLiteral("onstreet_") + annotation->pointID;
+            segment.geometry = std::move(*geometry);
+            segment.properties = QJsonObject{{QStringLiteral("type"), availability},
+                                             {QStringLiteral("isMultiline"), annotation->isMultiline},
+                                             {QStringLiteral("isInlinePoint"), false}};
+            features.push_back(std::move(segment));
+        }
+        if (selectedPointID && *selectedPointID == annotation->pointID) {
+            map::Feature pin;
+            pin.identifier = QStringLiteral("subOnStreet_") + annotation->pointID;
+            pin.geometry = map::Geometry::point(toLatLng(annotation->pointAnnotation.point));
+            pin.properties = QJsonObject{{QStringLiteral("type"), availability + QStringLiteral("_selected")},
+                                         {QStringLiteral("isInlinePoint"), true}};
+            features.push_back(std::move(pin));
+        }
+    }
+    return features;
+}
+
+} // namespace orvel

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "platform/map/Style.h"
+
+#include <QImage>
+#include <QString>
+
+namespace orvel {
+
+// The pin images the stop annotations and the parking layers name, drawn from the app's image
+// catalogue in the current appearance. Registering stops at the first image the style refuses
+// (debug line "Load style error: ..."); the rest come back with the next style load.
+
+// The 26 stop and parking pins: each stop type, on-street state and off-street state under its
+// raw value, each followed by its "_selected" form.
+void registerPointImages(map::Style& style, bool darkAppearance);
+// The 12 favourite stop pins: "<type>_favourited" for every stop type, then
+// "<type>_selected_favourited".
+void registerFavouriteStopImages(map::Style& style, bool darkAppearance);
+
+// A catalogue asset drawn at its natural size; where the catalogue has no art, a plain round pin
+// so the map never shows a hole.
+QImage mapPinImage(const QString& asset, bool darkAppearance);
+
+} // namespace orvel

@@ -1,0 +1,67 @@
+import QtQuick
+import Orvel.Kit
+import Orvel.AppMap
+
+// The cycling legend: four levels of route line with their titles and, outside the "orvel"
+// build, a description each; levels 3 and 4 draw dashed and dotted there.
+LegendSheet {
+    id: root
+
+    readonly property bool orvel: Theme.isOrvelFlavour
+
+    title: MapChrome.text("map_bikeLegend_title")
+    boldTitle: true
+    floorHeight: orvel ? 320 : 480
+    verticalMargin: 40
+    rowSpacing: 8
+    rowsLeading: 24
+    rowsTrailing: 0
+    headerLeading: 26
+
+    Repeater {
+        model: 4
+        Column {
+            required property int index
+            readonly property int level: index + 1
+            objectName: "level_" + level
+            width: root.width - 2 * root.horizontalMargin - 24
+            spacing: 8
+
+            // The line sample: one bar, or dashes (level 3) and dots (level 4) outside "orvel".
+            Row {
+                objectName: "sample"
+                readonly property int bars: root.orvel || level <= 2 ? 1 : (level === 3 ? 5 : 8)
+                readonly property real barWidth: root.orvel || level <= 2 ? 61 : (level === 3 ? 8 : 5)
+                spacing: level === 3 ? 8 : 4
+                Repeater {
+                    model: parent.bars
+                    Rectangle {
+                        width: parent.barWidth
+                        height: 5
+                        radius: 2.5
+                        color: root.orvel ? Theme.color("Map.Cycle.OrvelLegend.lts" + level)
+                                          : Theme.color("Map.Cycle.Legend.lts" + level)
+                    }
+                }
+            }
+            Text {
+                width: parent.width - 20
+                text: MapChrome.text("map_bikeLegend_title" + level)
+                font: Theme.font(12, Font.Bold)
+                color: Theme.colors.appTextColor
+                wrapMode: Text.WordWrap
+                bottomPadding: root.orvel ? 16 : 0
+            }
+            Text {
+                objectName: "description"
+                visible: !root.orvel
+                width: parent.width - 20
+                text: MapChrome.text("map_bikeLegend_desc" + level)
+                font: Theme.font(12, Font.Normal)
+                color: Theme.colors.appTextColor
+                wrapMode: Text.WordWrap
+                bottomPadding: 16
+            }
+        }
+    }
+}

@@ -1,0 +1,39 @@
+import QtQuick
+import Orvel.Kit
+
+// The pressable surface of the map's round buttons and chips: mouse, Tab focus with a visible
+// ring, Enter, Return and Space. Put the face inside it; `radius` shapes the focus ring.
+Item {
+    id: root
+
+    property string accessibleName: ""
+    property real radius: height / 2
+    readonly property bool pressed: mouse.pressed
+
+    signal clicked()
+
+    activeFocusOnTab: true
+    Accessible.role: Accessible.Button
+    Accessible.name: root.accessibleName
+    Accessible.onPressAction: root.clicked()
+
+    Keys.onPressed: event => {
+        if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Space) {
+            root.clicked();
+            event.accepted = true;
+        }
+    }
+
+    MouseArea {
+        id: mouse
+        anchors.fill: parent
+        cursorShape: Qt.PointingHandCursor
+        onClicked: root.clicked()
+    }
+
+    FocusRing {
+        anchors.fill: parent
+        radius: root.radius
+        visible: root.activeFocus
+    }
+}

@@ -1,0 +1,79 @@
+import QtQuick
+import Orvel.Kit
+import Orvel.AppMap
+
+// One filter chip of the map's filter bar: a pill with an icon and a title that shows whether
+// its filter is the map's active filter and, when pressed, makes it the active filter (the last
+// chosen filter first, then the active one). Two chips share the bar's width less 30 points;
+// three or more take a third of it, at least 140 points.
+ChromeButton {
+    id: root
+
+    required property int filterItem
+    required property MapStore store
+    required property int totalFilters
+    // The width the bar spans.
+    required property real barWidth
+
+    readonly property bool selected: store.filterActive === filterItem
+    readonly property color fill: selected && !Theme.dark ? Theme.colors.appTextColor : Theme.colors.appSystemBackground
+    readonly property color foreground: selected && !Theme.dark ? "white" : Theme.colors.appTextColor
+    readonly property color outline: selected ? Theme.colors.appTextColor : Theme.colors.appSystemBackground
+
+    width: MapChrome.chipWidth(barWidth, totalFilters)
+    height: 36
+    radius: 18
+    accessibleName: title.text
+    Accessible.checkable: true
+    Accessible.checked: selected
+
+    onClicked: {
+        root.store.lastFilterActive = root.filterItem;
+        root.store.filterActive = root.filterItem;
+    }
+
+    CardShadow {
+        anchors.fill: parent
+        radius: 18
+        layers: 3
+        spread: 4
+        offsetY: 1
+        color: Qt.rgba(Theme.colors.appTextColor.r, Theme.colors.appTextColor.g, Theme.colors.appTextColor.b, 0.32)
+    }
+    Rectangle {
+        objectName: "chipFill"
+        anchors.fill: parent
+        radius: 18
+        color: root.fill
+        border.width: 1
+        border.color: root.outline
+    }
+    Row {
+        anchors.centerIn: parent
+        width: Math.min(implicitWidth, root.width - 26)
+        spacing: 8
+
+        OrvelIcon {
+            objectName: "chipIcon"
+            visible: name !== ""
+            anchors.verticalCenter: parent.verticalCenter
+            name: MapChrome.chipIcon(root.filterItem)
+            width: MapChrome.chipIconWidth(root.filterItem)
+            height: 24
+            tint: root.foreground
+        }
+        Text {
+            id: title
+            objectName: "chipTitle"
+            anchors.verticalCenter: parent.verticalCenter
+            width: Math.min(implicitWidth, root.width - 26 - (MapChrome.chipIcon(root.filterItem) !== "" ? 32 : 0))
+            text: MapChrome.chipTitle(root.filterItem)
+            font: Theme.font(15, Font.DemiBold)
+            color: root.foreground
+            maximumLineCount: 1
+            // A long title shrinks to at most half its size rather than wrapping.
+            fontSizeMode: Text.HorizontalFit
+            minimumPixelSize: 8
+        }
+    }
+}

@@ -1,0 +1,57 @@
+import QtQuick
+import Orvel.Kit
+import Orvel.AppMap
+
+// The row of filter chips at the top of the map: public transport and cycling (cycling first in
+// the "zelvi" build), then parking once the launch configuration offers it. Wider than its space,
+// it scrolls sideways. Reports its size to the map store.
+Item {
+    id: root
+
+    required property MapStore store
+    // The width the chips are sized for.
+    property real barWidth: width
+    readonly property var filters: MapChrome.filterList(Theme.flavour, MapChrome.parkingEnabled)
+    readonly property real marginTop: 20
+
+    implicitHeight: row.height
+
+    Flickable {
+        anchors.fill: parent
+        contentWidth: row.width
+        contentHeight: row.height
+        flickableDirection: Flickable.HorizontalFlick
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+
+        Row {
+            id: row
+            objectName: "filterRow"
+            spacing: 10
+            leftPadding: 10
+            rightPadding: 10
+            topPadding: root.marginTop
+            bottomPadding: 10
+
+            onWidthChanged: root.reportSize()
+            onHeightChanged: root.reportSize()
+
+            Repeater {
+                model: root.filters
+                FilterItemView {
+                    required property int modelData
+                    objectName: "chip_" + modelData
+                    filterItem: modelData
+                    store: root.store
+                    totalFilters: root.filters.length
+                    barWidth: root.barWidth
+                }
+            }
+        }
+    }
+
+    function reportSize() {
+        if (row.width > 0 && row.height > 0)
+            root.store.overlayControlsViewSize = Qt.size(row.width, row.height);
+    }
+}

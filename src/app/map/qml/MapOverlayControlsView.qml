@@ -1,0 +1,87 @@
+import QtQuick
+import Orvel.Kit
+import Orvel.AppMap
+
+// The column of round buttons at the bottom trailing corner of the space it is given: the legend
+// button of the active filter (with a pulse around it after the parking legend first opened by
+// itself) and, once the traveller's position is known, locate-me. Reports its size to the store.
+Item {
+    id: root
+
+    required property MapStore store
+
+    readonly property int filter: store.filterActive
+    readonly property bool hasLegend: MapChrome.hasLegend(filter)
+    readonly property bool showPulse: filter === FilterPOIType.FilterPOIType.parking && MapChrome.parkingLegendFlag === 1
+
+    Column {
+        id: column
+        objectName: "overlayColumn"
+        anchors.right: parent.right
+        anchors.rightMargin: 10
+        anchors.bottom: parent.bottom
+        spacing: 10
+
+        onWidthChanged: root.reportSize()
+        onHeightChanged: root.reportSize()
+
+        Item {
+            objectName: "legendStack"
+            visible: root.hasLegend
+            width: 40
+            height: 40
+
+            Loader {
+                objectName: "pulse"
+                anchors.centerIn: parent
+                active: root.showPulse
+                sourceComponent: PulseRings {}
+            }
+            InfoButton {
+                filter: root.filter
+            }
+        }
+
+        Item {
+            objectName: "locateMe"
+            visible: root.store.hasUserLocation
+            width: 40
+            height: 40
+
+            CardShadow {
+                anchors.fill: parent
+                radius: 20
+                layers: 4
+                spread: 8
+                offsetY: 2
+                color: Qt.rgba(Theme.colors.appTextColor.r, Theme.colors.appTextColor.g, Theme.colors.appTextColor.b, 0.22)
+            }
+            ChromeButton {
+                anchors.fill: parent
+                accessibleName: MapChrome.text("accessibility_reposition_location")
+                onClicked: MapChrome.locateMe(root.store)
+
+                Rectangle {
+                    anchors.fill: parent
+                    radius: 20
+                    color: Theme.colors.appSystemBackground
+                }
+                OrvelIcon {
+                    objectName: "locateIcon"
+                    // Inset 11 points, then nudged 1 left and 1 down.
+                    x: 11 - 1
+                    y: 11 + 1
+                    width: 18
+                    height: 18
+                    name: root.store.isMapOnNorth ? "icn_location" : "icnLocation-outlined"
+                    tint: Theme.colors.appTextColor
+                }
+            }
+        }
+    }
+
+    function reportSize() {
+        if (column.width > 0 && column.height > 0)
+            root.store.overlayControlsViewSize = Qt.size(column.width + 10, column.height);
+    }
+}

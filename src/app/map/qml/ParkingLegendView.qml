@@ -1,0 +1,90 @@
+import QtQuick
+import Orvel.Kit
+import Orvel.AppMap
+
+// The parking legend: the off-street pins (priced, no price, closed) and the on-street
+// availability lines. Its "OK" also advances the first-time parking hint.
+LegendSheet {
+    id: root
+
+    title: MapChrome.text("map_parkingLegend_title")
+    subtitle: MapChrome.text("map_parkingLegend_subtitle")
+    parking: true
+    fixedHeight: 474
+    horizontalMargin: 38
+    rowSpacing: 10
+    headerTrailing: 26
+    rowsTrailing: 26
+
+    Text {
+        text: MapChrome.text("map_parkingLegend_off_street_title")
+        font: Theme.font(12, Font.Medium)
+        color: Theme.colors.appTextColor
+    }
+    Repeater {
+        model: [
+            { key: "map_parkingLegend_off_street_lts1", image: "icn-parking-pin_price_active", price: true },
+            { key: "map_parkingLegend_off_street_lts3", image: "icn-parking-pin_P_active", price: false },
+            { key: "map_parkingLegend_off_street_lts4", image: "icn-parking-pin_closed_active", price: false }
+        ]
+        Row {
+            required property var modelData
+            spacing: 8
+            OrvelIcon {
+                id: pin
+                anchors.verticalCenter: parent.verticalCenter
+                name: modelData.image
+                size: 36
+                Text {
+                    visible: modelData.price
+                    anchors.centerIn: parent
+                    anchors.verticalCenterOffset: -3
+                    // A sample price; looked up like any text and shown as it is when the table lacks it.
+                    text: MapChrome.text("$12").startsWith("[LOC_ERR]") ? "$12" : MapChrome.text("$12")
+                    font: Theme.font(10, Font.Medium)
+                    color: "white"
+                }
+            }
+            Text {
+                width: root.width - 2 * root.horizontalMargin - 52 - 36 - 8 - 20
+                anchors.verticalCenter: parent.verticalCenter
+                text: MapChrome.text(modelData.key)
+                font: Theme.font(12, Font.Normal)
+                color: Theme.colors.appTextColor
+                wrapMode: Text.WordWrap
+            }
+        }
+    }
+    Text {
+        topPadding: 24
+        text: MapChrome.text("map_parkingLegend_on_street_title")
+        font: Theme.font(12, Font.Medium)
+        color: Theme.colors.appTextColor
+    }
+    Repeater {
+        model: [
+            { key: "map_parkingLegend_on_street_lts1", color: "availability_likely" },
+            { key: "map_parkingLegend_on_street_lts2", color: "busy" },
+            { key: "map_parkingLegend_on_street_lts3", color: "not_provided" }
+        ]
+        Row {
+            required property var modelData
+            spacing: 8
+            Rectangle {
+                anchors.verticalCenter: parent.verticalCenter
+                width: 23
+                height: 4
+                radius: 2
+                color: MapChrome.namedColor(modelData.color, Theme.dark)
+            }
+            Text {
+                width: root.width - 2 * root.horizontalMargin - 52 - 23 - 8 - 20
+                anchors.verticalCenter: parent.verticalCenter
+                text: MapChrome.text(modelData.key)
+                font: Theme.font(12, Font.Normal)
+                color: Theme.colors.appTextColor
+                wrapMode: Text.WordWrap
+            }
+        }
+    }
+}

@@ -1,0 +1,60 @@
+import QtQuick
+import Orvel.Kit
+import Orvel.AppMap
+
+// The public-transport legend: the stop and station icons the map draws; the night-network row
+// carries a badge on the bus icon.
+LegendSheet {
+    id: root
+
+    title: MapChrome.text("public_transport")
+    floorHeight: 380
+    rowSpacing: 15
+
+    Repeater {
+        model: [
+            { key: "train_stations", image: "POI_Map_Icon_Train", night: false },
+            { key: "tram_stops", image: "POI_Map_Icon_Tram", night: false },
+            { key: "bus_stops", image: "POI_Map_Icon_Bus", night: false },
+            { key: "night_network_services", image: "POI_Map_Icon_Bus", night: true },
+            { key: "regional_train_coach", image: "POI_Map_IconRegional_Train", night: false },
+            { key: "ferry_wharves", image: "POI_Map_Icon_Ferry_Stop", night: false }
+        ]
+        Row {
+            required property var modelData
+            objectName: "row_" + modelData.key
+            spacing: 8
+
+            Item {
+                width: 27
+                height: 27
+                anchors.verticalCenter: parent.verticalCenter
+                OrvelIcon { anchors.fill: parent; name: modelData.image }
+                Rectangle {
+                    objectName: "nightBadge"
+                    visible: modelData.night
+                    anchors.right: parent.right
+                    anchors.rightMargin: -2
+                    width: 10
+                    height: 10
+                    radius: 5
+                    color: Theme.colors.appTextColor
+                    Text {
+                        anchors.centerIn: parent
+                        text: "☾"
+                        font.pixelSize: 8
+                        color: Theme.colors.appSystemBackground
+                    }
+                }
+            }
+            Text {
+                width: root.width - 2 * root.horizontalMargin - 26 - 28 - 27 - 8 - 20
+                anchors.verticalCenter: parent.verticalCenter
+                text: MapChrome.text(modelData.key)
+                font: Theme.font(12, Font.Normal)
+                color: Theme.colors.appTextColor
+                wrapMode: Text.WordWrap
+            }
+        }
+    }
+}

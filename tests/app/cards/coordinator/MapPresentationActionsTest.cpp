@@ -1,0 +1,427 @@
+// The map screen's shared actions: the end of guidance, the favourite sign-in gate, the favourite
+// card's outcomes, the way back from picking on the map, and the working state of open panels.
+#include "CardCoordinatorFixtures.h"
+
+#include "app/common/LocalizedString.h"
+#include "app/common/OrvelAlert.h"
+#include "app/common/OrvelConstants.h"
+#include "cards/ParkingSearchTimePickerState.h"
+#include "dashboard/SettingsViewState.h"
+#include "guidance/TurnByTurnNavigationStore.h"
+#include "planner/JourneyDetailItem.h"
+#include "planner/JourneySearchStore.h"
+#include "stops/POIParkingDetailsStore.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+namespace orvel::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+std::shared_ptr<const DestinationResult> place(const char* id, double latitude = -37.8,
+                                               double longitude = 144.9) {
+    return std::make_shared<const DestinationResult>(QString::fromLatin1(id),
+                                                     Geometry::fromPosition(latitude, longitude),
+                                                     QStringLiteral("Place ") + QLatin1String(id),
+                                                     QStringLiteral("1 Main St"), QStringLiteral("location"));
+}
+
+// ---- end of guidance --------------------------------------------------------------------------
+
+TEST(EndOfGuidance, FeedbackAndTheTripIdFollowTheFlavourAndTheDistanceToTheDestination) {
+    // 1e-5 degrees of latitude is about 1.11 m.
+    struct Case {
+        const char* flavour;
+        bool finished;
+        std::optional<double> metresAway;
+        double arrival;
+        bool feedback;
+    };
+    const Case cases[] = {
+        {"orvel", true, 0, 30, false},
+        {"pell", false, 25, 30, true},
+        {"pell", false, 31, 30, false},
+        {"zelvi", false, 40, 50, true},
+        {"pell", false, std::nullopt, 30, false},
+        {"pell", true, std::nullopt, 30, true},
+    };
+    for (const Case& c : cases) {
+        const std::string label = std::string(c.flavour) + (c.finished ? " finished " : " ") +
+                                  std::to_string(c.metresAway.value_or(-1));
+        CardWorld w{QString::fromLatin1(c.flavour)};
+        w.arrivalMeters = c.arrival;
+        const double destinationLatitude = -37.8;
+        if (c.metresAway)
+            w.location.location.send(Coordinate{destinationLatitude + *c.metresAway / 111130.0, 144.9});
+        w.start();
+        w.viewState->presentTbTNavigation.send(std::make_shared<JourneyDetailItem>([&] {
+            JourneyDetailItem trip;
+            trip.toDestination = place("end", destinationLatitude, 144.9);
+            return trip;
+        }()));
+        w.turn();
+        w.userStore.mainRouteId = QStringLiteral("route-9");
+        int repositions = 0;
+        auto token = w.store->repositionMapForUsersLocationPublisher.sink(
+            [&](const RepositionRequest&) { ++repositions; });
+
+        w.actions->resetToHomeScreenFromTBT(c.finished);
+        EXPECT_FALSE(w.viewState->turnbyTurnNavigationPresented.get()) << label;
+        EXPECT_FALSE(w.cardStore->turnByTurnNavigationStore.get()->isTracking()) << label;
+        w.scheduler.advanceBy(499ms);
+        EXPECT_FALSE(w.viewState->endOfTripFeedbackPresented.get()) << label;
+        w.scheduler.advanceBy(1ms);
+        EXPECT_EQ(w.viewState->endOfTripFeedbackPresented.get(), c.feedback) << label;
+        // The trip's id stays only while the feedback card needs it.
+        EXPECT_EQ(w.userStore.mainRouteId.has_value(), c.feedback) << label;
+        EXPECT_EQ(repositions, c.metresAway ? 1 : 0) << label;
+        if (c.feedback) {
+            w.actions->dismissEndOfTripFeedback();
+            EXPECT_FALSE(w.viewState->endOfTripFeedbackPresented.get()) << label;
+            EXPECT_FALSE(w.userStore.mainRouteId) << label;
+        }
+    }
+}
+
+TEST(EndOfGuidance, AFeedbackCardWithoutAGuidedTripKeepsOneRatingStoreWhileItShows) {
+    CardWorld w;
+    w.start();
+    EXPECT_FALSE(w.actions->feedbackStoreObject());
+    w.viewState->endOfTripFeedbackPresented = true;
+    auto* rating = w.actions->feedbackStoreObject();
+    ASSERT_TRUE(rating);
+    w.viewState->dashboardCardPresented = false; // unrelated changes keep it
+    EXPECT_EQ(w.actions->feedbackStoreObject(), rating);
+    w.actions->dismissEndOfTripFeedback();
+    EXPECT_FALSE(w.actions->feedbackStoreObject());
+}
+
+// ---- favourite gate and sign-in ---------------------------------------------------------------
+
+struct GateWorld : CardWorld {
+    GateWorld() {
+        start();
+        token = OrvelAlert::presentAlertPublisher().sink(
+            [this](const OrvelAlert::Alert& a) { alerts.push_back(a); });
+    }
+    void signIn() { notifications.post(QString(NotificationName::signInSuccessNotification)); }
+    std::vector<OrvelAlert::Alert> alerts;
+    rx::AnyCancellable token;
+};
+
+TEST(FavouriteGate, AGuestStopFavouriteWaitsForSignInAndResumesOnlyOnce) {
+    GateWorld w;
+    const auto stop =
+        std::make_shared<PointOfInterestAnnotation>(PointOfInterestType::bus_stop, QStringLiteral("s1"));
+    w.store->selectedAnnotation = stop;
+    w.actions->favouriteStop();
+    ASSERT_EQ(w.alerts.size(), 1u);
+    EXPECT_EQ(w.alerts[0].id, OrvelAlert::OrvelAlertId::signIn);
+    EXPECT_TRUE(w.viewState->shouldContinueHandleFavouriteItem());
+    EXPECT_FALSE(w.viewState->editFavoutiteItemCardPresented.get());
+
+    w.signIn();
+    EXPECT_TRUE(w.viewState->editFavoutiteItemCardPresented.get());
+    EXPECT_TRUE(stop->isOnEditing);
+    EXPECT_FALSE(w.viewState->shouldContinueHandleFavouriteItem());
+
+    // A later, unrelated sign-in does not replay it.
+    w.viewState->editFavoutiteItemCardPresented = false;
+    w.signIn();
+    EXPECT_FALSE(w.viewState->editFavoutiteItemCardPresented.get());
+}
+
+TEST(FavouriteGate, DecliningTheAlertOrAFailedSignInForgetsWhatWaited) {
+    for (int way = 0; way < 2; ++way) {
+        GateWorld w;
+        w.actions->favouriteStop();
+        w.actions->handleAddNewFavouriteAction();
+        ASSERT_TRUE(w.viewState->shouldContinueHandleFavouriteItem());
+        ASSERT_TRUE(w.viewState->shouldContinueHandleAddFavouriteItem);
+        EXPECT_FALSE(w.viewState->searchDestinationViewPresented.get());
+        if (way == 0)
+            w.alerts.back().cancelAction->handler();
+        else
+            w.notifications.post(QString(NotificationName::signInFailorCancelNotification));
+        EXPECT_FALSE(w.viewState->shouldContinueHandleFavouriteItem()) << way;
+        EXPECT_FALSE(w.viewState->shouldContinueHandleAddFavouriteItem) << way;
+        w.signIn();
+        w.settleAll();
+        EXPECT_FALSE(w.viewState->editFavoutiteItemCardPresented.get()) << way;
+        EXPECT_FALSE(w.viewState->searchDestinationViewPresented.get()) << way;
+    }
+}
+
+TEST(FavouriteGate, APickedPlaceResumesAsAFavouritePinOfThatPlace) {
+    GateWorld w;
+    const auto x = place("x");
+    w.cardStore->selectedSearchResult = x;
+    w.actions->favouriteSearchResult();
+    w.signIn();
+    EXPECT_TRUE(w.viewState->editFavoutiteItemCardPresented.get());
+    const auto* draft = dynamic_cast<const FavouriteItem*>(w.cardStore->selectedSearchResult.get().get());
+    ASSERT_TRUE(draft);
+    EXPECT_EQ(draft->type(), FavouriteType::other);
+    EXPECT_EQ(draft->name(), x->name());
+    w.turn();
+    ASSERT_EQ(w.store->pinOnMapAnnotations.get().size(), 1u);
+    EXPECT_EQ(w.store->pinOnMapAnnotations.get()[0]->pointId, draft->id());
+}
+
+TEST(FavouriteGate, ASignedInTravellerGoesStraightThrough) {
+    GateWorld w;
+    w.userStore.isSignedInProperty = true;
+    w.actions->favouriteStop();
+    EXPECT_TRUE(w.alerts.empty());
+    EXPECT_TRUE(w.viewState->editFavoutiteItemCardPresented.get());
+    EXPECT_FALSE(w.viewState->shouldContinueHandleFavouriteItem());
+}
+
+// ---- adding a favourite through search --------------------------------------------------------
+
+struct AddFavouriteWorld : GateWorld {
+    AddFavouriteWorld() {
+        userStore.isSignedInProperty = true;
+        actions->handleAddNewFavouriteAction();
+        turn();
+        viewState->presentSelectedSearchResultView.send(place("x"));
+        turn();
+        turn();
+    }
+};
+
+TEST(AddFavourite, APickedPlaceBecomesADraftWithItsPinAndTheFavouriteCard) {
+    AddFavouriteWorld w;
+    EXPECT_TRUE(w.viewState->isAddNewFavouriteViaLocationSearch.get());
+    EXPECT_TRUE(w.viewState->editFavoutiteItemCardPresented.get());
+    EXPECT_FALSE(w.viewState->selectedSearchResultCardPresented.get());
+    EXPECT_FALSE(w.viewState->searchDestinationViewPresented.get());
+    const auto* draft = dynamic_cast<const FavouriteItem*>(w.cardStore->selectedSearchResult.get().get());
+    ASSERT_TRUE(draft);
+    EXPECT_EQ(draft->type(), FavouriteType::other);
+    ASSERT_EQ(w.store->pinOnMapAnnotations.get().size(), 1u);
+    EXPECT_FALSE(w.viewState->dashboardCardPresented.get());
+}
+
+TEST(AddFavourite, SavingShowsTheSavedFavouriteInThePinCardAndEndsTheAddMode) {
+    AddFavouriteWorld w;
+    const auto* draft = dynamic_cast<const FavouriteItem*>(w.cardStore->selectedSearchResult.get().get());
+    ASSERT_TRUE(draft);
+    auto saved = std::make_shared<const FavouriteItem>(
+        draft->id(), QStringLiteral("Gym"), draft->originName(), draft->address(), draft->lat(), draft->lng(),
+        FavouriteType::education, draft->geometry());
+    w.actions->saveAndSelectEditedItem(saved);
+    EXPECT_EQ(w.cardStore->selectedSearchResult.get(), saved);
+    EXPECT_TRUE(w.viewState->pinOnMapDetailInfoCardPresented.get());
+    EXPECT_FALSE(w.viewState->editFavoutiteItemCardPresented.get());
+    EXPECT_FALSE(w.viewState->isAddNewFavouriteViaLocationSearch.get());
+    w.turn();
+    ASSERT_EQ(w.store->pinOnMapAnnotations.get().size(), 1u);
+    const auto* pin =
+        dynamic_cast<const FavouritePinOnMapAnnotation*>(w.store->pinOnMapAnnotations.get()[0].get());
+    ASSERT_TRUE(pin);
+    EXPECT_EQ(pin->favType, FavouriteType::education);
+    EXPECT_TRUE(pin->favourited);
+}
+
+TEST(AddFavourite, DiscardingClearsThePinsAndGoesBackToTheSearch) {
+    AddFavouriteWorld w;
+    w.actions->discardEditingItem();
+    EXPECT_TRUE(w.store->pinOnMapAnnotations.get().empty());
+    EXPECT_FALSE(w.viewState->editFavoutiteItemCardPresented.get());
+    EXPECT_TRUE(w.viewState->searchDestinationViewPresented.get());
+    EXPECT_FALSE(w.viewState->dashboardCardPresented.get());
+}
+
+TEST(FavouriteCard, DiscardingAnUnsavedPlaceLeavesAPlainPlaceAndAnUnfavouritedPin) {
+    CardWorld w;
+    w.start();
+    w.cardStore->selectedSearchResult = place("x");
+    w.viewState->editFavoutiteItemCardPresented = true;
+    w.actions->discardEditingItem();
+    const auto& selected = w.cardStore->selectedSearchResult.get();
+    ASSERT_TRUE(selected);
+    EXPECT_FALSE(dynamic_cast<const FavouriteItem*>(selected.get()));
+    EXPECT_EQ(dynamic_cast<const DestinationResult*>(selected.get())->type(), QString());
+    EXPECT_FALSE(w.viewState->editFavoutiteItemCardPresented.get());
+    w.turn();
+    ASSERT_EQ(w.store->pinOnMapAnnotations.get().size(), 1u);
+    const auto* pin =
+        dynamic_cast<const FavouritePinOnMapAnnotation*>(w.store->pinOnMapAnnotations.get()[0].get());
+    ASSERT_TRUE(pin);
+    EXPECT_FALSE(pin->favourited);
+    EXPECT_EQ(pin->favType, FavouriteType::other);
+}
+
+TEST(FavouriteCard, SavingAndDeletingAStopMarkTheSelectedStopAndReturnToItsCard) {
+    CardWorld w;
+    w.start();
+    const auto stop =
+        std::make_shared<PointOfInterestAnnotation>(PointOfInterestType::tram_stop, QStringLiteral("s1"));
+    stop->isOnEditing = true;
+    w.store->selectedAnnotation = stop;
+    PointOfInterest saved;
+    saved.id = QStringLiteral("s1");
+    w.actions->saveAndSelectEditedItem(saved);
+    EXPECT_TRUE(stop->isFavourited);
+    EXPECT_TRUE(w.viewState->pointOfInterestDetailsCardPresented.get());
+    EXPECT_FALSE(w.viewState->editFavoutiteItemCardPresented.get());
+    w.actions->deleteFavouriteOrDraftItem(saved);
+    EXPECT_FALSE(stop->isFavourited);
+    EXPECT_FALSE(stop->isOnEditing);
+}
+
+// ---- back from picking on the map -------------------------------------------------------------
+
+TEST(BackFromPicking, ReturnsToThePlannerWithAnEndSetOrElseToTheDashboard) {
+    CardWorld w;
+    w.start();
+    std::vector<bool> forceHide;
+    auto token = w.viewState->presentSearchItemsOnMap.sink(
+        [&](const SearchItemsOnMapRequest& r) { forceHide.push_back(r.forceHideDashboard); });
+
+    w.viewState->presentJourneySearchView.send(JourneySearchRequest{nullptr, place("x")});
+    w.turn();
+    w.viewState->findingOnMapPresented = true;
+    w.actions->backToDestinationOrJourneySearch();
+    EXPECT_TRUE(w.viewState->journeySearchViewPresented.get());
+    EXPECT_TRUE(w.cardStore->journeySearchStore.get()->isSearchPresented.get());
+    EXPECT_FALSE(w.viewState->dashboardCardPresented.get());
+
+    // Not picking: everything is reset for the dashboard, the planner store included.
+    w.viewState->journeySearchViewPresented = false;
+    w.store->filterActive = FilterPOIType::cycling;
+    w.actions->backToDestinationOrJourneySearch();
+    EXPECT_FALSE(w.cardStore->journeySearchStore.get());
+    EXPECT_EQ(forceHide, (std::vector<bool>{true, false}));
+    w.settleAll();
+    EXPECT_TRUE(w.viewState->dashboardCardPresented.get());
+}
+
+// ---- working state of open panels -------------------------------------------------------------
+
+TEST(PanelState, EachOpeningKeepsOneWorkingStateUntilItCloses) {
+    CardWorld w;
+    w.start();
+    EXPECT_FALSE(w.actions->settingsViewStateObject());
+    w.viewState->isSettingPresented = true;
+    auto* settings = w.actions->settingsViewStateObject();
+    ASSERT_TRUE(settings);
+    settings->presentedSheet = QStringLiteral("about");
+
+    w.viewState->isParkingTimePickerPresented = true;
+    auto* picker = w.actions->parkingTimePickerStateObject();
+    ASSERT_TRUE(picker);
+    EXPECT_EQ(picker->tmpArrivingDate.get(), w.parkingTime.startDate.get());
+    EXPECT_EQ(picker->tmpLeavingDate.get(), w.parkingTime.endDate.get());
+    const QDateTime edited = w.parkingTime.endDate.get().addSecs(3600);
+    picker->tmpLeavingDate = edited;
+
+    // Whatever else changes on the screen, the traveller's edits stay.
+    w.banner.showGenericBanner(
+        std::nullopt, [] {}, std::nullopt);
+    w.viewState->pOIParkingDetailsCardPresented = true;
+    w.viewState->pickerDateTimePresented = true;
+    w.settleAll();
+    EXPECT_EQ(w.actions->settingsViewStateObject(), settings);
+    EXPECT_EQ(settings->presentedSheet.get(), QStringLiteral("about"));
+    EXPECT_EQ(w.actions->parkingTimePickerStateObject(), picker);
+    EXPECT_EQ(picker->tmpLeavingDate.get(), edited);
+
+    w.actions->parkingTimePickerDone();
+    EXPECT_FALSE(w.actions->parkingTimePickerStateObject());
+    w.viewState->isSettingPresented = false;
+    EXPECT_FALSE(w.actions->settingsViewStateObject());
+    w.viewState->isSettingPresented = true;
+    ASSERT_TRUE(w.actions->settingsViewStateObject());
+    EXPECT_TRUE(w.actions->settingsViewStateObject()->presentedSheet.get().isEmpty())
+        << "a new opening starts afresh";
+}
+
+} // namespace
+} // namespace orvel::test
+
+namespace orvel::test {
+namespace {
+
+// ---- the parking card's line ------------------------------------------------------------------
+
+TEST(ParkingCard, TheDistanceLineComesFromTheCarParksEstimateAndNamesWhereItIsMeasuredFrom) {
+    CardWorld w;
+    w.start();
+    auto parking =
+        std::make_shared<POIParkingAnnotation>(POIParkingType::off_street, QStringLiteral("off_street_1"));
+    parking->cost = 3.5f;
+    ETAModel eta(JourneyLegType::drive, std::optional<QDateTime>{}, 420);
+    eta.distance = 1234.0f;
+    parking->eta = eta;
+    const QString walk = eta.etaText(JourneyLegType::walk);
+
+    ParkingETAInfo info = w.actions->makeParkingDistanceInfo();
+    EXPECT_EQ(info.cost, -1.0f) << "no car park";
+    EXPECT_EQ(info.distance, -1.0);
+    EXPECT_EQ(info.text, QStringLiteral(" "));
+
+    w.store->selectedParkingAnnotation = parking;
+    info = w.actions->makeParkingDistanceInfo();
+    EXPECT_FALSE(info.nearbyDestination);
+    EXPECT_EQ(info.transportType, JourneyLegType::drive);
+    EXPECT_EQ(info.text, QStringLiteral("1.2km "));
+    EXPECT_DOUBLE_EQ(info.distance, 1234.0);
+    EXPECT_EQ(info.cost, 3.5f);
+
+    w.location.location.send(Coordinate{-37.8, 144.9});
+    EXPECT_EQ(w.actions->makeParkingDistanceInfo().text,
+              QStringLiteral("1.2km ") + LocalizedString::NewParking::moving_from_current_location());
+
+    w.store->selectedSearchResult = place("x");
+    info = w.actions->makeParkingDistanceInfo();
+    EXPECT_TRUE(info.nearbyDestination);
+    EXPECT_EQ(info.transportType, JourneyLegType::walk);
+    EXPECT_EQ(info.text, QStringLiteral("1.2km ") + LocalizedString::Shared::from() +
+                             QStringLiteral(" Place x \u2022 ") + walk);
+
+    parking->eta.reset();
+    info = w.actions->makeParkingDistanceInfo();
+    EXPECT_EQ(info.distance, -1.0);
+    EXPECT_TRUE(info.text.startsWith(QLatin1Char(' ')));
+}
+
+TEST(ParkingCard, OpeningTheTimePickerClearsTheDatePickerFirstAndTheCardTakesFreshFigures) {
+    CardWorld w;
+    w.start();
+    w.viewState->pickerDateTimePresented = true;
+    std::vector<std::pair<bool, bool>> seen;
+    QObject::connect(w.viewState.get(), &CardPresentationViewState::isParkingTimePickerPresentedChanged, [&] {
+        seen.emplace_back(w.viewState->pickerDateTimePresented.get(),
+                          w.viewState->isParkingTimePickerPresented.get());
+    });
+    w.actions->openParkingTimePicker();
+    EXPECT_EQ(seen, (std::vector<std::pair<bool, bool>>{{false, true}}));
+
+    w.viewState->presentPOIParkingDetailsCard.send(
+        std::make_shared<POIParkingAnnotation>(POIParkingType::off_street, QStringLiteral("off_street_1")));
+    w.turn();
+    w.backend.parkingDetails[0].respond(
+        R"({"description":"Car park","id":"1","type":"off_street","latitude":0,"longitude":0,"cost":9,"parkingOptions":[]})");
+    w.turn();
+    const auto details = w.cardStore->pOIParkingDetailsStore.get();
+    ASSERT_TRUE(details);
+    ASSERT_TRUE(details->parking.get())
+        << (details->error.get() ? details->error.get()->description().toStdString() : "no error");
+    auto fresher =
+        std::make_shared<POIParkingAnnotation>(POIParkingType::off_street, QStringLiteral("off_street_1"));
+    fresher->cost = 2.0f;
+    fresher->freeBays = 7;
+    w.store->selectedParkingAnnotation = fresher;
+    EXPECT_EQ(details->parking.get()->cost, 2.0f);
+    EXPECT_EQ(details->parking.get()->freeBays, 7);
+    w.store->selectedParkingAnnotation = nullptr;
+    EXPECT_EQ(details->parking.get()->cost, 2.0f);
+}
+
+} // namespace
+} // namespace orvel::test

@@ -1,0 +1,212 @@
+#pragma once
+// The map screen's stores for the view tests: a real map store, card store and card view state on
+// virtual time over hand-answered data sources, the shared user defaults, analytics and launch
+// configuration replaced, and helpers that put a stop, a car park, a picked place or a trip on the
+// screen the way the coordinator would.
+#include "MapStoreFixtures.h"
+
+#include "FakeIdentity.h"
+#include "app/backend/JourneySearchDataSource.h"
+#include "app/backend/POIParkingDetailsDataSource.h"
+#include "app/backend/PointOfInterestDetailsDataSource.h"
+#include "app/cards/CardPresentationStore.h"
+#include "app/cards/CardPresentationViewState.h"
+#include "app/common/AnalyticsManager.h"
+#include "app/common/AnalyticsUseCase.h"
+#include "app/common/ModalPresenter.h"
+#include "app/common/OrvelConstants.h"
+#include "app/map/MapChromeHost.h"
+#include "app/model/LocationSearchResult.h"
+#include "app/model/POIParkingAnnotation.h"
+#include "app/model/PointAnnotations.h"
+#include "app/planner/JourneyDetailItem.h"
+#include "app/planner/JourneySearchStore.h"
+#include "app/stops/POIParkingDetailsStore.h"
+#include "app/stops/PointOfInterestDetailsStore.h"
+#include "platform/reactive/AnyPublisher.h"
+
+#include <QObject>
+#include <QUrl>
+
+namespace orvel::test {
+
+class QuietAnalytics final : public AnalyticsUseCase {
+public:
+    void trackEvent(AnalyticsConstants::AppEvent) override {}
+    void trackEvent(AnalyticsConstants::NamedEvent, const std::optional<QVariantMap>&) override {}
+    void trackState(const QString& name, const std::optional<QMap<QString, QString>>&) override {
+        states.append(name);
+    }
+    void trackScreen(AnalyticsConstants::ScreenName) override {}
+    QStringList states;
+};
+
+class SilentStopDetails final : public PointOfInterestDetailsDataSource {
+public:
+    rx::AnyPublisher<QByteArray, AnyError> fetchPointOfInterestDetails(const QString&) override {
+        return pending;
+    }
+    rx::PassthroughSubject<QByteArray, AnyError> pending;
+};
+
+class SilentParkingDetails final : public POIParkingDetailsDataSource {
+public:
+    rx::AnyPublisher<QByteArray, AnyError> fetchPOIParkingDetails(const QString&, const QString&,
+                                                                  const std::optional<QString>&,
+                                                                  const std::optional<QString>&,
+                                                                  std::optional<double>,
+                                                                  std::optional<double>) override {
+        return pending;
+    }
+    rx::PassthroughSubject<QByteArray, AnyError> pending;
+};
+
+class SilentJourneys final : public JourneySearchDataSource {
+public:
+    rx::AnyPublisher<JourneyRoutes, AnyError> searchJourneyPlanner(const Coordinate&, const Coordinate&,
+                                                                   const QString&,
+                                                                   const std::optional<QDateTime>&,
+                                                                   const std::optional<QDateTime>&,
+                                                                   SortType) override {
+        return pending;
+    }
+    rx::PassthroughSubject<JourneyRoutes, AnyError> pending;
+};
+
+class MapScreenTestSupport : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(orvel::CardPresentationStore* cardStore READ cardStore CONSTANT)
+    Q_PROPERTY(orvel::CardPresentationViewState* viewState READ viewState CONSTANT)
+    Q_PROPERTY(orvel::MapStore* mapStore READ mapStore CONSTANT)
+    Q_PROPERTY(int mapLoadingErrorsCleared MEMBER m_cleared NOTIFY countsChanged)
+    Q_PROPERTY(int legendsPresented MEMBER m_legendsPresented NOTIFY countsChanged)
+    Q_PROPERTY(QString lastLegend MEMBER m_lastLegend NOTIFY countsChanged)
+    Q_PROPERTY(int legendsDismissed MEMBER m_legendsDismissed NOTIFY countsChanged)
+
+public:
+    MapScreenTestSupport()
+        : m_lateConfiguration(m_lateSource, QStringLiteral("1.0"), QStringLiteral("1"), m_world.scheduler) {
+        UserDefaults::setSharedInstanceForTesting(&m_world.defaults);
+        AnalyticsManager::setSharedInstanceForTesting(&m_analytics);
+        LaunchConfigurationStore::setSharedInstanceForTesting(&m_lateConfiguration);
+        m_cardStore = std::make_unique<CardPresentationStore>(*m_world.store, m_world.location,
+                                                              m_world.defaults, m_identity);
+        m_viewState = std::make_unique<CardPresentationViewState>(m_world.scheduler);
+        m_viewState->mapLoadingError
+            .sink([this](const std::optional<AnyError>& error) {
+                if (!error) {
+                    ++m_cleared;
+                    Q_EMIT countsChanged();
+                }
+            })
+            .store(m_cancellables);
+        ModalPresenter::presentModalPublisher()
+            .sink([this](const Modal& modal) {
+                ++m_legendsPresented;
+                m_lastLegend = modal.view.fileName();
+                Q_EMIT countsChanged();
+            })
+            .store(m_cancellables);
+        ModalPresenter::dismissModalPublisher()
+            .sink([this](Unit) {
+                ++m_legendsDismissed;
+                Q_EMIT countsChanged();
+            })
+            .store(m_cancellables);
+    }
+    ~MapScreenTestSupport() override {
+        LaunchConfigurationStore::setSharedInstanceForTesting(nullptr);
+        AnalyticsManager::setSharedInstanceForTesting(nullptr);
+        UserDefaults::setSharedInstanceForTesting(nullptr);
+    }
+
+    CardPresentationStore* cardStore() { return m_cardStore.get(); }
+    CardPresentationViewState* viewState() { return m_viewState.get(); }
+    MapStore* mapStore() { return m_world.store.get(); }
+
+    // No card stores, no selection on the map.
+    Q_INVOKABLE void clearCards() {
+        m_cardStore->pointOfInterestDetailsStore = nullptr;
+        m_cardStore->pOIParkingDetailsStore = nullptr;
+        m_cardStore->selectedSearchResult = nullptr;
+        m_cardStore->journeySearchStore = nullptr;
+        m_cardStore->journeyDetailsItem = nullptr;
+        m_world.store->selectedAnnotation = nullptr;
+        m_world.store->selectedParkingAnnotation = nullptr;
+    }
+    // A stop card's store, with its stop selected on the map unless `selected` is false.
+    Q_INVOKABLE void showStop(bool selected) {
+        m_cardStore->pointOfInterestDetailsStore = std::make_shared<PointOfInterestDetailsStore>(
+            QStringLiteral("stop-1"), m_stopDetails, m_world.scheduler, std::vector<Route>{},
+            std::vector<Route>{});
+        m_world.store->selectedAnnotation =
+            selected ? std::make_shared<PointOfInterestAnnotation>(PointOfInterestType::bus_stop,
+                                                                   QStringLiteral("stop-1"))
+                     : nullptr;
+        m_viewState->pointOfInterestDetailsCardPresented = true;
+    }
+    Q_INVOKABLE void showParking(bool selected) {
+        m_cardStore->pOIParkingDetailsStore = std::make_shared<POIParkingDetailsStore>(
+            QStringLiteral("park-1"), POIParkingType::off_street, QString(), m_world.parkingTime,
+            m_parkingDetails, m_world.location, m_world.scheduler, nullptr);
+        m_world.store->selectedParkingAnnotation =
+            selected
+                ? std::make_shared<POIParkingAnnotation>(POIParkingType::off_street, QStringLiteral("park-1"))
+                : nullptr;
+        m_viewState->pOIParkingDetailsCardPresented = true;
+    }
+    // A picked place, as the search hands it over.
+    Q_INVOKABLE void pickPlace(const QString& name) {
+        auto place = std::make_shared<DestinationResult>(QStringLiteral("place-1"), Geometry{}, name,
+                                                         QStringLiteral("1 Example Street"), std::nullopt);
+        m_cardStore->selectedSearchResult = place;
+    }
+    Q_INVOKABLE void showTrip() {
+        m_cardStore->journeyDetailsItem = std::make_shared<JourneyDetailItem>();
+        m_viewState->journeyDetailsCardPresented = true;
+    }
+    Q_INVOKABLE void makeJourneySearch() {
+        m_cardStore->journeySearchStore = std::make_shared<JourneySearchStore>(nullptr, nullptr, std::nullopt,
+                                                                               m_journeys, m_world.location);
+    }
+    Q_INVOKABLE void setParkingLegendFlag(int value) {
+        OrvelUserDefaults::setIsShownParkingLegend(m_world.defaults, value);
+    }
+    Q_INVOKABLE int showPulseFlag() const {
+        return static_cast<int>(OrvelUserDefaults::showPulse(m_world.defaults));
+    }
+    Q_INVOKABLE void deliverConfiguration(bool parking) {
+        LaunchConfiguration loaded;
+        loaded.ios.minVersion = QStringLiteral("1.0");
+        if (parking) {
+            loaded.features.emplace();
+            loaded.features->parking.emplace();
+        }
+        m_lateSource.pending.send(loaded);
+        m_lateSource.pending.complete(rx::Completion<AnyError>::finished());
+        m_world.scheduler.runPending();
+    }
+    Q_INVOKABLE void runPending() { m_world.scheduler.runPending(); }
+
+Q_SIGNALS:
+    void countsChanged();
+
+private:
+    MapStoreWorld m_world;
+    ManualConfigurationSource m_lateSource;
+    LaunchConfigurationStore m_lateConfiguration;
+    QuietAnalytics m_analytics;
+    FakeIdentity m_identity{m_world.scheduler};
+    SilentStopDetails m_stopDetails;
+    SilentParkingDetails m_parkingDetails;
+    SilentJourneys m_journeys;
+    std::unique_ptr<CardPresentationStore> m_cardStore;
+    std::unique_ptr<CardPresentationViewState> m_viewState;
+    rx::CancellableSet m_cancellables;
+    int m_cleared = 0;
+    int m_legendsPresented = 0;
+    int m_legendsDismissed = 0;
+    QString m_lastLegend;
+};
+
+} // namespace orvel::test

@@ -1,0 +1,113 @@
+import QtQuick
+import QtTest
+import Orvel.Kit
+import Orvel.AppMap
+import Orvel.Cards
+
+// The card containers dragged with the mouse, with the worked geometry of an 844-point screen:
+// the dockable card between minimized (483), middle (357) and full screen (-80), the expandable
+// card between rest, expanded (60) and closed.
+TestCase {
+    id: test
+    name: "CardContainers"
+    width: 430
+    height: 844
+    visible: true
+    when: windowShown
+
+    Component {
+        id: dockComponent
+        ExpandableDockableCardView {
+            width: 430
+            height: 844
+            topPadding: 483
+            dockedHeight: 367
+            topExtraAppendingViewHeight: 120
+            shouldMinimize: true
+            Rectangle { anchors.fill: parent; color: "white" }
+        }
+    }
+    Component {
+        id: detailComponent
+        ExpandableCardView {
+            width: 430
+            height: 844
+            topPadding: 400
+            Rectangle { anchors.fill: parent; color: "white" }
+        }
+    }
+
+    // Drags from (215, fromY) of `item` by `dy` in steps, with the left button, then lets go. The
+    // moves are given in the window's coordinates: the card moves under the pointer.
+    function dragBy(item, fromY, dy) {
+        tryCompare(item.transform[0], "y", 0); // the card has come up from the bottom
+        const steps = 10;
+        const start = item.mapToItem(test, 215, fromY);
+        mousePress(test, start.x, start.y);
+        for (let i = 1; i <= steps; ++i)
+            mouseMove(test, start.x, start.y + dy * i / steps);
+        mouseRelease(test, start.x, start.y + dy);
+    }
+
+    function test_dock_data() {
+        return [
+            { tag: "minimized, up 100: middle", start: 483, dy: -100, settled: 357, report: 2 },
+            { tag: "minimized, up 400: full screen", start: 483, dy: -400, settled: -80, report: 1 },
+            { tag: "minimized, down: stays minimized", start: 483, dy: 120, settled: 483, report: 0 },
+            { tag: "middle, 150 down: stays", start: 357, dy: 150, settled: 357, report: -1 },
+            { tag: "middle, 151 down: minimized", start: 357, dy: 151, settled: 483, report: 0 },
+            { tag: "middle, 151 up: full screen", start: 357, dy: -151, settled: -80, report: 1 },
+            { tag: "full screen, 200 down: middle", start: -80, dy: 200, settled: 357, report: 2 },
+            { tag: "full screen, 200 up: stays full", start: -80, dy: -200, settled: -80, report: -1 }
+        ];
+    }
+
+    function test_dock(data) {
+        const dock = createTemporaryObject(dockComponent, test);
+        if (data.start !== 483)
+            dock.refresh(data.start);
+        const card = dock.card;
+        tryCompare(card, "y", data.start);
+        const reports = [];
+        dock.positionChosen.connect(mode => reports.push(mode));
+        // Press inside the visible part of the card.
+        const pressY = Math.max(data.start, 0) + 200 - data.start;
+        dragBy(card, pressY, data.dy);
+        compare(dock.gesture.topPadding, data.settled);
+        tryCompare(card, "y", data.settled);
+        compare(reports, data.report < 0 ? [] : [data.report]);
+    }
+
+    function test_dockIgnoresASmallJiggle() {
+        const dock = createTemporaryObject(dockComponent, test);
+        const card = dock.card;
+        tryCompare(card, "y", 483);
+        tryCompare(card.transform[0], "y", 0);
+        mousePress(card, 215, 100);
+        mouseMove(card, 215, 90);
+        mouseMove(card, 215, 85); // 15 points: not yet a drag
+        compare(dock.gesture.dragging, false);
+        mouseRelease(card, 215, 85);
+        compare(card.y, 483);
+    }
+
+    function test_detail_data() {
+        return [
+            { tag: "up 200: expanded", dy: -200, settled: 60, closes: false },
+            { tag: "down exactly 150: back to rest", dy: 150, settled: 400, closes: false },
+            { tag: "down 160: closes", dy: 160, settled: 400, closes: true }
+        ];
+    }
+
+    function test_detail(data) {
+        const detail = createTemporaryObject(detailComponent, test);
+        const card = detail.card;
+        tryCompare(card, "y", 400);
+        let closed = 0;
+        detail.dismissed.connect(() => ++closed);
+        dragBy(card, 100, data.dy);
+        compare(closed, data.closes ? 1 : 0);
+        if (!data.closes)
+            tryCompare(card, "y", data.settled);
+    }
+}

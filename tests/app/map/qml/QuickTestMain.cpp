@@ -1,0 +1,30 @@
+// Runs the map chrome's view tests (tst_*.qml): each file gets a fresh engine with the app's
+// modules and a MapScreenTestSupport singleton holding real stores on virtual time.
+#include "MapScreenTestSupport.h"
+#include "QuickTestSetup.h"
+
+#include <QQmlEngine>
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtQuickTest>
+
+Q_IMPORT_QML_PLUGIN(OrvelPlugin)
+Q_IMPORT_QML_PLUGIN(Orvel_KitPlugin)
+Q_IMPORT_QML_PLUGIN(Orvel_MapPlugin)
+Q_IMPORT_QML_PLUGIN(Orvel_AppMapPlugin)
+Q_IMPORT_QML_PLUGIN(Orvel_CardsPlugin)
+
+class MapChromeTestSetup : public QObject {
+    Q_OBJECT
+public slots:
+    void applicationAvailable() { orvel::test::prepareQuickTestApplication(); }
+    void qmlEngineAvailable(QQmlEngine* engine) {
+        orvel::test::prepareQuickTestEngine(engine);
+        auto* support = new orvel::test::MapScreenTestSupport();
+        QObject::connect(engine, &QObject::destroyed, support, [support] { delete support; });
+        qmlRegisterSingletonInstance("Orvel.MapScreenTest", 1, 0, "MapScreenTestSupport", support);
+    }
+};
+
+QUICK_TEST_MAIN_WITH_SETUP(map_chrome, MapChromeTestSetup)
+
+#include "QuickTestMain.moc"

@@ -1,0 +1,209 @@
+import QtQuick
+import QtTest
+import Orvel.Kit
+import Orvel.AppMap
+import Orvel.MapScreenTest
+
+// The map's chrome: which filter chips show and how they act, the overlay controls and their
+// pulse, the legend sheets and the loading-error panel.
+TestCase {
+    id: test
+    name: "MapChrome"
+    width: 430
+    height: 844
+    visible: true
+    when: windowShown
+
+    readonly property var support: MapScreenTestSupport
+    readonly property var map: MapScreenTestSupport.mapStore
+
+    Component {
+        id: barComponent
+        FilterPOIView {
+            width: 430
+            height: 80
+            store: MapScreenTestSupport.mapStore
+        }
+    }
+    Component {
+        id: controlsComponent
+        MapOverlayControlsView {
+            width: 430
+            height: 120
+            store: MapScreenTestSupport.mapStore
+        }
+    }
+    Component {
+        id: errorComponent
+        MapLoadingErrorView { width: 430; height: 844 }
+    }
+    Component { id: parkingLegend; ParkingLegendView { width: 430; height: 844 } }
+    Component { id: transportLegend; PublicTransportLegendView { width: 430; height: 844 } }
+    Component { id: bikeLegend; BikingLegendView { width: 430; height: 844 } }
+
+    function cleanup() {
+        Theme.flavour = "orvel";
+        map.filterActive = FilterPOIType.FilterPOIType.public_transport;
+        map.lastFilterActive = FilterPOIType.FilterPOIType.public_transport;
+        support.setParkingLegendFlag(0);
+    }
+
+    function chipOrder(bar) {
+        const row = findChild(bar, "filterRow");
+        const order = [];
+        for (let i = 0; i < row.children.length; ++i) {
+            const c = row.children[i];
+            if (c.objectName && c.objectName.startsWith("chip_"))
+                order.push(c.filterItem);
+        }
+        return order;
+    }
+
+    // Kept in one test: the launch configuration arrives once per engine.
+    function test_chipsByFlavourAndConfiguration() {
+        const bar = createTemporaryObject(barComponent, test);
+        verify(!MapChrome.parkingEnabled);
+        compare(chipOrder(bar), [FilterPOIType.FilterPOIType.public_transport, FilterPOIType.FilterPOIType.cycling]);
+        compare(findChild(bar, "chip_" + FilterPOIType.FilterPOIType.cycling).width, (430 - 30) / 2);
+        Theme.flavour = "zelvi";
+        compare(chipOrder(bar), [FilterPOIType.FilterPOIType.cycling, FilterPOIType.FilterPOIType.public_transport]);
+        // The configuration arrives late with parking: the next drawing has three chips.
+        support.deliverConfiguration(true);
+        verify(MapChrome.parkingEnabled);
+        compare(chipOrder(bar), [FilterPOIType.FilterPOIType.cycling, FilterPOIType.FilterPOIType.public_transport, FilterPOIType.FilterPOIType.parking]);
+        fuzzyCompare(findChild(bar, "chip_" + FilterPOIType.FilterPOIType.parking).width, 430 / 3, 1e-9);
+        compare(findChild(bar, "chip_" + FilterPOIType.FilterPOIType.parking).children.length > 0, true);
+        Theme.flavour = "pell";
+        compare(chipOrder(bar), [FilterPOIType.FilterPOIType.public_transport, FilterPOIType.FilterPOIType.cycling, FilterPOIType.FilterPOIType.parking]);
+    }
+
+    function test_chipTapWritesTheLastChoiceThenTheFilter() {
+        const bar = createTemporaryObject(barComponent, test);
+        const writes = [];
+        const spy = (name) => () => writes.push(name);
+        const onLast = spy("last");
+        const onActive = spy("active");
+        map.lastFilterActiveChanged.connect(onLast);
+        map.filterActiveChanged.connect(onActive);
+        mouseClick(findChild(bar, "chip_" + FilterPOIType.FilterPOIType.cycling));
+        compare(map.lastFilterActive, FilterPOIType.FilterPOIType.cycling);
+        compare(map.filterActive, FilterPOIType.FilterPOIType.cycling);
+        compare(writes, ["last", "active"]);
+        map.lastFilterActiveChanged.disconnect(onLast);
+        map.filterActiveChanged.disconnect(onActive);
+        verify(findChild(bar, "chip_" + FilterPOIType.FilterPOIType.cycling).selected);
+        verify(!findChild(bar, "chip_" + FilterPOIType.FilterPOIType.public_transport).selected);
+    }
+
+    function test_chipKeyboard() {
+        const bar = createTemporaryObject(barComponent, test);
+        const chip = findChild(bar, "chip_" + FilterPOIType.FilterPOIType.cycling);
+        chip.forceActiveFocus();
+        keyClick(Qt.Key_Space);
+        compare(map.filterActive, FilterPOIType.FilterPOIType.cycling);
+    }
+
+    function test_overlayButtonsFollowTheStore() {
+        const controls = createTemporaryObject(controlsComponent, test);
+        const legend = findChild(controls, "legendStack");
+        verify(legend.visible);
+        verify(!findChild(controls, "locateMe").visible); // no position known
+        map.filterActive = FilterPOIType.FilterPOIType.petrol;
+        verify(!legend.visible);
+        map.filterActive = FilterPOIType.FilterPOIType.none;
+        verify(!legend.visible);
+        map.isMapOnNorth = false;
+        compare(findChild(controls, "locateIcon").name, "icnLocation-outlined");
+        map.isMapOnNorth = true;
+        compare(findChild(controls, "locateIcon").name, "icn_location");
+    }
+
+    function test_legendButtonOpensTheActiveFiltersLegend_data() {
+        return [
+            { tag: "public transport", filter: FilterPOIType.FilterPOIType.public_transport, sheet: "PublicTransportLegendView.qml" },
+            { tag: "cycling", filter: FilterPOIType.FilterPOIType.cycling, sheet: "BikingLegendView.qml" },
+            { tag: "parking", filter: FilterPOIType.FilterPOIType.parking, sheet: "ParkingLegendView.qml" }
+        ];
+    }
+    function test_legendButtonOpensTheActiveFiltersLegend(data) {
+        support.setParkingLegendFlag(2);
+        const controls = createTemporaryObject(controlsComponent, test);
+        map.filterActive = data.filter;
+        const before = support.legendsPresented;
+        mouseClick(findChild(controls, "infoButton"));
+        compare(support.legendsPresented, before + 1);
+        compare(support.lastLegend, data.sheet);
+    }
+
+    // The first choice of parking opens the parking legend by itself and the pulse shows around the
+    // legend button (flag 1); its rings grow once to 1.4 and 1.2 and stay. Choosing parking again
+    // ends it (flag 2).
+    Component {
+        id: hostComponent
+        // The map host's own behaviour, without the live map.
+        MapChromeHost { store: MapScreenTestSupport.mapStore }
+    }
+    function test_firstParkingChoiceOpensTheLegendAndPulses() {
+        support.setParkingLegendFlag(0);
+        const controls = createTemporaryObject(controlsComponent, test);
+        const host = createTemporaryObject(hostComponent, test);
+        const pulse = findChild(controls, "pulse");
+        const presented = support.legendsPresented;
+        map.filterActive = FilterPOIType.FilterPOIType.parking;
+        compare(support.legendsPresented, presented + 1);
+        compare(support.lastLegend, "ParkingLegendView.qml");
+        compare(MapChrome.parkingLegendFlag, 1);
+        verify(pulse.active);
+        tryCompare(pulse.item, "bigScale", 1.4);
+        tryCompare(pulse.item, "smallScale", 1.2);
+        compare(pulse.item.bigScale, 1.4); // one pass: no way back
+        map.filterActive = FilterPOIType.FilterPOIType.public_transport;
+        verify(!pulse.active);
+        compare(MapChrome.parkingLegendFlag, 1);
+        map.filterActive = FilterPOIType.FilterPOIType.parking;
+        compare(MapChrome.parkingLegendFlag, 2);
+        verify(!pulse.active);
+        compare(support.legendsPresented, presented + 1);
+    }
+
+    function test_parkingLegendOkAdvancesTheHint() {
+        support.setParkingLegendFlag(1);
+        const sheet = createTemporaryObject(parkingLegend, test);
+        const dismissed = support.legendsDismissed;
+        mouseClick(findChild(sheet, "okButton"));
+        compare(support.legendsDismissed, dismissed + 1);
+        compare(support.showPulseFlag(), 1);
+    }
+
+    function test_legendHeights() {
+        const parking = createTemporaryObject(parkingLegend, test);
+        compare(parking.stackHeight, 474);
+        const transport = createTemporaryObject(transportLegend, test);
+        verify(transport.stackHeight >= 380);
+        const night = findChild(transport, "row_night_network_services");
+        verify(findChild(night, "nightBadge").visible);
+        verify(!findChild(findChild(transport, "row_bus_stops"), "nightBadge").visible);
+        const bike = createTemporaryObject(bikeLegend, test);
+        verify(bike.stackHeight >= 320);
+        verify(!findChild(findChild(bike, "level_1"), "description").visible); // "orvel": no descriptions
+    }
+
+    function test_escapeOnALegendPressesOk() {
+        const sheet = createTemporaryObject(transportLegend, test);
+        const dismissed = support.legendsDismissed;
+        sheet.forceActiveFocus();
+        keyClick(Qt.Key_Escape);
+        compare(support.legendsDismissed, dismissed + 1);
+    }
+
+    function test_errorPanel() {
+        const panel = createTemporaryObject(errorComponent, test);
+        const retry = findChild(panel, "retryButton");
+        const message = findChild(panel, "errorMessage");
+        fuzzyCompare(message.parent.y, 844 * 0.2, 1e-9);
+        let retries = 0;
+        panel.retry.connect(() => ++retries);
+        mouseClick(retry);
+        compare(retries, 1);
+    }
+}

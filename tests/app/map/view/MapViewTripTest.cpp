@@ -1,0 +1,113 @@
+// A trip on the map: one line per leg placed in the style's stack, the two end pins framed, and
+// everything gone again when the trip closes.
+#include "MapViewFixtures.h"
+
+#include <gtest/gtest.h>
+
+namespace orvel::test {
+namespace {
+
+PolylineRoute leg(int id, JourneyLegType type, const char* colour, double latitude) {
+    PolylineRoute route;
+    route.id = id;
+    route.type = type;
+    route.lineColor = QColor(colour);
+    route.coordinates = {Coordinate{latitude, 144.95}, Coordinate{latitude - 0.01, 144.96}};
+    return route;
+}
+
+QStringList polylineLayers(MapViewWorld& w) {
+    QStringList out;
+    for (const QString& id : w.view.style().allLayerIdentifiers())
+        if (id.startsWith("polyline"))
+            out << id;
+    return out;
+}
+
+TEST(MapViewTrip, ATripDrawsOneLinePerLegBelowTheLabelsAndFramesItsEnds) {
+    MapViewWorld w;
+    w.load();
+    w.controller->setAvailableTopSpace(500);
+    w.store->selectedSearchResult = place("r", -37.9, 145.0);
+    w.settleMap();
+    const std::vector<PolylineRoute> legs{leg(1, JourneyLegType::walk, "#2266AA", -37.80),
+                                          leg(2, JourneyLegType::bus, "#CC2200", -37.81),
+                                          leg(3, JourneyLegType::walk, "#2266AA", -37.82),
+                                          PolylineRoute{4, {}, QColor("#000000"), JourneyLegType::tram}};
+    w.store->polylineRoutes = legs;
+    w.store->fromToCoordinates =
+        FromToCoordinates{place("from", -37.80, 144.95), place("to", -37.83, 144.97)};
+    w.scheduler.runUntilIdle(); // no animation: framed at once
+
+    const QStringList layers = w.view.style().allLayerIdentifiers();
+    const QStringList expected{legs[0].reuseIdentifier(), legs[1].reuseIdentifier(),
+                               legs[2].reuseIdentifier()};
+    EXPECT_EQ(polylineLayers(w), expected); // each below the first road label: later legs on top
+    EXPECT_EQ(layers.indexOf(expected.last()) + 1, layers.indexOf("road-label-major"));
+    for (const QString& id : expected)
+        EXPECT_TRUE(w.view.style().sourceExists(id));
+    EXPECT_FALSE(w.view.style().sourceExists(legs[3].reuseIdentifier())); // no coordinates, nothing drawn
+
+    const auto walk = w.view.style().layer(expected[0]);
+    const auto bus = w.view.style().layer(expected[1]);
+    EXPECT_DOUBLE_EQ(walk->number("line-width", nullptr, 14), 3);
+    EXPECT_DOUBLE_EQ(walk->number("line-width", nullptr, 18), 6);
+    EXPECT_EQ(walk->numbers("line-dasharray", nullptr, 14), (std::vector<double>{3, 2.5}));
+    EXPECT_DOUBLE_EQ(bus->number("line-width", nullptr, 10), 6);
+    EXPECT_DOUBLE_EQ(bus->number("line-width", nullptr, 18), 18);
+    EXPECT_FALSE(bus->rawProperties.count("line-dasharray"));
+    EXPECT_EQ(bus->color("line-color", nullptr, 14).rgb(), QColor("#CC2200").rgb());
+
+    const auto& ends = w.manager("journeyRoute").annotations();
+    ASSERT_EQ(ends.size(), 2u);
+    EXPECT_EQ(ends[0].imageName, "from");
+    for (const auto& end : ends) {
+        const QPointF p = w.view.coordinateToPoint(end.point);
+        EXPECT_TRUE(QRectF(19, 19, 362, 462).contains(p)) << p.x() << "," << p.y();
+    }
+    EXPECT_TRUE(w.manager("searchDestinationResult").annotations().empty());
+    EXPECT_TRUE(w.manager("favouriteItem").annotations().empty());
+    EXPECT_EQ(w.view.ornaments().logo.margins, QPointF(8, 140));
+
+    // The trip closes.
+    w.store->polylineRoutes = std::nullopt;
+    w.store->fromToCoordinates = std::nullopt;
+    w.settleMap();
+    EXPECT_TRUE(polylineLayers(w).isEmpty());
+    for (const QString& id : expected)
+        EXPECT_FALSE(w.view.style().sourceExists(id));
+    EXPECT_TRUE(w.manager("journeyRoute").annotations().empty());
+    EXPECT_EQ(w.view.ornaments().logo.margins, QPointF(8, 156));
+}
+
+TEST(MapViewTrip, ACyclingTripBringsTheCyclingStyleAndItsLinesComeWithIt) {
+    MapViewWorld w;
+    w.load();
+    w.store->preferCycleStyle = true;
+    const PolylineRoute ride = leg(7, JourneyLegType::cycle, "#11AA33", -37.80);
+    w.store->polylineRoutes = std::vector<PolylineRoute>{ride};
+    w.settleMap();
+    EXPECT_TRUE(w.view.styleUri().toString().endsWith("cycling-light.json"));
+    EXPECT_EQ(w.view.style().name(), "cycling-light");
+    const QStringList layers = w.view.style().allLayerIdentifiers();
+    ASSERT_TRUE(layers.contains(ride.reuseIdentifier())); // redrawn in the new style
+    EXPECT_EQ(layers.indexOf(ride.reuseIdentifier()), layers.indexOf("bike-safety-low") + 1);
+    const auto line = w.view.style().layer(ride.reuseIdentifier());
+    for (double zoom : {4.0, 10.0, 18.0})
+        EXPECT_DOUBLE_EQ(line->number("line-width", nullptr, zoom), 8);
+}
+
+TEST(MapViewTrip, WithoutLabelsOrBikeLayersRoutesGoUnderTheEndPins) {
+    map::Style style;
+    ASSERT_TRUE(style.addLayer(QJsonObject{{"id", "background"}, {"type", "background"}}));
+    EXPECT_EQ(routeLayerPosition(style, QStringLiteral("journeyRoute")).kind, map::LayerPosition::Kind::Top);
+    ASSERT_TRUE(style.addSource("journeyRoute", map::FeatureList{}));
+    ASSERT_TRUE(
+        style.addLayer(QJsonObject{{"id", "journeyRoute"}, {"type", "symbol"}, {"source", "journeyRoute"}}));
+    const auto below = routeLayerPosition(style, QStringLiteral("journeyRoute"));
+    EXPECT_EQ(below.kind, map::LayerPosition::Kind::Below);
+    EXPECT_EQ(below.id, "journeyRoute");
+}
+
+} // namespace
+} // namespace orvel::test
