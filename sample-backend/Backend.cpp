@@ -897,7 +897,9 @@ struct Backend::Impl {
             const int number = 1 + static_cast<int>(stableHash(std::to_string(node)) % 200);
             char id[64];
             std::snprintf(id, sizeof id, "ADDR_%.5f_%.5f", at.lat, at.lng);
-            Place address{id, std::to_string(number) + " " + street, region.state + " " + region.postcode, "location", at};
+            // The address is written out whole: the app shows it as the dropped pin's name.
+            const std::string line = std::to_string(number) + " " + street;
+            Place address{id, line, line + ", " + region.state + " " + region.postcode, "location", at};
             features.push_back(placeFeature(address));
             std::vector<std::pair<double, const Place*>> close;
             for (const Place& p : region.places) {

@@ -292,7 +292,12 @@ TEST(ApiShape, PlacesSearchAndReverseLookup) {
     const Answer at = sharedBackend().get("/api/places/at?location=" + kCentre);
     ASSERT_EQ(at.status, 200);
     ASSERT_FALSE(at.document["features"].empty());
-    EXPECT_FALSE(at.document["features"][0]["properties"]["name"].get<std::string>().empty());
+    // The first answer is the street address, written out whole in "address" (a dropped pin's
+    // card shows the address as its name).
+    const json& first = at.document["features"][0]["properties"];
+    const std::string name = first["name"].get<std::string>();
+    EXPECT_FALSE(name.empty());
+    EXPECT_EQ(first["address"].get<std::string>().rfind(name + ", ", 0), 0u) << first;
 }
 
 TEST(ApiShape, BreadcrumbsAndFeedbackAreStoredAndReadBack) {

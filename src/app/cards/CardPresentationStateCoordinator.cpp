@@ -12,7 +12,7 @@
 #include "app/model/GeoJSONDecoder.h"
 #include "app/model/PinAnnotations.h"
 #include "app/parking/ParkingTimeStore.h"
-#include "app/shell/OrvelBannerStore.h"
+#include "app/kit/OrvelBannerStore.h"
 #include "cards/CardPresentationStore.h"
 #include "cards/CardPresentationViewState.h"
 #include "guidance/TurnByTurnNavigationStore.h"

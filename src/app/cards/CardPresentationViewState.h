@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/backend/AnyError.h"
+#include "app/model/PinAnnotations.h"
 #include "app/shell/ViewStateRequiresFullScreen.h"
 #include "platform/foundation/Result.h"
 #include "platform/reactive/AnyCancellable.h"
@@ -26,7 +27,6 @@ class Scheduler;
 class FavouriteItemAnnotation;
 class JourneyDetailItem;
 class LocationSearchResult;
-class PinOnMapAnnotation;
 class POIParkingAnnotation;
 class PointOfInterestAnnotation;
 class SearchDestinationListItem;
@@ -36,12 +36,6 @@ class SearchDestinationListItem;
 struct JourneySearchRequest {
     std::shared_ptr<const LocationSearchResult> source;
     std::shared_ptr<const LocationSearchResult> target;
-};
-
-// A long press drops a pin (isForReviewing false); a tap on a pin already shown reviews it.
-struct PinOnMapRequest {
-    std::shared_ptr<PinOnMapAnnotation> pin;
-    bool isForReviewing = false;
 };
 
 // One element of the places put on the map as pins: a pin as it is, or a search row that becomes

@@ -2,7 +2,6 @@
 
 #include "app/backend/AnyError.h"
 // The card layer's event types (header only: the map sends on the cards' subjects).
-#include "app/cards/CardPresentationViewState.h"
 #include "app/map/MapCameraFitting.h"
 #include "app/map/MapStore.h"
 #include "app/model/PinAnnotations.h"

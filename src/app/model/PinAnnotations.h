@@ -64,4 +64,10 @@ private:
     explicit SearchDestinationResultAnnotation(const Coordinate& coordinate);
 };
 
+// A long press drops a pin (isForReviewing false); a tap on a pin already shown reviews it.
+struct PinOnMapRequest {
+    std::shared_ptr<PinOnMapAnnotation> pin;
+    bool isForReviewing = false;
+};
+
 } // namespace orvel

@@ -21,7 +21,6 @@
 #include "shell/AppContainerCoordinator.h"
 #include "shell/AppContainerViewState.h"
 #include "shell/ChatService.h"
-#include "shell/OrvelBannerStore.h"
 #include "signin/SignInViewState.h"
 
 #include <QPointer>

@@ -3,7 +3,7 @@
 #include "onboarding/UserOnboardingController.h"
 #include "platform/reactive/AnyCancellable.h"
 #include "shell/AppContainerViewState.h"
-#include "shell/OrvelBannerStore.h"
+#include "app/kit/OrvelBannerStore.h"
 
 #include <QObject>
 #include <QString>

@@ -1,11 +1,15 @@
 #include "shell/TestDriver.h"
 
 #include "app/kit/Theme.h"
+#include "app/map/MapStore.h"
+#include "app/map/MapViewRepresentable.h"
+#include "platform/map/MapView.h"
 #include "shell/AppContainer.h"
 #include "shell/AppHostingController.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QKeySequence>
 #include <QTest>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -17,8 +21,10 @@
 namespace orvel {
 
 namespace {
-const QStringList kKinds = {QStringLiteral("screen"), QStringLiteral("alert"), QStringLiteral("tap"),
-                            QStringLiteral("appearance"), QStringLiteral("settle"), QStringLiteral("shot"),
+const QStringList kKinds = {QStringLiteral("screen"),     QStringLiteral("alert"),     QStringLiteral("tap"),
+                            QStringLiteral("visible"),    QStringLiteral("hidden"),    QStringLiteral("key"),
+                            QStringLiteral("click"),      QStringLiteral("longpress"), QStringLiteral("tapmarker"),
+                            QStringLiteral("appearance"), QStringLiteral("settle"),    QStringLiteral("shot"),
                             QStringLiteral("quit")};
 
 void say(const QString& line) {
@@ -103,6 +109,33 @@ bool TestDriver::click(QQuickItem* item) {
     return true;
 }
 
+std::optional<QPointF> TestDriver::markerPoint(const QString& kind) const {
+    auto* host = qobject_cast<MapViewRepresentable*>(findVisibleItem(QStringLiteral("mapRepresentable")));
+    if (!host || !host->store() || !host->mapView())
+        return std::nullopt;
+    const map::MapView& view = *host->mapView();
+    std::vector<Coordinate> places;
+    if (kind == QLatin1String("stop")) {
+        for (const auto& stop : host->store()->pointAnnotations.get().value_or(MapStore::PointOfInterestList{}))
+            places.push_back(stop->pointAnnotation.point);
+    } else if (kind == QLatin1String("carpark")) {
+        for (const auto& place : host->store()->pOIAreaOffstreetParkingAnnotations.get().value_or(MapStore::ParkingList{}))
+            places.push_back(place->pointAnnotation.point);
+    }
+    // The open part of the map: right of a card column, above the free space's lower edge, below
+    // the filter bar, clear of the overlay buttons at the right.
+    const double left = host->cardColumnWidth() + 20;
+    const double top = 90;
+    const double bottom = host->cardColumnWidth() > 0 ? view.height() - 20 : host->availableTopSpace() - 20;
+    const double right = view.width() - 70;
+    for (const Coordinate& place : places) {
+        const QPointF at = view.coordinateToPoint({place.latitude, place.longitude});
+        if (at.x() > left && at.x() < right && at.y() > top && at.y() < bottom)
+            return view.mapToScene(at);
+    }
+    return std::nullopt;
+}
+
 void TestDriver::next() {
     // Keep frames coming, so animations advance where no display asks for frames.
     m_window.update();
@@ -121,6 +154,35 @@ void TestDriver::next() {
             if (!item)
                 return;
             click(item);
+        } else if (kind == QLatin1String("visible")) {
+            if (!findVisibleItem(argument))
+                return;
+        } else if (kind == QLatin1String("hidden")) {
+            if (findVisibleItem(argument))
+                return;
+        } else if (kind == QLatin1String("key")) {
+            const QKeySequence sequence = QKeySequence::fromString(argument);
+            if (sequence.isEmpty()) {
+                fail(QStringLiteral("unknown key"));
+                return;
+            }
+            QTest::keyClick(&m_window, Qt::Key(sequence[0].key()), sequence[0].keyboardModifiers());
+        } else if (kind == QLatin1String("click") || kind == QLatin1String("longpress")) {
+            bool okX = false;
+            bool okY = false;
+            const QPoint at(argument.section(QLatin1Char(','), 0, 0).toInt(&okX),
+                            argument.section(QLatin1Char(','), 1, 1).toInt(&okY));
+            if (!okX || !okY) {
+                fail(QStringLiteral("needs X,Y"));
+                return;
+            }
+            QTest::mouseClick(&m_window, kind == QLatin1String("click") ? Qt::LeftButton : Qt::RightButton,
+                              Qt::NoModifier, at);
+        } else if (kind == QLatin1String("tapmarker")) {
+            const auto point = markerPoint(argument);
+            if (!point)
+                return;
+            QTest::mouseClick(&m_window, Qt::LeftButton, Qt::NoModifier, point->toPoint());
         } else if (kind == QLatin1String("appearance")) {
             kit::Theme::shared()->setAppearanceOverride(argument == QLatin1String("system") ? QString() : argument);
         } else if (kind == QLatin1String("settle")) {

@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <optional>
+
 class QQuickItem;
 class QQuickWindow;
 
@@ -19,6 +21,13 @@ class AppHostingController;
 //                      walkthrough, welcome, map, placeholder)
 //   alert              wait until an alert is on screen
 //   tap:OBJECTNAME     click the centre of the visible item with that object name
+//   visible:OBJECTNAME wait until an item with that object name is visible
+//   hidden:OBJECTNAME  wait until no item with that object name is visible
+//   key:KEY            press and release a key (a key sequence name: Escape, Tab, Space, ...)
+//   click:X,Y          click the window at (X, Y)
+//   longpress:X,Y      a right-click at (X, Y): the map's long press
+//   tapmarker:KIND     click the map's first shown stop (stop) or car park (carpark) that lies in
+//                      the open part of the map (above the cards, right of a card column)
 //   appearance:MODE    light, dark or system
 //   settle             let a few frames pass (entry animations end)
 //   shot:PATH          save a screenshot of the window
@@ -38,6 +47,8 @@ private:
     void fail(const QString& message);
     QQuickItem* findVisibleItem(const QString& objectName) const;
     bool click(QQuickItem* item);
+    // The window point of a stop or car park drawn on the open part of the map, if any.
+    std::optional<QPointF> markerPoint(const QString& kind) const;
 
     QQuickWindow& m_window;
     AppContainer& m_container;

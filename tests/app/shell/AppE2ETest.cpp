@@ -96,6 +96,25 @@ TEST(AppE2E, FirstLaunchWalksThroughTheStartUpScreensAndTheSecondSkipsTheWalkthr
         << second.output.toStdString();
 }
 
+TEST(AppE2E, TheLiveMapOpensAStopCardOverTheDashboardAndDropsAPinOnALongPress) {
+    Backend backend(QStringLiteral("orvel"));
+    ASSERT_FALSE(backend.url.isEmpty());
+    QTemporaryDir config;
+    // A click on a stop drawn from the backend's answer opens its card and hides the dashboard;
+    // Escape closes it and brings the dashboard back; a right-click drops a pin whose address is
+    // looked up.
+    const AppRun run = runApp(
+        QStringLiteral("orvel"), backend, config.path(),
+        QStringLiteral("screen:walkthrough;tap:walkthroughSkip;screen:welcome;tap:continueAsGuest;screen:map;"
+                       "visible:dashboardCard;tapmarker:stop;visible:stopCardLayer;hidden:dashboardCard;settle;"
+                       "key:Escape;hidden:expandableCard;visible:dashboardCard;"
+                       "longpress:300,300;visible:pinCard;quit"));
+    EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains(QRegularExpression(QStringLiteral("captureNamedEvent: \\w+_poi_tapped"))))
+        << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains(QStringLiteral("/places/at?location="))) << run.output.toStdString();
+}
+
 TEST(AppE2E, ZelviFirstLaunchShowsTheWelcomeScreenThenThePlaceholderThenTheMap) {
     Backend backend(QStringLiteral("zelvi"));
     ASSERT_FALSE(backend.url.isEmpty());

@@ -19,7 +19,7 @@
 #include "shell/AppHostingController.h"
 #include "shell/AppHostingStore.h"
 #include "shell/ChatService.h"
-#include "shell/OrvelBannerStore.h"
+#include "app/kit/OrvelBannerStore.h"
 #include "shell/SceneDelegate.h"
 #include "shell/TabBarController.h"
 #include "shell/ViewStateRequiresFullScreen.h"

@@ -10,7 +10,7 @@
 #include "app/backend/ReachabilityService.h"
 #include "app/backend/SearchDestinationDataSource.h"
 #include "app/backend/UserStore.h"
-#include "app/shell/OrvelBannerStore.h"
+#include "app/kit/OrvelBannerStore.h"
 #include "cards/CardPresentationStateCoordinator.h"
 #include "cards/CardPresentationStore.h"
 #include "cards/CardPresentationViewState.h"

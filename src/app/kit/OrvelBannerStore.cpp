@@ -1,4 +1,4 @@
-#include "shell/OrvelBannerStore.h"
+#include "app/kit/OrvelBannerStore.h"
 
 #include "app/backend/ReachabilityService.h"
 #include "app/common/LocalizedString.h"
