@@ -771,7 +771,12 @@ struct Backend::Impl {
         const std::string type = req.matches[1];
         if (type != "on_street" && type != "off_street")
             badRequest("The parking type must be on_street or off_street.");
-        const int i = region.findParking(req.matches[2], type == "off_street");
+        // The app names a place by the id it composed from the map's answer, "<type>_<id>"; the
+        // plain id is accepted as well.
+        std::string id = req.matches[2];
+        if (id.rfind(type + "_", 0) == 0)
+            id = id.substr(type.size() + 1);
+        const int i = region.findParking(id, type == "off_street");
         if (i < 0)
             notFound("No parking place with the id '" + std::string(req.matches[2]) + "'.");
         const Parking& p = region.parking[static_cast<size_t>(i)];

@@ -140,26 +140,6 @@ BackendClient& backendClient() {
     return *client;
 }
 
-// The store asks for the "public_transport" category. The sample backend's stop endpoint takes
-// only lists of stop kinds and refuses it (400); until it takes it, the bench asks for every kind,
-// which is the same set of stops, and says so once.
-std::optional<QString> stopCategory(const std::optional<QString>& type) {
-    static const bool accepted = [] {
-        httplib::Client probe("127.0.0.1", sampleBackend().httpPort());
-        const auto answer = probe.Get(
-            "/api/points-of-interest?type=public_transport&location=-37.81245,144.95951&radius=10&zoom=15");
-        const bool ok = answer && answer->status == 200;
-        if (!ok)
-            std::fprintf(stderr,
-                         "note: the sample backend refuses type=public_transport; the stop fetches ask for "
-                         "type=all instead\n");
-        return ok;
-    }();
-    if (!accepted && type == QLatin1String("public_transport"))
-        return QStringLiteral("all");
-    return type;
-}
-
 // Runs both schedulers until `done` holds: the virtual one of the stores and the map, and the
 // main loop that carries the network answers.
 bool pumpUntil(rx::VirtualScheduler& scheduler, const std::function<bool()>& done) {
@@ -188,15 +168,14 @@ void betweenFrames(benchmark::State& state) {
 
 // ---- one map screen -------------------------------------------------------------------------------
 
-// What the store fetches from: the backend client, with the stop category the sample backend takes.
+// What the store fetches from: the backend client, or a generated parking answer when one is set.
 class LoopbackMapData final : public MapDataSource {
 public:
     rx::AnyPublisher<QByteArray, AnyError> fetchPointsOfInterest(const std::optional<QString>& type,
                                                                  double latitude, double longitude,
                                                                  qint64 radius, double zoom) override {
         ++stopFetches;
-        return backendClient().manager->fetchPointsOfInterest(stopCategory(type), latitude, longitude, radius,
-                                                              zoom);
+        return backendClient().manager->fetchPointsOfInterest(type, latitude, longitude, radius, zoom);
     }
     rx::AnyPublisher<QByteArray, AnyError> fetchPOIParking(const std::optional<QString>& startTime,
                                                            const std::optional<QString>& endTime,
@@ -412,7 +391,7 @@ public:
         if (!scheduler || !store)
             return m_never;
         m_fetch = backendClient()
-                      .manager->fetchPointsOfInterest(stopCategory(type), latitude, longitude, radius, zoom)
+                      .manager->fetchPointsOfInterest(type, latitude, longitude, radius, zoom)
                       .receiveOn(*scheduler)
                       .map([](const QByteArray& body) { return qtStops(body); })
                       .sink([](const rx::Completion<AnyError>&) {},
@@ -787,9 +766,8 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     ScopedPrintCapture quiet; // the stores' debug lines would mix with the results
-    // The map item loads its style and data with a network manager of its own, which knows nothing
-    // of the backend client's trusted certificate: the sample backend's self-signed one is trusted
-    // process-wide here, so that the style comes over the same HTTPS origin as the rest.
+    // As the app does when it talks to the sample backend: the map item loads its style with a
+    // network manager of its own, so the backend's self-signed certificate is trusted process-wide.
     QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
     tls.addCaCertificates(QStringLiteral(ORVEL_BACKEND_TLS_DIR_PUBLIC "/cert.pem"));
     QSslConfiguration::setDefaultConfiguration(tls);

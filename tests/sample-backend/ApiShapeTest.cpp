@@ -257,6 +257,11 @@ TEST(ApiShape, ParkingAreasAndDetailsFollowTheWindow) {
     EXPECT_TRUE(p["clearance"]["type"].is_string() && p["clearance"]["height"].is_number());
     EXPECT_TRUE(p["facilities"][0]["name"].is_string());
     EXPECT_TRUE(p["distance"].is_number());
+    // The app asks by the id it composed from the map's answer ("<type>_<id>"): the same place.
+    const Answer composed = sharedBackend().get(
+        "/api/parking/locations/off_street/off_street_CP002?arriveBy=2024-06-03T10:00:00%2B10:00&location=" + kCentre);
+    ASSERT_EQ(composed.status, 200);
+    EXPECT_EQ(composed.document, d.document);
     const Answer street = sharedBackend().get("/api/parking/locations/on_street/OS001");
     ASSERT_EQ(street.status, 200);
     EXPECT_TRUE(street.document["phoneNumber"].is_null());

@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <chrono>
 #include <tuple>
+#include <vector>
 
 namespace orvel {
 
@@ -188,6 +189,47 @@ void MapPresentationActions::closePinOnMapCard() {
     m_coordinator.hidePinOnMapDetailPopup();
     // Without this the card's flag would keep the screen full-screen with nothing on it.
     m_viewState.pinOnMapDetailInfoCardPresented = false;
+}
+
+// ---- search result and dropped-pin cards ------------------------------------------------------
+
+void MapPresentationActions::backFromSearchResult() {
+    m_viewState.searchDestinationViewPresented = true;
+    m_viewState.selectedSearchResultCardPresented = false;
+    m_store.selectedSearchResult = nullptr;
+    m_viewState.pOIParkingDetailsCardPresented = false;
+    m_store.mapStore->selectedParkingAnnotation = nullptr;
+}
+
+void MapPresentationActions::closeSearchResult() {
+    const auto closed = m_store.selectedSearchResult.get();
+    if (!closed)
+        return;
+    m_store.selectedSearchResult = nullptr;
+    MapStore& map = *m_store.mapStore;
+    std::vector<std::shared_ptr<PinOnMapAnnotation>> kept;
+    for (const auto& pin : map.pinOnMapAnnotations.get())
+        if (!pin || pin->pointId != closed->id())
+            kept.push_back(pin);
+    map.pinOnMapAnnotations = std::move(kept);
+    map.reloadFavouriteAnnotations();
+}
+
+void MapPresentationActions::backFromDroppedPin() {
+    MapStore& map = *m_store.mapStore;
+    m_store.selectedSearchResult = nullptr;
+    map.selectedSearchResult = nullptr;
+    map.reloadFavouriteAnnotations();
+    backToDestinationOrJourneySearch();
+    // Read again: going back may have changed the filter.
+    if (map.filterActive.get() == FilterPOIType::parking)
+        m_viewState.dashboardCardPresented = true;
+}
+
+void MapPresentationActions::backFromPinOnMapCard() {
+    m_store.selectedSearchResult = nullptr;
+    m_store.mapStore->reloadFavouriteAnnotations();
+    backToDestinationOrJourneySearch();
 }
 
 // ---- favourite gate ---------------------------------------------------------------------------

@@ -91,6 +91,21 @@ public:
     // The dropped-pin card's close control: clears the picked place and its pins and closes the card.
     Q_INVOKABLE void closePinOnMapCard();
 
+    // ---- search result and dropped-pin cards -------------------------------------------------
+    // The result card's back button: back to the destination search, without the picked place and
+    // without a selected car park.
+    Q_INVOKABLE void backFromSearchResult();
+    // The result card's close control: drops the picked place and its dropped pins (other pins
+    // stay). The card clears its own flag.
+    Q_INVOKABLE void closeSearchResult();
+    // The back button above the dropped-pin card: drops the picked place on the card and on the map,
+    // goes back as backToDestinationOrJourneySearch() does, and under the parking filter brings the
+    // dashboard with its car parks straight back.
+    Q_INVOKABLE void backFromDroppedPin();
+    // The dropped-pin card's own back control: drops the picked place and goes back as
+    // backToDestinationOrJourneySearch() does; the map's copy of the place follows the card store.
+    Q_INVOKABLE void backFromPinOnMapCard();
+
     // ---- favourite gate ----------------------------------------------------------------------
     // The favourite buttons of the stop card, the dropped-pin card and the search result card.
     Q_INVOKABLE void favouriteStop() {

@@ -141,7 +141,7 @@ void MapChrome::presentLegendSheet(FilterPOIType filter) {
         return;
     }
     Modal modal;
-    modal.view = QUrl(QStringLiteral("qrc:/qt/qml/Orvel/AppMap/%1.qml").arg(sheet));
+    modal.view = QUrl(QStringLiteral("qrc:/qt/qml/Orvel/AppMap/qml/%1.qml").arg(sheet));
     modal.presentationStyle = ModalPresentationStyle::OverCurrentContext;
     modal.transitionStyle = ModalTransitionStyle::CrossDissolve;
     ModalPresenter::presentModalPublisher().send(modal);

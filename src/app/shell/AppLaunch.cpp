@@ -38,6 +38,8 @@
 #include <QTimer>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <utility>
 
 namespace orvel {
 
@@ -140,35 +142,35 @@ map::MapView* shownMapView(QQuickItem* item) {
     return nullptr;
 }
 
-// Test mode: prints "first-map-frame-ms: N" (milliseconds since the process started) once the
-// window has shown a frame of the live map drawn in full on the map screen: after its style and
-// sources loaded and it went idle with every tile ready. Ends the process then when asked.
+// Test mode: prints two lines on the map screen, in milliseconds since the process started:
+// "first-map-frame-ms: N" for the first frame the window shows once the live map's style and
+// sources have loaded (tiles may still be rendering, the camera may still be moving), then
+// "map-idle-frame-ms: N" for the first frame after the map went idle (every tile drawn, no camera
+// animation left). Ends the process after the second line when asked.
 void reportFirstMapFrame(QQuickWindow* window, AppContainer* container, bool exitAfter) {
     struct Progress {
         QPointer<map::MapView> view;
         bool loaded = false;
         bool idle = false;
-        bool reported = false;
+        bool loadedReported = false;
+        bool idleReported = false;
     };
     auto progress = std::make_shared<Progress>();
-    QObject::connect(window, &QQuickWindow::frameSwapped, window, [window, container, progress, exitAfter] {
-        if (progress->reported || container->currentScreenName() != QLatin1String("map"))
-            return;
-        if (progress->idle) {
-            progress->reported = true;
-            std::printf("first-map-frame-ms: %lld\n", static_cast<long long>(g_processClock.elapsed()));
-            std::fflush(stdout);
-            if (exitAfter)
-                QCoreApplication::exit(0);
-            return;
-        }
-        if (progress->view)
-            return;
-        progress->view = shownMapView(window->contentItem());
-        if (!progress->view)
-            return;
-        map::MapView* view = progress->view;
-        QObject::connect(view, &map::MapView::mapLoaded, window, [progress] { progress->loaded = true; });
+    auto report = [](const char* what) {
+        std::printf("%s: %lld\n", what, static_cast<long long>(g_processClock.elapsed()));
+        std::fflush(stdout);
+    };
+    auto watch = [window, progress](map::MapView* view) {
+        // A style that loaded before the screen's first frame counts as loaded from now.
+        progress->loaded =
+            !view->styleUri().isEmpty() && !view->isStyleLoading() && view->lastError().isEmpty();
+        if (progress->loaded)
+            window->update();
+        QObject::connect(view, &map::MapView::mapLoaded, window, [view, window, progress] {
+            progress->loaded = true;
+            view->update();
+            window->update();
+        });
         QObject::connect(view, &map::MapView::mapIdle, window, [view, window, progress] {
             if (!progress->loaded || progress->idle)
                 return;
@@ -177,7 +179,25 @@ void reportFirstMapFrame(QQuickWindow* window, AppContainer* container, bool exi
             view->update();
             window->update();
         });
-    });
+    };
+    auto onFrame = [window, container, progress, exitAfter, report, watch] {
+        if (progress->idleReported || container->currentScreenName() != QLatin1String("map"))
+            return;
+        if (progress->loaded && !progress->loadedReported) {
+            progress->loadedReported = true;
+            report("first-map-frame-ms");
+        }
+        if (progress->idle) {
+            progress->idleReported = true;
+            report("map-idle-frame-ms");
+            if (exitAfter)
+                QCoreApplication::exit(0);
+            return;
+        }
+        if (!progress->view && (progress->view = shownMapView(window->contentItem())))
+            watch(progress->view);
+    };
+    QObject::connect(window, &QQuickWindow::frameSwapped, window, onFrame);
 }
 
 } // namespace
@@ -263,13 +283,20 @@ int runApp(QGuiApplication& app, const LaunchOptions& options) {
         return 1;
     }
     scene.appContainer()->viewAppeared();
-    // The window's activation is the app's: it starts the chat outside the orvel flavour.
-    QObject::connect(window, &QWindow::activeChanged, &scene, [window, &scene] {
-        if (window->isActive())
-            scene.sceneDidBecomeActive();
-    });
-    if (window->isActive() || QGuiApplication::platformName() == QLatin1String("offscreen"))
+    // The window's activation is the app's: it starts the chat outside the orvel flavour. Coming
+    // back after the window lost it is the app's return to the foreground.
+    auto hasBeenActive = std::make_shared<bool>(false);
+    QObject::connect(window, &QWindow::activeChanged, &scene, [window, &scene, hasBeenActive] {
+        if (!window->isActive())
+            return;
+        if (std::exchange(*hasBeenActive, true))
+            scene.sceneWillEnterForeground();
         scene.sceneDidBecomeActive();
+    });
+    if (window->isActive() || QGuiApplication::platformName() == QLatin1String("offscreen")) {
+        *hasBeenActive = true;
+        scene.sceneDidBecomeActive();
+    }
 
     if (testMode())
         reportFirstMapFrame(window, scene.appContainer(), options.exitAfterFirstMapFrame);

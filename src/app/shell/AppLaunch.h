@@ -13,8 +13,9 @@ struct LaunchOptions {
     // A scripted session for tests and screenshots (see TestDriver); honoured only with
     // ORVEL_TEST_MODE=1 in the environment.
     QString driveScript;
-    // With ORVEL_TEST_MODE=1 the app prints "first-map-frame-ms: N" when the live map first draws
-    // a complete frame on the map screen; this ends the process right after that line.
+    // With ORVEL_TEST_MODE=1 the app prints "first-map-frame-ms: N" when the live map first shows
+    // with its style loaded and "map-idle-frame-ms: N" when it first shows complete and at rest;
+    // this ends the process right after the second line.
     bool exitAfterFirstMapFrame = false;
 };
 

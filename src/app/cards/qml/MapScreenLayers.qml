@@ -13,8 +13,9 @@ import Orvel.Cards
 // dropped pin 5, favourite editing 9, feedback 10, pickers 12, settings 13.
 //
 // In a window wider than 600 points the cards keep a narrow column at the left edge and the
-// map fills the window beside and under it. Escape closes the topmost closable layer as its close
-// button would.
+// map, with its filter bar, fills the window beside and under it. Escape closes the topmost
+// closable layer as its close button would. A card layer that closes slides down before it goes
+// (CardLayer); guidance and the items on the map simply go.
 Item {
     id: root
     objectName: "mapScreenLayers"
@@ -64,8 +65,16 @@ Item {
         root.viewState.searchDestinationViewPresented = false;
     }
     function closeSearchResult() {
-        root.act("closeSearchResult");
+        // The card takes itself down, then lets go of the place and its pins.
         root.viewState.selectedSearchResultCardPresented = false;
+        root.act("closeSearchResult");
+    }
+    function backFromSearchResult() {
+        if (!root.act("backFromSearchResult")) {
+            root.viewState.searchDestinationViewPresented = true;
+            root.viewState.selectedSearchResultCardPresented = false;
+            root.viewState.pOIParkingDetailsCardPresented = false;
+        }
     }
     function closePlanner() {
         root.mapStore.reloadFavouriteAnnotations();
@@ -73,11 +82,17 @@ Item {
         root.viewState.journeySearchViewPresented = false;
     }
     function closeTripDetails() { root.viewState.journeyDetailsCardPresented = false; }
+    // The dropped-pin layer goes down before its place is let go, so the card slides away as it was.
     function closePinCard() {
-        // Closing the dropped-pin card takes its layer down too, so the dashboard can return.
-        if (!root.act("closePinOnMapCard") && root.coordinator)
-            root.coordinator.hidePinOnMapDetailPopup();
+        // The card's close control goes back where the pin came from.
         root.viewState.pinOnMapDetailInfoCardPresented = false;
+        if (!root.act("backFromPinOnMapCard") && root.coordinator)
+            root.coordinator.hidePinOnMapDetailPopup();
+    }
+    function backFromDroppedPin() {
+        root.viewState.pinOnMapDetailInfoCardPresented = false;
+        if (!root.act("backFromDroppedPin"))
+            root.backFromPicking();
     }
     function backFromPicking() {
         if (!root.act("backToDestinationOrJourneySearch")) {
@@ -168,6 +183,57 @@ Item {
         }
     }
 
+    // The filter group: the filter bar over the settings button, only while no detail card shows.
+    // It belongs to the map: beside a card column it takes the width its chips need, up to the
+    // window's; where the cards span the window it keeps to their width and scrolls. Beside a
+    // column it also steps aside while the settings panel or a picker covers the column, which
+    // would otherwise cut it in two.
+    Item {
+        objectName: "filterGroup"
+        readonly property bool besideColumn: layout.mapCardColumnWidth > 0
+        readonly property bool columnCovered: layout.settingsShown || layout.timePickerShown || layout.sortPickerShown
+        visible: layout.filterGroupShown && !(besideColumn && columnCovered)
+        width: besideColumn ? root.width : column.width
+        height: filterBar.height + 44
+
+        FilterPOIView {
+            id: filterBar
+            objectName: "filterBar"
+            x: 60
+            width: parent.besideColumn ? Math.min(implicitWidth, parent.width - 60) : parent.width - 60
+            height: implicitHeight
+            // Chips are sized for the card column, as in a window as narrow as the column.
+            barWidth: column.width
+            store: root.mapStore
+            z: 0.1
+            // Closes the detail card that does not belong to the new filter: every change while the
+            // bar is on screen, and the current filter whenever it comes back on screen.
+            readonly property bool onScreen: layout.filterGroupShown
+            onOnScreenChanged: if (onScreen) closeForeignCard()
+            Connections {
+                target: root.mapStore
+                enabled: layout.filterGroupShown
+                function onFilterActiveChanged() { filterBar.closeForeignCard(); }
+            }
+            function closeForeignCard() {
+                const filter = root.mapStore.filterActive;
+                if (filter === FilterPOIType.FilterPOIType.public_transport) {
+                    root.viewState.pOIParkingDetailsCardPresented = false;
+                } else if (filter === FilterPOIType.FilterPOIType.parking) {
+                    root.viewState.pointOfInterestDetailsCardPresented = false;
+                } else {
+                    root.viewState.pOIParkingDetailsCardPresented = false;
+                    root.viewState.pointOfInterestDetailsCardPresented = false;
+                }
+            }
+        }
+        SettingsButton {
+            visible: !root.viewState.isSettingPresented
+            y: filterBar.marginTop
+            onClicked: root.viewState.isSettingPresented = true
+        }
+    }
+
     // Everything else lives in the card column.
     Item {
         id: column
@@ -175,53 +241,12 @@ Item {
         width: layout.cardColumnWidth
         height: root.height
 
-        // The filter group: the filter bar over the settings button, only while no detail card shows.
-        Item {
-            objectName: "filterGroup"
-            visible: layout.filterGroupShown
-            width: column.width
-            height: filterBar.height + 44
-
-            FilterPOIView {
-                id: filterBar
-                objectName: "filterBar"
-                x: 60
-                width: parent.width - 60
-                height: implicitHeight
-                barWidth: column.width
-                store: root.mapStore
-                z: 0.1
-                // Closes the detail card that does not belong to the new filter.
-                Connections {
-                    target: root.mapStore
-                    enabled: layout.filterGroupShown
-                    function onFilterActiveChanged() { filterBar.closeForeignCard(); }
-                }
-                function closeForeignCard() {
-                    const filter = root.mapStore.filterActive;
-                    if (filter === FilterPOIType.FilterPOIType.public_transport) {
-                        root.viewState.pOIParkingDetailsCardPresented = false;
-                    } else if (filter === FilterPOIType.FilterPOIType.parking) {
-                        root.viewState.pointOfInterestDetailsCardPresented = false;
-                    } else {
-                        root.viewState.pOIParkingDetailsCardPresented = false;
-                        root.viewState.pointOfInterestDetailsCardPresented = false;
-                    }
-                }
-                onVisibleChanged: if (visible) closeForeignCard()
-            }
-            SettingsButton {
-                visible: !root.viewState.isSettingPresented
-                y: filterBar.marginTop
-                onClicked: root.viewState.isSettingPresented = true
-            }
-        }
-
         // ---- 11.4: items on the map (z 0) ------------------------------------------------------
-        Loader {
+        CardLayer {
             objectName: "itemsOnMapLayer"
             anchors.fill: parent
-            active: layout.overlay === CardGeometryLayout.ItemsOnMapOverlay
+            shown: layout.overlay === CardGeometryLayout.ItemsOnMapOverlay
+            slidesOut: false
             sourceComponent: Item {
                 MapCardBackButton {
                     y: 20
@@ -238,12 +263,12 @@ Item {
         }
 
         // ---- 3: dashboard (z 1) ----------------------------------------------------------------
-        Loader {
+        CardLayer {
             id: dashboardLoader
             objectName: "dashboardLayer"
             anchors.fill: parent
             z: 1
-            active: layout.dashboardShown
+            shown: layout.dashboardShown
             sourceComponent: DashboardSlot {
                 mapStore: root.mapStore
                 viewState: root.viewState
@@ -251,25 +276,29 @@ Item {
         }
 
         // ---- 8: search result (z 2.2) ----------------------------------------------------------
-        Loader {
+        CardLayer {
+            id: resultLayer
             objectName: "searchResultLayer"
             anchors.fill: parent
             z: 2.2
-            active: layout.searchResultShown
+            shown: layout.searchResultShown
             sourceComponent: Item {
+                id: result
+                // The card keeps what it showed while it slides away.
+                property bool cardShown: false
+                property string title: ""
+                property string subtitle: ""
+                Binding on cardShown { value: layout.searchResultCardShown; when: !resultLayer.leaving; restoreMode: Binding.RestoreNone }
+                Binding on title { value: root.cardStore.selectedSearchResultName; when: !resultLayer.leaving; restoreMode: Binding.RestoreNone }
+                Binding on subtitle { value: root.cardStore.selectedSearchResultAddress; when: !resultLayer.leaving; restoreMode: Binding.RestoreNone }
+
                 MapCardBackButton {
                     y: 20
-                    onClicked: {
-                        if (!root.act("backFromSearchResult")) {
-                            root.viewState.searchDestinationViewPresented = true;
-                            root.viewState.selectedSearchResultCardPresented = false;
-                            root.viewState.pOIParkingDetailsCardPresented = false;
-                        }
-                    }
+                    onClicked: root.backFromSearchResult()
                 }
                 DockedCardView {
                     objectName: "searchResultCard"
-                    visible: layout.searchResultCardShown
+                    visible: result.cardShown
                     anchors.fill: parent
                     topPadding: parent.height - 220
                     CardHeaderView {
@@ -278,8 +307,8 @@ Item {
                         hasCloseAction: true
                         onCloseTapped: root.closeSearchResult()
                         CardTitleBlock {
-                            title: root.cardStore.selectedSearchResultName
-                            subtitle: root.cardStore.selectedSearchResultAddress
+                            title: result.title
+                            subtitle: result.subtitle
                         }
                     }
                 }
@@ -287,11 +316,11 @@ Item {
         }
 
         // ---- 7: destination search (z 2.3) -----------------------------------------------------
-        Loader {
+        CardLayer {
             objectName: "searchLayer"
             anchors.fill: parent
             z: 2.3
-            active: layout.searchShown
+            shown: layout.searchShown
             sourceComponent: DockedCardView {
                 topPadding: layout.filterMapBarHeight
                 CardHeaderView {
@@ -305,11 +334,11 @@ Item {
         }
 
         // ---- 10: trip details (z 2.4) ----------------------------------------------------------
-        Loader {
+        CardLayer {
             objectName: "tripDetailsLayer"
             anchors.fill: parent
             z: 2.4
-            active: layout.tripDetailsShown
+            shown: layout.tripDetailsShown
             sourceComponent: ExpandableCardView {
                 topPadding: layout.availableTopSpace
                 onDismissed: root.closeTripDetails()
@@ -323,11 +352,11 @@ Item {
         }
 
         // ---- 6 / 6b: stop card or parking card (z 2.5) -----------------------------------------
-        Loader {
+        CardLayer {
             objectName: "stopCardLayer"
             anchors.fill: parent
             z: 2.5
-            active: layout.stopCardShown
+            shown: layout.stopCardShown
             sourceComponent: ExpandableCardView {
                 topPadding: layout.availableTopSpace
                 onDismissed: root.closeStopCard()
@@ -342,11 +371,11 @@ Item {
                 }
             }
         }
-        Loader {
+        CardLayer {
             objectName: "parkingCardLayer"
             anchors.fill: parent
             z: 2.5
-            active: layout.parkingCardShown
+            shown: layout.parkingCardShown
             sourceComponent: ExpandableCardView {
                 topPadding: layout.availableTopSpace
                 onDismissed: root.closeParkingCard()
@@ -362,11 +391,11 @@ Item {
         }
 
         // ---- 9: journey planner (z 2.5) --------------------------------------------------------
-        Loader {
+        CardLayer {
             objectName: "plannerLayer"
             anchors.fill: parent
             z: 2.5
-            active: layout.plannerShown
+            shown: layout.plannerShown
             sourceComponent: DockedCardView {
                 topPadding: layout.filterMapBarHeight
                 CardHeaderView {
@@ -383,11 +412,12 @@ Item {
         }
 
         // ---- 11: guidance (3), finding on map (4), dropped pin (5) -----------------------------
-        Loader {
+        CardLayer {
             objectName: "guidanceLayer"
             anchors.fill: parent
             z: 3
-            active: layout.overlay === CardGeometryLayout.GuidanceOverlay
+            shown: layout.overlay === CardGeometryLayout.GuidanceOverlay
+            slidesOut: false
             sourceComponent: DockedCardView {
                 topPadding: parent ? parent.height - 160 : 0
                 CardHeaderView {
@@ -399,11 +429,11 @@ Item {
                 }
             }
         }
-        Loader {
+        CardLayer {
             objectName: "findingOnMapLayer"
             anchors.fill: parent
             z: 4
-            active: layout.overlay === CardGeometryLayout.FindingOnMapOverlay
+            shown: layout.overlay === CardGeometryLayout.FindingOnMapOverlay
             sourceComponent: Item {
                 MapCardBackButton {
                     y: 20
@@ -416,32 +446,43 @@ Item {
                 }
             }
         }
-        Loader {
+        CardLayer {
+            id: pinLayer
             objectName: "pinOnMapLayer"
             anchors.fill: parent
             z: 5
-            active: layout.overlay === CardGeometryLayout.PinOnMapOverlay
+            shown: layout.overlay === CardGeometryLayout.PinOnMapOverlay
+            // Only the card slides; the back button above it simply goes.
+            movesWhole: false
             sourceComponent: Item {
+                id: pin
+                // The card keeps what it showed while it slides away.
+                property bool cardShown: false
+                property string title: ""
+                property string subtitle: ""
+                Binding on cardShown { value: layout.pinCardShown; when: !pinLayer.leaving; restoreMode: Binding.RestoreNone }
+                Binding on title { value: root.cardStore.selectedSearchResultName; when: !pinLayer.leaving; restoreMode: Binding.RestoreNone }
+                Binding on subtitle { value: root.cardStore.selectedSearchResultAddress; when: !pinLayer.leaving; restoreMode: Binding.RestoreNone }
+
                 MapCardBackButton {
+                    visible: !pinLayer.leaving
                     y: 20
-                    onClicked: {
-                        if (!root.act("backFromDroppedPin"))
-                            root.backFromPicking();
-                    }
+                    onClicked: root.backFromDroppedPin()
                 }
                 DockedCardView {
                     objectName: "pinCard"
-                    visible: layout.pinCardShown
+                    visible: pin.cardShown
                     anchors.fill: parent
                     topPadding: parent.height - 220
+                    transform: Translate { y: pinLayer.exitOffset }
                     CardHeaderView {
                         width: parent.width
                         isDraggable: false
                         hasCloseAction: true
                         onCloseTapped: root.closePinCard()
                         CardTitleBlock {
-                            title: root.cardStore.selectedSearchResultName
-                            subtitle: root.cardStore.selectedSearchResultAddress
+                            title: pin.title
+                            subtitle: pin.subtitle
                         }
                     }
                 }
@@ -449,11 +490,11 @@ Item {
         }
 
         // ---- 12: favourite editing (9), feedback (10) -------------------------------------------
-        Loader {
+        CardLayer {
             objectName: "editFavouriteLayer"
             anchors.fill: parent
             z: 9
-            active: layout.sheet === CardGeometryLayout.EditFavouriteSheet
+            shown: layout.sheet === CardGeometryLayout.EditFavouriteSheet
             sourceComponent: DockedCardView {
                 topPadding: layout.filterMapBarHeight
                 CardHeaderView {
@@ -465,11 +506,11 @@ Item {
                 }
             }
         }
-        Loader {
+        CardLayer {
             objectName: "feedbackLayer"
             anchors.fill: parent
             z: 10
-            active: layout.sheet === CardGeometryLayout.FeedbackSheet
+            shown: layout.sheet === CardGeometryLayout.FeedbackSheet
             sourceComponent: DockedCardView {
                 topPadding: parent ? parent.height * 0.4 : 0
                 CardHeaderView {
@@ -483,23 +524,23 @@ Item {
         }
 
         // ---- 4, 5: the parking pickers (z 12) --------------------------------------------------
-        Loader {
+        CardLayer {
             id: timePickerLoader
             objectName: "timePickerLayer"
             anchors.fill: parent
             z: 12
             // Made when the picker opens and kept until it closes: the traveller's working choice
             // survives every change of the screen in between.
-            active: layout.timePickerShown
+            shown: layout.timePickerShown
             sourceComponent: ParkingTimePickerSlot {
                 onDone: root.closeTimePicker()
             }
         }
-        Loader {
+        CardLayer {
             objectName: "sortPickerLayer"
             anchors.fill: parent
             z: 12
-            active: layout.sortPickerShown
+            shown: layout.sortPickerShown
             sourceComponent: ParkingSortPickerSlot {
                 filter: root.mapStore.filterParkingState
                 onCancelled: root.closeSortPicker()
@@ -508,11 +549,11 @@ Item {
         }
 
         // ---- 2: settings panel (z 13) ----------------------------------------------------------
-        Loader {
+        CardLayer {
             objectName: "settingsLayer"
             anchors.fill: parent
             z: 13
-            active: layout.settingsShown
+            shown: layout.settingsShown
             sourceComponent: SettingsPanelSlot {
                 onBack: root.closeSettings()
             }

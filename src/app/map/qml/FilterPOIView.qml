@@ -3,8 +3,8 @@ import Orvel.Kit
 import Orvel.AppMap
 
 // The row of filter chips at the top of the map: public transport and cycling (cycling first in
-// the "zelvi" build), then parking once the launch configuration offers it. Wider than its space,
-// it scrolls sideways. Reports its size to the map store.
+// the "zelvi" build), then parking once the launch configuration offers it. Its implicit width is
+// what all its chips need; given less, it scrolls sideways. Reports its size to the map store.
 Item {
     id: root
 
@@ -14,6 +14,7 @@ Item {
     readonly property var filters: MapChrome.filterList(Theme.flavour, MapChrome.parkingEnabled)
     readonly property real marginTop: 20
 
+    implicitWidth: row.width
     implicitHeight: row.height
 
     Flickable {

@@ -425,3 +425,165 @@ TEST(ParkingCard, OpeningTheTimePickerClearsTheDatePickerFirstAndTheCardTakesFre
 
 } // namespace
 } // namespace orvel::test
+
+namespace orvel::test {
+namespace {
+
+std::shared_ptr<PinOnMapAnnotation> pinFor(const char* id) {
+    auto pin = std::make_shared<PinOnMapAnnotation>(Coordinate{-37.8, 144.9});
+    pin->pointId = QString::fromLatin1(id);
+    return pin;
+}
+
+// ---- the search result card -------------------------------------------------------------------
+
+// A place picked in the destination search, with its result card up once the coordinator has had
+// its turns.
+struct ResultWorld : CardWorld {
+    ResultWorld() {
+        start();
+        viewState->presentSearchDestinationView.send();
+        turn();
+        viewState->presentSelectedSearchResultView.send(picked);
+        turn();
+        turn();
+    }
+    std::shared_ptr<const DestinationResult> picked = place("x");
+};
+
+TEST(SearchResultCard, BackReturnsToTheSearchWithoutThePlaceOrASelectedCarPark) {
+    ResultWorld w;
+    ASSERT_TRUE(w.viewState->selectedSearchResultCardPresented.get());
+    ASSERT_FALSE(w.viewState->searchDestinationViewPresented.get());
+    ASSERT_EQ(w.store->selectedSearchResult.get(), w.picked);
+    w.store->selectedParkingAnnotation =
+        std::make_shared<POIParkingAnnotation>(POIParkingType::off_street, QStringLiteral("off_street_1"));
+    w.viewState->pOIParkingDetailsCardPresented = true;
+
+    w.actions->backFromSearchResult();
+    EXPECT_TRUE(w.viewState->searchDestinationViewPresented.get());
+    EXPECT_FALSE(w.viewState->selectedSearchResultCardPresented.get());
+    EXPECT_FALSE(w.cardStore->selectedSearchResult.get());
+    EXPECT_FALSE(w.store->selectedSearchResult.get()) << "the map lets go of the place too";
+    EXPECT_FALSE(w.viewState->pOIParkingDetailsCardPresented.get());
+    EXPECT_FALSE(w.store->selectedParkingAnnotation.get());
+
+    // The search it came from is still there and stays open.
+    w.settleAll();
+    EXPECT_TRUE(w.viewState->searchDestinationViewPresented.get());
+    EXPECT_TRUE(w.cardStore->searchDestinationStore.get());
+    EXPECT_FALSE(w.viewState->dashboardCardPresented.get());
+}
+
+TEST(SearchResultCard, ClosingDropsThePlaceAndOnlyItsOwnPinsThenTheDashboardReturns) {
+    ResultWorld w;
+    const auto own = pinFor("x");
+    const auto other = pinFor("y");
+    const auto ownAgain = pinFor("x");
+    const auto unnamed = pinFor("");
+    w.store->pinOnMapAnnotations = std::vector{own, other, ownAgain, unnamed};
+    const std::vector kept{other, unnamed};
+
+    // The card takes its own flag down, then runs the close action.
+    w.viewState->selectedSearchResultCardPresented = false;
+    w.actions->closeSearchResult();
+    EXPECT_FALSE(w.cardStore->selectedSearchResult.get());
+    EXPECT_FALSE(w.store->selectedSearchResult.get());
+    EXPECT_EQ(w.store->pinOnMapAnnotations.get(), kept);
+
+    // With nothing picked there is nothing to drop.
+    w.actions->closeSearchResult();
+    EXPECT_EQ(w.store->pinOnMapAnnotations.get(), kept);
+
+    w.settleAll();
+    EXPECT_TRUE(w.viewState->dashboardCardPresented.get());
+}
+
+// ---- the dropped-pin layer: its back button and the card's own back control -------------------
+
+TEST(DroppedPinBack, BothDropThePlaceAndGoBackOnlyTheLayerButtonRaisesTheParkingDashboard) {
+    enum class Control { layerBackButton, cardBack };
+    struct Case {
+        const char* label;
+        Control control;
+        FilterPOIType filter;
+        bool choosingOnMap; // the pin was dropped while choosing a place for the search
+        bool dashboardAtOnce;
+        bool searchReopens;
+    };
+    const Case cases[] = {
+        {"layer, transit", Control::layerBackButton, FilterPOIType::public_transport, false, false, false},
+        {"layer, parking", Control::layerBackButton, FilterPOIType::parking, false, true, false},
+        {"card, parking", Control::cardBack, FilterPOIType::parking, false, false, false},
+        {"layer, parking, choosing", Control::layerBackButton, FilterPOIType::parking, true, true, true},
+        {"card, transit, choosing", Control::cardBack, FilterPOIType::public_transport, true, false, true},
+    };
+    for (const Case& c : cases) {
+        CardWorld w;
+        w.start();
+        w.store->lastFilterActive = c.filter;
+        w.store->filterActive = c.filter;
+        if (c.choosingOnMap) {
+            w.viewState->presentSearchDestinationView.send();
+            w.turn();
+            w.viewState->searchDestinationViewPresented = false;
+            w.viewState->findingOnMapPresented = true;
+        }
+        w.settleAll();
+        const auto pin = std::make_shared<PinOnMapAnnotation>(Coordinate{-37.81, 144.96});
+        w.viewState->presentPinOnMapCard.send(PinOnMapRequest{pin, false});
+        w.turn();
+        ASSERT_TRUE(w.viewState->pinOnMapDetailInfoCardPresented.get()) << c.label;
+        ASSERT_TRUE(w.cardStore->selectedSearchResult.get()) << c.label;
+        ASSERT_EQ(w.backend.placeLookups.size(), 1u) << c.label;
+        w.settleAll();
+        ASSERT_FALSE(w.viewState->dashboardCardPresented.get()) << c.label;
+
+        if (c.control == Control::layerBackButton)
+            w.actions->backFromDroppedPin();
+        else
+            w.actions->backFromPinOnMapCard();
+        EXPECT_FALSE(w.viewState->pinOnMapDetailInfoCardPresented.get()) << c.label;
+        EXPECT_FALSE(w.cardStore->selectedSearchResult.get()) << c.label;
+        EXPECT_FALSE(w.store->selectedSearchResult.get()) << c.label;
+        EXPECT_FALSE(w.viewState->findingOnMapPresented.get()) << c.label;
+        EXPECT_EQ(w.viewState->dashboardCardPresented.get(), c.dashboardAtOnce) << c.label;
+        EXPECT_EQ(w.viewState->searchDestinationViewPresented.get(), c.searchReopens) << c.label;
+        if (!c.choosingOnMap) {
+            EXPECT_TRUE(w.store->pinOnMapAnnotations.get().empty()) << c.label;
+        }
+        EXPECT_TRUE(*w.backend.placeLookups[0].cancelled) << c.label;
+
+        // Back on the dashboard, or in the search (which the dashboard gives way to), it stays so:
+        // a late answer reopens nothing.
+        w.backend.placeLookups[0].respond(placeCollection("place-1", "1 Main St", -37.0, 145.0));
+        w.settleAll();
+        EXPECT_FALSE(w.viewState->pinOnMapDetailInfoCardPresented.get()) << c.label;
+        EXPECT_FALSE(w.cardStore->selectedSearchResult.get()) << c.label;
+        EXPECT_EQ(w.viewState->dashboardCardPresented.get(), !c.searchReopens) << c.label;
+        EXPECT_EQ(w.viewState->searchDestinationViewPresented.get(), c.searchReopens) << c.label;
+    }
+}
+
+TEST(DroppedPinBack, WithoutTheLayerButtonTheDashboardTakesTheCoordinatorsTwoTurns) {
+    for (const bool layerButton : {true, false}) {
+        CardWorld w;
+        w.start();
+        w.viewState->presentPinOnMapCard.send(
+            PinOnMapRequest{std::make_shared<PinOnMapAnnotation>(Coordinate{-37.81, 144.96}), false});
+        w.settleAll();
+        ASSERT_FALSE(w.viewState->dashboardCardPresented.get());
+        if (layerButton)
+            w.actions->backFromDroppedPin();
+        else
+            w.actions->backFromPinOnMapCard();
+        EXPECT_FALSE(w.viewState->dashboardCardPresented.get()) << layerButton;
+        w.turn();
+        EXPECT_FALSE(w.viewState->dashboardCardPresented.get()) << layerButton;
+        w.turn();
+        EXPECT_TRUE(w.viewState->dashboardCardPresented.get()) << layerButton;
+    }
+}
+
+} // namespace
+} // namespace orvel::test

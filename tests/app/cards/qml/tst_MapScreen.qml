@@ -6,7 +6,8 @@ import Orvel.Cards
 import Orvel.MapScreenTest
 
 // The map screen's stacking and visibility for the card flags, the free space above an open card,
-// Escape, and the close paths that must take their layer down.
+// Escape, the close paths that must take their layer down, the way closed layers leave, which
+// screen action each back and close control runs, and the filter bar in a wide window.
 TestCase {
     id: test
     name: "MapScreen"
@@ -27,6 +28,19 @@ TestCase {
             cardStore: MapScreenTestSupport.cardStore
             viewState: MapScreenTestSupport.viewState
             showsMap: false
+        }
+    }
+
+    // Stands in for the screen's actions and records which of them the controls run.
+    Component {
+        id: recordingActions
+        QtObject {
+            property var calls: []
+            function backFromSearchResult() { calls.push("backFromSearchResult"); }
+            function closeSearchResult() { calls.push("closeSearchResult"); }
+            function backFromDroppedPin() { calls.push("backFromDroppedPin"); }
+            function backFromPinOnMapCard() { calls.push("backFromPinOnMapCard"); }
+            function backToDestinationOrJourneySearch() { calls.push("backToDestinationOrJourneySearch"); }
         }
     }
 
@@ -52,12 +66,29 @@ TestCase {
         return item;
     }
 
+    readonly property var layerNames: ["dashboardLayer", "stopCardLayer", "parkingCardLayer", "searchLayer",
+        "searchResultLayer", "plannerLayer", "tripDetailsLayer", "guidanceLayer", "findingOnMapLayer", "pinOnMapLayer",
+        "itemsOnMapLayer", "editFavouriteLayer", "feedbackLayer", "timePickerLayer", "sortPickerLayer", "settingsLayer"]
+
+    // The layers the stack shows now (a closed layer may still be sliding away).
     function shown(screen) {
-        const names = ["dashboardLayer", "stopCardLayer", "parkingCardLayer", "searchLayer", "searchResultLayer",
-                       "plannerLayer", "tripDetailsLayer", "guidanceLayer", "findingOnMapLayer", "pinOnMapLayer",
-                       "itemsOnMapLayer", "editFavouriteLayer", "feedbackLayer", "timePickerLayer", "sortPickerLayer",
-                       "settingsLayer", "mapLoadingError"];
-        return names.filter(n => layerOf(screen, n).active);
+        const names = layerNames.filter(n => layerOf(screen, n).shown);
+        if (layerOf(screen, "mapLoadingError").active)
+            names.push("mapLoadingError");
+        return names;
+    }
+
+    // Waits until every closed layer has slid away and been removed.
+    function waitForLeavingLayers(screen) {
+        tryVerify(() => layerNames.every(n => layerOf(screen, n).active === layerOf(screen, n).shown), 5000,
+                  "closed layers are removed");
+    }
+
+    function makeScreenWith(actions) {
+        const screen = createTemporaryObject(screenComponent, test, { actions: actions });
+        verify(screen !== null);
+        tryVerify(() => screen.layers !== null);
+        return screen;
     }
 
     function makeScreen() {
@@ -120,6 +151,7 @@ TestCase {
         compare(shown(screen).sort(), data.layers.slice().sort());
         if (data.check)
             data.check();
+        waitForLeavingLayers(screen);
     }
 
     function test_zOrder() {
@@ -186,6 +218,7 @@ TestCase {
         keyClick(Qt.Key_Escape);
         compare(vs.pointOfInterestDetailsCardPresented, false);
         compare(shown(screen), ["dashboardLayer"]);
+        waitForLeavingLayers(screen);
     }
 
     function test_tabReachesTheSettingsButtonAndSpacePressesIt() {
@@ -214,7 +247,130 @@ TestCase {
         verify(card.visible);
         mouseClick(findChild(card, "closeButton"));
         compare(vs.pinOnMapDetailInfoCardPresented, false);
-        verify(!pinLayer.active);
+        verify(!pinLayer.shown);
+        tryVerify(() => !pinLayer.active, 5000, "the pin layer is removed");
+    }
+
+    // A closed card slides down before it goes, whether its close button, Escape or a flag closes
+    // it; it takes no input on the way. The dropped-pin layer's card slides while its back button
+    // goes at once.
+    function test_closedLayersSlideDownThenGo_data() {
+        return [
+            { tag: "settings by Escape", open: () => { vs.isSettingPresented = true; }, layer: "settingsLayer",
+              close: screen => keyClick(Qt.Key_Escape) },
+            { tag: "stop card by its close button", open: () => support.showStop(true), layer: "stopCardLayer",
+              close: screen => mouseClick(findChild(layerOf(screen, "stopCardLayer").item, "closeButton")) },
+            { tag: "dashboard under a parking card", open: () => {}, layer: "dashboardLayer",
+              close: screen => support.showParking(true) },
+            { tag: "dropped-pin card by Escape", card: "pinCard",
+              open: () => { support.pickPlace("Dropped pin"); vs.dashboardCardPresented = false;
+                            vs.pinOnMapDetailInfoCardPresented = true; },
+              layer: "pinOnMapLayer", close: screen => keyClick(Qt.Key_Escape) }
+        ];
+    }
+
+    function test_closedLayersSlideDownThenGo(data) {
+        const screen = makeScreen();
+        data.open();
+        const layer = layerOf(screen, data.layer);
+        verify(layer.shown && layer.active);
+        const moving = data.card ? findChild(layer.item, data.card) : layer.item;
+        verify(moving.visible);
+        compare(layer.mapToItem(screen, 0, 0).y, 0);
+        screen.layers.forceActiveFocus();
+        data.close(screen);
+        verify(!layer.shown);
+        verify(layer.active, "still there while it leaves");
+        verify(!layer.enabled);
+        tryVerify(() => !layer.active || layer.exitOffset > 0, 5000, "it moves down");
+        if (layer.active) {
+            verify(moving.visible, "the card keeps what it showed");
+            const layerY = layer.mapToItem(screen, 0, 0).y;
+            if (data.card) {
+                compare(layerY, 0);
+                verify(moving.mapToItem(screen, 0, 0).y > 0);
+            } else {
+                verify(layerY > 0);
+            }
+        }
+        tryVerify(() => !layer.active, 5000, "then it is removed");
+        compare(layer.exitOffset, 0);
+    }
+
+    function test_aLeavingLayerShownAgainComesBack() {
+        const screen = makeScreen();
+        support.showStop(true);
+        const layer = layerOf(screen, "stopCardLayer");
+        const card = layer.item;
+        vs.pointOfInterestDetailsCardPresented = false;
+        verify(layer.leaving);
+        vs.pointOfInterestDetailsCardPresented = true;
+        verify(layer.shown && layer.active && layer.enabled && !layer.leaving);
+        compare(layer.item, card);
+        compare(layer.exitOffset, 0);
+    }
+
+    // Each back and close control of the result and dropped-pin layers runs its own screen action;
+    // Escape runs what the topmost close control runs.
+    function test_controlsRunTheirActions_data() {
+        const result = () => { support.pickPlace("Pier"); vs.dashboardCardPresented = false;
+                               vs.selectedSearchResultCardPresented = true; };
+        const pin = () => { support.pickPlace("Dropped pin"); vs.dashboardCardPresented = false;
+                            vs.pinOnMapDetailInfoCardPresented = true; };
+        return [
+            { tag: "result back button", setup: result, layer: "searchResultLayer", control: "backButton",
+              calls: ["backFromSearchResult"] },
+            { tag: "result close button", setup: result, layer: "searchResultLayer", control: "closeButton",
+              calls: ["closeSearchResult"], closesFlag: "selectedSearchResultCardPresented" },
+            { tag: "result by Escape", setup: result, layer: "searchResultLayer", control: "",
+              calls: ["closeSearchResult"], closesFlag: "selectedSearchResultCardPresented" },
+            { tag: "result back button under the parking filter, with no card shown",
+              setup: () => { map.filterActive = FilterPOIType.FilterPOIType.parking; result(); },
+              layer: "searchResultLayer", control: "backButton", hiddenCard: "searchResultCard",
+              calls: ["backFromSearchResult"] },
+            { tag: "dropped-pin back button", setup: pin, layer: "pinOnMapLayer", control: "backButton",
+              calls: ["backFromDroppedPin"], closesFlag: "pinOnMapDetailInfoCardPresented" },
+            { tag: "dropped-pin card close button", setup: pin, layer: "pinOnMapLayer", control: "closeButton",
+              calls: ["backFromPinOnMapCard"], closesFlag: "pinOnMapDetailInfoCardPresented" },
+            { tag: "dropped-pin card by Escape", setup: pin, layer: "pinOnMapLayer", control: "",
+              calls: ["backFromPinOnMapCard"], closesFlag: "pinOnMapDetailInfoCardPresented" },
+            { tag: "dropped-pin back button with no place picked",
+              setup: () => { vs.dashboardCardPresented = false; vs.pinOnMapDetailInfoCardPresented = true; },
+              layer: "pinOnMapLayer", control: "backButton", hiddenCard: "pinCard",
+              calls: ["backFromDroppedPin"], closesFlag: "pinOnMapDetailInfoCardPresented" }
+        ];
+    }
+
+    function test_controlsRunTheirActions(data) {
+        const actions = createTemporaryObject(recordingActions, test);
+        const screen = makeScreenWith(actions);
+        data.setup();
+        const layer = layerOf(screen, data.layer);
+        verify(layer.shown);
+        if (data.hiddenCard)
+            verify(!findChild(layer.item, data.hiddenCard).visible);
+        if (data.control === "") {
+            screen.layers.forceActiveFocus();
+            keyClick(Qt.Key_Escape);
+        } else {
+            const control = Array.from(findAll(layer.item, data.control)).find(c => c.visible);
+            mouseClick(control);
+        }
+        compare(actions.calls, data.calls);
+        if (data.closesFlag)
+            compare(vs[data.closesFlag], false);
+    }
+
+    // Every item below `item` with that objectName.
+    function findAll(item, name) {
+        let found = [];
+        for (let i = 0; i < item.children.length; ++i) {
+            const child = item.children[i];
+            if (child.objectName === name)
+                found.push(child);
+            found = found.concat(findAll(child, name));
+        }
+        return found;
     }
 
     function test_timePickerKeepsItsWorkingChoiceWhileOpen() {
@@ -252,6 +408,46 @@ TestCase {
         mouseClick(findChild(picker, "applyButton"));
         compare(map.filterParkingState.isSortBy, 0);
         compare(vs.showSortByParkingTimePickerPresented, false);
+    }
+
+    // Beside the card column the filter bar takes the width its chips need, so every chip shows;
+    // where the cards span the window it keeps their width and scrolls.
+    function test_filterBarShowsEveryChipInAWideWindow() {
+        if (!MapChrome.parkingEnabled)
+            support.deliverConfiguration(true);
+        const screen = makeScreen();
+        const bar = findChild(screen, "filterBar");
+        const row = findChild(bar, "filterRow");
+        const chips = () => Array.from(row.children).filter(c => c.objectName.startsWith("chip_"));
+        // The row lays its chips out before it is drawn; the test asks it to do so at once.
+        const lastChipEnd = () => {
+            row.forceLayout();
+            return chips().reduce((end, c) => Math.max(end, c.mapToItem(bar, c.width, 0).x), 0);
+        };
+        compare(chips().length, 3);
+
+        screen.width = 1280;
+        screen.height = 800;
+        fuzzyCompare(chips()[0].width, 480 / 3, 1e-9);
+        verify(lastChipEnd() <= bar.width, "the last chip shows whole");
+        verify(bar.width > screen.layers.layout.cardColumnWidth - 60, "wider than the column leaves it");
+        compare(bar.mapToItem(screen, 0, 0).x, 60);
+        // A panel over the column would cut the bar in two: it steps aside while one is open.
+        const group = findChild(screen, "filterGroup");
+        vs.isSettingPresented = true;
+        verify(!group.visible);
+        vs.isSettingPresented = false;
+        verify(group.visible);
+
+        // A window a little wider than the column: the bar stops at the window's edge and scrolls.
+        screen.width = 560;
+        compare(bar.width, 560 - 60);
+        verify(lastChipEnd() > bar.width);
+
+        screen.width = 430;
+        compare(bar.width, 430 - 60);
+        fuzzyCompare(chips()[0].width, 430 / 3, 1e-9);
+        verify(lastChipEnd() > bar.width, "the narrow bar scrolls to its last chip");
     }
 
     function test_wideWindowKeepsCardsInAColumn() {

@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+
 namespace orvel {
 namespace {
 
@@ -37,6 +39,17 @@ struct LegendWorld {
     }
     qint64 pulse() const { return OrvelUserDefaults::showPulse(defaults); }
 };
+
+TEST(MapChromeLegend, EachFilterPresentsASheetThatShipsWithTheApp) {
+    std::vector<QUrl> presented;
+    auto token = ModalPresenter::presentModalPublisher().sink([&](const Modal& m) { presented.push_back(m.view); });
+    for (FilterPOIType filter : {FilterPOIType::public_transport, FilterPOIType::cycling, FilterPOIType::parking})
+        MapChrome::presentLegendSheet(filter);
+    MapChrome::presentLegendSheet(FilterPOIType::none);
+    ASSERT_EQ(presented.size(), 3u);
+    for (const QUrl& url : presented)
+        EXPECT_TRUE(QFile::exists(QLatin1Char(':') + url.path())) << url.toString().toStdString();
+}
 
 TEST(LegendFlags, ClosingTheSelfOpenedParkingLegendRunsTheHintOnce) {
     LegendWorld world;
