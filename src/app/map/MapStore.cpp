@@ -32,6 +32,14 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// A decoded answer as a fetch result: a document that cannot be read fails the fetch.
+template <class T>
+Result<T, AnyError> decodedOrError(json::Decoded<T> decoded) {
+    if (!decoded.ok())
+        return Result<T, AnyError>::failure(AnyError(decoded.error()));
+    return Result<T, AnyError>::success(std::move(decoded).value());
+}
+
 constexpr auto regionDebounce = 200ms;
 // Below this zoom the backend is asked as if at this zoom.
 constexpr double minimumQueryZoom = 10.5;
@@ -249,27 +257,27 @@ void MapStore::fetchPointsOfInterest(const MapRegion& region) {
             .receiveOn(m_scheduler)
             // An answer that is not a stop collection at all fails like a failed request, so the
             // stops already shown stay.
-            .tryMap([](const QByteArray& body) -> Result<PointOfInterestList, AnyError> {
-                auto decoded = PointOfInterestAnnotation::decodePointAnnotations(body);
-                if (!decoded.ok())
-                    return Result<PointOfInterestList, AnyError>::failure(AnyError(decoded.error()));
-                return Result<PointOfInterestList, AnyError>::success(std::move(decoded).value());
+            .tryMap([](const QByteArray& body) {
+                return decodedOrError(PointOfInterestAnnotation::decodePointAnnotations(body));
             })
             .sink(rx::weakly(this,
                              [](MapStore& self, const rx::Completion<AnyError>& completion) {
-                                 if (completion.isFinished())
-                                     return;
-                                 const AnyError& error = completion.error();
-                                 if (error.isCancellation())
-                                     return;
-                                 print(QStringLiteral("Map Store Error : ") + error.description());
-                                 self.presentErrorAlertPublisher.send(error);
-                                 self.loadingState = LoadingState::error;
+                                 self.reportFetchFailure(completion);
                              }),
                   rx::weakly(this, [](MapStore& self, const PointOfInterestList& stops) {
                       self.pointAnnotations = stops;
                       self.loadingState = LoadingState::loaded;
                   }));
+}
+
+bool MapStore::reportFetchFailure(const rx::Completion<AnyError>& completion) {
+    if (completion.isFinished() || completion.error().isCancellation())
+        return false;
+    const AnyError& error = completion.error();
+    print(QStringLiteral("Map Store Error : ") + error.description());
+    presentErrorAlertPublisher.send(error);
+    loadingState = LoadingState::error;
+    return true;
 }
 
 void MapStore::retryFetchPointsOfInterest() {
@@ -346,23 +354,13 @@ void MapStore::fetchPointsOfInterestParking(
                 const ParkingTimeStore& window = guard->m_parkingTimeStore;
                 // An answer that is not a parking collection at all fails like a failed request,
                 // so the places already shown stay.
-                auto decoded = POIParkingAnnotation::decodePOIParkingAnnotations(
-                    body, polygon, window.startDate.get(), window.endDate.get(), guard->m_clock.now());
-                if (!decoded.ok())
-                    return Result<ParkingList, AnyError>::failure(AnyError(decoded.error()));
-                return Result<ParkingList, AnyError>::success(std::move(decoded).value());
+                return decodedOrError(POIParkingAnnotation::decodePOIParkingAnnotations(
+                    body, polygon, window.startDate.get(), window.endDate.get(), guard->m_clock.now()));
             })
             .sink(rx::weakly(this,
                              [](MapStore& self, const rx::Completion<AnyError>& completion) {
-                                 if (completion.isFinished())
-                                     return;
-                                 const AnyError& error = completion.error();
-                                 if (error.isCancellation())
-                                     return;
-                                 print(QStringLiteral("Map Store Error : ") + error.description());
-                                 self.presentErrorAlertPublisher.send(error);
-                                 self.loadingState = LoadingState::error;
-                                 self.m_onInitialParkingFetching = false;
+                                 if (self.reportFetchFailure(completion))
+                                     self.m_onInitialParkingFetching = false;
                              }),
                   rx::weakly(this, [nearest](MapStore& self, const ParkingList& places) {
                       self.pOIParkingAnnotations = places;

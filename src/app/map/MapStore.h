@@ -12,6 +12,7 @@
 #include "platform/reactive/CurrentValueSubject.h"
 #include "platform/reactive/PassthroughSubject.h"
 #include "platform/reactive/Published.h"
+#include "platform/reactive/Subscriber.h"
 
 #include <QObject>
 #include <QSizeF>
@@ -283,6 +284,9 @@ Q_SIGNALS:
     void shouldShowZoomingToViewParkingsChanged();
 
 private:
+    // A failed fetch (not a cancelled one) is logged, sent to the host and shown in the loading
+    // state; true when it was reported.
+    bool reportFetchFailure(const rx::Completion<AnyError>& completion);
     void refetchPOISubscriber();
     void fetchPointsOfInterest(const MapRegion& region);
     void fetchPointsOfInterestParking(

@@ -1,5 +1,6 @@
-// Runs the map screen's view tests (tst_*.qml): each file gets a fresh engine with the app's
-// modules and a MapScreenTestSupport singleton holding real stores on virtual time.
+// Runs the view tests of the map screen and of the map chrome (tst_*.qml): each file gets a fresh
+// engine with the app's modules and a MapScreenTestSupport singleton holding real stores on
+// virtual time.
 #include "MapScreenTestSupport.h"
 #include "QuickTestSetup.h"
 
