@@ -51,7 +51,7 @@ struct AppRun {
 };
 
 AppRun runApp(const QString& flavour, const Backend& backend, const QString& configHome, const QString& script,
-           const QString& urlLog = {}) {
+           const QString& urlLog = {}, const QStringList& extraArguments = {}) {
     QProcess app;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("ORVEL_TEST_MODE"), QStringLiteral("1"));
@@ -62,7 +62,7 @@ AppRun runApp(const QString& flavour, const Backend& backend, const QString& con
         env.insert(QStringLiteral("ORVEL_TEST_URL_LOG"), urlLog);
     app.setProcessEnvironment(env);
     app.setProcessChannelMode(QProcess::MergedChannels);
-    app.start(kBin + flavour, {QStringLiteral("--drive"), script});
+    app.start(kBin + flavour, QStringList{QStringLiteral("--drive"), script} + extraArguments);
     AppRun run;
     if (!app.waitForFinished(90000)) {
         app.kill();
@@ -113,6 +113,22 @@ TEST(AppE2E, TheLiveMapOpensAStopCardOverTheDashboardAndDropsAPinOnALongPress) {
     EXPECT_TRUE(run.output.contains(QRegularExpression(QStringLiteral("captureNamedEvent: \\w+_poi_tapped"))))
         << run.output.toStdString();
     EXPECT_TRUE(run.output.contains(QStringLiteral("/places/at?location="))) << run.output.toStdString();
+}
+
+TEST(AppE2E, InAWideWindowTheParkingFilterShowsCarParksWhoseCardOpensBesideTheMap) {
+    Backend backend(QStringLiteral("orvel"));
+    ASSERT_FALSE(backend.url.isEmpty());
+    QTemporaryDir config;
+    // The first choice of the parking filter opens its legend; after OK a click on a drawn car
+    // park opens its card in the column at the left.
+    const AppRun run = runApp(
+        QStringLiteral("orvel"), backend, config.path(),
+        QStringLiteral("screen:walkthrough;tap:walkthroughSkip;screen:welcome;tap:continueAsGuest;screen:map;"
+                       "visible:dashboardCard;tap:chip_2;visible:legendCard;tap:okButton;hidden:legendCard;"
+                       "tapmarker:carpark;visible:parkingCardLayer;hidden:dashboardCard;quit"),
+        {}, {QStringLiteral("-qwindowgeometry"), QStringLiteral("1280x800")});
+    EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains(QStringLiteral("captureNamedEvent: offstreet_poi_tapped"))) << run.output.toStdString();
 }
 
 TEST(AppE2E, ZelviFirstLaunchShowsTheWelcomeScreenThenThePlaceholderThenTheMap) {
