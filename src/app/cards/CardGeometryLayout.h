@@ -46,6 +46,7 @@ class CardGeometryLayout : public QObject {
     Q_PROPERTY(double availableTopSpace READ availableTopSpace NOTIFY layoutChanged)
     Q_PROPERTY(double cardColumnWidth READ cardColumnWidth NOTIFY layoutChanged)
     Q_PROPERTY(double mapCardColumnWidth READ mapCardColumnWidth NOTIFY layoutChanged)
+    Q_PROPERTY(double mapAvailableTopSpace READ mapAvailableTopSpace NOTIFY layoutChanged)
     Q_PROPERTY(Layer topmostClosable READ topmostClosable NOTIFY layoutChanged)
     Q_PROPERTY(double filterMapBarHeight READ filterMapBarHeight CONSTANT)
     Q_PROPERTY(double minDashboardVisibleHeight READ minDashboardVisibleHeight CONSTANT)
@@ -119,6 +120,11 @@ public:
     // The column width the map leaves free for the cards: 0 when the cards span the window.
     double mapCardColumnWidth() const {
         return m_out.cardColumnWidth < m_screenWidth ? m_out.cardColumnWidth : 0;
+    }
+    // The free height the camera frames the selection into: above the cards, or, beside a card
+    // column, the whole height.
+    double mapAvailableTopSpace() const {
+        return mapCardColumnWidth() > 0 ? m_screenHeight : m_out.availableTopSpace;
     }
     Layer topmostClosable() const { return m_out.topmost; }
     double filterMapBarHeight() const;

@@ -168,7 +168,7 @@ Item {
         sourceComponent: OrvelMapView {
             store: root.mapStore
             viewState: root.viewState
-            availableTopSpace: layout.availableTopSpace
+            availableTopSpace: layout.mapAvailableTopSpace
             cardColumnWidth: layout.mapCardColumnWidth
             onRegionChanging: if (dashboardLoader.item) dashboardLoader.item.collapse()
             onMapLoadingErrorCleared: layout.clearMapLoadingError()

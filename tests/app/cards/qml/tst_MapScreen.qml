@@ -457,8 +457,11 @@ TestCase {
         screen.width = 1280;
         compare(column.width, 480);
         compare(screen.layers.layout.mapCardColumnWidth, 480);
+        // Beside the column the camera frames a selection into the whole height.
+        compare(screen.layers.layout.mapAvailableTopSpace, screen.height);
         screen.width = 600;
         compare(column.width, 600);
         compare(screen.layers.layout.mapCardColumnWidth, 0);
+        compare(screen.layers.layout.mapAvailableTopSpace, screen.layers.layout.availableTopSpace);
     }
 }
