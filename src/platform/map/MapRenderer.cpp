@@ -15,11 +15,13 @@
 #include <QThreadPool>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <list>
 #include <map>
 #include <numbers>
 #include <set>
+#include <unordered_map>
 
 namespace orvel::map {
 
@@ -348,6 +350,47 @@ struct GlyphRun {
     double height = 0;
 };
 
+// A label's place along its line in a frame that turns and scales as the view does but does not
+// move with it: its glyphs, the (padded) boxes they take and their extent, and the label's middle.
+struct KeptLineLabel {
+    std::vector<LineGlyph> glyphs;
+    std::vector<QRectF> boxes;
+    QRectF extent;
+    QPointF anchor;
+};
+
+// Every place along the feature's lines (rings closed) a label of `run` fits, in `frame`.
+std::vector<KeptLineLabel> lineLabelsOf(const Feature& f, const GlyphRun& run,
+                                        const LineLabelOptions& options, double padding,
+                                        const QTransform& frame) {
+    std::vector<KeptLineLabel> out;
+    const bool rings =
+        f.geometry.type == GeometryType::Polygon || f.geometry.type == GeometryType::MultiPolygon;
+    std::vector<QPointF> line;
+    for (const auto& part : f.geometry.parts) {
+        line.clear();
+        line.reserve(part.size() + 1);
+        for (const QPointF& q : part)
+            line.push_back(frame.map(q));
+        if (rings && !line.empty())
+            line.push_back(line.front());
+        for (LineLabelPlacement& at : placeAlongLine(line, run.advances, options)) {
+            KeptLineLabel label;
+            label.boxes.reserve(at.glyphs.size());
+            for (std::size_t i = 0; i < at.glyphs.size(); ++i) {
+                const QRectF box = glyphBox(at.glyphs[i], run.advances[i], run.height)
+                                       .adjusted(-padding, -padding, padding, padding);
+                label.boxes.push_back(box);
+                label.extent = label.extent.united(box);
+            }
+            label.glyphs = std::move(at.glyphs);
+            label.anchor = at.anchor;
+            out.push_back(std::move(label));
+        }
+    }
+    return out;
+}
+
 struct MapRenderer::Private {
     std::shared_ptr<const StyleSnapshot> style = std::make_shared<StyleSnapshot>();
     double pixelRatio = 1;
@@ -385,14 +428,39 @@ struct MapRenderer::Private {
         std::shared_ptr<const GlyphRun> glyphs; // text laid along lines instead of `text`
         double iconSize = 1;
         double textSize = 0;
+        // The layout and paint values placement reads, evaluated with the shaping.
+        QPointF iconAnchor, iconOffset, textAnchor, textOffset;
+        double iconOpacity = 1, textOpacity = 1;
+        bool iconAllowOverlap = false, textAllowOverlap = false;
+        bool iconOptional = false, textOptional = false;
+        bool iconIgnorePlacement = false, textIgnorePlacement = false;
+        LineLabelOptions line;
+        double textPadding = 0;
+        // Labels along lines: their places, made in the frame of `lineGeneration`.
+        std::vector<KeptLineLabel> lineLabels;
+        quint64 lineGeneration = 0;
     };
+    // A cluster of the layer's source as the frame uses it: its feature, whether it passes the
+    // layer's filter and its shaping, made once per zoom instead of every frame.
+    struct KeptCluster {
+        Feature feature;
+        bool passes = false;
+        Shaped shaped;
+    };
+    // What a layer keeps of its source between frames at one zoom of one style revision. Panning
+    // changes none of it, so a pan frame only reads it.
     struct ShapeCache {
         std::shared_ptr<const Layer> layer;
         std::shared_ptr<const SourceData> data;
         quint64 revision = 0;
         double zoom = 0;
         double pixelRatio = 0;
-        std::vector<Shaped> items; // by feature index
+        std::vector<Shaped> items;       // symbols: by feature index
+        std::vector<signed char> passes; // by feature index: the layer's filter, -1 until read
+        std::unordered_map<std::uint32_t, KeptCluster> clusters; // by cluster id
+        // The frame line labels were placed in; a new one makes them all be placed again.
+        std::array<double, 4> lineFrame{};
+        quint64 lineGeneration = 1;
     };
     std::map<const Layer*, ShapeCache> shapes; // entries of layers no longer drawn go with the style
     std::vector<DrawnItem> drawn;              // last frame, bottom to top
@@ -780,8 +848,17 @@ void MapRenderer::render(QPainter& p) {
         if (image.isNull())
             return;
         p.save();
-        p.setRenderHint(QPainter::SmoothPixmapTransform);
         p.setTransform(tileTransform(key), true);
+        const QTransform device = p.deviceTransform();
+        if (device.type() <= QTransform::TxTranslate) {
+            // A tile that lands unscaled goes to the nearest whole device pixel, where the smooth
+            // path puts it as well; moved there first, it is a plain blit, several times cheaper.
+            p.setTransform(QTransform::fromTranslate(qRound(device.dx()) - device.dx(),
+                                                     qRound(device.dy()) - device.dy()) *
+                           p.worldTransform());
+        } else {
+            p.setRenderHint(QPainter::SmoothPixmapTransform);
+        }
         p.drawImage(QPointF(0, 0), image);
         p.restore();
     };
@@ -828,22 +905,40 @@ void MapRenderer::render(QPainter& p) {
 
     struct Candidate {
         FeatureRef ref;
-        Feature feature; // resolved for clusters; points reference the source's feature
         const Feature* f = nullptr;
+        Private::KeptCluster* cluster = nullptr; // clusters: what the layer keeps of it
     };
-    auto collect = [&](const Layer& layer, std::vector<Candidate>& out) {
-        const auto sourceIt = style.sources.find(layer.source);
+    // The layer's cache for its source as it is now; null when the source has no data.
+    auto cacheOf = [&](int li) -> Private::ShapeCache* {
+        const auto& layerPtr = style.layers[static_cast<std::size_t>(li)];
+        const auto sourceIt = style.sources.find(layerPtr->source);
         if (sourceIt == style.sources.end() || !sourceIt->second->data)
-            return;
+            return nullptr;
         const auto& data = sourceIt->second->data;
+        Private::ShapeCache& cache = d->shapes[layerPtr.get()];
+        if (cache.layer != layerPtr || cache.data != data || cache.revision != style.revision ||
+            cache.zoom != zoom || cache.pixelRatio != d->pixelRatio) {
+            cache = Private::ShapeCache{};
+            cache.layer = layerPtr;
+            cache.data = data;
+            cache.revision = style.revision;
+            cache.zoom = zoom;
+            cache.pixelRatio = d->pixelRatio;
+            if (layerPtr->type == LayerType::Symbol)
+                cache.items.resize(data->features.size());
+            cache.passes.assign(data->features.size(), -1);
+        }
+        return &cache;
+    };
+    auto collect = [&](const Layer& layer, Private::ShapeCache& cache, std::vector<Candidate>& out) {
+        const auto& data = cache.data;
         auto consider = [&](std::size_t index) {
             const Feature& f = data->features[index];
-            if (!layer.passesFilter(f, zoom))
-                return;
-            Candidate c;
-            c.ref = {data, static_cast<qint64>(index)};
-            c.f = &f;
-            out.push_back(std::move(c));
+            signed char& passes = cache.passes[index];
+            if (passes < 0)
+                passes = layer.passesFilter(f, zoom) ? 1 : 0;
+            if (passes)
+                out.push_back({FeatureRef{data, static_cast<qint64>(index)}, &f, nullptr});
         };
         if (data->clusters) {
             for (std::uint32_t item : data->clusters->items(cull, zoom)) {
@@ -852,13 +947,16 @@ void MapRenderer::render(QPainter& p) {
                     continue;
                 }
                 const std::uint32_t id = data->clusters->clusterId(item);
-                auto feature = data->clusters->clusterFeature(id);
-                if (!feature || !layer.passesFilter(*feature, zoom))
-                    continue;
-                Candidate c;
-                c.ref = {data, -static_cast<qint64>(id) - 1};
-                c.feature = std::move(*feature);
-                out.push_back(std::move(c));
+                auto [it, added] = cache.clusters.try_emplace(id);
+                Private::KeptCluster& kept = it->second;
+                if (added) {
+                    if (auto feature = data->clusters->clusterFeature(id)) {
+                        kept.feature = std::move(*feature);
+                        kept.passes = layer.passesFilter(kept.feature, zoom);
+                    }
+                }
+                if (kept.passes)
+                    out.push_back({FeatureRef{data, -static_cast<qint64>(id) - 1}, &kept.feature, &kept});
             }
             for (std::uint32_t index : data->unclusteredShapes)
                 if (data->features[index].geometry.bounds.intersects(cull) ||
@@ -873,9 +971,6 @@ void MapRenderer::render(QPainter& p) {
                 consider(i);
             }
         }
-        for (Candidate& c : out)
-            if (!c.f)
-                c.f = &c.feature;
     };
 
     // Symbol placement runs from the top layer down, so upper layers win collisions; drawing then
@@ -899,6 +994,15 @@ void MapRenderer::render(QPainter& p) {
             glyphBoxes.clear();
         }
     };
+    // Line labels are placed in the view's frame without its translation when the view is affine
+    // (no pitch), and in the whole view's frame, every frame, when it is not.
+    const bool affine = worldToScreen.type() < QTransform::TxProject;
+    const QTransform lineFrame = affine ? QTransform(worldToScreen.m11(), worldToScreen.m12(),
+                                                     worldToScreen.m21(), worldToScreen.m22(), 0, 0)
+                                        : worldToScreen;
+    const QPointF lineShift = affine ? QPointF(worldToScreen.dx(), worldToScreen.dy()) : QPointF();
+    const std::array<double, 4> lineFrameKey{lineFrame.m11(), lineFrame.m12(), lineFrame.m21(),
+                                             lineFrame.m22()};
     const int layerCount = static_cast<int>(style.layers.size());
     std::vector<std::vector<PlacedSymbol>> placed(static_cast<std::size_t>(layerCount));
     CollisionGrid grid(t.size());
@@ -968,6 +1072,20 @@ void MapRenderer::render(QPainter& p) {
                 return out;
             out.iconSize = std::max(0.0, iconSizeOf(f));
             out.textSize = std::clamp(textSizeOf(f), 0.0, 256.0);
+            out.iconAnchor = iconAnchorOf(f);
+            out.iconOffset = iconOffsetOf(f);
+            out.textAnchor = textAnchorOf(f);
+            out.textOffset = textOffsetOf(f);
+            out.iconOpacity = iconOpacityOf(f);
+            out.textOpacity = textOpacityOf(f);
+            out.iconAllowOverlap = iconAllowOverlap(f);
+            out.textAllowOverlap = textAllowOverlap(f);
+            out.iconOptional = iconOptional(f);
+            out.textOptional = textOptional(f);
+            out.iconIgnorePlacement = iconIgnorePlacement(f);
+            out.textIgnorePlacement = textIgnorePlacement(f);
+            out.line = {spacingOf(f), maxAngleOf(f), keepUprightOf(f)};
+            out.textPadding = std::clamp(textPaddingOf(f), 0.0, 64.0);
             if (!text.isEmpty() && out.textSize > 0) {
                 const TextLook look{textFont(f),
                                     out.textSize,
@@ -1011,30 +1129,22 @@ void MapRenderer::render(QPainter& p) {
             }
             return out;
         };
-        std::vector<Candidate> candidates;
-        collect(layer, candidates);
-        const auto layerPtr = style.layers[static_cast<std::size_t>(li)];
-        Private::ShapeCache& cache = d->shapes[layerPtr.get()];
-        if (!candidates.empty()) {
-            const auto& data = candidates.front().ref.data;
-            if (cache.layer != layerPtr || cache.data != data || cache.revision != style.revision ||
-                cache.zoom != zoom || cache.pixelRatio != d->pixelRatio) {
-                cache = {layerPtr, data, style.revision, zoom, d->pixelRatio, {}};
-                cache.items.resize(data->features.size());
-            }
+        Private::ShapeCache* cache = cacheOf(li);
+        if (!cache)
+            continue;
+        if (!affine || cache->lineFrame != lineFrameKey) {
+            cache->lineFrame = lineFrameKey;
+            ++cache->lineGeneration;
         }
+        std::vector<Candidate> candidates;
+        collect(layer, *cache, candidates);
         for (Candidate& c : candidates) {
             const Feature& f = *c.f;
-            Private::Shaped fresh;
-            const Private::Shaped* shaped = &fresh;
-            if (c.ref.item >= 0 && c.ref.data == cache.data) {
-                Private::Shaped& kept = cache.items[static_cast<std::size_t>(c.ref.item)];
-                if (!kept.ready)
-                    kept = shape(f);
-                shaped = &kept;
-            } else {
-                fresh = shape(f);
-            }
+            Private::Shaped& kept =
+                c.cluster ? c.cluster->shaped : cache->items[static_cast<std::size_t>(c.ref.item)];
+            if (!kept.ready)
+                kept = shape(f);
+            const Private::Shaped* shaped = &kept;
             const StyleImage* icon = shaped->icon.get();
             const QImage& textSprite = shaped->text;
             if (shaped->skip)
@@ -1049,10 +1159,10 @@ void MapRenderer::render(QPainter& p) {
                 if (!icon)
                     return;
                 s.iconBox =
-                    QRectF(anchorTopLeft(iconAnchorOf(f), at + iconOffsetOf(f) * iconSize, iconBoxSize),
+                    QRectF(anchorTopLeft(shaped->iconAnchor, at + shaped->iconOffset * iconSize, iconBoxSize),
                            iconBoxSize);
                 s.icon = icon;
-                s.iconOpacity = iconOpacityOf(f);
+                s.iconOpacity = shaped->iconOpacity;
             };
             // Collision: a symbol goes only where its parts are free, and then takes their room.
             auto place = [&](PlacedSymbol s) {
@@ -1062,22 +1172,22 @@ void MapRenderer::render(QPainter& p) {
                     return std::any_of(s.glyphBoxes.begin(), s.glyphBoxes.end(),
                                        [&](const QRectF& box) { return grid.collides(box); });
                 };
-                bool iconOk = !s.icon || iconAllowOverlap(f) || !grid.collides(s.iconBox);
-                bool textOk = !s.hasText() || textAllowOverlap(f) || !textCollides();
+                bool iconOk = !s.icon || shaped->iconAllowOverlap || !grid.collides(s.iconBox);
+                bool textOk = !s.hasText() || shaped->textAllowOverlap || !textCollides();
                 // A part that cannot be placed hides the whole symbol unless that part is optional.
-                if (!iconOk && s.icon && iconOptional(f) && textOk) {
+                if (!iconOk && s.icon && shaped->iconOptional && textOk) {
                     s.icon = nullptr;
                     iconOk = true;
                 }
-                if (!textOk && s.hasText() && textOptional(f) && iconOk) {
+                if (!textOk && s.hasText() && shaped->textOptional && iconOk) {
                     s.dropText();
                     textOk = true;
                 }
                 if (!iconOk || !textOk)
                     return;
-                if (s.icon && !iconIgnorePlacement(f))
+                if (s.icon && !shaped->iconIgnorePlacement)
                     grid.insert(s.iconBox);
-                if (s.hasText() && !textIgnorePlacement(f)) {
+                if (s.hasText() && !shaped->textIgnorePlacement) {
                     if (s.glyphs)
                         for (const QRectF& box : s.glyphBoxes)
                             grid.insert(box);
@@ -1089,38 +1199,29 @@ void MapRenderer::render(QPainter& p) {
             if (shaped->glyphs) {
                 // Along the line: the label repeats every spacing, each placement with its glyphs
                 // turned to the line and its icon (if any) level at the label's middle.
-                const GlyphRun& run = *shaped->glyphs;
-                const LineLabelOptions options{spacingOf(f), maxAngleOf(f), keepUprightOf(f)};
-                const double padding = std::clamp(textPaddingOf(f), 0.0, 64.0);
-                const bool rings =
-                    f.geometry.type == GeometryType::Polygon || f.geometry.type == GeometryType::MultiPolygon;
-                std::vector<QPointF> onScreen;
-                for (const auto& part : f.geometry.parts) {
-                    onScreen.clear();
-                    onScreen.reserve(part.size() + 1);
-                    for (const QPointF& q : part)
-                        onScreen.push_back(worldToScreen.map(q));
-                    if (rings && !onScreen.empty())
-                        onScreen.push_back(onScreen.front());
-                    for (LineLabelPlacement& at : placeAlongLine(onScreen, run.advances, options)) {
-                        PlacedSymbol s;
-                        s.ref = c.ref;
-                        s.glyphBoxes.reserve(at.glyphs.size());
-                        QRectF extent;
-                        for (std::size_t i = 0; i < at.glyphs.size(); ++i) {
-                            const QRectF box = glyphBox(at.glyphs[i], run.advances[i], run.height)
-                                                   .adjusted(-padding, -padding, padding, padding);
-                            s.glyphBoxes.push_back(box);
-                            extent = extent.united(box);
-                        }
-                        if (!extent.intersects(viewRect))
-                            continue;
-                        s.glyphs = shaped->glyphs;
-                        s.glyphAt = std::move(at.glyphs);
-                        s.textOpacity = textOpacityOf(f);
-                        withIcon(s, at.anchor);
-                        place(std::move(s));
-                    }
+                // Where a label goes along its line depends on the line's shape on screen, not on where
+                // the view is: the places are kept in the view's frame less its translation and moved
+                // with it, so a pan frame only tests them against the view and each other.
+                if (kept.lineGeneration != cache->lineGeneration) {
+                    kept.lineLabels =
+                        lineLabelsOf(f, *shaped->glyphs, shaped->line, shaped->textPadding, lineFrame);
+                    kept.lineGeneration = cache->lineGeneration;
+                }
+                for (const KeptLineLabel& label : kept.lineLabels) {
+                    if (!label.extent.translated(lineShift).intersects(viewRect))
+                        continue;
+                    PlacedSymbol s;
+                    s.ref = c.ref;
+                    s.glyphBoxes.reserve(label.boxes.size());
+                    for (const QRectF& box : label.boxes)
+                        s.glyphBoxes.push_back(box.translated(lineShift));
+                    s.glyphAt.reserve(label.glyphs.size());
+                    for (const LineGlyph& glyph : label.glyphs)
+                        s.glyphAt.push_back({glyph.centre + lineShift, glyph.angle});
+                    s.glyphs = shaped->glyphs;
+                    s.textOpacity = shaped->textOpacity;
+                    withIcon(s, label.anchor + lineShift);
+                    place(std::move(s));
                 }
                 continue;
             }
@@ -1132,11 +1233,11 @@ void MapRenderer::render(QPainter& p) {
                 s.ref = c.ref;
                 withIcon(s, at);
                 if (!textSprite.isNull()) {
-                    s.textBox =
-                        QRectF(anchorTopLeft(textAnchorOf(f), at + textOffsetOf(f) * textSize, textBoxSize),
-                               textBoxSize);
+                    s.textBox = QRectF(
+                        anchorTopLeft(shaped->textAnchor, at + shaped->textOffset * textSize, textBoxSize),
+                        textBoxSize);
                     s.text = textSprite;
-                    s.textOpacity = textOpacityOf(f);
+                    s.textOpacity = shaped->textOpacity;
                 }
                 place(std::move(s));
             });
@@ -1264,7 +1365,8 @@ void MapRenderer::render(QPainter& p) {
                 std::optional<Look> lastLook;
                 QImage sprite;
                 std::vector<Candidate> candidates;
-                collect(layer, candidates);
+                if (Private::ShapeCache* cache = cacheOf(li))
+                    collect(layer, *cache, candidates);
                 for (const Candidate& c : candidates) {
                     const Feature& f = *c.f;
                     const double radius = std::clamp(radiusOf(f), 0.0, 512.0);

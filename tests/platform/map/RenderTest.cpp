@@ -286,9 +286,12 @@ TEST(RenderCases, FramesAfterPanningEqualFreshRendersAndFollowStyleAndZoom) {
                          LayerPosition::below("points"));
 
     const Transform start{QSizeF(480, 320), CameraState{{48.85, 2.35}, {}, 14, 0, 0}};
-    auto moved = [&](QPointF by, double zoom) {
+    auto moved = [&](QPointF by, double zoom, double bearing, double pitch) {
         Transform t = start;
-        t.apply({.center = t.pointToCoordinate(t.focalPoint() + by), .zoom = zoom});
+        t.apply({.center = t.pointToCoordinate(t.focalPoint() + by),
+                 .zoom = zoom,
+                 .bearing = bearing,
+                 .pitch = pitch});
         return t;
     };
     auto fresh = [](const StyleSnapshot& snapshot, const Transform& t) {
@@ -301,13 +304,30 @@ TEST(RenderCases, FramesAfterPanningEqualFreshRendersAndFollowStyleAndZoom) {
     MapRenderer panning;
     panning.setStyle(style.snapshot());
     QImage last;
-    for (const auto& [by, zoom] : std::vector<std::pair<QPointF, double>>{
-             {{0, 0}, 14}, {{37.5, -12.25}, 14}, {{80.3, 21.7}, 14}, {{80.3, 21.7}, 14.5}}) {
-        const Transform t = moved(by, zoom);
+    // What a frame keeps for the next (shaping, filter results, places along lines) must follow
+    // turns and pitch as well as pans and zooms.
+    struct Step {
+        QPointF by;
+        double zoom, bearing = 0, pitch = 0;
+    };
+    for (const Step& step : std::vector<Step>{{{0, 0}, 14},
+                                              {{37.5, -12.25}, 14},
+                                              {{80.3, 21.7}, 14},
+                                              {{80.3, 21.7}, 14.5},
+                                              {{80.3, 21.7}, 14.5, 30},
+                                              {{-20.6, 41.1}, 14.5, 30},
+                                              {{-20.6, 41.1}, 14.5, 30, 45},
+                                              {{12.4, 3.3}, 14.5, 30, 45},
+                                              {{12.4, 3.3}, 14}}) {
+        const Transform t = moved(step.by, step.zoom, step.bearing, step.pitch);
         panning.setTransform(t);
         last = panning.render();
-        EXPECT_EQ(last, fresh(style.snapshot(), t)) << "offset " << by.x() << ", zoom " << zoom;
-        EXPECT_GE(panning.queryRenderedFeatures(QRectF(0, 0, 480, 320), {"street-names"}).size(), 3u);
+        EXPECT_EQ(last, fresh(style.snapshot(), t))
+            << "offset " << step.by.x() << ", zoom " << step.zoom << ", bearing " << step.bearing
+            << ", pitch " << step.pitch;
+        // Lines bend on a pitched view, so fewer of their names fit there.
+        EXPECT_GE(panning.queryRenderedFeatures(QRectF(0, 0, 480, 320), {"street-names"}).size(),
+                  step.pitch == 0 ? 3u : 1u);
     }
 
     // A new image under the same name: the next frame shows it.
@@ -316,6 +336,53 @@ TEST(RenderCases, FramesAfterPanningEqualFreshRendersAndFollowStyleAndZoom) {
     const QImage restyled = panning.render();
     EXPECT_NE(restyled, last);
     EXPECT_EQ(restyled, fresh(style.snapshot(), panning.transform()));
+}
+
+// Cached tiles are drawn where a smooth draw of them lands: on the nearest whole pixel. A view at
+// any fraction of a pixel shows its tiles as the view moved by that fraction to the nearest pixel
+// does, and not as the view one pixel further.
+TEST(RenderCases, TilesLandOnTheNearestWholePixel) {
+    Style style;
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<double> lat(48.84, 48.86), lon(2.33, 2.37), step(-0.004, 0.004);
+    FeatureList lines;
+    for (int i = 0; i < 60; ++i) {
+        std::vector<LatLng> line{{lat(rng), lon(rng)}};
+        for (int k = 0; k < 3; ++k)
+            line.push_back({line.back().latitude + step(rng), line.back().longitude + step(rng)});
+        Feature f;
+        f.geometry = Geometry::lineString(line);
+        lines.push_back(std::move(f));
+    }
+    (void)style.addSource("lines", std::move(lines));
+    (void)style.addLayer(
+        json(R"({"id": "bg", "type": "background", "paint": {"background-color": "#f2efe9"}})"));
+    (void)style.addLayer(json(R"({"id": "lines", "type": "line", "source": "lines",
+        "paint": {"line-color": "#3050a0", "line-width": 3}})"));
+
+    const Transform start{QSizeF(400, 300), CameraState{{48.85, 2.35}, {}, 14, 0, 0}};
+    // The view moved so that the world's origin (and so every tile's corner) is `shift` from where
+    // it was.
+    auto shifted = [&](const Transform& t, QPointF shift) {
+        Transform out = t;
+        out.apply({.center = out.pointToCoordinate(out.focalPoint() - shift)});
+        return out;
+    };
+    auto render = [&](const Transform& t) {
+        MapRenderer renderer;
+        renderer.setStyle(style.snapshot());
+        renderer.setTransform(t);
+        return renderer.render();
+    };
+    for (const QPointF by :
+         {QPointF(0.3, 0.2), QPointF(0.7, -0.45), QPointF(-0.55, 0.8), QPointF(12.49, -7.51)}) {
+        const Transform t = shifted(start, by);
+        const QPointF origin = t.worldToScreen().map(QPointF(0, 0));
+        const QPointF toNearest(qRound(origin.x()) - origin.x(), qRound(origin.y()) - origin.y());
+        const QImage frame = render(t);
+        EXPECT_EQ(frame, render(shifted(t, toNearest))) << by.x() << ", " << by.y();
+        EXPECT_NE(frame, render(shifted(t, toNearest + QPointF(1, 0)))) << by.x() << ", " << by.y();
+    }
 }
 
 namespace {
