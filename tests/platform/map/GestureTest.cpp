@@ -1,3 +1,4 @@
+#include "MapTestSupport.h"
 #include "platform/map/GestureRecognizer.h"
 #include "platform/map/MapView.h"
 #include "platform/reactive/VirtualScheduler.h"
@@ -29,25 +30,7 @@ struct Recorder : GestureTarget {
         static const char* names[] = {"began", "changed", "ended", "cancelled"};
         log.push_back(std::string("long press ") + names[static_cast<int>(s)]);
     }
-    static std::string name(GestureType t) {
-        switch (t) {
-        case GestureType::Pan:
-            return "pan";
-        case GestureType::Pinch:
-            return "pinch";
-        case GestureType::Rotate:
-            return "rotate";
-        case GestureType::Pitch:
-            return "pitch";
-        case GestureType::DoubleTapToZoomIn:
-            return "double tap";
-        case GestureType::SingleTap:
-            return "tap";
-        case GestureType::LongPress:
-            return "long press";
-        }
-        return "?";
-    }
+    static std::string name(GestureType t) { return test::gestureName(t); }
 };
 
 struct Fixture {

@@ -1,5 +1,6 @@
 // Desktop input on the map item: real mouse, wheel and key events through an offscreen window, with
 // time (glides, wheel smoothing, taps) from a virtual scheduler.
+#include "MapTestSupport.h"
 #include "platform/map/MapView.h"
 #include "platform/reactive/VirtualScheduler.h"
 
@@ -14,25 +15,6 @@ using namespace std::chrono_literals;
 using Log = std::vector<std::string>;
 
 namespace {
-std::string gestureName(GestureType t) {
-    switch (t) {
-    case GestureType::Pan:
-        return "pan";
-    case GestureType::Pinch:
-        return "pinch";
-    case GestureType::Rotate:
-        return "rotate";
-    case GestureType::Pitch:
-        return "pitch";
-    case GestureType::DoubleTapToZoomIn:
-        return "double tap";
-    case GestureType::SingleTap:
-        return "tap";
-    case GestureType::LongPress:
-        return "long press";
-    }
-    return "?";
-}
 
 // A map in a window, logging what its gesture delegate and long-press handler hear and counting
 // camera changes.
@@ -62,12 +44,12 @@ struct InputFixture : GestureManagerDelegate {
         scheduler.advanceBy(1s); // settled: the first idle is behind
         idles = 0;
     }
-    void gestureManagerDidBegin(GestureType t) override { log.push_back("began " + gestureName(t)); }
+    void gestureManagerDidBegin(GestureType t) override { log.push_back("began " + test::gestureName(t)); }
     void gestureManagerDidEnd(GestureType t, bool animating) override {
-        log.push_back("ended " + gestureName(t) + (animating ? " animating" : ""));
+        log.push_back("ended " + test::gestureName(t) + (animating ? " animating" : ""));
     }
     void gestureManagerDidEndAnimating(GestureType t) override {
-        log.push_back("animated " + gestureName(t));
+        log.push_back("animated " + test::gestureName(t));
     }
 
     // A left-button drag through `points`, one move per frame, released at the last point.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/map/Feature.h"
+#include "platform/map/GestureRecognizer.h"
 
 #include <QColor>
 #include <QImage>
@@ -8,8 +9,30 @@
 #include <QPainter>
 
 #include <random>
+#include <string>
 
 namespace orvel::map::test {
+
+// A gesture's name in the logs the gesture tests compare.
+inline std::string gestureName(GestureType t) {
+    switch (t) {
+    case GestureType::Pan:
+        return "pan";
+    case GestureType::Pinch:
+        return "pinch";
+    case GestureType::Rotate:
+        return "rotate";
+    case GestureType::Pitch:
+        return "pitch";
+    case GestureType::DoubleTapToZoomIn:
+        return "double tap";
+    case GestureType::SingleTap:
+        return "tap";
+    case GestureType::LongPress:
+        return "long press";
+    }
+    return "?";
+}
 
 inline Feature pointFeature(double lat, double lon, QJsonObject properties = {}, QJsonValue id = {}) {
     Feature f;
