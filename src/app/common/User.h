@@ -28,7 +28,8 @@ struct User {
     // Both e-mail and display name present and not empty; a single blank counts as present.
     bool hasDetails() const;
 
-    // The user's debug text: four labelled lines padded to 16 characters before ": ".
+    // The user's debug text: four labelled lines padded to 16 characters before ": ", with the
+    // phone number, e-mail address and display name masked (it goes to the log).
     QString description() const;
 
     friend bool operator==(const User&, const User&) = default;

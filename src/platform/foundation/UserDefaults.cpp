@@ -3,6 +3,7 @@
 
 #include "platform/foundation/UserDefaults.h"
 
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/NumberText.h"
 
 #include <QCoreApplication>
@@ -11,6 +12,7 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QSaveFile>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtDebug>
@@ -314,10 +316,35 @@ QVariant readValue(simdjson::dom::element element) {
 
 UserDefaults* g_installed = nullptr;
 
+// ---- the file at rest ---------------------------------------------------------------------------
+
+constexpr auto ownerOnlyFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+constexpr auto ownerOnlyFolder = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+constexpr int keptCorruptCopies = 3;
+
+// Creates the file's folder, or narrows an existing one, to its owner alone.
+bool prepareFolder(const QString& filePath) {
+    const QString folder = QFileInfo(filePath).absolutePath();
+    return QDir().mkpath(folder) && QFile::setPermissions(folder, ownerOnlyFolder);
+}
+
+// Files whose every write failed, warned about already in this run.
+QSet<QString>& filesWarnedUnwritable() {
+    static QSet<QString> files;
+    return files;
+}
+
 } // namespace
 
 UserDefaults::UserDefaults(QString filePath, QObject* parent) : QObject(parent), m_path(std::move(filePath)) {
-    load();
+    static const SystemClock systemClock;
+    load(systemClock);
+}
+
+UserDefaults::UserDefaults(QString filePath, const Clock& clock, QObject* parent)
+    : QObject(parent)
+    , m_path(std::move(filePath)) {
+    load(clock);
 }
 
 UserDefaults::~UserDefaults() {
@@ -344,7 +371,7 @@ UserDefaults* UserDefaults::setSharedInstance(UserDefaults* defaults) {
     return std::exchange(g_installed, defaults);
 }
 
-void UserDefaults::load() {
+void UserDefaults::load(const Clock& clock) {
     QFile file(m_path);
     if (!file.exists())
         return;
@@ -366,13 +393,30 @@ void UserDefaults::load() {
     }
     m_loadError = error ? QStringLiteral("%1 is not valid JSON (%2)").arg(m_path, QString::fromUtf8(simdjson::error_message(error)))
                         : QStringLiteral("%1 does not hold an object").arg(m_path);
-    // Keep what was there for a person to look at; the next write replaces the file.
-    const QString aside = m_path + QStringLiteral(".corrupt");
-    QFile::remove(aside);
-    const bool copied = QFile::copy(m_path, aside);
+    keepCorruptCopy(clock);
+}
+
+// Keeps what was there for a person to look at (the next write replaces the file): a copy named by
+// the UTC time, so that the copies sort oldest first, of which the newest few are kept.
+void UserDefaults::keepCorruptCopy(const Clock& clock) {
+    const QFileInfo info(m_path);
+    const QString prefix = info.fileName() + QStringLiteral(".corrupt-");
+    QString aside = m_path + QStringLiteral(".corrupt-") +
+                    clock.now().toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+    // A second corruption within the same second keeps its own copy too.
+    const QString base = aside;
+    for (int n = 2; QFileInfo::exists(aside); ++n)
+        aside = base + QLatin1Char('-') + QString::number(n);
+
+    const bool copied =
+        prepareFolder(m_path) && QFile::copy(m_path, aside) && QFile::setPermissions(aside, ownerOnlyFile);
     qWarning().noquote() << "UserDefaults:" << m_loadError << "- starting empty;"
                          << (copied ? QStringLiteral("the file was copied to %1").arg(aside)
                                     : QStringLiteral("could not copy it to %1").arg(aside));
+
+    QStringList copies = info.absoluteDir().entryList({prefix + QLatin1Char('*')}, QDir::Files, QDir::Name);
+    while (copies.size() > keptCorruptCopies)
+        QFile::remove(info.absoluteDir().filePath(copies.takeFirst()));
 }
 
 void UserDefaults::save() {
@@ -380,11 +424,17 @@ void UserDefaults::save() {
     writeValue(m_values, out, 0);
     out += '\n';
 
-    QDir().mkpath(QFileInfo(m_path).absolutePath());
+    prepareFolder(m_path);
     QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(out) != out.size() || !file.commit()) {
+    // The temporary file is narrowed before anything is written to it, and the rename keeps that.
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(ownerOnlyFile) ||
+        file.write(out) != out.size() || !file.commit()) {
         m_writeError = QStringLiteral("cannot write %1: %2").arg(m_path, file.errorString());
-        qWarning().noquote() << "UserDefaults:" << m_writeError;
+        // Every write would fail the same way; once is enough for the log.
+        if (!filesWarnedUnwritable().contains(m_path)) {
+            filesWarnedUnwritable().insert(m_path);
+            qWarning().noquote() << "UserDefaults:" << m_writeError;
+        }
         return;
     }
     m_writeError.clear();

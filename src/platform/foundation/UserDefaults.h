@@ -14,6 +14,8 @@
 
 namespace orvel {
 
+class Clock;
+
 namespace rx {
 template <class T, class E>
 class AnyPublisher;
@@ -26,8 +28,12 @@ struct Never;
 // - Reading a missing key gives the phone's defaults: false, 0, 0.0, or no value.
 // - Every write goes to disk at once and atomically (temporary file, flush, rename), so a crash
 //   leaves the old or the new file, never a broken one.
-// - A corrupt file is reported (loadError()), copied aside to "<file>.corrupt" and treated as
-//   empty; the process never crashes on it.
+// - The file is owner-only (0600) and so is its folder (0700), tightened on every write when an
+//   earlier version left them wider: they hold the user's own data.
+// - A corrupt file is reported (loadError()), copied aside to "<file>.corrupt-<UTC time>" (e.g.
+//   "<file>.corrupt-20261212T153000Z", owner-only) and treated as empty; the three newest copies
+//   are kept. The process never crashes on it.
+// - A file that cannot be written is warned about once per run, however often it is written.
 // - Integers and doubles stay apart across a restart (3 and 3.0 read back as written).
 //
 // The file is JSON: integers without a fraction, doubles always with "." or an exponent, data as
@@ -41,6 +47,8 @@ class UserDefaults : public QObject {
 public:
     // `filePath` is the settings file; its folder is created on the first write.
     explicit UserDefaults(QString filePath, QObject* parent = nullptr);
+    // The same, with the clock that time-stamps a corrupt file's copy.
+    UserDefaults(QString filePath, const Clock& clock, QObject* parent = nullptr);
     ~UserDefaults() override;
 
     // The file of a flavour ("orvel", "zelvi", "pell") in the user's configuration folder.
@@ -97,7 +105,8 @@ private:
         bool active = true;
     };
 
-    void load();
+    void load(const Clock& clock);
+    void keepCorruptCopy(const Clock& clock);
     void save();
     void notify(const QString& key, const QVariant& value);
 

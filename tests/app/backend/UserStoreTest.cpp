@@ -51,6 +51,19 @@ TEST_F(UserStoreTest, FirstLaunchNobodySignedIn) {
     EXPECT_NE(*makeStore()->sessionId, *store->sessionId) << "one id per launch";
 }
 
+TEST_F(UserStoreTest, ReportedUserIsLoggedWithoutPersonalValues) {
+    auto store = makeStore();
+    identity.report(test::userWithDetails());
+    scheduler.runUntilIdle();
+    ASSERT_TRUE(capture.lines().contains(QStringLiteral("UPDATED USER")));
+    for (const char* personal : {"15550142", "ada@", "Ada"})
+        EXPECT_FALSE(capture.text().contains(QLatin1String(personal))) << personal << "\n"
+                                                                       << capture.text().toStdString();
+    EXPECT_TRUE(capture.text().contains(QStringLiteral("Phone Number    : ******142")));
+    EXPECT_TRUE(capture.text().contains(QStringLiteral("Email Address   : a***@example.org")));
+    EXPECT_TRUE(capture.text().contains(QStringLiteral("Display Name    : A***")));
+}
+
 TEST_F(UserStoreTest, UserWithoutDetailsOpensTheSheetAndWaits) {
     auto store = makeStore();
     identity.report(test::userWithoutDetails());

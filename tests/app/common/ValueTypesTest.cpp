@@ -107,9 +107,31 @@ TEST(User, IsMadeOnlyFromARecordWithAPhoneNumber) {
                            QStringLiteral("Al")}));
 }
 
-TEST(User, DescriptionPadsItsLabels) {
-    const User user{QStringLiteral("u1"), std::nullopt, QStringLiteral("a@b.c"), std::nullopt};
+TEST(User, DescriptionPadsItsLabelsAndMasksPersonalValues) {
+    const User user{QStringLiteral("u1"), QStringLiteral("+61412345678"),
+                    QStringLiteral("jane.doe@example.com"), QStringLiteral("Jane Doe")};
     EXPECT_EQ(user.description(),
-              QStringLiteral("\nUser Id         : u1\nPhone Number    : \nEmail Address   : a@b.c"
-                             "\nDisplay Name    : \n"));
+              QStringLiteral("\nUser Id         : u1\nPhone Number    : *********678\nEmail Address   : "
+                             "j***@example.com\nDisplay Name    : J***\n"));
+
+    struct Case {
+        std::optional<QString> phone, email, name;
+        QString expected;
+    };
+    const Case cases[] = {
+        {std::nullopt, std::nullopt, std::nullopt,
+         QStringLiteral(
+             "\nUser Id         : u1\nPhone Number    : \nEmail Address   : \nDisplay Name    : \n")},
+        // Too short to show any part of it, an address without "@", empty values.
+        {QStringLiteral("123"), QStringLiteral("nobody"), QStringLiteral(""),
+         QStringLiteral("\nUser Id         : u1\nPhone Number    : ***\nEmail Address   : n***"
+                        "\nDisplay Name    : \n")},
+        {QStringLiteral("1234"), QStringLiteral("@host.org"), QStringLiteral("\u00c9lise"),
+         QStringLiteral("\nUser Id         : u1\nPhone Number    : *234\nEmail Address   : ***@host.org"
+                        "\nDisplay Name    : \u00c9***\n")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected.toStdString());
+        EXPECT_EQ((User{QStringLiteral("u1"), c.phone, c.email, c.name}.description()), c.expected);
+    }
 }

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QFileInfo>
 
 namespace {
 
@@ -27,6 +28,20 @@ TEST(FuzzCorpus, EveryInputThroughEveryReader) {
             SCOPED_TRACE(path.toStdString() + " " + reader.name);
             reader.read(body);
         }
+    }
+}
+
+// Each reader starts fuzzing from real answers of its own kind: the inputs in its folder of the
+// corpus, or the model fixture named after it.
+TEST(FuzzCorpus, EveryReaderHasSeeds) {
+    const QString top = QStringLiteral(ORVEL_SOURCE_DIR "/tests/fixtures");
+    for (const auto& reader : orvel::fuzz::modelReaders()) {
+        const QString name = QString::fromLatin1(reader.name);
+        const QString fixture =
+            top + QStringLiteral("/model/") + QString(name).replace(u'_', u'-') + QStringLiteral(".json");
+        const QStringList seeds =
+            QDir(top + QStringLiteral("/fuzz-corpus/") + name).entryList(QDir::Files | QDir::NoDotAndDotDot);
+        EXPECT_TRUE(QFileInfo::exists(fixture) || !seeds.isEmpty()) << reader.name << " has no seed";
     }
 }
 

@@ -1,9 +1,12 @@
 #include "platform/reactive/AnyPublisher.h" // before Qt headers (it names a local "emit")
 
-#include "platform/foundation/UserDefaults.h"
 #include "QtPrinters.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/UserDefaults.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -137,6 +140,66 @@ TEST_F(UserDefaultsTest, NonPropertyListValuesAreRefusedAndNothingChanges) {
     EXPECT_EQ(UserDefaults(path()).integer(QStringLiteral("k")), 1);
 }
 
+TEST_F(UserDefaultsTest, SettingsFileAndFolderAreOwnerOnly) {
+    const auto owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    const auto ownerFolder = owner | QFileDevice::ExeOwner;
+    const auto groupOrOther = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                              QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    const QString folder = QFileInfo(path()).absolutePath();
+
+    // A new folder and file.
+    UserDefaults created(path());
+    ASSERT_TRUE(created.setValue(QStringLiteral("k"), 1));
+    EXPECT_EQ(QFile::permissions(path()) & (owner | groupOrOther), owner);
+    EXPECT_EQ(QFile::permissions(folder) & (ownerFolder | groupOrOther), ownerFolder);
+
+    // A folder and file left wider by an earlier version are tightened by the next write.
+    ASSERT_TRUE(QFile::setPermissions(folder, ownerFolder | QFileDevice::ReadGroup | QFileDevice::ExeGroup |
+                                                  QFileDevice::ReadOther | QFileDevice::ExeOther));
+    ASSERT_TRUE(QFile::setPermissions(path(), owner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    UserDefaults existing(path());
+    ASSERT_TRUE(existing.setValue(QStringLiteral("k"), 2));
+    EXPECT_EQ(QFile::permissions(path()) & (owner | groupOrOther), owner);
+    EXPECT_EQ(QFile::permissions(folder) & (ownerFolder | groupOrOther), ownerFolder);
+    EXPECT_EQ(UserDefaults(path()).integer(QStringLiteral("k")), 2);
+}
+
+TEST_F(UserDefaultsTest, EachCorruptFileIsKeptTimeStampedUpToThree) {
+    FakeClock clock(QDateTime(QDate(2026, 12, 12), QTime(15, 30, 0), Qt::UTC));
+    const QString folder = QFileInfo(path()).absolutePath();
+    const QString name = QFileInfo(path()).fileName();
+    const auto corruptCopies = [&] {
+        return QDir(folder).entryList({name + QStringLiteral(".corrupt*")}, QDir::Files, QDir::Name);
+    };
+    for (int i = 0; i < 5; ++i) {
+        writeFile("broken " + QByteArray::number(i));
+        UserDefaults defaults(path(), clock);
+        EXPECT_FALSE(defaults.loadError().isEmpty());
+        clock.advance(std::chrono::minutes(1));
+    }
+    // The three newest, oldest first, each with what was in the file then; owner-only like the file.
+    const QStringList expected{name + QStringLiteral(".corrupt-20261212T153200Z"),
+                               name + QStringLiteral(".corrupt-20261212T153300Z"),
+                               name + QStringLiteral(".corrupt-20261212T153400Z")};
+    ASSERT_EQ(corruptCopies(), expected);
+    for (int i = 0; i < 3; ++i) {
+        const QString copy = QDir(folder).filePath(expected[i]);
+        EXPECT_EQ(readFile(copy), "broken " + QByteArray::number(i + 2));
+        EXPECT_EQ(QFile::permissions(copy) & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
+                  QFileDevice::Permissions());
+    }
+
+    // Two corruptions within the same second both stay.
+    writeFile("same second a");
+    UserDefaults first(path(), clock);
+    writeFile("same second b");
+    UserDefaults second(path(), clock);
+    const QStringList after = corruptCopies();
+    ASSERT_EQ(after.size(), 3);
+    EXPECT_EQ(readFile(QDir(folder).filePath(after[1])), "same second a");
+    EXPECT_EQ(readFile(QDir(folder).filePath(after[2])), "same second b");
+}
+
 TEST_F(UserDefaultsTest, CorruptFileIsReportedKeptAsideAndReadAsEmpty) {
     const QByteArray corruptions[] = {
         QByteArray("{\"IS_OPENED_AT_LEAST_ONE_TIME\": tru"), // cut off mid-write by an old writer
@@ -150,11 +213,19 @@ TEST_F(UserDefaultsTest, CorruptFileIsReportedKeptAsideAndReadAsEmpty) {
         UserDefaults defaults(path());
         EXPECT_FALSE(defaults.loadError().isEmpty());
         EXPECT_TRUE(defaults.keys().isEmpty());
-        EXPECT_EQ(readFile(path() + QStringLiteral(".corrupt")), bytes);
+        const auto newestCopy = [this] {
+            const QStringList copies =
+                QDir(QFileInfo(path()).absolutePath())
+                    .entryList({QFileInfo(path()).fileName() + QStringLiteral(".corrupt-*")}, QDir::Files,
+                               QDir::Name);
+            return copies.isEmpty() ? QByteArray()
+                                    : readFile(QFileInfo(path()).absoluteDir().filePath(copies.last()));
+        };
+        EXPECT_EQ(newestCopy(), bytes);
         EXPECT_EQ(readFile(path()), bytes) << "the file is only replaced by the next write";
         ASSERT_TRUE(defaults.setValue(QStringLiteral("k"), true));
         EXPECT_TRUE(UserDefaults(path()).boolValue(QStringLiteral("k")));
-        EXPECT_EQ(readFile(path() + QStringLiteral(".corrupt")), bytes);
+        EXPECT_EQ(newestCopy(), bytes);
     }
 }
 
@@ -179,6 +250,33 @@ TEST_F(UserDefaultsTest, UnwritableFolderKeepsTheValueInMemoryAndReportsIt) {
     EXPECT_TRUE(defaults.setValue(QStringLiteral("k"), 5));
     EXPECT_EQ(defaults.integer(QStringLiteral("k")), 5);
     EXPECT_FALSE(defaults.writeError().isEmpty());
+}
+
+QStringList g_warnings;
+
+TEST_F(UserDefaultsTest, AFileThatCannotBeWrittenIsWarnedAboutOncePerRun) {
+    writeFile("{}");
+    g_warnings.clear();
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+            if (type == QtWarningMsg)
+                g_warnings << text;
+        });
+    const QString unwritable = path() + QStringLiteral("/inside.json");
+    const QString otherUnwritable = path() + QStringLiteral("/other.json");
+    {
+        UserDefaults defaults(unwritable);
+        for (int i = 0; i < 3; ++i)
+            defaults.setValue(QStringLiteral("k"), i);
+        EXPECT_FALSE(defaults.writeError().isEmpty()) << "every failed write is still reported to the caller";
+    }
+    UserDefaults(unwritable).setValue(QStringLiteral("k"), 9); // a second instance on the same file
+    UserDefaults(otherUnwritable).setValue(QStringLiteral("k"), 1);
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(g_warnings.filter(QStringLiteral("cannot write")).size(), 2)
+        << g_warnings.join(u'\n').toStdString();
+    EXPECT_EQ(g_warnings.filter(unwritable).size(), 1);
+    EXPECT_EQ(g_warnings.filter(otherUnwritable).size(), 1);
 }
 
 TEST_F(UserDefaultsTest, ObserversSeeChangesInOrderAndStopWhenCancelled) {
