@@ -35,9 +35,9 @@
 
 namespace orvel::backend {
 
-using nlohmann::json;
 using httplib::Request;
 using httplib::Response;
+using nlohmann::json;
 
 namespace {
 
@@ -47,21 +47,82 @@ struct ApiError {
     std::string title, detail;
 };
 
+bool isValidUtf8(std::string_view text) {
+    size_t i = 0;
+    while (i < text.size()) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        size_t length = 0;
+        unsigned min = 0, cp = 0;
+        if (c < 0x80) {
+            ++i;
+            continue;
+        } else if ((c & 0xe0) == 0xc0) {
+            length = 2, min = 0x80, cp = c & 0x1f;
+        } else if ((c & 0xf0) == 0xe0) {
+            length = 3, min = 0x800, cp = c & 0x0f;
+        } else if ((c & 0xf8) == 0xf0) {
+            length = 4, min = 0x10000, cp = c & 0x07;
+        } else {
+            return false;
+        }
+        if (i + length > text.size())
+            return false;
+        for (size_t k = 1; k < length; ++k) {
+            const auto d = static_cast<unsigned char>(text[i + k]);
+            if ((d & 0xc0) != 0x80)
+                return false;
+            cp = (cp << 6) | (d & 0x3f);
+        }
+        if (cp < min || cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff))
+            return false;
+        i += length;
+    }
+    return true;
+}
+
+// The text as it may appear in an answer: bytes that are not UTF-8 are written as \xNN so a
+// message can quote what the client sent without making the answer itself invalid.
+std::string quotable(std::string_view text) {
+    if (isValidUtf8(text))
+        return std::string(text);
+    std::string out;
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c < 0x80) {
+            out += ch;
+        } else {
+            char buf[5];
+            std::snprintf(buf, sizeof buf, "\\x%02X", c);
+            out += buf;
+        }
+    }
+    return out;
+}
+
 json errorBody(const std::string& title, const std::string& detail) {
-    return {{"errors", json::array({{{"title", title}, {"detail", detail}}})}};
+    return {{"errors", json::array({{{"title", quotable(title)}, {"detail", quotable(detail)}}})}};
 }
 
 void sendJson(Response& res, const json& body, int status = 200) {
     res.status = status;
-    res.set_content(body.dump(), "application/json; charset=utf-8");
+    // Replacement characters rather than an exception should anything unchecked slip through.
+    res.set_content(body.dump(-1, ' ', false, json::error_handler_t::replace),
+                    "application/json; charset=utf-8");
 }
 
-[[noreturn]] void badRequest(const std::string& detail) { throw ApiError{400, "Bad request", detail}; }
-[[noreturn]] void notFound(const std::string& detail) { throw ApiError{404, "Not found", detail}; }
-[[noreturn]] void unauthorized(const std::string& detail) { throw ApiError{401, "Unauthorized", detail}; }
+[[noreturn]] void badRequest(const std::string& detail) {
+    throw ApiError{400, "Bad request", detail};
+}
+[[noreturn]] void notFound(const std::string& detail) {
+    throw ApiError{404, "Not found", detail};
+}
+[[noreturn]] void unauthorized(const std::string& detail) {
+    throw ApiError{401, "Unauthorized", detail};
+}
 
 Seconds systemNow() {
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
         .count();
 }
 
@@ -103,33 +164,65 @@ LatLng parseLocation(const std::string& text, const char* name) {
         if (lat && lng && *lat >= -90 && *lat <= 90 && *lng >= -180 && *lng <= 180)
             return {*lat, *lng};
     }
-    badRequest(std::string("The parameter '") + name + "' must be a latitude and a longitude, as in -37.81245,144.95951.");
+    badRequest(std::string("The parameter '") + name +
+               "' must be a latitude and a longitude, as in -37.81245,144.95951.");
 }
 
 double doubleParam(const Request& req, const char* name, double min, double max) {
     const auto v = parseDouble(param(req, name));
     if (!v || *v < min || *v > max)
-        badRequest(std::string("The parameter '") + name + "' must be a number from " + std::to_string(min) + " to " +
-                   std::to_string(max) + ".");
+        badRequest(std::string("The parameter '") + name + "' must be a number from " + std::to_string(min) +
+                   " to " + std::to_string(max) + ".");
     return *v;
 }
 
 long long integerParam(const std::string& text, const char* name, long long min, long long max) {
     const auto v = parseInteger(text);
     if (!v || *v < min || *v > max)
-        badRequest(std::string("The parameter '") + name + "' must be a whole number from " + std::to_string(min) +
-                   " to " + std::to_string(max) + ".");
+        badRequest(std::string("The parameter '") + name + "' must be a whole number from " +
+                   std::to_string(min) + " to " + std::to_string(max) + ".");
     return *v;
 }
 
 Seconds timeParam(const std::string& text, const char* name) {
     const auto t = parseWireTime(text);
     if (!t)
-        badRequest(std::string("The parameter '") + name + "' must be a time such as 2024-03-05T14:07:00+11:00.");
+        badRequest(std::string("The parameter '") + name +
+                   "' must be a time such as 2024-03-05T14:07:00+11:00.");
     return *t;
 }
 
+// Deepest nesting of arrays and objects a request body may have. Reading and writing JSON
+// recurses once per level, so a body nested far deeper would exhaust the worker's stack.
+constexpr int kMaxBodyDepth = 64;
+
+// True when the raw text opens more than `limit` arrays or objects inside one another. A flat
+// scan that skips string contents, so it is safe on any input, parsed or not.
+bool nestedDeeperThan(std::string_view text, int limit) {
+    int depth = 0;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit)
+                return true;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return false;
+}
+
 json parseBody(const Request& req) {
+    if (nestedDeeperThan(req.body, kMaxBodyDepth))
+        badRequest("The request body is nested more than " + std::to_string(kMaxBodyDepth) + " levels deep.");
     json body = json::parse(req.body, nullptr, false);
     if (body.is_discarded())
         badRequest("The request body is not JSON.");
@@ -141,6 +234,11 @@ const json* member(const json& object, const char* key) {
         return nullptr;
     const auto it = object.find(key);
     return it == object.end() ? nullptr : &*it;
+}
+
+bool isCoordinate(const json* lat, const json* lng) {
+    return lat && lng && lat->is_number() && lng->is_number() && std::abs(lat->get<double>()) <= 90 &&
+           std::abs(lng->get<double>()) <= 180;
 }
 
 std::string requiredString(const json& object, const char* key) {
@@ -155,7 +253,8 @@ std::vector<std::string> splitList(const std::string& text) {
     size_t start = 0;
     while (start <= text.size()) {
         const size_t comma = text.find(',', start);
-        const std::string item = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        const std::string item =
+            text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
         if (!item.empty())
             out.push_back(item);
         if (comma == std::string::npos)
@@ -165,7 +264,9 @@ std::vector<std::string> splitList(const std::string& text) {
     return out;
 }
 
-json point(LatLng p) { return {{"type", "Point"}, {"coordinates", {p.lng, p.lat}}}; }
+json point(LatLng p) {
+    return {{"type", "Point"}, {"coordinates", {p.lng, p.lat}}};
+}
 
 json routeJson(const Line& l) {
     return {{"id", l.id}, {"name", l.name}, {"color", l.colour}, {"nightService", l.night}};
@@ -212,7 +313,8 @@ FaultSpec parseFault(const std::string& text) {
         else if (part.rfind("status=", 0) == 0)
             f.status = static_cast<int>(integerParam(part.substr(7), "status", 400, 599));
         else
-            badRequest("Unknown fault '" + part + "': use delay=MS, status=CODE, drop, truncate or malformed.");
+            badRequest("Unknown fault '" + part +
+                       "': use delay=MS, status=CODE, drop, truncate or malformed.");
     }
     return f;
 }
@@ -238,6 +340,10 @@ void dropConnection(const Request& req) {
         }
     }
 }
+
+constexpr size_t kMaxPayloadBytes = 1024 * 1024;
+constexpr time_t kReadTimeoutSeconds = 5;
+constexpr int kDefaultWorkers = 64;
 
 const char* const kReasonCodes[][2] = {
     {"WRONG_DIRECTIONS", "The directions were wrong"},
@@ -306,11 +412,22 @@ struct Backend::Impl {
     }
 
     // ---- handler boundary ------------------------------------------------------------------------
+    // Every value is text the handlers may quote back; bytes that are not UTF-8 are refused up front.
+    static void requireUtf8(const Request& req) {
+        if (!isValidUtf8(req.path))
+            badRequest("The address '" + quotable(req.path) + "' is not valid UTF-8.");
+        for (const auto& [name, value] : req.params)
+            if (!isValidUtf8(name) || !isValidUtf8(value))
+                badRequest("The parameter '" + quotable(name) + "' has a value that is not valid UTF-8: '" +
+                           quotable(value) + "'.");
+    }
+
     using Handler = std::function<void(const Request&, Response&)>;
     httplib::Server::Handler wrap(Handler handler) {
         return [this, handler](const Request& req, Response& res) {
             FaultSpec fault;
             try {
+                requireUtf8(req);
                 fault = faultFor(req);
                 if (fault.delayMs > 0)
                     std::this_thread::sleep_for(std::chrono::milliseconds(fault.delayMs));
@@ -320,7 +437,8 @@ struct Backend::Impl {
                     return;
                 }
                 if (fault.status > 0) {
-                    sendJson(res, errorBody("Injected fault", "This status was asked for by the request."), fault.status);
+                    sendJson(res, errorBody("Injected fault", "This status was asked for by the request."),
+                             fault.status);
                 } else {
                     handler(req, res);
                 }
@@ -340,14 +458,13 @@ struct Backend::Impl {
                 auto body = std::make_shared<std::string>(std::move(res.body));
                 const std::string type = res.get_header_value("Content-Type");
                 res.body.clear();
-                res.set_content_provider(
-                    body->size(), type.empty() ? "application/json" : type.c_str(),
-                    [body](size_t offset, size_t, httplib::DataSink& sink) {
-                        // Half of the announced body, then the connection closes.
-                        if (offset == 0 && body->size() > 1)
-                            sink.write(body->data(), body->size() / 2);
-                        return false;
-                    });
+                res.set_content_provider(body->size(), type.empty() ? "application/json" : type.c_str(),
+                                         [body](size_t offset, size_t, httplib::DataSink& sink) {
+                                             // Half of the announced body, then the connection closes.
+                                             if (offset == 0 && body->size() > 1)
+                                                 sink.write(body->data(), body->size() / 2);
+                                             return false;
+                                         });
             }
             if (!options.quiet)
                 log(req.method + " " + req.path + " -> " + std::to_string(res.status));
@@ -362,33 +479,48 @@ struct Backend::Impl {
         s.Get("/api/points-of-interest", wrap([this](const Request& req, Response& res) { pois(req, res); }));
         s.Get(R"(/api/points-of-interest/([^/]+)/departures)",
               wrap([this](const Request& req, Response& res) { departures(req, res); }));
-        s.Get(R"(/api/points-of-interest/([^/]+))", wrap([this](const Request& req, Response& res) { poiDetails(req, res); }));
+        s.Get(R"(/api/points-of-interest/([^/]+))",
+              wrap([this](const Request& req, Response& res) { poiDetails(req, res); }));
         s.Get(R"(/api/runs/([^/]+))", wrap([this](const Request& req, Response& res) { run(req, res); }));
-        s.Get("/api/parking/locations", wrap([this](const Request& req, Response& res) { parkingList(req, res); }));
+        s.Get("/api/parking/locations",
+              wrap([this](const Request& req, Response& res) { parkingList(req, res); }));
         s.Get(R"(/api/parking/locations/([^/]+)/([^/]+))",
               wrap([this](const Request& req, Response& res) { parkingDetails(req, res); }));
-        s.Get("/api/places/search", wrap([this](const Request& req, Response& res) { placeSearch(req, res); }));
+        s.Get("/api/places/search",
+              wrap([this](const Request& req, Response& res) { placeSearch(req, res); }));
         s.Get("/api/places/at", wrap([this](const Request& req, Response& res) { placeAt(req, res); }));
         s.Get("/api/journeys", wrap([this](const Request& req, Response& res) { journeys(req, res); }));
-        s.Post(R"(/api/routes/([^/]*)/locations)", wrap([this](const Request& req, Response& res) { breadcrumbs(req, res); }));
-        s.Post(R"(/api/routes/([^/]*)/feedback)", wrap([this](const Request& req, Response& res) { feedback(req, res); }));
-        s.Get("/api/user/favourites", wrap([this](const Request& req, Response& res) { getFavourites(req, res); }));
-        s.Put("/api/user/favourites", wrap([this](const Request& req, Response& res) { putFavourites(req, res); }));
-        s.Post("/api/authenticate", wrap([this](const Request& req, Response& res) { authenticate(req, res); }));
+        s.Post(R"(/api/routes/([^/]*)/locations)",
+               wrap([this](const Request& req, Response& res) { breadcrumbs(req, res); }));
+        s.Post(R"(/api/routes/([^/]*)/feedback)",
+               wrap([this](const Request& req, Response& res) { feedback(req, res); }));
+        s.Get("/api/user/favourites",
+              wrap([this](const Request& req, Response& res) { getFavourites(req, res); }));
+        s.Put("/api/user/favourites",
+              wrap([this](const Request& req, Response& res) { putFavourites(req, res); }));
+        s.Post("/api/authenticate",
+               wrap([this](const Request& req, Response& res) { authenticate(req, res); }));
 
-        s.Post("/identity/v1/verifications", wrap([this](const Request& req, Response& res) { sendCode(req, res); }));
+        s.Post("/identity/v1/verifications",
+               wrap([this](const Request& req, Response& res) { sendCode(req, res); }));
         s.Post("/identity/v1/sign-in", wrap([this](const Request& req, Response& res) { signIn(req, res); }));
         s.Post("/identity/v1/token", wrap([this](const Request& req, Response& res) { refresh(req, res); }));
         s.Get("/identity/v1/user", wrap([this](const Request& req, Response& res) { getUser(req, res); }));
-        s.Patch("/identity/v1/user", wrap([this](const Request& req, Response& res) { updateUser(req, res); }));
-        s.Delete("/identity/v1/user", wrap([this](const Request& req, Response& res) { deleteUser(req, res); }));
-        s.Post("/identity/v1/sign-out", wrap([this](const Request& req, Response& res) { signOut(req, res); }));
+        s.Patch("/identity/v1/user",
+                wrap([this](const Request& req, Response& res) { updateUser(req, res); }));
+        s.Delete("/identity/v1/user",
+                 wrap([this](const Request& req, Response& res) { deleteUser(req, res); }));
+        s.Post("/identity/v1/sign-out",
+               wrap([this](const Request& req, Response& res) { signOut(req, res); }));
 
-        s.Get(R"(/map/styles/([a-z-]+)\.json)", wrap([this](const Request& req, Response& res) { style(req, res); }));
-        s.Get("/map/data/region.geojson", wrap([this](const Request& req, Response& res) { baseMap(req, res); }));
+        s.Get(R"(/map/styles/([a-z-]+)\.json)",
+              wrap([this](const Request& req, Response& res) { style(req, res); }));
+        s.Get("/map/data/region.geojson",
+              wrap([this](const Request& req, Response& res) { baseMap(req, res); }));
 
         s.Get("/test/feedback", wrap([this](const Request& req, Response& res) { testFeedback(req, res); }));
-        s.Get("/test/breadcrumbs", wrap([this](const Request& req, Response& res) { testBreadcrumbs(req, res); }));
+        s.Get("/test/breadcrumbs",
+              wrap([this](const Request& req, Response& res) { testBreadcrumbs(req, res); }));
         s.Post("/test/faults", wrap([this](const Request& req, Response& res) { armFault(req, res); }));
         s.Delete("/test/faults", wrap([this](const Request& req, Response& res) { clearFaults(req, res); }));
 
@@ -404,13 +536,16 @@ struct Backend::Impl {
             sendJson(res, errorBody("Server error", "The request could not be completed."), 500);
         });
         s.set_tcp_nodelay(true); // small JSON answers must not wait for delayed acknowledgements
-        s.set_payload_max_length(4 * 1024 * 1024);
-        s.set_read_timeout(30, 0);
-        s.set_write_timeout(30, 0);
-        if (options.threads > 0) {
-            const size_t n = static_cast<size_t>(options.threads);
-            s.new_task_queue = [n] { return new httplib::ThreadPool(n); };
-        }
+        // A client that stops sending mid-request (or announces a body it never sends) holds a
+        // worker only until the read timeout; the pool is large enough that a handful of such
+        // clients cannot occupy every worker meanwhile. Headers are capped by the library (8 KiB).
+        s.set_payload_max_length(kMaxPayloadBytes);
+        s.set_read_timeout(kReadTimeoutSeconds, 0);
+        s.set_write_timeout(10, 0);
+        s.set_keep_alive_timeout(kReadTimeoutSeconds);
+        s.set_keep_alive_max_count(1000);
+        const size_t n = static_cast<size_t>(options.threads > 0 ? options.threads : kDefaultWorkers);
+        s.new_task_queue = [n] { return new httplib::ThreadPool(n); };
     }
 
     // ---- launch configuration --------------------------------------------------------------------
@@ -421,31 +556,33 @@ struct Backend::Impl {
         json reasons = json::array();
         for (const auto& r : kReasonCodes)
             reasons.push_back({{"code", r[0]}, {"codeDescription", r[1]}});
-        json doc = {
-            {"ios", {{"currentVersion", options.currentVersion}, {"minVersion", options.minVersion}, {"denylist", options.denylist}}},
-            {"defaultZoomLevel", 14.0},
-            {"minimumPollingIntervalSec", 30},
-            {"searchPaddingPercent", 0.7},
-            {"requeryPaddingTolerancePercent", 0.7},
-            {"gpsUpdateIntervalSec", 5.0},
-            {"gpsUpdateDistanceMeters", 5.0},
-            {"id", "sample-" + flavour},
-            {"features",
-             {{"turnByTurn",
-               {{"zoom", 17.0},
-                {"tilt", 45.0},
-                {"zoomInitial", 16.0},
-                {"tiltInitial", 30.0},
-                {"destinationCompleteMeters", 30.0},
-                {"reroutingDeviationMeters", 30.0},
-                {"announcementDistanceMeters", 10.0},
-                {"stepCompleteRangeMeters", 10.0},
-                {"feedback", {{"reasonCodes", reasons}}},
-                {"positionRecordingIntervalSec", 15.0},
-                {"positionRecordingBatchIntervalSec", 60.0}}},
-              {"parking", json::object()},
-              {"favourites", json::object()},
-              {"offersAndDiscounts", json::object()}}}};
+        json doc = {{"ios",
+                     {{"currentVersion", options.currentVersion},
+                      {"minVersion", options.minVersion},
+                      {"denylist", options.denylist}}},
+                    {"defaultZoomLevel", 14.0},
+                    {"minimumPollingIntervalSec", 30},
+                    {"searchPaddingPercent", 0.7},
+                    {"requeryPaddingTolerancePercent", 0.7},
+                    {"gpsUpdateIntervalSec", 5.0},
+                    {"gpsUpdateDistanceMeters", 5.0},
+                    {"id", "sample-" + flavour},
+                    {"features",
+                     {{"turnByTurn",
+                       {{"zoom", 17.0},
+                        {"tilt", 45.0},
+                        {"zoomInitial", 16.0},
+                        {"tiltInitial", 30.0},
+                        {"destinationCompleteMeters", 30.0},
+                        {"reroutingDeviationMeters", 30.0},
+                        {"announcementDistanceMeters", 10.0},
+                        {"stepCompleteRangeMeters", 10.0},
+                        {"feedback", {{"reasonCodes", reasons}}},
+                        {"positionRecordingIntervalSec", 15.0},
+                        {"positionRecordingBatchIntervalSec", 60.0}}},
+                      {"parking", json::object()},
+                      {"favourites", json::object()},
+                      {"offersAndDiscounts", json::object()}}}};
         sendJson(res, doc);
     }
 
@@ -454,7 +591,11 @@ struct Backend::Impl {
         return {{"type", "Feature"},
                 {"id", s.id},
                 {"geometry", point(s.pos)},
-                {"properties", {{"property-identifier", "point_of_interest"}, {"type", s.type}, {"id", s.id}, {"name", s.name}}}};
+                {"properties",
+                 {{"property-identifier", "point_of_interest"},
+                  {"type", s.type},
+                  {"id", s.id},
+                  {"name", s.name}}}};
     }
 
     void pois(const Request& req, Response& res) {
@@ -487,7 +628,8 @@ struct Backend::Impl {
             if (typeOk && zoomOk && d <= static_cast<double>(radius))
                 found.push_back({d, &s});
         }
-        std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::stable_sort(found.begin(), found.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
         if (found.size() > limit)
             found.resize(limit);
         json features = json::array();
@@ -522,15 +664,18 @@ struct Backend::Impl {
     }
 
     static std::string runIdFor(const Line& l, int direction, Seconds midnight, int start) {
-        const CivilTime c = civilFromSeconds(midnight + 12 * 3600 + regionOffsetSeconds(midnight + 12 * 3600));
+        const CivilTime c =
+            civilFromSeconds(midnight + 12 * 3600 + regionOffsetSeconds(midnight + 12 * 3600));
         char buf[96];
-        std::snprintf(buf, sizeof buf, "%s_%d_%04d%02d%02d_%d", l.id.c_str(), direction, c.year, c.month, c.day, start);
+        std::snprintf(buf, sizeof buf, "%s_%d_%04d%02d%02d_%d", l.id.c_str(), direction, c.year, c.month,
+                      c.day, start);
         return buf;
     }
 
     void departures(const Request& req, Response& res) {
         const Stop& s = stopOr404(req.matches[1]);
-        const long long limit = req.has_param("limit") ? integerParam(req.get_param_value("limit"), "limit", 1, 200) : 20;
+        const long long limit =
+            req.has_param("limit") ? integerParam(req.get_param_value("limit"), "limit", 1, 200) : 20;
         std::set<std::string> wanted;
         if (auto r = optionalParam(req, "routes"))
             for (const std::string& id : splitList(*r))
@@ -622,7 +767,9 @@ struct Backend::Impl {
         const int direction = std::stoi(m[2]);
         CivilTime day{std::stoi(m[3]), std::stoi(m[4]), std::stoi(m[5]), 0, 0, 0};
         const int start = std::stoi(m[6]);
-        if (li < 0 || day.month < 1 || day.month > 12 || day.day < 1 || day.day > 31)
+        if (!isCalendarDate(day.year, day.month, day.day))
+            badRequest("The run id '" + runId + "' names a day that does not exist.");
+        if (li < 0)
             notFound("No run with the id '" + runId + "'.");
         const Seconds midnight = regionLocalToUtc(day);
         const std::vector<int> starts = region.tripStarts(li, regionWeekday(midnight + 12 * 3600));
@@ -720,7 +867,8 @@ struct Backend::Impl {
                 continue;
             found.push_back({d, &p});
         }
-        std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::stable_sort(found.begin(), found.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
         if (found.size() > limit)
             found.resize(limit);
         json features = json::array();
@@ -762,7 +910,10 @@ struct Backend::Impl {
                 props["free-bays"] = region.freeBays(*p, w.start);
             if (p->offStreet)
                 props["opening-hours"] = openingHoursJson(*p);
-            features.push_back({{"type", "Feature"}, {"id", std::string(typeText(*p)) + "_" + p->id}, {"geometry", geometry}, {"properties", props}});
+            features.push_back({{"type", "Feature"},
+                                {"id", std::string(typeText(*p)) + "_" + p->id},
+                                {"geometry", geometry},
+                                {"properties", props}});
         }
         sendJson(res, {{"type", "FeatureCollection"}, {"features", features}});
     }
@@ -896,7 +1047,8 @@ struct Backend::Impl {
             const int node = region.nearestNode(at);
             std::string street;
             for (int ei : region.adjacency[static_cast<size_t>(node)]) {
-                street = region.streets[static_cast<size_t>(region.edges[static_cast<size_t>(ei)].street)].name;
+                street =
+                    region.streets[static_cast<size_t>(region.edges[static_cast<size_t>(ei)].street)].name;
                 break;
             }
             const int number = 1 + static_cast<int>(stableHash(std::to_string(node)) % 200);
@@ -912,7 +1064,8 @@ struct Backend::Impl {
                 if (d <= 300)
                     close.push_back({d, &p});
             }
-            std::stable_sort(close.begin(), close.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+            std::stable_sort(close.begin(), close.end(),
+                             [](const auto& a, const auto& b) { return a.first < b.first; });
             for (size_t i = 0; i < close.size() && i < 4; ++i)
                 features.push_back(placeFeature(*close[i].second));
         }
@@ -935,15 +1088,19 @@ struct Backend::Impl {
                 badRequest("The parameter 'profile' must be maas_fastest, maas_quietest or maas_flattest.");
             q.profile = *p;
         }
-        static const std::set<std::string> known = {"all", "public_transport", "walk", "bicycle", "road", "unknown"};
+        static const std::set<std::string> known = {"all",  "public_transport", "walk", "bicycle",
+                                                    "road", "unknown"};
         q.transportTypes = splitList(param(req, "transportTypes"));
         if (q.transportTypes.empty())
             badRequest("The parameter 'transportTypes' must name at least one transport type.");
         for (const std::string& t : q.transportTypes)
             if (!known.count(t))
                 badRequest("Unknown transport type '" + t + "'.");
-        if (distanceMeters(q.from, region.frame.centre) > 20000 || distanceMeters(q.to, region.frame.centre) > 20000) {
-            sendJson(res, {{"journeys", json::array()}, {"routes", json::array()}, {"disruptions", json::array()}});
+        if (distanceMeters(q.from, region.frame.centre) > 20000 ||
+            distanceMeters(q.to, region.frame.centre) > 20000) {
+            sendJson(
+                res,
+                {{"journeys", json::array()}, {"routes", json::array()}, {"disruptions", json::array()}});
             return;
         }
         sendJson(res, planJourneys(region, q));
@@ -966,8 +1123,9 @@ struct Backend::Impl {
             const json* loc = member(c, "location");
             const json* lat = loc ? member(*loc, "latitude") : nullptr;
             const json* lng = loc ? member(*loc, "longitude") : nullptr;
-            if (!lat || !lng || !lat->is_number() || !lng->is_number())
-                badRequest("Every breadcrumb needs a location with a numeric latitude and longitude.");
+            if (!isCoordinate(lat, lng))
+                badRequest("Every breadcrumb needs a location with a latitude from -90 to 90 and a longitude "
+                           "from -180 to 180.");
             const json* ts = member(c, "recordedTimestamp");
             if (!ts || !ts->is_string() || !parseWireTime(ts->get<std::string>()))
                 badRequest("Every breadcrumb needs a 'recordedTimestamp' such as 2024-03-05T14:07:45+11:00.");
@@ -982,9 +1140,13 @@ struct Backend::Impl {
             badRequest("The route id is missing from the address.");
         const json body = parseBody(req);
         const json* score = member(body, "score");
-        if (!score || !score->is_number_integer() || score->get<long long>() < 0 || score->get<long long>() > 10)
+        if (!score || !score->is_number_integer() || score->get<long long>() < 0 ||
+            score->get<long long>() > 10)
             badRequest("The member 'score' must be a whole number from 0 to 10.");
-        requiredString(body, "code");
+        const std::string code = requiredString(body, "code");
+        if (std::none_of(std::begin(kReasonCodes), std::end(kReasonCodes),
+                         [&](const auto& r) { return code == r[0]; }))
+            badRequest("The member 'code' must be one of the reason codes of /api/app-config.");
         if (requiredString(body, "comments").size() > 4000)
             badRequest("The comments may hold at most 4000 characters.");
         storage->addFeedback(routeId, body.dump(), now(req));
@@ -999,7 +1161,8 @@ struct Backend::Impl {
     void testFeedback(const Request& req, Response& res) {
         requireTestMode();
         json items = json::array();
-        for (const auto& [route, body] : storage->feedback(req.has_param("routeId") ? req.get_param_value("routeId") : ""))
+        for (const auto& [route, body] :
+             storage->feedback(req.has_param("routeId") ? req.get_param_value("routeId") : ""))
             items.push_back({{"routeId", route}, {"body", json::parse(body, nullptr, false)}});
         sendJson(res, {{"feedback", items}});
     }
@@ -1035,6 +1198,8 @@ struct Backend::Impl {
     }
 
     // ---- identity and tokens ---------------------------------------------------------------------
+    // Token lifetimes and code expiry follow the server's own clock, never the test clock a
+    // request may pin: a client must not decide whether its token has expired.
     static std::string bearerOf(const Request& req) {
         // A value added to an existing Authorization header arrives comma-joined; take the bearer part.
         const std::string header = req.get_header_value("Authorization");
@@ -1055,14 +1220,9 @@ struct Backend::Impl {
     }
 
     std::string idTokenFor(const UserRecord& u, Seconds now) const {
-        json claims = {{"iss", "orvel-sample-identity"},
-                       {"aud", "orvel"},
-                       {"sub", u.uid},
-                       {"user_id", u.uid},
-                       {"phone_number", u.phone},
-                       {"iat", now},
-                       {"exp", now + 3600},
-                       {"nonce", randomHex(6)}};
+        json claims = {
+            {"iss", "orvel-sample-identity"}, {"aud", "orvel"}, {"sub", u.uid},      {"user_id", u.uid},
+            {"phone_number", u.phone},        {"iat", now},     {"exp", now + 3600}, {"nonce", randomHex(6)}};
         if (!u.displayName.empty())
             claims["name"] = u.displayName;
         if (!u.email.empty())
@@ -1073,7 +1233,7 @@ struct Backend::Impl {
     // The user of a valid ID token in the Authorization header, or 401.
     UserRecord userOfIdToken(const Request& req) {
         const std::string token = bearerOf(req);
-        const auto claims = idTokens->verify(token, "orvel", now(req));
+        const auto claims = idTokens->verify(token, "orvel", systemNow());
         if (!claims)
             unauthorized("A valid ID token is required.");
         const auto user = storage->user((*claims)["sub"].get<std::string>());
@@ -1095,13 +1255,15 @@ struct Backend::Impl {
             unsigned char bytes[4];
             if (RAND_bytes(bytes, sizeof bytes) != 1)
                 throw std::runtime_error("no random bytes available");
-            const unsigned v = (static_cast<unsigned>(bytes[0]) << 24 | static_cast<unsigned>(bytes[1]) << 16 |
-                                static_cast<unsigned>(bytes[2]) << 8 | bytes[3]) % 1000000u;
+            const unsigned v =
+                (static_cast<unsigned>(bytes[0]) << 24 | static_cast<unsigned>(bytes[1]) << 16 |
+                 static_cast<unsigned>(bytes[2]) << 8 | bytes[3]) %
+                1000000u;
             char buf[8];
             std::snprintf(buf, sizeof buf, "%06u", v);
             code = buf;
         }
-        const std::string id = storage->createVerification(phone, code, now(req) + 600);
+        const std::string id = storage->createVerification(phone, code, systemNow() + 600);
         log("identity: verification code for " + phone + " is " + code);
         sendJson(res, {{"verificationId", id}});
     }
@@ -1118,7 +1280,7 @@ struct Backend::Impl {
         const std::string id = requiredString(body, "verificationId");
         const std::string code = requiredString(body, "code");
         std::string phone;
-        switch (storage->checkVerification(id, code, now(req), phone)) {
+        switch (storage->checkVerification(id, code, systemNow(), phone)) {
         case Storage::CodeCheck::Unknown:
             badRequest("The verification id is unknown or already used.");
         case Storage::CodeCheck::Expired:
@@ -1128,7 +1290,7 @@ struct Backend::Impl {
         case Storage::CodeCheck::Ok:
             break;
         }
-        sendJson(res, session(storage->userForPhone(phone), now(req), true));
+        sendJson(res, session(storage->userForPhone(phone), systemNow(), true));
     }
 
     void refresh(const Request& req, Response& res) {
@@ -1137,10 +1299,12 @@ struct Backend::Impl {
         const auto user = uid ? storage->user(*uid) : std::nullopt;
         if (!user)
             unauthorized("The refresh token is not valid.");
-        sendJson(res, session(*user, now(req), false));
+        sendJson(res, session(*user, systemNow(), false));
     }
 
-    void getUser(const Request& req, Response& res) { sendJson(res, {{"user", userJson(userOfIdToken(req))}}); }
+    void getUser(const Request& req, Response& res) {
+        sendJson(res, {{"user", userJson(userOfIdToken(req))}});
+    }
 
     void updateUser(const Request& req, Response& res) {
         const UserRecord u = userOfIdToken(req);
@@ -1153,7 +1317,8 @@ struct Backend::Impl {
         }
         if (const json* e = member(body, "email")) {
             static const std::regex shape(R"(^[^@\s]+@[^@\s]+\.[^@\s]+$)");
-            if (!e->is_string() || e->get<std::string>().size() > 254 || !std::regex_match(e->get<std::string>(), shape))
+            if (!e->is_string() || e->get<std::string>().size() > 254 ||
+                !std::regex_match(e->get<std::string>(), shape))
                 badRequest("The member 'email' must be an e-mail address.");
             email = e->get<std::string>();
         }
@@ -1177,20 +1342,24 @@ struct Backend::Impl {
         const json body = parseBody(req);
         if (requiredString(body, "method") != "maas-firebase")
             badRequest("The member 'method' must be maas-firebase.");
-        const auto claims = idTokens->verify(requiredString(body, "jwtToken"), "orvel", now(req));
+        const auto claims = idTokens->verify(requiredString(body, "jwtToken"), "orvel", systemNow());
         if (!claims)
             unauthorized("The ID token is not valid or has expired.");
         const std::string uid = (*claims)["sub"].get<std::string>();
         if (!storage->user(uid))
             unauthorized("The account of this token no longer exists.");
-        const Seconds t = now(req);
-        const std::string bearer =
-            bearerTokens->sign({{"iss", "orvel-sample-backend"}, {"aud", "orvel-api"}, {"sub", uid}, {"iat", t}, {"exp", t + 3600}, {"nonce", randomHex(6)}});
+        const Seconds t = systemNow();
+        const std::string bearer = bearerTokens->sign({{"iss", "orvel-sample-backend"},
+                                                       {"aud", "orvel-api"},
+                                                       {"sub", uid},
+                                                       {"iat", t},
+                                                       {"exp", t + 3600},
+                                                       {"nonce", randomHex(6)}});
         sendJson(res, {{"jwtToken", bearer}});
     }
 
     std::string apiUser(const Request& req) {
-        const auto claims = bearerTokens->verify(bearerOf(req), "orvel-api", now(req));
+        const auto claims = bearerTokens->verify(bearerOf(req), "orvel-api", systemNow());
         if (!claims)
             unauthorized("A valid bearer token is required.");
         const std::string uid = (*claims)["sub"].get<std::string>();
@@ -1230,8 +1399,9 @@ struct Backend::Impl {
         const json* c = member(e, "coordinate");
         const json* lat = c ? member(*c, "latitude") : nullptr;
         const json* lng = c ? member(*c, "longitude") : nullptr;
-        if (!lat || !lng || !lat->is_number() || !lng->is_number())
-            badRequest("A favourite place needs a 'coordinate' with a numeric latitude and longitude.");
+        if (!isCoordinate(lat, lng))
+            badRequest("A favourite place needs a 'coordinate' with a latitude from -90 to 90 and a "
+                       "longitude from -180 to 180.");
     }
 
     void putFavourites(const Request& req, Response& res) {
@@ -1259,7 +1429,10 @@ struct Backend::Impl {
     void baseMap(const Request&, Response& res) { sendJson(res, baseMapData(region)); }
 };
 
-Backend::Backend(BackendOptions options) : impl_(std::make_unique<Impl>()) { impl_->options = std::move(options); }
+Backend::Backend(BackendOptions options)
+    : impl_(std::make_unique<Impl>()) {
+    impl_->options = std::move(options);
+}
 
 Backend::~Backend() {
     stop();
@@ -1297,16 +1470,19 @@ bool Backend::start(std::string& error) {
     d.region = generateRegion(d.options.flavour);
     addExtraStops(d.region, d.options.extraStops);
 
-    const std::string cert = d.options.certFile.empty() ? std::string(ORVEL_BACKEND_TLS_DIR) + "/cert.pem" : d.options.certFile;
-    const std::string key = d.options.keyFile.empty() ? std::string(ORVEL_BACKEND_TLS_DIR) + "/key.pem" : d.options.keyFile;
+    const std::string cert =
+        d.options.certFile.empty() ? std::string(ORVEL_BACKEND_TLS_DIR) + "/cert.pem" : d.options.certFile;
+    const std::string key =
+        d.options.keyFile.empty() ? std::string(ORVEL_BACKEND_TLS_DIR) + "/key.pem" : d.options.keyFile;
     d.https = std::make_unique<httplib::SSLServer>(cert.c_str(), key.c_str());
     if (!d.https->is_valid()) {
         error = "cannot load the TLS certificate " + cert + " and key " + key;
         return false;
     }
     d.route(*d.https);
-    d.httpsPort = d.options.port == 0 ? d.https->bind_to_any_port("127.0.0.1")
-                                      : (d.https->bind_to_port("127.0.0.1", d.options.port) ? d.options.port : -1);
+    d.httpsPort = d.options.port == 0
+                      ? d.https->bind_to_any_port("127.0.0.1")
+                      : (d.https->bind_to_port("127.0.0.1", d.options.port) ? d.options.port : -1);
     if (d.httpsPort <= 0) {
         error = "cannot listen on 127.0.0.1:" + std::to_string(d.options.port);
         return false;
@@ -1345,8 +1521,12 @@ void Backend::wait() {
         impl_->httpThread.join();
 }
 
-int Backend::httpsPort() const { return impl_->httpsPort; }
-int Backend::httpPort() const { return impl_->httpPort; }
+int Backend::httpsPort() const {
+    return impl_->httpsPort;
+}
+int Backend::httpPort() const {
+    return impl_->httpPort;
+}
 
 bool parseBackendArguments(int argc, char** argv, BackendOptions& o, std::string& error) {
     for (int i = 1; i < argc; ++i) {
@@ -1443,8 +1623,6 @@ bool parseBackendArguments(int argc, char** argv, BackendOptions& o, std::string
             return false;
         }
     }
-    if (std::getenv("ORVEL_TEST_MODE") && std::string(std::getenv("ORVEL_TEST_MODE")) == "1")
-        o.testMode = true;
     return true;
 }
 

@@ -9,17 +9,17 @@ namespace orvel::backend {
 
 struct BackendOptions {
     std::string flavour = "orvel";
-    int port = 0;     // HTTPS; 0 picks a free port
-    int httpPort = 0; // plain HTTP; 0 picks a free port, -1 serves none
-    std::string dataDir; // SQLite file lives here; empty: a fresh temporary directory
+    int port = 0;          // HTTPS; 0 picks a free port
+    int httpPort = 0;      // plain HTTP; 0 picks a free port, -1 serves none
+    std::string dataDir;   // SQLite file lives here; empty: a fresh temporary directory
     bool testMode = false; // accepts fault requests and serves the /test/ read-back paths
     std::string minVersion = "1.0";
     std::string currentVersion = "1.0";
     std::vector<std::string> denylist;
     std::string certFile, keyFile; // default: the pair generated at build time
-    int threads = 0;              // worker threads per server; 0 = the library default
-    bool quiet = false;           // no request log lines
-    int extraStops = 0;           // synthetic bus stops added along the streets (load measurements)
+    int threads = 0;               // worker threads per server; 0 = 64
+    bool quiet = false;            // no request log lines
+    int extraStops = 0;            // synthetic bus stops added along the streets (load measurements)
 };
 
 class Backend {

@@ -18,8 +18,8 @@ const char* const kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvw
 std::string hmac(const std::string& key, const std::string& data) {
     unsigned char out[EVP_MAX_MD_SIZE];
     unsigned int len = 0;
-    HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()), reinterpret_cast<const unsigned char*>(data.data()),
-         data.size(), out, &len);
+    HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()),
+         reinterpret_cast<const unsigned char*>(data.data()), data.size(), out, &len);
     return std::string(reinterpret_cast<const char*>(out), len);
 }
 } // namespace
@@ -28,7 +28,8 @@ std::string base64UrlEncode(const std::string& bytes) {
     std::string out;
     size_t i = 0;
     while (i + 2 < bytes.size()) {
-        const unsigned v = (static_cast<unsigned char>(bytes[i]) << 16) | (static_cast<unsigned char>(bytes[i + 1]) << 8) |
+        const unsigned v = (static_cast<unsigned char>(bytes[i]) << 16) |
+                           (static_cast<unsigned char>(bytes[i + 1]) << 8) |
                            static_cast<unsigned char>(bytes[i + 2]);
         out += kAlphabet[(v >> 18) & 63];
         out += kAlphabet[(v >> 12) & 63];
@@ -42,7 +43,8 @@ std::string base64UrlEncode(const std::string& bytes) {
         out += kAlphabet[(v >> 18) & 63];
         out += kAlphabet[(v >> 12) & 63];
     } else if (rest == 2) {
-        const unsigned v = (static_cast<unsigned char>(bytes[i]) << 16) | (static_cast<unsigned char>(bytes[i + 1]) << 8);
+        const unsigned v =
+            (static_cast<unsigned char>(bytes[i]) << 16) | (static_cast<unsigned char>(bytes[i + 1]) << 8);
         out += kAlphabet[(v >> 18) & 63];
         out += kAlphabet[(v >> 12) & 63];
         out += kAlphabet[(v >> 6) & 63];
@@ -77,10 +79,15 @@ std::optional<std::string> base64UrlDecode(const std::string& text) {
     }
     if (bits >= 6)
         return std::nullopt; // a single dangling character is not valid base64
+    // The bits left over after the last whole byte must be zero, as the encoder writes them;
+    // otherwise several spellings would decode to the same bytes.
+    if ((v & ((1u << bits) - 1)) != 0)
+        return std::nullopt;
     return out;
 }
 
-TokenSigner::TokenSigner(std::string key) : key_(std::move(key)) {}
+TokenSigner::TokenSigner(std::string key)
+    : key_(std::move(key)) {}
 
 std::string TokenSigner::sign(const nlohmann::json& claims) const {
     const std::string header = base64UrlEncode(R"({"alg":"HS256","typ":"JWT"})");

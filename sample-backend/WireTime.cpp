@@ -8,7 +8,8 @@ std::int64_t daysFromCivil(int y, int m, int d) {
     y -= m <= 2;
     const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
     const unsigned yoe = static_cast<unsigned>(y - era * 400);
-    const unsigned doy = (153 * static_cast<unsigned>(m + (m > 2 ? -3 : 9)) + 2) / 5 + static_cast<unsigned>(d) - 1;
+    const unsigned doy =
+        (153 * static_cast<unsigned>(m + (m > 2 ? -3 : 9)) + 2) / 5 + static_cast<unsigned>(d) - 1;
     const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
     return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
 }
@@ -85,11 +86,11 @@ std::string formatRegionTime(Seconds utc, RegionTimeForm form) {
     const CivilTime c = civilFromSeconds(utc + offset);
     char buf[40];
     if (form == RegionTimeForm::travelEstimate)
-        std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.0+%02d%02d", c.year, c.month, c.day, c.hour,
-                      c.minute, c.second, offset / 3600, offset % 3600 / 60);
+        std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.0+%02d%02d", c.year, c.month, c.day,
+                      c.hour, c.minute, c.second, offset / 3600, offset % 3600 / 60);
     else
-        std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d+%02d:%02d", c.year, c.month, c.day, c.hour,
-                      c.minute, c.second, offset / 3600, offset % 3600 / 60);
+        std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d+%02d:%02d", c.year, c.month, c.day,
+                      c.hour, c.minute, c.second, offset / 3600, offset % 3600 / 60);
     return buf;
 }
 
@@ -108,11 +109,18 @@ bool digits(std::string_view s, size_t pos, size_t n, int& out) {
 }
 } // namespace
 
+bool isCalendarDate(int year, int month, int day) {
+    if (year < 1 || month < 1 || month > 12 || day < 1 || day > 31)
+        return false;
+    const CivilTime c = civilFromSeconds(daysFromCivil(year, month, day) * 86400);
+    return c.year == year && c.month == month && c.day == day;
+}
+
 std::optional<Seconds> parseWireTime(std::string_view t) {
     CivilTime c;
-    if (!digits(t, 0, 4, c.year) || t.size() < 16 || t[4] != '-' || !digits(t, 5, 2, c.month) || t[7] != '-' ||
-        !digits(t, 8, 2, c.day) || (t[10] != 'T' && t[10] != 't') || !digits(t, 11, 2, c.hour) || t[13] != ':' ||
-        !digits(t, 14, 2, c.minute))
+    if (!digits(t, 0, 4, c.year) || t.size() < 16 || t[4] != '-' || !digits(t, 5, 2, c.month) ||
+        t[7] != '-' || !digits(t, 8, 2, c.day) || (t[10] != 'T' && t[10] != 't') ||
+        !digits(t, 11, 2, c.hour) || t[13] != ':' || !digits(t, 14, 2, c.minute))
         return std::nullopt;
     size_t pos = 16;
     if (pos < t.size() && t[pos] == ':') {
@@ -125,7 +133,7 @@ std::optional<Seconds> parseWireTime(std::string_view t) {
                 ++pos;
         }
     }
-    if (c.month < 1 || c.month > 12 || c.day < 1 || c.day > 31 || c.hour > 23 || c.minute > 59 || c.second > 60)
+    if (!isCalendarDate(c.year, c.month, c.day) || c.hour > 23 || c.minute > 59 || c.second > 60)
         return std::nullopt;
     int offset = 0;
     if (pos >= t.size())

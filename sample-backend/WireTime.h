@@ -17,6 +17,8 @@ struct CivilTime {
 };
 
 std::int64_t daysFromCivil(int y, int m, int d);
+// True when the date exists in the proleptic Gregorian calendar from year 1 on (no 31 February).
+bool isCalendarDate(int year, int month, int day);
 CivilTime civilFromSeconds(Seconds s);
 // Offset of the region's civil time from UTC at the given instant, in seconds.
 int regionOffsetSeconds(Seconds utc);

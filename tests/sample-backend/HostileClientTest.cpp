@@ -1,0 +1,309 @@
+// Clients that send what no app would: bodies nested without end, requests that never finish,
+// bytes that are not UTF-8, impossible dates and coordinates, a pinned clock against token expiry.
+#include "BackendTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <memory>
+#include <vector>
+
+using namespace orvel::backend;
+using namespace orvel::backend::test;
+
+namespace {
+
+// A plain TCP connection to the backend's HTTP port, for requests no HTTP client library sends.
+class RawConnection {
+public:
+    explicit RawConnection(int port, int receiveTimeoutSeconds = 20)
+        : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<uint16_t>(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        timeval timeout{receiveTimeoutSeconds, 0};
+        ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+        connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    }
+    ~RawConnection() { ::close(fd_); }
+    RawConnection(const RawConnection&) = delete;
+    RawConnection& operator=(const RawConnection&) = delete;
+
+    bool connected() const { return connected_; }
+    bool send(const std::string& bytes) const {
+        return ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+    }
+    // One whole answer (head and a Content-Length body); empty when the server closed the
+    // connection first or the receive timeout passed.
+    std::string answer() {
+        for (;;) {
+            const size_t headEnd = buffer_.find("\r\n\r\n");
+            if (headEnd != std::string::npos) {
+                size_t length = 0;
+                const size_t at = buffer_.find("Content-Length: ");
+                if (at != std::string::npos && at < headEnd)
+                    length = std::stoul(buffer_.substr(at + 16));
+                if (buffer_.size() >= headEnd + 4 + length) {
+                    std::string out = buffer_.substr(0, headEnd + 4 + length);
+                    buffer_.erase(0, out.size());
+                    return out;
+                }
+            }
+            char chunk[4096];
+            const ssize_t n = ::recv(fd_, chunk, sizeof chunk, 0);
+            if (n <= 0) {
+                timedOut_ = n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+                return {};
+            }
+            buffer_.append(chunk, static_cast<size_t>(n));
+        }
+    }
+    // True when the last answer() found neither an answer nor a closed connection in time.
+    bool timedOut() const { return timedOut_; }
+
+private:
+    int fd_;
+    bool connected_ = false;
+    bool timedOut_ = false;
+    std::string buffer_;
+};
+
+int statusOf(const std::string& answer) {
+    return answer.size() > 12 ? std::stoi(answer.substr(9, 3)) : 0;
+}
+
+std::string nested(int depth) {
+    return std::string(static_cast<size_t>(depth), '[') + std::string(static_cast<size_t>(depth), ']');
+}
+
+httplib::Headers bearer(const std::string& token) {
+    return {{"Authorization", "Bearer " + token}};
+}
+
+// Signs in a reserved test number and exchanges its ID token, with optional extra headers on
+// every step (the pinned clock).
+struct Tokens {
+    std::string idToken, bearerToken;
+};
+Tokens signIn(const std::string& phone, const httplib::Headers& headers = {}) {
+    const Answer sent = sharedBackend().request("POST", "/identity/v1/verifications",
+                                                json{{"phoneNumber", phone}}.dump(), headers);
+    const Answer in = sharedBackend().request(
+        "POST", "/identity/v1/sign-in",
+        json{{"verificationId", sent.document.value("verificationId", "")}, {"code", "123456"}}.dump(),
+        headers);
+    EXPECT_EQ(in.status, 200) << in.body;
+    const std::string idToken = in.document.value("idToken", "");
+    const Answer exchanged =
+        sharedBackend().request("POST", "/api/authenticate",
+                                json{{"method", "maas-firebase"}, {"jwtToken", idToken}}.dump(), headers);
+    EXPECT_EQ(exchanged.status, 200) << exchanged.body;
+    return {idToken, exchanged.document.value("jwtToken", "")};
+}
+
+} // namespace
+
+TEST(HostileClient, DeeplyNestedBodiesAreRefusedBeforeParsing) {
+    const std::string bearerToken = signIn("+15550181").bearerToken;
+    // Bodies that are otherwise accepted, with one member nested `depth` levels deep.
+    const auto withDeepMember = [](const json& body, int depth) {
+        std::string text = body.dump();
+        const size_t brace = text.find('{') + 1;
+        return text.insert(brace, "\"extra\":" + nested(depth) + ",");
+    };
+    const struct {
+        const char* method;
+        const char* path;
+        json body;
+    } endpoints[] = {
+        {"POST", "/api/routes/J1/feedback", {{"score", 5}, {"code", "OTHER"}, {"comments", ""}}},
+        {"POST",
+         "/api/routes/J1/locations",
+         {{"routeId", "J1"}, {"rerouteIndex", 0}, {"breadcrumbs", json::array()}}},
+        {"PUT", "/api/user/favourites",
+         json::array({{{"label", "Home"},
+                       {"address", "1 Abbott Street"},
+                       {"coordinate", {{"latitude", -37.81}, {"longitude", 144.95}}},
+                       {"order", 1}}})},
+        {"POST", "/identity/v1/verifications", {{"phoneNumber", "+15550185"}}},
+    };
+    for (const auto& e : endpoints) {
+        for (const int depth : {100000, 64}) {
+            const Answer a =
+                sharedBackend().request(e.method, e.path, withDeepMember(e.body, depth), bearer(bearerToken));
+            EXPECT_EQ(a.status, 400) << e.method << " " << e.path << " nested " << depth;
+            EXPECT_TRUE(isErrorBody(a.document)) << a.body;
+        }
+        // The member sits one level down (two in the favourites' array): 64 levels in all are read.
+        const int allowed = e.body.is_array() ? 62 : 63;
+        const Answer kept =
+            sharedBackend().request(e.method, e.path, withDeepMember(e.body, allowed), bearer(bearerToken));
+        EXPECT_LT(kept.status, 300) << e.method << " " << e.path << ": " << kept.body;
+    }
+    // Brackets inside strings are text, not nesting.
+    const json feedback = {{"score", 5}, {"code", "OTHER"}, {"comments", std::string(3000, '[') + "\\\"{"}};
+    const Answer kept = sharedBackend().request("POST", "/api/routes/JDEEP/feedback", feedback.dump());
+    EXPECT_EQ(kept.status, 201) << kept.body;
+    const Answer back = sharedBackend().get("/test/feedback?routeId=JDEEP");
+    ASSERT_EQ(back.status, 200);
+    EXPECT_NE(back.body.find(std::string(3000, '[')), std::string::npos);
+}
+
+TEST(HostileClient, StalledConnectionsDoNotStarveOtherClients) {
+    const RunningBackend backend(BackendOptions{});
+    // More unfinished requests than a small pool has workers.
+    std::vector<std::unique_ptr<RawConnection>> stalled;
+    for (int i = 0; i < 16; ++i) {
+        stalled.push_back(std::make_unique<RawConnection>(backend.httpPort()));
+        ASSERT_TRUE(stalled.back()->connected());
+        ASSERT_TRUE(stalled.back()->send("GET /health HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: "));
+    }
+    // The guard is only against a hang: an answer arrives long before it.
+    RawConnection client(backend.httpPort(), 20);
+    ASSERT_TRUE(client.send("GET /health HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
+    EXPECT_EQ(statusOf(client.answer()), 200);
+
+    // A body announced and never sent, or a length no body can have, gets a 4xx (or the
+    // connection closes) instead of holding the worker.
+    const char* lengths[] = {"1000", "-1", "99999999999999999999", "2000000"};
+    std::vector<std::unique_ptr<RawConnection>> announced;
+    for (const char* length : lengths) {
+        announced.push_back(std::make_unique<RawConnection>(backend.httpPort(), 20));
+        ASSERT_TRUE(announced.back()->send(
+            std::string("POST /api/routes/J1/feedback HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: ") +
+            length + "\r\n\r\n{"));
+    }
+    for (size_t i = 0; i < announced.size(); ++i) {
+        const std::string answer = announced[i]->answer();
+        EXPECT_FALSE(announced[i]->timedOut()) << "Content-Length: " << lengths[i];
+        if (!answer.empty()) {
+            EXPECT_EQ(statusOf(answer) / 100, 4) << "Content-Length: " << lengths[i] << ": " << answer;
+        }
+    }
+}
+
+TEST(HostileClient, OneConnectionServesManyRequests) {
+    RawConnection connection(sharedBackend().httpPort());
+    for (int i = 0; i < 50; ++i) {
+        ASSERT_TRUE(connection.send("GET /health HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n")) << "request " << i;
+        const std::string answer = connection.answer();
+        ASSERT_EQ(statusOf(answer), 200) << "request " << i;
+        EXPECT_EQ(answer.find("Connection: close"), std::string::npos) << "request " << i;
+    }
+}
+
+TEST(HostileClient, TextThatIsNotUtf8GetsA400QuotingItEscaped) {
+    const char* paths[] = {
+        "/api/app-config?flavour=%FF",
+        "/api/points-of-interest/S%C3%28",
+        "/api/points-of-interest/%FFX/departures?routes=T1&limit=5",
+        "/api/runs/T1_0_%E2%82_30000",
+        "/api/points-of-interest?type=%FF&location=-37.81245,144.95951&radius=800&zoom=15.0",
+        "/api/"
+        "journeys?from=-37.83,144.944&to=-37.795,144.979&departAt=2024-06-03T08:30:00%2B10:00&transportTypes="
+        "walk,%FF",
+        "/nowhere/%FF",
+    };
+    for (const char* path : paths) {
+        const Answer a = sharedBackend().get(path);
+        EXPECT_EQ(a.status, path[1] == 'n' ? 404 : 400) << path << ": " << a.body;
+        ASSERT_TRUE(isErrorBody(a.document)) << path << ": " << a.body;
+        const std::string detail = a.document["errors"][0]["detail"];
+        EXPECT_TRUE(detail.find("\\xFF") != std::string::npos || detail.find("\\xC3") != std::string::npos ||
+                    detail.find("\\xE2") != std::string::npos)
+            << path << ": " << detail;
+    }
+    // Valid UTF-8 beyond ASCII is text like any other.
+    EXPECT_EQ(sharedBackend().get("/api/places/search?location=-37.81245,144.95951&query=caf%C3%A9").status,
+              200);
+}
+
+TEST(HostileClient, ImpossibleValuesAreRefused) {
+    const std::string bearerToken = signIn("+15550182").bearerToken;
+    const auto favourite = [](double lat, double lng) {
+        return json::array({{{"label", "Home"},
+                             {"type", "home"},
+                             {"address", "1 Abbott Street"},
+                             {"coordinate", {{"latitude", lat}, {"longitude", lng}}},
+                             {"order", 1}}})
+            .dump();
+    };
+    const auto crumb = [](double lat, double lng, const char* at) {
+        return json{
+            {"routeId", "J1"},
+            {"rerouteIndex", 0},
+            {"breadcrumbs",
+             json::array({{{"recordedTimestamp", at},
+                           {"location", {{"latitude", lat}, {"longitude", lng}, {"gpsQualityHdop", 5}}}}})}}
+            .dump();
+    };
+    const struct {
+        const char* what;
+        const char* method;
+        std::string path, body;
+        bool pinsTheClock = false;
+    } cases[] = {
+        {"31 February in a run id", "GET", "/api/runs/T1_0_20240231_30000", ""},
+        {"year 0 in a run id", "GET", "/api/runs/T1_0_00000603_30000", ""},
+        {"month 13 in a run id", "GET", "/api/runs/T1_0_20241303_30000", ""},
+        {"31 April as a departure time", "GET",
+         "/api/"
+         "journeys?from=-37.83,144.944&to=-37.795,144.979&departAt=2024-04-31T08:30:00%2B10:00&"
+         "transportTypes=walk",
+         ""},
+        {"29 February of a common year", "GET", "/api/points-of-interest/S0004/departures?routes=T1&limit=5",
+         "", true},
+        {"a feedback code nobody offers", "POST", "/api/routes/J1/feedback",
+         R"({"score":5,"code":"NO_SUCH_CODE","comments":""})"},
+        {"a favourite at latitude 999", "PUT", "/api/user/favourites", favourite(999, 144.95)},
+        {"a favourite at longitude -181", "PUT", "/api/user/favourites", favourite(-37.81, -181)},
+        {"a breadcrumb at latitude 91", "POST", "/api/routes/J1/locations",
+         crumb(91, 144.96, "2024-06-03T08:30:12+10:00")},
+        {"a breadcrumb on 30 February", "POST", "/api/routes/J1/locations",
+         crumb(-37.81, 144.96, "2024-02-30T08:30:12+10:00")},
+    };
+    for (const auto& c : cases) {
+        const httplib::Headers headers =
+            c.pinsTheClock ? pinnedNow("2023-02-29T08:30:00+11:00") : bearer(bearerToken);
+        const Answer a = sharedBackend().request(c.method, c.path, c.body, headers);
+        EXPECT_EQ(a.status, 400) << c.what << ": " << a.body;
+        EXPECT_TRUE(isErrorBody(a.document)) << c.what;
+    }
+    // The same requests with possible values are served.
+    EXPECT_EQ(sharedBackend()
+                  .request("PUT", "/api/user/favourites", favourite(-90, 180), bearer(bearerToken))
+                  .status,
+              200);
+    EXPECT_EQ(
+        sharedBackend()
+            .request("POST", "/api/routes/J1/feedback", R"({"score":5,"code":"TOO_SLOW","comments":""})")
+            .status,
+        201);
+    EXPECT_EQ(
+        sharedBackend()
+            .request("POST", "/api/routes/J1/locations", crumb(-37.81, 144.96, "2024-02-29T08:30:12+11:00"))
+            .status,
+        201);
+}
+
+TEST(HostileClient, APinnedClockNeitherExpiresNorRevivesTokens) {
+    // Tokens issued while the request pins a clock long past are still good now...
+    const Tokens issuedInThePast = signIn("+15550183", pinnedNow("2001-01-01T08:00:00+11:00"));
+    EXPECT_EQ(sharedBackend().get("/identity/v1/user", bearer(issuedInThePast.idToken)).status, 200);
+    EXPECT_EQ(sharedBackend().get("/api/user/favourites", bearer(issuedInThePast.bearerToken)).status, 200);
+    // ...and a clock pinned far ahead does not expire good tokens.
+    const Tokens fresh = signIn("+15550184");
+    const httplib::Headers ahead = {{"Authorization", "Bearer " + fresh.bearerToken},
+                                    {"X-Orvel-Now", "2099-01-01T08:00:00+11:00"}};
+    EXPECT_EQ(sharedBackend().get("/api/user/favourites", ahead).status, 200);
+    const httplib::Headers aheadId = {{"Authorization", "Bearer " + fresh.idToken},
+                                      {"X-Orvel-Now", "2099-01-01T08:00:00+11:00"}};
+    EXPECT_EQ(sharedBackend().get("/identity/v1/user", aheadId).status, 200);
+}
