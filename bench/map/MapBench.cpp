@@ -154,9 +154,8 @@ void BM_RenderFullFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderFullFrame)->Unit(benchmark::kMillisecond);
 
-// Panning at a fixed zoom: every tile is cached, symbols are drawn from sprites.
-void BM_RenderPanFrameFromCachedTiles(benchmark::State& state) {
-    Scene scene;
+// Pans the scene's view sideways 3 px at a time from a fully rendered first frame.
+void panFrames(benchmark::State& state, const Scene& scene) {
     MapRenderer renderer;
     renderer.setStyle(scene.style.snapshot());
     renderer.setTransform(scene.transform);
@@ -169,6 +168,12 @@ void BM_RenderPanFrameFromCachedTiles(benchmark::State& state) {
         benchmark::DoNotOptimize(renderer.render());
     }
 }
+
+// Panning at a fixed zoom: every tile is cached, symbols are drawn from sprites.
+void BM_RenderPanFrameFromCachedTiles(benchmark::State& state) {
+    Scene scene;
+    panFrames(state, scene);
+}
 BENCHMARK(BM_RenderPanFrameFromCachedTiles)->Unit(benchmark::kMillisecond);
 
 // The same pan with a name laid along every line: placement runs per frame for the lines in view.
@@ -178,17 +183,7 @@ void BM_RenderPanFrameWithStreetNames(benchmark::State& state) {
         "layout": {"symbol-placement": "line", "text-field": "Rue de la Paix", "text-size": 12},
         "paint": {"text-halo-color": "#ffffff", "text-halo-width": 1.5}})")
                                    .object());
-    MapRenderer renderer;
-    renderer.setStyle(scene.style.snapshot());
-    renderer.setTransform(scene.transform);
-    (void)renderer.render();
-    int i = 0;
-    for (auto _ : state) {
-        Transform t = scene.transform;
-        t.apply({.center = t.pointToCoordinate(t.focalPoint() + QPointF((i++ % 20) * 3, 0))});
-        renderer.setTransform(t);
-        benchmark::DoNotOptimize(renderer.render());
-    }
+    panFrames(state, scene);
 }
 BENCHMARK(BM_RenderPanFrameWithStreetNames)->Unit(benchmark::kMillisecond);
 

@@ -11,6 +11,7 @@
 // - One pan step from cached tiles with every layer on. Baseline: the same pan over the bare base
 //   map, which shows what the map screen's own layers add.
 #include "Backend.h"
+#include "QtJsonStops.h"
 
 #include "app/backend/CertificatePinning.h"
 #include "app/backend/IdentityProvider.h"
@@ -66,6 +67,7 @@
 #include <unordered_map>
 
 using namespace orvel;
+using namespace orvel::bench;
 
 namespace {
 
@@ -311,52 +313,6 @@ BENCHMARK(BM_CameraChangeToDrawnStops)->Unit(benchmark::kMillisecond)->UseRealTi
 
 // ---- peer: the stops decoded with Qt's JSON classes ------------------------------------------------
 
-std::optional<Coordinate> qtPosition(const QJsonValue& value) {
-    const QJsonArray numbers = value.toArray();
-    if (!value.isArray() || numbers.size() < 2)
-        return std::nullopt;
-    for (const QJsonValue& number : numbers)
-        if (!number.isDouble())
-            return std::nullopt;
-    return Coordinate{numbers[1].toDouble(), numbers[0].toDouble(), -1, -1};
-}
-
-// The same checks and values as the model's reader, and its own code for what is not reading.
-MapStore::PointOfInterestList qtStops(const QByteArray& body) {
-    MapStore::PointOfInterestList markers;
-    const QJsonDocument document = QJsonDocument::fromJson(body);
-    const QJsonArray features = document.object().value(QLatin1String("features")).toArray();
-    markers.reserve(features.size());
-    PointOfInterestAnnotation::Spreader spreader(features.size());
-    std::optional<QString> kindNames[6];
-    for (const QJsonValue& f : features) {
-        const QJsonObject feature = f.toObject();
-        const QJsonObject geometry = feature.value(QLatin1String("geometry")).toObject();
-        const QJsonObject properties = feature.value(QLatin1String("properties")).toObject();
-        const QJsonValue type = properties.value(QLatin1String("type"));
-        const QJsonValue id = properties.value(QLatin1String("id"));
-        if (!type.isString() || !id.isString() ||
-            geometry.value(QLatin1String("type")).toString() != u"Point")
-            continue;
-        const auto kind = pointOfInterestTypeFromRaw(type.toString());
-        const auto position = qtPosition(geometry.value(QLatin1String("coordinates")));
-        if (!kind || !position)
-            continue;
-        auto marker = std::make_shared<PointOfInterestAnnotation>(*kind, id.toString());
-        marker->pointAnnotation.point = spreader.place(*position);
-        if (const QJsonValue name = properties.value(QLatin1String("name")); name.isString()) {
-            auto& kindName = kindNames[static_cast<int>(*kind)];
-            if (!kindName)
-                kindName = PointOfInterestAnnotation::accessibleKindName(*kind);
-            marker->pointAnnotation.userInfo = BasePointAnnotation::nameInfo(
-                BasePointAnnotation::accessibleName(*kindName, name.toString()));
-        }
-        marker->pointAnnotation.iconImage = type.toString();
-        markers.push_back(std::move(marker));
-    }
-    return markers;
-}
-
 // Both readers must read the same stops from a real answer, or the comparison means nothing.
 bool stopReadersAgree() {
     httplib::Client client("127.0.0.1", sampleBackend().httpPort());
@@ -366,7 +322,7 @@ bool stopReadersAgree() {
         return false;
     const QByteArray body = QByteArray::fromStdString(answer->body);
     const auto model = PointOfInterestAnnotation::pointAnnotationsFromData(body);
-    const auto qt = qtStops(body);
+    const auto qt = qtStopMarkers(body);
     return !model.empty() &&
            std::equal(model.begin(), model.end(), qt.begin(), qt.end(), [](const auto& a, const auto& b) {
                const PointAnnotation& x = a->pointAnnotation;
@@ -393,7 +349,7 @@ public:
         m_fetch = backendClient()
                       .manager->fetchPointsOfInterest(type, latitude, longitude, radius, zoom)
                       .receiveOn(*scheduler)
-                      .map([](const QByteArray& body) { return qtStops(body); })
+                      .map([](const QByteArray& body) { return qtStopMarkers(body); })
                       .sink([](const rx::Completion<AnyError>&) {},
                             [this](const MapStore::PointOfInterestList& stops) {
                                 store->pointAnnotations = stops;

@@ -1,6 +1,7 @@
 // The shell's stores on virtual time: the start-up gate, the sign-in coordinator, the banner
 // store, the alert queue, the root container's screen choice, the forced update and the start-up
 // sequence.
+#include "RecordingAnalytics.h"
 #include "ShellFixtures.h"
 
 #include "app/common/AnalyticsUseCase.h"
@@ -42,17 +43,6 @@ AnyError networkError() {
 AnyError pinningError() {
     return AnyError(net::UrlError(net::UrlError::Kind::serverCertificateUntrusted, QStringLiteral("pin")));
 }
-
-class RecordingAnalytics final : public AnalyticsUseCase {
-public:
-    void trackEvent(AnalyticsConstants::AppEvent) override {}
-    void trackEvent(AnalyticsConstants::NamedEvent event, const std::optional<QVariantMap>& parameters) override {
-        events.push_back({event, parameters});
-    }
-    void trackState(const QString&, const std::optional<QMap<QString, QString>>&) override {}
-    void trackScreen(AnalyticsConstants::ScreenName) override {}
-    std::vector<std::pair<AnalyticsConstants::NamedEvent, std::optional<QVariantMap>>> events;
-};
 
 // The gate on the world's stores, with its signals recorded.
 struct Gate {

@@ -3,6 +3,7 @@
 // virtual time over hand-answered data sources, the shared user defaults, analytics and launch
 // configuration replaced, and helpers that put a stop, a car park, a picked place or a trip on the
 // screen the way the coordinator would.
+#include "RecordingAnalytics.h"
 #include "MapStoreFixtures.h"
 
 #include "FakeIdentity.h"
@@ -29,17 +30,6 @@
 #include <QUrl>
 
 namespace orvel::test {
-
-class QuietAnalytics final : public AnalyticsUseCase {
-public:
-    void trackEvent(AnalyticsConstants::AppEvent) override {}
-    void trackEvent(AnalyticsConstants::NamedEvent, const std::optional<QVariantMap>&) override {}
-    void trackState(const QString& name, const std::optional<QMap<QString, QString>>&) override {
-        states.append(name);
-    }
-    void trackScreen(AnalyticsConstants::ScreenName) override {}
-    QStringList states;
-};
 
 class SilentStopDetails final : public PointOfInterestDetailsDataSource {
 public:
@@ -195,7 +185,7 @@ private:
     MapStoreWorld m_world;
     ManualConfigurationSource m_lateSource;
     LaunchConfigurationStore m_lateConfiguration;
-    QuietAnalytics m_analytics;
+    RecordingAnalytics m_analytics;
     FakeIdentity m_identity{m_world.scheduler};
     SilentStopDetails m_stopDetails;
     SilentParkingDetails m_parkingDetails;

@@ -1,5 +1,6 @@
 // The map chrome's helpers: the first-time parking hint written when the self-opened parking
 // legend is closed, and the map host's handling of fetch failures (which fetch its retry repeats).
+#include "RecordingAnalytics.h"
 #include "MapStoreFixtures.h"
 
 #include "app/common/AnalyticsManager.h"
@@ -141,17 +142,6 @@ TEST(MapChromeHost, NoErrorRaisesNothingAndAStoredErrorIsHandledAtOnce) {
     EXPECT_EQ(world.banners, 2);
 }
 
-class StateLog final : public AnalyticsUseCase {
-public:
-    void trackEvent(AnalyticsConstants::AppEvent) override {}
-    void trackEvent(AnalyticsConstants::NamedEvent, const std::optional<QVariantMap>&) override {}
-    void trackState(const QString& name, const std::optional<QMap<QString, QString>>&) override {
-        states.append(name);
-    }
-    void trackScreen(AnalyticsConstants::ScreenName) override {}
-    QStringList states;
-};
-
 TEST(MapChromeHost, EachAppearanceLogsTheMapKind) {
     struct Case {
         MapStoreType type;
@@ -162,7 +152,7 @@ TEST(MapChromeHost, EachAppearanceLogsTheMapKind) {
                          Case{MapStoreType::publicTransport, true, "orvel:bike_map:home"},
                          Case{MapStoreType::publicTransport, false, "orvel:map:home"}}) {
         HostWorld world;
-        StateLog log;
+        test::RecordingAnalytics log;
         AnalyticsManager::setSharedInstanceForTesting(&log);
         world.store->mapType = c.type;
         world.store->preferCycleStyle = c.preferCycleStyle;

@@ -2,6 +2,7 @@
 // The map view controller on a real MapView (400 x 800, headless) over the map store's test world:
 // virtual time, hand-answered data, styles served from files, a location service set by hand and
 // the card events recorded.
+#include "RecordingAnalytics.h"
 #include "app/map/store/MapStoreFixtures.h"
 
 #include "app/backend/OrvelApi.h"
@@ -22,17 +23,6 @@
 #include <QJsonDocument>
 
 namespace orvel::test {
-
-class RecordingAnalytics final : public AnalyticsUseCase {
-public:
-    void trackEvent(AnalyticsConstants::AppEvent) override {}
-    void trackEvent(AnalyticsConstants::NamedEvent event, const std::optional<QVariantMap>&) override {
-        named.append(toRaw(event));
-    }
-    void trackState(const QString&, const std::optional<QMap<QString, QString>>&) override {}
-    void trackScreen(AnalyticsConstants::ScreenName) override {}
-    QStringList named;
-};
 
 // A small style: a background, an empty base source and two road-label layers; the cycling styles
 // also carry two bike-safety layers below the labels.
