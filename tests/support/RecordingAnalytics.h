@@ -16,7 +16,8 @@ namespace orvel::test {
 class RecordingAnalytics final : public AnalyticsUseCase {
 public:
     void trackEvent(AnalyticsConstants::AppEvent) override {}
-    void trackEvent(AnalyticsConstants::NamedEvent event, const std::optional<QVariantMap>& parameters) override {
+    void trackEvent(AnalyticsConstants::NamedEvent event,
+                    const std::optional<QVariantMap>& parameters) override {
         events.push_back({event, parameters});
         named.append(toRaw(event));
     }
