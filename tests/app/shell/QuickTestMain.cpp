@@ -12,14 +12,9 @@
 #include "shell/ViewStateRequiresFullScreen.h"
 
 #include <QQmlEngine>
-#include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest>
 
-Q_IMPORT_QML_PLUGIN(OrvelPlugin)
-Q_IMPORT_QML_PLUGIN(Orvel_KitPlugin)
-Q_IMPORT_QML_PLUGIN(Orvel_MapPlugin)
-Q_IMPORT_QML_PLUGIN(Orvel_AppMapPlugin)
-Q_IMPORT_QML_PLUGIN(Orvel_CardsPlugin)
+#include "app/AppQmlPlugins.h"
 
 namespace {
 
@@ -32,7 +27,9 @@ public:
 };
 
 struct PlannerState final : orvel::ViewStateRequiresFullScreen {
-    const orvel::rx::CurrentValueSubject<bool>& requiresFullScreenPublisher() const override { return subject; }
+    const orvel::rx::CurrentValueSubject<bool>& requiresFullScreenPublisher() const override {
+        return subject;
+    }
     orvel::rx::CurrentValueSubject<bool> subject{false};
 };
 
@@ -62,14 +59,16 @@ public:
     // a primary button that counts taps, else the presenter's own cancel button.
     Q_INVOKABLE void sendAlert(int id, const QString& title, bool withButton) {
         orvel::OrvelAlert::Alert alert;
-        alert.id = orvel::OrvelAlert::alertIdFromRaw(id).value_or(orvel::OrvelAlert::OrvelAlertId::appContainer);
+        alert.id =
+            orvel::OrvelAlert::alertIdFromRaw(id).value_or(orvel::OrvelAlert::OrvelAlertId::appContainer);
         alert.title = title;
         alert.message = QStringLiteral("A message for ") + title;
         if (withButton)
-            alert.primaryAction = orvel::OrvelAlert::Alert::AlertAction{QStringLiteral("OK"), std::nullopt, [this] {
-                                                                             ++m_taps;
-                                                                             Q_EMIT tapsChanged();
-                                                                         }};
+            alert.primaryAction =
+                orvel::OrvelAlert::Alert::AlertAction{QStringLiteral("OK"), std::nullopt, [this] {
+                                                          ++m_taps;
+                                                          Q_EMIT tapsChanged();
+                                                      }};
         orvel::OrvelAlert::presentAlertPublisher().send(alert);
     }
 

@@ -2,6 +2,13 @@ import QtQuick
 import Orvel.Kit
 import Orvel.AppMap
 import Orvel.Cards
+import Orvel.Planner
+import Orvel.Stops
+import Orvel.Search
+import Orvel.Parking
+import Orvel.Guidance
+import Orvel.Favourites
+import Orvel.Dashboard
 
 // The map screen's layers: the live map with everything that floats over it, in a fixed order.
 // Which layer shows, and the free space above an open card, come from CardGeometryLayout; the

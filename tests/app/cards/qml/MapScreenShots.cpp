@@ -12,15 +12,10 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QThread>
-#include <QtQml/qqmlextensionplugin.h>
 
 #include <cstdio>
 
-Q_IMPORT_QML_PLUGIN(OrvelPlugin)
-Q_IMPORT_QML_PLUGIN(Orvel_KitPlugin)
-Q_IMPORT_QML_PLUGIN(Orvel_MapPlugin)
-Q_IMPORT_QML_PLUGIN(Orvel_AppMapPlugin)
-Q_IMPORT_QML_PLUGIN(Orvel_CardsPlugin)
+#include "app/AppQmlPlugins.h"
 
 namespace {
 

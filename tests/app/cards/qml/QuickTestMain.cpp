@@ -5,14 +5,9 @@
 #include "QuickTestSetup.h"
 
 #include <QQmlEngine>
-#include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest>
 
-Q_IMPORT_QML_PLUGIN(OrvelPlugin)
-Q_IMPORT_QML_PLUGIN(Orvel_KitPlugin)
-Q_IMPORT_QML_PLUGIN(Orvel_MapPlugin)
-Q_IMPORT_QML_PLUGIN(Orvel_AppMapPlugin)
-Q_IMPORT_QML_PLUGIN(Orvel_CardsPlugin)
+#include "app/AppQmlPlugins.h"
 
 class CardsTestSetup : public QObject {
     Q_OBJECT
