@@ -292,15 +292,15 @@ bool isKnownPoiType(const std::string& t) {
     return types.count(t) > 0;
 }
 
-struct FaultSpec {
+struct FaultPlan {
     int delayMs = 0;
     int status = 0;
     bool drop = false, truncate = false, malformed = false;
     bool any() const { return delayMs > 0 || status > 0 || drop || truncate || malformed; }
 };
 
-FaultSpec parseFault(const std::string& text) {
-    FaultSpec f;
+FaultPlan parseFault(const std::string& text) {
+    FaultPlan f;
     for (const std::string& part : splitList(text)) {
         if (part == "drop")
             f.drop = true;
@@ -390,7 +390,7 @@ struct Backend::Impl {
     }
 
     // ---- faults ----------------------------------------------------------------------------------
-    FaultSpec faultFor(const Request& req) {
+    FaultPlan faultFor(const Request& req) {
         if (!options.testMode)
             return {};
         std::string text;
@@ -408,7 +408,7 @@ struct Backend::Impl {
                     break;
                 }
         }
-        return text.empty() ? FaultSpec{} : parseFault(text);
+        return text.empty() ? FaultPlan{} : parseFault(text);
     }
 
     // ---- handler boundary ------------------------------------------------------------------------
@@ -425,7 +425,7 @@ struct Backend::Impl {
     using Handler = std::function<void(const Request&, Response&)>;
     httplib::Server::Handler wrap(Handler handler) {
         return [this, handler](const Request& req, Response& res) {
-            FaultSpec fault;
+            FaultPlan fault;
             try {
                 requireUtf8(req);
                 fault = faultFor(req);

@@ -8,7 +8,7 @@ using namespace orvel::backend::test;
 
 namespace {
 const char* kPath = "/api/app-config?flavour=orvel";
-httplib::Headers fault(const std::string& spec) { return {{"X-Orvel-Fault", spec}}; }
+httplib::Headers fault(const std::string& plan) { return {{"X-Orvel-Fault", plan}}; }
 } // namespace
 
 TEST(Faults, StatusCodesComeWithTheErrorBody) {

@@ -1,6 +1,6 @@
 // The sample backend's map styles, read by the map item's own style parser: every style parses
 // without a warning, draws only from sources it declares, every layer finds features in the base
-// map, and the layers the map Parts anchor to are there in the right order.
+// map, and the layers the map view anchors its own layers to are there in the right order.
 #include "MapStyles.h"
 #include "Region.h"
 #include "platform/map/Style.h"

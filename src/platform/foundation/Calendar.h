@@ -7,9 +7,9 @@
 
 namespace orvel {
 
-// Gregorian calendar arithmetic in one time zone (the phone's Calendar.current, whose zone is the
-// device's): days start at local midnight, adding days keeps the wall-clock time across
-// daylight-saving changes, and comparisons look at local fields.
+// Gregorian calendar arithmetic in one time zone (by default the machine's zone): days start at
+// local midnight, adding days keeps the wall-clock time across daylight-saving changes, and
+// comparisons look at local fields.
 class Calendar {
 public:
     enum class Granularity { Minute, Hour, Day };
@@ -34,7 +34,7 @@ public:
     // Elapsed time: minutes of 60 seconds, whatever the zone does.
     QDateTime addingMinutes(const QDateTime& instant, qint64 minutes) const;
 
-    // 1 = Sunday ... 7 = Saturday, as the phone numbers weekdays.
+    // 1 = Sunday ... 7 = Saturday.
     int weekday(const QDateTime& instant) const;
 
     // The instant with this local date and time (see addingDays for skipped and repeated times).

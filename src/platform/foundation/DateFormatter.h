@@ -25,8 +25,8 @@ struct DateParseError {
     friend bool operator==(const DateParseError&, const DateParseError&) = default;
 };
 
-// A fixed-pattern date formatter and parser (UTS #35 patterns, as the phone's DateFormatter with
-// a dateFormat): "yyyy-MM-dd'T'HH:mm:ssZZZZZ", "h:mma", "EEE MMM d", ...
+// A fixed-pattern date formatter and parser (UTS #35 patterns):
+// "yyyy-MM-dd'T'HH:mm:ssZZZZZ", "h:mma", "EEE MMM d", ...
 //
 // - wire(): the POSIX locale, Gregorian calendar and ASCII digits whatever the traveller's
 //   settings, for every text sent to the backend or stored. "ZZZZZ" writes "Z" at offset zero.
@@ -40,7 +40,7 @@ public:
     static DateFormatter wire(QString pattern, QTimeZone zone = QTimeZone::utc());
     static DateFormatter display(QString pattern, QTimeZone zone = deviceTimeZone(), const QLocale& locale = QLocale());
 
-    // The am/pm markers the "a" field writes and reads (the phone's amSymbol and pmSymbol).
+    // The am/pm markers the "a" field writes and reads.
     DateFormatter withAmPmSymbols(QString am, QString pm) const;
 
     // The instant in the formatter's zone; an invalid QDateTime gives "".
@@ -63,7 +63,7 @@ private:
     QString m_pm;
 };
 
-// The phone's default description of a date: "2023-05-01 08:15:00 +0000", always in UTC,
+// The default description of a date in log lines: "2023-05-01 08:15:00 +0000", always in UTC,
 // fractional seconds dropped.
 QString dateDescription(const QDateTime& instant);
 

@@ -6,7 +6,7 @@
 
 namespace orvel {
 
-// What the phone's fatalError does: a programming error that must not go on. The process calls
+// A programming error that must not go on. The process calls
 // the installed handler; the default logs the message with its place and aborts.
 //
 // A handler may throw (tests install one that throws FatalErrorForTesting, so a test can see the

@@ -19,8 +19,8 @@ struct GeoCoordinate {
     friend bool operator==(const GeoCoordinate&, const GeoCoordinate&) = default;
 };
 
-// The geodesic (shortest path on the WGS84 ellipsoid) distance in metres, as the phone's
-// location distance gives it; nothing when either position is invalid.
+// The geodesic (shortest path on the WGS84 ellipsoid) distance in metres; nothing when either
+// position is invalid.
 std::optional<double> distanceMeters(const GeoCoordinate& a, const GeoCoordinate& b);
 
 } // namespace orvel

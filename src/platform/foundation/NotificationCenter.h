@@ -18,7 +18,7 @@ class AnyPublisher;
 struct Never;
 } // namespace rx
 
-// A named notification, as the phone posts them: a name, an optional sender or payload object
+// A named notification: a name, an optional sender or payload object
 // (any copyable value, e.g. a LocationBatch) and a user-info map.
 struct Notification {
     QString name;
@@ -43,7 +43,7 @@ public:
     NotificationCenter(const NotificationCenter&) = delete;
     NotificationCenter& operator=(const NotificationCenter&) = delete;
 
-    // The process-wide center (the phone's default center).
+    // The process-wide center.
     static NotificationCenter& defaultCenter();
 
     void post(const Notification& notification);

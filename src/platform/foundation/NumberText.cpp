@@ -140,7 +140,7 @@ std::optional<double> parseDouble(QStringView text) {
         result = std::from_chars(begin + 2, end, value, std::chars_format::hex);
     else
         result = std::from_chars(begin, end, value, std::chars_format::general);
-    // Out of range reads as the infinity or zero the phone gives, not as a failure.
+    // Out of range reads as an infinity or zero, not as a failure.
     if (result.ec == std::errc::result_out_of_range) {
         const std::string_view digits(begin, static_cast<std::size_t>(end - begin));
         const bool tiny = digits.find("e-") != std::string_view::npos || digits.find("E-") != std::string_view::npos ||
@@ -178,7 +178,7 @@ std::optional<qint64> parseInt64(QStringView text) {
 }
 
 QString printfFloatText(const char* format, double value) {
-    // A double outside the float range becomes an infinity, as the phone's conversion does;
+    // A double outside the float range becomes an infinity;
     // the cast itself would be undefined there.
     float single;
     if (std::isnan(value))

@@ -9,10 +9,10 @@
 namespace orvel {
 
 // A set of ASCII characters left raw by percent-encoding; everything else (all non-ASCII text
-// included) is encoded as UTF-8 bytes "%XX" with upper-case hex digits, as the phone does.
+// included) is encoded as UTF-8 bytes "%XX" with upper-case hex digits.
 class UrlAllowedCharacters {
 public:
-    // The phone's sets (RFC 3986 based, ASCII only):
+    // The standard sets (RFC 3986 based, ASCII only):
     static UrlAllowedCharacters urlQueryAllowed();    // unreserved + sub-delims + ":@/?"
     static UrlAllowedCharacters urlPathAllowed();     // unreserved + sub-delims + ":@/" without ";"
     static UrlAllowedCharacters urlHostAllowed();     // unreserved + sub-delims + ":[]"
@@ -36,7 +36,7 @@ private:
 };
 
 // Percent-encodes every character not in `allowed`. Fails (no value) when the text is not valid
-// UTF-16 (a lone surrogate), as the phone's encoding fails there.
+// UTF-16 (a lone surrogate): such text has no UTF-8 form.
 std::optional<QString> percentEncoded(QStringView text, const UrlAllowedCharacters& allowed);
 
 // A path segment or query value, encoded with urlComponentSafe(). Lone surrogates are replaced by
@@ -44,7 +44,7 @@ std::optional<QString> percentEncoded(QStringView text, const UrlAllowedCharacte
 QString percentEncodedComponent(QStringView text);
 
 // Decodes "%XX" sequences. Fails when a "%" is not followed by two hex digits or the decoded
-// bytes are not UTF-8, as the phone's removingPercentEncoding does.
+// bytes are not UTF-8.
 std::optional<QString> percentDecoded(QStringView text);
 
 } // namespace orvel

@@ -5,7 +5,7 @@
 
 namespace orvel {
 
-// Text rules of the phone's string library that Qt does not spell the same way.
+// Text rules our code relies on that Qt does not spell the same way.
 //
 // Trimming "white space and newlines" is QString::trimmed(): both use Unicode separators (Zs, Zl,
 // Zp) plus U+0009..U+000D and U+0085. Upper-casing is QString::toUpper() (full mapping, "ß" ->

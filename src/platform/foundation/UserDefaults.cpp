@@ -97,7 +97,7 @@ QVariant normalised(const QVariant& value) {
     }
 }
 
-// The leading number of a text, as the phone's text-to-number conversions read it ("12abc" is 12,
+// The leading number of a text, read leniently ("12abc" is 12,
 // "abc" is 0): optional blanks, sign, digits, fraction, exponent.
 double leadingNumber(const QString& text) {
     const QByteArray latin = text.trimmed().toLatin1();

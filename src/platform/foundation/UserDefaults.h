@@ -22,10 +22,10 @@ class AnyPublisher;
 struct Never;
 } // namespace rx
 
-// Small persistent settings, as the phone's user defaults: one file per flavour holding a tree of
+// Small persistent settings: one file per flavour holding a tree of
 // property-list values (bool, 64-bit integer, double, string, data, lists and string-keyed maps).
 //
-// - Reading a missing key gives the phone's defaults: false, 0, 0.0, or no value.
+// - Reading a missing key gives the type's default: false, 0, 0.0, or no value.
 // - Every write goes to disk at once and atomically (temporary file, flush, rename), so a crash
 //   leaves the old or the new file, never a broken one.
 // - The file is owner-only (0600) and so is its folder (0700), tightened on every write when an
@@ -74,7 +74,7 @@ public:
     bool contains(const QString& key) const { return m_values.contains(key); }
     QStringList keys() const { return m_values.keys(); }
 
-    // Typed reads with the phone's conversions: numbers and numeric or "YES"/"true" texts convert;
+    // Typed reads with lenient conversions: numbers and numeric or "YES"/"true" texts convert;
     // anything else (and a missing key) gives false / 0 / 0.0.
     bool boolValue(const QString& key) const;
     qint64 integer(const QString& key) const;

@@ -4,7 +4,7 @@
 
 namespace orvel {
 
-// A new random (version 4) UUID as the phone prints it: upper-case hexadecimal,
+// A new random (version 4) UUID in upper-case hexadecimal,
 // "E621E1F8-C36C-495A-93FC-0C247A3E6E5F".
 QString uuidString();
 

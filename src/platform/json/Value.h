@@ -102,7 +102,7 @@ private:
     PathLink m_link;
 };
 
-// Reads a value of type T with the phone's decoding rules:
+// Reads a value of type T strictly:
 // - bool: JSON true or false only (never 0 or 1, never a string);
 // - qint64 / int: a number without fraction; 45.0 is accepted, 45.5 is not; a number outside the
 //   type's range is an error (never a wrapped or undefined conversion); strings are never numbers;

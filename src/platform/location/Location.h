@@ -6,8 +6,8 @@
 
 namespace orvel {
 
-// One position fix as the phone's location manager reports it. Values a fix does not carry are
-// negative, as on the phone: a speed or course of -1 means "not known", a horizontal accuracy
+// One position fix as a location manager reports it. Values a fix does not carry are negative:
+// a speed or course of -1 means "not known", a horizontal accuracy
 // below 0 means the position itself is not valid, a vertical accuracy below 0 means no altitude.
 struct Location {
     double latitude = 0;            // degrees, north positive
@@ -56,7 +56,7 @@ struct LocationError {
     friend bool operator==(const LocationError&, const LocationError&) = default;
 };
 
-// The desired accuracies the phone names, in metres; "best" asks for the finest the source has.
+// The desired accuracies, in metres; "best" asks for the finest the source has.
 namespace LocationAccuracy {
 inline constexpr double bestForNavigation = -2;
 inline constexpr double best = -1;

@@ -8,9 +8,9 @@
 
 namespace orvel {
 
-// The process's permission to use the position, shared by all its location managers. The phone
-// keeps it per app and asks the traveller; the desktop has no such prompt, so a policy answers
-// a request (by default: granted as asked). Tests and settings change it with setStatus().
+// The process's permission to use the position, shared by all its location managers. The
+// desktop has no system prompt for it, so a policy answers a request (by default: granted as
+// asked). Tests and settings change it with setStatus().
 class LocationAuthorization {
 public:
     enum class Request { WhenInUse, Always };
@@ -27,7 +27,7 @@ public:
 
     // The answer to the next requests.
     void setPolicy(Policy policy);
-    // Asks, as the phone does, only while nothing is decided; "always" may also be asked once
+    // Asks only while nothing is decided; "always" may also be asked once
     // after "when in use" was granted. Any other request changes nothing.
     void request(Request request);
     // Full accuracy for the rest of the session when it is reduced (the desktop grants it).

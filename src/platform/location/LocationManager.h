@@ -29,7 +29,7 @@ public:
     virtual void locationManagerDidUpdateHeading(LocationManager&, const Heading&) {}
 };
 
-// The phone's location manager over a LocationSource. Several managers can share one source
+// A location manager over a LocationSource. Several managers can share one source
 // and all share the process's authorisation.
 // - Positions flow only while updates are started and the app is authorised; starting while
 //   denied or restricted reports a "denied" failure; while not yet determined the manager waits

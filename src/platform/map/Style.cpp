@@ -26,14 +26,14 @@ MapResult failure(QString message) {
     return MapResult::failure(std::move(message));
 }
 
-struct PropertySpec {
+struct PropertyRule {
     LayerType type;
     QJsonValue defaultValue;
 };
 
-const std::map<QString, PropertySpec>& propertySpecs() {
-    static const std::map<QString, PropertySpec> specs = [] {
-        std::map<QString, PropertySpec> m;
+const std::map<QString, PropertyRule>& propertyRules() {
+    static const std::map<QString, PropertyRule> rules = [] {
+        std::map<QString, PropertyRule> m;
         auto add = [&m](LayerType t, const char* name, QJsonValue v) {
             m[QString::fromLatin1(name)] = {t, std::move(v)};
         };
@@ -86,7 +86,7 @@ const std::map<QString, PropertySpec>& propertySpecs() {
         add(LayerType::LocationIndicator, "bearing-image-size", 1.0);
         return m;
     }();
-    return specs;
+    return rules;
 }
 
 QString numberText(double v) {
@@ -131,8 +131,8 @@ QString toRaw(LayerType type) {
 }
 
 QJsonValue propertyDefault(const QString& name) {
-    const auto it = propertySpecs().find(name);
-    return it == propertySpecs().end() ? QJsonValue() : it->second.defaultValue;
+    const auto it = propertyRules().find(name);
+    return it == propertyRules().end() ? QJsonValue() : it->second.defaultValue;
 }
 
 // ---------------------------------------------------------------------------------------------- Layer
@@ -192,8 +192,8 @@ MapResult Layer::setProperty(const QString& name, const QJsonValue& value) {
             return failure(QStringLiteral("\"visibility\" must be \"visible\" or \"none\""));
         return success();
     }
-    const auto spec = propertySpecs().find(name);
-    if (spec == propertySpecs().end() || spec->second.type != type)
+    const auto rule = propertyRules().find(name);
+    if (rule == propertyRules().end() || rule->second.type != type)
         return failure(QStringLiteral("\"%1\" is not a property of %2 layers").arg(name, toRaw(type)));
     if (value.isNull() || value.isUndefined()) {
         properties.erase(name);

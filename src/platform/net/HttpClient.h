@@ -19,7 +19,7 @@ class Scheduler;
 
 namespace orvel::net {
 
-// The HTTP(S) client: the phone's URL session over QNetworkAccessManager, asynchronous on the main
+// The HTTP(S) client over QNetworkAccessManager, asynchronous on the main
 // thread's event loop. Results always arrive on a later turn of the loop, never inside start().
 //
 // Redirects are followed when they are no less safe than the request (https never falls back to

@@ -24,7 +24,7 @@ struct HttpRequest {
     // Zero or less means none.
     std::chrono::milliseconds timeoutInterval{std::chrono::seconds(60)};
     // Longest time for the whole transfer, from start to the last byte. Zero or less means none.
-    // The phone's default is seven days.
+    // Seven days unless a request asks for less.
     std::chrono::milliseconds resourceTimeout{std::chrono::hours(24 * 7)};
 
     HttpRequest() = default;

@@ -19,7 +19,7 @@ public:
     rx::AnyPublisher<NetworkPath> paths() override;
 
     // The report for a state of the service. Online and site-only networks are satisfied (a
-    // network without internet access is still a path, as the phone sees it), so is an unknown
+    // network without internet access is still a path), so is an unknown
     // state; local-only and disconnected are unsatisfied and use no interface.
     static NetworkPath pathFor(QNetworkInformation::Reachability reachability,
                                QNetworkInformation::TransportMedium medium);

@@ -83,8 +83,8 @@ UrlError::Kind urlErrorKind(QNetworkReply::NetworkError error) {
     case E::OperationCanceledError:
         return K::cancelled;
     case E::SslHandshakeFailedError:
-    case E::InsecureRedirectError: // a redirect from https to http is refused, as the phone's transport
-                                   // security does
+    case E::InsecureRedirectError: // a redirect from https to http is refused: it would
+                                   // send the request in clear
         return K::secureConnectionFailed;
     case E::TemporaryNetworkFailureError:
     case E::NetworkSessionFailedError:

@@ -6,7 +6,7 @@
 
 namespace orvel::net {
 
-// A transport failure, classified as the phone's URL-loading system classifies its errors. An HTTP
+// A transport failure, classified by what went wrong. An HTTP
 // status of any kind is never a UrlError: it arrives as an HttpResponse.
 struct UrlError {
     enum class Kind {
@@ -36,8 +36,8 @@ struct UrlError {
         , networkError(e) {}
 
     bool isCancelled() const { return kind == Kind::cancelled; }
-    // The phone's numeric code for this kind (for example -999 for cancelled, -1001 for timed out),
-    // so log lines read the same on both.
+    // The numeric code of this kind (for example -999 for cancelled, -1001 for timed out), which
+    // our log lines and the backend's support tooling read.
     int code() const;
 
     friend bool operator==(const UrlError&, const UrlError&) = default;

@@ -147,7 +147,7 @@ TEST(DateFormatterTest, ParsingIsStrictAndReportsErrors) {
 }
 
 TEST(DateFormatterTest, OffsetsWithoutColonAndFractionDigits) {
-    // Decided forms: "ZZZZZ" also reads "+hhmm" (as the phone's lenient offset parsing does);
+    // Decided forms: "ZZZZZ" also reads "+hhmm" (lenient offset parsing);
     // "S" reads any number of fraction digits; "Z" reads "+hhmm", "+hh:mm" and "Z".
     const auto iso = DateFormatter::wire(QStringLiteral("yyyy-MM-dd'T'HH:mm:ssZZZZZ"));
     EXPECT_EQ(iso.date(u"2023-05-01T18:15:00+1000").valueOr({}), utcTime(2023, 5, 1, 8, 15));

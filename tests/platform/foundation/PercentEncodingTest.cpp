@@ -8,7 +8,7 @@ namespace {
 
 using Set = UrlAllowedCharacters;
 
-TEST(PercentEncodingTest, ThePhonesSetsEncodeAsTheyDo) {
+TEST(PercentEncodingTest, StandardSetsEncodeWhatTheyDoNotAllow) {
     const QString ascii = QStringLiteral(" !\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~");
     const struct {
         const char* name;

@@ -32,7 +32,7 @@ protected:
     QTemporaryDir m_dir;
 };
 
-TEST_F(UserDefaultsTest, MissingKeysReadAsThePhonesDefaults) {
+TEST_F(UserDefaultsTest, MissingKeysReadAsTheTypesDefaults) {
     UserDefaults defaults(path());
     EXPECT_FALSE(defaults.object(QStringLiteral("k")).isValid());
     EXPECT_FALSE(defaults.boolValue(QStringLiteral("k")));
@@ -89,7 +89,7 @@ TEST_F(UserDefaultsTest, ValuesSurviveARestartWithTheirTypes) {
     EXPECT_EQ(wholeLat.typeId(), QMetaType::Double);
 }
 
-TEST_F(UserDefaultsTest, TypedReadsConvertAsThePhoneDoes) {
+TEST_F(UserDefaultsTest, TypedReadsConvertLeniently) {
     UserDefaults defaults(path());
     const struct {
         QVariant value;

@@ -55,7 +55,7 @@ TEST(NmeaLog, ReadsTheWalkAndSkipsItsBadLines) {
     EXPECT_FALSE(log.epochs[6].heading);
 
     // The receiver lost its fix (an epoch without a position), then gave a fix that has no
-    // speed, course or dilution: those read as -1, as the phone reports unknown values.
+    // speed, course or dilution: those read as -1: unknown values are negative.
     EXPECT_FALSE(log.epochs[11].location);
     const Location& last = *log.epochs[12].location;
     EXPECT_DOUBLE_EQ(last.speed, -1);

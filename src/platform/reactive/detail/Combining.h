@@ -336,7 +336,7 @@ auto AnyPublisher<T, E>::switchToLatest() const requires detail::IsPlainAnyPubli
     return detail::switchToLatestPublisher<typename T::Output, E>(*this);
 }
 
-// Free forms, for symmetry with the phone's `Publishers.CombineLatest3(a, b, c)`.
+// Free forms: combineLatest(a, b, c) reads better at call sites than a.combineLatest(b, c).
 template <class T, class E, class... Us>
 AnyPublisher<std::tuple<T, Us...>, E> combineLatest(const AnyPublisher<T, E>& first,
                                                     const AnyPublisher<Us, E>&... others) {
