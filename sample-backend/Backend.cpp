@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -471,11 +472,58 @@ struct Backend::Impl {
         };
     }
 
+    // The web pages each flavour links to (terms of use, privacy notice, questions and answers)
+    // and the help-centre articles of the other flavours: small static HTML, one per kind, named
+    // after the backend's flavour. The terms page links to the privacy notice and opens the
+    // questions in a new window, so a web view's navigation can be exercised.
+    void staticPage(const std::string& kind, Response& res) {
+        std::string name = options.flavour;
+        if (!name.empty())
+            name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
+        std::string title, body;
+        if (kind == "terms") {
+            title = name + " terms of use";
+            body = "<p>These terms apply to every use of " + name +
+                   ", the traveller's map of the region.</p>"
+                   "<ol><li>Departure times, journeys and parking availability are estimates.</li>"
+                   "<li>Keep your eyes on the road: guidance speaks so you do not need to look.</li>"
+                   "<li>Your favourites stay yours; you can delete your account at any time.</li></ol>"
+                   "<p>How we handle your data is in the <a id=\"privacy\" href=\"/pages/privacy\">privacy "
+                   "notice</a>. Questions? See the <a id=\"faq\" href=\"/pages/faq\" target=\"_blank\">"
+                   "questions and answers</a>.</p>";
+        } else if (kind == "privacy") {
+            title = name + " privacy notice";
+            body = "<p>" + name +
+                   " keeps your phone number, name and e-mail to sign you in, and your favourites to show them "
+                   "on every device.</p><p>Your position is used on this device for the map and guidance; during "
+                   "guidance, positions are sent to improve routes and are deleted after 30 days.</p>"
+                   "<p><a id=\"terms\" href=\"/pages/terms\">Back to the terms of use</a></p>";
+        } else {
+            title = name + " questions and answers";
+            body = "<h2>Why is a departure missing?</h2><p>Only services of the next hours are listed.</p>"
+                   "<h2>Can I plan a trip for later?</h2><p>Yes: choose a departure or arrival time in the "
+                   "journey planner.</p><p><a id=\"map\" href=\"maps:?q=Central%20Station\">Central "
+                   "Station on the map</a></p>";
+        }
+        res.set_content("<!DOCTYPE html><html lang=\"en\"><head><meta charset=\"utf-8\"><meta name=\"viewport\" "
+                        "content=\"width=device-width\"><title>" +
+                            title +
+                            "</title><style>body{font-family:sans-serif;margin:24px;line-height:1.5;color:#1c2f5e}"
+                            "a{color:#2f6fde}@media(prefers-color-scheme:dark){body{background:#15181f;color:#e8ecf4}"
+                            "a{color:#8ab4ff}}</style></head><body><h1>" +
+                            title + "</h1>" + body + "</body></html>",
+                        "text/html; charset=utf-8");
+    }
+
     void route(httplib::Server& s) {
         s.Get("/health", wrap([this](const Request&, Response& res) {
                   sendJson(res, {{"status", "ok"}, {"flavour", options.flavour}});
               }));
         s.Get("/api/app-config", wrap([this](const Request& req, Response& res) { appConfig(req, res); }));
+        s.Get(R"(/pages/(terms|privacy|faq))",
+              wrap([this](const Request& req, Response& res) { staticPage(req.matches[1].str(), res); }));
+        s.Get(R"(/help/articles/(terms|privacy))",
+              wrap([this](const Request& req, Response& res) { staticPage(req.matches[1].str(), res); }));
         s.Get("/api/points-of-interest", wrap([this](const Request& req, Response& res) { pois(req, res); }));
         s.Get(R"(/api/points-of-interest/([^/]+)/departures)",
               wrap([this](const Request& req, Response& res) { departures(req, res); }));
@@ -1248,9 +1296,16 @@ struct Backend::Impl {
         static const std::regex e164(R"(^\+[1-9][0-9]{6,14}$)");
         if (!std::regex_match(phone, e164))
             badRequest("The phone number must be in international form, such as +61412345678.");
-        // Numbers +1 555 0100 to +1 555 0199 are reserved for tests and always get the code 123456.
-        static const std::regex reserved(R"(^\+155501[0-9]{2}$)");
+        // Numbers +1 555 0100 to +1 555 0199, and the Australian mobiles set aside for fiction
+        // (+61 491 570 000 to +61 491 579 999), are reserved for tests and always get the code
+        // 123456. A reserved Australian number ending in 999 gets a code that has already
+        // expired, so a client can show that path.
+        static const std::regex reserved(R"(^\+155501[0-9]{2}$|^\+6149157[0-9]{4}$)");
+        static const std::regex expiredAtOnce(R"(^\+6149157[0-9]999$)");
         std::string code = "123456";
+        Seconds lifetime = 600;
+        if (std::regex_match(phone, expiredAtOnce))
+            lifetime = -1;
         if (!std::regex_match(phone, reserved)) {
             unsigned char bytes[4];
             if (RAND_bytes(bytes, sizeof bytes) != 1)
@@ -1263,7 +1318,7 @@ struct Backend::Impl {
             std::snprintf(buf, sizeof buf, "%06u", v);
             code = buf;
         }
-        const std::string id = storage->createVerification(phone, code, systemNow() + 600);
+        const std::string id = storage->createVerification(phone, code, systemNow() + lifetime);
         log("identity: verification code for " + phone + " is " + code);
         sendJson(res, {{"verificationId", id}});
     }

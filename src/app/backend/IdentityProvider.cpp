@@ -47,7 +47,7 @@ identity::IdentityOptions IdentityProvider::checkedOptions(const QString& apiKey
                                                            const QString& resourceDirectory) {
     if (apiKey.isEmpty())
         fatalError(QStringLiteral("No Identity API Key Found In Environment Variables"));
-    const auto name = bundle.string(QStringLiteral("FIREBASE_PLIST_FILENAME"));
+    const auto name = bundle.string(QStringLiteral("IDENTITY_CONFIG_FILENAME"));
     if (!name)
         fatalError(QStringLiteral("No Identity Configuration Filename Found"));
     const QString path = resourceDirectory + QLatin1Char('/') + *name + QStringLiteral(".json");

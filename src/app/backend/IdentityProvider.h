@@ -30,7 +30,7 @@ public:
 
     // Checks the configuration and keeps it for the shared instance; stops the process through
     // the fatal hook at the first fault: no API key in the build secrets, no
-    // "FIREBASE_PLIST_FILENAME" bundle setting, no options file of that name, an API key inside
+    // "IDENTITY_CONFIG_FILENAME" bundle setting, no options file of that name, an API key inside
     // that file, or options that cannot be read from it. Call once, early in start-up.
     static void initialise();
     // The checks of initialise() on given inputs: the options to configure the client with.

@@ -22,9 +22,9 @@ json::Decoded<Record> anyValue(const json::Value&) {
     return json::Decoded<Record>::success(Record{});
 }
 
-json::Decoded<LC::iOS> decodeIOS(const json::Value& value) {
+json::Decoded<LC::VersionGate> decodeVersionGate(const json::Value& value) {
     json::Decoder d(value);
-    LC::iOS ios;
+    LC::VersionGate ios;
     ios.currentVersion = d.optional<QString>("currentVersion");
     ios.minVersion = d.required<QString>("minVersion");
     const std::vector<QString> denied = d.list<QString>("denylist");
@@ -74,7 +74,7 @@ QString text(const std::optional<double>& v) {
 json::Decoded<LaunchConfiguration> decodeLaunchConfiguration(const json::Value& value) {
     json::Decoder d(value);
     LaunchConfiguration c;
-    c.ios = d.required("ios", &decodeIOS);
+    c.ios = d.required("ios", &decodeVersionGate);
     c.defaultZoomLevel = d.optional<double>("defaultZoomLevel");
     c.minimumPollingIntervalSec = d.optional<qint64>("minimumPollingIntervalSec");
     c.searchPaddingPercent = d.optional<double>("searchPaddingPercent");
@@ -94,7 +94,7 @@ json::Decoded<LaunchConfiguration> decodeLaunchConfiguration(const QByteArray& b
 }
 
 QString LaunchConfiguration::description() const {
-    QString s = QStringLiteral("LaunchConfiguration(ios: iOS(currentVersion: %1, minVersion: %2, denylist: %3)")
+    QString s = QStringLiteral("LaunchConfiguration(ios: VersionGate(currentVersion: %1, minVersion: %2, denylist: %3)")
                     .arg(textualRepresentation(ios.currentVersion), textualRepresentation(ios.minVersion),
                          textualRepresentation(ios.denylist));
     s += QStringLiteral(", defaultZoomLevel: ") + text(defaultZoomLevel);

@@ -19,7 +19,7 @@ class Value;
 // The remote configuration the backend serves once per launch: the version gate, tuning values
 // and the feature switches. Read only through LaunchConfigurationStore.
 struct LaunchConfiguration {
-    struct iOS {
+    struct VersionGate {
         std::optional<QString> currentVersion;
         QString minVersion;  // required
         QStringList denylist; // required; "version.build" entries
@@ -53,7 +53,7 @@ struct LaunchConfiguration {
         std::optional<OffersAndDiscounts> offersAndDiscounts;
     };
 
-    iOS ios;
+    VersionGate ios; // under the wire key "ios"
     std::optional<double> defaultZoomLevel;
     std::optional<qint64> minimumPollingIntervalSec; // integral numbers only (45 and 45.0, not 45.5)
     std::optional<double> searchPaddingPercent;

@@ -21,8 +21,8 @@ class Scheduler;
 // Why the version gate refused this build.
 enum class ConfigurationFailureReason { unknown = 0, disallowedVersion = 1, versionToLow = 2 };
 
-// Orders two version texts as the phone's numeric string comparison does: runs of digits by
-// their value, other characters one by one, and a text that is a prefix of the other first.
+// Orders two version texts numerically: runs of digits by their value, other characters one by
+// one, and a text that is a prefix of the other first ("1.10" after "1.9", "1.0" before "1.0.1").
 // Answers -1, 0 or 1.
 int compareVersionsNumerically(const QString& a, const QString& b);
 

@@ -124,8 +124,8 @@ json::Decoded<QString> decodeAuthenticationToken(const QByteArray& body) {
 
 NetworkManager::Device NetworkManager::Device::current() {
     Device device;
-    // Stable per device and app maker, like the phone's vendor identifier; none without a
-    // machine id.
+    // Stable per machine and per app maker (a name-based UUID of the machine id), so the backend
+    // sees one device across launches without learning the machine id; none without one.
     const QByteArray machine = QSysInfo::machineUniqueId();
     if (!machine.isEmpty()) {
         static const QUuid vendorNamespace(QStringLiteral("6f2b8a61-4c1e-4f0a-9d7e-0a6c1b2e3f41"));
@@ -160,7 +160,7 @@ struct NetworkManager::Impl : std::enable_shared_from_this<NetworkManager::Impl>
 
     // The bearer token and the ID token it was obtained for, remembered together and only after
     // the exchange succeeded, so a failed exchange never pairs a new ID token with an old bearer.
-    std::optional<QString> firebaseUserToken;
+    std::optional<QString> exchangedIdToken;
     std::optional<QString> jwt;
 
     rx::CancellableSet cancellables;
@@ -287,7 +287,7 @@ struct NetworkManager::Impl : std::enable_shared_from_this<NetworkManager::Impl>
             .map([weak, idToken](const QString& token) {
                 print("🔑 Are you the gate keeper? 👻");
                 if (auto self = weak.lock()) {
-                    self->firebaseUserToken = idToken;
+                    self->exchangedIdToken = idToken;
                     self->jwt = token;
                 }
                 return token;
@@ -303,7 +303,7 @@ struct NetworkManager::Impl : std::enable_shared_from_this<NetworkManager::Impl>
             auto self = weak.lock();
             if (!self)
                 return rx::Fail<QString, AnyError>(APIError::unauthorized());
-            if (self->firebaseUserToken == idToken && self->jwt) {
+            if (self->exchangedIdToken == idToken && self->jwt) {
                 print("🔑 Authentication Establised");
                 return rx::Just<AnyError>(*self->jwt);
             }
@@ -338,7 +338,7 @@ struct NetworkManager::Impl : std::enable_shared_from_this<NetworkManager::Impl>
                     return rx::Fail<QByteArray, AnyError>(error);
                 if (self->jwt == token) {
                     self->jwt.reset();
-                    self->firebaseUserToken.reset();
+                    self->exchangedIdToken.reset();
                 }
                 return self->establishUserAuthentication().receiveOn(self->scheduler).flatMap(send);
             });
@@ -359,7 +359,7 @@ NetworkManager::NetworkManager(std::shared_ptr<NetworkRequestManager> runner, Us
         .sink([weak](bool present) {
             if (auto self = weak.lock(); self && !present) {
                 self->jwt.reset();
-                self->firebaseUserToken.reset();
+                self->exchangedIdToken.reset();
             }
         })
         .store(d->cancellables);

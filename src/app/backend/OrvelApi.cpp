@@ -1,6 +1,7 @@
 #include "app/backend/OrvelApi.h"
 
 #include "app/common/OrvelStaticContent.h"
+#include "app/common/WebPages.h"
 #include "platform/foundation/NumberText.h"
 #include "platform/foundation/PercentEncoding.h"
 #include "platform/net/HttpRequest.h"
@@ -14,21 +15,11 @@ namespace orvel {
 
 namespace {
 
-const QString kDefaultOrigin = QStringLiteral("https://127.0.0.1:8443");
-
 std::optional<QString>& originOverride() {
     static std::optional<QString> value;
     return value;
 }
 
-QString originFromEnvironment() {
-    const QUrl url(QString::fromLocal8Bit(qgetenv("ORVEL_BACKEND_URL")), QUrl::StrictMode);
-    if (!url.isValid() || url.host().isEmpty() ||
-        (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http")))
-        return kDefaultOrigin;
-    return url.toString(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo |
-                        QUrl::StripTrailingSlash);
-}
 
 // One query value: unreserved characters, plus ":" and "," which cannot end a value.
 const UrlAllowedCharacters& queryValueCharacters() {
@@ -80,7 +71,7 @@ namespace OrvelApi {
 QString origin() {
     if (originOverride())
         return *originOverride();
-    static const QString fromEnvironment = originFromEnvironment();
+    static const QString fromEnvironment = WebPages::backendOriginFromEnvironment();
     return fromEnvironment;
 }
 

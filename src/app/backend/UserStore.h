@@ -21,7 +21,7 @@ class Scheduler;
 }
 
 // Who is using the app: a signed-in traveller, a guest, or nobody yet. Follows the identity
-// service's user reports, runs the phone sign-in flow for the sign-in sheet, and carries the two
+// service's user reports, runs the mobile-number sign-in flow for the sign-in sheet, and carries the two
 // per-launch values every backend request sends: the session id and the trip's route id.
 // Main thread only.
 class UserStore : public QObject {
@@ -71,7 +71,7 @@ public:
     bool isUpdatingProfile() const { return isUpdatingProfileProperty.get(); }
     bool hasRequiredUserDetails() const { return hasRequiredUserDetailsProperty.get(); }
 
-    // Failures of the phone flow and the profile update, for the sign-in sheet to show.
+    // Failures of the mobile-number flow and the profile update, for the sign-in sheet to show.
     const rx::PassthroughSubject<AnyError>& presentErrorAlertPublisher() const { return m_presentErrorAlert; }
 
     // The trip whose details or guidance are open; sent with every request.

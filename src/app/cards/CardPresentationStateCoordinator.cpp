@@ -18,6 +18,7 @@
 #include "guidance/TurnByTurnNavigationStore.h"
 #include "guidance/TurnByTurnNavigationViewState.h"
 #include "planner/JourneyDetailItem.h"
+#include "planner/JourneyDetailsController.h"
 #include "planner/JourneySearchStore.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Polyline.h"
@@ -28,6 +29,8 @@
 #include "stops/POIParkingDetailsStore.h"
 #include "stops/PointOfInterestDetailsStore.h"
 #include "stops/ScheduledDeparturesStore.h"
+
+#include <QPointer>
 
 #include <algorithm>
 #include <chrono>
@@ -219,6 +222,10 @@ void CardPresentationStateCoordinator::setupSelectedPointOfInterestSubscribers()
                 auto details = std::make_shared<PointOfInterestDetailsStore>(
                     annotation->pointID, self.m_services.stopDetails, self.m_services.scheduler,
                     std::move(selectedRoutes), std::move(favouriteRoutes));
+                details->setAlertStore(&self.m_services.alertStore);
+                details->setFavouriteLookup([manager = &self.m_services.favouriteManager](const QString& id) {
+                    return manager->isPOIFavourited(id);
+                });
                 self.m_store.pointOfInterestDetailsStore = details;
                 details->scheduledDeparturesStore->filteredRouteIds = routeIds;
                 self.withAnimation([&] { vs.pointOfInterestDetailsCardPresented = true; });
@@ -443,9 +450,11 @@ void CardPresentationStateCoordinator::presentFavouriteItemOnMap(const Favourite
     pin->pointId = item.id();
     pin->name = item.name();
     pin->address = item.address().value_or(QString());
-    pin->locationType = LocationType::location;
+    pin->setLocationType(LocationType::location);
     pin->favourited = !unFavourited;
+    pin->updateAnotationImage();
     pin->favType = item.type();
+    pin->updateAnotationImage();
 
     SearchItemsOnMapRequest request;
     request.forceHideDashboard = true;
@@ -468,9 +477,17 @@ void CardPresentationStateCoordinator::setupJourneySearchSubscribers() {
                              map.lastFilterActive = map.filterActive.get();
                              if (const auto& previous = self.m_store.journeySearchStore.get())
                                  previous->reset();
-                             self.m_store.journeySearchStore = std::make_shared<JourneySearchStore>(
-                                 request.source, request.target, mapCentre(map),
-                                 self.m_services.journeySearch, self.m_services.usersLocation);
+                             auto journeys = std::make_shared<JourneySearchStore>(
+                                 request.source, request.target, mapCentre(map), self.m_services.journeySearch,
+                                 self.m_services.usersLocation, &self.m_services.scheduler);
+                             // The planner's chosen trip opens its details card.
+                             journeys->onJourneyDetailItemSelected =
+                                 [viewState = QPointer<CardPresentationViewState>(&self.m_viewState)](
+                                     const std::shared_ptr<JourneyDetailItem>& trip) {
+                                     if (viewState)
+                                         viewState->presentJourneyDetailsCard.send(trip);
+                                 };
+                             self.m_store.journeySearchStore = std::move(journeys);
                              self.withAnimation([&] {
                                  self.m_viewState.journeySearchViewPresented = true;
                                  self.m_store.selectedSearchResult = nullptr;
@@ -504,6 +521,11 @@ void CardPresentationStateCoordinator::setupJourneyDetailsSubscribers() {
                              });
                          }))
         .store(m_cancellables);
+}
+
+void CardPresentationStateCoordinator::presentTurnByTurnNavigation(const QVariant& journeyDetailItem) {
+    if (auto trip = journeyDetailItem.value<std::shared_ptr<JourneyDetailItem>>())
+        m_viewState.presentTbTNavigation.send(trip);
 }
 
 void CardPresentationStateCoordinator::showTrip(const std::shared_ptr<JourneyDetailItem>& item) {
@@ -571,9 +593,12 @@ void CardPresentationStateCoordinator::setupTurnByTurnSubscribers() {
                                  if (const auto& previous = self.m_store.turnByTurnNavigationStore.get())
                                      previous->reset();
                                  auto guidanceMap = self.m_services.makeGuidanceMapStore();
-                                 self.m_store.turnByTurnNavigationStore =
-                                     std::make_shared<TurnByTurnNavigationStore>(std::move(guidanceMap), item,
-                                                                                 false, false);
+                                 self.m_store.turnByTurnNavigationStore = std::make_shared<TurnByTurnNavigationStore>(
+                                     TurnByTurnNavigationStore::Services{
+                                         self.m_services.scheduler, self.m_services.usersLocation,
+                                         self.m_services.journeySearch, self.m_services.userStore,
+                                         self.m_services.notificationCenter},
+                                     std::move(guidanceMap), item, false, false);
                                  self.m_store.turnByTurnNavigationState =
                                      std::make_shared<TurnByTurnNavigationViewState>();
                                  self.m_viewState.turnbyTurnNavigationPresented = true;
@@ -716,6 +741,12 @@ void CardPresentationStateCoordinator::searchDestination(
                           return;
                       }
                       const DestinationResult& first = places.value().front();
+                      // A place without an address names nothing the card could show: it stands
+                      // for an unknown place, so the card does not wait for ever.
+                      if (first.address().value_or(QString()).isEmpty()) {
+                          apply(self, fallback());
+                          return;
+                      }
                       apply(self, DestinationResult(first.id(), geometry, first.address().value_or(QString()),
                                                     first.address(), first.type()));
                   }));
@@ -748,7 +779,7 @@ void CardPresentationStateCoordinator::setupViewSearchItemsOnMapSubscribers() {
                     pin->address = item->address.value_or(QString());
                     if (item->type)
                         if (auto type = locationTypeFromRaw(*item->type))
-                            pin->locationType = *type;
+                            pin->setLocationType(*type);
                     pins.push_back(std::move(pin));
                 }
                 map.pinOnMapAnnotations = std::move(pins);
@@ -825,12 +856,7 @@ void CardPresentationStateCoordinator::userChanged(bool hasUser) {
     }
     // Signed out: a fetch still running must not bring the favourites back.
     m_favouritesFetch.cancel();
-    favourites.favouriteItems = std::vector<FavouriteItem>{};
-    for (const auto& stopStore : favourites.favouritePOIItemsStore.get())
-        if (stopStore)
-            stopStore->fetchDetailsCancellable.cancel();
-    favourites.favouritePOIItemsStore = std::vector<std::shared_ptr<FavouritePointOfInterestDetailsStore>>{};
-    favourites.favouritePOIItems = std::vector<PointOfInterest>{};
+    favourites.clearFavourites();
     mapStore().rebuildFavouriteAnnotationsItem();
     republishStopMarkers();
 }

@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
@@ -91,6 +92,8 @@ public:
     // Clears the picked place and its card and, unless search items are on the map, the dropped
     // pins. Also ends the dropped pin's pending lookup and a delayed favourite pin.
     Q_INVOKABLE void hidePinOnMapDetailPopup();
+    // Starts guidance of the trip the details card shows (a shared JourneyDetailItem).
+    Q_INVOKABLE void presentTurnByTurnNavigation(const QVariant& journeyDetailItem);
     // Shows `item` as a favourite pin on the map (replacing the pin of the same place, else added
     // at the end), drawn unfavourited when `unFavourited`; hides the dashboard.
     void presentFavouriteItemOnMap(const FavouriteItem& item, bool unFavourited);

@@ -7,6 +7,7 @@
 #include "guidance/TurnByTurnNavigationStore.h"
 #include "guidance/TurnByTurnNavigationViewState.h"
 #include "planner/JourneyDetailItem.h"
+#include "planner/JourneyDetailsController.h"
 #include "planner/JourneySearchStore.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/reactive/AnyPublisher.h"
@@ -113,6 +114,10 @@ void CardPresentationStore::reset() {
         mapStore->selectedSearchResult = nullptr;
         mapStore->fromToCoordinates = std::nullopt;
     }
+}
+
+QVariant CardPresentationStore::journeyDetailsItemHandle() const {
+    return journeyDetailsItem.get() ? QVariant::fromValue(journeyDetailsItem.get()) : QVariant();
 }
 
 QString CardPresentationStore::selectedSearchResultName() const {

@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
@@ -72,6 +73,8 @@ class CardPresentationStore : public QObject {
     Q_PROPERTY(QString selectedSearchResultAddress READ selectedSearchResultAddress NOTIFY
                    selectedSearchResultChanged)
     Q_PROPERTY(bool hasJourneyDetailsItem READ hasJourneyDetailsItem NOTIFY journeyDetailsItemChanged)
+    // The chosen trip, handed to the trip details card as it is (a shared JourneyDetailItem).
+    Q_PROPERTY(QVariant journeyDetailsItemHandle READ journeyDetailsItemHandle NOTIFY journeyDetailsItemChanged)
     Q_PROPERTY(int recentSearchCount READ recentSearchCount NOTIFY recentSearchItemsChanged)
 
 public:
@@ -123,6 +126,7 @@ public:
     QString selectedSearchResultName() const;
     QString selectedSearchResultAddress() const;
     bool hasJourneyDetailsItem() const { return journeyDetailsItem.get() != nullptr; }
+    QVariant journeyDetailsItemHandle() const;
     int recentSearchCount() const { return int(recentSearchItems.get().size()); }
 
 Q_SIGNALS:

@@ -6,12 +6,15 @@
 #include "app/common/UserLocationDataSource.h"
 #include "app/favourites/FavouriteManager.h"
 #include "app/map/MapStore.h"
+#include "app/parking/OffStreetParkingListModel.h"
 #include "app/parking/ParkingFilterStore.h"
 #include "app/parking/ParkingTimeStore.h"
 #include "cards/CardPresentationStateCoordinator.h"
 #include "cards/CardPresentationStore.h"
 #include "cards/ParkingSearchTimePickerState.h"
 #include "dashboard/SettingsViewState.h"
+#include "favourites/EditFavouriteController.h"
+#include "favourites/LimitedTextModel.h"
 #include "guidance/FeedbackReasonSubmissionViewStore.h"
 #include "guidance/TurnByTurnNavigationStore.h"
 #include "planner/JourneyDetailItem.h"
@@ -65,6 +68,23 @@ MapPresentationActions::MapPresentationActions(CardPresentationStore& store,
                              self.m_settingsViewState =
                                  presented ? std::make_unique<SettingsViewState>() : nullptr;
                              Q_EMIT self.settingsViewStateChanged();
+                         }))
+        .store(m_cancellables);
+    // One favourite card state per opening of the card; the nickname outlives them all.
+    m_nicknameInputModel = std::make_unique<LimitedTextModel>(25, m_services.scheduler);
+    m_viewState.editFavoutiteItemCardPresented.publisher()
+        .sink(rx::weakly(this,
+                         [](MapPresentationActions& self, bool presented) {
+                             if (presented == static_cast<bool>(self.m_editFavouriteController))
+                                 return;
+                             if (!presented) {
+                                 // However the card went (Escape included), the next one starts afresh.
+                                 self.m_nicknameInputModel->text = QString();
+                                 self.m_nicknameInputModel->shouldkeepPrevious = false;
+                             }
+                             self.m_editFavouriteController =
+                                 presented ? self.makeEditFavouriteController() : nullptr;
+                             Q_EMIT self.editFavouriteControllerChanged();
                          }))
         .store(m_cancellables);
     m_viewState.pickerDateTimePresented.publisher()
@@ -140,13 +160,53 @@ void MapPresentationActions::routeToSelectedSearchResult() {
     routeToDestination(nullptr, m_store.selectedSearchResult.get());
 }
 
+void MapPresentationActions::routeSelectedSearchResult() {
+    const auto& journey = m_store.journeySearchStore.get();
+    if (journey && journey->searchResultFor() == JourneySearchStore::SearchResultFor::from)
+        routeToDestination(m_store.selectedSearchResult.get(), nullptr);
+    else
+        routeToDestination(nullptr, m_store.selectedSearchResult.get());
+}
+
+void MapPresentationActions::routeSelectedPinOnMap() {
+    const auto& journey = m_store.journeySearchStore.get();
+    const auto place = m_store.selectedSearchResult.get();
+    if (journey && journey->searchResultFor() == JourneySearchStore::SearchResultFor::from)
+        routeToDestination(place, journey->toDestination.get());
+    else
+        routeToDestination(journey ? journey->fromDestination.get() : nullptr, place);
+}
+
 void MapPresentationActions::routeToSelectedStop() {
     const auto& details = m_store.pointOfInterestDetailsStore.get();
     if (!details || !details->pointOfInterest.get())
         return;
+    // The fetched stop carries its position in its feature, not in its properties: the details
+    // store keeps the stop as a journey end for this.
+    if (const auto& end = details->locationSearchResult.get()) {
+        routeToDestination(nullptr, end);
+        return;
+    }
     const PointOfInterest& stop = *details->pointOfInterest.get();
     routeToDestination(nullptr, std::make_shared<const DestinationResult>(stop.id, stop.geometry, stop.name,
                                                                           std::nullopt, QString()));
+}
+
+void MapPresentationActions::routeToSelectedParking() {
+    const auto& details = m_store.pOIParkingDetailsStore.get();
+    if (!details || !details->parking.get())
+        return;
+    const POIParking& place = *details->parking.get();
+    routeToDestination(nullptr, std::make_shared<const DestinationResult>(
+                                    place.id, Geometry::fromPosition(place.lat, place.lng), place.name,
+                                    place.address, std::nullopt));
+}
+
+void MapPresentationActions::openOffStreetParking(OffStreetParkingListModel* list, int row) {
+    if (!list)
+        return;
+    if (auto parking = list->parkingAt(row))
+        m_viewState.presentPOIParkingDetailsCard.send(std::move(parking));
 }
 
 void MapPresentationActions::backToDestinationOrJourneySearch() {
@@ -405,6 +465,47 @@ void MapPresentationActions::deleteFavouriteOrDraftItem(const EditedItem& item) 
 
 void MapPresentationActions::onTrySwitchFavouriteType(const FavouriteItem& draft) {
     m_coordinator.presentFavouriteItemOnMap(draft, false);
+}
+
+std::unique_ptr<EditFavouriteController> MapPresentationActions::makeEditFavouriteController() {
+    // What the card edits: the stop whose card is open, else the picked place.
+    EditFavouriteController::Target target;
+    const auto& details = m_store.pointOfInterestDetailsStore.get();
+    if (m_viewState.pointOfInterestDetailsCardPresented.get() && details && details->pointOfInterest.get()) {
+        target.isPublicTransport = true;
+        target.pointOfInterest = details->pointOfInterest.get();
+    } else {
+        target.pinItem = m_store.selectedSearchResult.get();
+    }
+    EditFavouriteController::Actions actions;
+    const QPointer<MapPresentationActions> self(this);
+    // The card's outcomes close it, which drops the card's state: they run on a later turn, after
+    // the card's own call has returned.
+    const auto later = [self](std::function<void(MapPresentationActions&)> work) {
+        if (!self)
+            return;
+        self->m_editFavouriteOutcome = self->m_services.scheduler.schedule([self, work] {
+            if (self)
+                work(*self);
+        });
+    };
+    actions.back = [later] { later([](MapPresentationActions& a) { a.discardEditingItem(); }); };
+    actions.trySwitchFavouriteType = [self](const FavouriteItem& draft) {
+        if (self)
+            self->onTrySwitchFavouriteType(draft);
+    };
+    actions.selectFavouriteItem = [later](const EditedItem& item) {
+        later([item](MapPresentationActions& a) { a.saveAndSelectEditedItem(item); });
+    };
+    actions.deleteFavouriteItem = [later](const EditedItem& item) {
+        later([item](MapPresentationActions& a) { a.deleteFavouriteOrDraftItem(item); });
+    };
+    actions.rebuildFavouriteAnnotations = [self] {
+        if (self)
+            self->m_store.mapStore->rebuildFavouriteAnnotationsItem();
+    };
+    return std::make_unique<EditFavouriteController>(m_services.favouriteManager, *m_nicknameInputModel,
+                                                     std::move(target), std::move(actions));
 }
 
 // ---- stop and parking cards ------------------------------------------------------------------

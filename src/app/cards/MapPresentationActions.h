@@ -15,17 +15,23 @@
 #include <variant>
 
 Q_MOC_INCLUDE("cards/ParkingSearchTimePickerState.h")
+Q_MOC_INCLUDE("parking/OffStreetParkingListModel.h")
 Q_MOC_INCLUDE("dashboard/SettingsViewState.h")
+Q_MOC_INCLUDE("favourites/EditFavouriteController.h")
+Q_MOC_INCLUDE("favourites/FavouriteManager.h")
 Q_MOC_INCLUDE("guidance/FeedbackReasonSubmissionViewStore.h")
 
 namespace orvel {
 
 class CardPresentationStateCoordinator;
 class CardPresentationStore;
+class EditFavouriteController;
 class FavouriteItem;
 class FavouriteManager;
 class FeedbackReasonSubmissionViewStore;
+class LimitedTextModel;
 class LocationSearchResult;
+class OffStreetParkingListModel;
 class ParkingSearchTimePickerState;
 class SettingsViewState;
 class UserLocationDataSource;
@@ -56,6 +62,11 @@ class MapPresentationActions : public QObject {
                    NOTIFY parkingTimePickerStateChanged)
     Q_PROPERTY(orvel::FeedbackReasonSubmissionViewStore* feedbackStore READ feedbackStoreObject NOTIFY
                    feedbackStoreChanged)
+    // The favourites, for the dashboard's list.
+    Q_PROPERTY(orvel::FavouriteManager* favouriteManager READ favouriteManagerObject CONSTANT)
+    // The favourite card's state: made when the card opens, dropped when it closes.
+    Q_PROPERTY(orvel::EditFavouriteController* editFavouriteController READ editFavouriteControllerObject NOTIFY
+                   editFavouriteControllerChanged)
 
 public:
     struct Services {
@@ -82,7 +93,18 @@ public:
                             std::shared_ptr<const LocationSearchResult> target);
     // The route buttons: to the picked place, or to the stop whose card is open.
     Q_INVOKABLE void routeToSelectedSearchResult();
+    // The search-result card's route button: the picked place becomes the end the planner is
+    // picking (the origin when it picks one), the other end none.
+    Q_INVOKABLE void routeSelectedSearchResult();
+    // The dropped-pin card's route button: the place becomes the end the planner is picking, and
+    // the planner's other end stays.
+    Q_INVOKABLE void routeSelectedPinOnMap();
     Q_INVOKABLE void routeToSelectedStop();
+    // The parking card's route button: the planner from the traveller to the loaded car park;
+    // nothing until its details (and so its position) have loaded.
+    Q_INVOKABLE void routeToSelectedParking();
+    // A row of the home card's car park list: its card opens as a tap on its marker does.
+    Q_INVOKABLE void openOffStreetParking(orvel::OffStreetParkingListModel* list, int row);
     // Leaves choosing on the map, items on the map or a dropped pin for the search or planner it
     // came from, else for the dashboard.
     Q_INVOKABLE void backToDestinationOrJourneySearch();
@@ -136,6 +158,7 @@ public:
     void deleteFavouriteOrDraftItem(const EditedItem& item);
     // Another favourite type picked for the place: the pin shows it.
     void onTrySwitchFavouriteType(const FavouriteItem& draft);
+    std::unique_ptr<EditFavouriteController> makeEditFavouriteController();
 
     // ---- stop and parking cards --------------------------------------------------------------
     // The parking card's distance line for the selected car park, from its travel estimate.
@@ -155,8 +178,13 @@ public:
         return m_parkingTimePickerState.get();
     }
     FeedbackReasonSubmissionViewStore* feedbackStoreObject() const;
+    FavouriteManager* favouriteManagerObject() const { return &m_services.favouriteManager; }
+    EditFavouriteController* editFavouriteControllerObject() const { return m_editFavouriteController.get(); }
+    // The map screen's one nickname, shared by every favourite card it opens.
+    LimitedTextModel& nicknameInputModel() { return *m_nicknameInputModel; }
 
 Q_SIGNALS:
+    void editFavouriteControllerChanged();
     void settingsViewStateChanged();
     void parkingTimePickerStateChanged();
     void feedbackStoreChanged();
@@ -167,6 +195,9 @@ private:
     CardPresentationStateCoordinator& m_coordinator;
     Services m_services;
     std::unique_ptr<SettingsViewState> m_settingsViewState;
+    std::unique_ptr<LimitedTextModel> m_nicknameInputModel;
+    std::unique_ptr<EditFavouriteController> m_editFavouriteController;
+    rx::AnyCancellable m_editFavouriteOutcome;
     std::unique_ptr<ParkingSearchTimePickerState> m_parkingTimePickerState;
     // The rating store of a feedback card with no guided trip to take one from.
     std::shared_ptr<FeedbackReasonSubmissionViewStore> m_fallbackFeedbackStore;

@@ -14,7 +14,7 @@ namespace {
 QMutex g_captureMutex;
 QString* g_capture = nullptr; // the active capture's buffer, guarded by g_captureMutex
 
-// A string as the phone writes it inside a collection: quoted, with quotes, backslashes and
+// A string as the log writes it inside a collection: quoted, with quotes, backslashes and
 // control characters escaped.
 QString quoted(const QString& text) {
     QString out;

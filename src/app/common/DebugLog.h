@@ -13,8 +13,9 @@
 namespace orvel {
 
 // The module-wide debug log: plain lines on standard output, with no levels, time stamps or
-// prefixes. Each value is written in the phone's standard textual form ("true", "14.0", "nil",
-// "Optional(3)", ["a", "b"]), the texts are joined by single blanks and the line ends with "\n".
+// prefixes. Each value is written in our log's textual form ("true", "14.0", "nil",
+// "Optional(3)", ["a", "b"]), which the backend's log tools and the older logs share, the texts
+// are joined by single blanks and the line ends with "\n".
 //
 //     print(QStringLiteral("Speed"), 14.0, true);   // Speed 14.0 true
 //

@@ -26,7 +26,8 @@ enum class OrvelAlertId {
     dashboard,
     poiDetailsCard,
     searchDestination,
-    settings
+    settings,
+    openLink // a link no application on this computer could open
 };
 int toRaw(OrvelAlertId id);
 std::optional<OrvelAlertId> alertIdFromRaw(int raw);

@@ -33,7 +33,8 @@ inline constexpr QLatin1String didBecomeActiveNotification{"ApplicationDidBecome
 } // namespace NotificationName
 
 // Three flags kept in the user defaults (the shared store unless another is given). Each can be
-// read, written and observed; an observer hears of every change of the stored value. Include
+// read, written and observed; an observer hears of every write made through these setters, one
+// that keeps the stored value included, and of every change of the stored value. Include
 // "platform/reactive/AnyPublisher.h" to use the publishers.
 namespace OrvelUserDefaults {
 

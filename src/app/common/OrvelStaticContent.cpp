@@ -1,6 +1,7 @@
 #include "app/common/OrvelStaticContent.h"
 
 #include "app/common/Bundle.h"
+#include "app/common/WebPages.h"
 
 namespace orvel {
 
@@ -26,14 +27,26 @@ std::optional<APP_FLAVOUR> appFlavourFromRaw(const QString& raw) {
 
 namespace OrvelStaticContent {
 
+namespace {
+// A page link that is a path names a page of the backend the app talks to; anything else is
+// kept as it stands.
+QString pageLink(const QString& key) {
+    const QString value = getValue(key);
+    if (!value.startsWith(QLatin1Char('/')))
+        return value;
+    const QUrl url = WebPages::pageUrl(value);
+    return url.isEmpty() ? value : url.toString();
+}
+} // namespace
+
 QString termsUrlString() {
-    return getValue(QStringLiteral("TERMS_URL"));
+    return pageLink(QStringLiteral("TERMS_URL"));
 }
 QString privacyUrlString() {
-    return getValue(QStringLiteral("PRIVACY_URL"));
+    return pageLink(QStringLiteral("PRIVACY_URL"));
 }
 QString faqUrlString() {
-    return getValue(QStringLiteral("FAQ_URL"));
+    return pageLink(QStringLiteral("FAQ_URL"));
 }
 QString supportEmail() {
     return getValue(QStringLiteral("SUPPORT_EMAIL"));
@@ -53,11 +66,11 @@ QString appStoreUrlString() {
 QString appFlavourString() {
     return getValue(QStringLiteral("APP_FLAVOUR"));
 }
-QString intercomTermAndCondition() {
-    return getValue(QStringLiteral("INTECOM_TERM_AND_CONDITIONS"));
+QString chatTermsArticleId() {
+    return getValue(QStringLiteral("CHAT_TERMS_ARTICLE_ID"));
 }
-QString intercomPrivacyPolicy() {
-    return getValue(QStringLiteral("INTECOM_PRIVACY_POLICY"));
+QString chatPrivacyArticleId() {
+    return getValue(QStringLiteral("CHAT_PRIVACY_ARTICLE_ID"));
 }
 
 std::optional<APP_FLAVOUR> appFlavour() {

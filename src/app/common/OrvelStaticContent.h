@@ -13,7 +13,8 @@ QString toRaw(APP_FLAVOUR flavour);
 std::optional<APP_FLAVOUR> appFlavourFromRaw(const QString& raw);
 
 // The main bundle's settings (see Bundle) under the names the app uses. A missing setting is "";
-// nothing here checks that a link is well formed.
+// nothing here checks that a link is well formed. The three page links may be paths ("/pages/terms"):
+// those are pages of the backend, and read as its full address.
 namespace OrvelStaticContent {
 
 QString termsUrlString();           // "TERMS_URL"
@@ -25,8 +26,8 @@ QString offersUrlString();          // "OFFERS_URL"
 QString varroUrlString();           // "FARE_PROVIDER_URL"
 QString appStoreUrlString();        // "APP_STORE_URL"
 QString appFlavourString();         // "APP_FLAVOUR", unchanged
-QString intercomTermAndCondition(); // "INTECOM_TERM_AND_CONDITIONS": chat article with the terms
-QString intercomPrivacyPolicy();    // "INTECOM_PRIVACY_POLICY": chat article with the privacy policy
+QString chatTermsArticleId();       // "CHAT_TERMS_ARTICLE_ID": help-centre article with the terms
+QString chatPrivacyArticleId();     // "CHAT_PRIVACY_ARTICLE_ID": help-centre article with the privacy policy
 
 // The flavour named by "APP_FLAVOUR"; none when it is missing or names no flavour.
 std::optional<APP_FLAVOUR> appFlavour();

@@ -1,6 +1,8 @@
 #include "app/common/UrlOpener.h"
 
 #include "app/common/DebugLog.h"
+#include "app/common/LocalizedString.h"
+#include "platform/foundation/Text.h"
 
 #include <QDesktopServices>
 #include <QMutex>
@@ -12,14 +14,6 @@ namespace {
 QMutex g_mutex;
 UrlOpener::Function g_opener;
 
-bool defaultOpen(const QUrl& url) {
-    if (qEnvironmentVariableIntValue("ORVEL_TEST_MODE") == 1) {
-        print(QStringLiteral("UrlOpener: not opening"), url, QStringLiteral("in test mode"));
-        return false;
-    }
-    return QDesktopServices::openUrl(url);
-}
-
 } // namespace
 
 bool UrlOpener::open(const QUrl& url) {
@@ -28,7 +22,27 @@ bool UrlOpener::open(const QUrl& url) {
         QMutexLocker lock(&g_mutex);
         opener = g_opener;
     }
-    return opener ? opener(url) : defaultOpen(url);
+    if (!opener && qEnvironmentVariableIntValue("ORVEL_TEST_MODE") == 1) {
+        // Deliberately not opened: nothing to tell the traveller.
+        print(QStringLiteral("UrlOpener: not opening"), url, QStringLiteral("in test mode"));
+        return false;
+    }
+    const bool opened = opener ? opener(url) : QDesktopServices::openUrl(url);
+    if (!opened) {
+        print(QStringLiteral("UrlOpener: nothing could open"), url);
+        OrvelAlert::presentAlertPublisher().send(unopenedLinkAlert(url));
+    }
+    return opened;
+}
+
+OrvelAlert::Alert UrlOpener::unopenedLinkAlert(const QUrl& url) {
+    OrvelAlert::Alert alert;
+    alert.id = OrvelAlert::OrvelAlertId::openLink;
+    alert.title = QStringLiteral("Can't open the link");
+    alert.message = QStringLiteral("No application on this computer could open %1.")
+                        .arg(url.toDisplayString(QUrl::RemoveUserInfo));
+    alert.cancelAction = OrvelAlert::Alert::AlertAction{capitalized(LocalizedString::Shared::close()), AlertActionStyle::Cancel, {}};
+    return alert;
 }
 
 UrlOpener::Function UrlOpener::setOpenerForTesting(Function opener) {

@@ -1,22 +1,64 @@
 #pragma once
 
+#include "platform/reactive/Published.h"
+
 #include <QObject>
 #include <QString>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
 
+#include <optional>
 #include <vector>
 
 namespace orvel {
 
-// The fixed partner offers of the dashboard (no network). Each map store's owner makes its own.
-// The list itself comes with the dashboard; until then it holds no offer.
-class OfferDiscountStore : public QObject {
-    Q_OBJECT
+// One partner offer of the dashboard: a picture and a logo from the image catalogue, a title, an
+// optional subtitle and the offer's web page.
+struct OfferDiscountModel {
+    Q_GADGET
+    QML_VALUE_TYPE(offerDiscountModel)
+    Q_PROPERTY(QString id MEMBER id)
+    Q_PROPERTY(QString imgUrl MEMBER imgUrl)
+    Q_PROPERTY(QString avatar MEMBER avatar)
+    Q_PROPERTY(QString mainTitle MEMBER mainTitle)
+    Q_PROPERTY(QString subTitle READ subTitleText)
+    Q_PROPERTY(QString sharingLink MEMBER sharingLink)
 
 public:
-    explicit OfferDiscountStore(QObject* parent = nullptr)
-        : QObject(parent) {}
+    QString id;
+    QString imgUrl;
+    QString avatar;
+    QString mainTitle;
+    std::optional<QString> subTitle;
+    QString sharingLink;
 
-    std::vector<QString> offerIds;
+    QString subTitleText() const { return subTitle.value_or(QString()); } // absent: empty
+    // All six fields; an absent subtitle differs from an empty one.
+    friend bool operator==(const OfferDiscountModel&, const OfferDiscountModel&) = default;
+};
+
+// The fixed partner offers of the dashboard (no network). Whoever makes a map store makes one.
+class OfferDiscountStore : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QVariantList offers READ offers NOTIFY dataChanged)
+
+public:
+    explicit OfferDiscountStore(QObject* parent = nullptr);
+
+    rx::Published<std::vector<OfferDiscountModel>> data;
+
+    // The offers for the views, in order.
+    QVariantList offers() const;
+    // Whether `offer` is drawn as the last row: it equals the last offer in every field.
+    static bool isLast(const std::vector<OfferDiscountModel>& offers, const OfferDiscountModel& offer);
+    Q_INVOKABLE bool isLastOffer(int index) const {
+        const auto& offers = data.get();
+        return index >= 0 && std::size_t(index) < offers.size() && isLast(offers, offers[std::size_t(index)]);
+    }
+
+Q_SIGNALS:
+    void dataChanged();
 };
 
 } // namespace orvel

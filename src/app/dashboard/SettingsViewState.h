@@ -1,36 +1,73 @@
 #pragma once
 
+#include "app/kit/MailClient.h"
+#include "app/kit/WebViewItem.h"
+#include "platform/reactive/AnyCancellable.h"
 #include "platform/reactive/Published.h"
 
 #include <QObject>
+#include <QString>
 #include <QtQml/qqmlregistration.h>
+
+#include <optional>
 
 namespace orvel {
 
-// The settings menu's own state while it is open: which of its sheets shows. One instance lives as
-// long as one opening of the menu, so nothing the traveller does in it is lost when the screen
-// around it is rebuilt.
-class SettingsViewState : public QObject {
+// The one sheet the settings menu shows over itself: an in-app web page or the deactivate-account
+// mail.
+enum class SettingsSheet { webView, deactivateAccount };
+QString toRaw(SettingsSheet sheet);
+
+// The settings menu's own state while it is open: which sheet shows and what it shows. Views set
+// the content (a web page or a mail); the sheet follows it, and when the sheet goes, however it
+// goes, both contents are cleared. One instance lives as long as one opening of the menu, so
+// nothing the traveller does in it is lost when the screen around it is rebuilt.
+//
+// Three rules keep it consistent, each run inside the assignment that triggers it (before the
+// property holds the new value), each ignoring a value equal to the last one it saw:
+// - sheet gone: both contents cleared;
+// - a web page set: the web sheet shows; the page cleared while the web sheet shows: no sheet;
+// - a mail set: the mail sheet shows; the mail cleared while the mail sheet shows: no sheet.
+class SettingsViewState : public QObject, public kit::MailClientContentProvider {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the map screen's actions")
+    // The sheet's raw name ("webView", "deactivateAccount") or empty; writing empty dismisses it.
     Q_PROPERTY(
         QString presentedSheet READ presentedSheetValue WRITE setPresentedSheet NOTIFY presentedSheetChanged)
+    Q_PROPERTY(QString webPageTitle READ webPageTitle NOTIFY contentChanged)
+    Q_PROPERTY(QUrl webPageUrl READ webPageUrl NOTIFY contentChanged)
 
 public:
-    explicit SettingsViewState(QObject* parent = nullptr)
-        : QObject(parent) {
-        presentedSheet.setNotify([this] { Q_EMIT presentedSheetChanged(); });
-    }
+    explicit SettingsViewState(QObject* parent = nullptr);
+    ~SettingsViewState() override;
 
-    // The name of the sheet the menu shows over itself; empty for none.
+    rx::Published<std::optional<SettingsSheet>> sheet;
+    rx::Published<std::optional<kit::WebViewItem>> webViewItem;
+    rx::Published<std::optional<kit::MailClientContent>> mailClientContentProperty;
+    // The raw name of `sheet`, for the views and scripted sessions.
     rx::Published<QString> presentedSheet;
 
+    std::optional<kit::MailClientContent> mailClientContent() const override {
+        return mailClientContentProperty.get();
+    }
+    void setMailClientContent(std::optional<kit::MailClientContent> content) override {
+        mailClientContentProperty = std::move(content);
+    }
+
     QString presentedSheetValue() const { return presentedSheet.get(); }
-    void setPresentedSheet(const QString& value) { presentedSheet = value; }
+    void setPresentedSheet(const QString& value);
+    QString webPageTitle() const { return webViewItem.get() ? webViewItem.get()->displayTitle() : QString(); }
+    QUrl webPageUrl() const { return webViewItem.get() ? webViewItem.get()->url : QUrl(); }
+    // The sheet's close control.
+    Q_INVOKABLE void dismissSheet() { sheet = std::nullopt; }
 
 Q_SIGNALS:
     void presentedSheetChanged();
+    void contentChanged();
+
+private:
+    rx::CancellableSet m_cancellables;
 };
 
 } // namespace orvel

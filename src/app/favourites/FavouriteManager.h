@@ -1,6 +1,8 @@
 #pragma once
 
+#include "FavouritePointOfInterestDetailsStore.h"
 #include "app/backend/AnyError.h"
+#include "app/backend/FavouritesDataSource.h"
 #include "app/model/Favourites.h"
 #include "app/model/PointOfInterest.h"
 #include "platform/foundation/Result.h"
@@ -10,41 +12,43 @@
 
 #include <QObject>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
 namespace orvel {
 
-class FavouritesDataSource;
-class ScheduledDeparturesStore;
+class Clock;
+class ScheduledDeparturesConfiguration;
 namespace rx {
 class Scheduler;
 }
 
-// One favourite stop as the favourites screens follow it: which stop, and the stop-details fetch
-// running for it (cancelled when the traveller goes away).
-class FavouritePointOfInterestDetailsStore {
-public:
-    explicit FavouritePointOfInterestDetailsStore(QString pointOfInterestId)
-        : pointOfInterestId(std::move(pointOfInterestId)) {}
-
-    QString pointOfInterestId;
-    rx::AnyCancellable fetchDetailsCancellable;
-    // The stop's departures once its details have loaded (the route filter the traveller keeps).
-    std::shared_ptr<ScheduledDeparturesStore> scheduledDeparturesStore;
-};
-
-// The traveller's favourites as loaded from the backend: the saved places (`favouriteItems`), the
-// saved stops (`favouritePOIItems`) and one details store per saved stop (`favouritePOIItemsStore`).
+// The signed-in traveller's favourites: the saved places (`favouriteItems`, in type-rank order),
+// the saved stops (`favouritePOIItems`) and one details store per saved stop
+// (`favouritePOIItemsStore`, same length and order as the stops). Loaded from the backend as one
+// document and uploaded whole after every change. Main thread.
 //
-// The favourites document names a saved stop by its id, its label and its routes only, so a stop
-// read from it carries those (name = label, isFavourite set, favouritedRoutes = the routes by id)
-// and keeps the other members of PointOfInterest at their defaults. Main thread.
+// A change is only accepted once the document has been read since sign-in: uploading lists that
+// were never loaded would overwrite the traveller's favourites on the backend. Until then a change
+// is refused (and the document is asked for again); `canEdit` says whether changes are accepted.
 class FavouriteManager : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("the shared favourites store")
+    Q_PROPERTY(bool isFetching READ isFetching NOTIFY statusChanged)
+    Q_PROPERTY(bool isSaving READ isSaving NOTIFY statusChanged)
+    Q_PROPERTY(bool hasFetchingError READ hasFetchingError NOTIFY statusChanged)
+    Q_PROPERTY(bool hasSavingError READ hasSavingError NOTIFY statusChanged)
+    Q_PROPERTY(bool canEdit READ canEdit NOTIFY canEditChanged)
 
 public:
+    using StopStoreFactory = std::function<std::shared_ptr<FavouritePointOfInterestDetailsStore>(
+        FavouriteManager& manager, const PointOfInterest& stop)>;
+
+    // Stop details come from `dataSource` when it also serves them, as the backend client does.
     FavouriteManager(FavouritesDataSource& dataSource, rx::Scheduler& scheduler, QObject* parent = nullptr);
     ~FavouriteManager() override;
 
@@ -57,20 +61,81 @@ public:
     rx::Published<std::vector<FavouriteItem>> favouriteItems;
     rx::Published<std::vector<PointOfInterest>> favouritePOIItems;
     rx::Published<std::vector<std::shared_ptr<FavouritePointOfInterestDetailsStore>>> favouritePOIItemsStore;
+    rx::Published<FavouritesStoreStatus> status{FavouritesStoreStatus::idle};
 
-    // Loads the favourites into the store. The publisher delivers one value once they are stored,
-    // on a later turn of the scheduler, or fails with the request's or the document's error (the
-    // lists keep what they held). The request starts when it is subscribed to.
+    // Loads the favourites. The request starts now, at the call, whether or not anyone subscribes.
+    // The publisher delivers one value once the lists hold the document (before `status` goes
+    // back to idle) and finishes; a 404 counts as an empty document. Otherwise it fails with the
+    // error and the lists keep what they held. A newer fetch, or clearFavourites(), cancels a
+    // running one, which then delivers nothing.
     rx::AnyPublisher<Unit, AnyError> fetchFavouritesFromServer();
+    // Uploads the whole lists; `onSuccess` runs when the backend accepted them (status still
+    // saving). A newer upload cancels a running one.
+    void saveFavouritesToServer(std::function<void()> onSuccess = {});
+
+    // Adds a place or replaces the one it matches (same single-use type, else same id), keeps the
+    // rank order and uploads. False (nothing changed) while the document is not loaded.
+    bool addFavouriteItem(const FavouriteItem& location);
+    // Removes every place with the item's id and uploads.
+    bool deleteFavouriteItem(const FavouriteItem& location);
+    // A place saved under another type: the entries with `previousId` go and `location` is added,
+    // in memory, then one upload carries both.
+    bool replaceFavouriteItem(const QString& previousId, const FavouriteItem& location);
+    // Adds a stop with its details store, or replaces it in place (its store stays, only its
+    // route filter goes back to the first chosen route), and uploads.
+    bool adddFavouritePOIItem(const PointOfInterest& poi);
+    // Removes the stop and its store (its details request cancelled) and uploads.
+    bool deleteFavouritePOIItem(const PointOfInterest& poi);
+    bool isPOIFavourited(const QString& id) const;
+
+    // Sign-out: running requests cancelled, every list emptied, changes refused until the next
+    // user's document is read.
+    void clearFavourites();
+    // After a failure: reads the document again, or uploads the lists again.
+    Q_INVOKABLE void retry();
+
+    bool isFetching() const { return status.get() == FavouritesStoreStatus::fetchingData; }
+    bool isSaving() const { return status.get() == FavouritesStoreStatus::savingFavourites; }
+    bool hasFetchingError() const { return status.get() == FavouritesStoreStatus::hasFetchingError; }
+    bool hasSavingError() const { return status.get() == FavouritesStoreStatus::hasSavingError; }
+    bool canEdit() const { return m_documentLoaded; }
+
+    void setStopStoreFactoryForTesting(StopStoreFactory factory) { m_makeStopStore = std::move(factory); }
+    // Stop stores then poll their departures (when the data source serves them) with this
+    // configuration and clock; without them a stop store's departures only follow its filter.
+    void setDepartureServices(const ScheduledDeparturesConfiguration* configuration, const Clock* clock) {
+        m_departuresConfiguration = configuration;
+        m_clock = clock;
+    }
 
 Q_SIGNALS:
     void favouriteItemsChanged();
     void favouritePOIItemsChanged();
     void favouritePOIItemsStoreChanged();
+    void statusChanged();
+    void canEditChanged();
 
 private:
+    void documentReceived(const std::vector<Favouritable>& records);
+    void rebuildFavouritedPOIStore();
+    std::shared_ptr<FavouritePointOfInterestDetailsStore> makeStopStore(const PointOfInterest& stop);
+    static void setDefaultSelectedRouteStop(FavouritePointOfInterestDetailsStore& store,
+                                            const PointOfInterest& poi);
+    // Refuses a change while the document is not loaded (asking for it again unless a read runs).
+    bool acceptsChange();
+    void setDocumentLoaded(bool loaded);
+    void upsertPlace(std::vector<FavouriteItem>& places, const FavouriteItem& item) const;
+
     FavouritesDataSource& m_dataSource;
     rx::Scheduler& m_scheduler;
+    StopStoreFactory m_makeStopStore;
+    const ScheduledDeparturesConfiguration* m_departuresConfiguration = nullptr;
+    const Clock* m_clock = nullptr;
+    rx::AnyCancellable m_fetchFavouritesCancellable;
+    rx::AnyCancellable m_saveFavouritesCancellable;
+    bool m_documentLoaded = false;
+    // Which kind of request failed last, for retry().
+    bool m_lastFailureWasSave = false;
 };
 
 } // namespace orvel

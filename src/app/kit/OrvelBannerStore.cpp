@@ -36,8 +36,8 @@ OrvelBannerStore::OrvelBannerStore(ReachabilityService& reachability, rx::Schedu
 OrvelBannerStore::~OrvelBannerStore() = default;
 
 quint64 OrvelBannerStore::showGenericBanner(std::optional<AnyError> error, Action retryAction,
-                                            std::optional<BannerKind> type) {
-    GenericBanner banner{m_nextNumber++, std::move(error), std::move(retryAction), type};
+                                            std::optional<BannerKind> type, BannerLifetime lifetime) {
+    GenericBanner banner{m_nextNumber++, std::move(error), std::move(retryAction), type, lifetime};
     show(banner);
     return banner.number;
 }
@@ -71,6 +71,9 @@ void OrvelBannerStore::resetStore() {
 
 void OrvelBannerStore::availabilityChanged(std::optional<bool> available) {
     if (available == false) {
+        // An ordinary screen banner is replaced for good; one that stays until hidden is covered.
+        if (m_generic && m_generic->lifetime == BannerLifetime::ordinary)
+            m_generic.reset();
         m_showingNoNetwork = true;
         isShowBanner = true;
         title = LocalizedString::Error::no_network_detected_heading();
@@ -78,20 +81,24 @@ void OrvelBannerStore::availabilityChanged(std::optional<bool> available) {
         retryAction = Action([] {});
         return;
     }
-    // Back online (or not known yet): the no-network banner goes, and a banner a screen raised
-    // before it comes back. A banner a screen raised is not the network's to take down.
-    if (m_generic && !m_showingNoNetwork)
+    // Back online (or not known yet): the banner goes, whatever it shows, except one that stays
+    // until its raiser hides it; that one comes back from under the no-network banner.
+    const bool staysUntilHidden = m_generic && m_generic->lifetime == BannerLifetime::untilHidden;
+    if (staysUntilHidden && !m_showingNoNetwork)
         return;
-    const std::optional<GenericBanner> covered = m_generic;
+    const std::optional<GenericBanner> covered = staysUntilHidden ? m_generic : std::nullopt;
     isShowBanner = false;
     if (covered)
         show(*covered);
 }
 
 void OrvelBannerStore::buttonTapped() {
+    // The action may raise a new banner or hide this one; decide on the banner shown before it.
+    const bool staysUntilHidden =
+        !m_showingNoNetwork && m_generic && m_generic->lifetime == BannerLifetime::untilHidden;
     if (const Action action = retryAction.get())
         action();
-    if (m_reachability.isNetworkAvailable.get() == true)
+    if (!staysUntilHidden && m_reachability.isNetworkAvailable.get() == true)
         isShowBanner = false;
 }
 

@@ -20,14 +20,18 @@ class Scheduler;
 
 enum class BannerKind { retry, close };
 
+// How long a screen's banner stays: until the network comes back or the button is tapped while
+// online (ordinary), or until the code that raised it hides it by its number (untilHidden).
+enum class BannerLifetime { ordinary, untilHidden };
+
 // The state of the failure banner at the top of the screen: a title, a detail line and one button
 // (retry or close). Screens that fail to load raise a generic banner with a retry; the store
 // raises a no-network banner itself while the network is gone.
 //
-// A banner a screen raised outlives network changes: the no-network banner covers it while the
-// network is gone and gives it back when the network returns, so a retry the traveller still
-// needs (the launch configuration's) never disappears before it has succeeded. Only the button
-// (while online), the code that raised it, or a hide takes it down.
+// A returning network takes down the no-network banner and every ordinary screen banner. A banner
+// raised as one that stays until its raiser takes it down (the launch configuration's retry) is
+// only covered by the no-network banner while the network is gone and comes back afterwards; its
+// button runs the retry but leaves it up, so it never disappears before the retry has succeeded.
 // Main thread; availability reports are taken on a later turn of the main loop.
 class OrvelBannerStore : public QObject {
     Q_OBJECT
@@ -56,7 +60,8 @@ public:
 
     // Shows the generic texts with `retryAction` behind the button. Answers the banner's number,
     // with which its raiser can take it down again (hideGenericBanner).
-    quint64 showGenericBanner(std::optional<AnyError> error, Action retryAction, std::optional<BannerKind> type);
+    quint64 showGenericBanner(std::optional<AnyError> error, Action retryAction, std::optional<BannerKind> type,
+                              BannerLifetime lifetime = BannerLifetime::ordinary);
     // Takes down the generic banner `number` if it is still shown or covered by the no-network
     // banner; a later banner is left alone.
     void hideGenericBanner(quint64 number);
@@ -87,13 +92,14 @@ private:
         std::optional<AnyError> error;
         Action retryAction;
         std::optional<BannerKind> type;
+        BannerLifetime lifetime = BannerLifetime::ordinary;
     };
     void availabilityChanged(std::optional<bool> available);
     void show(const GenericBanner& banner);
 
     ReachabilityService& m_reachability;
     rx::Scheduler& m_scheduler;
-    std::optional<GenericBanner> m_generic; // shown, or covered by the no-network banner
+    std::optional<GenericBanner> m_generic; // shown, or (untilHidden) covered by the no-network banner
     bool m_showingNoNetwork = false;
     quint64 m_nextNumber = 1;
     rx::CancellableSet m_cancellables;

@@ -65,7 +65,7 @@ constexpr Fallback memberOf(const char* path) { return {Fallback::Kind::member, 
 constexpr Fallback none() { return {}; }
 constexpr Fallback hex(const char* text) { return {Fallback::Kind::hex, Sys::label, text, 1.0}; }
 
-struct MemberSpec {
+struct MemberEntry {
     const char* path;
     const char* asset;     // nullptr: a fixed colour (the fallback's hexadecimal text)
     const char* pellAsset; // the asset read instead in the pell flavour
@@ -74,75 +74,75 @@ struct MemberSpec {
 };
 
 const std::array kMembers = {
-    MemberSpec{"green", "green", nullptr, sys(Sys::systemGreen)},
-    MemberSpec{"pink", "pink", nullptr, sys(Sys::systemPink)},
-    MemberSpec{"blue", "blue", nullptr, sys(Sys::systemBlue)},
-    MemberSpec{"gray", "gray", nullptr, sys(Sys::systemGray)},
-    MemberSpec{"red", "red", nullptr, sys(Sys::systemRed)},
-    MemberSpec{"bannerGray", "BannerColor", nullptr, sys(Sys::systemGray)},
-    MemberSpec{"modalBackground", "ModalBackground", nullptr, sys(Sys::darkGray, 0.6)},
-    MemberSpec{"cardDropShadow", "CardDropShadow", nullptr, sys(Sys::systemBackground)},
-    MemberSpec{"mapAreaBackground", "MapAreaBackground", nullptr, sys(Sys::systemBackground)},
-    MemberSpec{"highlightLinkColor", "HighlightLinkColor", "PellHighlightLinkColor", sys(Sys::systemPink)},
-    MemberSpec{"appTextColor", "BlackTextColor", nullptr, sys(Sys::black)},
-    MemberSpec{"secondaryAppTextColor", "SecondBlackTextColor", nullptr, sys(Sys::secondaryLabel)},
-    MemberSpec{"appSystemBackground", "AppSystemBackground", nullptr, sys(Sys::systemBackground)},
-    MemberSpec{"cardHeaderViewBackground", "CardHeaderViewBg", nullptr, sys(Sys::systemBackground)},
-    MemberSpec{"listViewBackground", "CardContentViewBg", nullptr, sys(Sys::secondarySystemBackground)},
-    MemberSpec{"greenCheckedBox", "GreenCheckedColor", nullptr, memberOf("green")},
-    MemberSpec{"grayTextColor", "GrayTextColor", nullptr, memberOf("gray")},
-    MemberSpec{"whiteTextColor", "WhiteTextColor", nullptr, sys(Sys::white)},
-    MemberSpec{"searchbarBackground", "SearchbarBackground", nullptr, sys(Sys::systemGray6)},
-    MemberSpec{"modelActionColor", "ModalActionText", nullptr, sys(Sys::systemBlue)},
-    MemberSpec{"Transport.airport", "airport", nullptr, sys(Sys::label)},
-    MemberSpec{"Map.Cycle.OrvelLegend.lts1", "lts1", nullptr, sys(Sys::blue)},
-    MemberSpec{"Map.Cycle.OrvelLegend.lts2", "lts2", nullptr, sys(Sys::green)},
-    MemberSpec{"Map.Cycle.OrvelLegend.lts3", "lts3", nullptr, sys(Sys::yellow)},
-    MemberSpec{"Map.Cycle.OrvelLegend.lts4", "lts4", nullptr, sys(Sys::orange)},
-    MemberSpec{"Map.Cycle.Legend.lts1", "title1", nullptr, sys(Sys::blue)},
-    MemberSpec{"Map.Cycle.Legend.lts2", "title2", nullptr, sys(Sys::green)},
-    MemberSpec{"Map.Cycle.Legend.lts3", "title3", nullptr, sys(Sys::yellow)},
-    MemberSpec{"Map.Cycle.Legend.lts4", "title4", nullptr, sys(Sys::orange)},
-    MemberSpec{"Map.Search.SortBy", "SortBy", nullptr, sys(Sys::label)},
-    MemberSpec{"Map.Search.distanceIconBg", "CircleBg", nullptr, sys(Sys::gray)},
-    MemberSpec{"Map.Search.RouteCondition.possibleDelays", "PossibleDelays", nullptr, sys(Sys::label)},
-    MemberSpec{"Map.Search.RouteCondition.leastEffort", "LeastEffort", nullptr, sys(Sys::label)},
-    MemberSpec{"Map.Search.RouteCondition.leastCongested", "LeastCongested", nullptr, sys(Sys::label)},
-    MemberSpec{"Map.Search.RouteCondition.fastest", "Fastest", nullptr, sys(Sys::label)},
-    MemberSpec{"Map.POI.ClusteredColor.poi_count", "poi_count", nullptr, sys(Sys::white)},
-    MemberSpec{"Map.POI.UnClusteredColor.freeBay", "free_bay", nullptr, none()},
-    MemberSpec{"Map.POI.UnClusteredColor.cost", "cost", nullptr, none()},
-    MemberSpec{"Map.ParkingDetail.routeBtnTitle", "WhiteTextColor", nullptr, sys(Sys::black)},
-    MemberSpec{"Map.ParkingDetail.routeBtnBg", "BlackTextColor", nullptr, sys(Sys::black)},
-    MemberSpec{"Map.Parking.normalTextColor", "Color_1C2F5E", nullptr, sys(Sys::black)},
-    MemberSpec{"Disruption.red", "Disruption_Red", nullptr, sys(Sys::label)},
-    MemberSpec{"Disruption.orange", "Disruption_Orange", nullptr, sys(Sys::label)},
-    MemberSpec{"Disruption.blue", "Disruption_Blue", nullptr, sys(Sys::label)},
-    MemberSpec{"TurnByTurn.topOverlayBackground", "TopOverlayBackground", nullptr, memberOf("appSystemBackground")},
-    MemberSpec{"TurnByTurn.topOverlayText", "TopOverlayText", nullptr, sys(Sys::label)},
-    MemberSpec{"TurnByTurn.Feedback.backgroundOverlay", "FeedbackOverlay", nullptr, sys(Sys::systemGray3)},
-    MemberSpec{"TurnByTurn.Feedback.backgroundColor", "AppSystemBackground", nullptr, sys(Sys::systemBackground)},
-    MemberSpec{"TurnByTurn.Feedback.backgroundIconColor", "BackgroundIconColor", nullptr, sys(Sys::gray)},
-    MemberSpec{"TurnByTurn.Feedback.close", "Close", nullptr, sys(Sys::gray)},
-    MemberSpec{"Dashboard.offerCellBackground", "OfferCellBackground", nullptr, sys(Sys::white)},
-    MemberSpec{"Dashboard.grabbarBgColor", "Grabbar", nullptr, sys(Sys::systemGray3)},
-    MemberSpec{"Favourite.favouritePillBorderColor", nullptr, nullptr, hex("#B5B5B5")},
+    MemberEntry{"green", "green", nullptr, sys(Sys::systemGreen)},
+    MemberEntry{"pink", "pink", nullptr, sys(Sys::systemPink)},
+    MemberEntry{"blue", "blue", nullptr, sys(Sys::systemBlue)},
+    MemberEntry{"gray", "gray", nullptr, sys(Sys::systemGray)},
+    MemberEntry{"red", "red", nullptr, sys(Sys::systemRed)},
+    MemberEntry{"bannerGray", "BannerColor", nullptr, sys(Sys::systemGray)},
+    MemberEntry{"modalBackground", "ModalBackground", nullptr, sys(Sys::darkGray, 0.6)},
+    MemberEntry{"cardDropShadow", "CardDropShadow", nullptr, sys(Sys::systemBackground)},
+    MemberEntry{"mapAreaBackground", "MapAreaBackground", nullptr, sys(Sys::systemBackground)},
+    MemberEntry{"highlightLinkColor", "HighlightLinkColor", "PellHighlightLinkColor", sys(Sys::systemPink)},
+    MemberEntry{"appTextColor", "BlackTextColor", nullptr, sys(Sys::black)},
+    MemberEntry{"secondaryAppTextColor", "SecondBlackTextColor", nullptr, sys(Sys::secondaryLabel)},
+    MemberEntry{"appSystemBackground", "AppSystemBackground", nullptr, sys(Sys::systemBackground)},
+    MemberEntry{"cardHeaderViewBackground", "CardHeaderViewBg", nullptr, sys(Sys::systemBackground)},
+    MemberEntry{"listViewBackground", "CardContentViewBg", nullptr, sys(Sys::secondarySystemBackground)},
+    MemberEntry{"greenCheckedBox", "GreenCheckedColor", nullptr, memberOf("green")},
+    MemberEntry{"grayTextColor", "GrayTextColor", nullptr, memberOf("gray")},
+    MemberEntry{"whiteTextColor", "WhiteTextColor", nullptr, sys(Sys::white)},
+    MemberEntry{"searchbarBackground", "SearchbarBackground", nullptr, sys(Sys::systemGray6)},
+    MemberEntry{"modelActionColor", "ModalActionText", nullptr, sys(Sys::systemBlue)},
+    MemberEntry{"Transport.airport", "airport", nullptr, sys(Sys::label)},
+    MemberEntry{"Map.Cycle.OrvelLegend.lts1", "lts1", nullptr, sys(Sys::blue)},
+    MemberEntry{"Map.Cycle.OrvelLegend.lts2", "lts2", nullptr, sys(Sys::green)},
+    MemberEntry{"Map.Cycle.OrvelLegend.lts3", "lts3", nullptr, sys(Sys::yellow)},
+    MemberEntry{"Map.Cycle.OrvelLegend.lts4", "lts4", nullptr, sys(Sys::orange)},
+    MemberEntry{"Map.Cycle.Legend.lts1", "title1", nullptr, sys(Sys::blue)},
+    MemberEntry{"Map.Cycle.Legend.lts2", "title2", nullptr, sys(Sys::green)},
+    MemberEntry{"Map.Cycle.Legend.lts3", "title3", nullptr, sys(Sys::yellow)},
+    MemberEntry{"Map.Cycle.Legend.lts4", "title4", nullptr, sys(Sys::orange)},
+    MemberEntry{"Map.Search.SortBy", "SortBy", nullptr, sys(Sys::label)},
+    MemberEntry{"Map.Search.distanceIconBg", "CircleBg", nullptr, sys(Sys::gray)},
+    MemberEntry{"Map.Search.RouteCondition.possibleDelays", "PossibleDelays", nullptr, sys(Sys::label)},
+    MemberEntry{"Map.Search.RouteCondition.leastEffort", "LeastEffort", nullptr, sys(Sys::label)},
+    MemberEntry{"Map.Search.RouteCondition.leastCongested", "LeastCongested", nullptr, sys(Sys::label)},
+    MemberEntry{"Map.Search.RouteCondition.fastest", "Fastest", nullptr, sys(Sys::label)},
+    MemberEntry{"Map.POI.ClusteredColor.poi_count", "poi_count", nullptr, sys(Sys::white)},
+    MemberEntry{"Map.POI.UnClusteredColor.freeBay", "free_bay", nullptr, none()},
+    MemberEntry{"Map.POI.UnClusteredColor.cost", "cost", nullptr, none()},
+    MemberEntry{"Map.ParkingDetail.routeBtnTitle", "WhiteTextColor", nullptr, sys(Sys::black)},
+    MemberEntry{"Map.ParkingDetail.routeBtnBg", "BlackTextColor", nullptr, sys(Sys::black)},
+    MemberEntry{"Map.Parking.normalTextColor", "Color_1C2F5E", nullptr, sys(Sys::black)},
+    MemberEntry{"Disruption.red", "Disruption_Red", nullptr, sys(Sys::label)},
+    MemberEntry{"Disruption.orange", "Disruption_Orange", nullptr, sys(Sys::label)},
+    MemberEntry{"Disruption.blue", "Disruption_Blue", nullptr, sys(Sys::label)},
+    MemberEntry{"TurnByTurn.topOverlayBackground", "TopOverlayBackground", nullptr, memberOf("appSystemBackground")},
+    MemberEntry{"TurnByTurn.topOverlayText", "TopOverlayText", nullptr, sys(Sys::label)},
+    MemberEntry{"TurnByTurn.Feedback.backgroundOverlay", "FeedbackOverlay", nullptr, sys(Sys::systemGray3)},
+    MemberEntry{"TurnByTurn.Feedback.backgroundColor", "AppSystemBackground", nullptr, sys(Sys::systemBackground)},
+    MemberEntry{"TurnByTurn.Feedback.backgroundIconColor", "BackgroundIconColor", nullptr, sys(Sys::gray)},
+    MemberEntry{"TurnByTurn.Feedback.close", "Close", nullptr, sys(Sys::gray)},
+    MemberEntry{"Dashboard.offerCellBackground", "OfferCellBackground", nullptr, sys(Sys::white)},
+    MemberEntry{"Dashboard.grabbarBgColor", "Grabbar", nullptr, sys(Sys::systemGray3)},
+    MemberEntry{"Favourite.favouritePillBorderColor", nullptr, nullptr, hex("#B5B5B5")},
     // The declarative colours.
-    MemberSpec{"ZELVI.indigo", nullptr, nullptr, hex("#1C2F5E")},
-    MemberSpec{"ZELVI.frenchPink", nullptr, nullptr, hex("FF70A0")},
-    MemberSpec{"Favourite.nickname", nullptr, nullptr, hex("#515E80"), 0.6},
-    MemberSpec{"Favourite.deleteFavouriteBtnColor", nullptr, nullptr, hex("#A93058")},
-    MemberSpec{"Favourite.lineSeparateColor", nullptr, nullptr, hex("#DEDEDE")},
-    MemberSpec{"Favourite.favoritedColor", nullptr, nullptr, hex("#E7B258")},
-    MemberSpec{"Favourite.unFavoritedColor", nullptr, nullptr, hex("#A4ACBF")},
-    MemberSpec{"ParkingDetail.activeLinkColor", "PellHighlightLinkColor", nullptr, hex("#426FE1")},
-    MemberSpec{"ParkingDetail.myRateBgColor", nullptr, nullptr, hex("#C4DDFF"), 0.57},
-    MemberSpec{"ParkingDetail.lineSeperator", nullptr, nullptr, hex("#D2D5DF")},
-    MemberSpec{"Parking.lineSeparateColor", nullptr, nullptr, hex("#D2D5DF")},
-    MemberSpec{"Parking.noParkingInAreaBackgroundColor", nullptr, nullptr, hex("#E8EAEE")},
-    MemberSpec{"Parking.secondaryTextColor", "ParkingSecondaryTextColor", nullptr, sys(Sys::gray)},
-    MemberSpec{"Parking.normalTextColor", "Color_1C2F5E", nullptr, sys(Sys::black)},
-    MemberSpec{"Parking.pulseColor", "Color_426FE1", nullptr, sys(Sys::black)},
+    MemberEntry{"ZELVI.indigo", nullptr, nullptr, hex("#1C2F5E")},
+    MemberEntry{"ZELVI.frenchPink", nullptr, nullptr, hex("FF70A0")},
+    MemberEntry{"Favourite.nickname", nullptr, nullptr, hex("#515E80"), 0.6},
+    MemberEntry{"Favourite.deleteFavouriteBtnColor", nullptr, nullptr, hex("#A93058")},
+    MemberEntry{"Favourite.lineSeparateColor", nullptr, nullptr, hex("#DEDEDE")},
+    MemberEntry{"Favourite.favoritedColor", nullptr, nullptr, hex("#E7B258")},
+    MemberEntry{"Favourite.unFavoritedColor", nullptr, nullptr, hex("#A4ACBF")},
+    MemberEntry{"ParkingDetail.activeLinkColor", "PellHighlightLinkColor", nullptr, hex("#426FE1")},
+    MemberEntry{"ParkingDetail.myRateBgColor", nullptr, nullptr, hex("#C4DDFF"), 0.57},
+    MemberEntry{"ParkingDetail.lineSeperator", nullptr, nullptr, hex("#D2D5DF")},
+    MemberEntry{"Parking.lineSeparateColor", nullptr, nullptr, hex("#D2D5DF")},
+    MemberEntry{"Parking.noParkingInAreaBackgroundColor", nullptr, nullptr, hex("#E8EAEE")},
+    MemberEntry{"Parking.secondaryTextColor", "ParkingSecondaryTextColor", nullptr, sys(Sys::gray)},
+    MemberEntry{"Parking.normalTextColor", "Color_1C2F5E", nullptr, sys(Sys::black)},
+    MemberEntry{"Parking.pulseColor", "Color_426FE1", nullptr, sys(Sys::black)},
 };
 
 // The catalogue, read once from the library's resources. A bad entry is skipped with a line on
@@ -179,20 +179,20 @@ ThemedColor withOpacity(ThemedColor c, double opacity) {
     return c;
 }
 
-const MemberSpec* findMember(std::string_view path) {
-    for (const MemberSpec& spec : kMembers)
-        if (path == spec.path)
-            return &spec;
+const MemberEntry* findMember(std::string_view path) {
+    for (const MemberEntry& entry : kMembers)
+        if (path == entry.path)
+            return &entry;
     return nullptr;
 }
 
-std::optional<ThemedColor> resolve(const MemberSpec& spec, bool pell) {
-    const char* asset = (pell && spec.pellAsset) ? spec.pellAsset : spec.asset;
+std::optional<ThemedColor> resolve(const MemberEntry& entry, bool pell) {
+    const char* asset = (pell && entry.pellAsset) ? entry.pellAsset : entry.asset;
     std::optional<ThemedColor> color;
     if (asset)
         color = OrvelColors::named(QString::fromLatin1(asset));
     if (!color) {
-        const Fallback& f = spec.fallback;
+        const Fallback& f = entry.fallback;
         switch (f.kind) {
         case Fallback::Kind::system:
             color = withOpacity(systemColor(f.sys), f.alpha);
@@ -211,7 +211,7 @@ std::optional<ThemedColor> resolve(const MemberSpec& spec, bool pell) {
     }
     if (!color)
         return std::nullopt;
-    return withOpacity(*color, spec.opacity);
+    return withOpacity(*color, entry.opacity);
 }
 
 ThemedColor namedOr(const char* asset, ThemedColor fallback) {
@@ -221,17 +221,17 @@ ThemedColor namedOr(const char* asset, ThemedColor fallback) {
 } // namespace
 
 std::optional<ThemedColor> OrvelColors::member(std::string_view path, bool pellFlavour) {
-    const MemberSpec* spec = findMember(path);
-    if (!spec)
+    const MemberEntry* entry = findMember(path);
+    if (!entry)
         return std::nullopt;
-    return resolve(*spec, pellFlavour);
+    return resolve(*entry, pellFlavour);
 }
 
 const std::vector<std::string_view>& OrvelColors::memberPaths() {
     static const std::vector<std::string_view> paths = [] {
         std::vector<std::string_view> result;
-        for (const MemberSpec& spec : kMembers)
-            result.emplace_back(spec.path);
+        for (const MemberEntry& entry : kMembers)
+            result.emplace_back(entry.path);
         return result;
     }();
     return paths;

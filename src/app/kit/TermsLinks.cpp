@@ -1,10 +1,16 @@
 #include "TermsLinks.h"
 
+#include "app/common/LocalizedString.h"
+#include "app/common/WebPages.h"
+
 #include <cstdio>
 
 namespace orvel::kit {
 
-TermsLinks::TermsLinks(QObject* parent) : QObject(parent) {}
+TermsLinks::TermsLinks(QObject* parent)
+    : QObject(parent)
+    , m_termsTitle(LocalizedString::UserOnboarding::terms_of_use())
+    , m_privacyTitle(LocalizedString::UserOnboarding::privacy_notice()) {}
 
 void TermsLinks::openTerms() {
     open(m_termsUrl, m_termsTitle, m_termsArticleId);
@@ -19,13 +25,15 @@ void TermsLinks::open(const QString& url, const QString& title, const QString& a
         emit chatArticleRequested(articleId);
         return;
     }
-    const QUrl page(url, QUrl::StrictMode);
+    const QUrl page = WebPages::pageUrl(url);
     // A build whose link is missing or malformed has no page to show: say so, open nothing.
-    if (!page.isValid() || page.isRelative()) {
-        std::fprintf(stderr, "orvel kit: the link \"%s\" is not an absolute address\n", qPrintable(url));
+    if (page.isEmpty()) {
+        std::fprintf(stderr, "orvel kit: the link \"%s\" is not an address\n", qPrintable(url));
         return;
     }
-    emit webViewItemRequested(WebViewItem{title, page});
+    const WebViewItem item{title, page};
+    WebPages::present(WebPageRequest{item.title, item.url});
+    emit webViewItemRequested(item);
 }
 
 } // namespace orvel::kit

@@ -9,8 +9,10 @@
 namespace orvel::kit {
 
 // Where the terms-of-use and privacy links of the terms line lead. In the "orvel" flavour a link
-// opens its page in the web sheet (a WebViewItem titled with the page's name); in every other
-// flavour it opens a help-centre article of the in-app chat by id.
+// opens its page in the window's web sheet (a WebViewItem titled with the page's name: "terms of
+// use" and "privacy notice" unless set) and tells the caller; in every other flavour it asks the
+// caller to open a help-centre article of the in-app chat by id. A link that is a path names a
+// page of the backend.
 class TermsLinks : public QObject {
     Q_OBJECT
     QML_ELEMENT

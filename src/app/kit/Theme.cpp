@@ -8,6 +8,10 @@
 #include "app/model/JourneyRoutes.h"
 #include "app/model/PointOfInterest.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusVariant>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPalette>
@@ -64,6 +68,7 @@ Theme::Theme() : m_colors(new QQmlPropertyMap(this)) {
     if (qApp)
         qApp->installEventFilter(this);
     OrvelFonts::ensureRegistered();
+    watchDesktopScheme();
     refreshAppearance();
     refreshColors();
 }
@@ -114,14 +119,71 @@ bool Theme::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
 }
 
+bool Theme::resolveDark(const QString& override, std::optional<DesktopScheme> desktop, bool paletteIsDark) {
+    if (override == QLatin1String("dark"))
+        return true;
+    if (override == QLatin1String("light"))
+        return false;
+    if (desktop == DesktopScheme::preferDark)
+        return true;
+    if (desktop == DesktopScheme::preferLight)
+        return false;
+    return paletteIsDark;
+}
+
+void Theme::setDesktopScheme(std::optional<DesktopScheme> scheme) {
+    m_desktopScheme = scheme;
+    refreshAppearance();
+}
+
+namespace {
+const QString kPortalService = QStringLiteral("org.freedesktop.portal.Desktop");
+const QString kPortalPath = QStringLiteral("/org/freedesktop/portal/desktop");
+const QString kPortalSettings = QStringLiteral("org.freedesktop.portal.Settings");
+const QString kAppearance = QStringLiteral("org.freedesktop.appearance");
+const QString kColorScheme = QStringLiteral("color-scheme");
+
+// The portal wraps the value in one or two variants, depending on its version.
+std::optional<Theme::DesktopScheme> schemeOf(QVariant value) {
+    while (value.canConvert<QDBusVariant>() && value.userType() == qMetaTypeId<QDBusVariant>())
+        value = value.value<QDBusVariant>().variant();
+    bool ok = false;
+    const uint raw = value.toUInt(&ok);
+    if (!ok || raw > 2)
+        return std::nullopt;
+    return static_cast<Theme::DesktopScheme>(raw);
+}
+} // namespace
+
+void Theme::watchDesktopScheme() {
+    // Tests and screenshots pin the look; the desktop is not asked then.
+    if (!m_override.isEmpty() || qEnvironmentVariableIsSet("ORVEL_TEST_MODE"))
+        return;
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return;
+    bus.connect(kPortalService, kPortalPath, kPortalSettings, QStringLiteral("SettingChanged"), this,
+                SLOT(portalSettingChanged(QString, QString, QDBusVariant)));
+    QDBusMessage read = QDBusMessage::createMethodCall(kPortalService, kPortalPath, kPortalSettings,
+                                                       QStringLiteral("Read"));
+    read << kAppearance << kColorScheme;
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(read, 2000), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* call) {
+        call->deleteLater();
+        const QDBusMessage reply = call->reply();
+        if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty())
+            setDesktopScheme(schemeOf(reply.arguments().constFirst()));
+    });
+}
+
+void Theme::portalSettingChanged(const QString& group, const QString& key, const QDBusVariant& value) {
+    if (group == kAppearance && key == kColorScheme)
+        setDesktopScheme(schemeOf(value.variant()));
+}
+
 void Theme::refreshAppearance() {
-    bool dark = false;
-    if (m_override == QLatin1String("dark"))
-        dark = true;
-    else if (m_override == QLatin1String("light"))
-        dark = false;
-    else if (qApp)
-        dark = QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
+    const bool paletteIsDark = qApp && QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
+    const bool dark = resolveDark(m_override, m_desktopScheme, paletteIsDark);
     if (dark == m_dark)
         return;
     m_dark = dark;

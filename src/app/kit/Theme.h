@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QDBusVariant>
 #include <QFont>
 #include <QObject>
 #include <QString>
@@ -12,14 +13,18 @@ class QQmlEngine;
 class QJSEngine;
 #include <QQmlPropertyMap>
 
+#include <optional>
+
 namespace orvel::kit {
 
 // The appearance and flavour every view is drawn in, and the colour and font tables as QML reads
 // them. One instance per process (C++ owned), shared by every engine.
 //
-// Dark mode follows the system: the application palette's window lightness (Qt 6.4 has no
-// colour-scheme hint). ORVEL_APPEARANCE=light|dark, or `appearanceOverride`, pins it, for tests,
-// screenshots and travellers who want it fixed.
+// Dark mode follows the desktop: its colour-scheme preference where the desktop reports one
+// (the freedesktop settings portal's "color-scheme", read at start and followed when it changes),
+// else the application palette's window lightness (Qt 6.4 has no colour-scheme hint of its own).
+// ORVEL_APPEARANCE=light|dark, or `appearanceOverride`, pins it, for tests, screenshots and
+// travellers who want it fixed.
 class Theme : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -55,6 +60,14 @@ public:
     // A colour member by its path ("Map.Cycle.OrvelLegend.lts1") for the current appearance.
     Q_INVOKABLE QColor color(const QString& path) const;
 
+    // The desktop's colour-scheme preference as the settings portal states it.
+    enum class DesktopScheme { noPreference = 0, preferDark = 1, preferLight = 2 };
+    // Dark or light: the override ("light", "dark") first, then a stated desktop preference, then
+    // the palette.
+    static bool resolveDark(const QString& override, std::optional<DesktopScheme> desktop, bool paletteIsDark);
+    // The preference the desktop stated (tests set it, as the portal does).
+    void setDesktopScheme(std::optional<DesktopScheme> scheme);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -62,10 +75,15 @@ signals:
     void appearanceChanged();
     void flavourChanged();
 
+private slots:
+    void portalSettingChanged(const QString& group, const QString& key, const QDBusVariant& value);
+
 private:
     Theme();
     void refreshAppearance();
     void refreshColors();
+    void watchDesktopScheme();
+    std::optional<DesktopScheme> m_desktopScheme;
 
     QString m_override;
     QString m_flavour = QStringLiteral("orvel");

@@ -1,6 +1,9 @@
 #include "WebViewState.h"
 
 #include "app/common/UrlOpener.h"
+#include "app/common/WebPages.h"
+
+#include <QHostAddress>
 
 namespace orvel::kit {
 
@@ -12,7 +15,7 @@ WebViewState::WebViewState(const QUrl& url, bool javaScriptEnabled, bool javaScr
       m_javaScriptCanOpenWindows(javaScriptCanOpenWindowsAutomatically), m_canNavigate(canNavigate) {}
 
 void WebViewState::setUrl(const QUrl& url) {
-    if (m_loaded || url == m_url)
+    if (m_attached || url == m_url)
         return;
     m_url = url;
     emit urlChanged();
@@ -39,26 +42,29 @@ void WebViewState::setCanNavigate(bool value) {
     emit settingsChanged();
 }
 
-void WebViewState::load() {
-    const bool first = !m_loaded;
-    m_loaded = true;
-    if (decidePolicy(m_url, first ? NavigationType::Other : NavigationType::Reload) == Decision::Cancel)
-        return;
-    didStartProvisionalNavigation();
-    if (UrlOpener::open(m_url))
-        didFinishNavigation(false);
-    else
-        didFailNavigation(false);
+bool WebViewState::attachPage() {
+    if (m_attached)
+        return false;
+    m_attached = true;
+    return true;
 }
 
 void WebViewState::refresh() {
-    if (m_loaded)
-        load();
+    if (m_attached)
+        emit reloadRequested();
 }
 
 void WebViewState::goBack() {
-    // The browser keeps the history of the pages followed from here; the sheet itself only ever
-    // shows its first page, so there is never a previous page to go back to.
+    if (m_attached)
+        emit goBackRequested();
+}
+
+void WebViewState::pageUnavailable() {
+    setLoading(false);
+}
+
+bool WebViewState::openInBrowser() const {
+    return UrlOpener::open(m_url);
 }
 
 WebViewState::Decision WebViewState::decidePolicy(const QUrl& requestUrl, NavigationType type) {
@@ -74,6 +80,34 @@ WebViewState::Decision WebViewState::decidePolicy(const QUrl& requestUrl, Naviga
                                                                                           : Decision::Cancel;
 }
 
+WebViewState::NavigationType WebViewState::navigationTypeOfPage(int pageNavigationType) {
+    switch (pageNavigationType) {
+    case 0:
+        return NavigationType::LinkActivated;
+    case 2:
+        return NavigationType::FormSubmitted;
+    case 3:
+        return NavigationType::BackForward;
+    case 4:
+        return NavigationType::Reload;
+    case 6:
+        return NavigationType::Redirect;
+    default: // typed (an address set from code) and other
+        return NavigationType::Other;
+    }
+}
+
+bool WebViewState::acceptsPageNavigation(const QUrl& requestUrl, int pageNavigationType) {
+    return decidePolicy(requestUrl, navigationTypeOfPage(pageNavigationType)) == Decision::Allow;
+}
+
+bool WebViewState::isLoopbackBackendPage(const QUrl& url) {
+    const QUrl backend(WebPages::backendOriginFromEnvironment());
+    const bool sameOrigin = url.scheme() == backend.scheme() && url.host() == backend.host() &&
+                            url.port(443) == backend.port(443);
+    return sameOrigin && QHostAddress(url.host()).isLoopback();
+}
+
 void WebViewState::didStartProvisionalNavigation() {
     setLoading(true);
 }
@@ -86,6 +120,11 @@ void WebViewState::didFinishNavigation(bool canGoBack) {
 void WebViewState::didFailNavigation(bool canGoBack) {
     setLoading(false);
     setCanGoBack(canGoBack);
+}
+
+void WebViewState::pageHistoryChanged(bool canGoBack) {
+    if (!m_isLoading)
+        setCanGoBack(canGoBack);
 }
 
 void WebViewState::setLoading(bool value) {

@@ -8,9 +8,11 @@
 
 namespace orvel::kit {
 
-// The state of one shown web page. On the desktop the page opens in the traveller's browser (the
-// desktop's convention for web content); the sheet keeps its title bar, its loading flag, its
-// reload and back rules, and the navigation policy that decides what a page may load.
+// The state of one shown web page: its settings going in (read once, when the page view is made,
+// except `canNavigate`, which the navigation policy reads at every decision) and its loading
+// state coming out. The page view attaches itself, which installs the reload and back actions;
+// before that both do nothing. Where no page view can be made the sheet reports it, which ends
+// the loading state, and offers the desktop's browser.
 class WebViewState : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -23,7 +25,7 @@ class WebViewState : public QObject {
     Q_PROPERTY(bool canGoBack READ canGoBack NOTIFY canGoBackChanged)
 
 public:
-    enum class NavigationType { LinkActivated, FormSubmitted, BackForward, Reload, FormResubmitted, Other };
+    enum class NavigationType { LinkActivated, FormSubmitted, BackForward, Reload, FormResubmitted, Other, Redirect };
     Q_ENUM(NavigationType)
     enum class Decision { Allow, Cancel };
     Q_ENUM(Decision)
@@ -34,7 +36,7 @@ public:
                  bool canNavigate, QObject* parent = nullptr);
 
     QUrl url() const { return m_url; }
-    void setUrl(const QUrl& url); // only before the page is loaded: the first page is fixed
+    void setUrl(const QUrl& url); // only before a page view attached: the first page is fixed
     bool javaScriptEnabled() const { return m_javaScriptEnabled; }
     void setJavaScriptEnabled(bool value);
     bool javaScriptCanOpenWindowsAutomatically() const { return m_javaScriptCanOpenWindows; }
@@ -44,28 +46,49 @@ public:
     bool isLoading() const { return m_isLoading; }
     bool canGoBack() const { return m_canGoBack; }
 
-    // Loads the page: hands it to the browser. Loading is true while it is handed over and false
-    // once that finished or failed, so reload becomes available either way.
-    Q_INVOKABLE void load();
-    Q_INVOKABLE void refresh(); // loads the page again; nothing before the first load
-    Q_INVOKABLE void goBack();  // nothing while there is no previous page
+    // The page view made for this state installs its actions (reload and back). Once only: a
+    // later page view is not wired to this state.
+    Q_INVOKABLE bool attachPage();
+    bool isPageAttached() const { return m_attached; }
+    Q_INVOKABLE void refresh(); // asks the page to reload; nothing before a page attached
+    Q_INVOKABLE void goBack();  // asks the page to go back one page; nothing before a page attached
+
+    // No page view could be made: loading ends (so reload shows as available) and nothing more.
+    Q_INVOKABLE void pageUnavailable();
+    // Hands the first page to the desktop's browser; whether the desktop took it.
+    Q_INVOKABLE bool openInBrowser() const;
 
     // The navigation policy, asked once per navigation the page wants to make. With open
     // navigation everything is allowed, and a "maps:" address is also handed to the desktop.
     // With restricted navigation only the first page may load, programmatically or by reload.
     // A request without an address is allowed.
     Q_INVOKABLE Decision decidePolicy(const QUrl& requestUrl, NavigationType type);
+    // The same for the page engine's own kinds of navigation (link clicked 0, typed 1, form
+    // submitted 2, back/forward 3, reload 4, other 5, redirect 6): whether to accept it. Setting
+    // the page's address from code counts as the programmatic first load.
+    Q_INVOKABLE bool acceptsPageNavigation(const QUrl& requestUrl, int pageNavigationType);
+    static NavigationType navigationTypeOfPage(int pageNavigationType);
 
-    // Navigation callbacks of a page view.
-    void didStartProvisionalNavigation();
-    void didFinishNavigation(bool canGoBack);
-    void didFailNavigation(bool canGoBack);
+    // Whether `url` is a page of the configured backend on this machine's loopback address (the
+    // sample backend, whose certificate is made at build time and trusted there only).
+    Q_INVOKABLE static bool isLoopbackBackendPage(const QUrl& url);
+
+    // Navigation callbacks of the page view.
+    Q_INVOKABLE void didStartProvisionalNavigation();
+    Q_INVOKABLE void didFinishNavigation(bool canGoBack);
+    Q_INVOKABLE void didFailNavigation(bool canGoBack);
+    // The page's history changed after its load ended (the engine reports it a moment later):
+    // taken while no load is under way, so back follows the finished navigation.
+    Q_INVOKABLE void pageHistoryChanged(bool canGoBack);
 
 signals:
     void urlChanged();
     void settingsChanged();
     void isLoadingChanged();
     void canGoBackChanged();
+    // To the attached page view.
+    void reloadRequested();
+    void goBackRequested();
 
 private:
     void setLoading(bool value);
@@ -77,7 +100,7 @@ private:
     bool m_canNavigate = true;
     bool m_isLoading = true;
     bool m_canGoBack = false;
-    bool m_loaded = false;
+    bool m_attached = false;
 };
 
 } // namespace orvel::kit

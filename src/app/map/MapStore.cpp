@@ -293,10 +293,7 @@ void MapStore::retryFetchPOIParking(bool shouldUseUserPosition, bool forceReload
 }
 
 QString MapStore::requestTimeText(const QDateTime& date) const {
-    const QString text = OrvelDateFormatters::API::requestOut(m_timeZone).string(date);
-    const auto allowed = UrlAllowedCharacters::urlQueryAllowed().removing(u"+");
-    QString encoded = percentEncoded(text, allowed).value_or(QString());
-    return encoded.replace(QStringLiteral("%2B"), QStringLiteral("%2b"));
+    return parkingRequestTimeText(date, m_timeZone);
 }
 
 void MapStore::fetchPointsOfInterestParking(

@@ -20,6 +20,8 @@
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
+Q_MOC_INCLUDE("app/parking/ParkingTimeStore.h")
+
 #include <memory>
 #include <optional>
 #include <vector>
@@ -119,6 +121,7 @@ class MapStore : public QObject {
                    setShouldShowZoomingToViewParkings NOTIFY shouldShowZoomingToViewParkingsChanged)
     Q_PROPERTY(orvel::ParkingFilterStore* filterParkingState READ filterParkingStateObject NOTIFY
                    filterParkingStateChanged)
+    Q_PROPERTY(orvel::ParkingTimeStore* parkingTimeStore READ parkingTimeStoreObject CONSTANT)
 
 public:
     using PointOfInterestList = std::vector<std::shared_ptr<PointOfInterestAnnotation>>;
@@ -257,6 +260,14 @@ public:
     bool shouldShowZoomingToViewParkingsValue() const { return shouldShowZoomingToViewParkings.get(); }
     void setShouldShowZoomingToViewParkings(bool value) { shouldShowZoomingToViewParkings = value; }
     ParkingFilterStore* filterParkingStateObject() const { return filterParkingState.get().get(); }
+    ParkingTimeStore* parkingTimeStoreObject() const { return &m_parkingTimeStore; }
+    // Adopts a filter menu's working copy (see updateParkingFilter); nothing for an object that
+    // is not held by a shared pointer.
+    Q_INVOKABLE void applyParkingFilter(orvel::ParkingFilterStore* filter) {
+        if (filter)
+            if (auto shared = filter->weak_from_this().lock())
+                updateParkingFilter(std::move(shared));
+    }
 
 Q_SIGNALS:
     void selectedAnnotationChanged();

@@ -129,6 +129,19 @@ QJsonObject FavouriteTransport::toJson() const {
     };
 }
 
+PointOfInterest FavouriteTransport::placeholderStop() const {
+    PointOfInterest stop;
+    stop.id = id;
+    stop.name = label;
+    stop.type = PointOfInterestType::bus_stop;
+    stop.address = QString();
+    stop.isFavourite = true;
+    for (const Stop& reference : favouriteRoutes)
+        stop.favouritedRoutes.push_back(Route{reference.id, QString(), QString(), false});
+    stop.geometry = Geometry::fromPosition(0.0, 0.0);
+    return stop;
+}
+
 QJsonObject toJson(const Favouritable& record) {
     return std::visit([](const auto& r) { return r.toJson(); }, record);
 }

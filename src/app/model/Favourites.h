@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/model/LocationSearchResult.h"
+#include "app/model/PointOfInterest.h"
 
 #include <QByteArray>
 #include <QJsonObject>
@@ -95,6 +96,9 @@ struct FavouriteTransport {
     std::vector<Stop> favouriteRoutes;
 
     QJsonObject toJson() const;
+    // The stop this record stands for until its details are fetched: a bus stop named by the
+    // label, at 0,0, with no routes, a favourite whose chosen routes are the record's route ids.
+    PointOfInterest placeholderStop() const;
     friend bool operator==(const FavouriteTransport&, const FavouriteTransport&) = default;
 };
 

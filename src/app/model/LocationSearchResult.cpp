@@ -2,6 +2,7 @@
 
 #include "app/common/LocalizedString.h"
 #include "app/model/ModelSupport.h"
+#include "platform/foundation/NumberText.h"
 #include "platform/foundation/Text.h"
 #include "platform/json/Decoder.h"
 
@@ -62,12 +63,21 @@ json::Decoded<DestinationResult> decodeDestinationResult(const json::Value& feat
         const QVariant v = properties.value(QLatin1String(key));
         return v.typeId() == QMetaType::QString ? v.toString() : QString();
     };
+    // A number is an id too: written as text, so places with numeric ids stay told apart.
+    auto identifier = [&] {
+        const QVariant v = properties.value(QStringLiteral("id"));
+        if (v.typeId() == QMetaType::LongLong)
+            return QString::number(v.toLongLong());
+        if (v.typeId() == QMetaType::Double)
+            return shortestDecimalText(v.toDouble());
+        return text("id");
+    };
     const QString name = text("name");
     if (name.isEmpty())
         return json::Decoded<DestinationResult>::failure(
             badData(feature.path(), QStringLiteral("empty name")));
     return json::Decoded<DestinationResult>::success(
-        DestinationResult(text("id"), std::move(geometry), name, text("address"), text("type")));
+        DestinationResult(identifier(), std::move(geometry), name, text("address"), text("type")));
 }
 
 std::optional<UserLocationResult>

@@ -61,7 +61,8 @@ private:
 };
 
 // One feature: "geometry" a point, "properties" an object whose "id", "name", "address" and "type"
-// are used when they are strings (else ""); an empty name fails with bad data.
+// are used when they are strings (else ""), except that a numeric "id" is kept as its number text;
+// an empty name fails with bad data.
 json::Decoded<DestinationResult> decodeDestinationResult(const json::Value& feature);
 
 // The traveller's own position offered as a place.

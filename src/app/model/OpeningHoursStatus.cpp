@@ -1,5 +1,6 @@
 #include "app/model/OpeningHoursStatus.h"
 
+#include "app/common/OrvelStaticContent.h"
 #include "app/model/ModelSupport.h"
 
 #include <QVarLengthArray>
@@ -148,9 +149,14 @@ QString toRaw(OpenTimeStatus status) {
     return QStringLiteral("closed");
 }
 
+QTimeZone regionTimeZone(std::optional<APP_FLAVOUR> flavour) {
+    static const QTimeZone sydney("Australia/Sydney");
+    static const QTimeZone melbourne("Australia/Melbourne");
+    return flavour == APP_FLAVOUR::zelvi ? sydney : melbourne;
+}
+
 QTimeZone openingHoursTimeZone() {
-    static const QTimeZone zone("Australia/Melbourne");
-    return zone;
+    return regionTimeZone(OrvelStaticContent::appFlavour());
 }
 
 double toDoubleHHmm(const QString& text) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/common/OrvelStaticContent.h"
 #include "app/model/ParkingOption.h"
 
 #include <QDateTime>
@@ -13,8 +14,12 @@ namespace orvel {
 enum class OpenTimeStatus { closes_soon, open, closed };
 QString toRaw(OpenTimeStatus status);
 
-// The zone in which opening hours are read: weekday, calendar day and minute of the day all come
-// from this one zone, never from the device's locale or zone.
+// The zone of a flavour's region: "zelvi" serves the Sydney region, the others Melbourne's.
+QTimeZone regionTimeZone(std::optional<APP_FLAVOUR> flavour);
+
+// The zone in which opening hours are read: the region's of the running flavour. Weekday,
+// calendar day and minute of the day all come from this one zone, never from the device's locale
+// or zone.
 QTimeZone openingHoursTimeZone();
 
 // Whether a car park is open for the window [startDate, endDate], given the current time `now`.

@@ -84,7 +84,7 @@ ETAModel::ETAModel(JourneyLegType type, std::optional<QDateTime> arrival, double
 
 QString parseTimeInterval(double seconds) {
     if (!std::isfinite(seconds) || seconds < 60)
-        return QStringLiteral("1 ") + LocalizedString::NewParking::unit_min_text() + QLatin1Char(' ');
+        return QStringLiteral("1 ") + LocalizedString::NewParking::unit_min_text();
     // Whole minutes; beyond a century the text is not meaningful, so cap before converting.
     const qint64 total = static_cast<qint64>(std::min(seconds, 3.2e9)) / 60;
     const qint64 days = total / (24 * 60);

@@ -35,7 +35,8 @@ struct ETAModel {
     QString etaText(JourneyLegType type) const;
 };
 
-// The duration text in whole days, hours and minutes ("1 h 5 min "); under a minute "1 min ".
+// The duration text in whole days, hours and minutes, each piece followed by a space ("1 h 5 min ");
+// under a minute "1 min", without the space.
 QString parseTimeInterval(double seconds);
 
 // One parking place's details document.

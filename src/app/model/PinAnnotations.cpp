@@ -69,6 +69,29 @@ PinOnMapAnnotation::PinOnMapAnnotation(const Coordinate& point)
     pointAnnotation.iconAnchor = IconAnchor::bottom;
 }
 
+void PinOnMapAnnotation::setLocationType(LocationType type) {
+    locationType = type;
+    if (auto* favourite = dynamic_cast<FavouritePinOnMapAnnotation*>(this);
+        favourite && favourite->favourited) {
+        favourite->updateAnotationImage();
+        return;
+    }
+    if (type == LocationType::station || type == LocationType::transit_hub)
+        pointAnnotation.image =
+            AnnotationImage{locationTypeRaw(type), QStringLiteral("POI_Map_Icon_Train_Selected")};
+    else
+        pointAnnotation.image = destinationPinImage(locationTypeRaw(type));
+}
+
+QString PinOnMapAnnotation::reuseIdentifier() const {
+    return pointId.isEmpty() ? BasePointAnnotation::reuseIdentifier() : pointId;
+}
+
+void FavouritePinOnMapAnnotation::updateAnotationImage() {
+    pointAnnotation.image =
+        favourited ? pinImageForFavouriteType(favType) : destinationPinImage(locationTypeRaw(locationType));
+}
+
 FavouriteItemAnnotation::FavouriteItemAnnotation(const QString& id, const Coordinate& coordinate)
     : BasePointAnnotation(id, coordinate) {
     setFavType(m_favType);

@@ -22,7 +22,15 @@ public:
     QString pointId;
     QString name;
     QString address;
+    // Read freely; set through setLocationType(), which picks the image for the kind.
     LocationType locationType = LocationType::location;
+
+    // A station or transit hub shows the selected train-station icon, any other kind the pin,
+    // registered under the kind's raw value. A favourited favourite pin keeps its favourite image.
+    void setLocationType(LocationType type);
+    // The place's id once it has one, else the pin's position ("lat,lon" in the shortest number
+    // text): the pin's identity wherever a pin must be named.
+    QString reuseIdentifier() const;
 };
 
 // A dropped pin that stands for a saved favourite place.
@@ -32,6 +40,10 @@ public:
 
     bool favourited = true;
     FavouriteType favType = FavouriteType::other;
+
+    // The highlighted image of `favType` while favourited, else the plain pin under the name of
+    // the current kind (whatever the kind). Call it after setting `favourited` or `favType`.
+    void updateAnotationImage();
 };
 
 // The marker of one saved favourite place.

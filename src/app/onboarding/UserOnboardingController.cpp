@@ -2,30 +2,30 @@
 
 #include "app/backend/UserStore.h"
 #include "app/common/AnalyticsUseCase.h"
+#include "app/common/ChatService.h"
 #include "app/common/LocalizedString.h"
 #include "app/common/OrvelStaticContent.h"
-#include "app/common/UrlOpener.h"
-#include "shell/ChatService.h"
 
 namespace orvel {
 
-UserOnboardingController::UserOnboardingController(UserStore& userStore, AnalyticsUseCase& analytics, QObject* parent)
+UserOnboardingController::UserOnboardingController(UserStore& userStore, AnalyticsUseCase& analytics,
+                                                   QObject* parent)
     : QObject(parent)
     , m_userStore(userStore)
     , m_analytics(analytics) {}
 
 void UserOnboardingController::signIn() {
     UserStore::requiresSignInPublisher().send(true);
-    m_analytics.captureNamedEvent(AnalyticsConstants::NamedEvent::signin_onboarding, signInText().toUpper());
+    m_analytics.captureNamedEvent(AnalyticsConstants::NamedEvent::signin_onboarding, signInText());
 }
 
 void UserOnboardingController::continueAsGuest() {
     m_userStore.setIsGuestUser(true);
-    m_analytics.captureNamedEvent(AnalyticsConstants::NamedEvent::cont_as_guest, guestText().toUpper());
+    m_analytics.captureNamedEvent(AnalyticsConstants::NamedEvent::cont_as_guest, guestText());
 }
 
-void UserOnboardingController::openWebPage(const QUrl& url) {
-    UrlOpener::open(url);
+void UserOnboardingController::appeared() {
+    m_analytics.trackScreen(AnalyticsConstants::ScreenName::introduction_home);
 }
 
 void UserOnboardingController::openChatArticle(const QString& articleId) {
@@ -39,23 +39,26 @@ QString UserOnboardingController::privacyUrl() const {
     return OrvelStaticContent::privacyUrlString();
 }
 QString UserOnboardingController::termsArticleId() const {
-    return OrvelStaticContent::intercomTermAndCondition();
+    return OrvelStaticContent::chatTermsArticleId();
 }
 QString UserOnboardingController::privacyArticleId() const {
-    return OrvelStaticContent::intercomPrivacyPolicy();
+    return OrvelStaticContent::chatPrivacyArticleId();
 }
 
 QString UserOnboardingController::signInText() const {
-    return LocalizedString::SignIn::sign_in_with_mobile();
+    return LocalizedString::SignIn::sign_in_with_mobile().toUpper();
 }
 QString UserOnboardingController::guestText() const {
-    return LocalizedString::UserOnboarding::guest();
+    return LocalizedString::UserOnboarding::guest().toUpper();
 }
 QString UserOnboardingController::infoText() const {
     return LocalizedString::UserOnboarding::info();
 }
 QString UserOnboardingController::noPasswordText() const {
     return LocalizedString::UserOnboarding::no_password_needed();
+}
+QString UserOnboardingController::orText() const {
+    return LocalizedString::UserOnboarding::or_().toUpper();
 }
 QString UserOnboardingController::termsAgreeText() const {
     return LocalizedString::UserOnboarding::terms_agree();
@@ -70,28 +73,28 @@ QString UserOnboardingController::joiningText() const {
     return QLatin1Char(' ') + LocalizedString::Shared::and_() + QLatin1Char(' ');
 }
 
+namespace {
+
+QString plain(const QString& run) {
+    return run.toHtmlEscaped();
+}
+QString bold(const QString& run) {
+    return QStringLiteral("<b>") + run.toHtmlEscaped() + QStringLiteral("</b>");
+}
+
+} // namespace
+
 WalkthroughContent::WalkthroughContent(QObject* parent)
     : QObject(parent) {}
 
-QStringList WalkthroughContent::headlines() const {
-    namespace W = LocalizedString::Walkthrough;
-    return {(W::page_1_1() + W::page_1_2()).trimmed(), W::page_2_1().trimmed(), W::page_3_1().trimmed()};
-}
+WalkthroughContent::WalkthroughContent(AnalyticsUseCase& analytics, QObject* parent)
+    : QObject(parent)
+    , m_analytics(&analytics) {}
 
-QStringList WalkthroughContent::bodies() const {
+QStringList WalkthroughContent::pageTexts() const {
     namespace W = LocalizedString::Walkthrough;
-    QString first = W::page_1_3().trimmed();
-    // The first page's body continues its headline after a dash.
-    if (first.startsWith(QChar(0x2013)))
-        first = first.mid(1).trimmed();
-    if (!first.isEmpty())
-        first[0] = first[0].toUpper();
-    QString second = W::page_2_2().trimmed();
-    QString third = W::page_3_2().trimmed();
-    for (QString* text : {&second, &third})
-        if (!text->isEmpty())
-            (*text)[0] = (*text)[0].toUpper();
-    return {first, second, third};
+    return {plain(W::page_1_1()) + bold(W::page_1_2()) + plain(W::page_1_3()),
+            plain(W::page_2_1()) + bold(W::page_2_2()), bold(W::page_3_1()) + plain(W::page_3_2())};
 }
 
 QStringList WalkthroughContent::images() const {
@@ -99,17 +102,35 @@ QStringList WalkthroughContent::images() const {
             QStringLiteral("Walkthrough_Page_3")};
 }
 
-QString WalkthroughContent::skipText() const {
-    return LocalizedString::Walkthrough::skip();
+QStringList WalkthroughContent::lineColours() const {
+    return {QStringLiteral("pink"), QStringLiteral("green"), QStringLiteral("blue")};
 }
-QString WalkthroughContent::nextText() const {
-    return LocalizedString::Shared::continue_();
+
+QString WalkthroughContent::skipText() const {
+    return LocalizedString::Walkthrough::skip().toUpper();
 }
 QString WalkthroughContent::doneText() const {
-    return LocalizedString::Walkthrough::done();
+    return LocalizedString::Walkthrough::done().toUpper();
+}
+QString WalkthroughContent::buttonText(int page, int pageCount) const {
+    return page + 1 == pageCount ? doneText() : skipText();
 }
 QString WalkthroughContent::pageCountText(int page) const {
     return LocalizedString::Walkthrough::page_count(page + 1, 3);
+}
+
+void WalkthroughContent::appeared() {
+    if (m_analytics)
+        m_analytics->trackScreen(AnalyticsConstants::ScreenName::onboarding_home);
+}
+
+void WalkthroughContent::buttonPressed(int page, int pageCount) {
+    if (!m_analytics)
+        return;
+    const bool last = page + 1 == pageCount;
+    m_analytics->captureNamedEvent(last ? AnalyticsConstants::NamedEvent::onboarding_completed
+                                        : AnalyticsConstants::NamedEvent::onboarding_screens_skipped,
+                                   buttonText(page, pageCount));
 }
 
 int animatedSplashMilliseconds(const QString& flavour) {

@@ -2,8 +2,8 @@
 
 #include <QObject>
 #include <QString>
-#include <QUrl>
 #include <QStringList>
+#include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
 namespace orvel {
@@ -12,8 +12,8 @@ class AnalyticsUseCase;
 class UserStore;
 
 // The welcome screen's actions and texts: sign in with a mobile number (opens the sign-in sheet)
-// or continue as a guest (the start-up gate then moves on). Both are logged with their button's
-// label in upper case.
+// or continue as a guest (the start-up gate then moves on). Both buttons show their texts in upper
+// case and are logged with them.
 class UserOnboardingController : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -22,6 +22,7 @@ class UserOnboardingController : public QObject {
     Q_PROPERTY(QString guestText READ guestText CONSTANT)
     Q_PROPERTY(QString infoText READ infoText CONSTANT)
     Q_PROPERTY(QString noPasswordText READ noPasswordText CONSTANT)
+    Q_PROPERTY(QString orText READ orText CONSTANT)
     Q_PROPERTY(QString termsAgreeText READ termsAgreeText CONSTANT)
     Q_PROPERTY(QString termsOfUseText READ termsOfUseText CONSTANT)
     Q_PROPERTY(QString privacyText READ privacyText CONSTANT)
@@ -36,14 +37,17 @@ public:
 
     Q_INVOKABLE void signIn();
     Q_INVOKABLE void continueAsGuest();
-    // Where the terms line's links lead: a page in the browser, or an article of the chat.
-    Q_INVOKABLE void openWebPage(const QUrl& url);
+    // The welcome screen came on screen: its screen state is recorded.
+    Q_INVOKABLE void appeared();
+    // The terms line's links outside orvel lead to an article of the chat; orvel's open their page
+    // in the window's web sheet by themselves.
     Q_INVOKABLE void openChatArticle(const QString& articleId);
 
     QString signInText() const;
     QString guestText() const;
     QString infoText() const;
     QString noPasswordText() const;
+    QString orText() const;
     QString termsAgreeText() const;
     QString termsOfUseText() const;
     QString privacyText() const;
@@ -58,29 +62,44 @@ private:
     AnalyticsUseCase& m_analytics;
 };
 
-// The three pages of the first-run walkthrough and its buttons' texts.
+// The three pages of the first-run walkthrough and its one button's texts. Each page's text is
+// its runs joined, the bold ones in <b> (styled text, the runs' own characters escaped). The
+// button ends the walkthrough and is logged with its upper-cased label.
 class WalkthroughContent : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the root container")
-    Q_PROPERTY(QStringList headlines READ headlines CONSTANT)
-    Q_PROPERTY(QStringList bodies READ bodies CONSTANT)
+    Q_PROPERTY(QStringList pageTexts READ pageTexts CONSTANT)
     Q_PROPERTY(QStringList images READ images CONSTANT)
+    Q_PROPERTY(QStringList lineColours READ lineColours CONSTANT)
     Q_PROPERTY(QString skipText READ skipText CONSTANT)
-    Q_PROPERTY(QString nextText READ nextText CONSTANT)
     Q_PROPERTY(QString doneText READ doneText CONSTANT)
 
 public:
+    // Without analytics nothing is logged (for views shown on their own).
     explicit WalkthroughContent(QObject* parent = nullptr);
+    explicit WalkthroughContent(AnalyticsUseCase& analytics, QObject* parent = nullptr);
 
-    QStringList headlines() const;
-    QStringList bodies() const;
+    QStringList pageTexts() const;
     QStringList images() const;
+    // The catalogue colour of each page's line.
+    QStringList lineColours() const;
+    // Upper-cased, as shown and as logged.
     QString skipText() const;
-    QString nextText() const;
     QString doneText() const;
+    // The button's text on `page` (counted from 0) of `pageCount`.
+    Q_INVOKABLE QString buttonText(int page, int pageCount = 3) const;
     // "Page 2 of 3", for the page indicator's accessible name (`page` counts from 0).
     Q_INVOKABLE QString pageCountText(int page) const;
+
+    // The walkthrough came on screen.
+    Q_INVOKABLE void appeared();
+    // After the button ended the walkthrough on `page`: "onboarding_completed" on the last page,
+    // else "onboarding_screens_skipped", with the button's text as its label.
+    Q_INVOKABLE void buttonPressed(int page, int pageCount = 3);
+
+private:
+    AnalyticsUseCase* m_analytics = nullptr;
 };
 
 // How long an animated splash stays: 3.0 s, or in the zelvi and pell flavours 1.5 s and 1.1 s.

@@ -30,4 +30,26 @@ std::optional<QString> SearchDestinationListItem::distanceText(const Coordinate&
     return DistanceFormatter::formatCleanDistance(static_cast<qint64>(std::trunc(*meters)));
 }
 
+void SearchDestinationListItem::refreshDistance(const std::optional<Coordinate>& current) {
+    if (current)
+        usersLocation = current;
+    distanceFromUser = usersLocation ? distanceText(*usersLocation) : std::nullopt;
+}
+
+QJsonObject SearchDestinationListItem::toJson() const {
+    QJsonObject json{{QStringLiteral("destinationResult"), destinationResult.toJson()}};
+    if (usersLocation)
+        json.insert(QStringLiteral("usersLocation"),
+                    QJsonObject{{QStringLiteral("latitude"), usersLocation->latitude},
+                                {QStringLiteral("longitude"), usersLocation->longitude}});
+    return json;
+}
+
+bool operator==(const SearchDestinationListItem& a, const SearchDestinationListItem& b) {
+    if (a.id() != b.id() || a.usersLocation.has_value() != b.usersLocation.has_value())
+        return false;
+    return !a.usersLocation || (a.usersLocation->latitude == b.usersLocation->latitude &&
+                                a.usersLocation->longitude == b.usersLocation->longitude);
+}
+
 } // namespace orvel

@@ -4,6 +4,7 @@
 #include "app/model/LocationSearchResult.h"
 #include "platform/reactive/Published.h"
 
+#include <QJsonObject>
 #include <QString>
 
 #include <optional>
@@ -29,6 +30,19 @@ public:
     // Whole metres (truncated) from `from` to the place, as the short distance text; none when the
     // distance cannot be measured.
     std::optional<QString> distanceText(const Coordinate& from) const;
+
+    // The row is the place's row: its identity is the place id.
+    QString id() const { return destinationResult.id(); }
+    // Takes the traveller's latest position when one is known (else keeps the old one) and
+    // measures the distance again.
+    void refreshDistance(const std::optional<Coordinate>& current);
+
+    // The stored form among the recent searches: "destinationResult" (the place's stored form) and,
+    // when a position is known, "usersLocation" {"latitude", "longitude"}.
+    QJsonObject toJson() const;
+
+    // The same place measured from the same position (or both without one).
+    friend bool operator==(const SearchDestinationListItem& a, const SearchDestinationListItem& b);
 };
 
 } // namespace orvel

@@ -20,7 +20,7 @@
 #include "platform/reactive/WeakOwner.h"
 #include "shell/AppContainerCoordinator.h"
 #include "shell/AppContainerViewState.h"
-#include "shell/ChatService.h"
+#include "app/common/ChatService.h"
 #include "signin/SignInViewState.h"
 
 #include <QPointer>
@@ -50,7 +50,7 @@ AppContainer::AppContainer(AppContainerViewState& viewState, const Dependencies&
     else
         m_cardStore = new CardPresentationStore(dependencies.defaults, dependencies.identity, this);
     m_userOnboarding = new UserOnboardingController(m_viewState.userStore(), dependencies.analytics, this);
-    m_walkthrough = new WalkthroughContent(this);
+    m_walkthrough = new WalkthroughContent(dependencies.analytics, this);
 
     // What the screen follows: the gate's flags and this container's own first-launch flag.
     for (auto signal :
@@ -179,8 +179,10 @@ void AppContainer::walkthroughFinished() {
 
 void AppContainer::showConfigurationErrorBanner(const std::optional<AnyError>& error) {
     LaunchConfigurationStore& store = m_viewState.launchConfigurationStore();
+    // The retry stays up until a fetch succeeds (hidden by number above), through network changes
+    // and taps on it.
     m_configurationBanner = m_alertStore->showGenericBanner(
-        error, [&store] { store.retryFetch(); }, std::nullopt);
+        error, [&store] { store.retryFetch(); }, std::nullopt, BannerLifetime::untilHidden);
 }
 
 AppContainer::Screen AppContainer::selectScreen() const {

@@ -34,13 +34,29 @@ AppDelegate::AppDelegate(UserDefaults& defaults, NotificationService* notificati
     if (!m_steps.fontFamilies)
         m_steps.fontFamilies = [] { return QFontDatabase::families(); };
     if (!m_steps.fontNames)
-        m_steps.fontNames = [](const QString& family) { return QFontDatabase::styles(family); };
+        m_steps.fontNames = &AppDelegate::fontNamesOf;
     if (!m_steps.initialiseCrashReporting)
         m_steps.initialiseCrashReporting = &AppDelegate::initialiseCrashReporting;
     if (!m_steps.initialiseMapSdk)
         m_steps.initialiseMapSdk = [] { MapSdkManager::initialise(); };
     if (!m_steps.initialiseIdentity)
         m_steps.initialiseIdentity = &IdentityProvider::initialise;
+    if (!m_steps.requestNotificationAuthorization && m_notifications) {
+        NotificationService* service = m_notifications;
+        m_steps.requestNotificationAuthorization = [service](auto completion) {
+            service->requestAuthorization(kAuthorizationOptions, std::move(completion));
+        };
+    }
+}
+
+QStringList AppDelegate::fontNamesOf(const QString& family) {
+    QStringList names;
+    for (const QString& style : QFontDatabase::styles(family)) {
+        QString name = family + QLatin1Char('-') + style;
+        name.remove(QLatin1Char(' '));
+        names << name;
+    }
+    return names;
 }
 
 QString AppDelegate::fontListLine(const QString& family, const QStringList& names) {
@@ -67,9 +83,9 @@ bool AppDelegate::didFinishLaunching() {
 }
 
 void AppDelegate::registerForNotifications() {
-    if (!m_notifications)
+    if (!m_steps.requestNotificationAuthorization)
         return;
-    m_notifications->requestAuthorization(kAuthorizationOptions, [](bool, std::optional<QString> error) {
+    m_steps.requestNotificationAuthorization([](bool, std::optional<QString> error) {
         // Notifications are not essential: a failed request is reported and the app carries on.
         if (error)
             print(QStringLiteral("failed to get authorization for notifications with ") + *error);

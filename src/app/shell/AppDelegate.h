@@ -30,6 +30,10 @@ public:
         std::function<void()> initialiseCrashReporting;
         std::function<void()> initialiseMapSdk;
         std::function<void()> initialiseIdentity;
+        // Asks for permission to show notifications; the completion gets an error text when the
+        // request itself failed. Defaults to the notification service given to the constructor.
+        std::function<void(std::function<void(bool granted, std::optional<QString> error)>)>
+            requestNotificationAuthorization;
     };
 
     enum class RemoteNotificationCategory { demo };
@@ -54,6 +58,9 @@ public:
     // The real steps.
     static void initialiseCrashReporting();
     // "Family: X Font names: ["A", "B"]".
+    // The font names of a family: the family and each of its styles joined with a hyphen,
+    // without spaces ("Inter-Regular", "Inter-SemiBold"), as font files name their faces.
+    static QStringList fontNamesOf(const QString& family);
     static QString fontListLine(const QString& family, const QStringList& names);
 
 private:

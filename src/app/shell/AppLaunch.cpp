@@ -3,15 +3,19 @@
 #include "app/backend/IdentityProvider.h"
 #include "app/backend/LaunchConfigurationStore.h"
 #include "app/backend/NetworkManager.h"
+#include "app/guidance/GuidanceSettings.h"
+#include "app/guidance/LocationBatchManager.h"
 #include "app/backend/OrvelApi.h"
 #include "app/backend/ReachabilityService.h"
 #include "app/backend/UserStore.h"
 #include "app/common/AnalyticsManager.h"
+#include "app/common/Bundle.h"
 #include "app/common/OrvelLocationManager.h"
 #include "app/common/OrvelStaticContent.h"
 #include "app/common/UrlOpener.h"
 #include "app/kit/OrvelColors.h"
 #include "app/kit/Theme.h"
+#include "app/kit/WebPageEngine.h"
 #include "app/model/ModelSupport.h"
 #include "cards/MapScreenServices.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -24,17 +28,22 @@
 #include "shell/AppHostingController.h"
 #include "shell/SceneDelegate.h"
 #include "shell/TestDriver.h"
+#include "shell/WindowPlacement.h"
 
+#include <QCommandLineParser>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QHostAddress>
+#include <QIcon>
 #include <QImage>
 #include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
+#include <QScreen>
 #include <QSslCertificate>
 #include <QSslConfiguration>
+#include <QTextStream>
 #include <QTimer>
 #include <cstdio>
 #include <cstring>
@@ -130,6 +139,20 @@ void takeScreenshotOfFirstScreen(QQuickWindow* window, AppContainer* container, 
         });
 }
 
+// Opens the window where it was last time (while that fits a screen) and remembers where it was
+// when the app quits. A headless run has no real screen, and a placement given on the command
+// line wins: both leave the window as it is and remember nothing.
+void placeWindow(QQuickWindow& window, UserDefaults& defaults, bool givenOnCommandLine) {
+    if (givenOnCommandLine || QGuiApplication::platformName() == QLatin1String("offscreen") || !window.screen())
+        return;
+    window.setGeometry(
+        WindowPlacement::firstGeometry(WindowPlacement::load(defaults), window.screen()->availableGeometry()));
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, &window, [&window, &defaults] {
+        if (window.visibility() == QWindow::Windowed)
+            WindowPlacement::save(defaults, window.geometry());
+    });
+}
+
 // The first visible map view in the window's item tree, if any.
 map::MapView* shownMapView(QQuickItem* item) {
     if (!item || !item->isVisible())
@@ -204,24 +227,101 @@ void reportFirstMapFrame(QQuickWindow* window, AppContainer* container, bool exi
 
 LaunchOptions parseLaunchOptions(int argc, char** argv) {
     LaunchOptions options;
+    bool printsOnly = false;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--screenshot") == 0 && i + 1 < argc)
-            options.screenshotPath = QString::fromLocal8Bit(argv[++i]);
-        else if (std::strcmp(argv[i], "--self-test") == 0)
+        if (std::strcmp(argv[i], "--self-test") == 0)
             options.selfTest = true;
-        else if (std::strcmp(argv[i], "--drive") == 0 && i + 1 < argc)
-            options.driveScript = QString::fromLocal8Bit(argv[++i]);
-        else if (std::strcmp(argv[i], "--exit-after-first-map-frame") == 0)
-            options.exitAfterFirstMapFrame = true;
+        else if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0 ||
+                 std::strcmp(argv[i], "--version") == 0 || std::strcmp(argv[i], "-v") == 0)
+            printsOnly = true;
+        else if (std::strcmp(argv[i], "-qwindowgeometry") == 0 || std::strcmp(argv[i], "--qwindowgeometry") == 0 ||
+                 std::strcmp(argv[i], "-geometry") == 0 || std::strcmp(argv[i], "--geometry") == 0)
+            options.windowGeometryGiven = true;
     }
     const bool noDisplay = qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && (noDisplay || options.selfTest))
+    // Printing the help or the version opens no window anywhere.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && (noDisplay || options.selfTest || printsOnly))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (platform != "offscreen" && platform != "minimal")
+        kit::WebPageEngine::initializeBeforeApplication();
     return options;
 }
 
-int runApp(QGuiApplication& app, const LaunchOptions& options) {
+std::optional<int> applyCommandLine(const QStringList& arguments, const QString& flavour, const QString& version,
+                                    LaunchOptions& options, QTextStream& out, QTextStream& err) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("%1: the traveller's map of the region, with departures, "
+                                                    "journeys, parking and turn-by-turn guidance.")
+                                         .arg(flavour));
+    const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("Shows this help and exits."));
+    const QCommandLineOption versionOption(QStringList{QStringLiteral("v"), QStringLiteral("version")},
+                                           QStringLiteral("Shows the version and exits."));
+    const QCommandLineOption screenshot(QStringLiteral("screenshot"),
+                                        QStringLiteral("Saves the first screen to <file> and exits."),
+                                        QStringLiteral("file"));
+    const QCommandLineOption selfTest(QStringLiteral("self-test"),
+                                      QStringLiteral("Loads the window offscreen and exits: 0 when it loaded."));
+    const QCommandLineOption drive(QStringLiteral("drive"),
+                                   QStringLiteral("Runs a scripted session of steps (tests; needs ORVEL_TEST_MODE=1)."),
+                                   QStringLiteral("steps"));
+    const QCommandLineOption exitAfterMap(QStringLiteral("exit-after-first-map-frame"),
+                                          QStringLiteral("Prints the map's start-up times and exits (needs "
+                                                         "ORVEL_TEST_MODE=1)."));
+    parser.addOptions({help, versionOption, screenshot, selfTest, drive, exitAfterMap});
+    const QString program = arguments.isEmpty() ? flavour : arguments.first();
+    if (!parser.parse(arguments)) {
+        err << program << ": " << parser.errorText() << "\n"
+            << "Try '" << program << " --help' for the options.\n";
+        err.flush();
+        return 2;
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        err << program << ": unexpected argument '" << parser.positionalArguments().constFirst() << "'\n"
+            << "Try '" << program << " --help' for the options.\n";
+        err.flush();
+        return 2;
+    }
+    if (parser.isSet(help)) {
+        QString text = parser.helpText();
+        // The parser names the program by the application object's file; say it as it was typed.
+        out << text.replace(QCoreApplication::applicationFilePath(), program);
+        out << "\nEnvironment:\n"
+            << "  ORVEL_BACKEND_URL   the backend's address (default https://127.0.0.1:8443)\n"
+            << "  ORVEL_APPEARANCE    light or dark, instead of the desktop's choice\n"
+            << "  ORVEL_WEB_PAGES     browser: open web pages in the desktop's browser\n";
+        out.flush();
+        return 0;
+    }
+    if (parser.isSet(versionOption)) {
+        out << flavour << ' ' << version << "\n";
+        out.flush();
+        return 0;
+    }
+    options.screenshotPath = parser.value(screenshot);
+    options.selfTest = parser.isSet(selfTest);
+    options.driveScript = parser.value(drive);
+    options.exitAfterFirstMapFrame = parser.isSet(exitAfterMap);
+    return std::nullopt;
+}
+
+int runApp(QGuiApplication& app, const LaunchOptions& launchOptions) {
     const QString flavour = OrvelStaticContent::appFlavourString();
+    const auto bundle = Bundle::main();
+    const QString version = bundle->versionNumberString() + QStringLiteral(" (") + bundle->buildNumberString() +
+                            QLatin1Char(')');
+    LaunchOptions options = launchOptions;
+    {
+        QTextStream out(stdout);
+        QTextStream err(stderr);
+        if (const std::optional<int> status = applyCommandLine(app.arguments(), flavour, version, options, out, err))
+            return *status;
+    }
+    // The desktop finds the app's launcher entry and icon by this name (share/applications/<flavour>.desktop).
+    QGuiApplication::setApplicationVersion(bundle->versionNumberString());
+    QGuiApplication::setDesktopFileName(flavour);
+    QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/desktop/%1.svg").arg(flavour)));
     kit::Theme::shared()->setFlavour(flavour);
     // Map markers name catalogue colours; the model reads them through this table.
     setNamedColourTable([](const QString& name) -> std::optional<QColor> {
@@ -250,6 +350,20 @@ int runApp(QGuiApplication& app, const LaunchOptions& options) {
     // The gate's stores, in the order the gate takes them; the configuration fetch starts here.
     LaunchConfigurationStore& launchConfigurationStore = LaunchConfigurationStore::sharedInstance();
     UserStore& userStore = UserStore::sharedInstance();
+    // Guidance reads its distances, zooms and reasons from the launch configuration.
+    GuidanceSettings::installDefault([&launchConfigurationStore] {
+        return GuidanceSettingsSource{launchConfigurationStore.turnByTurn(),
+                                      launchConfigurationStore.gpsUpdateDistanceMeters(),
+                                      launchConfigurationStore.defaultZoomLevel()};
+    });
+    // The breadcrumb batches of every guided trip wait here for their upload, across launches.
+    const auto batchRetry = std::chrono::milliseconds(
+        static_cast<qint64>(GuidanceSettings().positionRecordingBatchIntervalSec() * 1000.0));
+    LocationBatchManager locationBatches({defaults, NotificationCenter::defaultCenter(), scheduler,
+                                          [](const LocationBatch& batch) {
+                                              return NetworkManager::sharedInstance().trackUserLocation(batch);
+                                          },
+                                          batchRetry});
     SceneDelegate scene({flavour, scheduler, defaults, launchConfigurationStore, userStore,
                          IdentityProvider::sharedInstance(), NotificationCenter::defaultCenter(),
                          [](int status) { QCoreApplication::exit(status); },
@@ -282,6 +396,7 @@ int runApp(QGuiApplication& app, const LaunchOptions& options) {
         std::fprintf(stderr, "orvel: the root view is not a window\n");
         return 1;
     }
+    placeWindow(*window, defaults, options.windowGeometryGiven);
     scene.appContainer()->viewAppeared();
     // The window's activation is the app's: it starts the chat outside the orvel flavour. Coming
     // back after the window lost it is the app's return to the foreground.

@@ -1,8 +1,12 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+
+#include <optional>
 
 class QGuiApplication;
+class QTextStream;
 
 namespace orvel {
 
@@ -17,11 +21,22 @@ struct LaunchOptions {
     // with its style loaded and "map-idle-frame-ms: N" when it first shows complete and at rest;
     // this ends the process right after the second line.
     bool exitAfterFirstMapFrame = false;
+    // The window system's own -geometry / -qwindowgeometry option was given: the window keeps it
+    // instead of the remembered placement.
+    bool windowGeometryGiven = false;
 };
 
-// Reads the options before the application object exists, and picks the offscreen platform
-// when there is no display to open a window on.
+// Looks at the options before the application object exists: picks the offscreen platform when
+// there is no display to open a window on (or for a self-test), and sets up the page engine of
+// the web sheet where a window system can draw it.
 LaunchOptions parseLaunchOptions(int argc, char** argv);
+
+// Reads the command line that is left once the application object took the window system's own
+// options. `--help` and `--version` print to `out` and answer 0; an unknown option, a missing
+// value or a stray argument prints what is wrong to `err` and answers 2; otherwise the options
+// are filled in and nothing is answered (the app runs).
+std::optional<int> applyCommandLine(const QStringList& arguments, const QString& flavour, const QString& version,
+                                    LaunchOptions& options, QTextStream& out, QTextStream& err);
 
 // The composition root: wires every shared service, runs the start-up sequence, opens the window
 // and runs the event loop. Returns the process status.

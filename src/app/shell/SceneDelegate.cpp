@@ -10,7 +10,7 @@
 #include "shell/AppContainer.h"
 #include "shell/AppContainerViewState.h"
 #include "shell/AppHostingController.h"
-#include "shell/ChatService.h"
+#include "app/common/ChatService.h"
 #include "signin/SignInViewState.h"
 
 #include <chrono>

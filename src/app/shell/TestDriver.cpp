@@ -1,5 +1,7 @@
 #include "shell/TestDriver.h"
 
+#include "app/backend/UserStore.h"
+#include "app/common/WebPages.h"
 #include "app/kit/Theme.h"
 #include "app/map/MapStore.h"
 #include "app/map/MapViewRepresentable.h"
@@ -13,6 +15,7 @@
 #include <QTest>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QWheelEvent>
 
 #include <cstdio>
 #include <memory>
@@ -25,7 +28,9 @@ const QStringList kKinds = {QStringLiteral("screen"),     QStringLiteral("alert"
                             QStringLiteral("visible"),    QStringLiteral("hidden"),    QStringLiteral("key"),
                             QStringLiteral("click"),      QStringLiteral("longpress"), QStringLiteral("tapmarker"),
                             QStringLiteral("appearance"), QStringLiteral("settle"),    QStringLiteral("shot"),
-                            QStringLiteral("quit")};
+                            QStringLiteral("quit"),       QStringLiteral("type"),      QStringLiteral("webpage"),
+                            QStringLiteral("webloaded"),  QStringLiteral("signin"),    QStringLiteral("drag"),
+                            QStringLiteral("wheel")};
 
 void say(const QString& line) {
     std::printf("%s\n", qPrintable(line));
@@ -178,11 +183,81 @@ void TestDriver::next() {
             }
             QTest::mouseClick(&m_window, kind == QLatin1String("click") ? Qt::LeftButton : Qt::RightButton,
                               Qt::NoModifier, at);
+        } else if (kind == QLatin1String("wheel")) {
+            // wheel:X,Y,NOTCHES turns the mouse wheel over a point (positive zooms the map in).
+            bool okX = false;
+            bool okY = false;
+            bool okN = false;
+            const QPointF at(argument.section(QLatin1Char(','), 0, 0).toInt(&okX),
+                             argument.section(QLatin1Char(','), 1, 1).toInt(&okY));
+            const int notches = argument.section(QLatin1Char(','), 2, 2).toInt(&okN);
+            if (!okX || !okY || !okN) {
+                fail(QStringLiteral("needs X,Y,NOTCHES"));
+                return;
+            }
+            QWheelEvent wheel(at, m_window.mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(&m_window, &wheel);
+        } else if (kind == QLatin1String("type")) {
+            // type:OBJECTNAME:TEXT clicks the field and types the text key by key.
+            QQuickItem* item = findVisibleItem(argument.section(QLatin1Char(':'), 0, 0));
+            if (!item)
+                return;
+            click(item);
+            for (const QChar ch : argument.section(QLatin1Char(':'), 1))
+                QTest::sendKeyEvent(QTest::Click, &m_window, Qt::Key(ch.toUpper().unicode()), QString(ch),
+                                    Qt::NoModifier);
         } else if (kind == QLatin1String("tapmarker")) {
             const auto point = markerPoint(argument);
             if (!point)
                 return;
             QTest::mouseClick(&m_window, Qt::LeftButton, Qt::NoModifier, point->toPoint());
+        } else if (kind == QLatin1String("webpage")) {
+            // webpage:PATH shows a page of the backend ("/pages/terms") in the web sheet.
+            const QUrl url = WebPages::pageUrl(argument);
+            if (url.isEmpty()) {
+                fail(QStringLiteral("needs a page path"));
+                return;
+            }
+            WebPages::present(WebPageRequest{std::nullopt, url});
+        } else if (kind == QLatin1String("webloaded")) {
+            // Waits until the web sheet's page has finished loading (or found it cannot be drawn).
+            QQuickItem* sheet = findVisibleItem(QStringLiteral("webView"));
+            auto* state = sheet ? sheet->property("viewState").value<QObject*>() : nullptr;
+            if (!state || state->property("isLoading").toBool())
+                return;
+        } else if (kind == QLatin1String("drag")) {
+            // drag:X,Y,DY drags vertically from (X,Y) by DY in small moves (a card between its positions).
+            const QStringList parts = argument.split(QLatin1Char(','));
+            if (parts.size() != 3) {
+                fail(QStringLiteral("needs X,Y,DY"));
+                return;
+            }
+            const QPoint from(parts[0].toInt(), parts[1].toInt());
+            const int by = parts[2].toInt();
+            QTest::mousePress(&m_window, Qt::LeftButton, Qt::NoModifier, from);
+            for (int i = 1; i <= 10; ++i)
+                QTest::mouseMove(&m_window, from + QPoint(0, by * i / 10), 10);
+            QTest::mouseRelease(&m_window, Qt::LeftButton, Qt::NoModifier, from + QPoint(0, by), 10);
+        } else if (kind == QLatin1String("signin")) {
+            // signin:NUMBER signs a test number of the sample backend in through the session
+            // store (its code is always 123456) and gives the account a name and an e-mail.
+            UserStore& users = UserStore::sharedInstance();
+            static bool codeRequested = false;
+            if (!users.isSignedIn()) {
+                if (!codeRequested) {
+                    codeRequested = true;
+                    users.verifyPhoneNumber(argument);
+                } else if (users.hasVerifiedPhoneNumber() && !users.isVerifyingPhoneNumber() && !users.isSigningIn()) {
+                    users.signInWithCredentials(QStringLiteral("123456"));
+                }
+                return;
+            }
+            if (!users.hasRequiredUserDetails()) {
+                if (!users.isUpdatingProfile())
+                    users.updateUserProfile(QStringLiteral("Ada Tester"), QStringLiteral("ada@example.org"));
+                return;
+            }
         } else if (kind == QLatin1String("appearance")) {
             kit::Theme::shared()->setAppearanceOverride(argument == QLatin1String("system") ? QString() : argument);
         } else if (kind == QLatin1String("settle")) {

@@ -1,57 +1,345 @@
 #include "stops/PointOfInterestDetailsStore.h"
 
+#include "app/backend/DepartureTimetableDataSource.h"
+#include "app/backend/LaunchConfigurationStore.h"
 #include "app/backend/PointOfInterestDetailsDataSource.h"
+#include "app/backend/ScheduledDeparturesDataSource.h"
+#include "app/common/AnalyticsConstants.h"
+#include "app/common/AnalyticsManager.h"
+#include "app/common/DebugLog.h"
+#include "app/common/HexColor.h"
+#include "app/common/LocalizedString.h"
+#include "app/common/ModalPresenter.h"
+#include "app/common/OrvelAlert.h"
+#include "app/kit/OrvelBannerStore.h"
+#include "app/kit/OrvelColors.h"
 #include "app/model/GeoJSONDecoder.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/Text.h"
 #include "platform/reactive/AnyPublisher.h"
 #include "platform/reactive/WeakOwner.h"
+#include "stops/DepartureTimetableStore.h"
+#include "stops/DisruptionAlerts.h"
+#include "stops/ScheduledDepartureListItem.h"
+#include "stops/ScheduledDeparturesConfiguration.h"
 #include "stops/ScheduledDeparturesStore.h"
 
+#include <QVariantMap>
+
+#include <algorithm>
+
 namespace orvel {
+
+namespace {
+
+const Clock& systemClock() {
+    static const SystemClock clock;
+    return clock;
+}
+
+StopDetailsServices servicesOf(PointOfInterestDetailsDataSource& dataSource, rx::Scheduler& scheduler) {
+    StopDetailsServices services{dataSource, nullptr, nullptr, nullptr, scheduler, nullptr, nullptr, {}, {}};
+    // The backend client offers every operation of a stop; a source that offers only the details
+    // leaves the departures and timetables idle.
+    services.departures = dynamic_cast<ScheduledDeparturesDataSource*>(&dataSource);
+    services.timetables = dynamic_cast<DepartureTimetableDataSource*>(&dataSource);
+    return services;
+}
+
+bool hasRoute(const std::vector<Route>& routes, const QString& id) {
+    return std::any_of(routes.begin(), routes.end(), [&](const Route& r) { return r.id == id; });
+}
+
+} // namespace
+
+PointOfInterestDetailsStore::PointOfInterestDetailsStore(QString id, StopDetailsServices services,
+                                                         std::vector<Route> selected,
+                                                         std::vector<Route> favourites, QObject* parent)
+    : QObject(parent)
+    , pointOfInterestId(std::move(id))
+    , favouriteRoutes(std::move(favourites))
+    , m_services(std::move(services)) {
+    setUp(std::move(selected));
+}
 
 PointOfInterestDetailsStore::PointOfInterestDetailsStore(QString id,
                                                          PointOfInterestDetailsDataSource& dataSource,
                                                          rx::Scheduler& scheduler,
-                                                         std::vector<Route> selectedRoutes,
+                                                         std::vector<Route> selected,
                                                          std::vector<Route> favourites, QObject* parent)
-    : QObject(parent)
-    , pointOfInterestId(std::move(id))
-    , selectedRoutesFilters(std::move(selectedRoutes))
-    , favouriteRoutes(std::move(favourites))
-    , m_dataSource(dataSource)
-    , m_scheduler(scheduler) {
-    pointOfInterest.setNotify([this] { Q_EMIT pointOfInterestChanged(); });
-    isLoadingProperty.setNotify([this] { Q_EMIT isLoadingChanged(); });
-    std::vector<QString> routeIds;
-    for (const Route& route : selectedRoutesFilters)
-        routeIds.push_back(route.id);
-    scheduledDeparturesStore =
-        std::make_shared<ScheduledDeparturesStore>(pointOfInterestId, std::move(routeIds));
+    : PointOfInterestDetailsStore(std::move(id), servicesOf(dataSource, scheduler), std::move(selected),
+                                  std::move(favourites), parent) {}
+
+void PointOfInterestDetailsStore::setUp(std::vector<Route> selected) {
+    pointOfInterest.setNotify([this] {
+        Q_EMIT pointOfInterestChanged();
+        Q_EMIT routeChipsChanged();
+    });
+    selectedRoutesFilters.setNotify([this] { Q_EMIT routeChipsChanged(); });
+    timetableStore.setNotify([this] { Q_EMIT timetableStoreChanged(); });
+    selectedRoutesFilters = std::move(selected);
+
+    if (!m_services.clock)
+        m_services.clock = &systemClock();
+    if (!m_services.configuration)
+        m_services.configuration = &ScheduledDeparturesConfiguration::shared();
+    if (m_services.departures) {
+        scheduledDeparturesStore = std::make_shared<ScheduledDeparturesStore>(
+            pointOfInterestId, *m_services.departures, *m_services.configuration,
+            selectedRoutesFilters.publisher(), m_services.scheduler, *m_services.clock);
+    } else {
+        std::vector<QString> ids;
+        for (const Route& route : selectedRoutesFilters.get())
+            ids.push_back(route.id);
+        scheduledDeparturesStore =
+            std::make_shared<ScheduledDeparturesStore>(pointOfInterestId, std::move(ids));
+    }
+    m_focusCancellable = scheduledDeparturesStore->onFocusScheduledDeparture.publisher().sink(rx::weakly(
+        this, [](PointOfInterestDetailsStore& self, const std::shared_ptr<ScheduledDepartureListItem>& row) {
+            self.followFocus(row);
+        }));
     fetchDetails();
 }
 
-PointOfInterestDetailsStore::~PointOfInterestDetailsStore() = default;
+PointOfInterestDetailsStore::~PointOfInterestDetailsStore() {
+    fetchDetailsCancellable.cancel();
+    m_focusCancellable.cancel();
+    m_timetableErrors.cancel();
+    print(QStringLiteral("deinit PointOfInterestDetailsStore"));
+}
+
+void PointOfInterestDetailsStore::setLoading(bool loading) {
+    if (m_isLoading == loading)
+        return;
+    m_isLoading = loading;
+    Q_EMIT isLoadingChanged();
+}
 
 void PointOfInterestDetailsStore::fetchDetails() {
-    isLoadingProperty = true;
-    error = std::nullopt;
+    fetchDetailsCancellable.cancel();
+    presentErrorAlertPublisher.send(std::nullopt);
+    if (!m_errorText.isEmpty()) {
+        m_errorText.clear();
+        Q_EMIT errorChanged();
+    }
+    setLoading(true);
     fetchDetailsCancellable =
-        m_dataSource.fetchPointOfInterestDetails(pointOfInterestId)
-            .receiveOn(m_scheduler)
+        m_services.details.fetchPointOfInterestDetails(pointOfInterestId)
+            .receiveOn(m_services.scheduler)
             .sink(
                 rx::weakly(this,
                            [](PointOfInterestDetailsStore& self, const rx::Completion<AnyError>& completion) {
-                               self.isLoadingProperty = false;
-                               // A cancelled request is not an error worth showing.
-                               if (completion.failure && !completion.failure->isCancellation())
-                                   self.error = *completion.failure;
+                               self.setLoading(false);
+                               if (completion.failure)
+                                   self.handleError(*completion.failure);
                            }),
                 rx::weakly(this, [](PointOfInterestDetailsStore& self, const QByteArray& body) {
                     auto decoded = GeoJSONDecoder::decodePointOfInterest(body);
-                    if (decoded.ok())
-                        self.pointOfInterest = decoded.value().properties;
-                    else
-                        self.error = AnyError(decoded.error());
+                    if (!decoded.ok()) {
+                        self.handleError(AnyError(decoded.error()));
+                        return;
+                    }
+                    const auto& feature = decoded.value();
+                    PointOfInterest stop = feature.properties;
+                    if (self.m_services.isFavourited)
+                        stop.isFavourite = self.m_services.isFavourited(self.pointOfInterestId);
+                    stop.favouritedRoutes = self.favouriteRoutes;
+                    self.pointOfInterest = stop;
+                    self.locationSearchResult = std::make_shared<const DestinationResult>(
+                        stop.id, feature.geometry, stop.name, stop.address, QString());
                 }));
+}
+
+void PointOfInterestDetailsStore::handleError(const AnyError& error) {
+    // A request stopped on purpose (replaced, or its card closed) is not a failure.
+    if (error.isCancellation())
+        return;
+    print(QStringLiteral("Error : ") + error.description());
+    presentErrorAlertPublisher.send(error);
+    if (error.isCancelledURLError()) {
+        // The backend's key changed: only an update can help.
+        OrvelAlert::appUpdateAlert(
+            OrvelAlert::OrvelAlertId::poiDetailsCard,
+            [guard = QPointer<PointOfInterestDetailsStore>(this)] {
+                if (guard)
+                    guard->fetchDetails();
+            },
+            false);
+        return;
+    }
+    // The card stays open with the failure in place, so its retry is seen to work.
+    m_errorText = LocalizedString::Error::poi_api_error();
+    if (const net::UrlError* transport = error.urlError();
+        transport && transport->kind == net::UrlError::Kind::notConnectedToInternet)
+        m_errorText = LocalizedString::Error::poi_api_timeout();
+    Q_EMIT errorChanged();
+    if (m_services.alertStore) {
+        m_services.alertStore->showGenericBanner(
+            error,
+            [guard = QPointer<PointOfInterestDetailsStore>(this)] {
+                if (guard)
+                    guard->fetchDetails();
+            },
+            std::nullopt);
+    }
+}
+
+void PointOfInterestDetailsStore::followFocus(const std::shared_ptr<ScheduledDepartureListItem>& focused) {
+    if (!focused) {
+        m_timetableErrors.cancel();
+        if (timetableStore.get())
+            timetableStore = nullptr;
+        return;
+    }
+    // One timetable per focused departure: the same departure keeps its store (and its request).
+    const auto& current = timetableStore.get();
+    if (current && current->scheduledDeparture->departureId == focused->departureId)
+        return;
+    if (!m_services.timetables) {
+        timetableStore = nullptr;
+        return;
+    }
+    auto store =
+        std::make_shared<DepartureTimetableStore>(focused, *m_services.timetables, m_services.scheduler);
+    // A failed run shows the close banner; the list stays empty.
+    m_timetableErrors = store->presentErrorAlertPublisher.sink(
+        rx::weakly(this, [](PointOfInterestDetailsStore& self, const AnyError& error) {
+            if (self.m_services.alertStore)
+                self.m_services.alertStore->showGenericBanner(
+                    error, [] { ModalPresenter::dismissModalPublisher().send(Unit{}); }, BannerKind::close);
+        }));
+    timetableStore = store;
+}
+
+void PointOfInterestDetailsStore::toggleRoute(const QString& routeId) {
+    const auto& stop = pointOfInterest.get();
+    std::vector<Route> selection = selectedRoutesFilters.get();
+    if (hasRoute(selection, routeId)) {
+        std::erase_if(selection, [&](const Route& r) { return r.id == routeId; });
+    } else {
+        if (!stop)
+            return;
+        const auto route = std::find_if(stop->routes.begin(), stop->routes.end(),
+                                        [&](const Route& r) { return r.id == routeId; });
+        if (route == stop->routes.end())
+            return;
+        selection.push_back(*route);
+    }
+    selectedRoutesFilters = selection;
+}
+
+void PointOfInterestDetailsStore::selectAllRoutes() {
+    selectedRoutesFilters = std::vector<Route>{};
+}
+
+QString PointOfInterestDetailsStore::address() const {
+    const auto& stop = pointOfInterest.get();
+    return stop && stop->address ? *stop->address : QString();
+}
+
+QString PointOfInterestDetailsStore::typeRaw() const {
+    const auto& stop = pointOfInterest.get();
+    return stop ? toRaw(stop->type) : QString();
+}
+
+int PointOfInterestDetailsStore::disruptionCount() const {
+    const auto& stop = pointOfInterest.get();
+    return stop ? static_cast<int>(stop->disruptions.size()) : 0;
+}
+
+QString PointOfInterestDetailsStore::alertsTitle(PointOfInterestType type) {
+    switch (type) {
+    case PointOfInterestType::train_station:
+    case PointOfInterestType::tarni_station:
+        return LocalizedString::Disruptions::station_alerts();
+    default:
+        return LocalizedString::Disruptions::stop_alerts();
+    }
+}
+
+QString PointOfInterestDetailsStore::alertsButtonText() const {
+    const auto& stop = pointOfInterest.get();
+    if (!stop)
+        return QString();
+    return alertsTitle(stop->type) + QStringLiteral(" (") + QString::number(stop->disruptions.size()) + u')';
+}
+
+QVariantList PointOfInterestDetailsStore::routeChips() const {
+    QVariantList chips;
+    const auto& stop = pointOfInterest.get();
+    if (!stop)
+        return chips;
+    const auto& selection = selectedRoutesFilters.get();
+    QVariantMap all;
+    all.insert(QStringLiteral("id"), QString());
+    all.insert(QStringLiteral("showAll"), true);
+    all.insert(QStringLiteral("name"),
+               LocalizedString::lookup(QStringLiteral("routes_show_all")) + u' ' + titlePlural(stop->type));
+    const kit::ThemedColor typeColour = kit::OrvelColors::transportColor(stop->type);
+    all.insert(QStringLiteral("color"), typeColour.light);
+    all.insert(QStringLiteral("colorDark"), typeColour.dark);
+    all.insert(QStringLiteral("nightService"), false);
+    all.insert(QStringLiteral("selected"), selection.empty());
+    all.insert(QStringLiteral("favourite"), false);
+    chips.append(all);
+    for (const Route& route : stop->routes) {
+        QVariantMap chip;
+        chip.insert(QStringLiteral("id"), route.id);
+        chip.insert(QStringLiteral("showAll"), false);
+        chip.insert(QStringLiteral("name"), route.name);
+        const QColor colour = colorFromHex(route.hexColor);
+        chip.insert(QStringLiteral("color"), colour);
+        chip.insert(QStringLiteral("colorDark"), colour);
+        chip.insert(QStringLiteral("nightService"), route.nightService);
+        chip.insert(QStringLiteral("selected"), hasRoute(selection, route.id));
+        const bool favourite =
+            stop->favouritedRoutes.empty() ? stop->isFavourite : hasRoute(stop->favouritedRoutes, route.id);
+        chip.insert(QStringLiteral("favourite"), favourite);
+        chips.append(chip);
+    }
+    return chips;
+}
+
+void PointOfInterestDetailsStore::presentDisruptions() const {
+    const auto& stop = pointOfInterest.get();
+    if (!stop)
+        return;
+    DisruptionAlerts::present(alertsTitle(stop->type), stop->name, stop->disruptions);
+    AnalyticsManager::sharedInstance().captureNamedEvent(
+        AnalyticsConstants::NamedEvent::station_alerts_tapped, alertsButtonText());
+}
+
+void PointOfInterestDetailsStore::retryDepartures() {
+    if (OrvelBannerStore* banner = m_services.alertStore) {
+        banner->isShowBanner = false;
+        if (!banner->isShowBanner.get())
+            banner->resetStore();
+    }
+    scheduledDeparturesStore->refetch();
+}
+
+void PointOfInterestDetailsStore::logRouteHere() const {
+    AnalyticsManager::sharedInstance().captureNamedEvent(
+        AnalyticsConstants::NamedEvent::route_to_poi_button_tapped, LocalizedString::Shared::route());
+}
+
+void PointOfInterestDetailsStore::logShown() const {
+    AnalyticsManager::sharedInstance().trackState(
+        AnalyticsConstants::value(AnalyticsConstants::ScreenName::map_poi_details), QMap<QString, QString>{});
+}
+
+bool PointOfInterestDetailsStore::favouritesEnabled() const {
+    if (m_services.favouritesEnabled)
+        return m_services.favouritesEnabled();
+    return LaunchConfigurationStore::sharedInstance().isFavouritesEnabled();
+}
+
+QString PointOfInterestDetailsStore::actionTitle() const {
+    return capitalized(LocalizedString::Error::poi_action_title());
+}
+
+QString PointOfInterestDetailsStore::text(const QString& key) const {
+    return LocalizedString::lookup(key);
 }
 
 } // namespace orvel

@@ -3,6 +3,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/foundation/Uuid.h"
+#include "platform/identity/SecretStore.h"
 #include "platform/json/Decoder.h"
 #include "platform/json/Document.h"
 #include "platform/net/HttpClient.h"
@@ -12,6 +13,7 @@
 #include <QJsonObject>
 
 #include <cstdint>
+#include <cstdio>
 #include <map>
 #include <vector>
 
@@ -128,13 +130,14 @@ ServiceError notSignedIn() {
 
 struct IdentityClient::Impl : std::enable_shared_from_this<IdentityClient::Impl> {
     Impl(net::HttpClient& http, QUrl serviceUrl, IdentityOptions options, UserDefaults& storage, Clock& clock,
-         rx::Scheduler& scheduler)
+         rx::Scheduler& scheduler, SecretStore& secrets)
         : http(http)
         , serviceUrl(std::move(serviceUrl))
         , options(std::move(options))
         , storage(storage)
         , clock(clock)
-        , scheduler(scheduler) {
+        , scheduler(scheduler)
+        , secrets(secrets) {
         session = load();
     }
 
@@ -144,6 +147,7 @@ struct IdentityClient::Impl : std::enable_shared_from_this<IdentityClient::Impl>
     UserDefaults& storage;
     Clock& clock;
     rx::Scheduler& scheduler;
+    SecretStore& secrets;
 
     std::optional<Session> session;
     std::uint64_t generation = 0; // changes with every sign-in and sign-out
@@ -162,7 +166,24 @@ struct IdentityClient::Impl : std::enable_shared_from_this<IdentityClient::Impl>
     std::vector<TokenCompletion> refreshWaiters;
 
     // ---- persistence ------------------------------------------------------------------------
-    std::optional<Session> load() const {
+    // The session's record (who, until when) is kept in the user defaults; its two tokens are
+    // kept apart in the secret store, under a key of the project and the user. A session whose
+    // tokens cannot be found is nobody signed in. A record from an older version that still holds
+    // its tokens is moved: tokens into the secret store, the record rewritten without them.
+    QString secretKeyOf(const QString& uid) const {
+        return QLatin1String(sessionKey) + QLatin1Char('/') + options.projectId + QLatin1Char('/') + uid;
+    }
+
+    static std::optional<std::pair<QString, QString>> tokensOf(const QByteArray& stored) {
+        const QJsonObject object = QJsonDocument::fromJson(stored).object();
+        const QJsonValue id = object.value(QStringLiteral("idToken"));
+        const QJsonValue refresh = object.value(QStringLiteral("refreshToken"));
+        if (!id.isString() || !refresh.isString())
+            return std::nullopt;
+        return std::make_pair(id.toString(), refresh.toString());
+    }
+
+    std::optional<Session> load() {
         const auto stored = storage.dictionary(QLatin1String(sessionKey));
         if (!stored)
             return std::nullopt;
@@ -171,27 +192,48 @@ struct IdentityClient::Impl : std::enable_shared_from_this<IdentityClient::Impl>
             return v.typeId() == QMetaType::QString ? std::optional<QString>(v.toString()) : std::nullopt;
         };
         const auto uid = text("uid");
-        const auto idToken = text("idToken");
-        const auto refreshToken = text("refreshToken");
-        if (!uid || uid->isEmpty() || !idToken || !refreshToken)
+        if (!uid || uid->isEmpty())
             return std::nullopt; // a damaged entry is nobody signed in, never a crash
         Session s;
         s.user = UserRecord{*uid, text("phoneNumber"), text("email"), text("displayName")};
-        s.idToken = *idToken;
-        s.refreshToken = *refreshToken;
         s.expiresAt = stored->value(QStringLiteral("expiresAt")).toLongLong();
+        const auto plainId = text("idToken");
+        const auto plainRefresh = text("refreshToken");
+        if (plainId && plainRefresh) {
+            s.idToken = *plainId;
+            s.refreshToken = *plainRefresh;
+            session = s;
+            save(); // moves the tokens out of the settings file
+            return s;
+        }
+        const auto kept = secrets.read(secretKeyOf(*uid));
+        const auto tokens = kept ? tokensOf(*kept) : std::nullopt;
+        if (!tokens)
+            return std::nullopt;
+        s.idToken = tokens->first;
+        s.refreshToken = tokens->second;
         return s;
     }
 
     void save() {
+        const auto previous = storage.dictionary(QLatin1String(sessionKey));
+        const QString previousUid = previous ? previous->value(QStringLiteral("uid")).toString() : QString();
         if (!session) {
             storage.removeObject(QLatin1String(sessionKey));
+            if (!previousUid.isEmpty())
+                secrets.remove(secretKeyOf(previousUid));
             return;
         }
-        QVariantMap map{{QStringLiteral("uid"), session->user.uid},
-                        {QStringLiteral("idToken"), session->idToken},
-                        {QStringLiteral("refreshToken"), session->refreshToken},
-                        {QStringLiteral("expiresAt"), session->expiresAt}};
+        if (!previousUid.isEmpty() && previousUid != session->user.uid)
+            secrets.remove(secretKeyOf(previousUid));
+        const QByteArray tokens = QJsonDocument(QJsonObject{{QStringLiteral("idToken"), session->idToken},
+                                                            {QStringLiteral("refreshToken"), session->refreshToken}})
+                                      .toJson(QJsonDocument::Compact);
+        if (!secrets.write(secretKeyOf(session->user.uid), tokens))
+            std::fprintf(stderr, "orvel: the session's tokens could not be kept (%s); the next start will sign in "
+                                 "again\n",
+                         qPrintable(secrets.kind()));
+        QVariantMap map{{QStringLiteral("uid"), session->user.uid}, {QStringLiteral("expiresAt"), session->expiresAt}};
         if (session->user.phoneNumber)
             map.insert(QStringLiteral("phoneNumber"), *session->user.phoneNumber);
         if (session->user.email)
@@ -399,8 +441,9 @@ struct IdentityClient::Impl : std::enable_shared_from_this<IdentityClient::Impl>
 };
 
 IdentityClient::IdentityClient(net::HttpClient& http, QUrl serviceUrl, IdentityOptions options, UserDefaults& storage,
-                               Clock& clock, rx::Scheduler& scheduler)
-    : d(std::make_shared<Impl>(http, std::move(serviceUrl), std::move(options), storage, clock, scheduler)) {}
+                               Clock& clock, rx::Scheduler& scheduler, SecretStore* secrets)
+    : d(std::make_shared<Impl>(http, std::move(serviceUrl), std::move(options), storage, clock, scheduler,
+                               secrets ? *secrets : SecretStore::shared())) {}
 
 IdentityClient::~IdentityClient() = default;
 

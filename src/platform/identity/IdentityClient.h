@@ -39,10 +39,12 @@ struct UserRecord {
 // code, hands out the user's short-lived ID token (refreshed when it has expired or when asked),
 // changes the profile, signs out and deletes the account.
 //
-// The session (user record, ID token, refresh token and expiry) is kept in the given user
-// defaults, so a signed-in user stays signed in across restarts. Every completion and every
+// The session is kept across restarts: its user record and expiry in the given user defaults, its
+// ID and refresh tokens in the secret store (the shared one unless given), never in the settings. Every completion and every
 // listener call arrives on the main thread on a later turn, never inside the call that started
 // it. Destroying the client drops its requests: their completions never run.
+class SecretStore;
+
 class IdentityClient {
 public:
     using Completion = std::function<void(std::optional<ServiceError>)>;
@@ -54,7 +56,7 @@ public:
     // `serviceUrl` is the service's address (origin + the options' service path). `scheduler`
     // defers listener calls; `clock` decides when an ID token has expired.
     IdentityClient(net::HttpClient& http, QUrl serviceUrl, IdentityOptions options, UserDefaults& storage,
-                   Clock& clock, rx::Scheduler& scheduler);
+                   Clock& clock, rx::Scheduler& scheduler, SecretStore* secrets = nullptr);
     ~IdentityClient();
     IdentityClient(const IdentityClient&) = delete;
     IdentityClient& operator=(const IdentityClient&) = delete;

@@ -1,7 +1,7 @@
 // The backend client against a real sample backend started in-process on ephemeral ports, over
 // HTTPS pinned to the generated key: every endpoint, the identity flow with the token exchange,
 // the version gate, a wrong pin, and the backend's fault modes.
-#include "BackendTestSupport.h"
+#include "SampleBackendClient.h"
 #include "PublisherOutcome.h"
 
 #include "app/backend/CertificatePinning.h"
@@ -52,34 +52,7 @@ backend::BackendOptions options(std::vector<std::string> denylist = {}, std::str
     return o;
 }
 
-// The app's objects, wired as the composition root wires them, on one backend.
-struct App {
-    explicit App(RunningBackend& backend, std::optional<net::HttpHeaders> extraHeaders = {})
-        : origin(QStringLiteral("https://127.0.0.1:%1").arg(backend.httpsPort())) {
-        OrvelApi::setOriginForTesting(origin);
-        configureBackendHttpClient(http);
-        identityClient = std::make_unique<identity::IdentityClient>(http, QUrl(origin + "/identity/v1"),
-                                                                    identity::IdentityOptions{"key", "orvel-sample", "/identity/v1"},
-                                                                    defaults, clock, rx::MainLoopScheduler::shared());
-        provider = std::make_unique<IdentityProvider>(*identityClient, defaults);
-        userStore = std::make_unique<UserStore>(*provider, defaults, rx::MainLoopScheduler::shared(), center);
-        manager = std::make_unique<NetworkManager>(
-            std::make_shared<NetworkRequestManager>(http, rx::MainLoopScheduler::shared()), *userStore, *provider, clock,
-            rx::MainLoopScheduler::shared(), std::move(extraHeaders));
-    }
-    ~App() { OrvelApi::setOriginForTesting(std::nullopt); }
-
-    QString origin;
-    QTemporaryDir dir;
-    UserDefaults defaults{dir.filePath("defaults.json")};
-    SystemClock clock;
-    NotificationCenter center;
-    net::HttpClient http;
-    std::unique_ptr<identity::IdentityClient> identityClient;
-    std::unique_ptr<IdentityProvider> provider;
-    std::unique_ptr<UserStore> userStore;
-    std::unique_ptr<NetworkManager> manager;
-};
+using App = orvel::test::SampleBackendClient;
 
 struct BackendE2E : ::testing::Test {
     void SetUp() override {
@@ -194,10 +167,10 @@ TEST_F(BackendE2E, PhoneSignInProfileFavouritesAndSignOut) {
     EXPECT_EQ(capture.text().count(QStringLiteral("🔑 Are you the gate keeper? 👻")), exchanges);
     EXPECT_EQ(capture.text().count(QStringLiteral("🔑 Authentication Establised")), reused + 1);
 
-    // A new process on the same stored session knows the user at once.
+    // A new process of the same app on the same stored session knows the user at once.
     {
         identity::IdentityClient restarted(app.http, QUrl(app.origin + "/identity/v1"),
-                                           identity::IdentityOptions{"key", "p", "/identity/v1"}, app.defaults, app.clock,
+                                           identity::IdentityOptions{"key", "orvel-sample", "/identity/v1"}, app.defaults, app.clock,
                                            rx::MainLoopScheduler::shared());
         ASSERT_TRUE(restarted.currentUser());
         EXPECT_EQ(restarted.currentUser()->displayName, QStringLiteral("Ada"));

@@ -222,7 +222,7 @@ TEST(IdentityConfiguration, EachFaultStopsWithItsMessage) {
     write("keyed.json", R"({"PROJECT_ID":"p","SERVICE_PATH":"/identity/v1","API_KEY":"k"})");
     write("broken.json", R"({"PROJECT_ID":"p"})");
     const auto bundle = [](const char* name) {
-        return Bundle(name ? QJsonObject{{"FIREBASE_PLIST_FILENAME", name}} : QJsonObject{});
+        return Bundle(name ? QJsonObject{{"IDENTITY_CONFIG_FILENAME", name}} : QJsonObject{});
     };
     struct Case {
         QString key;

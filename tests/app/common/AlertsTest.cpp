@@ -89,7 +89,8 @@ TEST_F(AlertChannel, AlertsAreIdentifiedByTheirIdAlone) {
     EXPECT_EQ(a, b);
     EXPECT_NE(a, c);
     EXPECT_EQ(OrvelAlert::alertIdFromRaw(4), OrvelAlertId::poiDetailsCard);
-    EXPECT_FALSE(OrvelAlert::alertIdFromRaw(7));
+    EXPECT_EQ(OrvelAlert::alertIdFromRaw(7), OrvelAlertId::openLink);
+    EXPECT_FALSE(OrvelAlert::alertIdFromRaw(8));
     EXPECT_FALSE(OrvelAlert::alertIdFromRaw(-1));
 }
 
@@ -125,6 +126,29 @@ TEST_F(AlertChannel, WithoutAStorePageTheAfterActionStillRuns) {
         OrvelAlertId::appContainer, [this] { events << QStringLiteral("after"); }, true);
     alert.primaryAction->handler();
     EXPECT_EQ(events, QStringList{QStringLiteral("after")});
+}
+
+// A link the desktop refuses is reported on screen with its address; an opened link and the
+// deliberate non-opening of test runs say nothing.
+TEST_F(AlertChannel, ALinkNothingCouldOpenIsReportedOnScreen) {
+    const QUrl link(QStringLiteral("https://orvel.example/faq?x=1"));
+    EXPECT_TRUE(UrlOpener::open(link));
+    EXPECT_TRUE(sent.empty());
+
+    UrlOpener::setOpenerForTesting([](const QUrl&) { return false; });
+    EXPECT_FALSE(UrlOpener::open(link));
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].id, OrvelAlertId::openLink);
+    EXPECT_EQ(sent[0].title, QStringLiteral("Can't open the link"));
+    ASSERT_TRUE(sent[0].message);
+    EXPECT_TRUE(sent[0].message->contains(QStringLiteral("https://orvel.example/faq?x=1")));
+    ASSERT_TRUE(sent[0].cancelAction);
+    EXPECT_FALSE(sent[0].primaryAction);
+
+    ASSERT_EQ(qEnvironmentVariableIntValue("ORVEL_TEST_MODE"), 1);
+    UrlOpener::setOpenerForTesting({});
+    EXPECT_FALSE(UrlOpener::open(link));
+    EXPECT_EQ(sent.size(), 1u) << "test runs open nothing on purpose";
 }
 
 TEST(ModalPresenter, DeliversPresentAndDismissRequests) {

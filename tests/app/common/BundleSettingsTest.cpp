@@ -54,6 +54,19 @@ TEST_F(BundleSettings, FlavourNamesAreCaseSensitiveAndMissingSettingsReadEmpty) 
     EXPECT_EQ(OrvelStaticContent::supportEmail(), QStringLiteral("help@orvel.example"));
 }
 
+// The flavours' page links name pages of the backend the app talks to; a full address or a value
+// that is no link at all is read as it stands.
+TEST_F(BundleSettings, PageLinksThatArePathsAreTheBackendsPages) {
+    qputenv("ORVEL_BACKEND_URL", "https://127.0.0.1:8123/ignored/path");
+    install(R"({"TERMS_URL": "/pages/terms", "PRIVACY_URL": "https://orvel.example/privacy", "FAQ_URL": "faq"})");
+    EXPECT_EQ(OrvelStaticContent::termsUrlString(), QStringLiteral("https://127.0.0.1:8123/pages/terms"));
+    EXPECT_EQ(OrvelStaticContent::privacyUrlString(), QStringLiteral("https://orvel.example/privacy"));
+    EXPECT_EQ(OrvelStaticContent::faqUrlString(), QStringLiteral("faq"));
+    qunsetenv("ORVEL_BACKEND_URL");
+    EXPECT_EQ(OrvelStaticContent::termsUrlString(), QStringLiteral("https://127.0.0.1:8443/pages/terms"))
+        << "the sample backend's default address";
+}
+
 TEST_F(BundleSettings, AnUnreadableSettingsFileReadsAsEmpty) {
     install("{\"APP_FLAVOUR\": \"orvel\"");
     EXPECT_EQ(OrvelStaticContent::appFlavourString(), QString());
@@ -121,4 +134,34 @@ TEST(OrvelUserDefaults, FlagsAreStoredUnderTheirKeysAndObserved) {
     EXPECT_EQ(defaults.object(QStringLiteral("HAS_OPEN_PARKING_LENGEND_ONCE")), QVariant(qlonglong(2)));
     EXPECT_EQ(defaults.object(QStringLiteral("HAS_SHOWN_PARKING_LEGEND_ONCE")), QVariant(qlonglong(1)));
     EXPECT_EQ(defaults.object(QStringLiteral("IS_OPENED_AT_LEAST_ONE_TIME")), QVariant(true));
+}
+
+// Observers of a flag are told of every write, one that keeps the value included, and only of
+// writes to their own flag.
+TEST(OrvelUserDefaults, ObserversHearWritesThatKeepTheValue) {
+    QTemporaryDir dir;
+    UserDefaults defaults(dir.filePath(QStringLiteral("defaults.json")));
+    std::vector<qint64> pulses, legends;
+    std::vector<bool> opened;
+    auto a = OrvelUserDefaults::showPulsePublisher(defaults).sink([&](qint64 v) { pulses.push_back(v); });
+    auto b = OrvelUserDefaults::isShownParkingLegendPublisher(defaults).sink([&](qint64 v) { legends.push_back(v); });
+    auto c =
+        OrvelUserDefaults::isAppOpenAtLeastOnePublisher(defaults).sink([&](bool v) { opened.push_back(v); });
+
+    OrvelUserDefaults::setShowPulse(defaults, 0); // absent reads 0: still a write
+    OrvelUserDefaults::setShowPulse(defaults, 1);
+    OrvelUserDefaults::setShowPulse(defaults, 1);
+    OrvelUserDefaults::setIsAppOpenAtLeastOne(defaults, true);
+    OrvelUserDefaults::setIsAppOpenAtLeastOne(defaults, true);
+
+    EXPECT_EQ(pulses, (std::vector<qint64>{0, 0, 1, 1}));
+    EXPECT_EQ(opened, (std::vector<bool>{false, true, true}));
+    EXPECT_EQ(legends, (std::vector<qint64>{0})) << "writes to other flags are not this flag's";
+    EXPECT_EQ(defaults.object(QStringLiteral("HAS_OPEN_PARKING_LENGEND_ONCE")), QVariant(qlonglong(1)));
+
+    // A second store has its own observers.
+    UserDefaults other(dir.filePath(QStringLiteral("other.json")));
+    OrvelUserDefaults::setShowPulse(other, 1);
+    OrvelUserDefaults::setShowPulse(other, 1);
+    EXPECT_EQ(pulses.size(), 4u);
 }

@@ -2,6 +2,7 @@
 #include "OrvelColors.h"
 #include "OrvelFonts.h"
 #include "OrvelImages.h"
+#include "Theme.h"
 
 #include "app/model/Direction.h"
 #include "app/model/JourneyRoutes.h"
@@ -156,3 +157,38 @@ TEST(Fonts, CustomFamilyNamesAndInter) {
 }
 
 } // namespace
+
+// The look: a pinned appearance first, then the desktop's stated colour-scheme preference, then
+// the palette.
+TEST(ThemeAppearance, OverrideThenDesktopPreferenceThenPalette) {
+    using Scheme = orvel::kit::Theme::DesktopScheme;
+    struct Case {
+        const char* override;
+        std::optional<Scheme> desktop;
+        bool paletteDark;
+        bool dark;
+    };
+    const Case cases[] = {
+        {"dark", Scheme::preferLight, false, true},
+        {"light", Scheme::preferDark, true, false},
+        {"", Scheme::preferDark, false, true},
+        {"", Scheme::preferLight, true, false},
+        {"", Scheme::noPreference, true, true},
+        {"", Scheme::noPreference, false, false},
+        {"", std::nullopt, true, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(orvel::kit::Theme::resolveDark(QString::fromLatin1(c.override), c.desktop, c.paletteDark), c.dark)
+            << c.override << " " << (c.desktop ? int(*c.desktop) : -1) << " " << c.paletteDark;
+
+    // The shared theme follows a preference the desktop states while nothing is pinned.
+    orvel::kit::Theme* theme = orvel::kit::Theme::shared();
+    const QString pinned = theme->appearanceOverride();
+    theme->setAppearanceOverride(QString());
+    theme->setDesktopScheme(Scheme::preferDark);
+    EXPECT_TRUE(theme->dark());
+    theme->setDesktopScheme(Scheme::preferLight);
+    EXPECT_FALSE(theme->dark());
+    theme->setDesktopScheme(std::nullopt);
+    theme->setAppearanceOverride(pinned);
+}

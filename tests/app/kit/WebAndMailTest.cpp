@@ -2,7 +2,12 @@
 #include "TermsLinks.h"
 #include "app/common/UrlOpener.h"
 #include "WebViewItem.h"
+#include "WebSheetStore.h"
 #include "WebViewState.h"
+#include "app/common/ChatService.h"
+#include "app/common/LocalizedString.h"
+#include "app/common/WebPages.h"
+#include "RecordingAnalytics.h"
 
 #include <gtest/gtest.h>
 
@@ -74,23 +79,104 @@ TEST(WebViewState, PolicyReadsCanNavigateAtEveryDecision) {
     EXPECT_EQ(state.decidePolicy(QUrl(QStringLiteral("https://example.org/b")), Nav::LinkActivated), Decision::Cancel);
 }
 
-TEST(WebViewState, LoadingEndsWhetherTheBrowserTookThePageOrNot) {
+// Loading is on from creation until the first load ends, whether it succeeded or failed; back
+// follows the page's history; reload and back do nothing until a page view attached.
+TEST(WebViewState, LoadingStateAndActionsFollowThePage) {
+    const QUrl page(QStringLiteral("https://example.org/faq"));
+    for (bool succeeds : {true, false}) {
+        WebViewState state(page, true, false, true);
+        QSignalSpy reloads(&state, &WebViewState::reloadRequested);
+        QSignalSpy backs(&state, &WebViewState::goBackRequested);
+        EXPECT_TRUE(state.isLoading());
+        state.refresh();
+        state.goBack();
+        EXPECT_EQ(reloads.count() + backs.count(), 0) << "no page view yet";
+
+        ASSERT_TRUE(state.attachPage());
+        EXPECT_FALSE(state.attachPage()) << "a second page view is not wired to this state";
+        state.setUrl(QUrl(QStringLiteral("https://example.org/elsewhere")));
+        EXPECT_EQ(state.url(), page) << "the first page is fixed once a page attached";
+        state.didStartProvisionalNavigation();
+        if (succeeds)
+            state.didFinishNavigation(false);
+        else
+            state.didFailNavigation(false);
+        EXPECT_FALSE(state.isLoading()) << "reload becomes available either way";
+        EXPECT_FALSE(state.canGoBack());
+        state.refresh();
+        EXPECT_EQ(reloads.count(), 1);
+
+        // A followed link finishing gives a previous page.
+        state.didStartProvisionalNavigation();
+        EXPECT_TRUE(state.isLoading());
+        state.didFinishNavigation(true);
+        EXPECT_TRUE(state.canGoBack());
+        state.goBack();
+        EXPECT_EQ(backs.count(), 1);
+
+        // The engine's history arrives after the load ended; during a load it waits for the end.
+        state.didStartProvisionalNavigation();
+        state.pageHistoryChanged(false);
+        EXPECT_TRUE(state.canGoBack()) << "not while loading";
+        state.didFinishNavigation(true);
+        state.pageHistoryChanged(false);
+        EXPECT_FALSE(state.canGoBack());
+    }
+}
+
+// Where no page can be drawn the loading state ends, and the page goes to the browser on request.
+TEST(WebViewState, WithoutAPageViewTheBrowserIsOffered) {
     for (bool accept : {true, false}) {
         RecordingOpener opener;
         opener.accept = accept;
-        const QUrl page(QStringLiteral("https://example.org/faq"));
+        const QUrl page(QStringLiteral("https://example.org/terms"));
         WebViewState state(page, true, false, true);
-        EXPECT_TRUE(state.isLoading()); // reload is unavailable until the first load ends
-        state.refresh();                // nothing before the first load
-        EXPECT_TRUE(opener.opened.isEmpty());
-        state.load();
+        state.pageUnavailable();
         EXPECT_FALSE(state.isLoading());
-        EXPECT_FALSE(state.canGoBack());
-        state.refresh();
-        EXPECT_EQ(opener.opened, (QList<QUrl>{page, page}));
-        state.setUrl(QUrl(QStringLiteral("https://example.org/elsewhere"))); // the first page is fixed once loaded
-        EXPECT_EQ(state.url(), page);
+        EXPECT_TRUE(opener.opened.isEmpty()) << "nothing opens by itself";
+        EXPECT_EQ(state.openInBrowser(), accept);
+        EXPECT_EQ(opener.opened, QList<QUrl>{page});
     }
+}
+
+// The page engine's kinds of navigation under both policies: the address set from code is the
+// programmatic first load; a redirect, even to the first page, is cancelled under restriction.
+TEST(WebViewState, PageEngineNavigationKinds) {
+    RecordingOpener opener;
+    const QUrl first(QStringLiteral("https://example.org/terms"));
+    enum { link = 0, typed = 1, form = 2, backForward = 3, reload = 4, other = 5, redirect = 6 };
+    struct Case {
+        int kind;
+        bool restricted;
+    };
+    const Case cases[] = {{link, false},   {typed, true},        {form, false}, {backForward, false},
+                          {reload, true}, {other, true},        {redirect, false}};
+    for (const Case& c : cases) {
+        WebViewState open(first, true, false, true);
+        WebViewState restricted(first, true, false, false);
+        EXPECT_TRUE(open.acceptsPageNavigation(first, c.kind)) << c.kind;
+        EXPECT_EQ(restricted.acceptsPageNavigation(first, c.kind), c.restricted) << c.kind;
+    }
+}
+
+TEST(WebViewState, OnlyTheLoopbackBackendsPagesAreItsOwn) {
+    qputenv("ORVEL_BACKEND_URL", "https://127.0.0.1:8123");
+    struct Case {
+        const char* url;
+        bool own;
+    };
+    const Case cases[] = {
+        {"https://127.0.0.1:8123/pages/terms", true},
+        {"https://127.0.0.1:8124/pages/terms", false},
+        {"http://127.0.0.1:8123/pages/terms", false},
+        {"https://example.org/pages/terms", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(WebViewState::isLoopbackBackendPage(QUrl(QString::fromLatin1(c.url))), c.own) << c.url;
+    qputenv("ORVEL_BACKEND_URL", "https://backend.example:8123");
+    EXPECT_FALSE(WebViewState::isLoopbackBackendPage(QUrl(QStringLiteral("https://backend.example:8123/pages/terms"))))
+        << "only on this machine";
+    qunsetenv("ORVEL_BACKEND_URL");
 }
 
 TEST(MailClient, IdentityJoinsWithoutSeparatorsAndIgnoresHtml) {
@@ -168,6 +254,72 @@ TEST(TermsLinks, OrvelOpensTheWebSheetOtherFlavoursTheChatArticle) {
     links.setProperty("termsUrl", QStringLiteral("not a link"));
     links.openTerms();
     EXPECT_EQ(items.count(), 0);
+}
+
+// The window's sheet shows what the terms links, help-centre articles and anyone else ask for on
+// the web-page channel; the same address again changes nothing, another one starts afresh.
+TEST(WebSheetStore, PresentsRequestsAndClosesAndLogsEachAppearance) {
+    qputenv("ORVEL_BACKEND_URL", "https://127.0.0.1:8123");
+    orvel::test::RecordingAnalytics analytics;
+    WebSheetStore store;
+    store.setAnalytics(&analytics);
+    QSignalSpy changes(&store, &WebSheetStore::itemChanged);
+
+    TermsLinks links; // the default titles: "terms of use" and "privacy notice"
+    links.setProperty("termsUrl", QStringLiteral("/pages/terms"));
+    links.setProperty("privacyUrl", QStringLiteral("https://orvel.example/privacy"));
+    links.openTerms();
+    ASSERT_TRUE(store.isPresented());
+    EXPECT_EQ(store.url(), QUrl(QStringLiteral("https://127.0.0.1:8123/pages/terms")));
+    EXPECT_EQ(store.title(), orvel::LocalizedString::UserOnboarding::terms_of_use());
+    EXPECT_EQ(store.presentation(), 1);
+    links.openTerms();
+    EXPECT_EQ(store.presentation(), 1) << "the same page stays as it is";
+    links.openPrivacy();
+    EXPECT_EQ(store.title(), orvel::LocalizedString::UserOnboarding::privacy_notice());
+    EXPECT_EQ(store.presentation(), 2);
+
+    store.contentAppeared();
+    store.contentAppeared();
+    EXPECT_EQ(analytics.states, (QStringList{QStringLiteral("orvel:webview:home"), QStringLiteral("orvel:webview:home")}))
+        << "every appearance, not once per item";
+
+    store.close();
+    EXPECT_FALSE(store.isPresented());
+    EXPECT_EQ(store.url(), QUrl());
+    EXPECT_EQ(changes.count(), 3);
+
+    // A help-centre article is a page of the backend, without a title; an id that is not a plain
+    // name shows nothing.
+    orvel::ChatService::sharedInstance().presentArticle(QStringLiteral("privacy"));
+    EXPECT_EQ(store.url(), QUrl(QStringLiteral("https://127.0.0.1:8123/help/articles/privacy")));
+    EXPECT_EQ(store.title(), QString());
+    store.close();
+    orvel::ChatService::sharedInstance().presentArticle(QStringLiteral("../identity/v1/user"));
+    EXPECT_FALSE(store.isPresented());
+    orvel::WebPages::present({QStringLiteral("Nothing"), QUrl()});
+    EXPECT_FALSE(store.isPresented()) << "no address, no sheet";
+    orvel::ChatService::sharedInstance().resetForTesting();
+    qunsetenv("ORVEL_BACKEND_URL");
+}
+
+TEST(WebPages, LinksFromTheBundleSettings) {
+    const QString origin = QStringLiteral("https://127.0.0.1:8123");
+    struct Case {
+        const char* link;
+        const char* url;
+    };
+    const Case cases[] = {
+        {"/pages/faq", "https://127.0.0.1:8123/pages/faq"},
+        {"https://orvel.example/terms", "https://orvel.example/terms"},
+        {"", ""},
+        {"not a link", ""},
+        {"//elsewhere.example/x", ""},
+        {"mailto:someone@orvel.example", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(orvel::WebPages::pageUrl(QString::fromLatin1(c.link), origin), QUrl(QString::fromLatin1(c.url)))
+            << c.link;
 }
 
 } // namespace

@@ -40,6 +40,19 @@ Item {
             tryVerify(function () { return band.x > 0; }, 3000);
             view.width = 300;
             verify(band.x < -250);                 // back at the start for the new width
+            compare(band.width, 390);              // the band keeps the size it was first given
+        }
+
+        function test_bandIsADiagonalGradient() {
+            const view = createTemporaryObject(shimmer, host);
+            const band = findChild(view, "band");
+            compare(band.rotation, 45);
+            compare(band.height, 72);
+            const stops = band.gradient.stops;
+            compare(stops.length, 3);
+            compare(stops[0].color.a, 0);
+            compare(stops[1].color, Qt.color("white"));
+            compare(stops[2].color.a, 0);
         }
 
         function test_otherOpacity() {

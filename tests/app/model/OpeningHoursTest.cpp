@@ -2,7 +2,10 @@
 // device's locale and zone (the tests run under a German locale in Europe/Berlin).
 #include "ModelTestSupport.h"
 
+#include "app/common/Bundle.h"
 #include "app/model/OpeningHoursStatus.h"
+
+#include <QJsonObject>
 
 using namespace orvel;
 using S = OpenTimeStatus;
@@ -115,3 +118,16 @@ TEST(OpeningHours, TimeTexts) {
 }
 
 } // namespace
+
+TEST(OpeningHours, HoursAreReadInTheFlavoursRegion) {
+    EXPECT_EQ(regionTimeZone(APP_FLAVOUR::zelvi).id(), QByteArray("Australia/Sydney"));
+    EXPECT_EQ(regionTimeZone(APP_FLAVOUR::orvel).id(), QByteArray("Australia/Melbourne"));
+    EXPECT_EQ(regionTimeZone(APP_FLAVOUR::pell).id(), QByteArray("Australia/Melbourne"));
+    EXPECT_EQ(regionTimeZone(std::nullopt).id(), QByteArray("Australia/Melbourne"));
+    const auto previous = Bundle::main();
+    Bundle::setMainForTesting(std::make_shared<Bundle>(QJsonObject{{"APP_FLAVOUR", "zelvi"}}));
+    EXPECT_EQ(openingHoursTimeZone().id(), QByteArray("Australia/Sydney"));
+    Bundle::setMainForTesting(std::make_shared<Bundle>(QJsonObject{{"APP_FLAVOUR", "orvel"}}));
+    EXPECT_EQ(openingHoursTimeZone().id(), QByteArray("Australia/Melbourne"));
+    Bundle::setMainForTesting(previous);
+}

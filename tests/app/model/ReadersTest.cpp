@@ -125,7 +125,7 @@ TEST(PlaceResults, BadFeaturesAreSkippedAndLogged) {
         {"geometry":{"type":"Point","coordinates":[145,-38]},"properties":{"id":"d","name":"D","type":"station"}}]})");
     ASSERT_TRUE(results.ok());
     ASSERT_EQ(results.value().size(), 2u);
-    EXPECT_EQ(results.value()[0].id(), QString()); // a numeric id reads as ""
+    EXPECT_EQ(results.value()[0].id(), QStringLiteral("5")); // a numeric id keeps its number
     EXPECT_EQ(results.value()[0].address(), QString());
     EXPECT_EQ(results.value()[1].type(), QStringLiteral("station"));
     EXPECT_EQ(log.lines().size(), 3);
@@ -137,6 +137,23 @@ TEST(PlaceResults, BadFeaturesAreSkippedAndLogged) {
     EXPECT_EQ(stored->geometry(), results.value()[1].geometry());
     EXPECT_FALSE(
         DestinationResult::mapJson(QJsonObject{{"name", "x"}, {"geometry", QJsonObject{}}}).has_value());
+}
+
+TEST(PlaceResults, NumericIdsKeepPlacesApart) {
+    auto results = GeoJSONDecoder::decodeSearchDestinationResults(R"({"features":[
+        {"geometry":{"type":"Point","coordinates":[144.9,-37.8]},"properties":{"id":41,"name":"A"}},
+        {"geometry":{"type":"Point","coordinates":[144.9,-37.8]},"properties":{"id":42,"name":"B"}},
+        {"geometry":{"type":"Point","coordinates":[144.9,-37.8]},"properties":{"id":12.5,"name":"C"}},
+        {"geometry":{"type":"Point","coordinates":[144.9,-37.8]},"properties":{"id":true,"name":"D"}},
+        {"geometry":{"type":"Point","coordinates":[144.9,-37.8]},"properties":{"id":null,"name":"E"}}]})");
+    ASSERT_TRUE(results.ok());
+    ASSERT_EQ(results.value().size(), 5u);
+    const QStringList ids{results.value()[0].id(), results.value()[1].id(), results.value()[2].id(),
+                          results.value()[3].id(), results.value()[4].id()};
+    EXPECT_EQ(ids, (QStringList{"41", "42", "12.5", "", ""}));
+    EXPECT_FALSE(results.value()[0] == results.value()[1]);
+    // The stored form keeps the text id.
+    EXPECT_EQ(DestinationResult::mapJson(results.value()[1].toJson())->id(), QStringLiteral("42"));
 }
 
 TEST(Journeys, WholeAnswerFailures) {
@@ -285,7 +302,7 @@ TEST(ParkingDetails, TravelEstimateText) {
         {JourneyLegType::cycle, 999.9f, 0, "999m "},   {JourneyLegType::cycle, 1000.0f, 0, "1.0km "},
         {JourneyLegType::cycle, 1234.0f, 0, "1.2km "}, {JourneyLegType::drive, std::nullopt, 0, ""},
         {JourneyLegType::drive, -1.0f, 0, ""},         {JourneyLegType::walk, 5000.0f, 3900, "1 hr 5 min "},
-        {JourneyLegType::walk, -1.0f, 30, "1 min "},
+        {JourneyLegType::walk, -1.0f, 30, "1 min"},
     };
     for (const Case& c : cases) {
         ETAModel eta(JourneyLegType::drive, QStringLiteral("2024-03-01T10:00:00.0+1100"), c.duration);

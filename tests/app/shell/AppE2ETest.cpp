@@ -3,6 +3,7 @@
 // the platform named by ORVEL_E2E_QPA, e.g. xcb under Xvfb), driven by a scripted session.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -83,8 +84,8 @@ TEST(AppE2E, FirstLaunchWalksThroughTheStartUpScreensAndTheSecondSkipsTheWalkthr
     ASSERT_FALSE(backend.url.isEmpty());
     QTemporaryDir config;
     const AppRun first = runApp(QStringLiteral("orvel"), backend, config.path(),
-                             QStringLiteral("screen:walkthrough;tap:walkthroughNext;tap:walkthroughNext;"
-                                            "tap:walkthroughDone;screen:welcome;tap:continueAsGuest;screen:map;quit"));
+                             QStringLiteral("screen:walkthrough;tap:walkthroughSkip;screen:welcome;tap:continueAsGuest;"
+                                            "screen:map;quit"));
     EXPECT_EQ(first.exitCode, 0) << first.output.toStdString();
     EXPECT_EQ(first.screens, (QStringList{QStringLiteral("splash"), QStringLiteral("walkthrough"),
                                          QStringLiteral("welcome"), QStringLiteral("map")}))
@@ -155,4 +156,49 @@ TEST(AppE2E, ForcedUpdateOpensTheStorePageAndEndsWithStatusOne) {
     QFile opened(urlLog);
     ASSERT_TRUE(opened.open(QIODevice::ReadOnly));
     EXPECT_EQ(opened.readAll().trimmed(), QByteArray("https://orvel.example/app"));
+}
+
+// The command line of every flavour: help and version print and end with 0; an unknown option,
+// a missing value or a stray argument says what is wrong and ends with 2. None of them opens a
+// window or needs a backend.
+TEST(AppCommandLine, HelpVersionAndRefusals) {
+    struct Case {
+        QStringList arguments;
+        int exitCode;
+        const char* expected; // a piece of what is printed
+    };
+    const Case cases[] = {
+        {{QStringLiteral("--help")}, 0, "--screenshot <file>"},
+        {{QStringLiteral("-h")}, 0, "ORVEL_BACKEND_URL"},
+        {{QStringLiteral("--version")}, 0, " 1.0 (1)"},
+        {{QStringLiteral("--bogus")}, 2, "Unknown option 'bogus'"},
+        {{QStringLiteral("--screenshot")}, 2, "Missing value after '--screenshot'"},
+        {{QStringLiteral("stray")}, 2, "unexpected argument 'stray'"},
+    };
+    QTemporaryDir home;
+    for (const char* flavour : {"orvel", "zelvi", "pell"}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(flavour) + " " + c.arguments.join(QLatin1Char(' ')).toStdString());
+            QProcess app;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("HOME"), home.path());
+            env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+            env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+            env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+            app.setProcessEnvironment(env);
+            app.setProcessChannelMode(QProcess::MergedChannels);
+            app.start(kBin + QString::fromLatin1(flavour), c.arguments);
+            ASSERT_TRUE(app.waitForFinished(30000));
+            const QString output = QString::fromUtf8(app.readAll());
+            EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
+            EXPECT_EQ(app.exitCode(), c.exitCode) << output.toStdString();
+            EXPECT_TRUE(output.contains(QString::fromLatin1(c.expected))) << output.toStdString();
+            if (c.arguments.first() == QLatin1String("--version")) {
+                EXPECT_TRUE(output.split(QLatin1Char('\n')).contains(QString::fromLatin1(flavour) + QStringLiteral(" 1.0 (1)")))
+                    << "one line: the flavour and its version";
+            }
+        }
+    }
+    // Nothing was written for a launch that only printed.
+    EXPECT_TRUE(QDir(home.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
 }

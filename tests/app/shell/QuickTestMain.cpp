@@ -43,6 +43,7 @@ class ShellTestSupport : public QObject {
     Q_PROPERTY(orvel::WalkthroughContent* walkthrough READ walkthrough CONSTANT)
     Q_PROPERTY(orvel::TabBarController* tabs READ tabs CONSTANT)
     Q_PROPERTY(int taps MEMBER m_taps NOTIFY tapsChanged)
+    Q_PROPERTY(int afterUpdates MEMBER m_afterUpdates NOTIFY tapsChanged)
 
 public:
     ShellTestSupport()
@@ -72,6 +73,15 @@ public:
         orvel::OrvelAlert::presentAlertPublisher().send(alert);
     }
 
+    // Sends the update alert; `storeOpens` counts the store page being opened, `afterUpdates`
+    // the action that follows it.
+    Q_INVOKABLE void sendUpdateAlert(bool forced) {
+        orvel::OrvelAlert::appUpdateAlert(orvel::OrvelAlert::OrvelAlertId::appContainer, [this] {
+            ++m_afterUpdates;
+            Q_EMIT tapsChanged();
+        }, forced);
+    }
+
 Q_SIGNALS:
     void tapsChanged();
 
@@ -83,6 +93,7 @@ private:
     orvel::WalkthroughContent m_walkthrough;
     orvel::TabBarController m_tabs;
     int m_taps = 0;
+    int m_afterUpdates = 0;
 };
 
 class ShellTestSetup : public QObject {

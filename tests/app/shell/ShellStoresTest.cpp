@@ -11,24 +11,29 @@
 #include "app/common/OrvelAlert.h"
 #include "app/common/OrvelConstants.h"
 #include "app/common/UrlOpener.h"
+#include "platform/foundation/FatalError.h"
 #include "platform/foundation/Text.h"
 #include "cards/CardPresentationStore.h"
 #include "shell/AppContainer.h"
 #include "shell/AppContainerCoordinator.h"
 #include "shell/AppContainerViewState.h"
 #include "shell/AppDelegate.h"
+#include "shell/AppLaunch.h"
 #include "shell/AppHostingController.h"
 #include "shell/AppHostingStore.h"
-#include "shell/ChatService.h"
+#include "app/common/ChatService.h"
 #include "app/kit/OrvelBannerStore.h"
 #include "shell/SceneDelegate.h"
 #include "shell/TabBarController.h"
 #include "shell/ViewStateRequiresFullScreen.h"
+#include "shell/WindowPlacement.h"
 #include "signin/SignInViewState.h"
 
 #include <gtest/gtest.h>
 
+#include <QFontDatabase>
 #include <QJsonObject>
+#include <QTextStream>
 
 using namespace orvel;
 using namespace orvel::test;
@@ -216,17 +221,49 @@ TEST_F(BannerTest, GenericBannerButtonFollowsItsActionAndType) {
     EXPECT_TRUE(store.error.get() == std::nullopt) << "the last banner carried no error";
 }
 
-// The configuration's retry must not vanish with a network change: the no-network banner
-// covers it while offline and gives it back afterwards.
-TEST_F(BannerTest, ScreenBannerSurvivesANetworkChange) {
+// A returning network takes down every ordinary banner a screen raised, as it does the
+// no-network banner; the button hides it while online.
+TEST_F(BannerTest, OrdinaryScreenBannerGoesWhenTheNetworkReportsIn) {
+    struct Case {
+        const char* name;
+        std::vector<bool> reports; // after the banner is up
+        bool shown;
+    };
+    const Case cases[] = {
+        {"a repeated online report", {true}, false},
+        {"offline, then back", {false, true}, false},
+        {"still offline", {false}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        world.network(true);
+        OrvelBannerStore store(world.reachabilityService, world.scheduler);
+        world.scheduler.runPending();
+        int retries = 0;
+        store.showGenericBanner(networkError(), [&] { ++retries; }, std::nullopt);
+        for (const bool report : c.reports)
+            world.network(report);
+        EXPECT_EQ(store.isShowBannerValue(), c.shown);
+        if (!c.shown) {
+            EXPECT_FALSE(store.retryAction.get()) << "a hidden banner keeps no action";
+        }
+        store.buttonTapped();
+        EXPECT_EQ(retries, 0) << "the banner's retry left with it, or the no-network banner covers it";
+    }
+}
+
+// The configuration's retry must not vanish before a retry succeeded: the no-network banner
+// covers it while offline and gives it back afterwards, and its button leaves it up.
+TEST_F(BannerTest, BannerThatStaysUntilHiddenSurvivesNetworkChangesAndTaps) {
     OrvelBannerStore store(world.reachabilityService, world.scheduler);
     world.network(true);
     world.scheduler.runPending();
     int retries = 0;
-    const quint64 number = store.showGenericBanner(networkError(), [&] { ++retries; }, std::nullopt);
+    const quint64 number = store.showGenericBanner(networkError(), [&] { ++retries; }, std::nullopt,
+                                                   BannerLifetime::untilHidden);
     world.network(true);
     world.scheduler.runPending();
-    EXPECT_TRUE(store.isShowBannerValue()) << "a repeated online report leaves a screen's banner";
+    EXPECT_TRUE(store.isShowBannerValue()) << "a repeated online report leaves it";
     world.network(false);
     world.scheduler.runPending();
     EXPECT_EQ(store.bannerTitle(), LocalizedString::Error::no_network_detected_heading());
@@ -236,6 +273,8 @@ TEST_F(BannerTest, ScreenBannerSurvivesANetworkChange) {
     EXPECT_EQ(store.bannerTitle(), LocalizedString::Error::alert_generic_title());
     store.buttonTapped();
     EXPECT_EQ(retries, 1);
+    EXPECT_TRUE(store.isShowBannerValue()) << "a tap while online runs the retry and keeps the banner";
+    EXPECT_TRUE(store.bannerIsRetry());
     // Taking down a banner by its number leaves a later one alone.
     const quint64 later = store.showGenericBanner(std::nullopt, [] {}, std::nullopt);
     store.hideGenericBanner(number);
@@ -364,7 +403,14 @@ TEST_F(GateTest, ConfigurationErrorRaisesARetryBannerThatRefetchesAndGoesOnSucce
     EXPECT_EQ(world.configurationSource.fetches, 1);
     EXPECT_FALSE(world.configurationStore->hasCompleted.get());
     world.scheduler.runPending();
+    EXPECT_TRUE(banner.isShowBannerValue()) << "the banner waits for the fetch's answer";
     EXPECT_EQ(c.screen(), AppContainer::Screen::StaticSplash);
+    // A failed retry keeps it up; the next retry that succeeds takes it down.
+    world.configurationSource.fail(networkError());
+    world.scheduler.runPending();
+    EXPECT_TRUE(banner.isShowBannerValue());
+    banner.buttonTapped();
+    world.scheduler.runPending();
     world.configurationSource.answer(passingConfiguration());
     world.scheduler.runPending();
     EXPECT_FALSE(banner.isShowBannerValue());
@@ -536,6 +582,137 @@ TEST(AppDelegateTest, StartUpRunsItsStepsInOrderAndWritesTheVersionRow) {
     delegate.didReceive({{QStringLiteral("n2"), {}, {}, QStringLiteral("other")}, QStringLiteral("default")});
     EXPECT_EQ(AppDelegate::remoteNotificationCategory(), AppDelegate::RemoteNotificationCategory::demo);
     Bundle::setMainForTesting(nullptr);
+}
+
+// Notifications are not essential: a failed authorisation request is logged and start-up goes on
+// (the fatal hook would throw here).
+TEST(AppDelegateTest, AFailedNotificationAuthorisationIsLoggedNotFatal) {
+    struct Case {
+        const char* name;
+        bool granted;
+        std::optional<QString> error;
+        bool logged;
+    };
+    const Case cases[] = {
+        {"the request failed", false, QStringLiteral("bus gone"), true},
+        {"refused", false, std::nullopt, false},
+        {"granted", true, std::nullopt, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        UserDefaults defaults(dir.filePath(QStringLiteral("d.json")));
+        RecordingAnalytics analytics;
+        AppDelegate::Steps steps;
+        steps.fontFamilies = [] { return QStringList(); };
+        steps.initialiseCrashReporting = [] {};
+        steps.initialiseMapSdk = [] {};
+        steps.initialiseIdentity = [] {};
+        int requests = 0;
+        steps.requestNotificationAuthorization = [&](auto completion) {
+            ++requests;
+            completion(c.granted, c.error);
+        };
+        AppDelegate delegate(defaults, nullptr, analytics, {}, steps);
+        ScopedThrowingFatalErrorHandler fatal;
+        ScopedPrintCapture printed;
+        EXPECT_NO_THROW(EXPECT_TRUE(delegate.didFinishLaunching()));
+        EXPECT_EQ(requests, 1);
+        EXPECT_EQ(printed.lines().contains(QStringLiteral("failed to get authorization for notifications with bus gone")),
+                  c.logged);
+    }
+}
+
+TEST(AppDelegateTest, FontNamesJoinFamilyAndStyleLikeFaceNames) {
+    const QStringList families = QFontDatabase::families();
+    ASSERT_FALSE(families.isEmpty());
+    const QString family = families.first();
+    const QStringList names = AppDelegate::fontNamesOf(family);
+    EXPECT_EQ(names.size(), QFontDatabase::styles(family).size());
+    QString prefix = family;
+    prefix.remove(QLatin1Char(' '));
+    for (const QString& name : names) {
+        EXPECT_TRUE(name.startsWith(prefix + QLatin1Char('-'))) << qPrintable(name);
+        EXPECT_FALSE(name.contains(QLatin1Char(' '))) << qPrintable(name);
+    }
+}
+
+// ---- command line and window placement -------------------------------------------------------
+
+TEST(AppCommandLineTest, OptionsAreReadAndEverythingElseRefused) {
+    struct Case {
+        QStringList arguments;
+        std::optional<int> status;
+        const char* printed; // on standard output for 0, on standard error for 2
+    };
+    const Case cases[] = {
+        {{QStringLiteral("--screenshot"), QStringLiteral("/tmp/a.png"), QStringLiteral("--self-test")}, {}, ""},
+        {{QStringLiteral("--drive=screen:map;quit"), QStringLiteral("--exit-after-first-map-frame")}, {}, ""},
+        {{QStringLiteral("--version")}, 0, "orvel 4.1 (87)\n"},
+        {{QStringLiteral("--help")}, 0, "--drive <steps>"},
+        {{QStringLiteral("--bogus")}, 2, "Unknown option 'bogus'"},
+        {{QStringLiteral("--drive")}, 2, "Missing value after '--drive'"},
+        {{QStringLiteral("file.png")}, 2, "unexpected argument 'file.png'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
+        QString out, err;
+        QTextStream outStream(&out), errStream(&err);
+        LaunchOptions options;
+        const auto status = applyCommandLine(QStringList{QStringLiteral("orvel")} + c.arguments, QStringLiteral("orvel"),
+                                             QStringLiteral("4.1 (87)"), options, outStream, errStream);
+        EXPECT_EQ(status, c.status);
+        const QString& printed = status == 2 ? err : out;
+        EXPECT_TRUE(printed.contains(QString::fromLatin1(c.printed))) << printed.toStdString();
+        if (status == 2) {
+            EXPECT_TRUE(out.isEmpty());
+            EXPECT_TRUE(err.contains(QStringLiteral("orvel --help")));
+        }
+    }
+    LaunchOptions options;
+    QString out, err;
+    QTextStream outStream(&out), errStream(&err);
+    ASSERT_FALSE(applyCommandLine({QStringLiteral("orvel"), QStringLiteral("--screenshot"), QStringLiteral("/tmp/a.png"),
+                                   QStringLiteral("--drive"), QStringLiteral("tap:x;quit"), QStringLiteral("--self-test")},
+                                  QStringLiteral("orvel"), QStringLiteral("1"), options, outStream, errStream));
+    EXPECT_EQ(options.screenshotPath, QStringLiteral("/tmp/a.png"));
+    EXPECT_EQ(options.driveScript, QStringLiteral("tap:x;quit"));
+    EXPECT_TRUE(options.selfTest);
+    EXPECT_FALSE(options.exitAfterFirstMapFrame);
+}
+
+TEST(WindowPlacementTest, FirstGeometryFitsTheScreenAndKeepsAPlacementThatStillFits) {
+    const QRect large(0, 0, 1920, 1050);
+    const QRect small(0, 0, 1024, 700);
+    struct Case {
+        const char* name;
+        std::optional<QRect> saved;
+        QRect available;
+        QRect expected;
+    };
+    const Case cases[] = {
+        {"first launch on a large screen: phone size, centred", std::nullopt, large, QRect(745, 75, 430, 900)},
+        {"first launch on a small screen: cut to its height", std::nullopt, small, QRect(297, 0, 430, 700)},
+        {"a remembered placement that fits", QRect(100, 50, 800, 700), large, QRect(100, 50, 800, 700)},
+        {"remembered on a larger screen: cut down to this one", QRect(0, 0, 1200, 800), small,
+         QRect(0, 0, 1024, 700)},
+        {"remembered mostly off this screen: placed afresh", QRect(1800, 900, 430, 900), small, QRect(297, 0, 430, 700)},
+        {"a remembered size below the minimum grows to it", QRect(10, 10, 100, 100), large, QRect(10, 10, 360, 640)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(WindowPlacement::firstGeometry(c.saved, c.available), c.expected) << c.name;
+}
+
+TEST(WindowPlacementTest, APlacementIsRememberedAndABrokenOneIgnored) {
+    QTemporaryDir dir;
+    UserDefaults defaults(dir.filePath(QStringLiteral("d.json")));
+    EXPECT_FALSE(WindowPlacement::load(defaults));
+    WindowPlacement::save(defaults, QRect(12, 34, 560, 780));
+    UserDefaults reopened(dir.filePath(QStringLiteral("d.json")));
+    EXPECT_EQ(WindowPlacement::load(reopened), QRect(12, 34, 560, 780));
+    reopened.setValue(QLatin1String(WindowPlacement::geometryKey),
+                      QVariantMap{{QStringLiteral("x"), QStringLiteral("left")}, {QStringLiteral("width"), -3}});
+    EXPECT_FALSE(WindowPlacement::load(reopened));
 }
 
 // ---- tab container ---------------------------------------------------------------------------

@@ -62,5 +62,41 @@ Item {
             tryCompare(dialog(), "opened", false);
             compare(ShellTestSupport.taps, 1);
         }
+
+        // The update alert with the keyboard alone: Tab reaches both buttons with a ring, Escape
+        // takes the close button of an update that is not forced, Enter the store button.
+        function test_updateAlertWithTheKeyboardAlone() {
+            ShellTestSupport.sendUpdateAlert(false);
+            tryCompare(dialog(), "opened", true);
+            compare(ShellTestSupport.hosting.alertButtonTitles.length, 2);
+            keyClick(Qt.Key_Tab);
+            const first = alertButton(0).activeFocus ? 0 : 1;
+            verify(alertButton(first).activeFocus, "Tab reaches a button");
+            verify(findItem(alertButton(first), "focusRing").visible);
+            verify(!findItem(alertButton(1 - first), "focusRing").visible);
+            keyClick(Qt.Key_Tab);
+            tryVerify(function () { return alertButton(1 - first).activeFocus; }, 1000, "Tab moves to the other button");
+            keyClick(Qt.Key_Escape);
+            tryCompare(dialog(), "opened", false);
+            compare(ShellTestSupport.afterUpdates, 0, "closing changes nothing");
+
+            ShellTestSupport.sendUpdateAlert(false);
+            tryCompare(dialog(), "opened", true);
+            keyClick(Qt.Key_Return);
+            tryCompare(ShellTestSupport, "afterUpdates", 1);
+            tryCompare(dialog(), "opened", false);
+
+            // Forced: one button, which Escape does not dismiss; Space on it presses it.
+            ShellTestSupport.sendUpdateAlert(true);
+            tryCompare(dialog(), "opened", true);
+            compare(ShellTestSupport.hosting.alertButtonTitles.length, 1);
+            keyClick(Qt.Key_Escape);
+            verify(ShellTestSupport.hosting.alertVisible, "a forced update cannot be escaped");
+            compare(ShellTestSupport.afterUpdates, 1);
+            keyClick(Qt.Key_Tab);
+            tryVerify(function () { return alertButton(0).activeFocus; });
+            keyClick(Qt.Key_Space);
+            tryCompare(ShellTestSupport, "afterUpdates", 2);
+        }
     }
 }

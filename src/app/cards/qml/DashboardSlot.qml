@@ -2,28 +2,121 @@ import QtQuick
 import Orvel.Kit
 import Orvel.AppMap
 import Orvel.Cards
+import Orvel.Favourites
+import Orvel.Dashboard
+import Orvel.Parking
 
-// The home card's place on the map screen: a three-position card with the map's overlay controls
-// floating above it and the search bar, which opens the destination search. The dashboard itself
-// fills this card.
+// The home card: a three-position card with the map's overlay controls floating above it, the
+// search bar (which opens the destination search) and the home card list under it. Any change of
+// the map's filter, and any movement of the map, docks it in its lowest position; the overlay
+// controls fade out while it fills the screen and come back wherever else it rests.
+// In parking mode the list gives way to the car parks in view, a filter button (opening the
+// filter's side menu over the screen) and the no-parking notice join the controls, and while the
+// map is zoomed out too far for parking a zoom-in hint stands in for the card's body.
 ExpandableDockableCardView {
     id: root
 
     required property MapStore mapStore
     required property CardPresentationViewState viewState
+    property QtObject coordinator: null
+    property QtObject actions: null
+    // The selected search result's name, shown in the search bar in parking mode.
+    property string selectedResultName: ""
 
     readonly property real extraHeight: 120
+    readonly property real minVisibleHeight: 160
+    readonly property real maximumTopPadding: height - (minVisibleHeight + extraHeight)
+    readonly property bool parkingMode: mapStore.filterActive === FilterPOIType.FilterPOIType.parking
+    property bool showMapControllButtons: true
 
     topExtraAppendingViewHeight: extraHeight
-    // Minimized, the card body shows the dashboard's least visible height.
-    topPadding: height - extraHeight - 160
-    dockedHeight: Math.min(367, height - extraHeight - 60)
+    topPadding: maximumTopPadding
+    dockedHeight: Math.min(367, height * 367 / 829)
+    shouldMinimize: true
+
+    onPositionChosen: mode => root.showMapControllButtons = mode !== DockableCardGesture.Maximize
+
+    // Docked by the filter or the map rather than by a drag: the controls come back too.
+    Connections {
+        target: root.gesture
+        function onGeometryChanged() {
+            if (!root.gesture.dragging && root.gesture.topPadding > root.gesture.fullscreenTopPosition + 1)
+                root.showMapControllButtons = true;
+        }
+    }
+    Connections {
+        target: root.mapStore
+        // Every value, the same one again included, docks the card.
+        function onFilterActiveChanged() { root.refresh(root.maximumTopPadding); }
+    }
+
+    DashboardController {
+        id: controller
+        favourites: root.actions && root.actions.favouriteManager ? root.actions.favouriteManager : null
+        mapStore: root.mapStore
+    }
+    ParkingFilterMenu {
+        id: filterMenu
+        appliedFilter: root.mapStore.filterParkingState
+        onApplied: copy => root.mapStore.applyParkingFilter(copy)
+    }
+    OfferDiscountStore { id: offers }
 
     MapOverlayControlsView {
         objectName: "dashboardControls"
         width: parent.width
         height: root.extraHeight - 10
         store: root.mapStore
+        opacity: root.showMapControllButtons ? 1 : 0
+        Behavior on opacity { NumberAnimation { duration: 200 } }
+    }
+    // Parking mode's additions to the controls row: the filter button on the left, the notice
+    // in the middle; they fade with the controls.
+    Item {
+        width: parent.width
+        height: root.extraHeight - 10
+        visible: root.parkingMode
+        opacity: root.showMapControllButtons ? 1 : 0
+        Behavior on opacity { NumberAnimation { duration: 200 } }
+
+        ChromeButton {
+            id: filterButton
+            objectName: "parkingFilterButton"
+            x: 10
+            anchors.bottom: parent.bottom
+            width: 40
+            height: 40
+            radius: 20
+            accessibleName: ParkingStrings.text("accessibility_filter")
+            enabled: root.parkingMode
+            onClicked: filterMenu.open()
+            Rectangle {
+                anchors.fill: parent
+                anchors.topMargin: 2
+                anchors.bottomMargin: -2
+                radius: 20
+                color: Qt.rgba(0, 0, 0, 0.12)
+            }
+            Rectangle {
+                anchors.fill: parent
+                radius: 20
+                color: Theme.colors.appSystemBackground
+            }
+            OrvelIcon {
+                anchors.centerIn: parent
+                size: 24
+                name: root.mapStore.filterParkingState && root.mapStore.filterParkingState.isdifferenceWithDefault
+                      ? "icnFilter_on" : "icnFilter_off"
+                tint: Theme.colors.appTextColor
+            }
+        }
+        NoParkingThisAreaView {
+            anchors.horizontalCenter: parent.horizontalCenter
+            anchors.bottom: parent.bottom
+            width: implicitWidth
+            height: implicitHeight
+            presented: controller.showsNoParkingNotice
+        }
     }
 
     Item {
@@ -38,6 +131,7 @@ ExpandableDockableCardView {
             topPadding: 8
         }
         ChromeButton {
+            id: searchBar
             objectName: "searchBar"
             x: 16
             y: 24
@@ -64,9 +158,76 @@ ExpandableDockableCardView {
                 }
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
-                    text: MapChrome.text("search_where_to")
+                    readonly property bool showsResult: root.parkingMode && root.selectedResultName !== ""
+                    text: showsResult ? root.selectedResultName : MapChrome.text("search_where_to")
                     font: Theme.font(16, Font.Normal)
-                    color: Theme.colors.secondaryAppTextColor
+                    color: showsResult ? Theme.colors.appTextColor : Theme.colors.secondaryAppTextColor
+                }
+            }
+        }
+
+        ZoomInForMoreDetailView {
+            anchors.fill: parent
+            z: 3
+            visible: controller.showsZoomPanel
+            // Keeps clicks off the search bar and the list it covers.
+            MouseArea { anchors.fill: parent; z: -1 }
+        }
+
+        Flickable {
+            objectName: "dashboardList"
+            y: searchBar.y + searchBar.height + (root.parkingMode ? 0 : 16)
+            width: parent.width
+            height: parent.height - y
+            contentHeight: (root.parkingMode ? parkingList.height : list.height) + 16
+            boundsBehavior: Flickable.StopAtBounds
+            clip: true
+            OffStreetParkingListView {
+                id: parkingList
+                width: parent.width
+                visible: root.parkingMode
+                model: controller.parkingList
+                sortType: root.mapStore.filterParkingState ? root.mapStore.filterParkingState.isSortBy : 1
+                onOpenTimePicker: {
+                    if (root.actions)
+                        root.actions.openParkingTimePicker();
+                    else
+                        root.viewState.isParkingTimePickerPresented = true;
+                }
+                onOpenSortPicker: root.viewState.showSortByParkingTimePickerPresented = true
+                onParkingTapped: row => { if (root.actions) root.actions.openOffStreetParking(controller.parkingList, row); }
+            }
+            PartnerList {
+                id: list
+                visible: !root.parkingMode
+                width: parent.width
+                controller: controller
+                offers: offers
+                onAddNewFavourite: if (root.actions) root.actions.handleAddNewFavouriteAction()
+                onSelectFavouriteItem: index => { if (root.coordinator) root.coordinator.quickSelectFavouriteItemAt(index); }
+                onSelectFavouritePOIItem: index => { if (root.coordinator) root.coordinator.quickSelectFavouritePOIItemAt(index); }
+            }
+        }
+    }
+
+    // The filter's side menu, over the whole screen rather than inside the card.
+    // It takes the keyboard while open (Escape closes it) and hands it back when it closes.
+    SideMenuView {
+        id: sideMenu
+        parent: root
+        anchors.fill: parent
+        z: 10
+        menu: filterMenu
+        property Item focusBefore: null
+        Connections {
+            target: filterMenu
+            function onIsOpenChanged() {
+                if (filterMenu.isOpen) {
+                    sideMenu.focusBefore = sideMenu.Window.activeFocusItem;
+                    sideMenu.forceActiveFocus();
+                } else if (sideMenu.focusBefore) {
+                    sideMenu.focusBefore.forceActiveFocus();
+                    sideMenu.focusBefore = null;
                 }
             }
         }

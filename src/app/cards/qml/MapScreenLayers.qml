@@ -279,6 +279,9 @@ Item {
             sourceComponent: DashboardSlot {
                 mapStore: root.mapStore
                 viewState: root.viewState
+                coordinator: root.coordinator
+                actions: root.actions
+                selectedResultName: root.cardStore.selectedSearchResultName
             }
         }
 
@@ -293,31 +296,22 @@ Item {
                 id: result
                 // The card keeps what it showed while it slides away.
                 property bool cardShown: false
-                property string title: ""
-                property string subtitle: ""
                 Binding on cardShown { value: layout.searchResultCardShown; when: !resultLayer.leaving; restoreMode: Binding.RestoreNone }
-                Binding on title { value: root.cardStore.selectedSearchResultName; when: !resultLayer.leaving; restoreMode: Binding.RestoreNone }
-                Binding on subtitle { value: root.cardStore.selectedSearchResultAddress; when: !resultLayer.leaving; restoreMode: Binding.RestoreNone }
 
                 MapCardBackButton {
                     y: 20
                     onClicked: root.backFromSearchResult()
                 }
-                DockedCardView {
+                SearchResultDestinationDetailView {
                     objectName: "searchResultCard"
                     visible: result.cardShown
                     anchors.fill: parent
-                    topPadding: parent.height - 220
-                    CardHeaderView {
-                        width: parent.width
-                        isDraggable: false
-                        hasCloseAction: true
-                        onCloseTapped: root.closeSearchResult()
-                        CardTitleBlock {
-                            title: result.title
-                            subtitle: result.subtitle
-                        }
-                    }
+                    topPadding: parent.height - 190
+                    cardStore: resultLayer.leaving ? null : root.cardStore
+                    favouriteManager: root.actions && root.actions.favouriteManager ? root.actions.favouriteManager : null
+                    onRouteTapped: root.act("routeSelectedSearchResult")
+                    onFavouriteTapped: root.act("favouriteSearchResult")
+                    onCloseTapped: root.closeSearchResult()
                 }
             }
         }
@@ -330,12 +324,15 @@ Item {
             shown: layout.searchShown
             sourceComponent: DockedCardView {
                 topPadding: layout.filterMapBarHeight
-                CardHeaderView {
-                    width: parent.width
-                    isDraggable: false
-                    hasCloseAction: true
-                    onCloseTapped: root.closeSearch()
-                    CardTitleBlock { title: MapChrome.text("search_where_to") }
+                SearchDestinationView {
+                    objectName: "searchDestinationView"
+                    anchors.fill: parent
+                    store: root.cardStore.searchDestinationStore
+                    cardStore: root.cardStore
+                    viewState: root.viewState
+                    favouriteManager: root.actions && root.actions.favouriteManager ? root.actions.favouriteManager : null
+                    onFavouriteSelected: index => { if (root.coordinator) root.coordinator.quickSelectFavouriteItemAt(index); }
+                    onClosed: root.mapStore.reloadFavouriteAnnotations()
                 }
             }
         }
@@ -346,15 +343,12 @@ Item {
             anchors.fill: parent
             z: 2.4
             shown: layout.tripDetailsShown
-            sourceComponent: ExpandableCardView {
-                topPadding: layout.availableTopSpace
-                onDismissed: root.closeTripDetails()
-                CardHeaderView {
-                    width: parent.width
-                    hasCloseAction: true
-                    onCloseTapped: root.closeTripDetails()
-                    CardTitleBlock { title: MapChrome.text("shared_to") }
-                }
+            sourceComponent: JourneyDetailsCardView {
+                item: root.cardStore.journeyDetailsItemHandle
+                columnWidth: root.cardWidth
+                hasUserLocation: root.mapStore ? root.mapStore.hasUserLocation : false
+                onCloseTapped: root.closeTripDetails()
+                onStartGuidance: trip => { if (root.coordinator) root.coordinator.presentTurnByTurnNavigation(trip); }
             }
         }
 
@@ -364,18 +358,14 @@ Item {
             anchors.fill: parent
             z: 2.5
             shown: layout.stopCardShown
-            sourceComponent: ExpandableCardView {
+            sourceComponent: PointOfInterestDetailsCardView {
+                store: root.cardStore.pointOfInterestDetailsStore
                 topPadding: layout.availableTopSpace
-                onDismissed: root.closeStopCard()
-                CardHeaderView {
-                    width: parent.width
-                    hasCloseAction: true
-                    onCloseTapped: root.closeStopCard()
-                    CardTitleBlock {
-                        title: root.cardStore.pointOfInterestDetailsStore
-                               ? root.cardStore.pointOfInterestDetailsStore.name : ""
-                    }
-                }
+                isFavourited: root.cardStore.pointOfInterestDetailsStore
+                              ? root.cardStore.pointOfInterestDetailsStore.isFavourite : false
+                onCloseRequested: root.closeStopCard()
+                onRouteHereRequested: root.act("routeToSelectedStop")
+                onFavouriteRequested: root.act("favouriteStop")
             }
         }
         CardLayer {
@@ -383,16 +373,20 @@ Item {
             anchors.fill: parent
             z: 2.5
             shown: layout.parkingCardShown
-            sourceComponent: ExpandableCardView {
+            sourceComponent: ParkingDetailsCardView {
+                readonly property var eta: root.actions && typeof root.actions.makeParkingDistanceInfo === "function"
+                                           ? root.actions.makeParkingDistanceInfo() : null
                 topPadding: layout.availableTopSpace
-                onDismissed: root.closeParkingCard()
-                CardHeaderView {
-                    width: parent.width
-                    hasCloseAction: true
-                    onCloseTapped: root.closeParkingCard()
-                    CardTitleBlock {
-                        title: root.cardStore.pOIParkingDetailsStore ? root.cardStore.pOIParkingDetailsStore.name : ""
-                    }
+                store: root.cardStore.pOIParkingDetailsStore
+                etaText: eta ? eta.text : ""
+                etaWalking: eta ? eta.walking : false
+                showsEta: eta !== null && (eta.nearbyDestination || root.mapStore.hasUserLocation)
+                etaCost: eta ? eta.cost : -1
+                onCloseTapped: root.closeParkingCard()
+                onRouteTapped: root.act("routeToSelectedParking")
+                onEditTime: {
+                    if (!root.act("openParkingTimePicker"))
+                        root.viewState.isParkingTimePickerPresented = true;
                 }
             }
         }
@@ -403,18 +397,12 @@ Item {
             anchors.fill: parent
             z: 2.5
             shown: layout.plannerShown
-            sourceComponent: DockedCardView {
-                topPadding: layout.filterMapBarHeight
-                CardHeaderView {
-                    width: parent.width
-                    isDraggable: false
-                    hasCloseAction: true
-                    onCloseTapped: root.closePlanner()
-                    CardTitleBlock {
-                        title: root.cardStore.journeySearchStore ? root.cardStore.journeySearchStore.toName : ""
-                        subtitle: root.cardStore.journeySearchStore ? root.cardStore.journeySearchStore.fromName : ""
-                    }
-                }
+            sourceComponent: JourneySearchView {
+                store: root.cardStore.journeySearchStore
+                columnWidth: root.cardWidth
+                // Cycle when the traveller's last map filter was cycling (1), all otherwise.
+                searchType: root.mapStore && root.mapStore.lastFilterActive === 1 ? 1 : 2
+                onBackTapped: root.closePlanner()
             }
         }
 
@@ -425,14 +413,15 @@ Item {
             z: 3
             shown: layout.overlay === CardGeometryLayout.GuidanceOverlay
             slidesOut: false
-            sourceComponent: DockedCardView {
-                topPadding: parent ? parent.height - 160 : 0
-                CardHeaderView {
-                    width: parent.width
-                    isDraggable: true
-                    hasCloseAction: true
-                    onCloseTapped: root.endGuidance()
-                    CardTitleBlock { title: MapChrome.text("turnbyturn_arrived") }
+            sourceComponent: TurnByTurnNavigationView {
+                store: root.cardStore.turnByTurnNavigationStore
+                viewState: root.cardStore.turnByTurnNavigationState
+                cardWidth: root.cardWidth > 0 ? root.cardWidth : width
+                onEndAction: isFinished => {
+                    if (root.actions && typeof root.actions.resetToHomeScreenFromTBT === "function")
+                        root.actions.resetToHomeScreenFromTBT(isFinished);
+                    else
+                        root.viewState.turnbyTurnNavigationPresented = false;
                 }
             }
         }
@@ -441,16 +430,8 @@ Item {
             anchors.fill: parent
             z: 4
             shown: layout.overlay === CardGeometryLayout.FindingOnMapOverlay
-            sourceComponent: Item {
-                MapCardBackButton {
-                    y: 20
-                    onClicked: root.backFromPicking()
-                }
-                DockedCardView {
-                    anchors.fill: parent
-                    topPadding: parent.height - 140
-                    CardTitleBlock { y: 20; title: MapChrome.text("choose_on_map") }
-                }
+            sourceComponent: FindingOnMapView {
+                onBackTapped: root.backFromPicking()
             }
         }
         CardLayer {
@@ -465,33 +446,25 @@ Item {
                 id: pin
                 // The card keeps what it showed while it slides away.
                 property bool cardShown: false
-                property string title: ""
-                property string subtitle: ""
                 Binding on cardShown { value: layout.pinCardShown; when: !pinLayer.leaving; restoreMode: Binding.RestoreNone }
-                Binding on title { value: root.cardStore.selectedSearchResultName; when: !pinLayer.leaving; restoreMode: Binding.RestoreNone }
-                Binding on subtitle { value: root.cardStore.selectedSearchResultAddress; when: !pinLayer.leaving; restoreMode: Binding.RestoreNone }
 
                 MapCardBackButton {
                     visible: !pinLayer.leaving
                     y: 20
                     onClicked: root.backFromDroppedPin()
                 }
-                DockedCardView {
+                PinOnMapDestinationDetailView {
                     objectName: "pinCard"
                     visible: pin.cardShown
                     anchors.fill: parent
-                    topPadding: parent.height - 220
+                    topPadding: parent.height - 190
                     transform: Translate { y: pinLayer.exitOffset }
-                    CardHeaderView {
-                        width: parent.width
-                        isDraggable: false
-                        hasCloseAction: true
-                        onCloseTapped: root.closePinCard()
-                        CardTitleBlock {
-                            title: pin.title
-                            subtitle: pin.subtitle
-                        }
-                    }
+                    cardStore: pinLayer.leaving ? null : root.cardStore
+                    favouriteManager: root.actions && root.actions.favouriteManager ? root.actions.favouriteManager : null
+                    searchForOrigin: !!root.cardStore.journeySearchStore && root.cardStore.journeySearchStore.searchResultFor === 1
+                    onRouteTapped: root.act("routeSelectedPinOnMap")
+                    onFavouriteTapped: root.act("favouritePinOnMap")
+                    onCloseTapped: root.closePinCard()
                 }
             }
         }
@@ -502,14 +475,26 @@ Item {
             anchors.fill: parent
             z: 9
             shown: layout.sheet === CardGeometryLayout.EditFavouriteSheet
-            sourceComponent: DockedCardView {
-                topPadding: layout.filterMapBarHeight
-                CardHeaderView {
-                    width: parent.width
-                    isDraggable: false
-                    hasCloseAction: true
-                    onCloseTapped: root.closeEditing()
-                    CardTitleBlock { title: MapChrome.text("edit_favourites_btn") }
+            sourceComponent: root.actions && root.actions.editFavouriteController ? editFavouriteCard : editFavouritePending
+            Component {
+                id: editFavouriteCard
+                EditFavouriteView {
+                    controller: root.actions.editFavouriteController
+                    mapStore: root.mapStore
+                }
+            }
+            // Without the screen's actions (views that show only the cards) the card is a header.
+            Component {
+                id: editFavouritePending
+                DockedCardView {
+                    topPadding: layout.filterMapBarHeight
+                    CardHeaderView {
+                        width: parent.width
+                        isDraggable: false
+                        hasCloseAction: true
+                        onCloseTapped: root.closeEditing()
+                        CardTitleBlock { title: MapChrome.text("edit_favourites_btn") }
+                    }
                 }
             }
         }
@@ -519,13 +504,11 @@ Item {
             z: 10
             shown: layout.sheet === CardGeometryLayout.FeedbackSheet
             sourceComponent: DockedCardView {
-                topPadding: parent ? parent.height * 0.4 : 0
-                CardHeaderView {
-                    width: parent.width
-                    isDraggable: false
-                    hasCloseAction: true
+                topPadding: parent ? Math.max(0, parent.height - 480) : 0
+                EndOfTripFeedbackView {
+                    anchors.fill: parent
+                    feedbackStore: root.actions ? root.actions.feedbackStore : null
                     onCloseTapped: root.closeFeedback()
-                    CardTitleBlock { title: MapChrome.text("turnbyturn_arrived") }
                 }
             }
         }
@@ -540,6 +523,8 @@ Item {
             // survives every change of the screen in between.
             shown: layout.timePickerShown
             sourceComponent: ParkingTimePickerSlot {
+                state: root.actions && root.actions.parkingTimePickerState ? root.actions.parkingTimePickerState : null
+                window: root.mapStore.parkingTimeStore
                 onDone: root.closeTimePicker()
             }
         }
@@ -562,6 +547,7 @@ Item {
             z: 13
             shown: layout.settingsShown
             sourceComponent: SettingsPanelSlot {
+                viewState: root.actions && root.actions.settingsViewState ? root.actions.settingsViewState : null
                 onBack: root.closeSettings()
             }
         }

@@ -1,33 +1,53 @@
 import QtQuick
 import Orvel.Kit
+import Orvel.Parking
 import Orvel.AppMap
 
-// The parking sort picker's place over the map: price or distance, cancel and apply.
+// The parking sort sheet over the map: price or distance. A row applies its order at once (the
+// owner writes it into the filter and closes the sheet); a click on the dimmed backdrop, or
+// Escape, cancels.
 Item {
     id: root
+    objectName: "parkingSortPicker"
 
     // The applied parking filter (its `isSortBy`: 0 distance, 1 price).
     required property QtObject filter
-    // The working choice, from the filter when the sheet opens.
-    property int selection: filter ? filter.isSortBy : 1
+    // The order in force when the sheet opened: its row carries the mark.
+    readonly property int current: filter ? filter.isSortBy : 1
 
     signal cancelled()
     // The chosen order (0 distance, 1 price); the owner writes it into the filter.
     signal applied(int sortType)
 
-    DockedCardView {
+    Rectangle {
+        objectName: "sortPickerBackdrop"
         anchors.fill: parent
-        topPadding: parent.height - 230
+        color: "black"
+        opacity: 0.3
+        MouseArea { anchors.fill: parent; onClicked: root.cancelled() }
+    }
+    Rectangle {
+        objectName: "sortPickerCard"
+        anchors.centerIn: parent
+        width: Math.min(parent.width - 40, 390)
+        height: sheet.implicitHeight + 40
+        radius: 10
+        antialiasing: true
+        color: Theme.colors.appSystemBackground
+        MouseArea { anchors.fill: parent }
 
         Column {
-            width: parent.width
-            topPadding: 20
-            spacing: 12
+            id: sheet
+            x: 20
+            y: 20
+            width: parent.width - 40
+            spacing: 0
 
             Text {
-                x: 20
-                text: MapChrome.text("sort_by")
-                font: Theme.font(18, Font.DemiBold)
+                width: parent.width
+                bottomPadding: 8
+                text: ParkingStrings.text("sort_by")
+                font: Theme.font(15, Font.Medium)
                 color: Theme.colors.appTextColor
             }
             Repeater {
@@ -35,42 +55,35 @@ Item {
                 model: [{ value: 1, key: "parking_price" }, { value: 0, key: "parking_distance" }]
                 ChromeButton {
                     required property var modelData
+                    required property int index
                     objectName: "sort_" + modelData.key
-                    x: 20
-                    width: root.width - 40
-                    height: 36
-                    radius: 8
-                    accessibleName: MapChrome.text(modelData.key)
-                    Accessible.checked: root.selection === modelData.value
-                    onClicked: root.selection = modelData.value
+                    width: sheet.width
+                    height: 44
+                    radius: 4
+                    accessibleName: ParkingStrings.text(modelData.key)
+                    Accessible.checkable: true
+                    Accessible.checked: root.current === modelData.value
+                    onClicked: root.applied(modelData.value)
+                    Rectangle {
+                        width: parent.width
+                        height: 1
+                        color: Theme.colors.searchbarBackground
+                        opacity: parent.index === 0 ? 0 : 1
+                    }
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
-                        text: (root.selection === parent.modelData.value ? "● " : "○ ") + MapChrome.text(parent.modelData.key)
-                        font: Theme.font(16, Font.Normal)
+                        text: ParkingStrings.text(parent.modelData.key)
+                        font: Theme.font(15, Font.Normal)
                         color: Theme.colors.appTextColor
                     }
-                }
-            }
-            Row {
-                x: 20
-                spacing: 12
-                ChromeButton {
-                    objectName: "cancelButton"
-                    width: (root.width - 52) / 2
-                    height: 44
-                    accessibleName: MapChrome.text("shared_cancel")
-                    onClicked: root.cancelled()
-                    Rectangle { anchors.fill: parent; radius: 22; color: Theme.colors.searchbarBackground }
-                    Text { anchors.centerIn: parent; text: MapChrome.text("shared_cancel"); font: Theme.font(15, Font.DemiBold); color: Theme.colors.appTextColor }
-                }
-                ChromeButton {
-                    objectName: "applyButton"
-                    width: (root.width - 52) / 2
-                    height: 44
-                    accessibleName: MapChrome.text("shared_done")
-                    onClicked: root.applied(root.selection)
-                    Rectangle { anchors.fill: parent; radius: 22; color: Theme.colors.highlightLinkColor }
-                    Text { anchors.centerIn: parent; text: MapChrome.text("shared_done"); font: Theme.font(15, Font.DemiBold); color: "white" }
+                    OrvelIcon {
+                        anchors.right: parent.right
+                        anchors.verticalCenter: parent.verticalCenter
+                        name: "radio_button_selected"
+                        size: 22
+                        tint: Theme.colors.highlightLinkColor
+                        opacity: root.current === parent.modelData.value ? 1 : 0
+                    }
                 }
             }
         }

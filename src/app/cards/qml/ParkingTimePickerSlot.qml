@@ -1,17 +1,35 @@
 import QtQuick
 import Orvel.Kit
 import Orvel.AppMap
+import Orvel.Parking
 
-// The parking time picker's place over the map: the app dimmed behind a sheet that chooses
-// between the arriving and the leaving time, and its done button. The working choice lives as
-// long as the sheet.
+// The parking time picker's place over the map: the map dimmed behind a bottom sheet with the
+// now button, the arriving / leaving switch, the done button and the date being edited (day,
+// hour and minute, each stepped with its arrows, the wheel or the Up and Down keys). The working
+// copy lives in `state` as long as the sheet; done writes it into the window.
 Item {
     id: root
+    objectName: "parkingTimePicker"
 
-    // The working copy: 0 arriving, 1 leaving.
-    property int selection: 0
+    // The working copy, made when the picker opens.
+    property ParkingSearchTimePickerState state: null
+    // The window that done writes.
+    property ParkingTimeStore window: null
+
+    // The side being edited (0 arriving, 1 leaving); without a working copy the sheet keeps it.
+    readonly property int selection: state ? state.sideIndex : localSelection
+    property int localSelection: 0
 
     signal done()
+
+    onStateChanged: if (state) state.window = root.window
+    onWindowChanged: if (state) state.window = root.window
+
+    function finish() {
+        if (root.state)
+            root.state.done();
+        root.done();
+    }
 
     Rectangle {
         anchors.fill: parent
@@ -20,56 +38,119 @@ Item {
         MouseArea { anchors.fill: parent }
     }
     DockedCardView {
+        id: sheet
         anchors.fill: parent
-        topPadding: parent.height - 240
+        topPadding: parent.height - 300
 
         Column {
             width: parent.width
-            topPadding: 24
-            spacing: 16
+            topPadding: 16
+            spacing: 12
 
-            Row {
-                anchors.horizontalCenter: parent.horizontalCenter
-                spacing: 10
-                Repeater {
-                    model: ["time_picker_arriving", "time_picker_leaving"]
-                    ChromeButton {
-                        required property string modelData
-                        required property int index
-                        objectName: "selection_" + index
-                        width: 150
-                        height: 36
-                        radius: 18
-                        accessibleName: MapChrome.text(modelData)
-                        Accessible.checked: root.selection === index
-                        onClicked: root.selection = index
-                        Rectangle {
-                            anchors.fill: parent
-                            radius: 18
-                            color: root.selection === parent.index ? Theme.colors.appTextColor : Theme.colors.searchbarBackground
-                        }
-                        Text {
-                            anchors.centerIn: parent
-                            text: MapChrome.text(parent.modelData)
-                            font: Theme.font(15, Font.DemiBold)
-                            color: root.selection === parent.index ? Theme.colors.appSystemBackground : Theme.colors.appTextColor
+            Rectangle { width: parent.width; height: 1; color: Theme.colors.searchbarBackground }
+
+            Item {
+                width: parent.width
+                height: 40
+
+                ChromeButton {
+                    objectName: "parkingTimeNow"
+                    anchors.left: parent.left
+                    anchors.leftMargin: 16
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: nowText.implicitWidth + 16
+                    height: 32
+                    radius: 8
+                    accessibleName: nowText.text
+                    onClicked: if (root.state) root.state.now()
+                    Text {
+                        id: nowText
+                        anchors.centerIn: parent
+                        text: ParkingStrings.titleText("shared_now")
+                        font: Theme.font(15, Font.Normal)
+                        color: Theme.colors.modelActionColor
+                    }
+                }
+                Row {
+                    anchors.centerIn: parent
+                    Repeater {
+                        model: ["time_picker_arriving", "time_picker_leaving"]
+                        ChromeButton {
+                            required property string modelData
+                            required property int index
+                            readonly property bool selected: root.selection === index
+                            objectName: "selection_" + index
+                            width: 110
+                            height: 32
+                            radius: 8
+                            accessibleName: ParkingStrings.text(modelData)
+                            Accessible.checkable: true
+                            Accessible.checked: selected
+                            onClicked: {
+                                if (root.state)
+                                    root.state.selectSideAt(index);
+                                else
+                                    root.localSelection = index;
+                            }
+                            Rectangle {
+                                anchors.fill: parent
+                                radius: 8
+                                color: parent.selected ? Theme.colors.appSystemBackground : Theme.colors.searchbarBackground
+                                border.width: parent.selected ? 1 : 0
+                                border.color: Theme.colors.searchbarBackground
+                            }
+                            Text {
+                                anchors.centerIn: parent
+                                text: ParkingStrings.text(parent.modelData)
+                                font: Theme.font(16, parent.selected ? Font.DemiBold : Font.Normal)
+                                color: Theme.colors.appTextColor
+                            }
                         }
                     }
                 }
+                ChromeButton {
+                    objectName: "doneButton"
+                    anchors.right: parent.right
+                    anchors.rightMargin: 16
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: doneText.implicitWidth + 16
+                    height: 32
+                    radius: 8
+                    accessibleName: doneText.text
+                    onClicked: root.finish()
+                    Text {
+                        id: doneText
+                        anchors.centerIn: parent
+                        text: ParkingStrings.titleText("shared_done")
+                        font: Theme.font(15, Font.Normal)
+                        color: Theme.colors.modelActionColor
+                    }
+                }
             }
-            ChromeButton {
-                objectName: "doneButton"
+
+            Row {
                 anchors.horizontalCenter: parent.horizontalCenter
-                width: 200
-                height: 44
-                accessibleName: MapChrome.text("shared_done")
-                onClicked: root.done()
-                Rectangle { anchors.fill: parent; radius: 22; color: Theme.colors.highlightLinkColor }
-                Text {
-                    anchors.centerIn: parent
-                    text: MapChrome.text("shared_done")
-                    font: Theme.font(15, Font.DemiBold)
-                    color: "white"
+                spacing: 12
+                ParkingTimeStepper {
+                    objectName: "parkingTimeDay"
+                    width: 150
+                    text: root.state ? root.state.pickerDayText : ""
+                    label: "day"
+                    onStepped: steps => root.state && root.state.stepPickerDate(steps, 0, 0)
+                }
+                ParkingTimeStepper {
+                    objectName: "parkingTimeHour"
+                    width: 64
+                    text: root.state ? root.state.pickerTimeText.split(":")[0] : ""
+                    label: "hour"
+                    onStepped: steps => root.state && root.state.stepPickerDate(0, steps, 0)
+                }
+                ParkingTimeStepper {
+                    objectName: "parkingTimeMinute"
+                    width: 64
+                    text: root.state ? root.state.pickerTimeText.split(":")[1] : ""
+                    label: "minute"
+                    onStepped: steps => root.state && root.state.stepPickerDate(0, 0, steps * 5)
                 }
             }
         }

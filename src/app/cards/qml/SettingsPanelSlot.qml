@@ -2,11 +2,15 @@ import QtQuick
 import Orvel.Kit
 import Orvel.AppMap
 import Orvel.Cards
+import Orvel.Dashboard
 
 // The settings panel's place: it covers the screen on the app's background, with a back button
-// that closes it and the settings menu in a scroll view below.
+// that closes it and the settings menu in a scroll view below. The menu's web pages show in a
+// sheet over the panel; closing the sheet clears them.
 Rectangle {
     id: root
+
+    property SettingsViewState viewState: null
 
     signal back()
 
@@ -24,29 +28,49 @@ Rectangle {
             onClicked: root.back()
         }
         Flickable {
+            objectName: "settingsMenu"
             width: parent.width
             height: root.height - 110
             contentHeight: menu.height
+            boundsBehavior: Flickable.StopAtBounds
             clip: true
-            Column {
+            Loader {
                 id: menu
                 x: 16
                 width: parent.width - 32
-                spacing: 18
-                Text {
-                    text: MapChrome.text("tabbar_settings")
-                    font: Theme.font(28, Font.Bold)
-                    color: Theme.colors.appTextColor
+                active: root.viewState !== null
+                sourceComponent: SettingDashBoardView {
+                    width: menu.width
+                    viewState: root.viewState
                 }
-                Repeater {
-                    model: ["settings_title_account", "settings_title_about", "settings_faq", "settings_terms", "settings_privacy"]
-                    Text {
-                        required property string modelData
-                        text: MapChrome.text(modelData)
-                        font: Theme.font(17, Font.Normal)
-                        color: Theme.colors.appTextColor
-                    }
+            }
+        }
+    }
+
+    Item {
+        objectName: "settingsWebSheet"
+        anchors.fill: parent
+        visible: root.viewState !== null && root.viewState.presentedSheet === "webView"
+        Rectangle {
+            anchors.fill: parent
+            color: Theme.colors.modalBackground
+            MouseArea { anchors.fill: parent; onClicked: root.viewState.dismissSheet() }
+        }
+        Loader {
+            anchors.bottom: parent.bottom
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: Math.min(parent.width, 480)
+            height: parent.height - 36
+            active: parent.visible
+            sourceComponent: WebView {
+                title: root.viewState.webPageTitle
+                viewState: WebViewState {
+                    url: root.viewState.webPageUrl
+                    javaScriptEnabled: true
+                    javaScriptCanOpenWindowsAutomatically: false
+                    canNavigate: true
                 }
+                onCloseRequested: root.viewState.dismissSheet()
             }
         }
     }

@@ -44,6 +44,10 @@ Item {
             OrvelIcon {
                 visible: root.icon !== ""
                 name: root.icon
+                // A layout sizes an item by its preferred size, else by the image's own size
+                // (which grows with the pixel ratio); the icon stays 11 by 15 at every scale.
+                Layout.preferredWidth: 11
+                Layout.preferredHeight: 15
                 width: 11
                 height: 15
                 tint: root.chosenForeground

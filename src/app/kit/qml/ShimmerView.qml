@@ -1,19 +1,19 @@
 import QtQuick
 import Orvel.Kit
 
-// The loading placeholder: the content dimmed, with a brighter band sweeping from left to right
-// every 2 seconds. The band is a row of clipped strips, each showing the content at a stronger
-// opacity towards the band's middle, so it needs no masks or shaders (the software scene graph
-// has none). The sweep restarts whenever the width changes.
+// The loading placeholder: the content dimmed, with a brighter diagonal band sweeping from left
+// to right every 2 seconds. The band is a gradient (clear, white, clear from top to bottom) turned
+// by 45 degrees and drawn over the dimmed content, so it needs no mask or shader (the software
+// scene graph has none). It keeps the size it was first laid out with; its travel follows the
+// current width, and the sweep restarts whenever the width changes.
 Item {
     id: root
 
     required property Component content
     property real dimmedOpacity: 0.3
     property bool running: true
+    property real bandOpacity: 0.6
     readonly property real _dimmed: dimmedOpacity
-    readonly property int _strips: 7
-    readonly property real _bandWidth: Math.max(48, Math.min(width / 2, height * 1.2))
 
     clip: true
 
@@ -24,32 +24,28 @@ Item {
         opacity: root._dimmed
     }
 
-    Item {
+    Rectangle {
         id: band
         objectName: "band"
-        width: root._bandWidth
-        height: root.height
+        // Frozen at the first real size, like the mask of a layer made once.
+        property bool sized: false
+        y: 0
         x: -root.width
-
-        Repeater {
-            model: root._strips
-            Item {
-                id: strip
-                required property int index
-                readonly property real middle: (root._strips - 1) / 2
-                x: index * width
-                width: band.width / root._strips
-                height: band.height
-                clip: true
-                opacity: 1 - 0.75 * Math.abs(index - middle) / middle
-                Loader {
-                    x: -(band.x + strip.x)
-                    width: root.width
-                    height: root.height
-                    sourceComponent: root.content
-                }
-            }
+        rotation: 45
+        opacity: root.bandOpacity
+        gradient: Gradient {
+            GradientStop { position: 0.0; color: "transparent" }
+            GradientStop { position: 0.5; color: "white" }
+            GradientStop { position: 1.0; color: "transparent" }
         }
+        function sizeOnce() {
+            if (sized || root.width <= 0 || root.height <= 0)
+                return;
+            width = root.width;
+            height = root.height;
+            sized = true;
+        }
+        Component.onCompleted: sizeOnce()
     }
 
     NumberAnimation {
@@ -63,5 +59,10 @@ Item {
         running: root.running && root.visible && root.width > 0
     }
 
-    onWidthChanged: if (sweep.running) sweep.restart()
+    onWidthChanged: {
+        band.sizeOnce();
+        if (sweep.running)
+            sweep.restart();
+    }
+    onHeightChanged: band.sizeOnce()
 }

@@ -2,15 +2,18 @@ import QtQuick
 import QtQuick.Layouts
 import Orvel.Kit
 
-// The web page sheet. The desktop shows web pages in the traveller's browser, so the sheet hands
-// its page over on appearing and keeps its bar: the title, back (while there is a previous page),
-// reload (once loading has ended) and close.
+// The web page sheet: a compact bar (back, the title, reload and close) over the page. The page
+// is drawn by the browser engine where it can start; elsewhere the sheet says so and offers the
+// desktop's browser. Back is enabled while the page has a previous page, reload once loading has
+// ended, close always. Escape closes the sheet.
 Rectangle {
     id: root
 
     property string title: ""
     required property WebViewState viewState
     readonly property int buttonFrame: 24
+    // Whether the page can be drawn here (tests may turn it off).
+    property bool pagesAvailable: WebPageEngine.available
 
     signal closeRequested()
     signal appeared() // each time the sheet's content comes on screen (its analytics screen state)
@@ -19,11 +22,11 @@ Rectangle {
     implicitWidth: 430
     implicitHeight: 600
     radius: 12
+    clip: true
 
-    Component.onCompleted: {
-        root.appeared();
-        root.viewState.load();
-    }
+    Component.onCompleted: root.appeared()
+
+    Keys.onEscapePressed: (event) => { root.closeRequested(); event.accepted = true; }
 
     // The grab bar over the navigation bar.
     Rectangle {
@@ -37,6 +40,34 @@ Rectangle {
         color: Theme.colors.Dashboard_grabbarBgColor
     }
 
+    component BarButton: Rectangle {
+        id: button
+        property string icon: ""
+        property real iconOffsetY: 0
+        signal pressed()
+        width: root.buttonFrame + 12
+        height: root.buttonFrame + 12
+        radius: 8
+        color: "transparent"
+        border.width: activeFocus ? 2 : 0
+        border.color: Theme.colors.highlightLinkColor
+        opacity: enabled ? 1 : 0.35
+        activeFocusOnTab: true
+        Accessible.role: Accessible.Button
+        Keys.onReturnPressed: if (enabled) button.pressed()
+        Keys.onEnterPressed: if (enabled) button.pressed()
+        Keys.onSpacePressed: if (enabled) button.pressed()
+        OrvelIcon {
+            anchors.centerIn: parent
+            anchors.verticalCenterOffset: button.iconOffsetY
+            width: root.buttonFrame
+            height: root.buttonFrame
+            name: button.icon
+            tint: Theme.colors.highlightLinkColor
+        }
+        MouseArea { anchors.fill: parent; onClicked: button.pressed() }
+    }
+
     Item {
         id: bar
         anchors.left: parent.left
@@ -45,21 +76,20 @@ Rectangle {
         anchors.topMargin: 12
         height: 44
 
-        Item {
+        BarButton {
             id: back
             objectName: "backButton"
             anchors.left: parent.left
-            anchors.leftMargin: 12
+            anchors.leftMargin: 6
             anchors.verticalCenter: parent.verticalCenter
-            width: root.buttonFrame
-            height: root.buttonFrame
+            icon: "chevron.left"
             enabled: root.viewState.canGoBack
-            opacity: enabled ? 1 : 0.35
-            OrvelIcon { anchors.fill: parent; name: "chevron.left"; tint: Theme.colors.highlightLinkColor }
-            MouseArea { anchors.fill: parent; anchors.margins: -8; onClicked: root.viewState.goBack() }
+            Accessible.name: qsTr("Back")
+            onPressed: root.viewState.goBack()
         }
 
         Text {
+            objectName: "sheetTitle"
             anchors.centerIn: parent
             width: parent.width - 2 * 100
             horizontalAlignment: Text.AlignHCenter
@@ -71,30 +101,29 @@ Rectangle {
 
         Row {
             anchors.right: parent.right
-            anchors.rightMargin: 12
+            anchors.rightMargin: 6
             anchors.verticalCenter: parent.verticalCenter
-            spacing: 16
+            spacing: 4
 
-            Item {
+            BarButton {
                 objectName: "reloadButton"
-                width: root.buttonFrame
-                height: root.buttonFrame
+                icon: "arrow.clockwise"
+                iconOffsetY: -1
                 enabled: !root.viewState.isLoading
-                opacity: enabled ? 1 : 0.35
-                OrvelIcon { anchors.fill: parent; anchors.topMargin: -1; anchors.bottomMargin: 1; name: "arrow.clockwise"; tint: Theme.colors.highlightLinkColor }
-                MouseArea { anchors.fill: parent; anchors.margins: -8; onClicked: root.viewState.refresh() }
+                Accessible.name: qsTr("Reload")
+                onPressed: root.viewState.refresh()
             }
-            Item {
+            BarButton {
                 objectName: "closeButton"
-                width: root.buttonFrame
-                height: root.buttonFrame
-                OrvelIcon { anchors.fill: parent; name: "xmark"; tint: Theme.colors.highlightLinkColor }
-                MouseArea { anchors.fill: parent; anchors.margins: -8; onClicked: root.closeRequested() }
+                icon: "xmark"
+                Accessible.name: qsTr("Close")
+                onPressed: root.closeRequested()
             }
         }
     }
 
     Rectangle {
+        id: separator
         anchors.top: bar.bottom
         width: parent.width
         height: 1
@@ -102,16 +131,43 @@ Rectangle {
         opacity: Theme.dark ? 0.15 : 1
     }
 
-    // Where the page would be: the address it was handed to the browser with.
+    Loader {
+        id: page
+        objectName: "pageLoader"
+        anchors.top: separator.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        Component.onCompleted: {
+            if (root.pagesAvailable)
+                page.setSource("WebPageView.qml", { viewState: root.viewState });
+            else
+                root.viewState.pageUnavailable();
+        }
+    }
+
+    // Where the page cannot be drawn here: say so, and offer the browser.
     ColumnLayout {
-        anchors.centerIn: parent
+        objectName: "pageUnavailable"
+        visible: !root.pagesAvailable
+        anchors.centerIn: page
         width: parent.width - 64
         spacing: 16
         OrvelIcon {
             Layout.alignment: Qt.AlignHCenter
+            Layout.preferredWidth: 40
+            Layout.preferredHeight: 40
             name: "icnExternalLink"
             size: 40
             tint: Theme.colors.secondaryAppTextColor
+        }
+        Text {
+            Layout.fillWidth: true
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.WordWrap
+            text: qsTr("This page cannot be shown inside Orvel here.")
+            font: Theme.font(16, Font.DemiBold)
+            color: Theme.colors.appTextColor
         }
         Text {
             Layout.fillWidth: true
@@ -121,10 +177,42 @@ Rectangle {
             font: Theme.font(14, Font.Normal)
             color: Theme.colors.secondaryAppTextColor
         }
-        ActivityIndicator {
+        Rectangle {
+            id: browserButton
+            objectName: "openInBrowserButton"
             Layout.alignment: Qt.AlignHCenter
-            visible: root.viewState.isLoading
-            isAnimating: root.viewState.isLoading
+            implicitWidth: browserLabel.implicitWidth + 40
+            implicitHeight: 44
+            radius: 22
+            color: Theme.colors.highlightLinkColor
+            border.width: activeFocus ? 3 : 0
+            border.color: Theme.colors.appTextColor
+            activeFocusOnTab: true
+            Accessible.role: Accessible.Button
+            Accessible.name: browserLabel.text
+            property bool failed: false
+            function press() { failed = !root.viewState.openInBrowser(); }
+            Keys.onReturnPressed: press()
+            Keys.onEnterPressed: press()
+            Keys.onSpacePressed: press()
+            Text {
+                id: browserLabel
+                anchors.centerIn: parent
+                text: qsTr("Open in browser")
+                font: Theme.font(16, Font.DemiBold)
+                color: "white"
+            }
+            MouseArea { anchors.fill: parent; onClicked: browserButton.press() }
+        }
+        Text {
+            objectName: "browserFailed"
+            Layout.fillWidth: true
+            visible: browserButton.failed
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.WordWrap
+            text: qsTr("No browser could open this page.")
+            font: Theme.font(14, Font.Normal)
+            color: Theme.colors.secondaryAppTextColor
         }
     }
 }

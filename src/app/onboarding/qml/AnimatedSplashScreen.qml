@@ -2,8 +2,8 @@ import QtQuick
 import Orvel.Kit
 
 // The animated splash of the zelvi and pell flavours (and the plain animated one elsewhere): the
-// flavour's launch picture with our mark drawing itself in. The root container ends it after the
-// flavour's time; the animation here is only what the traveller sees.
+// flavour's launch picture with our mark drawing itself in, and in zelvi the "by" mark. The root
+// container ends it after the flavour's time; the animation here is only what the traveller sees.
 Item {
     id: root
     objectName: "animatedSplash"
@@ -55,14 +55,18 @@ Item {
         NumberAnimation on scale { from: 0.7; to: 1; duration: 500; easing.type: Easing.OutBack }
     }
 
-    OrvelIcon {
-        visible: root.pell
+    // The "by" mark belongs to the zelvi splash only: 123 by 24, 64 above the bottom edge, lifted
+    // by 16. It is drawn white to read on zelvi's blue.
+    Image {
+        objectName: "splashByMark"
+        visible: root.zelvi
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom
-        anchors.bottomMargin: 48
-        name: "by-corvanta-logo-white"
+        anchors.bottomMargin: 64 + 16
         width: 123
         height: 24
+        source: visible ? Images.url("by-corvanta-logo-white", Theme.dark) : ""
+        sourceSize: Qt.size(Math.ceil(width * Screen.devicePixelRatio), Math.ceil(height * Screen.devicePixelRatio))
         fillMode: Image.Stretch
     }
     Text {

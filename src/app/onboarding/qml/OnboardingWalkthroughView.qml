@@ -1,139 +1,205 @@
 import QtQuick
 import QtQuick.Controls.Basic
-import QtQuick.Layouts
 import Orvel
 import Orvel.Kit
 
-// The three-page first-run walkthrough. Skip (any page) and the last page's button end it.
+// The first-run walkthrough: three pages swiped sideways (or paged with the arrow keys), each a
+// picture over its stretch of one line that runs across all pages (a ring at its start on the
+// first page, a dot at its end on the last) and a short text on the lower band. One button at the
+// top right reads skip, and done on the last page; it ends the walkthrough and is logged. The
+// pages are made once, so paging keeps working whatever the screen around it rebuilds.
 Rectangle {
     id: root
     objectName: "walkthrough"
 
     required property WalkthroughContent content
+    readonly property int pageCount: content.pageTexts.length
+    readonly property int currentPage: pages.currentIndex
+    readonly property bool onLastPage: currentPage + 1 === pageCount
     signal finished()
 
-    color: Theme.colors.appSystemBackground
+    color: Theme.colors.listViewBackground // the secondary system background
+    focus: true
+
+    Component.onCompleted: root.content.appeared()
+
+    function press() {
+        const page = root.currentPage;
+        root.finished();
+        root.content.buttonPressed(page, root.pageCount);
+    }
+
+    Keys.onLeftPressed: pages.decrementCurrentIndex()
+    Keys.onRightPressed: pages.incrementCurrentIndex()
+
+    // The lower band the page texts sit on.
+    Rectangle {
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        height: 200 + 34
+        color: Theme.colors.appSystemBackground
+    }
 
     SwipeView {
         id: pages
-        anchors.top: parent.top
+        objectName: "walkthroughPages"
+        anchors.top: button.bottom
         anchors.left: parent.left
         anchors.right: parent.right
-        anchors.bottom: footer.top
-        clip: true
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 34
+        focusPolicy: Qt.NoFocus
 
         Repeater {
-            model: root.content.headlines
+            model: root.content.pageTexts
             delegate: Item {
                 id: page
                 required property int index
                 required property string modelData
+                readonly property bool isFirst: index === 0
+                readonly property bool isLast: index + 1 === root.pageCount
 
-                Rectangle {
-                    id: art
+                // The picture with this page's stretch of the line behind it.
+                Item {
                     anchors.top: parent.top
-                    anchors.topMargin: 72
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    width: Math.min(parent.width - 48, 340)
-                    height: width * 0.92
-                    radius: 28
-                    color: Theme.colors.listViewBackground
-                    OrvelIcon {
-                        anchors.centerIn: parent
-                        name: root.content.images[page.index]
-                        width: parent.width * 0.86
-                        height: parent.height * 0.86
-                    }
-                }
-                Column {
-                    anchors.top: art.bottom
-                    anchors.topMargin: 32
                     anchors.left: parent.left
                     anchors.right: parent.right
-                    anchors.leftMargin: 32
-                    anchors.rightMargin: 32
-                    spacing: 12
-                    Text {
-                        width: parent.width
-                        text: page.modelData
-                        font: Theme.font(28, Font.Bold)
-                        color: Theme.colors.appTextColor
-                        wrapMode: Text.WordWrap
-                        horizontalAlignment: Text.AlignHCenter
+                    anchors.bottom: text.top
+                    Accessible.ignored: true
+
+                    Item {
+                        id: line
+                        objectName: "walkthroughLine" + page.index
+                        anchors.verticalCenter: parent.verticalCenter
+                        anchors.left: parent.left
+                        anchors.right: parent.right
+                        anchors.leftMargin: page.isFirst ? 16 : 0
+                        anchors.rightMargin: page.isLast ? 16 : 0
+                        height: 8
+                        readonly property color colour: Theme.colors[root.content.lineColours[page.index]]
+
+                        Rectangle {
+                            anchors.fill: parent
+                            radius: page.isFirst || page.isLast ? 4 : 0
+                            color: line.colour
+                        }
+                        // Square the corners that continue on the next or previous page.
+                        Rectangle {
+                            visible: page.isFirst && !page.isLast
+                            anchors.right: parent.right
+                            width: parent.width / 2
+                            height: parent.height
+                            color: line.colour
+                        }
+                        Rectangle {
+                            visible: page.isLast && !page.isFirst
+                            anchors.left: parent.left
+                            width: parent.width / 2
+                            height: parent.height
+                            color: line.colour
+                        }
+                        // A ring where the line starts, a dot where it ends.
+                        Rectangle {
+                            visible: page.isFirst || page.isLast
+                            anchors.verticalCenter: parent.verticalCenter
+                            x: page.isFirst ? 0 : parent.width - width
+                            width: 8
+                            height: 8
+                            radius: 4
+                            color: Theme.colors.appTextColor
+                            Rectangle {
+                                anchors.centerIn: parent
+                                width: 3
+                                height: 3
+                                radius: 1.5
+                                color: page.isFirst ? Theme.colors.appSystemBackground : "transparent"
+                            }
+                        }
                     }
-                    Text {
-                        width: parent.width
-                        text: root.content.bodies[page.index]
-                        font: Theme.font(17, Font.Normal)
-                        color: Theme.colors.secondaryAppTextColor
-                        wrapMode: Text.WordWrap
-                        horizontalAlignment: Text.AlignHCenter
-                        lineHeight: 1.2
+                    Image {
+                        anchors.centerIn: parent
+                        width: Math.min(parent.width - 64, 500, parent.height - 64)
+                        height: width
+                        source: Images.url(root.content.images[page.index], Theme.dark)
+                        sourceSize: Qt.size(Math.ceil(width * Screen.devicePixelRatio),
+                                            Math.ceil(height * Screen.devicePixelRatio))
+                        fillMode: Image.PreserveAspectFit
+                        smooth: true
+                        // The pictures are drawn on a light disc; in dark mode the disc is dimmed
+                        // towards the background so it does not glare.
+                        Rectangle {
+                            visible: Theme.dark
+                            anchors.centerIn: parent
+                            width: parent.paintedWidth * 300 / 320
+                            height: width
+                            radius: width / 2
+                            color: Theme.colors.appSystemBackground
+                            opacity: 0.45
+                        }
                     }
+                }
+                Text {
+                    id: text
+                    objectName: "walkthroughText" + page.index
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    anchors.bottom: parent.bottom
+                    anchors.leftMargin: 16
+                    anchors.rightMargin: 16
+                    height: 200 - 32
+                    anchors.bottomMargin: 16
+                    text: page.modelData
+                    textFormat: Text.StyledText
+                    font: Theme.font(34, Font.Normal)
+                    minimumPixelSize: 17
+                    fontSizeMode: Text.Fit
+                    maximumLineCount: 3
+                    wrapMode: Text.WordWrap
+                    elide: Text.ElideRight
+                    lineHeight: 1.1
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                    color: Theme.colors.appTextColor
                 }
             }
         }
     }
 
-    Text {
-        objectName: "walkthroughSkip"
+    TextLinkButton {
+        id: button
+        objectName: root.onLastPage ? "walkthroughDone" : "walkthroughSkip"
         anchors.top: parent.top
         anchors.right: parent.right
-        anchors.topMargin: 22
-        anchors.rightMargin: 24
-        visible: pages.currentIndex < pages.count - 1
-        text: root.content.skipText
-        font: Theme.font(16, Font.Medium)
-        color: Theme.colors.highlightLinkColor
-        Accessible.role: Accessible.Button
-        Accessible.name: text
-        MouseArea {
-            anchors.fill: parent
-            anchors.margins: -12
-            onClicked: root.finished()
-        }
+        anchors.topMargin: 8 + 8
+        anchors.rightMargin: 16
+        text: root.content.buttonText(root.currentPage, root.pageCount)
+        font: Theme.font(15, Font.Bold)
+        color: Theme.colors.appTextColor
+        maximumLineCount: 1
+        onClicked: root.press()
     }
 
-    Column {
-        id: footer
+    // The page dots.
+    Row {
+        objectName: "walkthroughDots"
+        anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom
-        anchors.bottomMargin: 40
-        anchors.left: parent.left
-        anchors.right: parent.right
-        spacing: 28
-
-        Row {
-            anchors.horizontalCenter: parent.horizontalCenter
-            spacing: 8
-            Accessible.name: root.content.pageCountText(pages.currentIndex)
-            Repeater {
-                model: pages.count
-                Rectangle {
-                    required property int index
-                    width: index === pages.currentIndex ? 22 : 8
-                    height: 8
-                    radius: 4
-                    color: index === pages.currentIndex ? Theme.colors.highlightLinkColor : Theme.colors.searchbarBackground
-                    Behavior on width { NumberAnimation { duration: 150 } }
-                }
-            }
-        }
-        LargeRoundedButton {
-            objectName: pages.currentIndex < pages.count - 1 ? "walkthroughNext" : "walkthroughDone"
-            anchors.horizontalCenter: parent.horizontalCenter
-            width: parent.width - 64
-            text: pages.currentIndex < pages.count - 1 ? root.content.nextText : root.content.doneText
-            foregroundColor: "white"
-            foregroundColorDark: "#0D1014"
-            backgroundColor: Theme.colors.highlightLinkColor
-            backgroundColorDark: Theme.colors.highlightLinkColor
-            boarderColor: "transparent"
-            boarderColorDark: "transparent"
-            onClicked: {
-                if (pages.currentIndex < pages.count - 1)
-                    pages.incrementCurrentIndex();
-                else
-                    root.finished();
+        anchors.bottomMargin: 24
+        spacing: 8
+        Accessible.role: Accessible.Indicator
+        Accessible.name: root.content.pageCountText(root.currentPage)
+        Repeater {
+            model: root.pageCount
+            Rectangle {
+                required property int index
+                width: 10
+                height: 10
+                radius: 5
+                color: index === root.currentPage ? Theme.colors.appTextColor : "transparent"
+                border.width: 1.5
+                border.color: index === root.currentPage ? Theme.colors.appTextColor
+                                                         : Theme.colors.secondaryAppTextColor
             }
         }
     }

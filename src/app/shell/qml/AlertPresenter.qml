@@ -7,6 +7,9 @@ import Orvel.Kit
 
 // The app-wide alert: one dialog at a time over everything. Its texts are taken when it opens,
 // so they stay while it fades out. However the dialog closes, the queue hears of it.
+// Keyboard: Enter presses the default button (the first that is not a cancel button, else the
+// only one), Escape the cancel button where there is one, Tab moves between the buttons (with a
+// focus ring) and Space presses the focused one.
 Item {
     id: root
 
@@ -23,6 +26,18 @@ Item {
         property bool actionSheet: false
         property var titles: []
         property var roles: []
+        readonly property int defaultIndex: {
+            for (let i = 0; i < roles.length; ++i)
+                if (roles[i] !== AppHostingController.CancelRole)
+                    return i;
+            return roles.length > 0 ? 0 : -1;
+        }
+        readonly property int cancelIndex: roles.indexOf(AppHostingController.CancelRole)
+
+        function press(index) {
+            if (index >= 0 && dialog.opened)
+                root.hosting.buttonTapped(dialog.serial, index);
+        }
 
         parent: root
         modal: true
@@ -47,7 +62,12 @@ Item {
         }
 
         contentItem: ColumnLayout {
+            id: content
             spacing: 0
+            focus: true
+            Keys.onReturnPressed: dialog.press(dialog.defaultIndex)
+            Keys.onEnterPressed: dialog.press(dialog.defaultIndex)
+            Keys.onEscapePressed: dialog.press(dialog.cancelIndex)
 
             ColumnLayout {
                 Layout.fillWidth: true
@@ -92,8 +112,22 @@ Item {
                         objectName: "alertButton" + buttonRow.index
                         Layout.fillWidth: true
                         implicitHeight: 48
+                        activeFocusOnTab: true
                         Accessible.role: Accessible.Button
                         Accessible.name: buttonRow.modelData
+                        Keys.onSpacePressed: dialog.press(buttonRow.index)
+                        Keys.onReturnPressed: dialog.press(buttonRow.index)
+                        Keys.onEnterPressed: dialog.press(buttonRow.index)
+                        Rectangle {
+                            objectName: "focusRing"
+                            anchors.fill: parent
+                            anchors.margins: 3
+                            radius: 8
+                            color: "transparent"
+                            border.width: 2
+                            border.color: Theme.colors.highlightLinkColor
+                            visible: parent.activeFocus
+                        }
                         Rectangle {
                             anchors.fill: parent
                             color: Theme.dark ? "white" : "black"
@@ -135,6 +169,7 @@ Item {
                 dialog.roles = root.hosting.alertButtonRoles;
                 dialog.titles = root.hosting.alertButtonTitles;
                 dialog.open();
+                content.forceActiveFocus();
             } else if (dialog.opened) {
                 dialog.close();
             }

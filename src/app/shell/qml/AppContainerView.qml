@@ -45,7 +45,10 @@ Item {
     }
     Component {
         id: userOnboarding
-        UserOnboardingView { controller: root.container.userOnboarding }
+        UserOnboardingView {
+            controller: root.container.userOnboarding
+            signInPresented: root.container.showSignInSheet
+        }
     }
     Component {
         id: mapScreen
@@ -62,7 +65,7 @@ Item {
     Rectangle {
         id: signInBackdrop
         anchors.fill: parent
-        color: Theme.colors.appSystemBackground
+        color: "transparent" // the sheet dims the screen behind its own panel
         y: root.container.showSignInSheet ? 0 : root.height
         visible: root.container.showSignInSheet || slide.running
         Behavior on y {

@@ -3,20 +3,31 @@ import QtQuick.Window
 import Orvel
 import Orvel.Kit
 
-// The one window of the app: the root container, and over it the modal views and the alerts.
+// The one window of the app: the root container, and over it the modal views, the web sheet and
+// the alerts. It opens phone-sized (430 x 900, less on a small screen); the composition root moves
+// it to where it was last time. Ctrl+Q quits.
 Window {
     id: root
 
     required property AppContainer container
     required property AppHostingController hosting
 
-    width: 430
-    height: 900
-    minimumWidth: 360
-    minimumHeight: 640
+    // A headless run has no real screen to fit (its stand-in is 800 x 600): it keeps the full size.
+    readonly property bool _fitsScreen: Qt.platform.pluginName !== "offscreen" && Screen.desktopAvailableHeight > 0
+    width: _fitsScreen ? Math.min(430, Screen.desktopAvailableWidth) : 430
+    height: _fitsScreen ? Math.min(900, Screen.desktopAvailableHeight) : 900
+    minimumWidth: Math.min(360, width)
+    minimumHeight: Math.min(640, height)
     visible: true
-    title: "Orvel"
+    title: Theme.flavour === "zelvi" ? "Zelvi" : Theme.flavour === "pell" ? "Pell" : "Orvel"
     color: Theme.colors.appSystemBackground
+
+    Shortcut {
+        objectName: "quitShortcut"
+        sequences: [StandardKey.Quit, "Ctrl+Q"]
+        context: Qt.ApplicationShortcut
+        onActivated: Qt.quit()
+    }
 
     AppContainerView {
         anchors.fill: parent
@@ -25,6 +36,11 @@ Window {
     ModalHost {
         anchors.fill: parent
         hosting: root.hosting
+    }
+    WebSheetLayer {
+        objectName: "webSheetLayer"
+        anchors.fill: parent
+        store: WebSheetStore { objectName: "webSheetStore" }
     }
     AlertPresenter {
         anchors.fill: parent

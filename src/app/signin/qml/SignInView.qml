@@ -1,81 +1,120 @@
 import QtQuick
-import QtQuick.Layouts
 import Orvel
 import Orvel.Kit
 
-// The sign-in sheet. Its phone-number and code steps come with the sign-in screens; until then
-// it says what signing in is for and offers its way out.
+// The sign-in sheet over a dimmed screen: a phone-width panel with a grab bar that shows the step
+// the session calls for (mobile number, code, create account, or a bare wait while the sheet
+// closes). A click on the panel's background ends editing; Escape leaves the sheet as Cancel does
+// (on the create-account step it asks first).
 Item {
     id: root
     objectName: "signInSheet"
 
     required property SignInViewState viewState
 
+    // The host may keep this view and hand it the next sheet's state, or hide it: each showing
+    // counts as the sheet coming on screen.
+    function _appear() {
+        if (root.visible && root.viewState) {
+            root.viewState.sheetAppeared();
+            root.forceActiveFocus();
+        }
+    }
+    Component.onCompleted: _appear()
+    onViewStateChanged: _appear()
+    onVisibleChanged: {
+        if (root.visible)
+            _appear();
+        else if (root.viewState)
+            root.viewState.sheetDisappeared();
+    }
+    Component.onDestruction: if (root.viewState) root.viewState.sheetDisappeared()
+
+    Keys.onEscapePressed: event => {
+        if (root.viewState.step === SignInViewState.CreateAccount)
+            root.viewState.signUpViewState.cancel();
+        else
+            root.viewState.close();
+        event.accepted = true;
+    }
+
     Rectangle {
+        objectName: "signInBackdrop"
         anchors.fill: parent
-        color: Theme.colors.appSystemBackground
-    }
-    OrvelIcon {
-        anchors.horizontalCenter: parent.horizontalCenter
-        anchors.top: parent.top
-        anchors.topMargin: 8
-        name: "icnHandle_inactive"
-        width: 36
-        height: 5
-        fillMode: Image.Stretch
-    }
-    OrvelIcon {
-        objectName: "signInClose"
-        anchors.top: parent.top
-        anchors.right: parent.right
-        anchors.topMargin: 22
-        anchors.rightMargin: 22
-        name: "close_icon"
-        size: 18
-        tint: Theme.colors.appTextColor
-        Accessible.role: Accessible.Button
-        Accessible.name: root.viewState.closeText
+        color: Qt.rgba(0, 0, 0, Theme.dark ? 0.6 : 0.4)
         MouseArea {
             anchors.fill: parent
-            anchors.margins: -14
-            onClicked: root.viewState.close()
+            acceptedButtons: Qt.AllButtons
+            onWheel: wheel => wheel.accepted = true
         }
     }
-    ColumnLayout {
-        anchors.left: parent.left
-        anchors.right: parent.right
-        anchors.top: parent.top
-        anchors.topMargin: 96
-        anchors.leftMargin: 28
-        anchors.rightMargin: 28
-        spacing: 12
 
+    Rectangle {
+        id: panel
+        objectName: "signInPanel"
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
+        anchors.topMargin: Math.min(24, parent.height * 0.03)
+        width: Math.min(parent.width, 480)
+        radius: 12
+        color: Theme.colors.appSystemBackground
+
+        // Square the bottom corners: the sheet runs off the bottom edge.
         Rectangle {
-            Layout.preferredWidth: 64
-            Layout.preferredHeight: 64
-            radius: 20
-            color: Theme.colors.listViewBackground
-            OrvelIcon {
-                anchors.centerIn: parent
-                name: "icn-call"
-                size: 30
-                tint: Theme.colors.highlightLinkColor
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            height: parent.radius
+            color: parent.color
+        }
+        MouseArea {
+            anchors.fill: parent
+            onClicked: root.forceActiveFocus()
+        }
+        // The grab bar: a capsule, 36 by 5 points.
+        Rectangle {
+            objectName: "signInGrabBar"
+            anchors.horizontalCenter: parent.horizontalCenter
+            anchors.top: parent.top
+            anchors.topMargin: 6
+            width: 36
+            height: 5
+            radius: height / 2
+            color: Theme.colors.Dashboard_grabbarBgColor
+        }
+
+        Loader {
+            id: step
+            objectName: "signInStep"
+            anchors.fill: parent
+            anchors.topMargin: 12
+            anchors.bottomMargin: 12
+            sourceComponent: {
+                switch (root.viewState.step) {
+                case SignInViewState.VerificationCode: return codeStep;
+                case SignInViewState.CreateAccount: return signUpStep;
+                case SignInViewState.Loading: return loadingStep;
+                default: return phoneStep;
+                }
             }
         }
-        Text {
-            Layout.fillWidth: true
-            Layout.topMargin: 12
-            text: root.viewState.title
-            font: Theme.font(28, Font.Bold)
-            color: Theme.colors.appTextColor
-            wrapMode: Text.WordWrap
-        }
-        Text {
-            Layout.fillWidth: true
-            text: root.viewState.subtitle
-            font: Theme.font(16, Font.Normal)
-            color: Theme.colors.secondaryAppTextColor
-            wrapMode: Text.WordWrap
-        }
+    }
+
+    Component {
+        id: phoneStep
+        SignInPhoneView { viewState: root.viewState }
+    }
+    Component {
+        id: codeStep
+        SignInVerificationCodeView { viewState: root.viewState }
+    }
+    Component {
+        id: signUpStep
+        SignUpView { viewState: root.viewState.signUpViewState }
+    }
+    Component {
+        id: loadingStep
+        SignInLoadingView { title: "" }
     }
 }

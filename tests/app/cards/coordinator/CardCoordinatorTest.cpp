@@ -89,6 +89,30 @@ TEST(StopSelection, OpensTheStopCardOnTheNextTurnHidesTheDashboardTwoTurnsLaterA
     EXPECT_FALSE(w.store->fromToCoordinates.get()) << "the return to the home page resets the journey state";
 }
 
+TEST(StopSelection, RouteHereAsksForAJourneyToTheStopsPosition) {
+    CardWorld w;
+    w.start();
+    w.viewState->presentPointOfInterestDetailsCard.send(stopMarker("s1"));
+    w.turn();
+    ASSERT_EQ(w.backend.stopDetails.size(), 1u);
+    // The details answer holds the position in its feature only.
+    w.backend.stopDetails[0].respond(R"({"type":"FeatureCollection","features":[{"type":"Feature","id":"s1",
+        "geometry":{"type":"Point","coordinates":[144.9611,-37.8162]},
+        "properties":{"id":"s1","name":"City Centre","type":"train_station","property-identifier":"point_of_interest",
+                      "point-of-interest-details":{"address":"101 Inchley Street","disruptions":[],"routes":[]}}}]})");
+    w.turn();
+
+    w.actions->routeToSelectedStop();
+    w.turn();
+    const auto journey = w.cardStore->journeySearchStore.get();
+    ASSERT_TRUE(journey);
+    const auto to = journey->toDestination.get();
+    ASSERT_TRUE(to);
+    EXPECT_EQ(to->name(), QStringLiteral("City Centre"));
+    EXPECT_DOUBLE_EQ(to->geometry().latitude, -37.8162);
+    EXPECT_DOUBLE_EQ(to->geometry().longitude, 144.9611);
+}
+
 TEST(StopSelection, SeedsTheRouteFiltersOfAFavouriteStopAndNoneOtherwise) {
     CardWorld w;
     w.start();
@@ -491,6 +515,8 @@ TEST(SearchToTrip, ASecondSearchReusesItsStoreAndEndsTheRunningSearch) {
     const auto search = w.cardStore->searchDestinationStore.get();
     EXPECT_FALSE(search->mapCenterCoordinate()) << "no region yet";
     search->searchText = QStringLiteral("cafe");
+    EXPECT_TRUE(w.backend.searches.empty()) << "typing waits for a pause";
+    w.scheduler.advanceBy(std::chrono::milliseconds(500));
     ASSERT_EQ(w.backend.searches.size(), 1u);
     w.settle(regionAt(-37.8, 144.9, 14));
     w.viewState->presentSearchDestinationView.send();

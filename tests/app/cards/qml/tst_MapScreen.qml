@@ -84,6 +84,17 @@ TestCase {
                   "closed layers are removed");
     }
 
+    // Waits until `item` no longer moves in the window (a sheet sliding in).
+    function waitUntilStill(item) {
+        let last = NaN;
+        tryVerify(() => {
+            const y = item.mapToItem(null, 0, 0).y;
+            const still = y === last;
+            last = y;
+            return still;
+        }, 5000, "the item has come to rest");
+    }
+
     function makeScreenWith(actions) {
         const screen = createTemporaryObject(screenComponent, test, { actions: actions });
         verify(screen !== null);
@@ -378,6 +389,8 @@ TestCase {
         vs.isParkingTimePickerPresented = true;
         const pickerLayer = layerOf(screen, "timePickerLayer");
         const picker = pickerLayer.item;
+        // The sheet rises into place before it is clicked.
+        waitUntilStill(findChild(picker, "selection_1"));
         mouseClick(findChild(picker, "selection_1"));
         compare(picker.selection, 1);
         // Other state of the screen changes while the picker is open.
@@ -396,16 +409,22 @@ TestCase {
         const screen = makeScreen();
         const filter = map.filterParkingState;
         filter.isSortBy = 1; // price
+        // The dimmed backdrop cancels: the order stays.
         vs.showSortByParkingTimePickerPresented = true;
         let picker = layerOf(screen, "sortPickerLayer").item;
-        mouseClick(findChild(picker, "sort_parking_distance"));
-        mouseClick(findChild(picker, "cancelButton"));
+        mouseClick(findChild(picker, "sortPickerBackdrop"), 5, 5);
         compare(filter.isSortBy, 1);
         compare(vs.showSortByParkingTimePickerPresented, false);
+        // So does Escape.
+        vs.showSortByParkingTimePickerPresented = true;
+        screen.layers.forceActiveFocus();
+        keyClick(Qt.Key_Escape);
+        compare(filter.isSortBy, 1);
+        compare(vs.showSortByParkingTimePickerPresented, false);
+        // A row applies its order at once and closes the sheet.
         vs.showSortByParkingTimePickerPresented = true;
         picker = layerOf(screen, "sortPickerLayer").item;
         mouseClick(findChild(picker, "sort_parking_distance"));
-        mouseClick(findChild(picker, "applyButton"));
         compare(map.filterParkingState.isSortBy, 0);
         compare(vs.showSortByParkingTimePickerPresented, false);
     }

@@ -1,6 +1,7 @@
-#include "shell/ChatService.h"
+#include "app/common/ChatService.h"
 
 #include "app/common/DebugLog.h"
+#include "app/common/WebPages.h"
 
 namespace orvel {
 
@@ -31,6 +32,12 @@ void ChatService::hideWindow() {
 
 void ChatService::presentArticle(const QString& articleId) {
     m_calls.append(QStringLiteral("presentArticle ") + articleId);
+    const QUrl url = WebPages::helpArticleUrl(articleId);
+    if (url.isEmpty()) {
+        print(QStringLiteral("No help-centre article named \"") + articleId + QLatin1Char('"'));
+        return;
+    }
+    WebPages::present(WebPageRequest{std::nullopt, url});
 }
 
 void ChatService::resetForTesting() {

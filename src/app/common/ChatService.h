@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace orvel {
+
+// The in-app customer chat, as the app uses it: configured once with its credentials, told who
+// the traveller is, asked to hide its window or to show a help-centre article. This build has no
+// chat backend: every call is remembered, and the chat window never shows, so its will-show and
+// will-hide notifications are never posted by it. A help-centre article is a page of the backend,
+// shown in the app's web sheet.
+class ChatService {
+public:
+    static ChatService& sharedInstance();
+
+    // Posted on the default notification center when the chat window is about to show or hide.
+    static constexpr const char* windowWillShowNotification = "ChatWindowWillShowNotification";
+    static constexpr const char* windowWillHideNotification = "ChatWindowWillHideNotification";
+
+    void configure(const QString& apiKey, const QString& appId);
+    void registerUnidentifiedUser();
+    void registerIdentifiedUser(const QString& userId, const std::optional<QString>& email);
+    void hideWindow();
+    void presentArticle(const QString& articleId);
+
+    bool isConfigured() const { return m_configured; }
+    // Every call so far, in order ("configure", "registerUnidentifiedUser", "registerIdentifiedUser
+    // <id> <email>", "hideWindow", "presentArticle <id>"); no credentials.
+    const QStringList& calls() const { return m_calls; }
+    void resetForTesting();
+
+private:
+    bool m_configured = false;
+    QStringList m_calls;
+};
+
+} // namespace orvel

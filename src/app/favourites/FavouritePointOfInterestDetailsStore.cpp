@@ -1,0 +1,133 @@
+#include "FavouritePointOfInterestDetailsStore.h"
+
+#include "FavouriteManager.h"
+#include "app/backend/PointOfInterestDetailsDataSource.h"
+#include "app/common/DebugLog.h"
+#include "app/model/GeoJSONDecoder.h"
+#include "platform/reactive/WeakOwner.h"
+#include "stops/ScheduledDeparturesStore.h"
+
+#include <algorithm>
+
+namespace orvel {
+
+namespace {
+
+std::vector<QString> routeIds(const std::vector<Route>& routes) {
+    std::vector<QString> ids;
+    ids.reserve(routes.size());
+    for (const Route& route : routes)
+        ids.push_back(route.id);
+    return ids;
+}
+
+} // namespace
+
+FavouritePointOfInterestDetailsStore::FavouritePointOfInterestDetailsStore(
+    QString id, PointOfInterestDetailsDataSource& dataSource, std::vector<Route> routes,
+    FavouriteManager* manager, rx::Scheduler& scheduler, const DeparturesFactory& departures, QObject* parent)
+    : QObject(parent)
+    , pointOfInterestId(std::move(id))
+    , favouriteRoutes(std::move(routes))
+    , m_dataSource(&dataSource)
+    , m_manager(manager)
+    , m_scheduler(&scheduler) {
+    if (departures)
+        scheduledDeparturesStore = departures(pointOfInterestId, selectedRoutesFilters.publisher());
+    else
+        followFilterWithDepartures();
+    fetchDetails();
+}
+
+FavouritePointOfInterestDetailsStore::FavouritePointOfInterestDetailsStore(QString id, QObject* parent)
+    : QObject(parent)
+    , pointOfInterestId(std::move(id)) {
+    followFilterWithDepartures();
+}
+
+void FavouritePointOfInterestDetailsStore::followFilterWithDepartures() {
+    scheduledDeparturesStore =
+        std::make_shared<ScheduledDeparturesStore>(pointOfInterestId, std::vector<QString>{});
+    // The departures follow the route filter: every new filter narrows them.
+    std::weak_ptr<ScheduledDeparturesStore> target = scheduledDeparturesStore;
+    selectedRoutesFilters.publisher()
+        .sink([target](const std::vector<Route>& filters) {
+            if (auto store = target.lock())
+                store->filteredRouteIds = routeIds(filters);
+        })
+        .store(m_filterForwarding);
+}
+
+FavouritePointOfInterestDetailsStore::~FavouritePointOfInterestDetailsStore() {
+    fetchDetailsCancellable.cancel();
+    print(QStringLiteral("deinit PointOfInterestDetailsStore"));
+}
+
+std::vector<Route> FavouritePointOfInterestDetailsStore::chosenRoutes(const PointOfInterest& fetched,
+                                                                      const std::vector<Route>& saved) {
+    const std::vector<Route>& listed =
+        fetched.favouritedRoutes.empty() ? fetched.routes : fetched.favouritedRoutes;
+    const auto isSaved = [&](const QString& id) {
+        return std::any_of(saved.begin(), saved.end(), [&](const Route& route) { return route.id == id; });
+    };
+    std::vector<Route> chosen;
+    for (const Route& route : listed)
+        if (isSaved(route.id) &&
+            std::none_of(chosen.begin(), chosen.end(), [&](const Route& r) { return r.id == route.id; }))
+            chosen.push_back(route);
+    for (const Route& route : saved)
+        if (std::none_of(chosen.begin(), chosen.end(), [&](const Route& r) { return r.id == route.id; }))
+            chosen.push_back(route);
+    return chosen;
+}
+
+void FavouritePointOfInterestDetailsStore::fetchDetails() {
+    fetchDetailsCancellable.cancel();
+    presentErrorAlertPublisher.send(std::nullopt);
+    if (!m_dataSource || !m_scheduler)
+        return;
+    fetchDetailsCancellable =
+        m_dataSource->fetchPointOfInterestDetails(pointOfInterestId)
+            .receiveOn(*m_scheduler)
+            .sink(rx::weakly(
+                      this,
+                      [](FavouritePointOfInterestDetailsStore& self, const rx::Completion<AnyError>& end) {
+                          if (!end.failure || end.failure->isCancellation())
+                              return;
+                          print(QStringLiteral("Error : ") + end.failure->description());
+                          self.presentErrorAlertPublisher.send(*end.failure);
+                      }),
+                  rx::weakly(this, [](FavouritePointOfInterestDetailsStore& self, const QByteArray& body) {
+                      auto decoded = GeoJSONDecoder::decodePointOfInterest(body);
+                      if (!decoded.ok()) {
+                          const AnyError error(decoded.error());
+                          print(QStringLiteral("Error : ") + error.description());
+                          self.presentErrorAlertPublisher.send(error);
+                          return;
+                      }
+                      self.received(decoded.value().properties, decoded.value().geometry);
+                  }));
+}
+
+void FavouritePointOfInterestDetailsStore::received(const PointOfInterest& fetched,
+                                                    const Geometry& geometry) {
+    PointOfInterest stop = fetched;
+    stop.favouritedRoutes = chosenRoutes(fetched, favouriteRoutes);
+    stop.isFavourite = true;
+    if (m_manager) {
+        std::vector<PointOfInterest> stops = m_manager->favouritePOIItems.get();
+        const auto placeholder = std::find_if(stops.begin(), stops.end(),
+                                              [&](const PointOfInterest& s) { return s.id == fetched.id; });
+        // Only the placeholder made from the document is replaced: a stop with routes is already
+        // the fetched one or came from the stop card.
+        if (placeholder != stops.end() && placeholder->routes.empty()) {
+            *placeholder = stop;
+            m_manager->favouritePOIItems = std::move(stops);
+        }
+    }
+    pointOfInterest = stop;
+    locationSearchResult =
+        std::make_shared<const DestinationResult>(stop.id, geometry, stop.name, stop.address, QString());
+}
+
+} // namespace orvel

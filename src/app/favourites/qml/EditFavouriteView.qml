@@ -1,0 +1,418 @@
+import QtQuick
+import Orvel.Kit
+import Orvel.AppMap
+import Orvel.Cards
+import Orvel.Stops
+import Orvel.Favourites
+
+// The favourite card: a panel at the bottom of the map with the place's or stop's address, the
+// type chips and nickname (a place) or the route choice (a stop), and cancel or delete beside add
+// or edit; the map's overlay controls float above it and the back button sits top left. While the
+// favourites load, a shimmering placeholder stands in for the controls.
+Item {
+    id: root
+
+    required property EditFavouriteController controller
+    // The map's overlay controls float above the card when the map is given.
+    property MapStore mapStore: null
+
+    readonly property real contentWidth: width - 48
+    readonly property real placeholderHeight: Math.min(60, contentWidth * 48 / 343)
+
+    // Clicks on the free map area above the panel reach the map.
+    Connections {
+        target: root.controller
+        function onDismissKeyboardRequested() { panel.forceActiveFocus(); }
+    }
+
+    MapCardBackButton {
+        objectName: "editFavouriteBack"
+        y: 20
+        onClicked: root.controller.back()
+    }
+
+    Loader {
+        anchors.bottom: panel.top
+        anchors.bottomMargin: 16
+        width: parent.width
+        height: root.mapStore && root.mapStore.hasUserLocation ? 120 : 60
+        active: root.mapStore !== null
+        sourceComponent: MapOverlayControlsView { store: root.mapStore }
+    }
+
+    Item {
+        id: panel
+        objectName: "editFavouriteCard"
+        anchors.bottom: parent.bottom
+        width: parent.width
+        height: column.height
+        focus: true
+
+        CardShadow {
+            anchors.fill: parent
+            radius: 9
+            layers: 4
+            spread: 8
+            offsetY: -4
+            color: Qt.rgba(0, 0, 0, 0.07)
+        }
+        RoundedCornerRectangle {
+            anchors.fill: parent
+            color: Theme.colors.appSystemBackground
+            radius: 9
+            corners: topLeft | topRight
+        }
+        MouseArea { anchors.fill: parent; onClicked: panel.forceActiveFocus() }
+
+        Column {
+            id: column
+            width: parent.width
+
+            // Header.
+            Item {
+                width: parent.width
+                height: 56
+                Row {
+                    x: 16
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: 8
+                    OrvelIcon {
+                        anchors.verticalCenter: parent.verticalCenter
+                        name: "favourited_btn_ic"
+                        size: 16
+                    }
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: root.controller.title
+                        font: Theme.font(20, Font.DemiBold)
+                        color: Theme.colors.appTextColor
+                    }
+                }
+                CardCloseButton {
+                    objectName: "editFavouriteClose"
+                    anchors.right: parent.right
+                    anchors.rightMargin: 16
+                    anchors.verticalCenter: parent.verticalCenter
+                    onClicked: root.controller.close()
+                }
+            }
+
+            Column {
+                x: 24
+                width: root.contentWidth
+
+                Text {
+                    objectName: "editFavouriteAddress"
+                    leftPadding: 16
+                    width: parent.width
+                    text: root.controller.addressInfo
+                    maximumLineCount: 2
+                    wrapMode: Text.WordWrap
+                    elide: Text.ElideRight
+                    lineHeight: 1.25
+                    font: Theme.font(16, Font.Normal)
+                    color: Theme.colors.secondaryAppTextColor
+                }
+
+                // Loading: only the placeholder.
+                Item {
+                    visible: root.controller.isLoading
+                    width: parent.width
+                    height: visible ? root.placeholderHeight + 24 + 24 : 0
+                    ShimmerView {
+                        objectName: "editFavouriteLoading"
+                        y: 24
+                        width: root.placeholderHeight * 343 / 48
+                        height: root.placeholderHeight
+                        dimmedOpacity: 0.4
+                        content: Component {
+                            OrvelIcon {
+                                name: "Journey_Search_Loading"
+                                width: root.placeholderHeight * 343 / 48
+                                height: root.placeholderHeight
+                                fillMode: Image.Stretch
+                                tint: Theme.colors.grayTextColor
+                            }
+                        }
+                    }
+                }
+
+                // A place: type chips, and the nickname for "other".
+                Column {
+                    visible: !root.controller.isLoading && !root.controller.isPublicTransport
+                    width: parent.width
+                    topPadding: 32
+                    bottomPadding: 16
+                    spacing: 0
+                    Row {
+                        objectName: "favouriteTypeChips"
+                        spacing: 15
+                        Repeater {
+                            model: root.controller.typesOffered
+                            ChromeButton {
+                                id: typeChip
+                                required property var modelData
+                                objectName: "favouriteType_" + typeChip.modelData.type
+                                width: (root.contentWidth - 30) / 3
+                                height: 40
+                                accessibleName: typeChip.modelData.label
+                                onClicked: root.controller.chooseType(typeChip.modelData.type)
+                                Rectangle {
+                                    anchors.fill: parent
+                                    radius: height / 2
+                                    color: "transparent"
+                                    border.width: typeChip.modelData.chosen ? 1 : 0.5
+                                    border.color: typeChip.modelData.chosen ? Theme.colors.appTextColor
+                                                                            : Theme.colors.Favourite_favouritePillBorderColor
+                                }
+                                Row {
+                                    anchors.centerIn: parent
+                                    spacing: 9
+                                    OrvelIcon {
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        name: typeChip.modelData.icon
+                                        width: 18
+                                        height: 24
+                                        tint: Theme.colors.appTextColor
+                                    }
+                                    Text {
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        text: typeChip.modelData.label
+                                        font: Theme.font(15, Font.DemiBold)
+                                        color: Theme.colors.appTextColor
+                                        elide: Text.ElideRight
+                                        width: Math.min(implicitWidth, typeChip.width - 18 - 9 - 16)
+                                    }
+                                }
+                            }
+                        }
+                    }
+                }
+                Column {
+                    objectName: "nicknameBlock"
+                    visible: !root.controller.isLoading && !root.controller.isPublicTransport
+                             && root.controller.favType === "other"
+                    width: parent.width
+                    bottomPadding: 32
+                    Text {
+                        leftPadding: 3
+                        bottomPadding: 8
+                        text: MapChrome.text("nickname")
+                        font: Theme.font(14, Font.Normal)
+                        color: Theme.colors.Favourite_nickname
+                    }
+                    Rectangle {
+                        width: parent.width
+                        height: 40
+                        radius: 3
+                        color: "transparent"
+                        border.width: 1
+                        border.color: field.activeFocus ? Theme.colors.highlightLinkColor
+                                                        : Theme.colors.Favourite_lineSeparateColor
+                        OrvelTextField {
+                            id: field
+                            objectName: "nicknameField"
+                            x: 19
+                            width: parent.width - 19 - 40
+                            height: 40
+                            font: Theme.font(16, Font.Normal)
+                            placeholderText: MapChrome.text("nickname_placeholder")
+                            text: root.controller.nickname ? root.controller.nickname.text : ""
+                            onTextEdited: root.controller.nickname.text = text
+                            onActiveFocusChanged: root.controller.nicknameTouched()
+                        }
+                        ChromeButton {
+                            objectName: "nicknameClear"
+                            anchors.right: parent.right
+                            width: 40
+                            height: 40
+                            accessibleName: MapChrome.text("shared_close")
+                            onClicked: root.controller.clearNickname()
+                            OrvelIcon {
+                                anchors.centerIn: parent
+                                name: "xmark.circle.fill"
+                                size: 20
+                                tint: Theme.colors.Favourite_unFavoritedColor
+                            }
+                        }
+                    }
+                }
+
+                // A stop: its routes.
+                Column {
+                    visible: !root.controller.isLoading && root.controller.isPublicTransport
+                    width: parent.width
+                    Text {
+                        topPadding: 24
+                        width: parent.width
+                        text: MapChrome.text("select_lines_str")
+                        font: Theme.font(14, Font.Normal)
+                        color: Theme.colors.secondaryAppTextColor
+                        opacity: 0.6
+                    }
+                    Flickable {
+                        objectName: "favouriteRouteChoice"
+                        visible: root.controller.hasStop
+                        y: 12
+                        width: parent.width
+                        height: visible ? 44 + 12 : 0
+                        contentWidth: routeRow.width
+                        flickableDirection: Flickable.HorizontalFlick
+                        boundsBehavior: Flickable.StopAtBounds
+                        clip: true
+                        Row {
+                            id: routeRow
+                            y: 12
+                            spacing: 8
+                            ChromeButton {
+                                objectName: "favouriteAllLines"
+                                width: allLines.implicitWidth
+                                height: allLines.implicitHeight
+                                accessibleName: allLines.name
+                                onClicked: root.controller.chooseAllLines()
+                                RouteCapsule {
+                                    id: allLines
+                                    name: MapChrome.text("all_lines")
+                                    color: Theme.colors.appTextColor
+                                    isFilled: root.controller.allLines
+                                    font: Theme.font(15, Font.Bold)
+                                    padding: Qt.size(8, 6)
+                                }
+                            }
+                            Repeater {
+                                model: root.controller.routes
+                                ChromeButton {
+                                    id: routeChip
+                                    required property var modelData
+                                    objectName: "favouriteRoute_" + routeChip.modelData.name
+                                    width: capsule.implicitWidth
+                                    height: capsule.implicitHeight
+                                    accessibleName: routeChip.modelData.name
+                                    onClicked: root.controller.toggleRoute(routeChip.modelData.id)
+                                    RouteCapsule {
+                                        id: capsule
+                                        name: routeChip.modelData.name
+                                        color: routeChip.modelData.hexColor !== "" ? routeChip.modelData.hexColor
+                                                                                  : Theme.colors.appTextColor
+                                        isNightService: routeChip.modelData.nightService
+                                        isFilled: routeChip.modelData.selected
+                                        isForFavouriteSelection: true
+                                        font: Theme.font(15, Font.Bold)
+                                        padding: Qt.size(8, 6)
+                                    }
+                                }
+                            }
+                        }
+                    }
+                    Text {
+                        topPadding: 20
+                        bottomPadding: 20
+                        width: parent.width
+                        text: MapChrome.text("pt_selecting_instructions")
+                        wrapMode: Text.WordWrap
+                        font: Theme.font(12, Font.Normal)
+                        color: Theme.colors.appTextColor
+                        opacity: 0.5
+                    }
+                }
+
+                // The favourites could not be read: nothing is saved until they are.
+                Item {
+                    objectName: "editFavouriteRefusal"
+                    visible: root.controller.refusal !== ""
+                    width: parent.width
+                    height: visible ? 44 : 0
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: parent.width - retryRefusal.width
+                        text: MapChrome.text("error_generic_message")
+                        wrapMode: Text.WordWrap
+                        font: Theme.font(13, Font.Normal)
+                        color: Theme.colors.appTextColor
+                    }
+                    ChromeButton {
+                        id: retryRefusal
+                        objectName: "editFavouriteRetry"
+                        anchors.right: parent.right
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: retryLabel.implicitWidth + 24
+                        height: 32
+                        accessibleName: retryLabel.text
+                        onClicked: root.controller.retryLoading()
+                        Text {
+                            id: retryLabel
+                            anchors.centerIn: parent
+                            text: MapChrome.text("shared_retry").toUpperCase()
+                            font: Theme.font(13, Font.DemiBold)
+                            color: Theme.colors.highlightLinkColor
+                        }
+                    }
+                }
+
+                // Buttons.
+                Column {
+                    visible: !root.controller.isLoading
+                    width: parent.width
+                    Rectangle {
+                        x: -24
+                        width: root.width
+                        height: 1
+                        color: Theme.colors.Favourite_lineSeparateColor
+                    }
+                    Row {
+                        topPadding: 25
+                        bottomPadding: 25
+                        spacing: 8
+                        ChromeButton {
+                            id: leftButton
+                            objectName: "editFavouriteDelete"
+                            width: leftLabel.implicitWidth + 30
+                            height: 44
+                            radius: 22
+                            accessibleName: leftLabel.text
+                            onClicked: root.controller.deleteDraftFavoutite()
+                            Rectangle {
+                                anchors.fill: parent
+                                radius: 22
+                                color: "transparent"
+                                border.width: 1
+                                border.color: Theme.colors.Favourite_deleteFavouriteBtnColor
+                            }
+                            Text {
+                                id: leftLabel
+                                anchors.centerIn: parent
+                                text: (root.controller.isEdited ? MapChrome.text("delete_favourite_btn")
+                                                                : MapChrome.text("shared_cancel")).toUpperCase()
+                                font: Theme.font(15, Font.DemiBold)
+                                color: Theme.colors.Favourite_deleteFavouriteBtnColor
+                            }
+                        }
+                        ChromeButton {
+                            objectName: "editFavouriteSave"
+                            width: root.contentWidth - leftButton.width - 8
+                            height: 44
+                            radius: 22
+                            enabled: root.controller.canSave
+                            opacity: enabled ? 1 : 0.6
+                            accessibleName: saveLabel.text
+                            onClicked: root.controller.handleAddFavouriteItem()
+                            Rectangle {
+                                anchors.fill: parent
+                                radius: 22
+                                color: Theme.colors.appTextColor
+                            }
+                            Text {
+                                id: saveLabel
+                                anchors.centerIn: parent
+                                text: (root.controller.isEdited ? MapChrome.text("edit_favourites_btn")
+                                                                : MapChrome.text("add_to_favourites_btn")).toUpperCase()
+                                font: Theme.font(15, Font.DemiBold)
+                                color: Theme.colors.whiteTextColor
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,76 @@
+#include "guidance/OrvelSpeech.h"
+
+#include "app/common/DebugLog.h"
+
+namespace orvel {
+
+OrvelSpeech::OrvelSpeech(std::shared_ptr<speech::SpeechSynthesizer> speaker)
+    : m_speaker(std::move(speaker)) {
+    m_speaker->setDelegate(this);
+    if (const auto error = m_speaker->setAudioActive(true))
+        print(QStringLiteral("SPEECH TO TEXT ERROR: ") + *error);
+}
+
+OrvelSpeech::~OrvelSpeech() {
+    if (m_speaker->delegate() == this)
+        m_speaker->setDelegate(nullptr);
+}
+
+void OrvelSpeech::textToSpeech(const QString& text, bool isSpeechImmediately, bool isCanSkip) {
+    if (!isPlaySoundOpen)
+        return;
+    if (const auto error = m_speaker->setAudioActive(true))
+        print(QStringLiteral("SPEECH TO TEXT ERROR: ") + *error);
+    if (isCanSkip && !m_queue.isEmpty())
+        return;
+    if (isSpeechImmediately) {
+        m_speaker->stopSpeaking();
+        m_queue.clear();
+    }
+    if (!m_queue.isEmpty()) {
+        m_queue.append(text);
+        return;
+    }
+    m_queue.append(text);
+    speakFirst();
+}
+
+void OrvelSpeech::speakFirst() {
+    m_speaker->speak(speech::Utterance{m_queue.first(), kLanguage, kRate});
+}
+
+void OrvelSpeech::stopSound() {
+    m_speaker->stopSpeaking();
+    m_queue.clear();
+}
+
+void OrvelSpeech::pauseSound() {
+    m_speaker->pauseSpeaking();
+}
+
+void OrvelSpeech::resumeSound() {
+    m_speaker->continueSpeaking();
+}
+
+void OrvelSpeech::setPlaySoundOpen(bool open) {
+    isPlaySoundOpen = open;
+    stopSound();
+}
+
+void OrvelSpeech::speechSynthesizerDidFinish(speech::SpeechSynthesizer&, const speech::Utterance&) {
+    if (!m_queue.isEmpty()) {
+        m_queue.removeFirst();
+        if (!m_queue.isEmpty()) {
+            speakFirst();
+            return;
+        }
+    }
+    if (!m_speaker->isSpeaking())
+        m_speaker->setAudioActive(false);
+}
+
+void OrvelSpeech::speechSynthesizerDidCancel(speech::SpeechSynthesizer&, const speech::Utterance&) {
+    m_queue.clear();
+}
+
+} // namespace orvel

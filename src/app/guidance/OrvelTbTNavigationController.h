@@ -1,0 +1,129 @@
+#pragma once
+
+#include "app/common/Coordinate.h"
+#include "app/model/Direction.h"
+#include "app/model/PointAnnotations.h"
+#include "platform/reactive/AnyCancellable.h"
+#include "platform/reactive/PassthroughSubject.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace orvel {
+
+class GuidanceMapSurface;
+class TurnByTurnNavigationStore;
+
+// Where the app is: guidance takes positions from the map while active, from its own location
+// feed otherwise, and moves no camera then.
+enum class GuidanceAppState { active, inactive, background };
+
+// A point snapped onto a route segment and the traveller's distance to it (metres).
+struct SnappedPoint {
+    Coordinate point;
+    double distance = 0;
+};
+
+// Drives one guided trip from positions: it keeps only moves of at least
+// "gpsUpdateDistanceMeters", turns them into a heading, follows the steps, speaks the
+// announcements, detects arrival and leaving the route, keeps the travelled trace and draws the
+// route, the trace and its own position marker on the guidance map.
+//
+// Sound behaviour where the plain rules would fail:
+// - a step counts as passed only once the traveller came within the reroute distance of its point;
+// - once every step is behind (the traveller passed the last step point without coming within
+//   the arrival distance), the last step stays current and the arrival test keeps running;
+// - the step recount after a reroute is kept: the current step index becomes the recounted one;
+// - the travelled trace examines every segment of the route line, the last one included;
+// - a position snapped onto a segment end is matched to that end, at its real distance.
+// Main thread.
+class OrvelTbTNavigationController : public QObject {
+    Q_OBJECT
+
+public:
+    OrvelTbTNavigationController(TurnByTurnNavigationStore* store, GuidanceMapSurface& map,
+                                 const rx::PassthroughSubject<bool>* showArrivedView = nullptr,
+                                 QObject* parent = nullptr);
+    ~OrvelTbTNavigationController() override;
+
+    // ---- positions --------------------------------------------------------------------------
+    // A position from the map's feed (the app in the foreground).
+    void locationUpdate(const Coordinate& newLocation);
+    // A position from the controller's own feed: used only while the app is not active.
+    void backgroundLocationUpdate(const std::optional<Coordinate>& latest);
+    void setAppState(GuidanceAppState state) { m_appState = state; }
+    GuidanceAppState appState() const { return m_appState; }
+    // Back in the foreground: one heading update and one trace draw from the latest position of
+    // the controller's own feed, or the arrival sequence again when the trip is over.
+    void returnToForeground(const std::optional<Coordinate>& latest);
+
+    // ---- map --------------------------------------------------------------------------------
+    // Every map load: lines, destination, trace start, arrival test, the position marker.
+    void mapLoaded();
+    void addPolylineRoutes(const std::vector<PolylineRoute>& routes);
+    void markRouteAsInvalid();
+    // The traveller started a gesture on the map: stop following.
+    void userGestureBegan() { trackingUserLocation(false); }
+    // The locate button: back to following the traveller.
+    void reposition(const Coordinate& user);
+    // After every camera change: whether the map points north (bearing at most 1 degree).
+    void cameraChanged();
+    // The host applies a replaced journey (the store's `isReroute` turned true).
+    void applyReroute();
+    bool isTracking() const { return m_isTracking; }
+
+    // ---- the per-position pass and its parts (public for tests) -----------------------------
+    double updateHeadingVer2(const Coordinate& newLocation, const Coordinate& oldLocation);
+    void updateDirectionViewBaseOn(const Coordinate& position);
+    int updatePassedCountAfterReroutingIfNeeded(const std::vector<Direction>& directions,
+                                                const Coordinate& position, int currentPassedCount);
+    void updateRemainTime(const Coordinate& position, const std::vector<Direction>& directions,
+                          int passedPoint);
+    void updateRemainDistance();
+    bool showArrivedViewWarningIfReachDestination(const std::optional<Coordinate>& position);
+    void showArrivedViewWarning();
+    bool shouldRerouteOrWrongDirectionWarning(const Coordinate& position, const Direction& upcoming,
+                                              const Direction* previous);
+    void announceEnterStepPointRangeIfNeeded(double distanceToSP, const Direction& direction);
+    void announceLeaveStepPointRangeIfNeeded(double distanceToSP, double distanceBetweenSP,
+                                             const Direction& direction);
+    void updatePassedOutPolyline(const Coordinate& position);
+
+    static SnappedPoint snapToRoad(const Coordinate& position, const Coordinate& a, const Coordinate& b);
+    static bool isWrongDirection(const Coordinate& user, const Direction* direction,
+                                 const Direction* nextDirection);
+    static QString roundUpAnnoumentDistance(double meters);
+    static double distance(const Coordinate& a, const Coordinate& b);
+    static double distance(const Coordinate& a, const Direction& step);
+
+    bool isNeedReadEnterStepRangeDirection = true;
+    bool isNeedReadLeaveStepRangeDirection = true;
+    std::optional<Coordinate> lastLocation;
+
+    static inline const QString kTraceId = QStringLiteral("traveled-route");
+    static inline const QString kMarkerId = QStringLiteral("current-location-custom");
+    static inline const QString kMarkerImage = QStringLiteral("tbt_user_location");
+    static inline const QString kPuckId = QStringLiteral("puck");
+
+private:
+    void drawPassedOutPolyline(const Coordinate& position);
+    void trackingUserLocation(bool tracking);
+    void updateMarker(const Coordinate& position, double heading);
+    void speakFirstInstruction();
+    bool isPublicTransportTrip() const;
+    void raiseReroute();
+
+    QPointer<TurnByTurnNavigationStore> m_store;
+    GuidanceMapSurface& m_map;
+    const rx::PassthroughSubject<bool>* m_showArrivedView;
+    GuidanceAppState m_appState = GuidanceAppState::active;
+    bool m_isTracking = true;
+    bool m_consuming = true;
+    rx::AnyCancellable m_followEase;
+};
+
+} // namespace orvel

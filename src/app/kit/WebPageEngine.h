@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QObject>
+#include <QtQml/qqmlregistration.h>
+
+namespace orvel::kit {
+
+// Whether the web sheet can show pages itself. Pages are drawn by the browser engine, which must
+// be set up before the application object exists and needs a real window system with OpenGL:
+// where it cannot start (a headless run, or the engine was never set up) the sheet says so and
+// offers the desktop's browser instead.
+class WebPageEngine : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(bool available READ isAvailable CONSTANT)
+
+public:
+    explicit WebPageEngine(QObject* parent = nullptr);
+
+    // Call in main() before the QGuiApplication is made.
+    static void initializeBeforeApplication();
+    // Set up, and the window system can draw pages (not "offscreen" or "minimal"), and not turned
+    // off by ORVEL_WEB_PAGES=browser.
+    static bool isAvailable();
+};
+
+} // namespace orvel::kit

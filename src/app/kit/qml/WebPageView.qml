@@ -1,0 +1,72 @@
+import QtQuick
+import QtWebEngine
+import Orvel.Kit
+
+// The page itself, drawn by the browser engine. Made once per shown sheet: it reads the state's
+// settings once, attaches to the state (installing reload and back), loads the first page with a
+// 60 second limit, reports loading and history back to the state, asks the state's navigation
+// policy before every navigation, and loads a request for a new window in this same view.
+Item {
+    id: root
+
+    required property WebViewState viewState
+    readonly property alias page: view
+
+    WebEngineView {
+        id: view
+        objectName: "webPage"
+        anchors.fill: parent
+
+        onNavigationRequested: (request) => {
+            if (root.viewState.acceptsPageNavigation(request.url, request.navigationType))
+                request.accept();
+            else
+                request.reject();
+        }
+        onNewWindowRequested: (request) => { view.url = request.requestedUrl; }
+        // The engine updates its history just after it reports a finished load.
+        onCanGoBackChanged: root.viewState.pageHistoryChanged(view.canGoBack)
+        onLoadingChanged: (info) => {
+            if (info.status === WebEngineLoadingInfo.LoadStartedStatus) {
+                root.viewState.didStartProvisionalNavigation();
+                firstLoadLimit.restart();
+            } else {
+                firstLoadLimit.stop();
+                if (info.status === WebEngineLoadingInfo.LoadSucceededStatus)
+                    root.viewState.didFinishNavigation(view.canGoBack);
+                else
+                    root.viewState.didFailNavigation(view.canGoBack);
+            }
+        }
+        // The app's own sample backend runs on this machine with a certificate made at build
+        // time; its pages are trusted on the loopback address only. Every other certificate
+        // fault fails the load.
+        onCertificateError: (error) => {
+            if (root.viewState.isLoopbackBackendPage(error.url))
+                error.acceptCertificate();
+            else
+                error.rejectCertificate();
+        }
+    }
+
+    // A page that takes longer than 60 seconds to load is stopped; the load then counts as failed.
+    Timer {
+        id: firstLoadLimit
+        interval: 60000
+        onTriggered: view.stop()
+    }
+
+    Connections {
+        target: root.viewState
+        function onReloadRequested() { view.reload(); }
+        function onGoBackRequested() { if (view.canGoBack) view.goBack(); }
+    }
+
+    Component.onCompleted: {
+        // Settings are frozen from here on: later changes never reach this page.
+        view.settings.javascriptEnabled = root.viewState.javaScriptEnabled;
+        view.settings.javascriptCanOpenWindows = root.viewState.javaScriptCanOpenWindowsAutomatically;
+        if (root.viewState.attachPage())
+            view.url = root.viewState.url;
+    }
+}

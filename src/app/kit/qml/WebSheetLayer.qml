@@ -1,0 +1,58 @@
+import QtQuick
+import Orvel.Kit
+
+// The window's web sheet over everything else: the page of `store`'s item on a sheet of phone
+// width (at most 480 px) rising from the bottom over a dimmed app. Each presentation gets a fresh
+// page state (JavaScript on, no script-opened windows, open navigation). The close button,
+// Escape or a click on the dimmed app close it.
+Item {
+    id: root
+
+    required property WebSheetStore store
+
+    visible: store.isPresented
+
+    Rectangle {
+        objectName: "webSheetScrim"
+        anchors.fill: parent
+        color: Theme.colors.modalBackground
+        MouseArea { anchors.fill: parent; onClicked: root.store.close() }
+    }
+
+    Loader {
+        id: sheet
+        objectName: "webSheet"
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: -12 // the lower rounded corners sit under the window's edge
+        width: Math.min(parent.width, 480)
+        height: parent.height - 36
+        focus: true
+        sourceComponent: root.store.isPresented ? sheetComponent : null
+        // A new page for each presentation, even of the same kind of page.
+        property int presentation: root.store.presentation
+        onPresentationChanged: {
+            if (!root.store.isPresented)
+                return;
+            sourceComponent = null;
+            sourceComponent = sheetComponent;
+        }
+        onLoaded: item.forceActiveFocus()
+    }
+
+    Component {
+        id: sheetComponent
+        WebView {
+            objectName: "webView"
+            title: root.store.title
+            viewState: WebViewState {
+                url: root.store.url
+                javaScriptEnabled: true
+                javaScriptCanOpenWindowsAutomatically: false
+                canNavigate: true
+            }
+            onAppeared: root.store.contentAppeared()
+            onCloseRequested: root.store.close()
+        }
+    }
+}

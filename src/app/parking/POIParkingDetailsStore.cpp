@@ -1,0 +1,133 @@
+#include "POIParkingDetailsStore.h"
+
+#include "ParkingTimeStore.h"
+#include "app/backend/APIError.h"
+#include "app/backend/POIParkingDetailsDataSource.h"
+#include "app/common/DebugLog.h"
+#include "app/common/UserLocationDataSource.h"
+#include "app/model/POIParkingAnnotation.h"
+#include "platform/foundation/Result.h"
+#include "platform/json/Document.h"
+#include "platform/reactive/AnyPublisher.h"
+#include "platform/reactive/WeakOwner.h"
+
+namespace orvel {
+
+namespace {
+
+// The body as a parking record: not JSON is the parser's error, JSON that is not an object is
+// bad data, an object that is not a record is the decoder's error.
+Result<POIParking, AnyError> decodeDetails(const QByteArray& body) {
+    auto document = json::Document::parse(body);
+    if (!document.ok())
+        return Result<POIParking, AnyError>::failure(AnyError(document.error()));
+    if (!document.value().root().isObject())
+        return Result<POIParking, AnyError>::failure(AnyError(APIError::badData()));
+    auto decoded = decodePOIParking(document.value().root());
+    if (!decoded.ok())
+        return Result<POIParking, AnyError>::failure(AnyError(decoded.error()));
+    return Result<POIParking, AnyError>::success(decoded.value());
+}
+
+} // namespace
+
+POIParkingDetailsStore::POIParkingDetailsStore(
+    QString id, POIParkingType type, QString url, ParkingTimeStore& parkingTimeStore,
+    POIParkingDetailsDataSource& dataSource, const UserLocationDataSource& usersLocationDataSource,
+    rx::Scheduler& scheduler, std::shared_ptr<const LocationSearchResult> searchResult, QObject* parent)
+    : QObject(parent)
+    , pointOfInterestId(std::move(id))
+    , parkingType(type)
+    , detailUrl(std::move(url))
+    , selectedSearchResult(std::move(searchResult))
+    , m_parkingTimeStore(parkingTimeStore)
+    , m_dataSource(dataSource)
+    , m_usersLocationDataSource(usersLocationDataSource)
+    , m_scheduler(scheduler) {
+    parking.setNotify([this] { Q_EMIT parkingChanged(); });
+    error.setNotify([this] { Q_EMIT errorChanged(); });
+    isLoadingProperty.setNotify([this] { Q_EMIT isLoadingChanged(); });
+    fetchDetails();
+}
+
+POIParkingDetailsStore::~POIParkingDetailsStore() {
+    fetchDetailsCancellable.cancel();
+    print(QStringLiteral("deinit POIParkingDetailsStore"));
+}
+
+QString POIParkingDetailsStore::backendId(const QString& id, POIParkingType type) {
+    const QString prefix = toRaw(type) + QLatin1Char('_');
+    return id.startsWith(prefix) ? id.mid(prefix.size()) : id;
+}
+
+bool POIParkingDetailsStore::isNotConnectedError() const {
+    const auto& failure = error.get();
+    return failure && failure->urlError() &&
+           failure->urlError()->kind == net::UrlError::Kind::notConnectedToInternet;
+}
+
+void POIParkingDetailsStore::fetchDetails() {
+    error = std::nullopt;
+    fetchDetailsCancellable.cancel();
+    presentErrorAlertPublisher.send(std::nullopt);
+    const QString start = parkingRequestTimeText(m_parkingTimeStore.startDate.get());
+    const QString end = parkingRequestTimeText(m_parkingTimeStore.endDate.get());
+    std::optional<double> latitude;
+    std::optional<double> longitude;
+    if (selectedSearchResult) {
+        latitude = selectedSearchResult->geometry().latitude;
+        longitude = selectedSearchResult->geometry().longitude;
+    } else if (const auto& user = m_usersLocationDataSource.usersLocation().value()) {
+        latitude = user->latitude;
+        longitude = user->longitude;
+    }
+    isLoadingProperty = true;
+    fetchDetailsCancellable =
+        m_dataSource
+            .fetchPOIParkingDetails(backendId(pointOfInterestId, parkingType), toRaw(parkingType), start, end,
+                                    latitude, longitude)
+            .receiveOn(m_scheduler)
+            .sink(rx::weakly(this,
+                             [](POIParkingDetailsStore& self, const rx::Completion<AnyError>& completion) {
+                                 self.isLoadingProperty = false;
+                                 // A cancelled request is not an error worth showing.
+                                 if (completion.failure && !completion.failure->isCancellation()) {
+                                     print(QStringLiteral("Error : ") + completion.failure->description());
+                                     self.error = *completion.failure;
+                                     self.presentErrorAlertPublisher.send(*completion.failure);
+                                 }
+                             }),
+                  rx::weakly(this, [](POIParkingDetailsStore& self, const QByteArray& body) {
+                      auto decoded = decodeDetails(body);
+                      if (decoded.ok()) {
+                          self.parking = decoded.value();
+                          return;
+                      }
+                      print(QStringLiteral("Error : ") + decoded.error().description());
+                      self.error = decoded.error();
+                      self.presentErrorAlertPublisher.send(decoded.error());
+                  }));
+}
+
+void POIParkingDetailsStore::updateParking(const POIParkingAnnotation& searchPoi) {
+    if (searchPoi.type == POIParkingType::on_street)
+        return;
+    // Three separate changes, each announced; a figure the marker does not know keeps ours.
+    if (parking.get() && searchPoi.cost >= 0) {
+        POIParking updated = *parking.get();
+        updated.cost = searchPoi.cost;
+        parking = std::move(updated);
+    }
+    if (parking.get() && searchPoi.numOfBays >= 0) {
+        POIParking updated = *parking.get();
+        updated.numOfBays = searchPoi.numOfBays;
+        parking = std::move(updated);
+    }
+    if (parking.get() && searchPoi.freeBays >= 0) {
+        POIParking updated = *parking.get();
+        updated.freeBays = searchPoi.freeBays;
+        parking = std::move(updated);
+    }
+}
+
+} // namespace orvel

@@ -1,0 +1,123 @@
+import QtQuick
+import Orvel.Kit
+import Orvel.AppMap
+import Orvel.Parking
+
+// A horizontal slider that moves in fixed steps between two bounds: a track, a fill up to the
+// value and a thumb that follows the pointer. Drag the thumb, or focus it with Tab and use the
+// Left/Right (or Up/Down) keys or the wheel to step. The arithmetic lives in CustomSliderState.
+FocusScope {
+    id: root
+
+    property real value: 0
+    property real from: 0
+    property real to: 1
+    property real stepSize: 0.1
+    // The box the thumb is laid out in and travels by.
+    property size thumbSize: Qt.size(24, 24)
+    property color trackColor: Qt.rgba(0.9, 0.9, 0.9, 1)
+    property color fillColor: Theme.colors.blue
+    property real trackHeight: 5
+    property string thumbSource: ""
+    property string accessibleName: ""
+
+    // The traveller moved the value.
+    signal moved(real value)
+
+    implicitHeight: Math.max(trackHeight, thumbSize.height)
+    activeFocusOnTab: true
+    Accessible.role: Accessible.Slider
+    Accessible.name: root.accessibleName
+
+    onValueChanged: state.value = root.value
+
+    CustomSliderState {
+        id: state
+        lower: root.from
+        upper: root.to
+        step: root.stepSize
+        thumbWidth: root.thumbSize.width
+        Component.onCompleted: value = root.value
+        onMoved: v => root.moved(v)
+    }
+
+    Keys.onRightPressed: state.stepBy(1)
+    Keys.onUpPressed: state.stepBy(1)
+    Keys.onLeftPressed: state.stepBy(-1)
+    Keys.onDownPressed: state.stepBy(-1)
+
+    WheelHandler {
+        acceptedDevices: PointerDevice.Mouse | PointerDevice.TouchPad
+        onWheel: event => state.stepBy(event.angleDelta.y > 0 ? 1 : -1)
+    }
+
+    Rectangle {
+        id: track
+        objectName: "sliderTrack"
+        anchors.verticalCenter: parent.verticalCenter
+        width: root.width
+        height: root.trackHeight
+        radius: height / 2
+        color: root.trackColor
+        onWidthChanged: state.measureTrack(width)
+        Component.onCompleted: state.measureTrack(width)
+    }
+    Rectangle {
+        objectName: "sliderFill"
+        anchors.verticalCenter: parent.verticalCenter
+        width: state.fillWidth
+        height: root.trackHeight
+        radius: height / 2
+        color: root.fillColor
+    }
+    Item {
+        id: thumb
+        objectName: "sliderThumb"
+        x: state.xOffset
+        anchors.verticalCenter: parent.verticalCenter
+        width: root.thumbSize.width
+        height: root.thumbSize.height
+
+        // A soft shadow drawn as translucent rings (no layer effects headless).
+        Repeater {
+            model: 3
+            Rectangle {
+                required property int index
+                anchors.centerIn: parent
+                width: parent.width + 4 + index * 4
+                height: width
+                radius: width / 2
+                color: Qt.rgba(0, 0, 0, 0.06)
+            }
+        }
+        Image {
+            anchors.centerIn: parent
+            width: 32
+            height: 32
+            source: root.thumbSource
+            sourceSize: Qt.size(64, 64)
+            visible: root.thumbSource !== ""
+        }
+        Rectangle {
+            anchors.fill: parent
+            radius: width / 2
+            color: "white"
+            border.color: Qt.rgba(0, 0, 0, 0.2)
+            visible: root.thumbSource === ""
+        }
+        DragHandler {
+            id: drag
+            target: null
+            dragThreshold: 0
+            xAxis.enabled: true
+            yAxis.enabled: false
+            onActiveChanged: if (active) { root.forceActiveFocus(); state.dragChanged(0); }
+            onTranslationChanged: if (active) state.dragChanged(translation.x)
+        }
+    }
+    FocusRing {
+        anchors.fill: thumb
+        radius: thumb.width / 2
+        visible: root.activeFocus
+    }
+}

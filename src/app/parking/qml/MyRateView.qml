@@ -1,0 +1,184 @@
+import QtQuick
+import Orvel.Kit
+import Orvel.AppMap
+import Orvel.Parking
+
+// The parking card's your-rate box: the title with the edit-time link, the price for the chosen
+// window (or why there is none), its length and range with the book-now link, and the distance
+// line under the box. The texts follow the window's working copy as it is edited.
+Column {
+    id: root
+
+    required property MyRateModel model
+    // The distance line: text, walking (or driving), whether it is shown at all.
+    property string etaText: ""
+    property bool etaWalking: false
+    property bool showsEta: false
+
+    signal editTime()
+    signal bookNow(string url)
+
+    spacing: 0
+
+    Item {
+        width: root.width
+        height: 40
+        Row {
+            anchors.bottom: parent.bottom
+            anchors.bottomMargin: 5
+            spacing: 4
+            Text {
+                text: root.model.title
+                font: Theme.font(12, Font.Normal)
+                color: Theme.colors.secondaryAppTextColor
+            }
+            Text {
+                text: root.model.debugInfo
+                font.family: Theme.fontFamily
+                font.pixelSize: 10
+                font.italic: true
+                font.weight: Font.Light
+                color: Theme.colors.secondaryAppTextColor
+            }
+        }
+        ChromeButton {
+            objectName: "parkingEditTime"
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            anchors.bottomMargin: 2
+            width: editText.implicitWidth + 8
+            height: 22
+            radius: 4
+            enabled: root.model.canEditTime
+            opacity: root.model.canEditTime ? 1 : 0
+            accessibleName: editText.text
+            onClicked: root.editTime()
+            Text {
+                id: editText
+                anchors.centerIn: parent
+                text: ParkingStrings.text("edit_time")
+                font: Theme.font(12, Font.Normal)
+                color: Theme.colors.highlightLinkColor
+            }
+        }
+    }
+    Rectangle {
+        objectName: "myRateBox"
+        width: root.width
+        height: boxColumn.implicitHeight
+        radius: 5
+        color: Theme.dark ? Qt.rgba(0.35, 0.45, 0.6, 0.45) : Qt.rgba(0xC4 / 255, 0xDD / 255, 1, 0.57)
+        Column {
+            id: boxColumn
+            x: 18
+            width: parent.width - 36
+            Item {
+                width: parent.width
+                height: amountRow.implicitHeight + 18 + (root.model.isOffStreet ? 0 : 18)
+                Row {
+                    id: amountRow
+                    y: 18
+                    width: parent.width
+                    Text {
+                        objectName: "myRateLine1"
+                        width: parent.width - line2.width
+                        text: root.model.line1
+                        wrapMode: Text.WordWrap
+                        font: Theme.font(14, Font.Medium)
+                        color: Theme.colors.appTextColor
+                    }
+                    Text {
+                        id: line2
+                        objectName: "myRateLine2"
+                        visible: root.model.isOffStreet
+                        text: root.model.line2
+                        font: Theme.font(14, Font.DemiBold)
+                        color: Theme.colors.appTextColor
+                    }
+                }
+            }
+            Item {
+                visible: root.model.isOffStreet
+                width: parent.width
+                height: visible ? 9 + Math.max(rangeText.implicitHeight, bookButton.visible ? 26 : 0) : 0
+                Text {
+                    id: rangeText
+                    objectName: "myRateRange"
+                    y: 9
+                    text: root.model.rangeText
+                    font: Theme.font(13, Font.Normal)
+                    color: Theme.colors.appTextColor
+                }
+                ChromeButton {
+                    id: bookButton
+                    objectName: "parkingBookNow"
+                    visible: root.model.bookingUrl !== ""
+                    anchors.right: parent.right
+                    y: 9
+                    width: bookRow.implicitWidth + 16
+                    height: 26
+                    radius: 13
+                    accessibleName: ParkingStrings.text("book_now")
+                    onClicked: root.bookNow(root.model.bookingUrl)
+                    Rectangle {
+                        anchors.fill: parent
+                        radius: 13
+                        color: "transparent"
+                        border.width: 1
+                        border.color: Theme.dark ? Theme.colors.cardHeaderViewBackground : Theme.colors.highlightLinkColor
+                    }
+                    Row {
+                        id: bookRow
+                        anchors.centerIn: parent
+                        spacing: 4
+                        OrvelIcon {
+                            name: "externalBookLink"
+                            size: 14
+                            tint: Theme.dark ? Theme.colors.cardHeaderViewBackground : Theme.colors.highlightLinkColor
+                        }
+                        Text {
+                            text: ParkingStrings.text("book_now")
+                            font: Theme.font(13, Font.Medium)
+                            color: Theme.dark ? Theme.colors.cardHeaderViewBackground : Theme.colors.highlightLinkColor
+                        }
+                    }
+                }
+            }
+            Item {
+                visible: root.model.isOffStreet
+                width: parent.width
+                height: visible ? Math.max(note.implicitHeight, 18) + 18 : 0
+                Text {
+                    id: note
+                    y: 9
+                    width: parent.width
+                    horizontalAlignment: Text.AlignRight
+                    visible: root.model.showsNote
+                    text: ParkingStrings.text("extra_changes_may_apply")
+                    font.family: Theme.fontFamily
+                    font.pixelSize: 10
+                    font.italic: true
+                    color: Theme.colors.appTextColor
+                }
+            }
+        }
+    }
+    Row {
+        visible: root.showsEta
+        topPadding: 11
+        spacing: 6
+        OrvelIcon {
+            name: root.etaWalking ? "Walk_Icon" : "Car_Icon"
+            size: 13
+            tint: Theme.colors.secondaryAppTextColor
+        }
+        Text {
+            objectName: "parkingEtaText"
+            width: root.width - 20
+            text: root.etaText
+            wrapMode: Text.WordWrap
+            font: Theme.font(13, Font.Normal)
+            color: Theme.colors.secondaryAppTextColor
+        }
+    }
+}

@@ -1,0 +1,49 @@
+import QtQuick
+import Orvel.Kit
+import Orvel.Parking
+
+// The parking filter's side menu: a panel that slides in from the leading edge over a dimmed
+// backdrop. A click on the backdrop, the back button or Escape closes it without applying.
+// Place it over the screen and drive it with `menu` (ParkingFilterMenu): open() it from the
+// filter button, and adopt `menu.applied` copies into the map store.
+Item {
+    id: root
+    objectName: "parkingSideMenu"
+
+    required property ParkingFilterMenu menu
+    property real panelWidth: Math.min(width * 4 / 5, 360)
+
+    visible: menu.isOpen || panel.x > -panelWidth
+    focus: menu.isOpen
+    Keys.onEscapePressed: event => { root.menu.close(); event.accepted = true; }
+
+    Rectangle {
+        objectName: "parkingSideMenuBackdrop"
+        anchors.fill: parent
+        color: Qt.rgba(0.5, 0.5, 0.5, 0.3)
+        opacity: root.menu.isOpen ? 1 : 0
+        Behavior on opacity {
+            SequentialAnimation {
+                PauseAnimation { duration: root.menu.isOpen ? 250 : 0 }
+                NumberAnimation { duration: 250; easing.type: Easing.InQuad }
+            }
+        }
+        MouseArea {
+            anchors.fill: parent
+            enabled: root.menu.isOpen
+            onClicked: root.menu.close()
+        }
+    }
+    Loader {
+        id: panel
+        objectName: "parkingFilterPanel"
+        width: root.panelWidth
+        height: root.height
+        x: root.menu.isOpen ? 0 : -root.panelWidth
+        Behavior on x { NumberAnimation { duration: 350; easing.type: Easing.InOutQuad } }
+        active: root.menu.workingCopy !== null
+        sourceComponent: ParkingFilterView { menu: root.menu }
+        // Keeps clicks on the panel off the backdrop.
+        MouseArea { anchors.fill: parent; z: -1 }
+    }
+}

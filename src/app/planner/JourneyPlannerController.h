@@ -1,0 +1,90 @@
+#pragma once
+
+#include "planner/JourneyListModel.h"
+#include "planner/JourneyPlannerRules.h"
+#include "planner/JourneySearchStore.h"
+#include "platform/reactive/AnyCancellable.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+namespace orvel {
+
+// The journey planner screen's logic: the transport pills' selection, which results view shows,
+// the result rows in display order, the time row's text, the sort choices and what a tap on a
+// trip does. The screen binds to it and calls it; it drives the store.
+//
+// - The first pill selection is worked out once, when the controller gets its store (rebuilding
+//   the screen never sends it again).
+// - Results: loading, then the error (only while there is no row to show), then the
+//   no-journeys text, then the list.
+// Main thread.
+class JourneyPlannerController : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(orvel::JourneySearchStore* store READ store WRITE setStore NOTIFY storeChanged)
+    Q_PROPERTY(int searchType READ searchType WRITE setSearchType NOTIFY searchTypeChanged)
+    Q_PROPERTY(QVariantList pills READ pills CONSTANT)
+    Q_PROPERTY(QStringList activeFilters READ activeFilterNames NOTIFY activeFiltersChanged)
+    Q_PROPERTY(ResultsState resultsState READ resultsState NOTIFY resultsStateChanged)
+    Q_PROPERTY(QString noJourneysText READ noJourneysText NOTIFY resultsStateChanged)
+    Q_PROPERTY(orvel::JourneyListModel* results READ results CONSTANT)
+    Q_PROPERTY(QString timeRowText READ timeRowText NOTIFY timeRowTextChanged)
+    Q_PROPERTY(QVariantList sortItems READ sortItems CONSTANT)
+
+public:
+    enum class ResultsState { Loading, Error, NoJourneys, List };
+    Q_ENUM(ResultsState)
+
+    explicit JourneyPlannerController(QObject* parent = nullptr);
+    ~JourneyPlannerController() override;
+
+    JourneySearchStore* store() const { return m_store; }
+    void setStore(JourneySearchStore* store);
+    int searchType() const { return int(m_searchType); }
+    void setSearchType(int type);
+
+    const std::vector<JourneyTransportType>& activeFilters() const { return m_activeFilters; }
+    QStringList activeFilterNames() const;
+    QVariantList pills() const;
+    ResultsState resultsState() const { return m_resultsState; }
+    QString noJourneysText() const;
+    JourneyListModel* results() { return &m_results; }
+    QString timeRowText() const;
+    QVariantList sortItems() const;
+
+    // A tap on the pill of that raw transport value ("all", "bicycle", ...).
+    Q_INVOKABLE void tapFilter(const QString& raw);
+    // A tap on the result row at that display position.
+    Q_INVOKABLE void chooseTrip(int row);
+    Q_INVOKABLE void swapEnds();
+    Q_INVOKABLE void timeRowTapped();
+    Q_INVOKABLE void applySort(int sortType);
+    Q_INVOKABLE void refresh();
+    // Logs the screen view; the screen calls it each time it is shown.
+    Q_INVOKABLE void screenShown();
+
+Q_SIGNALS:
+    void storeChanged();
+    void searchTypeChanged();
+    void activeFiltersChanged();
+    void resultsStateChanged();
+    void timeRowTextChanged();
+
+private:
+    void start();
+    void updateResults();
+
+    QPointer<JourneySearchStore> m_store;
+    JourneySearchType m_searchType = JourneySearchType::all;
+    bool m_searchTypeSet = false;
+    bool m_started = false;
+    std::vector<JourneyTransportType> m_activeFilters{JourneyTransportType::all};
+    ResultsState m_resultsState = ResultsState::NoJourneys;
+    JourneyListModel m_results;
+    std::vector<QMetaObject::Connection> m_connections;
+};
+
+} // namespace orvel

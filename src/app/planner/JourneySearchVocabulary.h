@@ -1,0 +1,49 @@
+#pragma once
+
+#include "app/backend/SortType.h"
+#include "app/model/JourneyRoutes.h"
+
+#include <QString>
+
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace orvel {
+
+// The small vocabulary the planner's store, rows and screens share.
+
+// "time", "safety", "flat"; reading is exact and case-sensitive.
+QString toRaw(SortType type);
+std::optional<SortType> sortTypeFromRaw(QStringView raw);
+// The sort sheet's row title (localised).
+QString title(SortType type);
+// The name of the case, for the debug lines ("sortByFastest").
+QString caseName(SortType type);
+
+// Whether the chosen time is a departure or an arrival.
+enum class DateSelectionType { departAt, arriveBy };
+const std::vector<DateSelectionType>& allDateSelectionTypes();
+QString title(DateSelectionType type);
+
+// The planner's mode when it opens.
+enum class JourneySearchType { publicTransport, cycle, all };
+
+// A badge marking a trip with a condition of its route.
+enum class RouteCondition { possibleDelays, leastEffort, leastCongested, fastest };
+QString title(RouteCondition condition);
+// The colour member the badge is tinted with ("Map.Search.RouteCondition.fastest"); its asset
+// falls back to the label colour.
+std::string_view tintColorPath(RouteCondition condition);
+// The badge's icon asset.
+QString iconName(RouteCondition condition);
+// A stable name for views ("fastest").
+QString caseName(RouteCondition condition);
+
+// The transport pills, in display order.
+const std::vector<JourneyTransportType>& transportFilters();
+// A pill's icon asset (none for all and unknown) and its title (localised; empty for unknown).
+std::optional<QString> filterImage(JourneyTransportType type);
+QString filterTitle(JourneyTransportType type);
+
+} // namespace orvel

@@ -1,0 +1,414 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Orvel.Kit
+import Orvel.AppMap
+import Orvel.Cards
+import Orvel.Planner
+
+// The trip details card over the map: a back button at the top left and a card that rests at
+// three heights (it starts minimised, with its header showing). A cycling trip shows its
+// duration, distance and arrival, the climb, the start of guidance and its directions; any other
+// trip its destination, arrival, chain and badges and the leg timeline.
+// Mouse: drag the header; keyboard: Up and Down on the focused header move the card, Escape is
+// the host's.
+Item {
+    id: root
+    objectName: "journeyDetailsCard"
+
+    // The shared trip as the card store hands it over.
+    required property var item
+    property real columnWidth: width
+    property bool hasUserLocation: false
+    readonly property alias controller: controller
+    readonly property alias gesture: gesture
+
+    signal closeTapped()
+    signal startGuidance(var item)
+
+    JourneyDetailsController {
+        id: controller
+        item: root.item
+        onStartGuidanceRequested: item => root.startGuidance(item)
+        onDisruptionSheetRequested: (title, subtitle, disruptions) => {
+            sheet.title = title;
+            sheet.subtitle = subtitle;
+            sheet.disruptions = disruptions;
+            sheet.open();
+        }
+    }
+
+    // A: the space above the card proper, where the map stays visible.
+    readonly property real extraHeight: root.hasUserLocation ? 120 : 60
+    readonly property real headerHeight: header.height + 16
+
+    JourneyCardGesture {
+        id: gesture
+        screenHeight: root.height
+        topExtraAppendingViewHeight: root.extraHeight
+        // Minimised keeps the header in view: on a desktop the header is the handle to drag.
+        topPaddingForMinimized: Math.max(0, root.height - root.extraHeight - root.headerHeight)
+        topPaddingForNormal: Math.min(0.3 * root.height, topPaddingForMinimized)
+        topPaddingForFullScreen: -root.extraHeight
+    }
+    Component.onCompleted: {
+        gesture.start();
+        controller.screenShown();
+    }
+    // A minimised card keeps its header in view as the window or the header changes size.
+    Connections {
+        target: gesture
+        function onMinimizedChanged() {
+            if (gesture.viewMode === JourneyCardGesture.Minimized)
+                gesture.start();
+        }
+    }
+
+    MapCardBackButton {
+        objectName: "tripBackButton"
+        y: 16
+        onClicked: root.closeTapped()
+    }
+
+    Item {
+        id: card
+        width: Math.min(root.width, root.columnWidth)
+        height: root.height
+        clip: true
+
+        Item {
+            id: content
+            objectName: "tripCardContent"
+            width: parent.width
+            y: gesture.padding + root.extraHeight
+            height: root.height - y + root.extraHeight
+            Behavior on y {
+                enabled: gesture.animates
+                NumberAnimation { duration: 200; easing.type: Easing.OutQuad }
+            }
+
+            Rectangle {
+                anchors.fill: parent
+                anchors.topMargin: header.height
+                color: Theme.colors.listViewBackground
+            }
+
+            // Dragging the header moves the card; the header's own buttons lie above and keep
+            // their clicks.
+            MouseArea {
+                id: dragArea
+                objectName: "tripDragArea"
+                anchors.fill: header
+                property real startY: 0
+                property bool dragging: false
+                preventStealing: true
+                cursorShape: dragging ? Qt.ClosedHandCursor : Qt.OpenHandCursor
+                function fingerY(mouse) { return dragArea.mapToItem(card, 0, mouse.y).y - root.extraHeight; }
+                onPressed: mouse => {
+                    startY = fingerY(mouse) + gesture.padding - content.y + root.extraHeight;
+                    dragging = false;
+                }
+                onPositionChanged: mouse => {
+                    const y = fingerY(mouse);
+                    const dy = y - startY;
+                    if (!dragging && Math.abs(dy) < 20)
+                        return;
+                    dragging = true;
+                    gesture.dragChanged(dy, y);
+                }
+                onReleased: mouse => {
+                    if (dragging)
+                        gesture.dragEnded(fingerY(mouse) - startY, fingerY(mouse));
+                    dragging = false;
+                }
+            }
+            CardHeaderView {
+                id: header
+                objectName: "tripHeader"
+                width: parent.width
+                isDraggable: true
+                hasCloseAction: !controller.isCycleJourney
+                onCloseTapped: root.closeTapped()
+                activeFocusOnTab: true
+                Accessible.role: Accessible.Grouping
+                Keys.onUpPressed: gesture.setViewPosition(gesture.viewMode === JourneyCardGesture.Minimized
+                                                          ? JourneyCardGesture.Normal : JourneyCardGesture.FullScreen)
+                Keys.onDownPressed: gesture.setViewPosition(gesture.viewMode === JourneyCardGesture.FullScreen
+                                                            ? JourneyCardGesture.Normal : JourneyCardGesture.Minimized)
+
+                Loader {
+                    width: parent.width
+                    sourceComponent: controller.isCycleJourney ? cyclingHeader : otherHeader
+                }
+
+            }
+            FocusRing {
+                anchors.fill: header
+                visible: header.activeFocus
+                radius: 10
+            }
+
+            Flickable {
+                id: body
+                objectName: "tripBody"
+                anchors.top: header.bottom
+                width: parent.width
+                height: Math.max(0, root.height - content.y - header.height)
+                contentHeight: bodyLoader.height + 24
+                clip: true
+                boundsBehavior: Flickable.StopAtBounds
+                ScrollBar.vertical: ScrollBar {}
+                Loader {
+                    id: bodyLoader
+                    width: body.width
+                    sourceComponent: controller.isCycleJourney ? directionsList : timeline
+                }
+            }
+        }
+    }
+
+    Component {
+        id: cyclingHeader
+        Item {
+            objectName: "cyclingHeader"
+            width: parent ? parent.width : 0
+            height: 108
+            Column {
+                x: 16
+                y: 15
+                width: parent.width - 32 - (startButton.visible ? startButton.width + 20 : 0)
+                spacing: 4
+                Text {
+                    objectName: "tripDuration"
+                    text: controller.durationText
+                    font: Theme.font(20, Font.DemiBold)
+                    color: Theme.colors.appTextColor
+                }
+                Text {
+                    objectName: "tripDistance"
+                    text: controller.distanceArrivalText
+                    font: Theme.font(18, Font.Medium)
+                    color: Theme.colors.appTextColor
+                }
+                Row {
+                    objectName: "tripElevation"
+                    visible: controller.showsElevation
+                    Text {
+                        rightPadding: 8
+                        text: PlannerText.text("Route_elevation")
+                        font: Theme.font(15, Font.Normal)
+                        color: Theme.colors.secondaryAppTextColor
+                    }
+                    Text { text: controller.ascentText; font: Theme.font(15, Font.Normal); color: Theme.colors.secondaryAppTextColor }
+                    OrvelIcon { name: "icn-elevation-up"; size: 16 }
+                    Text { text: controller.descentText; font: Theme.font(15, Font.Normal); color: Theme.colors.secondaryAppTextColor }
+                    OrvelIcon { name: "icn-elevation-down"; size: 16 }
+                }
+            }
+            ChromeButton {
+                id: startButton
+                objectName: "startGuidanceButton"
+                visible: controller.showsStartButton
+                anchors.right: parent.right
+                anchors.rightMargin: 16
+                y: 15
+                width: 88
+                height: 44
+                radius: 22
+                accessibleName: PlannerText.upper("journey_start_turn_by_turn")
+                onClicked: controller.startGuidance()
+                Rectangle {
+                    anchors.fill: parent
+                    radius: 22
+                    color: Theme.colors.appTextColor
+                    border.width: 2
+                    border.color: Theme.colors.appTextColor
+                }
+                Row {
+                    anchors.centerIn: parent
+                    spacing: 4
+                    OrvelIcon {
+                        name: "icnStartWhite"
+                        size: 14
+                        anchors.verticalCenter: parent.verticalCenter
+                        tint: Theme.colors.appSystemBackground
+                    }
+                    Text {
+                        text: PlannerText.upper("journey_start_turn_by_turn")
+                        font: Theme.font(15, Font.Medium)
+                        fontSizeMode: Text.HorizontalFit
+                        minimumPixelSize: 8
+                        width: Math.min(implicitWidth, 88 - 32 - 18)
+                        // The inverse of the button's fill, so it reads in both appearances.
+                        color: Theme.colors.appSystemBackground
+                    }
+                }
+            }
+        }
+    }
+
+    Component {
+        id: otherHeader
+        Column {
+            objectName: "otherHeader"
+            width: parent ? parent.width : 0
+            leftPadding: 16
+            rightPadding: 16
+            bottomPadding: 16
+            spacing: 4
+            Text {
+                objectName: "tripDestination"
+                width: parent.width - 32 - 70
+                text: controller.destinationName
+                font: Theme.font(20, Font.DemiBold)
+                color: Theme.colors.appTextColor
+                wrapMode: Text.WordWrap
+                maximumLineCount: 2
+                elide: Text.ElideRight
+            }
+            Item {
+                width: parent.width - 32
+                height: Math.max(address.implicitHeight, arrival.implicitHeight + 4)
+                Text {
+                    id: address
+                    visible: controller.destinationAddress !== ""
+                    width: parent.width - arrival.width - 8
+                    text: controller.destinationAddress
+                    font: Theme.font(13, Font.Normal)
+                    color: Theme.colors.secondaryAppTextColor
+                    wrapMode: Text.WordWrap
+                    maximumLineCount: 4
+                }
+                Text {
+                    id: arrival
+                    objectName: "tripArrival"
+                    anchors.right: parent.right
+                    width: Math.min(implicitWidth, 120)
+                    horizontalAlignment: Text.AlignRight
+                    text: controller.arrivalText
+                    font: Theme.font(13, Font.Normal)
+                    color: Theme.colors.appTextColor
+                    wrapMode: Text.WordWrap
+                }
+            }
+            JourneyTripChainView {
+                width: parent.width - 32
+                height: 28 + 16
+                pills: controller.tripChain
+            }
+            Row {
+                objectName: "tripBadges"
+                visible: controller.badges.length > 0
+                spacing: 16
+                Repeater {
+                    model: controller.badges
+                    delegate: Row {
+                        required property var modelData
+                        spacing: 4
+                        OrvelIcon {
+                            anchors.verticalCenter: parent.verticalCenter
+                            name: modelData.icon
+                            size: 10
+                            tint: Theme.color(modelData.colorPath)
+                        }
+                        Text {
+                            text: modelData.title
+                            font: Theme.font(12, Font.Normal)
+                            color: Theme.color(modelData.colorPath)
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    Component {
+        id: directionsList
+        Column {
+            objectName: "directionsList"
+            Repeater {
+                model: controller.directionRows
+                delegate: JourneyDirectionCell {
+                    required property var modelData
+                    x: 16
+                    width: bodyLoader.width - 32
+                    row: modelData
+                }
+            }
+        }
+    }
+
+    Component {
+        id: timeline
+        JourneyDetailsListView {
+            objectName: "legTimeline"
+            controller: root.controller
+        }
+    }
+
+    // The alerts of a disrupted leg, over a dimmed card; OK or Escape closes it.
+    Rectangle {
+        id: sheet
+        objectName: "disruptionSheet"
+        property string title: ""
+        property string subtitle: ""
+        property var disruptions: []
+        readonly property bool opened: visible
+        function open() { visible = true; okButton.forceActiveFocus(); }
+        function close() { visible = false; }
+        visible: false
+        anchors.fill: card
+        color: Qt.rgba(0, 0, 0, 0.5)
+        Keys.onEscapePressed: event => { sheet.close(); event.accepted = true; }
+        MouseArea { anchors.fill: parent }
+        Rectangle {
+            anchors.centerIn: parent
+            width: Math.min(parent.width - 32, 500)
+            height: sheetColumn.implicitHeight + 32
+            radius: 13
+            color: Theme.colors.appSystemBackground
+            Column {
+                id: sheetColumn
+                x: 16
+                y: 16
+                width: parent.width - 32
+                spacing: 8
+                Text { text: sheet.title; font: Theme.font(18, Font.DemiBold); color: Theme.colors.appTextColor }
+                Text {
+                    width: parent.width
+                    text: sheet.subtitle
+                    font: Theme.font(13, Font.Normal)
+                    color: Theme.colors.secondaryAppTextColor
+                    wrapMode: Text.WordWrap
+                }
+                Repeater {
+                    model: sheet.disruptions
+                    delegate: Column {
+                        required property var modelData
+                        width: sheetColumn.width
+                        Text {
+                            width: parent.width
+                            text: modelData.title
+                            font: Theme.font(15, Font.DemiBold)
+                            color: Theme.colors.appTextColor
+                            wrapMode: Text.WordWrap
+                        }
+                        Text {
+                            width: parent.width
+                            text: modelData.description
+                            font: Theme.font(13, Font.Normal)
+                            color: Theme.colors.appTextColor
+                            wrapMode: Text.WordWrap
+                        }
+                    }
+                }
+                SheetTextButton {
+                    id: okButton
+                    objectName: "disruptionOk"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    text: PlannerText.text("shared_ok")
+                    onClicked: sheet.close()
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,195 @@
+import QtQuick
+import Orvel.Kit
+import Orvel.AppMap
+import Orvel.Stops
+import Orvel.Planner
+
+// The leg-by-leg timeline of a chosen trip: the start row, one row per leg and the end row. A
+// train, tram or bus leg shows its scheduled time and its stops (boarding, an expand row counting
+// the stops, the intermediate stops when expanded, alighting); a disrupted leg offers its alerts.
+Column {
+    id: root
+
+    required property JourneyDetailsController controller
+
+    Repeater {
+        model: root.controller.timelineRows
+        delegate: Item {
+            id: rowItem
+            required property var modelData
+            required property int index
+            readonly property var row: modelData
+            readonly property bool isLeg: row.kind === "leg"
+            readonly property color lineColor: rowItem.isLeg && row.useRouteColor ? row.routeColor
+                                               : Theme.colors.appTextColor
+            property bool expanded: false
+            objectName: "timelineRow_" + index
+            width: root.width
+            height: content.implicitHeight + 8
+
+            Rectangle {
+                anchors.bottom: parent.bottom
+                width: parent.width
+                height: 1
+                color: Theme.colors.appTextColor
+                opacity: 0.1
+            }
+            OrvelIcon {
+                x: 8
+                y: 16
+                size: 28
+                name: rowItem.row.kind === "start" ? Images.member("Journey.from_icon")
+                      : rowItem.row.kind === "end" ? Images.member("Journey.to_icon")
+                      : Images.transportIconForLeg(rowItem.row.legType)
+                tint: rowItem.row.kind === "end" ? Theme.colors.red : Theme.colors.appTextColor
+            }
+            Column {
+                id: content
+                x: 8 + 28 + 8
+                width: parent.width - x - 16
+                topPadding: 16
+                spacing: 8
+
+                Item {
+                    width: parent.width
+                    height: Math.max(texts.implicitHeight, timeColumn.visible ? timeColumn.implicitHeight : 0)
+                    Column {
+                        id: texts
+                        width: parent.width - (timeColumn.visible ? timeColumn.width + 8 : 0)
+                        spacing: 4
+                        RouteCapsule {
+                            visible: rowItem.isLeg && rowItem.row.hasRoute
+                            width: implicitWidth
+                            height: visible ? implicitHeight : 0
+                            name: rowItem.row.routeName || ""
+                            color: rowItem.row.routeColor || "black"
+                            isNightService: rowItem.row.nightService || false
+                            font: Theme.font(12, Font.Normal)
+                            padding: Qt.size(6, 2)
+                            maxWidth: 180
+                        }
+                        Text {
+                            objectName: "timelineTitle"
+                            visible: !rowItem.isLeg || rowItem.row.hasTitle
+                            width: parent.width
+                            text: rowItem.row.title
+                            font: Theme.font(15, Font.DemiBold)
+                            color: Theme.colors.appTextColor
+                            wrapMode: Text.WordWrap
+                            Accessible.name: rowItem.isLeg ? rowItem.row.accessibleTitle : text
+                        }
+                        Text {
+                            objectName: "timelineSubtitle"
+                            visible: (!rowItem.isLeg || rowItem.row.hasSubtitle) && text !== ""
+                            width: parent.width
+                            text: rowItem.row.subtitle
+                            font: Theme.font(12, Font.Normal)
+                            color: Theme.colors.secondaryAppTextColor
+                            wrapMode: Text.WordWrap
+                            maximumLineCount: 5
+                        }
+                    }
+                    Column {
+                        id: timeColumn
+                        objectName: "timeColumn"
+                        visible: rowItem.isLeg && rowItem.row.showsTime
+                        anchors.right: parent.right
+                        spacing: 4
+                        Text {
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            text: rowItem.row.scheduledText || ""
+                            font: Theme.font(15, Font.DemiBold)
+                            color: Theme.colors.appTextColor
+                        }
+                        Text {
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            text: rowItem.row.timeText || ""
+                            font: Theme.font(15, Font.DemiBold)
+                            color: Theme.colors.appTextColor
+                        }
+                    }
+                }
+
+                // The stops of the leg.
+                Column {
+                    objectName: "stopList"
+                    visible: rowItem.isLeg && rowItem.row.showsStops && rowItem.row.steps.length > 0
+                    width: parent.width
+                    readonly property var steps: rowItem.isLeg ? rowItem.row.steps : []
+                    readonly property bool canExpand: steps.length >= 3
+
+                    StopRow {
+                        visible: parent.steps.length >= 1
+                        title: parent.steps.length >= 1 ? parent.steps[0] : ""
+                        lineColor: rowItem.lineColor
+                        isFirst: true
+                    }
+                    ChromeButton {
+                        objectName: "expandStops"
+                        visible: parent.steps.length >= 1
+                        enabled: parent.canExpand
+                        activeFocusOnTab: parent.canExpand
+                        width: parent.width
+                        height: 34
+                        radius: 4
+                        accessibleName: rowItem.row.expandTitle || ""
+                        onClicked: {
+                            rowItem.expanded = !rowItem.expanded;
+                            root.controller.stopsExpandTapped(rowItem.row.expandTitle);
+                        }
+                        StopRow {
+                            width: parent.width
+                            title: rowItem.row.expandTitle || ""
+                            lineColor: rowItem.lineColor
+                            isExpandRow: true
+                            expandable: parent.enabled
+                            expanded: rowItem.expanded
+                        }
+                    }
+                    Repeater {
+                        model: rowItem.expanded && parent.canExpand ? parent.steps.slice(1, parent.steps.length - 1) : []
+                        delegate: StopRow {
+                            required property string modelData
+                            objectName: "intermediateStop"
+                            width: rowItem.width
+                            title: modelData
+                            lineColor: rowItem.lineColor
+                        }
+                    }
+                    StopRow {
+                        visible: parent.steps.length >= 2
+                        title: parent.steps.length >= 2 ? parent.steps[parent.steps.length - 1] : ""
+                        lineColor: rowItem.lineColor
+                        isLast: true
+                    }
+                }
+
+                ChromeButton {
+                    objectName: "disruptionButton"
+                    visible: rowItem.isLeg && rowItem.row.disruptionCount > 0
+                    width: visible ? alertRow.implicitWidth + 8 : 0
+                    height: visible ? 28 : 0
+                    radius: 6
+                    accessibleName: rowItem.row.disruptionText || ""
+                    onClicked: root.controller.disruptionsTapped(rowItem.index)
+                    Row {
+                        id: alertRow
+                        anchors.verticalCenter: parent.verticalCenter
+                        spacing: 4
+                        OrvelIcon {
+                            anchors.verticalCenter: parent.verticalCenter
+                            name: Images.member("Disruption.alert")
+                            size: 12
+                            tint: Theme.colors.Disruption_orange
+                        }
+                        Text {
+                            text: rowItem.row.disruptionText || ""
+                            font: Theme.font(15, Font.DemiBold)
+                            color: Theme.colors.appTextColor
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

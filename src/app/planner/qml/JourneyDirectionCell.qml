@@ -1,0 +1,68 @@
+import QtQuick
+import Orvel.Kit
+import Orvel.Planner
+
+// One row of a manoeuvre list: the origin row ("Start on" and the place), a manoeuvre (its icon,
+// instruction and distance in metres) or the destination row ("Arrive" and the place).
+Row {
+    id: root
+
+    // {kind: origin | manoeuvre | destination, title, subtitle, action, transportType}
+    required property var row
+
+    spacing: 24
+    Accessible.role: Accessible.StaticText
+    Accessible.name: root.row.title + ", " + root.row.subtitle
+
+    Item {
+        width: 28
+        height: 28
+        anchors.verticalCenter: parent.verticalCenter
+        OrvelIcon {
+            visible: root.row.kind === "origin"
+            anchors.centerIn: parent
+            name: Images.member("Journey.from_icon")
+            size: 18
+            tint: Theme.colors.appTextColor
+        }
+        OrvelIcon {
+            visible: root.row.kind === "destination"
+            anchors.centerIn: parent
+            name: Images.member("Journey.preview_destination_icon")
+            size: 28
+        }
+        OrvelIcon {
+            visible: root.row.kind === "manoeuvre"
+            anchors.centerIn: parent
+            name: root.row.kind === "manoeuvre" ? Images.manoeuvreIcon(root.row.action, root.row.transportType) : ""
+            size: 28
+            tint: Theme.colors.appTextColor
+        }
+    }
+    Column {
+        width: root.width - 28 - root.spacing
+        topPadding: 16
+        bottomPadding: 16
+        spacing: 2
+        Text {
+            objectName: "directionTitle"
+            width: parent.width
+            text: root.row.title
+            font: Theme.font(15, Font.DemiBold)
+            color: Theme.colors.appTextColor
+            wrapMode: Text.WordWrap
+            maximumLineCount: 2
+            elide: Text.ElideRight
+        }
+        Text {
+            objectName: "directionSubtitle"
+            width: parent.width
+            text: root.row.subtitle
+            font: Theme.font(13, Font.Normal)
+            color: Theme.colors.secondaryAppTextColor
+            wrapMode: Text.WordWrap
+            maximumLineCount: 2
+            elide: Text.ElideRight
+        }
+    }
+}

@@ -1,0 +1,145 @@
+import QtQuick
+import QtQuick.Layouts
+import Orvel.Kit
+import Orvel.AppMap
+import Orvel.Planner
+
+// One planned trip in the planner's list: times, reference tag and duration; the trip chain with
+// the outside-maps mark or the cycling distance; the condition badges and, for cycle-only trips,
+// the climb and descent. 85 points high, 100 with badges. The whole row is one button.
+ChromeButton {
+    id: root
+
+    required property JourneyListItem item
+
+    implicitWidth: 375
+    height: root.item.rowHeight
+    radius: 4
+    accessibleName: root.item.timesAccessibilityLabel + ", " + root.item.duration
+
+    Rectangle {
+        anchors.fill: parent
+        color: root.pressed ? Qt.darker(Theme.colors.listViewBackground, 1.05) : "transparent"
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.leftMargin: 16
+        anchors.topMargin: 16
+        anchors.rightMargin: 22
+        spacing: 5
+
+        // Times at the leading edge, duration at the trailing one, and the reference tag in
+        // between: one third of the free width before it, two thirds after.
+        Item {
+            Layout.fillWidth: true
+            Layout.bottomMargin: 4
+            implicitHeight: Math.max(times.implicitHeight, duration.implicitHeight)
+            readonly property real free: Math.max(0, width - times.implicitWidth - tag.implicitWidth
+                                                     - duration.implicitWidth)
+            Text {
+                id: times
+                objectName: "times"
+                anchors.verticalCenter: parent.verticalCenter
+                text: root.item.timesText
+                font: Theme.font(13, Font.Normal)
+                color: Theme.colors.appTextColor
+            }
+            Text {
+                id: tag
+                objectName: "referenceTag"
+                anchors.verticalCenter: parent.verticalCenter
+                x: times.implicitWidth + parent.free / 3
+                text: root.item.referenceTag
+                font: Theme.font(12, Font.Normal)
+                color: "#aaaaaa" // the platform's light grey, the same in both appearances
+            }
+            Text {
+                id: duration
+                objectName: "duration"
+                anchors.verticalCenter: parent.verticalCenter
+                anchors.right: parent.right
+                text: root.item.duration
+                font: Theme.font(15, Font.Bold)
+                color: Theme.colors.appTextColor
+            }
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            JourneyTripChainView {
+                Layout.fillWidth: true
+                Layout.preferredHeight: 28
+                pills: root.item.tripChain
+            }
+            OrvelIcon {
+                objectName: "externalLink"
+                visible: root.item.showsExternalLink
+                name: "icnExternalLink"
+                size: 16
+                tint: Theme.colors.appTextColor
+            }
+            Text {
+                objectName: "distance"
+                visible: !root.item.showsExternalLink && root.item.distanceText !== ""
+                text: root.item.distanceText
+                font: Theme.font(15, Font.Normal)
+                color: Theme.colors.secondaryAppTextColor
+            }
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 0
+            Row {
+                objectName: "badges"
+                spacing: 16
+                Repeater {
+                    model: root.item.badges
+                    delegate: Row {
+                        required property var modelData
+                        objectName: "badge_" + modelData.condition
+                        spacing: 4
+                        OrvelIcon {
+                            anchors.verticalCenter: parent.verticalCenter
+                            name: modelData.icon
+                            size: 10
+                            tint: Theme.color(modelData.colorPath)
+                        }
+                        Text {
+                            text: modelData.title
+                            font: Theme.font(12, Font.Normal)
+                            color: Theme.color(modelData.colorPath)
+                        }
+                    }
+                }
+            }
+            Item { Layout.fillWidth: true }
+            Row {
+                objectName: "elevation"
+                visible: root.item.showsElevation
+                Text {
+                    text: root.item.ascentText
+                    font: Theme.font(15, Font.Normal)
+                    color: Theme.colors.secondaryAppTextColor
+                }
+                OrvelIcon { name: "icn-elevation-up"; size: 16 }
+                Text {
+                    text: root.item.descentText
+                    font: Theme.font(15, Font.Normal)
+                    color: Theme.colors.secondaryAppTextColor
+                }
+                OrvelIcon { name: "icn-elevation-down"; size: 16 }
+            }
+        }
+        Item { Layout.fillHeight: true }
+    }
+
+    Rectangle {
+        anchors.bottom: parent.bottom
+        width: parent.width
+        height: 1
+        color: Theme.colors.appTextColor
+        opacity: 0.12
+    }
+}

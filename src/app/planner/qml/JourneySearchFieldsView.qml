@@ -1,0 +1,134 @@
+import QtQuick
+import QtQuick.Layouts
+import Orvel.Kit
+import Orvel.AppMap
+import Orvel.Planner
+
+// The two ends of the trip in one rounded box with the swap button on its edge, and under it the
+// time row that opens the time sheet.
+Column {
+    id: root
+
+    required property JourneySearchStore store
+    required property JourneyPlannerController controller
+    // The swap icon turns half a turn per swap.
+    property bool isSwapped: false
+
+    signal timeRowTapped()
+
+    spacing: 0
+
+    RowLayout {
+        width: parent.width
+        spacing: 0
+
+        Column {
+            Layout.leftMargin: 16
+            Layout.preferredHeight: 80
+            Layout.alignment: Qt.AlignVCenter
+            Accessible.ignored: true
+            spacing: (80 - 3 * 16) / 2
+            OrvelIcon { name: "Journey_From_Icon"; size: 16; tint: Theme.colors.appTextColor }
+            OrvelIcon { name: Images.member("Journey.down_arrow_icon"); size: 16; tint: Theme.colors.appTextColor }
+            OrvelIcon { name: Images.member("Journey.to_icon"); size: 16 }
+        }
+
+        Item {
+            Layout.fillWidth: true
+            Layout.leftMargin: 16
+            Layout.rightMargin: 16 + 4
+            Layout.bottomMargin: 8
+            implicitHeight: box.implicitHeight
+
+            Rectangle {
+                id: box
+                anchors.left: parent.left
+                anchors.right: parent.right
+                implicitHeight: fields.implicitHeight
+                radius: 8
+                color: Theme.colors.searchbarBackground
+
+                Column {
+                    id: fields
+                    width: parent.width
+                    JourneySearchTextField {
+                        objectName: "fromField"
+                        width: parent.width
+                        label: PlannerText.fieldLabel("shared_from")
+                        place: root.store.fromName
+                        hasPlace: root.store.hasFromDestination
+                        onClicked: root.store.presentSearchFor(1)
+                    }
+                    Rectangle { width: parent.width; height: 1; color: Theme.colors.appTextColor; opacity: 0.12 }
+                    JourneySearchTextField {
+                        objectName: "toField"
+                        width: parent.width
+                        label: PlannerText.fieldLabel("shared_to")
+                        place: root.store.toName
+                        hasPlace: root.store.hasToDestination
+                        onClicked: root.store.presentSearchFor(0)
+                    }
+                }
+            }
+            ChromeButton {
+                objectName: "swapButton"
+                width: 44
+                height: 44
+                anchors.verticalCenter: box.verticalCenter
+                x: box.width - width / 2
+                accessibleName: PlannerText.text("accessibility_swap_from_to")
+                onClicked: {
+                    root.controller.swapEnds();
+                    root.isSwapped = !root.isSwapped;
+                }
+                Rectangle {
+                    anchors.centerIn: parent
+                    width: 30
+                    height: 30
+                    radius: 15
+                    color: Theme.colors.appSystemBackground
+                    OrvelIcon {
+                        anchors.centerIn: parent
+                        width: 13
+                        height: 12
+                        name: Images.member("Journey.swap_icon")
+                        tint: Theme.colors.appTextColor
+                        rotation: root.isSwapped ? 180 : 0
+                        Behavior on rotation { NumberAnimation { duration: 200; easing.type: Easing.InOutQuad } }
+                    }
+                }
+            }
+        }
+    }
+
+    ChromeButton {
+        objectName: "timeRow"
+        x: 16
+        width: parent.width - 32
+        height: 12 + 2 * 8 + 6
+        radius: 6
+        accessibleName: timeText.text
+        onClicked: {
+            root.timeRowTapped();
+            root.controller.timeRowTapped();
+        }
+        Row {
+            anchors.verticalCenter: parent.verticalCenter
+            x: 3
+            spacing: 8
+            OrvelIcon {
+                anchors.verticalCenter: parent.verticalCenter
+                name: Images.member("Journey.clock")
+                size: 12
+                tint: Theme.dark ? "white" : Theme.colors.highlightLinkColor
+            }
+            Text {
+                id: timeText
+                objectName: "timeText"
+                text: root.controller.timeRowText
+                font: Theme.font(13, Font.Normal)
+                color: Theme.colors.highlightLinkColor
+            }
+        }
+    }
+}

@@ -1,0 +1,296 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Orvel.Kit
+import Orvel.AppMap
+import Orvel.Search
+import Orvel.Planner
+
+// The journey planner screen: back button, the two ends and the time row, the transport pills,
+// and the results (loading placeholder, error with retry, no-journeys text or the trips sorted by
+// arrival). Over it: the time sheet, the sort sheet and the place search for one end.
+// Keyboard: Tab reaches every control; Escape closes the open sheet first (the host closes the
+// planner otherwise).
+Item {
+    id: root
+    objectName: "journeySearchView"
+
+    required property JourneySearchStore store
+    // JourneySearchType: 0 public transport, 1 cycle, 2 all.
+    property int searchType: 2
+    // The width of the card column in a wide window.
+    property real columnWidth: width
+    property real topInset: 0
+    property bool isTimePickerPresented: false
+    property bool showSortByPicker: false
+    readonly property alias controller: controller
+
+    // The back button: the host clears the planner's flag and goes back to the map.
+    signal backTapped()
+
+    JourneyPlannerController {
+        id: controller
+        store: root.store
+        searchType: root.searchType
+    }
+
+    Component.onCompleted: controller.screenShown()
+    // Escape closes the open sheet; with none open it goes on to the host, which closes the planner.
+    Keys.onEscapePressed: event => { event.accepted = root.closeTopmostSheet(); }
+
+    // Escape: the open sheet first; false when none was open.
+    function closeTopmostSheet() {
+        if (root.store && root.store.isSearchPresented) {
+            root.store.isSearchPresented = false;
+            return true;
+        }
+        if (root.showSortByPicker) {
+            root.showSortByPicker = false;
+            return true;
+        }
+        if (root.isTimePickerPresented) {
+            timeSheetLoader.item.done();
+            return true;
+        }
+        return false;
+    }
+
+    Item {
+        id: column
+        width: Math.min(root.width, root.columnWidth)
+        height: root.height
+
+        Rectangle {
+            anchors.fill: parent
+            color: Theme.colors.listViewBackground
+        }
+
+        Column {
+            id: main
+            width: parent.width
+            Accessible.ignored: root.isTimePickerPresented
+
+            Rectangle {
+                id: header
+                objectName: "plannerHeader"
+                width: parent.width
+                height: headerColumn.implicitHeight + root.topInset
+                color: Theme.colors.appSystemBackground
+                z: 1
+                CardShadow {
+                    anchors.bottom: parent.bottom
+                    width: parent.width
+                    height: 8
+                    radius: 0
+                    layers: 2
+                    spread: 3
+                    offsetY: 2
+                    color: Qt.rgba(0, 0, 0, 0.15)
+                    z: -1
+                }
+                Column {
+                    id: headerColumn
+                    y: root.topInset
+                    width: parent.width
+                    Item {
+                        width: parent.width
+                        height: back.height + 8 + 8
+                        BackSearchButton {
+                            id: back
+                            objectName: "plannerBackButton"
+                            x: 16
+                            y: 8
+                            onClicked: root.backTapped()
+                        }
+                        SheetTextButton {
+                            objectName: "sortButton"
+                            anchors.right: parent.right
+                            anchors.rightMargin: 16
+                            anchors.verticalCenter: back.verticalCenter
+                            text: PlannerText.text("sort_by") + " ▾"
+                            color: Theme.colors.Map_Search_SortBy
+                            onClicked: root.showSortByPicker = true
+                        }
+                    }
+                    JourneySearchFieldsView {
+                        width: parent.width
+                        store: root.store
+                        controller: controller
+                        onTimeRowTapped: root.isTimePickerPresented = true
+                    }
+                    Item { width: 1; height: 8 }
+                    Rectangle { width: parent.width; height: 1; color: Theme.colors.appTextColor; opacity: 0.12 }
+                }
+            }
+
+            FilterTransportView {
+                objectName: "filterTransportView"
+                width: parent.width
+                height: implicitHeight
+                controller: controller
+            }
+        }
+
+        Item {
+            id: results
+            objectName: "plannerResults"
+            anchors.top: main.bottom
+            anchors.bottom: parent.bottom
+            width: parent.width
+            readonly property int state: controller.resultsState
+
+            // Loading: five placeholder rows.
+            Column {
+                objectName: "loadingView"
+                visible: results.state === JourneyPlannerController.Loading
+                width: parent.width
+                opacity: 0.7
+                Repeater {
+                    model: 5
+                    delegate: Item {
+                        width: results.width
+                        height: 90
+                        ShimmerView {
+                            x: 16
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: parent.width - 32
+                            height: 48 * (parent.width - 32) / 343
+                            opacity: 0.6
+                            running: results.state === JourneyPlannerController.Loading
+                            content: Component {
+                                OrvelIcon {
+                                    name: Images.member("Journey.search_loading")
+                                    fillMode: Image.Stretch
+                                    tint: Theme.colors.secondaryAppTextColor
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+
+            Column {
+                objectName: "errorView"
+                visible: results.state === JourneyPlannerController.Error
+                width: parent.width
+                topPadding: 16
+                spacing: 8
+                ErrorText {
+                    x: 16
+                    width: parent.width - 32
+                    text: PlannerText.text("error_rerouting_failed_heading")
+                    subtext: PlannerText.text("error_rerouting_failed_subtitle")
+                }
+                SheetTextButton {
+                    objectName: "retryButton"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    text: PlannerText.capitalized("shared_retry")
+                    color: Theme.colors.highlightLinkColor
+                    onClicked: controller.refresh()
+                }
+            }
+
+            ErrorText {
+                objectName: "noJourneysView"
+                visible: results.state === JourneyPlannerController.NoJourneys
+                x: 16
+                y: 16
+                width: parent.width - 32
+                text: controller.noJourneysText
+            }
+
+            RefreshableScrollView {
+                id: list
+                objectName: "journeyList"
+                visible: results.state === JourneyPlannerController.List
+                anchors.fill: parent
+                onRefresh: {
+                    controller.refresh();
+                    refreshDone.restart();
+                }
+                // The spinner stays 1.5 s, whatever the search does meanwhile.
+                Timer {
+                    id: refreshDone
+                    interval: 1500
+                    onTriggered: list.complete()
+                }
+
+                ErrorText {
+                    visible: controller.results.count === 0
+                    x: 16
+                    width: list.width - 32
+                    topPadding: 16
+                    text: controller.noJourneysText
+                }
+                Repeater {
+                    model: controller.results
+                    delegate: JourneyListItemView {
+                        required property int index
+                        objectName: "journeyRow_" + index
+                        width: list.width
+                        onClicked: controller.chooseTrip(index)
+                    }
+                }
+                Item { width: 1; height: 24 }
+            }
+        }
+
+        // The time sheet over a dimmed screen.
+        Rectangle {
+            objectName: "timeBackdrop"
+            anchors.fill: parent
+            color: "black"
+            opacity: root.isTimePickerPresented ? 0.5 : 0
+            visible: opacity > 0
+            Behavior on opacity { NumberAnimation { duration: 200 } }
+            MouseArea { anchors.fill: parent; enabled: parent.visible }
+        }
+        Loader {
+            id: timeSheetLoader
+            anchors.fill: parent
+            active: root.isTimePickerPresented
+            sourceComponent: JourneySearchTimePicker {
+                objectName: "journeyTimePicker"
+                store: root.store
+                focus: true
+                Component.onCompleted: forceActiveFocus()
+                onClosed: root.isTimePickerPresented = false
+            }
+        }
+
+        Loader {
+            anchors.fill: parent
+            active: root.showSortByPicker
+            sourceComponent: SortByPickerView {
+                objectName: "sortByPicker"
+                sortItems: controller.sortItems
+                currentSelectedItem: root.store ? root.store.sortType : 0
+                focus: true
+                Component.onCompleted: forceActiveFocus()
+                onCancelBtnClick: root.showSortByPicker = false
+                onApplyBtnClick: sortType => {
+                    root.showSortByPicker = false;
+                    controller.applySort(sortType);
+                }
+            }
+        }
+
+        // The place search for one end, over the whole planner.
+        Loader {
+            anchors.fill: parent
+            active: root.store !== null && root.store.isSearchPresented
+            sourceComponent: SearchDestinationView {
+                id: placeSearch
+                objectName: "plannerPlaceSearch"
+                store: root.store.searchDestinationStore
+                allowsUserLocationSelection: root.store.allowsUserLocationSelectionInSearch
+                searchForOrigin: root.store.searchResultFor === 1
+                Component.onCompleted: root.store.pickPlacesFrom(placeSearch.controller)
+                onClosed: root.store.isSearchPresented = false
+                Keys.onEscapePressed: event => {
+                    root.store.isSearchPresented = false;
+                    event.accepted = true;
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,30 @@
+import QtQuick
+import Orvel.Kit
+import Orvel.AppMap
+
+// A text button of the planner's sheets: 15 points in the sheet's action colour, greyed while
+// disabled.
+ChromeButton {
+    id: root
+
+    required property string text
+    property color color: Theme.colors.modelActionColor
+    property int weight: Font.Normal
+
+    implicitWidth: label.implicitWidth + 16
+    implicitHeight: 32
+    width: implicitWidth
+    height: implicitHeight
+    radius: 6
+    accessibleName: root.text
+    activeFocusOnTab: root.enabled
+    opacity: root.enabled ? 1 : 0.35
+
+    Text {
+        id: label
+        anchors.centerIn: parent
+        text: root.text
+        font: Theme.font(15, root.weight)
+        color: root.color
+    }
+}

@@ -1,0 +1,106 @@
+import QtQuick
+import QtQuick.Layouts
+import Orvel.Kit
+import Orvel.AppMap
+import Orvel.Planner
+
+// The sort sheet: a dimmed backdrop, a bar with Cancel, the title and Apply, and the offered sort
+// orders. It works on a pending choice made when it opens; Apply reports it, Cancel and the
+// backdrop report nothing. The host closes the sheet.
+Item {
+    id: root
+
+    // [{value, title}] in display order.
+    required property var sortItems
+    required property int currentSelectedItem
+    property int pendingItem: currentSelectedItem
+
+    signal cancelBtnClick()
+    signal applyBtnClick(int sortType)
+
+    Keys.onEscapePressed: event => { root.cancelBtnClick(); event.accepted = true; }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        Rectangle {
+            objectName: "sortBackdrop"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            color: Qt.rgba(0, 0, 0, 0.3)
+            MouseArea { anchors.fill: parent; onClicked: root.cancelBtnClick() }
+        }
+        Rectangle {
+            objectName: "sortBar"
+            Layout.fillWidth: true
+            Layout.preferredHeight: 44
+            color: Theme.colors.appSystemBackground
+            MouseArea { anchors.fill: parent } // the bar swallows taps outside its buttons
+            RowLayout {
+                anchors.fill: parent
+                anchors.leftMargin: 16
+                anchors.rightMargin: 16
+                SheetTextButton {
+                    objectName: "sortCancel"
+                    text: PlannerText.text("btn_cancel")
+                    color: Theme.colors.Map_Search_SortBy
+                    onClicked: root.cancelBtnClick()
+                }
+                Item { Layout.fillWidth: true }
+                Text {
+                    objectName: "sortTitle"
+                    text: PlannerText.text("sort_by")
+                    font: Theme.font(15, Font.Medium)
+                    color: Theme.colors.appTextColor
+                }
+                Item { Layout.fillWidth: true }
+                SheetTextButton {
+                    objectName: "sortApply"
+                    text: PlannerText.text("btn_apply")
+                    weight: Font.Medium
+                    color: Theme.colors.Map_Search_SortBy
+                    onClicked: root.applyBtnClick(root.pendingItem)
+                }
+            }
+        }
+        Rectangle { Layout.fillWidth: true; height: 1; color: Theme.colors.appTextColor; opacity: 0.12 }
+        Rectangle {
+            Layout.fillWidth: true
+            Layout.preferredHeight: 120
+            color: Theme.colors.appSystemBackground
+            Column {
+                anchors.centerIn: parent
+                width: parent.width
+                Repeater {
+                    model: root.sortItems
+                    delegate: ChromeButton {
+                        id: option
+                        required property var modelData
+                        objectName: "sortOption_" + modelData.value
+                        width: parent.width
+                        height: 40
+                        radius: 4
+                        accessibleName: modelData.title
+                        Accessible.checkable: true
+                        Accessible.checked: root.pendingItem === modelData.value
+                        onClicked: root.pendingItem = modelData.value
+                        Keys.onUpPressed: nextItemInFocusChain(false).forceActiveFocus()
+                        Keys.onDownPressed: nextItemInFocusChain(true).forceActiveFocus()
+                        Rectangle {
+                            anchors.fill: parent
+                            color: Theme.colors.searchbarBackground
+                            visible: root.pendingItem === option.modelData.value
+                        }
+                        Text {
+                            anchors.centerIn: parent
+                            text: option.modelData.title
+                            font: Theme.font(15, root.pendingItem === option.modelData.value ? Font.DemiBold : Font.Normal)
+                            color: Theme.colors.appTextColor
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,41 @@
+import QtQuick
+import Orvel.Kit
+import Orvel.AppMap
+
+// The round back button at the top of the search sheet: a 40-point circle with a chevron and a
+// soft shadow below it.
+Item {
+    id: root
+
+    signal clicked()
+
+    implicitWidth: 40
+    implicitHeight: 40
+
+    CardShadow {
+        anchors.fill: parent
+        radius: 20
+        layers: 4
+        spread: 8
+        offsetY: 2
+        color: Qt.rgba(Theme.colors.appTextColor.r, Theme.colors.appTextColor.g, Theme.colors.appTextColor.b, 0.22)
+    }
+    ChromeButton {
+        objectName: "searchBackButton"
+        anchors.fill: parent
+        accessibleName: MapChrome.text("shared_back")
+        onClicked: root.clicked()
+
+        Rectangle {
+            anchors.fill: parent
+            radius: 20
+            color: Theme.colors.appSystemBackground
+        }
+        OrvelIcon {
+            anchors.centerIn: parent
+            name: "chevron.left"
+            size: 18
+            tint: Theme.colors.appTextColor
+        }
+    }
+}

@@ -1,0 +1,163 @@
+import QtQuick
+import Orvel.Kit
+import Orvel.AppMap
+import Orvel.Cards
+import Orvel.Search
+
+// The body of the place cards (dropped pin and search result): the place icon beside the title
+// and second line, the route button, and the favourite and close buttons at the top right. The
+// dropped pin shows a shimmering placeholder and a disabled route button until its address is
+// known. Texts and flags come from the controller.
+Item {
+    id: root
+
+    property QtObject cardStore: null
+    property QtObject favouriteManager: null
+    property bool isDroppedPin: false
+    property bool searchForOrigin: false
+    readonly property alias controller: controller
+
+    signal routeTapped()
+    signal favouriteTapped()
+    signal closeTapped()
+
+    implicitHeight: body.implicitHeight
+
+    PlaceCardController {
+        id: controller
+        cardStore: root.cardStore
+        favouriteManager: root.favouriteManager
+        isDroppedPin: root.isDroppedPin
+        searchForOrigin: root.searchForOrigin
+    }
+    Component.onCompleted: controller.trackAppearance()
+
+    Column {
+        id: body
+        width: parent.width
+        spacing: 8
+
+        Row {
+            id: header
+            x: 16
+            width: parent.width - 32
+            topPadding: 16
+            bottomPadding: 8
+            spacing: 0
+
+            OrvelIcon {
+                objectName: "placeIcon"
+                y: root.isDroppedPin ? 0 : 10
+                width: 46
+                height: 18
+                name: controller.pinIcon
+                tint: Theme.colors.appTextColor
+                Accessible.ignored: true
+            }
+            Column {
+                width: header.width - 46
+                spacing: 13
+                topPadding: root.isDroppedPin ? 0 : 10
+                Text {
+                    objectName: "placeTitle"
+                    width: parent.width - 80
+                    text: controller.title
+                    font: Theme.font(20, Font.DemiBold)
+                    color: Theme.colors.appTextColor
+                    wrapMode: Text.WordWrap
+                    maximumLineCount: root.isDroppedPin ? 1 : 2
+                    elide: Text.ElideRight
+                }
+                Text {
+                    objectName: "placeContent"
+                    visible: controller.hasContent
+                    width: parent.width - 8
+                    // An empty line keeps its height.
+                    text: controller.content === "" ? "\n" : controller.content
+                    font: Theme.font(16, Font.Normal)
+                    color: Theme.colors.secondaryAppTextColor
+                    wrapMode: Text.WordWrap
+                    maximumLineCount: 2
+                    elide: Text.ElideRight
+                }
+            }
+        }
+
+        ChromeButton {
+            objectName: "placeRouteButton"
+            x: 16
+            width: parent.width - 32
+            height: 44
+            enabled: !controller.isLoading
+            opacity: controller.isLoading ? 0.3 : 1
+            accessibleName: controller.routeText
+            onClicked: {
+                root.routeTapped();
+                controller.trackRouteTapped();
+            }
+            LargeRoundedButton {
+                anchors.fill: parent
+                text: controller.routeText
+                icon: controller.routeShowsIcon ? "Journey_RouteTo_Icon" : ""
+                foregroundColor: Theme.colors.whiteTextColor
+                // In the dark the button is light: its text takes the background colour.
+                foregroundColorDark: Theme.colors.appSystemBackground
+                backgroundColor: Theme.colors.appTextColor
+                backgroundColorDark: Theme.colors.appTextColor
+                boarderColor: "transparent"
+                boarderColorDark: "white"
+                // The surrounding button takes the press and the keys.
+                enabled: false
+            }
+        }
+        Item { width: 1; height: 24 }
+    }
+
+    // Favourite slot (kept when empty) and close button.
+    Row {
+        anchors.right: parent.right
+        anchors.rightMargin: 6
+        y: root.isDroppedPin ? 5 : 8
+        Item {
+            width: 40
+            height: 40
+            ChromeButton {
+                objectName: "placeFavouriteButton"
+                anchors.fill: parent
+                visible: controller.showsFavouriteButton
+                accessibleName: controller.isFavourited ? MapChrome.text("edit_favourites_btn") : MapChrome.text("add_favourite")
+                onClicked: root.favouriteTapped()
+                OrvelIcon {
+                    anchors.centerIn: parent
+                    size: 18
+                    name: controller.isFavourited ? "favourited_yellow_ic" : "unfavourite_btn_ic"
+                    tint: controller.isFavourited ? Theme.colors.Favourite_favoritedColor
+                                                  : Theme.colors.Favourite_unFavoritedColor
+                }
+            }
+        }
+        CardCloseButton {
+            objectName: "closeButton"
+            width: 40
+            height: 40
+            onClicked: root.closeTapped()
+        }
+    }
+
+    // The placeholder while a dropped pin waits for its address.
+    ShimmerView {
+        objectName: "placeLoadingPlaceholder"
+        visible: controller.isLoading
+        x: 16
+        y: 20
+        width: parent.width - 60
+        height: Math.min(60, width * 48 / 343)
+        content: Component {
+            Column {
+                spacing: 10
+                Rectangle { width: 200; height: 18; radius: 4; color: Theme.colors.secondaryAppTextColor; opacity: 0.4 }
+                Rectangle { width: 260; height: 14; radius: 4; color: Theme.colors.secondaryAppTextColor; opacity: 0.4 }
+            }
+        }
+    }
+}

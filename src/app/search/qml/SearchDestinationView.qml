@@ -1,0 +1,268 @@
+import QtQuick
+import Orvel.Kit
+import Orvel.AppMap
+import Orvel.Search
+
+// The destination search sheet: back button, search field, the your-location row (when offered),
+// the favourites strip (when favourites are on) and the results area, whose section the
+// controller chooses: the failure text, the nothing-found text, the results, the recent searches
+// or only the find-on-map link.
+//
+// Keyboard: the field takes the keys 0.3 s after the sheet appears; Down moves into the list,
+// Up and Down move in it, Enter or Space picks the current row, Up on the first row goes back to
+// the field. Tab reaches every control.
+Item {
+    id: root
+
+    property SearchDestinationStore store: null
+    property QtObject cardStore: null
+    property QtObject viewState: null
+    property QtObject favouriteManager: null
+    property bool allowsUserLocationSelection: false
+    property bool searchForOrigin: false
+    readonly property alias controller: controller
+
+    // A picked place that is the saved favourite at `index`.
+    signal favouriteSelected(int index)
+    // The sheet closed itself (back, find on map, view on map).
+    signal closed()
+
+    SearchDestinationViewController {
+        id: controller
+        store: root.store
+        cardStore: root.cardStore
+        viewState: root.viewState
+        favouriteManager: root.favouriteManager
+        searchForOrigin: root.searchForOrigin
+        onFavouriteSelected: index => root.favouriteSelected(index)
+        onClosed: root.closed()
+    }
+
+    Component.onCompleted: controller.trackAppearance()
+    Timer {
+        interval: 300
+        running: true
+        onTriggered: searchBar.isResponder = true
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: Theme.colors.appSystemBackground
+    }
+
+    Column {
+        id: header
+        x: 16
+        y: 16
+        width: parent.width - 32
+        spacing: 16
+
+        BackSearchButton {
+            onClicked: controller.back()
+        }
+        SearchBarView {
+            id: searchBar
+            objectName: "searchDestinationBar"
+            width: parent.width
+            placeholderText: controller.placeholder
+            cancelText: MapChrome.text("shared_cancel")
+            clearAccessibleName: MapChrome.text("clear")
+            onSearchTextChanged: if (root.store && root.store.searchText !== searchText) root.store.searchText = searchText
+            // The field follows the store too (the planner fills it in; opening the sheet clears it).
+            Binding on searchText {
+                value: root.store ? root.store.searchText : ""
+                restoreMode: Binding.RestoreNone
+            }
+            Keys.onDownPressed: event => {
+                if (list.count > 0) {
+                    list.currentIndex = 0;
+                    list.forceActiveFocus();
+                    event.accepted = true;
+                }
+            }
+            Keys.onReturnPressed: event => {
+                if (list.count > 0) {
+                    root.pick(0);
+                    event.accepted = true;
+                }
+            }
+        }
+        ChromeButton {
+            objectName: "yourLocationRow"
+            visible: root.allowsUserLocationSelection
+            width: parent.width
+            height: visible ? 32 : 0
+            radius: 6
+            accessibleName: yourLocationLabel.text
+            onClicked: controller.selectUserLocation()
+            Row {
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 8
+                OrvelIcon { name: "Journey_Your_Location_Icon"; size: 20; Accessible.ignored: true }
+                Text {
+                    id: yourLocationLabel
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: MapChrome.text("search_your_location")
+                    font: Theme.font(16, Font.Normal)
+                    color: Theme.colors.appTextColor
+                }
+            }
+        }
+        ListView {
+            objectName: "favouritesStrip"
+            visible: controller.showsFavourites
+            width: parent.width
+            height: visible ? 40 : 0
+            orientation: ListView.Horizontal
+            spacing: 8
+            clip: true
+            model: controller.favouriteNames
+            delegate: ChromeButton {
+                id: pill
+                required property int index
+                required property string modelData
+                height: 40
+                width: pillRow.implicitWidth + 26
+                accessibleName: modelData
+                onClicked: controller.selectFavourite(index)
+                Rectangle {
+                    anchors.fill: parent
+                    radius: height / 2
+                    color: "transparent"
+                    border.width: 0.5
+                    border.color: Theme.colors.Favourite_favouritePillBorderColor
+                }
+                Row {
+                    id: pillRow
+                    anchors.centerIn: parent
+                    spacing: 9
+                    OrvelIcon { name: controller.favouriteIcons[pill.index]; size: 20; tint: Theme.colors.appTextColor }
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: pill.modelData
+                        font: Theme.font(15, Font.DemiBold)
+                        color: Theme.colors.appTextColor
+                    }
+                }
+            }
+        }
+    }
+
+    function pick(row) {
+        if (controller.content === SearchDestinationViewController.Results)
+            controller.selectResult(row);
+        else if (controller.content === SearchDestinationViewController.Recents)
+            controller.selectRecent(row);
+    }
+
+    ListView {
+        id: list
+        objectName: "searchResultsList"
+        anchors.top: header.bottom
+        anchors.topMargin: 16
+        anchors.bottom: parent.bottom
+        width: parent.width
+        clip: true
+        enabled: !controller.selectionDisabled
+        activeFocusOnTab: count > 0
+        keyNavigationEnabled: true
+        boundsBehavior: Flickable.StopAtBounds
+        model: controller.content === SearchDestinationViewController.Results ? controller.results
+             : controller.content === SearchDestinationViewController.Recents ? controller.recents
+             : null
+        Keys.onReturnPressed: root.pick(currentIndex)
+        Keys.onEnterPressed: root.pick(currentIndex)
+        Keys.onSpacePressed: root.pick(currentIndex)
+        Keys.onUpPressed: event => {
+            if (currentIndex <= 0) {
+                searchBar.isResponder = true;
+                event.accepted = true;
+            } else {
+                event.accepted = false;
+            }
+        }
+
+        header: Column {
+            width: list.width
+
+            // Failure and nothing-found texts.
+            ErrorText {
+                objectName: "searchErrorText"
+                visible: controller.content === SearchDestinationViewController.Failure
+                         || controller.content === SearchDestinationViewController.NothingFound
+                x: 16
+                width: parent.width - 32
+                height: visible ? implicitHeight + 16 : 0
+                text: controller.errorText
+                subtext: controller.errorSubtext
+            }
+            // "Results" with "View on map", or "Recent searches" with "Clear".
+            Item {
+                visible: controller.content === SearchDestinationViewController.Results
+                         || controller.content === SearchDestinationViewController.Recents
+                width: parent.width
+                height: visible ? 44 : 0
+                Text {
+                    x: 16
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: controller.content === SearchDestinationViewController.Results
+                          ? MapChrome.text("results") : MapChrome.text("recent_searches")
+                    font: Theme.font(16, Font.Medium)
+                    color: Theme.colors.appTextColor
+                }
+                SearchLinkButton {
+                    objectName: controller.content === SearchDestinationViewController.Results
+                                ? "viewOnMapButton" : "clearRecentsButton"
+                    anchors.right: parent.right
+                    anchors.rightMargin: 16
+                    anchors.verticalCenter: parent.verticalCenter
+                    fontSize: controller.content === SearchDestinationViewController.Results ? 13 : 16
+                    text: controller.content === SearchDestinationViewController.Results
+                          ? MapChrome.text("view_on_map") : MapChrome.text("clear")
+                    onClicked: controller.content === SearchDestinationViewController.Results
+                               ? controller.viewOnMap() : controller.clearRecentSearch()
+                }
+                Rectangle {
+                    anchors.bottom: parent.bottom
+                    width: parent.width
+                    height: 1
+                    color: Theme.colors.secondaryAppTextColor
+                    opacity: 0.2
+                }
+            }
+        }
+
+        delegate: SearchDestinationListItemView {
+            required property int index
+            objectName: "searchRow" + index
+            width: list.width
+            highlighted: ListView.isCurrentItem && list.activeFocus
+            onClicked: root.pick(index)
+        }
+
+        footer: Column {
+            width: list.width
+            visible: controller.content !== SearchDestinationViewController.Failure
+            topPadding: 20
+            bottomPadding: 20
+            spacing: 0
+
+            Text {
+                visible: controller.showsNotFoundLine
+                x: 16
+                width: parent.width - 32
+                horizontalAlignment: Text.AlignHCenter
+                text: MapChrome.text("not_found_what_looking_for")
+                font: Theme.font(13, Font.Normal)
+                color: Theme.colors.secondaryAppTextColor
+                wrapMode: Text.WordWrap
+            }
+            SearchLinkButton {
+                objectName: "findOnMapButton"
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: MapChrome.text("find_on_map")
+                onClicked: controller.findOnMap()
+            }
+        }
+    }
+}

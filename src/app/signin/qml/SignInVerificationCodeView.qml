@@ -1,0 +1,123 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Orvel
+import Orvel.Kit
+
+// The second step of the sign-in sheet: the code sent by SMS to the normalised number, Verify
+// (enabled once a code is typed and no sign-in runs) and the way back to change the number. The
+// code field takes the focus at once.
+Item {
+    id: root
+    objectName: "signInCodeStep"
+
+    required property SignInViewState viewState
+    readonly property var texts: viewState.texts
+
+    Component.onCompleted: codeBox.isResponder = true
+
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.topMargin: 16
+        anchors.leftMargin: 16
+        anchors.rightMargin: 16
+        spacing: 8
+        enabled: !root.viewState.isSigningIn
+        Accessible.ignored: root.viewState.isSigningIn
+
+        SignInCloseButton {
+            viewState: root.viewState
+            Layout.alignment: Qt.AlignLeft | Qt.AlignTop
+        }
+        Text {
+            objectName: "signInCodeHeading"
+            Layout.alignment: Qt.AlignHCenter
+            Layout.maximumWidth: parent.width
+            text: root.viewState.codeHeading
+            font: Theme.font(17, Font.DemiBold)
+            color: Theme.colors.appTextColor
+            wrapMode: Text.WordWrap
+            horizontalAlignment: Text.AlignHCenter
+        }
+        Flickable {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            contentHeight: form.implicitHeight + 32
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: ScrollBar {}
+
+            ColumnLayout {
+                id: form
+                y: 32
+                width: parent.width
+                spacing: 32
+                Text {
+                    Layout.fillWidth: true
+                    text: root.texts.enterCode
+                    font: Theme.font(15, Font.Normal)
+                    color: Theme.colors.appTextColor
+                    wrapMode: Text.WordWrap
+                    lineHeight: 1.3
+                }
+                SignInTextField {
+                    id: codeBox
+                    objectName: "signInCodeField"
+                    Layout.fillWidth: true
+                    placeholderText: root.texts.verificationCode
+                    inputMethodHints: Qt.ImhDigitsOnly
+                    text: root.viewState.verificationCode
+                    field.onTextEdited: root.viewState.verificationCode = codeBox.text
+                    field.onAccepted: if (root.viewState.canVerify) verifyButton.clicked()
+                }
+            }
+        }
+        ColumnLayout {
+            Layout.fillWidth: true
+            Layout.bottomMargin: 4
+            spacing: 16
+            FocusLargeButton {
+                id: verifyButton
+                objectName: "signInVerify"
+                Layout.fillWidth: true
+                text: root.texts.verify
+                enabled: root.viewState.canVerify
+                foregroundColor: Theme.colors.appSystemBackground
+                foregroundColorDark: Theme.colors.appSystemBackground
+                backgroundColor: Theme.colors.appTextColor
+                backgroundColorDark: Theme.colors.appTextColor
+                boarderColor: "transparent"
+                boarderColorDark: "white"
+                onClicked: {
+                    codeBox.isResponder = false;
+                    root.viewState.verifyCode();
+                }
+            }
+            ColumnLayout {
+                Layout.alignment: Qt.AlignHCenter
+                spacing: 4
+                Text {
+                    Layout.alignment: Qt.AlignHCenter
+                    text: root.texts.didNotReceiveCode
+                    font: Theme.font(13, Font.Normal)
+                    color: Theme.colors.appTextColor
+                }
+                TextLinkButton {
+                    objectName: "signInReEnterMobile"
+                    Layout.alignment: Qt.AlignHCenter
+                    text: root.texts.reEnterMobile
+                    font: Theme.font(13, Font.Normal)
+                    horizontalAlignment: Text.AlignHCenter
+                    enabled: !root.viewState.isSigningIn
+                    onClicked: root.viewState.reEnterMobile()
+                }
+            }
+        }
+    }
+
+    SignInLoadingView {
+        anchors.fill: parent
+        visible: root.viewState.isSigningIn
+        title: root.texts.validatingCode
+    }
+}

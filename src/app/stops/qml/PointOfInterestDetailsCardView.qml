@@ -1,0 +1,337 @@
+import QtQuick
+import Orvel.Kit
+import Orvel.Cards
+import Orvel.Stops
+
+// The stop card over the map: a header with the stop's kind, name and address, its disruptions
+// button, route-here and favourite buttons and its route chips, above the live departures.
+// Clicking a departure focuses it: its details header and the stop-by-stop timetable of its run
+// take the card's place until the focus is closed. While the stop loads the header shimmers; a
+// failed load shows its text and a retry in place, and the card stays open.
+Item {
+    id: root
+    objectName: "pointOfInterestDetailsCard"
+
+    required property PointOfInterestDetailsStore store
+    required property real topPadding
+    property bool isFavourited: false
+
+    // The card's close (back button, close button, dismissing drag); route here; favourite.
+    signal closeRequested()
+    signal routeHereRequested()
+    signal favouriteRequested()
+
+    readonly property ScheduledDeparturesStore departures: root.store ? root.store.departures : null
+    readonly property ScheduledDepartureListItem focused: root.departures ? root.departures.focusedDeparture : null
+    // The route-here label: white on the dark fill; in dark the fill is light, so the label takes
+    // the header's dark ground instead.
+    readonly property color routeLabelColor: Theme.dark ? Theme.colors.cardHeaderViewBackground
+                                                        : Theme.colors.Map_ParkingDetail_routeBtnTitle
+    readonly property string transportIcon: root.store && root.store.isLoaded
+                                            ? Images.transportIconForStop(root.store.typeRaw) : ""
+
+    // The card takes the keyboard when it opens, so Escape reaches a focused departure first; an
+    // Escape it does not use goes on to the map screen, which closes the card.
+    Component.onCompleted: {
+        if (root.store)
+            root.store.logShown();
+        root.forceActiveFocus();
+    }
+
+    MapCardBackButton {
+        objectName: "stopBackButton"
+        y: 20
+        onClicked: root.closeRequested()
+    }
+
+    ExpandableCardView {
+        id: card
+        anchors.fill: parent
+        topPadding: root.topPadding
+        onDismissed: root.closeRequested()
+
+        Rectangle {
+            anchors.fill: parent
+            color: Theme.colors.listViewBackground
+        }
+
+        // ---- normal content -------------------------------------------------------------
+        Item {
+            id: normal
+            objectName: "stopNormalContent"
+            visible: root.focused === null
+            anchors.fill: parent
+
+            CardHeaderView {
+                id: header
+                objectName: "stopHeader"
+                width: parent.width
+                isDraggable: true
+                hasCloseAction: true
+                onCloseTapped: root.closeRequested()
+
+                Item {
+                    width: header.width
+                    height: root.store && root.store.isLoaded ? loaded.implicitHeight
+                            : root.store && root.store.errorText !== "" ? failed.implicitHeight : 120
+
+                    // Loading: the shimmering placeholder.
+                    ShimmerView {
+                        objectName: "stopHeaderLoading"
+                        visible: root.store !== null && !root.store.isLoaded && root.store.errorText === ""
+                        x: 16
+                        y: 8
+                        width: header.width - 32
+                        height: 104
+                        opacity: 0.4
+                        running: visible
+                        content: Component {
+                            OrvelIcon {
+                                name: Images.member("POI.header_loading")
+                                fillMode: Image.Stretch
+                                tint: Theme.dark ? "#636366" : "#AEAEB2"
+                            }
+                        }
+                    }
+
+                    // Failed: the failure and a retry, in place.
+                    Column {
+                        id: failed
+                        objectName: "stopHeaderError"
+                        visible: root.store !== null && !root.store.isLoaded && root.store.errorText !== ""
+                        width: header.width
+                        topPadding: 16
+                        bottomPadding: 16
+                        spacing: 8
+                        ErrorText {
+                            x: 16
+                            width: parent.width - 32
+                            text: root.store ? root.store.errorText : ""
+                        }
+                        PressableArea {
+                            objectName: "stopRetryButton"
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            width: retryLabel.implicitWidth + 24
+                            height: retryLabel.implicitHeight + 16
+                            accessibleName: retryLabel.text
+                            onClicked: root.store.fetchDetails()
+                            Text {
+                                id: retryLabel
+                                anchors.centerIn: parent
+                                text: root.store ? root.store.actionTitle : ""
+                                font: Theme.font(16, Font.Normal)
+                                color: Theme.colors.highlightLinkColor
+                            }
+                        }
+                    }
+
+                    // Loaded: title, actions and chips.
+                    Column {
+                        id: loaded
+                        visible: root.store !== null && root.store.isLoaded
+                        width: header.width
+                        spacing: 8
+
+                        Row {
+                            x: 16
+                            width: parent.width - 32
+                            spacing: 4
+                            OrvelIcon {
+                                y: 2
+                                name: root.transportIcon
+                                size: 16
+                                tint: Theme.colors.appTextColor
+                                Accessible.ignored: true
+                            }
+                            Column {
+                                width: parent.width - 20 - 16 - 60
+                                spacing: 4
+                                Text {
+                                    objectName: "stopName"
+                                    width: parent.width
+                                    text: root.store ? root.store.name : ""
+                                    font: Theme.font(16, Font.DemiBold)
+                                    color: Theme.colors.appTextColor
+                                    wrapMode: Text.WordWrap
+                                    Accessible.description: root.store ? root.store.text("accessibility_selected_poi") : ""
+                                }
+                                Text {
+                                    objectName: "stopAddress"
+                                    width: parent.width
+                                    text: root.store ? root.store.address : ""
+                                    font: Theme.font(16, Font.Normal)
+                                    color: Theme.colors.appTextColor
+                                    wrapMode: Text.WordWrap
+                                    Accessible.ignored: root.store ? !root.store.hasAddress : true
+                                }
+                            }
+                        }
+
+                        Item {
+                            x: 16
+                            width: parent.width - 32
+                            height: 31
+                            PressableArea {
+                                id: stopAlerts
+                                objectName: "stopAlertsButton"
+                                visible: root.store !== null && root.store.disruptionCount > 0
+                                y: 4
+                                width: stopAlertsRow.implicitWidth + 4
+                                height: 27
+                                accessibleName: stopAlertsText.text
+                                onClicked: root.store.presentDisruptions()
+                                Row {
+                                    id: stopAlertsRow
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    spacing: 4
+                                    OrvelIcon {
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        name: Images.member("Disruption.alert")
+                                        size: 12
+                                        tint: Theme.colors.Disruption_orange
+                                        Accessible.ignored: true
+                                    }
+                                    Text {
+                                        id: stopAlertsText
+                                        text: root.store ? root.store.alertsButtonText : ""
+                                        font: Theme.font(12, Font.Bold)
+                                        color: Theme.colors.Disruption_orange
+                                    }
+                                }
+                            }
+                            PressableArea {
+                                id: routeHere
+                                objectName: "routeHereButton"
+                                anchors.right: parent.right
+                                y: 4
+                                // 90 wide, wider where the label needs it.
+                                width: Math.max(90, routeRow.implicitWidth + 16)
+                                height: 27
+                                radius: 13
+                                accessibleName: routeLabel.text
+                                onClicked: {
+                                    root.store.logRouteHere();
+                                    root.routeHereRequested();
+                                }
+                                Rectangle {
+                                    anchors.fill: parent
+                                    radius: 13
+                                    color: Theme.colors.appTextColor
+                                    border.width: 2
+                                    border.color: Theme.colors.appTextColor
+                                }
+                                Row {
+                                    id: routeRow
+                                    anchors.centerIn: parent
+                                    spacing: 3
+                                    OrvelIcon {
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        name: Images.member("Journey.route_to")
+                                        width: 11
+                                        height: 16
+                                        tint: root.routeLabelColor
+                                    }
+                                    Text {
+                                        id: routeLabel
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        text: root.store ? root.store.text("parking_detail_route").toUpperCase() : ""
+                                        font: Theme.font(13, Font.DemiBold)
+                                        color: root.routeLabelColor
+                                    }
+                                }
+                            }
+                        }
+
+                        RoutesFilterSelectionView {
+                            x: 16
+                            width: parent.width - 32
+                            store: root.store
+                        }
+                        Item { width: 1; height: 0 }
+                    }
+                }
+            }
+
+            // The favourite button, where favourites are offered; inert until the stop loads.
+            PressableArea {
+                objectName: "stopFavouriteButton"
+                visible: root.store !== null && root.store.favouritesEnabled
+                enabled: root.store !== null && root.store.isLoaded
+                opacity: enabled ? 1 : 0
+                anchors.right: parent.right
+                anchors.rightMargin: 44
+                y: 7
+                z: 2
+                width: 52
+                height: 40
+                accessibleName: "favourite"
+                onClicked: root.favouriteRequested()
+                OrvelIcon {
+                    anchors.centerIn: parent
+                    name: Images.member(root.isFavourited ? "Favourite.favourited_yellow_ic"
+                                                          : "Favourite.unfavourite_btn_ic")
+                    size: 18
+                    tint: root.isFavourited ? Theme.colors.Favourite_favoritedColor
+                                            : Theme.colors.Favourite_unFavoritedColor
+                }
+            }
+
+            ScheduledDeparturesView {
+                objectName: "scheduledDeparturesView"
+                anchors.top: header.bottom
+                anchors.bottom: parent.bottom
+                width: parent.width
+                detailsStore: root.store
+            }
+        }
+
+        // ---- focused departure -----------------------------------------------------------
+        Item {
+            id: focusedContent
+            objectName: "stopFocusedContent"
+            visible: root.focused !== null
+            anchors.fill: parent
+
+            CardHeaderView {
+                id: focusHeader
+                objectName: "focusedHeader"
+                width: parent.width
+                isDraggable: true
+                hasCloseAction: true
+                onCloseTapped: root.departures.clearFocus()
+
+                ScheduledDepartureDetailsInfoView {
+                    x: 16
+                    width: focusHeader.width - 32
+                    bottomPadding: 16
+                    departure: root.focused
+                    isInQuickPreviewMode: false
+                    stopName: ""
+                }
+            }
+
+            Loader {
+                objectName: "timetableLoader"
+                anchors.top: focusHeader.bottom
+                anchors.bottom: parent.bottom
+                width: parent.width
+                active: root.focused !== null && root.store !== null && root.store.isLoaded
+                        && root.store.timetableStore !== null
+                sourceComponent: DepartureTimetableView {
+                    store: root.store.timetableStore
+                    transportIcon: root.transportIcon
+                }
+            }
+        }
+    }
+
+    // Escape first closes a focused departure, then the card (the map screen handles that).
+    Keys.onEscapePressed: event => {
+        if (root.focused !== null) {
+            root.departures.clearFocus();
+            event.accepted = true;
+        } else {
+            event.accepted = false;
+        }
+    }
+}

@@ -1,0 +1,124 @@
+import QtQuick
+import Orvel.Kit
+import Orvel.Stops
+
+// The departures area of the stop card: while loading five shimmering placeholder rows; after a
+// failure its text and a retry; otherwise the departures, or a message when there are none. A
+// poll updates the list row by row in place (its scroll position stays). Clicking a row focuses
+// that departure.
+Item {
+    id: root
+
+    required property PointOfInterestDetailsStore detailsStore
+    readonly property ScheduledDeparturesStore store: detailsStore ? detailsStore.departures : null
+
+    readonly property int state: !root.store ? 3
+                                 : root.store.isLoading ? 0
+                                 : root.store.hasError ? 1
+                                 : root.store.count > 0 ? 2 : 3
+
+    Rectangle {
+        anchors.fill: parent
+        color: Theme.colors.listViewBackground
+    }
+
+    Column {
+        objectName: "departuresLoading"
+        visible: root.state === 0
+        width: root.width
+        opacity: 0.7
+        Repeater {
+            model: 5
+            Item {
+                width: root.width
+                height: 100
+                ShimmerView {
+                    x: 16
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: parent.width - 32
+                    height: 68
+                    opacity: 0.6
+                    running: root.state === 0
+                    content: Component {
+                        OrvelIcon {
+                            name: Images.member("POI.departure_loading")
+                            fillMode: Image.Stretch
+                            tint: Theme.dark ? "#636366" : "#AEAEB2"
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    Column {
+        objectName: "departuresError"
+        visible: root.state === 1
+        width: root.width
+        topPadding: 16
+        spacing: 8
+        ErrorText {
+            x: 16
+            width: parent.width - 32
+            text: root.store ? root.store.errorText : ""
+        }
+        PressableArea {
+            objectName: "departuresRetryButton"
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: retryLabel.implicitWidth + 24
+            height: retryLabel.implicitHeight + 16
+            accessibleName: retryLabel.text
+            onClicked: root.detailsStore.retryDepartures()
+            Text {
+                id: retryLabel
+                anchors.centerIn: parent
+                text: root.detailsStore ? root.detailsStore.actionTitle : ""
+                font: Theme.font(16, Font.Normal)
+                color: Theme.colors.highlightLinkColor
+            }
+        }
+    }
+
+    ListView {
+        id: list
+        objectName: "departuresList"
+        visible: root.state === 2
+        anchors.fill: parent
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        model: root.store ? root.store.departures : null
+        bottomMargin: 24
+        reuseItems: true
+
+        delegate: Column {
+            id: row
+            required property ScheduledDepartureListItem departure
+            required property int index
+            width: list.width
+            ScheduledDepartureListItemView {
+                objectName: "departureRow" + row.index
+                width: row.width
+                departure: row.departure
+                onFocusRequested: item => root.store.focus(item)
+            }
+            Rectangle {
+                width: row.width
+                height: 1
+                color: Theme.colors.gray
+                opacity: 0.3
+            }
+        }
+    }
+
+    Column {
+        objectName: "departuresEmpty"
+        visible: root.state === 3
+        width: root.width
+        topPadding: 16
+        ErrorText {
+            x: 16
+            width: parent.width - 32
+            text: DisruptionAlerts.text("departure_none_available")
+        }
+    }
+}

@@ -1,0 +1,105 @@
+#include "platform/identity/SecretStore.h"
+
+#include <QCryptographicHash>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDir>
+#include <QFile>
+#include <QFileDevice>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <sys/stat.h>
+
+namespace orvel::identity {
+
+namespace {
+
+constexpr QFileDevice::Permissions kOwnerOnlyFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+SecretStore*& replacement() {
+    static SecretStore* store = nullptr;
+    return store;
+}
+
+// A key as a file name: its SHA-256 in hex, so any key is safe and keys never show on disk.
+QString fileNameOf(const QString& key) {
+    return QString::fromLatin1(QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha256).toHex()) +
+           QStringLiteral(".secret");
+}
+
+} // namespace
+
+SecretStore& SecretStore::shared() {
+    if (replacement())
+        return *replacement();
+    static const std::unique_ptr<QTemporaryDir> testFolder =
+        qEnvironmentVariableIsSet("ORVEL_TEST_MODE") ? std::make_unique<QTemporaryDir>() : nullptr;
+    static const std::unique_ptr<SecretStore> store = []() -> std::unique_ptr<SecretStore> {
+        if (testFolder)
+            return std::make_unique<FileSecretStore>(testFolder->filePath(QStringLiteral("secrets")));
+        if (secretServiceAvailable())
+            return std::make_unique<KeychainSecretStore>(QStringLiteral("orvel"));
+        return std::make_unique<FileSecretStore>(
+            QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+            QStringLiteral("/orvel/secrets"));
+    }();
+    return *store;
+}
+
+SecretStore* SecretStore::setSharedForTesting(SecretStore* store) {
+    return std::exchange(replacement(), store);
+}
+
+bool SecretStore::secretServiceAvailable() {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected() || !bus.interface())
+        return false;
+    return bus.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.secrets")).value();
+}
+
+// ---- owner-only files ----------------------------------------------------------------------------
+
+FileSecretStore::FileSecretStore(QString folder)
+    : m_folder(std::move(folder)) {}
+
+QString FileSecretStore::pathOf(const QString& key) const {
+    return m_folder + QLatin1Char('/') + fileNameOf(key);
+}
+
+bool FileSecretStore::ensureFolder() const {
+    if (!QDir().mkpath(m_folder))
+        return false;
+    // Owner-only whatever the umask or an older folder said.
+    return ::chmod(QFile::encodeName(m_folder).constData(), 0700) == 0;
+}
+
+std::optional<QByteArray> FileSecretStore::read(const QString& key) {
+    QFile file(pathOf(key));
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return file.readAll();
+}
+
+bool FileSecretStore::write(const QString& key, const QByteArray& value) {
+    if (!ensureFolder()) {
+        std::fprintf(stderr, "orvel: cannot make the owner-only folder for secrets\n");
+        return false;
+    }
+    // The temporary file is made owner-only before anything is written into it, then renamed.
+    QSaveFile file(pathOf(key));
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(kOwnerOnlyFile) ||
+        file.write(value) != value.size() || !file.commit()) {
+        std::fprintf(stderr, "orvel: cannot write a secret file: %s\n", qPrintable(file.errorString()));
+        return false;
+    }
+    return true;
+}
+
+void FileSecretStore::remove(const QString& key) {
+    QFile::remove(pathOf(key));
+}
+
+} // namespace orvel::identity

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace orvel::identity {
+
+// Where the session's tokens are kept at rest, apart from the settings: the desktop's secret
+// store (a Secret Service on the session bus) where one runs, else files only their owner can
+// read. Values are small; reads and writes answer at once (a store may finish writing later).
+// Nothing here ever logs a value.
+class SecretStore {
+public:
+    virtual ~SecretStore() = default;
+
+    virtual std::optional<QByteArray> read(const QString& key) = 0;
+    // Whether the value was accepted; the previous value stays on failure.
+    virtual bool write(const QString& key, const QByteArray& value) = 0;
+    virtual void remove(const QString& key) = 0;
+    // For messages: "secret service" or "owner-only files".
+    virtual QString kind() const = 0;
+
+    // The process's store: the Secret Service where one answers on the session bus, else owner-only
+    // files under the user's data folder ("<data>/orvel/secrets"). With ORVEL_TEST_MODE set it is
+    // owner-only files in a temporary folder, so tests never touch the user's secrets.
+    static SecretStore& shared();
+    // Replaces the shared store (nullptr: back to the default); answers the previous replacement.
+    static SecretStore* setSharedForTesting(SecretStore* store);
+    // Whether a Secret Service is registered on the session bus right now.
+    static bool secretServiceAvailable();
+};
+
+// One file per key in a folder: the folder is made owner-only (0700), each file is written
+// atomically and is owner-only (0600) from its first byte. Keys are turned into safe file names.
+class FileSecretStore final : public SecretStore {
+public:
+    explicit FileSecretStore(QString folder);
+
+    std::optional<QByteArray> read(const QString& key) override;
+    bool write(const QString& key, const QByteArray& value) override;
+    void remove(const QString& key) override;
+    QString kind() const override { return QStringLiteral("owner-only files"); }
+
+    QString folder() const { return m_folder; }
+    QString pathOf(const QString& key) const;
+
+private:
+    bool ensureFolder() const;
+    QString m_folder;
+};
+
+// The desktop's secret store through QtKeychain, under one service name. What it holds is read
+// once per key (waiting for the answer) and then kept in memory; writes and removals go to the
+// store in the background, in order.
+class KeychainSecretStore final : public SecretStore {
+public:
+    explicit KeychainSecretStore(QString service);
+    ~KeychainSecretStore() override;
+
+    std::optional<QByteArray> read(const QString& key) override;
+    bool write(const QString& key, const QByteArray& value) override;
+    void remove(const QString& key) override;
+    QString kind() const override { return QStringLiteral("secret service"); }
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+} // namespace orvel::identity

@@ -1,0 +1,141 @@
+#include "platform/speech/QtSpeechSynthesizer.h"
+
+#include "platform/reactive/Scheduler.h"
+
+#include <QLocale>
+#include <QLoggingCategory>
+#include <QTextToSpeech>
+#include <QVoice>
+
+#include <algorithm>
+
+Q_LOGGING_CATEGORY(lcSpeech, "orvel.speech")
+
+namespace orvel::speech {
+
+QtSpeechSynthesizer::QtSpeechSynthesizer(rx::Scheduler& scheduler, const QString& engine, QObject* parent)
+    : QObject(parent)
+    , m_scheduler(scheduler) {
+    if (QTextToSpeech::availableEngines().isEmpty()) {
+        qCInfo(lcSpeech) << "no speech engine installed; spoken texts are logged only";
+        return;
+    }
+    m_tts = engine.isEmpty() ? new QTextToSpeech(this) : new QTextToSpeech(engine, this);
+    if (m_tts->state() == QTextToSpeech::Error) {
+        qCInfo(lcSpeech) << "speech engine failed to start:" << m_tts->errorString();
+        m_engineFailed = true;
+    }
+    connect(m_tts, &QTextToSpeech::stateChanged, this,
+            [this](QTextToSpeech::State state) { onStateChanged(static_cast<int>(state)); });
+}
+
+QtSpeechSynthesizer::~QtSpeechSynthesizer() {
+    m_delegate = nullptr;
+}
+
+QString QtSpeechSynthesizer::closestVoiceLocale(const QString& language, const QStringList& available) {
+    QString wanted = language;
+    wanted.replace(QLatin1Char('-'), QLatin1Char('_'));
+    const auto has = [&](const QString& name) { return available.contains(name, Qt::CaseInsensitive); };
+    if (has(wanted))
+        return wanted;
+    const QString base = wanted.section(QLatin1Char('_'), 0, 0);
+    if (base == QLatin1String("en") && has(QStringLiteral("en_GB")))
+        return QStringLiteral("en_GB");
+    const auto same = std::find_if(available.begin(), available.end(), [&](const QString& name) {
+        return name.section(QLatin1Char('_'), 0, 0).compare(base, Qt::CaseInsensitive) == 0;
+    });
+    if (same != available.end())
+        return *same;
+    return {};
+}
+
+void QtSpeechSynthesizer::applyVoice(const QString& language) {
+    if (!m_tts || language == m_voiceLanguage)
+        return;
+    m_voiceLanguage = language;
+    QStringList names;
+    const QList<QLocale> locales = m_tts->availableLocales();
+    for (const QLocale& locale : locales)
+        names.append(locale.name());
+    const QString chosen = closestVoiceLocale(language, names);
+    if (chosen.isEmpty()) {
+        qCInfo(lcSpeech) << "no voice for" << language << "; using the engine's default voice";
+        return;
+    }
+    m_tts->setLocale(QLocale(chosen));
+}
+
+void QtSpeechSynthesizer::speak(const Utterance& utterance) {
+    if (m_current) {
+        // One at a time: the caller's queue hands over the next text when this one ends.
+        qCWarning(lcSpeech) << "speak while speaking; the earlier text is replaced";
+    }
+    m_current = utterance;
+    if (!m_tts || m_engineFailed) {
+        qCInfo(lcSpeech).noquote() << "(silent)" << utterance.text;
+        finishCurrentLater();
+        return;
+    }
+    applyVoice(utterance.language);
+    m_tts->setRate(std::clamp((static_cast<double>(utterance.rate) - 0.5) * 2.0, -1.0, 1.0));
+    m_tts->say(utterance.text);
+    if (m_current && m_tts->state() == QTextToSpeech::Error) {
+        qCInfo(lcSpeech).noquote() << "(speech failed)" << m_tts->errorString() << utterance.text;
+        finishCurrentLater();
+    }
+}
+
+void QtSpeechSynthesizer::finishCurrentLater() {
+    m_pendingFinish = m_scheduler.schedule([this] {
+        if (!m_current)
+            return;
+        const Utterance done = *std::exchange(m_current, std::nullopt);
+        if (m_delegate)
+            m_delegate->speechSynthesizerDidFinish(*this, done);
+    });
+}
+
+void QtSpeechSynthesizer::onStateChanged(int state) {
+    if (state == QTextToSpeech::Speaking || state == QTextToSpeech::Paused || !m_current)
+        return;
+    if (state == QTextToSpeech::Error) {
+        // Reported on a later turn: an engine may fail inside say() itself.
+        qCInfo(lcSpeech) << "speech engine error:" << m_tts->errorString();
+        finishCurrentLater();
+        return;
+    }
+    // Ready after speaking: this utterance is over.
+    const Utterance done = *std::exchange(m_current, std::nullopt);
+    if (m_delegate)
+        m_delegate->speechSynthesizerDidFinish(*this, done);
+}
+
+void QtSpeechSynthesizer::stopSpeaking() {
+    m_pendingFinish.cancel();
+    if (!m_current)
+        return;
+    const Utterance cancelled = *std::exchange(m_current, std::nullopt);
+    if (m_tts && !m_engineFailed)
+        m_tts->stop(QTextToSpeech::BoundaryHint::Immediate);
+    if (m_delegate)
+        m_delegate->speechSynthesizerDidCancel(*this, cancelled);
+}
+
+void QtSpeechSynthesizer::pauseSpeaking() {
+    if (m_tts && !m_engineFailed)
+        m_tts->pause(QTextToSpeech::BoundaryHint::Immediate);
+}
+
+void QtSpeechSynthesizer::continueSpeaking() {
+    if (m_tts && !m_engineFailed)
+        m_tts->resume();
+}
+
+std::optional<QString> QtSpeechSynthesizer::setAudioActive(bool active) {
+    if (active && (!m_tts || m_engineFailed))
+        return QStringLiteral("no speech engine");
+    return std::nullopt;
+}
+
+} // namespace orvel::speech

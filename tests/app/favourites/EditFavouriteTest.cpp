@@ -1,0 +1,272 @@
+// The favourite card's rules over a loaded favourites manager: which types are offered, when saving
+// is possible, and what save, delete and cancel do to the favourites and to the map screen.
+#include "FavouritesFixtures.h"
+#include "app/common/LocalizedString.h"
+#include "app/favourites/EditFavouriteController.h"
+#include "app/favourites/LimitedTextModel.h"
+
+#include <gtest/gtest.h>
+
+#include <QJsonObject>
+
+namespace orvel::testing {
+namespace {
+
+using Controller = EditFavouriteController;
+
+const QByteArray kHomeAndStop = R"([
+    {"label":"Home","type":"home","order":1,"address":"1 Main St","coordinate":{"latitude":-37.8,"longitude":144.9}},
+    {"label":"Tram","type":"public-transport","order":1,"stopId":"s1","routes":[{"id":"r1"},{"id":"r3"}]}])";
+
+struct CardWorld : FavouritesWorld {
+    LimitedTextModel nickname{25, scheduler};
+    std::vector<QString> calls;
+
+    CardWorld() { load(kHomeAndStop); }
+
+    std::unique_ptr<Controller> open(Controller::Target target) {
+        Controller::Actions actions;
+        actions.back = [this] { calls.push_back(QStringLiteral("back")); };
+        actions.trySwitchFavouriteType = [this](const FavouriteItem& draft) {
+            calls.push_back(QStringLiteral("switch ") + toRaw(draft.type()));
+        };
+        actions.selectFavouriteItem = [this](const Controller::EditedItem& item) {
+            calls.push_back(QStringLiteral("select ") + describe(item));
+        };
+        actions.deleteFavouriteItem = [this](const Controller::EditedItem& item) {
+            calls.push_back(QStringLiteral("delete ") + describe(item));
+        };
+        actions.rebuildFavouriteAnnotations = [this] { calls.push_back(QStringLiteral("rebuild")); };
+        return std::make_unique<Controller>(manager, nickname, std::move(target), std::move(actions));
+    }
+    static QString describe(const Controller::EditedItem& item) {
+        if (const auto* place = std::get_if<std::shared_ptr<const LocationSearchResult>>(&item))
+            return (*place)->name();
+        const auto& stop = std::get<PointOfInterest>(item);
+        return stop.id + (stop.isFavourite ? QStringLiteral(" fav") : QStringLiteral(" unfav"));
+    }
+};
+
+std::shared_ptr<const LocationSearchResult> searchResult(const char* name, double lat, double lng) {
+    return std::make_shared<const DestinationResult>(
+        QStringLiteral("place-42"), Geometry::fromPosition(lat, lng), QString::fromUtf8(name),
+        QStringLiteral("7 Queen St"), QString());
+}
+
+PointOfInterest tramStop() {
+    PointOfInterest stop;
+    stop.id = QStringLiteral("s1");
+    stop.name = QStringLiteral("Queen St");
+    stop.address = QStringLiteral("Queen St");
+    stop.type = PointOfInterestType::tram_stop;
+    stop.routes = {routeId("r1"), routeId("r2"), routeId("r3")};
+    stop.favouritedRoutes = {routeId("r1"), routeId("r3")};
+    stop.isFavourite = true;
+    return stop;
+}
+
+TEST(EditFavouritePlace, ANewPlaceFromSearchIsSavedAsAnOtherWithItsNicknameAndSelected) {
+    CardWorld w;
+    auto card = w.open({false, searchResult("Queen Victoria Market", -37.807, 144.956), std::nullopt});
+    EXPECT_FALSE(card->isEdited());
+    const std::vector<FavouriteType> offered = card->favouriteItemType();
+    EXPECT_EQ(offered, (std::vector<FavouriteType>{FavouriteType::work, FavouriteType::education,
+                                                   FavouriteType::other}))
+        << "home is held by another favourite";
+    EXPECT_EQ(w.nickname.text.get(), QStringLiteral("Queen Victoria Market"));
+
+    // A pasted nickname over the limit shows for one pass, then the previous text comes back.
+    w.nickname.text = QString(30, QLatin1Char('x'));
+    EXPECT_EQ(w.nickname.text.get().size(), 30);
+    w.scheduler.runUntilIdle();
+    EXPECT_EQ(w.nickname.text.get(), QStringLiteral("Queen Victoria Market"));
+
+    w.nickname.text = QStringLiteral("Market");
+    ASSERT_TRUE(card->canSave());
+    card->handleAddFavouriteItem();
+    ASSERT_EQ(w.backend.uploads.size(), 1u);
+    const QJsonArray body = w.backend.uploads[0];
+    ASSERT_EQ(body.size(), 3);
+    EXPECT_EQ(body[1].toObject()[QStringLiteral("label")].toString(), QStringLiteral("Market"));
+    EXPECT_EQ(body[1].toObject()[QStringLiteral("type")].toString(), QStringLiteral("other"));
+    EXPECT_TRUE(body[2].toObject().contains(QStringLiteral("stopId"))) << "places first, then stops";
+    EXPECT_EQ(w.calls, (std::vector<QString>{QStringLiteral("rebuild"), QStringLiteral("select Market")}));
+    EXPECT_TRUE(w.nickname.text.get().isEmpty());
+    EXPECT_FALSE(w.nickname.shouldkeepPrevious.get());
+}
+
+TEST(EditFavouritePlace, SaveIsOfferedOnlyForAValidChange) {
+    struct Case {
+        const char* name;
+        FavouriteType pinType; // the place is already this favourite
+        std::optional<FavouriteType> chosen;
+        QString nickname;
+        bool canSave;
+    };
+    const std::vector<Case> cases = {
+        {"an unchanged other", FavouriteType::other, std::nullopt, QStringLiteral("Gym"), false},
+        {"an other whose nickname gains a trailing space", FavouriteType::other, std::nullopt,
+         QStringLiteral("Gym "), true},
+        {"an other with a nickname of spaces only", FavouriteType::other, std::nullopt, QStringLiteral("   "),
+         false},
+        {"an other turned into work", FavouriteType::other, FavouriteType::work, QStringLiteral("Gym"), true},
+        {"an unchanged home, whatever the nickname", FavouriteType::home, std::nullopt, QStringLiteral("x"),
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CardWorld w;
+        FavouriteItem gym = place("Gym", c.pinType, -37.7, 145.0);
+        if (c.pinType == FavouriteType::home)
+            w.manager.favouriteItems = std::vector<FavouriteItem>{gym};
+        else
+            ASSERT_TRUE(w.manager.addFavouriteItem(gym));
+        auto card = w.open({false, std::make_shared<const FavouriteItem>(gym), std::nullopt});
+        EXPECT_TRUE(card->isEdited());
+        if (c.chosen)
+            card->chooseType(toRaw(*c.chosen));
+        w.nickname.text = c.nickname;
+        EXPECT_EQ(card->canSave(), c.canSave);
+    }
+}
+
+TEST(EditFavouritePlace, OpeningAHomeStartsWithItsAddressAndAClearedNicknameSurvivesARebuild) {
+    CardWorld w;
+    const FavouriteItem home = w.manager.favouriteItems.get()[0];
+    auto card = w.open({false, std::make_shared<const FavouriteItem>(home), std::nullopt});
+    EXPECT_EQ(card->favType(), FavouriteType::home);
+    EXPECT_EQ(w.nickname.text.get(), QStringLiteral("1 Main St"));
+    EXPECT_EQ(card->favouriteItemType().front(), FavouriteType::home);
+
+    card->clearNickname();
+    card.reset();
+    card = w.open({false, std::make_shared<const FavouriteItem>(home), std::nullopt});
+    EXPECT_TRUE(w.nickname.text.get().isEmpty()) << "the traveller's clearing is kept";
+
+    // A long name is trimmed and cut to 25 characters.
+    w.nickname.shouldkeepPrevious = false;
+    card = w.open({false, searchResult("   The Royal Exhibition Building Carlton Gardens  ", -37.8, 144.97),
+                   std::nullopt});
+    EXPECT_EQ(w.nickname.text.get(), QStringLiteral("The Royal Exhibition Buil"));
+}
+
+// A type change removes the old entry and adds the new one in memory, then uploads once, so the
+// backend can never apply the two halves out of order.
+TEST(EditFavouritePlace, ATypeChangeUploadsOnceWithTheNewTypeOnly) {
+    CardWorld w;
+    const FavouriteItem gym = place("Gym", FavouriteType::other, -37.7, 145.0);
+    ASSERT_TRUE(w.manager.addFavouriteItem(gym));
+    w.backend.answerSave();
+    w.scheduler.runUntilIdle();
+    const std::size_t before = w.backend.uploads.size();
+
+    auto card = w.open({false, std::make_shared<const FavouriteItem>(gym), std::nullopt});
+    card->chooseType(QStringLiteral("work"));
+    EXPECT_EQ(w.calls, std::vector<QString>{QStringLiteral("switch work")});
+    card->handleAddFavouriteItem();
+    ASSERT_EQ(w.backend.uploads.size(), before + 1);
+    int atGym = 0;
+    for (const auto& element : w.backend.uploads.back()) {
+        const QJsonObject object = element.toObject();
+        if (object[QStringLiteral("coordinate")].toObject()[QStringLiteral("latitude")].toDouble() == -37.7) {
+            ++atGym;
+            EXPECT_EQ(object[QStringLiteral("type")].toString(), QStringLiteral("work"));
+            EXPECT_EQ(object[QStringLiteral("label")].toString(),
+                      LocalizedString::Favourite::fav_type_work());
+        }
+    }
+    EXPECT_EQ(atGym, 1);
+    EXPECT_EQ(namesOf(w.manager.favouriteItems.get()).size(), 2u);
+    EXPECT_EQ(w.manager.favouriteItems.get()[1].type(), FavouriteType::work) << "ranked after home";
+}
+
+TEST(EditFavouriteStop, RoutesCompareAsSetsAndSelectingEveryRouteMeansAllLines) {
+    CardWorld w;
+    auto card = w.open({true, nullptr, tramStop()});
+    EXPECT_TRUE(card->isEdited());
+    EXPECT_EQ(card->addressInfo(), QStringLiteral("Queen St")) << "an address equal to the name shows once";
+    card->toggleRoute(QStringLiteral("r1"));
+    card->toggleRoute(QStringLiteral("r3"));
+    card->toggleRoute(QStringLiteral("r3"));
+    card->toggleRoute(QStringLiteral("r1"));
+    EXPECT_EQ(idsOf(card->selectedRoutesFilters()),
+              (std::vector<QString>{QStringLiteral("r3"), QStringLiteral("r1")}));
+    EXPECT_FALSE(card->canSave()) << "the same routes in another order";
+
+    card->toggleRoute(QStringLiteral("r2"));
+    EXPECT_TRUE(card->selectedRoutesFilters().empty()) << "every route chosen is all lines";
+    EXPECT_TRUE(card->allLines());
+    EXPECT_TRUE(card->canSave());
+}
+
+TEST(EditFavouriteStop, SavingReplacesTheStopInPlaceKeepsItsStoreAndResetsItsFilter) {
+    CardWorld w;
+    auto store = w.manager.favouritePOIItemsStore.get()[0];
+    auto card = w.open({true, nullptr, tramStop()});
+    card->toggleRoute(QStringLiteral("r1"));
+    ASSERT_EQ(idsOf(card->selectedRoutesFilters()), std::vector<QString>{QStringLiteral("r3")});
+    card->handleAddFavouriteItem();
+    ASSERT_EQ(w.manager.favouritePOIItems.get().size(), 1u);
+    EXPECT_EQ(idsOf(w.manager.favouritePOIItems.get()[0].favouritedRoutes),
+              std::vector<QString>{QStringLiteral("r3")});
+    EXPECT_EQ(w.manager.favouritePOIItemsStore.get()[0], store);
+    EXPECT_EQ(idsOf(store->selectedRoutesFilters.get()), std::vector<QString>{QStringLiteral("r3")});
+    EXPECT_EQ(w.calls, (std::vector<QString>{QStringLiteral("rebuild"), QStringLiteral("select s1 fav")}));
+
+    // A new stop with no route chosen is saved with all lines.
+    PointOfInterest bus = tramStop();
+    bus.id = QStringLiteral("s2");
+    bus.favouritedRoutes.clear();
+    bus.isFavourite = false;
+    auto second = w.open({true, nullptr, bus});
+    EXPECT_FALSE(second->isEdited());
+    second->handleAddFavouriteItem();
+    ASSERT_EQ(w.manager.favouritePOIItems.get().size(), 2u);
+    EXPECT_TRUE(w.manager.favouritePOIItems.get()[1].favouritedRoutes.empty());
+}
+
+TEST(EditFavouriteStop, DeletingUnfavouritesAtOnceAndHandsBackTheUnfavouritedStop) {
+    CardWorld w;
+    auto store = w.manager.favouritePOIItemsStore.get()[0];
+    bool cancelled = false;
+    store->fetchDetailsCancellable = rx::AnyCancellable([&] { cancelled = true; });
+    auto card = w.open({true, nullptr, tramStop()});
+    card->deleteDraftFavoutite();
+    EXPECT_FALSE(w.manager.isPOIFavourited(QStringLiteral("s1")));
+    EXPECT_TRUE(cancelled);
+    EXPECT_EQ(w.calls, (std::vector<QString>{QStringLiteral("rebuild"), QStringLiteral("delete s1 unfav")}));
+    EXPECT_EQ(w.backend.uploads.back().size(), 1) << "the home stays";
+}
+
+TEST(EditFavouriteCard, WithoutWhatItEditsOrBeforeTheFavouritesAreReadTheCardStaysOpen) {
+    CardWorld w;
+    auto empty = w.open({false, nullptr, std::nullopt});
+    w.nickname.text = QStringLiteral("typed");
+    empty->handleAddFavouriteItem();
+    empty->deleteDraftFavoutite();
+    EXPECT_TRUE(w.calls.empty());
+    EXPECT_TRUE(w.nickname.text.get().isEmpty());
+
+    // Signed in again, the document not read yet: the save is refused and the card says so.
+    w.manager.clearFavourites();
+    auto card = w.open({false, searchResult("Library", -37.81, 144.96), std::nullopt});
+    card->handleAddFavouriteItem();
+    EXPECT_TRUE(w.calls.empty());
+    EXPECT_FALSE(card->refusal().isEmpty());
+    EXPECT_EQ(w.nickname.text.get(), QStringLiteral("Library")) << "the nickname is kept for another try";
+    w.backend.answerFetch(kHomeAndStop);
+    w.scheduler.runUntilIdle();
+    EXPECT_TRUE(card->refusal().isEmpty());
+    card->handleAddFavouriteItem();
+    EXPECT_EQ(w.calls, (std::vector<QString>{QStringLiteral("rebuild"), QStringLiteral("select Library")}));
+
+    // Back leaves without touching the favourites.
+    const std::size_t uploads = w.backend.uploads.size();
+    auto other = w.open({false, searchResult("Pool", -37.82, 144.95), std::nullopt});
+    other->back();
+    EXPECT_EQ(w.calls.back(), QStringLiteral("back"));
+    EXPECT_EQ(w.backend.uploads.size(), uploads);
+}
+
+} // namespace
+} // namespace orvel::testing

@@ -1,0 +1,85 @@
+import QtQuick
+import QtTest
+import Orvel.Kit
+import Orvel.Favourites
+import Orvel.FavouritesTest
+
+// The favourite card as the traveller uses it: chips, nickname and buttons, for a place and a stop.
+TestCase {
+    id: test
+    name: "EditFavouriteView"
+    when: windowShown
+    visible: true
+    width: 430
+    height: 900
+
+    Component {
+        id: cardComponent
+        EditFavouriteView {
+            width: 430
+            height: 900
+        }
+    }
+
+    // Looks through the visual tree, Repeater delegates and Flickable contents included.
+    function findItem(item, name) {
+        if (!item)
+            return null;
+        if (item.objectName === name)
+            return item;
+        const kids = item.children || [];
+        for (let i = 0; i < kids.length; ++i) {
+            const found = findItem(kids[i], name);
+            if (found)
+                return found;
+        }
+        if (item.contentItem && item.contentItem !== item)
+            return findItem(item.contentItem, name);
+        return null;
+    }
+
+    function open(controller) {
+        const card = createTemporaryObject(cardComponent, test, { controller: controller });
+        verify(card !== null);
+        waitForRendering(card);
+        return card;
+    }
+
+    function test_aNewPlaceOffersTheFreeTypesAndSavesWithANickname() {
+        const controller = FavouritesViewTestSupport.openPlace("Market");
+        const card = open(controller);
+        verify(findItem(card, "favouriteType_work") !== null);
+        compare(findItem(card, "favouriteType_home"), null, "home is held by another favourite");
+        const nickname = findItem(card, "nicknameBlock");
+        verify(nickname.visible);
+        const save = findItem(card, "editFavouriteSave");
+        verify(save.enabled);
+
+        // Clearing the nickname disables saving an "other" place.
+        mouseClick(findItem(card, "nicknameClear"));
+        tryCompare(save, "enabled", false);
+        // Work needs no nickname: the block goes and saving is possible again.
+        mouseClick(findItem(card, "favouriteType_work"));
+        tryCompare(nickname, "visible", false);
+        tryCompare(save, "enabled", true);
+        const before = FavouritesViewTestSupport.uploads;
+        mouseClick(save);
+        tryCompare(FavouritesViewTestSupport, "uploads", before + 1);
+        compare(FavouritesViewTestSupport.outcomes[FavouritesViewTestSupport.outcomes.length - 1], "select");
+    }
+
+    function test_aStopChoosesItsRoutesAndCancelLeavesTheFavouritesAlone() {
+        const controller = FavouritesViewTestSupport.openStop();
+        const card = open(controller);
+        verify(findItem(card, "favouriteRouteChoice").visible);
+        compare(findItem(card, "nicknameBlock").visible, false);
+        mouseClick(findItem(card, "favouriteRoute_57"));
+        compare(controller.allLines, false);
+        mouseClick(findItem(card, "favouriteAllLines"));
+        compare(controller.allLines, true);
+        const before = FavouritesViewTestSupport.uploads;
+        mouseClick(findItem(card, "editFavouriteDelete"));
+        compare(FavouritesViewTestSupport.uploads, before, "cancelling a new favourite uploads nothing");
+        compare(FavouritesViewTestSupport.outcomes[FavouritesViewTestSupport.outcomes.length - 1], "delete");
+    }
+}

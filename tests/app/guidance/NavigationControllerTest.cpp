@@ -1,0 +1,334 @@
+#include "GuidanceFixtures.h"
+
+#include "guidance/OrvelSpeech.h"
+
+#include <gtest/gtest.h>
+
+using namespace orvel;
+using namespace orvel::testing;
+using Controller = OrvelTbTNavigationController;
+
+namespace {
+
+const Coordinate kStart{-37.8, 144.96, 10, 5};
+
+Direction stepAt(double lat, double lon, std::optional<double> remaining = std::nullopt) {
+    Direction d;
+    d.lat = lat;
+    d.lon = lon;
+    d.remaining.distanceMeters = remaining;
+    return d;
+}
+
+} // namespace
+
+TEST(Geometry, SnappingOntoASegment) {
+    struct Case {
+        const char* name;
+        Coordinate p;
+        Coordinate expected;
+    };
+    const Coordinate a{0, 0};
+    const Coordinate b{0, 0.001};
+    const std::vector<Case> cases{
+        {"inside", Coordinate{0.0005, 0.0005}, Coordinate{0, 0.0005}},
+        {"beyond the end", Coordinate{0, 0.002}, Coordinate{0, 0.001}},
+        {"before the start", Coordinate{0, -0.002}, Coordinate{0, 0}},
+        // On the perpendicular through an end: matched to that end at the real distance.
+        {"level with the start", Coordinate{0.001, 0}, Coordinate{0, 0}},
+        {"level with the end", Coordinate{0.001, 0.001}, Coordinate{0, 0.001}},
+    };
+    for (const Case& c : cases) {
+        const SnappedPoint s = Controller::snapToRoad(c.p, a, b);
+        EXPECT_NEAR(s.point.latitude, c.expected.latitude, 1e-12) << c.name;
+        EXPECT_NEAR(s.point.longitude, c.expected.longitude, 1e-12) << c.name;
+        EXPECT_NEAR(s.distance, metres(c.p, s.point), 1e-6) << c.name;
+    }
+    EXPECT_GT(Controller::snapToRoad(Coordinate{0.001, 0}, a, b).distance, 100);
+    const SnappedPoint degenerate = Controller::snapToRoad(Coordinate{0.001, 0}, a, a);
+    EXPECT_EQ(degenerate.point.latitude, 0);
+}
+
+TEST(Geometry, WrongDirection) {
+    const Direction s = stepAt(0, 0);
+    const Direction n = stepAt(0.001, 0);
+    const Direction close = stepAt(0.0000135, 0); // about 1.5 m
+    EXPECT_TRUE(Controller::isWrongDirection(Coordinate{-0.0005, 0}, &s, &n));
+    EXPECT_FALSE(Controller::isWrongDirection(Coordinate{0.0005, 0.0001}, &s, &n));
+    EXPECT_FALSE(Controller::isWrongDirection(Coordinate{-0.0005, 0}, &s, &close));
+    EXPECT_FALSE(Controller::isWrongDirection(Coordinate{-0.0005, 0}, &s, nullptr));
+}
+
+TEST(Geometry, SpokenDistances) {
+    const std::vector<std::pair<double, QString>> cases{
+        {4, "0 meter"},          {5, "10 meters"},        {14.9, "10 meters"},      {995, "1000 meters"},
+        {1000, "1.0 kilometer"}, {1999, "2.0 kilometer"}, {2000, "2.0 kilometers"}, {2560, "2.6 kilometers"},
+    };
+    for (const auto& [x, text] : cases)
+        EXPECT_EQ(Controller::roundUpAnnoumentDistance(x), text) << x;
+}
+
+TEST(Intake, FirstPositionSpeaksTheFirstStepAndSmallMovesAreIgnored) {
+    GuidanceWorld w;
+    w.start(straightTrip(kStart, 4, 100));
+    w.move(kStart);
+    EXPECT_EQ(w.spokenTexts(), QStringList{"Step 0"});
+    EXPECT_TRUE(w.map.eases.empty());
+    w.move(offset(kStart, 4.9, 0));
+    EXPECT_EQ(w.controller->lastLocation->latitude, kStart.latitude);
+    EXPECT_TRUE(w.map.eases.empty());
+    const Coordinate far = offset(kStart, 5.2, 0);
+    w.move(far);
+    EXPECT_EQ(w.controller->lastLocation->latitude, far.latitude);
+    ASSERT_EQ(w.map.eases.size(), 1u);
+    const auto& ease = w.map.eases[0];
+    EXPECT_EQ(ease.duration, 500ms);
+    EXPECT_EQ(ease.curve, map::AnimationCurve::Linear);
+    EXPECT_EQ(*ease.options.pitch, 45);
+    EXPECT_EQ(ease.options.padding->top, 300);
+    EXPECT_NEAR(*ease.options.bearing, 360, 0.5); // due north comes out as 360
+}
+
+TEST(Intake, HeadingKeepsTheCameraForSmallTurns) {
+    GuidanceWorld w;
+    w.start(straightTrip(kStart, 4, 100));
+    const Coordinate from = kStart;
+    const Coordinate east = offset(kStart, 0, 50);
+    w.map.bearing = 88.5;
+    EXPECT_EQ(w.controller->updateHeadingVer2(east, from), 88.5);
+    w.map.bearing = 80;
+    EXPECT_NEAR(w.controller->updateHeadingVer2(east, from), 90, 0.5);
+}
+
+TEST(Intake, InTheBackgroundStepsAdvanceWithoutCameraOrMarker) {
+    GuidanceWorld w;
+    w.start(straightTrip(kStart, 4, 100));
+    w.controller->backgroundLocationUpdate(kStart); // active: ignored
+    EXPECT_FALSE(w.controller->lastLocation);
+    w.controller->setAppState(GuidanceAppState::background);
+    for (double n = 0; n <= 160; n += 10) {
+        w.location.location.send(offset(kStart, n, 0));
+        w.controller->backgroundLocationUpdate(offset(kStart, n, 0));
+        w.scheduler.runPending();
+    }
+    EXPECT_EQ(w.store->passedPoint.get(), 2);
+    EXPECT_TRUE(w.map.eases.empty());
+    EXPECT_FALSE(w.store->passedLocation.get().empty());
+}
+
+TEST(Guidance, WalkingTheRoutePassesEveryStepAnnouncesEachAndArrives) {
+    GuidanceWorld w;
+    w.start(straightTrip(kStart, 4, 100));
+    QStringList current;
+    for (double n = 0; n <= 290; n += 6) {
+        w.move(offset(kStart, n, 0.5));
+        if (w.store->userDirection.get())
+            current.append(w.store->userDirection.get()->instruction);
+        while (w.speaker->finishCurrent()) {
+        }
+    }
+    current.removeDuplicates();
+    EXPECT_EQ(current, (QStringList{"Step 0", "Step 1", "Step 2", "Step 3"}));
+    const QStringList spoken = w.spokenTexts();
+    // The first step, then for each further step the leave and the enter announcement.
+    EXPECT_EQ(spoken.first(), QStringLiteral("Step 0"));
+    for (const char* step : {"Step 1", "Step 2"}) {
+        const bool leaveAnnounced = std::any_of(spoken.begin(), spoken.end(), [&](const QString& t) {
+            return t.startsWith("In ") && t.endsWith(QString(" meters ") + step);
+        });
+        EXPECT_TRUE(leaveAnnounced) << step << " " << spoken.join(" | ").toStdString();
+        EXPECT_TRUE(spoken.contains(step)) << step;
+    }
+    EXPECT_TRUE(w.store->isFinished.get());
+    EXPECT_EQ(w.arrivals, std::vector<bool>{true});
+    EXPECT_EQ(w.spokenTexts().last(), QStringLiteral("Step 3"));
+    EXPECT_EQ(w.map.consumerRemovals, 1);
+    EXPECT_TRUE(w.journeys.requests.empty());
+}
+
+TEST(Guidance, ArrivalDistances) {
+    for (const auto& [metresShort, arrives] :
+         std::vector<std::pair<double, bool>>{{29.5, true}, {31, false}}) {
+        GuidanceWorld w;
+        const auto trip = straightTrip(kStart, 2, 200);
+        w.start(trip);
+        const bool result =
+            w.controller->showArrivedViewWarningIfReachDestination(offset(kStart, 200 - metresShort, 0));
+        EXPECT_EQ(result, arrives) << metresShort;
+        EXPECT_EQ(w.store->isFinished.get(), arrives) << metresShort;
+    }
+}
+
+TEST(Guidance, PassingTheLastStepPointWithoutArrivingKeepsTheLastStep) {
+    GuidanceWorld w;
+    auto trip = straightTrip(kStart, 3, 100);
+    // The destination lies far beyond the last step point.
+    trip->toDestination = std::make_shared<DestinationResult>(
+        "far", Geometry::fromPosition(offset(kStart, 2000, 0).latitude, kStart.longitude), "Far",
+        std::nullopt, std::nullopt);
+    w.start(trip);
+    w.store->passedPoint = 3; // every step behind
+    w.controller->updateDirectionViewBaseOn(offset(kStart, 240, 0));
+    EXPECT_EQ(w.store->userDirection.get()->instruction, QStringLiteral("Step 0"));
+    EXPECT_FALSE(w.store->isFinished.get());
+    w.controller->updateDirectionViewBaseOn(offset(kStart, 210, 0));
+    EXPECT_TRUE(w.store->isFinished.get());
+}
+
+TEST(Guidance, LeavingTheRouteAsksForOneNewJourneyExceptByPublicTransport) {
+    for (const auto type : {JourneyTransportType::cycle, JourneyTransportType::publicTransport}) {
+        GuidanceWorld w;
+        w.start(straightTrip(kStart, 4, 100, type));
+        w.move(kStart);
+        w.move(offset(kStart, 20, 0));
+        w.move(offset(kStart, 30, 40));
+        w.move(offset(kStart, 40, 48));
+        w.move(offset(kStart, 50, 56));
+        const bool transit = type == JourneyTransportType::publicTransport;
+        EXPECT_EQ(w.journeys.requests.size(), transit ? 0u : 1u);
+        EXPECT_EQ(w.store->isRerouting.get(), !transit);
+    }
+}
+
+TEST(Guidance, ConfiguredDeviationIsRespected) {
+    GuidanceWorld w(
+        GuidanceSettingsSource{LaunchConfiguration::TurnByTurn{.reroutingDeviationMeters = 50}, {}, 14});
+    w.start(straightTrip(kStart, 4, 100));
+    w.move(kStart);
+    w.move(offset(kStart, 20, 0));
+    w.move(offset(kStart, 30, 40));
+    EXPECT_TRUE(w.journeys.requests.empty());
+}
+
+TEST(Trace, TheLastSegmentOfTheRouteLineIsExamined) {
+    GuidanceWorld w;
+    w.start(straightTrip(kStart, 4, 100));
+    // Route line: 4 points, 3 segments. A position along the last segment.
+    const Coordinate onLast = offset(kStart, 250, 0);
+    w.store->flatPassedPoint = 0;
+    w.controller->updatePassedOutPolyline(onLast);
+    EXPECT_EQ(w.store->flatPassedPoint.get(), 2);
+    const auto& trace = w.store->passedLocation.get();
+    ASSERT_EQ(trace.size(), 4u);
+    EXPECT_NEAR(metres(trace.back(), onLast), 0, 1.0);
+    EXPECT_TRUE(w.journeys.requests.empty());
+}
+
+TEST(Reroute, AppliedJourneyReplacesTheLinesAndTheRecountIsKept) {
+    GuidanceWorld w;
+    const Coordinate here = offset(kStart, 160, 0);
+    w.location.location.send(here);
+    w.start(straightTrip(kStart, 4, 100));
+    w.controller->mapLoaded();
+    const auto oldLines = *w.store->poylineRoutes.get();
+    ASSERT_TRUE(w.map.style().layerExists(oldLines[0].reuseIdentifier()));
+    // A new journey starting 150 m behind the traveller, so the recount finds step 2.
+    w.store->reRouteAction.send(1);
+    JourneyRoutes answer;
+    Journey journey;
+    const auto newTrip = straightTrip(offset(kStart, 10, 0), 4, 100, JourneyTransportType::cycle, "route-2");
+    journey.routeId = QStringLiteral("route-2");
+    journey.transportType = JourneyTransportType::cycle;
+    journey.directions = *newTrip->directions;
+    journey.legs.push_back(newTrip->journeyTripChain[0].leg);
+    answer.journeys = {journey};
+    w.journeys.requests[0].answer.send(answer);
+    w.journeys.requests[0].answer.complete(rx::Completion<AnyError>::finished());
+    w.scheduler.runPending();
+    ASSERT_TRUE(w.store->isReroute.get());
+    w.controller->applyReroute();
+    EXPECT_FALSE(w.store->isReroute.get());
+    EXPECT_FALSE(w.map.style().layerExists(oldLines[0].reuseIdentifier()));
+    EXPECT_TRUE(w.map.style().sourceExists(oldLines[0].reuseIdentifier()));
+    EXPECT_TRUE(w.map.style().layerExists((*w.store->poylineRoutes.get())[0].reuseIdentifier()));
+
+    w.controller->lastLocation = offset(here, -10, 0);
+    w.move(here);
+    EXPECT_EQ(w.store->userDirection.get()->instruction, QStringLiteral("Step 2"));
+    w.move(offset(here, 6, 0));
+    // The recount holds on the next position too.
+    EXPECT_EQ(w.store->passedPoint.get(), 2);
+    EXPECT_EQ(w.store->userDirection.get()->instruction, QStringLiteral("Step 2"));
+}
+
+TEST(Drawing, RouteLinesGoBelowTheFirstRoadLabelAndTheTraceBelowThePuck) {
+    GuidanceWorld w;
+    w.location.location.send(kStart);
+    auto trip = straightTrip(kStart, 4, 100);
+    JourneyTripChainLegItem empty;
+    empty.id = 1;
+    empty.type = JourneyLegType::walk;
+    trip->journeyTripChain.insert(trip->journeyTripChain.begin(), empty);
+    w.start(trip);
+    w.map.latest = kStart;
+    w.controller->mapLoaded();
+    const QString lineId = (*w.store->poylineRoutes.get())[1].reuseIdentifier();
+    QStringList layers = w.map.style().allLayerIdentifiers();
+    EXPECT_EQ(layers.indexOf(lineId) + 1, layers.indexOf("road-label-minor"));
+    EXPECT_EQ(layers.last(), Controller::kMarkerId);
+    ASSERT_FALSE(w.map.eases.empty());
+    EXPECT_EQ(w.map.eases.back().duration, 2000ms);
+    EXPECT_EQ(*w.map.eases.back().options.bearing, 0);
+
+    w.move(kStart);
+    w.move(offset(kStart, 20, 0));
+    layers = w.map.style().allLayerIdentifiers();
+    EXPECT_EQ(layers.indexOf(Controller::kTraceId) + 1, layers.indexOf("puck"));
+    const auto location = w.map.style().layerProperty(Controller::kMarkerId, "location");
+    ASSERT_TRUE(location.ok());
+    EXPECT_NEAR(location.value().toArray()[0].toDouble(), offset(kStart, 20, 0).latitude, 1e-9);
+}
+
+TEST(Drawing, AGestureStopsFollowingAndTheLocateButtonResumesIt) {
+    GuidanceWorld w;
+    w.start(straightTrip(kStart, 4, 100));
+    w.controller->mapLoaded();
+    w.move(kStart);
+    w.controller->userGestureBegan();
+    EXPECT_FALSE(w.map.style().layerVisibility(Controller::kMarkerId).value());
+    w.move(offset(kStart, 20, 0));
+    EXPECT_TRUE(w.map.eases.empty());
+    w.controller->reposition(kStart);
+    EXPECT_EQ(w.map.cancels, 1);
+    ASSERT_EQ(w.map.eases.size(), 1u);
+    EXPECT_EQ(w.map.eases[0].duration, 500ms);
+    EXPECT_EQ(w.map.eases[0].curve, map::AnimationCurve::EaseInOut);
+    EXPECT_TRUE(w.map.style().layerVisibility(Controller::kMarkerId).value());
+    EXPECT_TRUE(w.controller->isTracking());
+}
+
+TEST(Passing, AStepIsPassedWhenTheTravellerMovesAwayAfterComingNearIt) {
+    struct Case {
+        const char* name;
+        std::vector<double> approach; // metres before the step point, in order
+        bool passed;
+    };
+    // The step point lies 200 m north of the start; positions are given as metres short of it.
+    const std::vector<Case> cases{
+        {"closest 20, then 21.9 away", {60, 40, 20, 21.9}, false},
+        {"closest 20, then 22.1 away", {60, 40, 20, 22.1}, true},
+        // Never nearer than 40 m: moving away again is a bend in the route, not a passed step.
+        {"closest 40, then 60 away", {80, 60, 40, 60}, false},
+    };
+    for (const Case& c : cases) {
+        GuidanceWorld w;
+        w.start(straightTrip(kStart, 3, 200));
+        w.store->passedPoint = 1;
+        w.store->setUserDirection(1, std::nullopt);
+        for (double shortBy : c.approach)
+            w.controller->updateDirectionViewBaseOn(offset(kStart, 200 - shortBy, 0));
+        EXPECT_EQ(w.store->passedPoint.get(), c.passed ? 2 : 1) << c.name;
+        EXPECT_TRUE(w.journeys.requests.empty()) << c.name;
+    }
+}
+
+TEST(Passing, AFirstStepWithoutAMeasuredDistanceIsNotPassedByTheFirstMove) {
+    GuidanceWorld w; // no position when the trip starts
+    w.start(straightTrip(kStart, 3, 200));
+    w.move(offset(kStart, -25, 0));
+    w.move(offset(kStart, -18, 0));
+    w.move(offset(kStart, -11, 0));
+    EXPECT_EQ(w.store->passedPoint.get(), 0);
+    EXPECT_NEAR(w.store->userDirection.get()->distanceForward, 11, 0.5);
+    EXPECT_TRUE(w.journeys.requests.empty());
+}

@@ -1,0 +1,97 @@
+#include "guidance/OrvelSpeech.h"
+#include "platform/speech/RecordingSpeechSynthesizer.h"
+
+#include <gtest/gtest.h>
+
+using namespace orvel;
+
+namespace {
+
+struct SpeechWorld {
+    std::shared_ptr<speech::RecordingSpeechSynthesizer> synth =
+        std::make_shared<speech::RecordingSpeechSynthesizer>();
+    OrvelSpeech speech{synth};
+    QStringList spoken() const {
+        QStringList texts;
+        for (const auto& u : synth->spoken)
+            texts.append(u.text);
+        return texts;
+    }
+};
+
+} // namespace
+
+TEST(OrvelSpeech, TextsAreSaidOneAfterAnotherInTheAustralianVoiceAtTheSlowerRate) {
+    SpeechWorld w;
+    w.speech.textToSpeech("one", false, false);
+    w.speech.textToSpeech("two", false, false);
+    EXPECT_EQ(w.spoken(), QStringList{"one"});
+    EXPECT_EQ(w.speech.speechTextList(), (QStringList{"one", "two"}));
+    ASSERT_TRUE(w.synth->finishCurrent());
+    EXPECT_EQ(w.spoken(), (QStringList{"one", "two"}));
+    EXPECT_EQ(w.synth->spoken[1].language, QStringLiteral("en-AU"));
+    EXPECT_FLOAT_EQ(w.synth->spoken[1].rate, 0.45f);
+    ASSERT_TRUE(w.synth->finishCurrent());
+    EXPECT_TRUE(w.speech.speechTextList().isEmpty());
+    // The last one releases the sound output.
+    EXPECT_FALSE(w.synth->audioActivations.back());
+}
+
+TEST(OrvelSpeech, SkippableAndImmediateTexts) {
+    struct Case {
+        const char* name;
+        bool busy;
+        bool immediately;
+        bool canSkip;
+        QStringList queueAfter;
+        QStringList spokenAfter;
+    };
+    const std::vector<Case> cases{
+        {"skippable while busy is dropped", true, false, true, {"a", "b"}, {"a"}},
+        {"skippable and immediate while busy is dropped", true, true, true, {"a", "b"}, {"a"}},
+        {"skippable when idle is said", false, false, true, {"x"}, {"x"}},
+        {"immediate cuts in and empties the queue", true, true, false, {"x"}, {"a", "x"}},
+        {"plain waits at the end", true, false, false, {"a", "b", "x"}, {"a"}},
+    };
+    for (const Case& c : cases) {
+        SpeechWorld w;
+        if (c.busy) {
+            w.speech.textToSpeech("a", false, false);
+            w.speech.textToSpeech("b", false, false);
+        }
+        w.speech.textToSpeech("x", c.immediately, c.canSkip);
+        EXPECT_EQ(w.speech.speechTextList(), c.queueAfter) << c.name;
+        EXPECT_EQ(w.spoken(), c.spokenAfter) << c.name;
+        EXPECT_EQ(w.synth->stopCount, c.immediately && !c.canSkip ? 1 : 0) << c.name;
+    }
+}
+
+TEST(OrvelSpeech, SoundSwitchOffSaysNothingAndDoesNotClaimTheOutput) {
+    SpeechWorld w;
+    w.speech.textToSpeech("a", false, false);
+    w.speech.textToSpeech("b", false, false);
+    const auto activations = w.synth->audioActivations.size();
+    w.speech.setPlaySoundOpen(false);
+    EXPECT_TRUE(w.speech.speechTextList().isEmpty());
+    EXPECT_EQ(w.synth->stopCount, 1);
+    EXPECT_FALSE(w.synth->isSpeaking());
+    w.speech.textToSpeech("c", false, false);
+    EXPECT_EQ(w.synth->audioActivations.size(), activations);
+    EXPECT_EQ(w.spoken(), QStringList{"a"});
+    w.speech.setPlaySoundOpen(true);
+    w.speech.textToSpeech("d", false, false);
+    EXPECT_EQ(w.spoken(), (QStringList{"a", "d"}));
+}
+
+TEST(OrvelSpeech, OutputIsReleasedOnlyWhenTheSynthesizerIsQuiet) {
+    SpeechWorld w;
+    w.speech.textToSpeech("a", false, false);
+    w.synth->forceSpeaking(true);
+    const auto before = w.synth->audioActivations.size();
+    w.synth->finishCurrent();
+    EXPECT_EQ(w.synth->audioActivations.size(), before);
+    w.synth->forceSpeaking(std::nullopt);
+    w.speech.textToSpeech("b", false, false);
+    w.synth->finishCurrent();
+    EXPECT_FALSE(w.synth->audioActivations.back());
+}

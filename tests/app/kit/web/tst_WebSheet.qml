@@ -1,0 +1,161 @@
+import QtQuick
+import QtTest
+import Orvel.Kit
+
+// The web sheet with real pages drawn by the page engine: the loading state, back, reload, new
+// windows, the navigation policy, closing, and the sheet where no page can be drawn.
+Item {
+    id: host
+    width: 480
+    height: 800
+
+    readonly property string firstPage: pagesFolder + "/first.html"
+
+    Component {
+        id: openSheet
+        WebView {
+            anchors.fill: parent
+            title: "Terms of use"
+            viewState: WebViewState { url: host.firstPage }
+        }
+    }
+    Component {
+        id: restrictedSheet
+        WebView {
+            anchors.fill: parent
+            viewState: WebViewState { url: host.firstPage; canNavigate: false }
+        }
+    }
+    Component {
+        id: browserOnlySheet
+        WebView {
+            anchors.fill: parent
+            pagesAvailable: false
+            viewState: WebViewState { url: "https://example.org/terms" }
+        }
+    }
+    Component {
+        id: layer
+        WebSheetLayer {
+            anchors.fill: parent
+            store: WebSheetStore {}
+        }
+    }
+    Component {
+        id: spy
+        SignalSpy {}
+    }
+
+    TestCase {
+        name: "WebSheet"
+        when: windowShown
+
+        function page(view) { return findChild(view, "webPage"); }
+        function pageName(view) {
+            const url = page(view).url.toString();
+            return url.substring(url.lastIndexOf("/") + 1);
+        }
+        // Clicks a link as the traveller would (the engine keeps no history for scripted clicks).
+        function click(view, id) {
+            let centre = null;
+            page(view).runJavaScript("(function () { const r = document.getElementById('" + id +
+                                     "').getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2]; })()",
+                                     function (result) { centre = result; });
+            tryVerify(function () { return centre !== null; }, 20000);
+            mouseClick(page(view), centre[0], centre[1]);
+        }
+        function loaded(view) {
+            tryCompare(view.viewState, "isLoading", false, 20000);
+        }
+
+        function test_loadingStateBackAndReload() {
+            const view = createTemporaryObject(openSheet, host);
+            verify(page(view) !== null, "the page engine draws the page here");
+            verify(view.viewState.isLoading, "loading from the start");
+            verify(!findChild(view, "reloadButton").enabled, "no reload during the first load");
+            verify(findChild(view, "closeButton").enabled);
+            compare(findChild(view, "sheetTitle").text, "Terms of use");
+            loaded(view);
+            compare(pageName(view), "first.html");
+            verify(findChild(view, "reloadButton").enabled);
+            verify(!findChild(view, "backButton").enabled, "no previous page yet");
+
+            click(view, "next");
+            tryCompare(view.viewState, "canGoBack", true, 20000);
+            compare(pageName(view), "second.html");
+            verify(findChild(view, "backButton").enabled);
+            mouseClick(findChild(view, "backButton"));
+            tryVerify(function () { return pageName(view) === "first.html"; }, 20000);
+            tryCompare(view.viewState, "canGoBack", false, 20000);
+
+            const loadings = createTemporaryObject(spy, host, { target: view.viewState, signalName: "isLoadingChanged" });
+            mouseClick(findChild(view, "reloadButton"));
+            tryCompare(loadings, "count", 2, 20000); // on, then off again
+            verify(!view.viewState.isLoading);
+            compare(pageName(view), "first.html");
+        }
+
+        function test_aNewWindowOpensInTheSameSheet() {
+            const view = createTemporaryObject(openSheet, host);
+            loaded(view);
+            click(view, "window");
+            tryVerify(function () { return pageName(view) === "second.html"; }, 20000);
+            tryCompare(view.viewState, "canGoBack", true, 20000);
+            mouseClick(findChild(view, "backButton"));
+            tryVerify(function () { return pageName(view) === "first.html"; }, 20000);
+        }
+
+        // Restricted: the first page loads and reloads; following any link, even to the first
+        // page itself, is refused.
+        function test_restrictedNavigationRefusesLinks() {
+            const view = createTemporaryObject(restrictedSheet, host);
+            loaded(view);
+            const requests = createTemporaryObject(spy, host, { target: page(view), signalName: "navigationRequested" });
+            click(view, "next");
+            tryCompare(requests, "count", 1, 20000);
+            click(view, "self");
+            tryCompare(requests, "count", 2, 20000);
+            verify(!view.viewState.isLoading, "nothing started loading");
+            compare(pageName(view), "first.html");
+            verify(!view.viewState.canGoBack);
+            mouseClick(findChild(view, "reloadButton"));
+            tryCompare(requests, "count", 3, 20000);
+            loaded(view);
+            compare(pageName(view), "first.html");
+        }
+
+        function test_closeButtonAndEscapeClose() {
+            const view = createTemporaryObject(openSheet, host);
+            const closes = createTemporaryObject(spy, host, { target: view, signalName: "closeRequested" });
+            mouseClick(findChild(view, "closeButton"));
+            compare(closes.count, 1, "close works while the page loads");
+            view.forceActiveFocus();
+            keyClick(Qt.Key_Escape);
+            compare(closes.count, 2);
+        }
+
+        function test_theLayerShowsAFreshPageForEachPresentation() {
+            const sheets = createTemporaryObject(layer, host);
+            verify(!sheets.visible);
+            sheets.store.presentPage("Privacy notice", host.firstPage);
+            verify(sheets.visible);
+            const view = findChild(sheets, "webView");
+            verify(view !== null);
+            compare(findChild(view, "sheetTitle").text, "Privacy notice");
+            loaded(view);
+            keyClick(Qt.Key_Escape);
+            verify(!sheets.visible, "Escape closes the sheet");
+            compare(sheets.store.isPresented, false);
+        }
+
+        function test_withoutThePageEngineTheBrowserIsOffered() {
+            const view = createTemporaryObject(browserOnlySheet, host);
+            compare(page(view), null);
+            verify(findChild(view, "pageUnavailable").visible);
+            verify(!view.viewState.isLoading);
+            verify(findChild(view, "reloadButton").enabled);
+            mouseClick(findChild(view, "openInBrowserButton"));
+            verify(!findChild(view, "browserFailed").visible, "the test's desktop took the page");
+        }
+    }
+}

@@ -1,0 +1,140 @@
+// The start-up screens' logic: the walkthrough's button and its events, the welcome screen's two
+// ways on, and the animated GIF's timing and decoding (hostile files included).
+#include "RecordingAnalytics.h"
+
+#include "app/backend/UserStore.h"
+#include "app/common/DebugLog.h"
+#include "onboarding/AnimatedGif.h"
+#include "onboarding/UserOnboardingController.h"
+
+#include "../signin/SignInTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace orvel;
+
+namespace {
+
+// A GIF of 1 x 1 frames with the given delays in hundredths of a second.
+QByteArray gifWithDelays(const std::vector<int>& centiseconds) {
+    QByteArray gif("GIF89a");
+    gif.append("\x01\x00\x01\x00\x80\x00\x00", 7);                 // 1 x 1, a global table of two colours
+    gif.append("\x00\x00\x00\xff\xff\xff", 6);                     // black, white
+    gif.append("\x21\xff\x0bNETSCAPE2.0\x03\x01\x00\x00\x00", 19); // loop for ever
+    for (const int delay : centiseconds) {
+        gif.append("\x21\xf9\x04\x00", 4); // graphic control
+        gif.append(char(delay & 0xff)).append(char((delay >> 8) & 0xff));
+        gif.append("\x00\x00", 2);
+        gif.append("\x2c\x00\x00\x00\x00\x01\x00\x01\x00\x00", 10); // image at 0,0, 1 x 1
+        gif.append("\x02\x02\x44\x01\x00", 5);                      // LZW: clear, colour 0, end
+    }
+    gif.append('\x3b');
+    return gif;
+}
+
+TEST(AnimatedGifTiming, FramesAreRepeatedByTheirShareOfTheCommonDivisor) {
+    struct Case {
+        std::vector<int> delays;
+        std::vector<int> repeats;
+        int frameMs;
+        int durationMs;
+    };
+    const Case cases[] = {
+        {{50, 100, 150}, {1, 2, 3}, 50, 300},
+        {{100, 100, 100, 100}, {1, 1, 1, 1}, 100, 400},
+        {{30, 45}, {2, 3}, 15, 75},
+        // No delay can be 0: a 0 or sub-millisecond delay plays as 100 ms instead of dividing by 0.
+        {{0, 50}, {2, 1}, 50, 150},
+        {{0}, {1}, 100, 100},
+        {{-20, 100}, {1, 1}, 100, 200},
+        {{}, {}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        const auto timing = AnimatedGif::timing(c.delays);
+        EXPECT_EQ(timing.repeats, c.repeats);
+        EXPECT_EQ(timing.frameMs, c.frameMs);
+        EXPECT_EQ(timing.durationMs, c.durationMs);
+    }
+}
+
+TEST(AnimatedGifDecoding, ThreeDelaysGiveSixFramesOverThreeTenths) {
+    const auto gif = AnimatedGif::fromData(gifWithDelays({5, 10, 15}));
+    ASSERT_TRUE(gif);
+    EXPECT_EQ(gif->frames.size(), 6);
+    EXPECT_EQ(gif->frameMs, 50);
+    EXPECT_EQ(gif->durationMs, 300);
+}
+
+TEST(AnimatedGifDecoding, ZeroDelaysAndBadBytesNeverCrash) {
+    ScopedPrintCapture capture;
+    const auto zero = AnimatedGif::fromData(gifWithDelays({0, 0}));
+    ASSERT_TRUE(zero);
+    EXPECT_EQ(zero->frames.size(), 2);
+    EXPECT_EQ(zero->durationMs, 200);
+
+    EXPECT_FALSE(AnimatedGif::fromData(QByteArray()));
+    EXPECT_FALSE(AnimatedGif::fromData(QByteArray("GIF89a"))); // a header, no frame
+    EXPECT_FALSE(AnimatedGif::fromData(QByteArray("not a picture at all")));
+    QByteArray cut = gifWithDelays({5, 10});
+    cut.chop(12); // the second frame's image data is cut off
+    // What was readable before the cut plays; the frame list stays paired with its timing.
+    const auto partial = AnimatedGif::fromData(cut);
+    if (partial) {
+        EXPECT_GE(partial->frames.size(), 1);
+        EXPECT_EQ(partial->frames.size(), static_cast<int>(partial->durationMs / partial->frameMs));
+    }
+    EXPECT_FALSE(AnimatedGif::named(QStringLiteral("no-such-animation")));
+}
+
+TEST(Walkthrough, ButtonReadsSkipThenDoneAndLogsAfterEnding) {
+    test::RecordingAnalytics analytics;
+    WalkthroughContent content(analytics);
+    EXPECT_EQ(content.buttonText(0), QStringLiteral("SKIP"));
+    EXPECT_EQ(content.buttonText(1), QStringLiteral("SKIP"));
+    EXPECT_EQ(content.buttonText(2), QStringLiteral("GET STARTED"));
+
+    content.buttonPressed(0);
+    content.buttonPressed(2);
+    ASSERT_EQ(analytics.named, (QStringList{QStringLiteral("onboarding_screens_skipped"),
+                                            QStringLiteral("onboarding_completed")}));
+    EXPECT_EQ(analytics.events[0].second->value(QStringLiteral("button_label")), QStringLiteral("SKIP"));
+    EXPECT_EQ(analytics.events[1].second->value(QStringLiteral("button_label")),
+              QStringLiteral("GET STARTED"));
+}
+
+TEST(Walkthrough, PagesJoinTheirRunsWithTheBoldOnesMarked) {
+    const QStringList pages = WalkthroughContent().pageTexts();
+    ASSERT_EQ(pages.size(), 3);
+    EXPECT_EQ(pages[0],
+              QStringLiteral("Plan every trip <b>in one place</b> – by train, tram, bus, bike or car."));
+    EXPECT_EQ(pages[1], QStringLiteral("Live departures <b>for every stop near you.</b>"));
+    EXPECT_EQ(pages[2], QStringLiteral("<b>Find parking </b>with prices and free spaces before you arrive."));
+}
+
+TEST(Welcome, SignInAsksForTheSheetAndGuestSetsTheFlagBeforeLogging) {
+    test::SignInWorld world;
+    test::RecordingAnalytics analytics;
+    UserOnboardingController welcome(world.userStore, analytics);
+
+    welcome.signIn();
+    EXPECT_EQ(world.requests, std::vector<bool>{true});
+    EXPECT_FALSE(world.userStore.isGuestUser());
+    ASSERT_EQ(analytics.named, QStringList{QStringLiteral("signin_onboarding")});
+    EXPECT_EQ(analytics.events[0].second->value(QStringLiteral("button_label")),
+              QStringLiteral("SIGN IN WITH YOUR MOBILE"));
+
+    bool guestWhenLogged = false;
+    auto guestSeen = world.userStore.isGuestUserProperty.publisher().sink(
+        [&](bool guest) { guestWhenLogged = guest && analytics.named.size() == 1; });
+    welcome.continueAsGuest();
+    EXPECT_TRUE(guestWhenLogged) << "the flag is set before the event";
+    EXPECT_TRUE(world.userStore.isGuestUser());
+    EXPECT_TRUE(world.defaults.boolValue(QLatin1String(UserStore::guestUserKey)));
+    ASSERT_EQ(analytics.named.size(), 2);
+    EXPECT_EQ(analytics.named[1], QStringLiteral("cont_as_guest"));
+    EXPECT_EQ(analytics.events[1].second->value(QStringLiteral("button_label")),
+              QStringLiteral("CONTINUE AS GUEST"));
+    EXPECT_EQ(welcome.orText(), QStringLiteral("OR"));
+}
+
+} // namespace

@@ -1,0 +1,133 @@
+// The car park list and its rows: the distance line, the price for the window, the hours texts,
+// and rows that follow the window.
+#include "app/common/LocalizedString.h"
+#include "app/parking/OffStreetParkingListModel.h"
+#include "app/parking/ParkingCardModel.h"
+#include "app/parking/ParkingTimeStore.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/DateFormatter.h"
+
+#include <gtest/gtest.h>
+
+#include <QTimeZone>
+
+using namespace orvel;
+
+namespace {
+
+const QTimeZone melbourne("Australia/Melbourne");
+
+std::shared_ptr<POIParkingAnnotation> carPark(const QString& id, float cost, double distance) {
+    auto parking = std::make_shared<POIParkingAnnotation>(POIParkingType::off_street, "off_street_" + id);
+    parking->name = "Car park " + id;
+    parking->address = "1 " + id + " St";
+    parking->cost = cost;
+    for (OpeningHourType day :
+         {OpeningHourType::mon, OpeningHourType::tue, OpeningHourType::wed, OpeningHourType::thu,
+          OpeningHourType::fri, OpeningHourType::sat, OpeningHourType::sun})
+        parking->openingHours.push_back(
+            OpeningHour{day, Hour{QStringLiteral("08:00"), QStringLiteral("18:00")}});
+    ETAModel eta(JourneyLegType::drive, std::nullopt, 600);
+    eta.distance = float(distance);
+    parking->eta = eta;
+    return parking;
+}
+
+} // namespace
+
+TEST(ParkingEtaText, DrivingDistancesAndWalkingTimes) {
+    struct Case {
+        double distance;
+        JourneyLegType type;
+        QString text;
+    };
+    const QString min = LocalizedString::NewParking::unit_min_text();
+    const Case cases[] = {
+        {999.99, JourneyLegType::drive, "999m "},  {0, JourneyLegType::drive, "0m "},
+        {1000, JourneyLegType::drive, "1.0km "},   {12345, JourneyLegType::drive, "12.3km "},
+        {999.99, JourneyLegType::cycle, "999m "},  {1111.1, JourneyLegType::walk, "16 " + min + " "},
+        {std::nan(""), JourneyLegType::drive, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(buildEtaText(c.distance, c.type), c.text) << c.distance;
+}
+
+TEST(ParkingEtaText, RowLineFollowsTheDestination) {
+    const auto parking = carPark("1", 4, 1500);
+    const ParkingETAInfo fromTraveller = makeParkingDistanceInfo(*parking, false);
+    EXPECT_FALSE(fromTraveller.nearbyDestination);
+    EXPECT_EQ(fromTraveller.transportType, JourneyLegType::drive);
+    EXPECT_EQ(fromTraveller.text, QStringLiteral("1.5km "));
+    EXPECT_EQ(fromTraveller.distance, 1500);
+    EXPECT_EQ(fromTraveller.cost, -1);
+    const ParkingETAInfo fromPlace = makeParkingDistanceInfo(*parking, true);
+    EXPECT_TRUE(fromPlace.nearbyDestination);
+    EXPECT_EQ(fromPlace.text, parking->eta->etaText(JourneyLegType::walk));
+
+    POIParkingAnnotation unknown(POIParkingType::off_street, QStringLiteral("off_street_9"));
+    const ParkingETAInfo none = makeParkingDistanceInfo(unknown, false);
+    EXPECT_TRUE(none.text.isEmpty());
+    EXPECT_EQ(none.distance, -1);
+}
+
+TEST(ParkingRow, PriceForTheWindow) {
+    const QString noCost = "$" + LocalizedString::NewParking::not_any_cost_info_text();
+    const QString noInfo = LocalizedString::NewParking::not_any_info_text();
+    EXPECT_EQ(offStreetRowPriceText(12.5f, true, OpenTimeStatus::open), QStringLiteral("$12.5"));
+    EXPECT_EQ(offStreetRowPriceText(4, true, OpenTimeStatus::open), QStringLiteral("$4.0"));
+    EXPECT_EQ(offStreetRowPriceText(0, true, OpenTimeStatus::open), QStringLiteral("$0.0"));
+    EXPECT_EQ(offStreetRowPriceText(7, true, OpenTimeStatus::closes_soon), noInfo);
+    EXPECT_EQ(offStreetRowPriceText(7, true, OpenTimeStatus::closed), noInfo);
+    EXPECT_EQ(offStreetRowPriceText(7, false, OpenTimeStatus::closed), noInfo);
+    EXPECT_EQ(offStreetRowPriceText(-1, true, OpenTimeStatus::open), noCost);
+    EXPECT_EQ(offStreetRowPriceText(-1, false, OpenTimeStatus::closed), noCost);
+}
+
+TEST(ParkingRow, OpeningHourTexts) {
+    struct Case {
+        const char* open;
+        const char* close;
+        const char* times;
+    };
+    for (const Case& c : {Case{"08:00", "18:00", "8:00am - 6:00pm"}, Case{"08:00", "09:00", "8:00 - 9:00am"},
+                          Case{"18:00", "00:00", "6:00pm - 12:00am"}, Case{"07:00", "07:00", "24hrs"}}) {
+        const Hour hour{QString::fromLatin1(c.open), QString::fromLatin1(c.close)};
+        EXPECT_EQ(parkingDisplayTimes(hour), QString::fromLatin1(c.times)) << c.open << c.close;
+    }
+}
+
+TEST(ParkingList, RowsFollowTheWindow) {
+    setDeviceTimeZone(melbourne);
+    // Tuesday 10:00, a half-hour window: open.
+    FakeClock clock(QDateTime(QDate(2024, 3, 12), QTime(10, 0), melbourne));
+    ParkingTimeStore window(clock);
+    OffStreetParkingListModel model;
+    model.setWindow(&window);
+    model.setHasUserLocation(true);
+    model.setParkings({carPark("1", 12.5f, 800), carPark("2", -1, 1200)});
+    ASSERT_EQ(model.rowCount(), 2);
+    const auto at = [&](int row, int role) { return model.data(model.index(row), role); };
+    EXPECT_EQ(at(0, OffStreetParkingListModel::PriceTextRole).toString(), QStringLiteral("$12.5"));
+    EXPECT_EQ(at(0, OffStreetParkingListModel::StatusKeyRole).toString(), QStringLiteral("open"));
+    EXPECT_EQ(at(0, OffStreetParkingListModel::EtaTextRole).toString(), QStringLiteral("800m "));
+    EXPECT_TRUE(at(0, OffStreetParkingListModel::ShowsEtaRole).toBool());
+    EXPECT_TRUE(at(0, OffStreetParkingListModel::HoursTextRole)
+                    .toString()
+                    .endsWith(QStringLiteral("8:00am - 6:00pm")));
+    EXPECT_EQ(model.parkingAt(1)->pointID, QStringLiteral("off_street_2"));
+    EXPECT_EQ(model.parkingAt(2), nullptr);
+
+    // A window past closing time: the price gives way, every row is told to redraw.
+    int redraws = 0;
+    QObject::connect(&model, &QAbstractItemModel::dataChanged, [&] { ++redraws; });
+    window.startDate = QDateTime(QDate(2024, 3, 12), QTime(17, 45), melbourne);
+    window.endDate = QDateTime(QDate(2024, 3, 12), QTime(19, 0), melbourne);
+    EXPECT_EQ(redraws, 2);
+    EXPECT_EQ(at(0, OffStreetParkingListModel::PriceTextRole).toString(),
+              LocalizedString::NewParking::not_any_info_text());
+    EXPECT_NE(at(0, OffStreetParkingListModel::StatusKeyRole).toString(), QStringLiteral("open"));
+
+    model.setParkings({});
+    EXPECT_EQ(model.rowCount(), 0);
+    setDeviceTimeZone(QTimeZone());
+}

@@ -1,0 +1,92 @@
+#pragma once
+
+// The objects the parking views are handed in view tests and screenshots: a window on a fixed
+// clock, a picker's working copy, a car park list, and a launch configuration that never arrives
+// (the map chrome the views use reads its defaults).
+#include "app/backend/LaunchConfigurationDataSource.h"
+#include "app/backend/LaunchConfigurationStore.h"
+#include "app/model/POIParkingAnnotation.h"
+#include "app/parking/OffStreetParkingListModel.h"
+#include "app/parking/ParkingSearchTimePickerState.h"
+#include "app/parking/ParkingTimeStore.h"
+#include "platform/foundation/Clock.h"
+#include "platform/reactive/PassthroughSubject.h"
+#include "platform/reactive/VirtualScheduler.h"
+
+#include <QObject>
+#include <QQmlEngine>
+
+#include <memory>
+
+// A launch configuration that never arrives: the map chrome the views use reads its defaults.
+class SilentConfigurationSource final : public orvel::LaunchConfigurationDataSource {
+public:
+    orvel::rx::AnyPublisher<orvel::LaunchConfiguration, orvel::AnyError> fetchLaunchConfiguration() override {
+        return pending;
+    }
+    orvel::rx::PassthroughSubject<orvel::LaunchConfiguration, orvel::AnyError> pending;
+};
+
+class ParkingTestSupport : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(orvel::ParkingTimeStore* window READ window CONSTANT)
+    Q_PROPERTY(QString shotDir READ shotDir CONSTANT)
+
+public:
+    ParkingTestSupport()
+        : m_clock(QDateTime(QDate(2024, 3, 12), QTime(10, 0), QTimeZone("Australia/Melbourne")))
+        , m_window(m_clock)
+        , m_configuration(m_configurationSource, QStringLiteral("1.0"), QStringLiteral("1"), m_scheduler) {
+        orvel::LaunchConfigurationStore::setSharedInstanceForTesting(&m_configuration);
+    }
+    ~ParkingTestSupport() override { orvel::LaunchConfigurationStore::setSharedInstanceForTesting(nullptr); }
+
+    orvel::ParkingTimeStore* window() { return &m_window; }
+    QString shotDir() const { return qEnvironmentVariable("ORVEL_PARKING_SHOTS"); }
+
+    // A fresh working copy of the window, as the map screen makes when the picker opens.
+    Q_INVOKABLE orvel::ParkingSearchTimePickerState* openPicker() {
+        m_picker = std::make_unique<orvel::ParkingSearchTimePickerState>(
+            m_window.startDate.get(), m_window.startDate.get(), m_window.endDate.get(),
+            orvel::ParkingDateTimeSelectionType::arriving);
+        m_picker->setWindow(&m_window);
+        QQmlEngine::setObjectOwnership(m_picker.get(), QQmlEngine::CppOwnership);
+        return m_picker.get();
+    }
+
+    // A list of three car parks for the window.
+    Q_INVOKABLE orvel::OffStreetParkingListModel* makeList() {
+        m_list = std::make_unique<orvel::OffStreetParkingListModel>();
+        orvel::OffStreetParkingListModel::ParkingList parkings;
+        const float costs[] = {12.5f, -1.0f, 4.0f};
+        for (int i = 0; i < 3; ++i) {
+            auto parking = std::make_shared<orvel::POIParkingAnnotation>(
+                orvel::POIParkingType::off_street, QStringLiteral("off_street_%1").arg(i));
+            parking->name = QStringLiteral("Car park %1").arg(i + 1);
+            parking->address = QStringLiteral("%1 Collins St").arg(10 * (i + 1));
+            parking->cost = costs[i];
+            if (i != 1)
+                parking->openingHours.push_back(
+                    orvel::OpeningHour{orvel::OpeningHourType::tue,
+                                       orvel::Hour{QStringLiteral("07:00"), QStringLiteral("19:00")}});
+            orvel::ETAModel eta(orvel::JourneyLegType::drive, std::nullopt, 300);
+            eta.distance = 450.0f * float(i + 1);
+            parking->eta = eta;
+            parkings.push_back(parking);
+        }
+        m_list->setWindow(&m_window);
+        m_list->setHasUserLocation(true);
+        m_list->setParkings(parkings);
+        QQmlEngine::setObjectOwnership(m_list.get(), QQmlEngine::CppOwnership);
+        return m_list.get();
+    }
+
+private:
+    orvel::rx::VirtualScheduler m_scheduler;
+    SilentConfigurationSource m_configurationSource;
+    orvel::FakeClock m_clock;
+    orvel::ParkingTimeStore m_window;
+    orvel::LaunchConfigurationStore m_configuration;
+    std::unique_ptr<orvel::ParkingSearchTimePickerState> m_picker;
+    std::unique_ptr<orvel::OffStreetParkingListModel> m_list;
+};

@@ -1,0 +1,110 @@
+import QtQuick
+import QtTest
+import Orvel.Kit
+import Orvel.AppMap
+import Orvel.Parking
+import Orvel.ParkingTest
+
+// The filter side menu edits a copy made when it opens: types toggle in pick order, Apply needs
+// a type, Default keeps the sort key, the slider works with the keyboard, and closing drops
+// what was not applied.
+TestCase {
+    id: test
+    name: "ParkingFilterMenu"
+    when: windowShown
+    width: 430
+    height: 800
+
+    Component {
+        id: screen
+        Item {
+            width: 430
+            height: 800
+            property alias menu: menu
+            property alias side: side
+            property var appliedCopies: []
+            ParkingFilterMenu {
+                id: menu
+                onApplied: copy => appliedCopies.push(copy.getfilterType())
+            }
+            SideMenuView { id: side; anchors.fill: parent; menu: menu }
+        }
+    }
+
+    // Activates a control the way a keyboard user does: focus, then Space.
+    function press(item) {
+        verify(item !== null);
+        item.forceActiveFocus();
+        keyClick(Qt.Key_Space);
+    }
+
+    function shot(item, name) {
+        if (ParkingTestSupport.shotDir === "")
+            return;
+        waitForRendering(item);
+        grabImage(item).save(ParkingTestSupport.shotDir + "/" + name + ".png");
+    }
+
+    function test_typesToggleAndApplyNeedsAType() {
+        const s = createTemporaryObject(screen, test);
+        s.menu.open();
+        waitForRendering(s);
+        const copy = s.menu.workingCopy;
+        press(findChild(s, "parkingTypeRow_0"));
+        compare(copy.parkingTypeSelect, [1]);
+        press(findChild(s, "parkingTypeRow_1"));
+        compare(copy.parkingTypeSelect, []);
+        const apply = findChild(s, "parkingFilterApply");
+        verify(!apply.enabled);
+        press(findChild(s, "parkingTypeRow_1"));
+        press(findChild(s, "parkingTypeRow_0"));
+        compare(copy.parkingTypeSelect, [1, 0]);
+        verify(copy.isdifferenceWithDefault);
+        verify(apply.enabled);
+        press(apply);
+        compare(s.appliedCopies, ["parking"]);
+        verify(!s.menu.isOpen);
+    }
+
+    function test_sliderKeysAndDefault() {
+        const s = createTemporaryObject(screen, test);
+        s.menu.open();
+        waitForRendering(s);
+        const copy = s.menu.workingCopy;
+        const slider = findChild(s, "heightSlider");
+        const label = findChild(s, "heightValueText");
+        compare(label.text, ParkingStrings.text("parking_filter_any"));
+        slider.forceActiveFocus();
+        keyClick(Qt.Key_Right); // "any" to 0.9, still any height
+        fuzzyCompare(copy.heightValue, 0.9, 1e-9);
+        verify(!copy.isdifferenceWithDefault);
+        compare(label.text, ParkingStrings.text("parking_filter_any"));
+        for (let i = 0; i < 16; ++i)
+            keyClick(Qt.Key_Right);
+        fuzzyCompare(copy.heightValue, 2.5, 1e-9);
+        verify(label.text.startsWith("2.5"));
+        verify(findChild(s, "sliderThumb").x > 0);
+        shot(s, "parking-filter-menu-light");
+        press(findChild(s, "parkingFilterDefault"));
+        compare(copy.heightValue, 0);
+        compare(findChild(s, "sliderThumb").x, 0);
+        compare(label.text, ParkingStrings.text("parking_filter_any"));
+    }
+
+    function test_closingDropsUnappliedEdits() {
+        const s = createTemporaryObject(screen, test);
+        s.menu.open();
+        waitForRendering(s);
+        s.menu.workingCopy.heightValue = 3.0;
+        s.side.forceActiveFocus();
+        keyClick(Qt.Key_Escape);
+        verify(!s.menu.isOpen);
+        compare(s.appliedCopies, []);
+        s.menu.open();
+        compare(s.menu.workingCopy.heightValue, 0);
+        Theme.appearanceOverride = "dark";
+        tryCompare(findChild(s, "parkingFilterPanel"), "x", 0);
+        shot(s, "parking-filter-menu-dark");
+        Theme.appearanceOverride = "light";
+    }
+}

@@ -1,0 +1,108 @@
+import QtQuick
+import QtTest
+import Orvel.Kit
+import Orvel.AppMap
+import Orvel.Cards
+import Orvel.Parking
+import Orvel.ParkingTest
+
+// The time picker edits its working copy from its controls and writes the window
+// on done; the sort sheet applies a row at once and cancels from its backdrop; the car park
+// list shows the window, the order and one row per car park.
+TestCase {
+    id: test
+    name: "ParkingSheets"
+    when: windowShown
+    width: 430
+    height: 800
+
+    Component { id: timePicker; ParkingTimePickerSlot { width: 430; height: 800 } }
+    Component {
+        id: sortPicker
+        ParkingSortPickerSlot {
+            width: 430
+            height: 800
+            property var appliedValues: []
+            property int cancels: 0
+            onApplied: v => appliedValues.push(v)
+            onCancelled: cancels += 1
+        }
+    }
+    Component {
+        id: list
+        OffStreetParkingListView { width: 430 }
+    }
+    QtObject { id: sortFilter; property int isSortBy: 1 }
+
+    // Activates a control the way a keyboard user does: focus, then Space.
+    function press(item) {
+        verify(item !== null);
+        item.forceActiveFocus();
+        keyClick(Qt.Key_Space);
+    }
+
+    function shot(item, name) {
+        if (ParkingTestSupport.shotDir === "")
+            return;
+        waitForRendering(item);
+        grabImage(item).save(ParkingTestSupport.shotDir + "/" + name + ".png");
+    }
+
+    function test_timePickerEditsThenWritesOnDone() {
+        const window = ParkingTestSupport.window;
+        const state = ParkingTestSupport.openPicker();
+        const picker = createTemporaryObject(timePicker, test, { state: state, window: window });
+        let done = 0;
+        picker.done.connect(() => done += 1);
+        waitForRendering(picker);
+        const start = window.startDate;
+        // Two hours later with the hour column's up arrow, then the keyboard.
+        press(findChild(picker, "parkingTimeHourUp"));
+        findChild(picker, "parkingTimeHour").forceActiveFocus();
+        keyClick(Qt.Key_Up);
+        compare(state.tmpArrivingDate.getTime() - start.getTime(), 2 * 3600 * 1000);
+        compare(window.startDate.getTime(), start.getTime()); // nothing written yet
+        press(findChild(picker, "selection_1"));
+        compare(picker.selection, 1);
+        compare(state.pickerDate.getTime(), state.tmpLeavingDate.getTime());
+        shot(picker, "parking-time-picker-light");
+        press(findChild(picker, "doneButton"));
+        compare(done, 1);
+        compare(window.startDate.getTime() - start.getTime(), 2 * 3600 * 1000);
+        compare(window.endDate.getTime() - window.startDate.getTime(), 1800 * 1000);
+        compare(window.parkingTimeRange, "Parking today from 12:00 to 12:30");
+    }
+
+    function test_sortSheetAppliesARowAtOnce() {
+        const sheet = createTemporaryObject(sortPicker, test, { filter: sortFilter });
+        waitForRendering(sheet);
+        compare(findChild(sheet, "sort_parking_price").Accessible.checked, true);
+        press(findChild(sheet, "sort_parking_distance"));
+        compare(sheet.appliedValues, [0]);
+        press(findChild(sheet, "sort_parking_price")); // the marked row applies too
+        compare(sheet.appliedValues, [0, 1]);
+        Theme.appearanceOverride = "dark";
+        shot(sheet, "parking-sort-dark");
+        Theme.appearanceOverride = "light";
+    }
+
+    function test_listShowsWindowOrderAndRows() {
+        const model = ParkingTestSupport.makeList();
+        const view = createTemporaryObject(list, test, { model: model, sortType: 0 });
+        let opened = [];
+        let timeTaps = 0;
+        view.parkingTapped.connect(row => opened.push(row));
+        view.openTimePicker.connect(() => timeTaps += 1);
+        waitForRendering(view);
+        compare(findChild(view, "parkingTimeRangeText").text, ParkingTestSupport.window.parkingTimeRange);
+        compare(findChild(view, "parkingSortText").text, ParkingStrings.text("sorted_by_distance"));
+        view.sortType = 1;
+        compare(findChild(view, "parkingSortText").text, ParkingStrings.text("sorted_by_price"));
+        verify(findChild(view, "parkingRow_2") !== null);
+        press(findChild(view, "parkingRow_1"));
+        compare(opened, [1]);
+        press(findChild(view, "parkingTimeBar"));
+        compare(timeTaps, 1);
+        shot(view, "parking-list-light");
+    }
+}

@@ -1,0 +1,144 @@
+#pragma once
+// The planner's views under test: a real journey store on virtual time, fed by a data source the
+// test answers request by request, and chosen trips recorded instead of opening cards.
+
+#include "../PlannerFixtures.h"
+
+#include "app/backend/LaunchConfigurationDataSource.h"
+#include "app/backend/LaunchConfigurationStore.h"
+#include "planner/JourneyDetailItem.h"
+#include "planner/JourneyDetailsController.h"
+#include "planner/JourneyListItem.h"
+#include "planner/JourneySearchStore.h"
+#include "platform/foundation/Clock.h"
+#include "platform/reactive/VirtualScheduler.h"
+
+#include <QObject>
+#include <QVariant>
+
+namespace orvel::test {
+
+// A launch configuration that never arrives: the views' shared chrome reads the store only.
+class SilentConfigurationSource final : public LaunchConfigurationDataSource {
+public:
+    rx::AnyPublisher<LaunchConfiguration, AnyError> fetchLaunchConfiguration() override { return pending; }
+    rx::PassthroughSubject<LaunchConfiguration, AnyError> pending;
+};
+
+class PlannerTestSupport : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(orvel::JourneySearchStore* store READ store NOTIFY storeChanged)
+    Q_PROPERTY(int chosenCount READ chosenCount NOTIFY chosenChanged)
+
+public:
+    PlannerTestSupport() {
+        LaunchConfigurationStore::setSharedInstanceForTesting(&m_configuration);
+        JourneyDetailsController::setDefaultTurnByTurnAvailableForTesting([] { return true; });
+    }
+    ~PlannerTestSupport() override {
+        JourneyDetailsController::setDefaultTurnByTurnAvailableForTesting({});
+        m_store.reset();
+        LaunchConfigurationStore::setSharedInstanceForTesting(nullptr);
+    }
+
+    JourneySearchStore* store() const { return m_store.get(); }
+    int chosenCount() const { return int(m_chosen.size()); }
+
+    // A fresh store; without ends when `withEnds` is false. Its own first search has run.
+    Q_INVOKABLE void makeStore(bool withEnds) {
+        m_source.requests.clear();
+        m_store = std::make_unique<JourneySearchStore>(
+            withEnds ? place("a", -37.81, 144.96) : nullptr, withEnds ? place("b", -37.85, 144.99) : nullptr,
+            std::nullopt, m_source, m_location, &m_scheduler, &m_clock);
+        m_store->setSearchDestinationSources(&m_placeSearch, &m_location);
+        m_store->onJourneyDetailItemSelected = [this](const std::shared_ptr<JourneyDetailItem>& item) {
+            m_chosen.push_back(item);
+            Q_EMIT chosenChanged();
+        };
+        Q_EMIT storeChanged();
+    }
+    Q_INVOKABLE void turn() { m_scheduler.runPending(); }
+    Q_INVOKABLE QStringList filters() const {
+        QStringList out;
+        for (auto t : m_store->filters())
+            out.append(toRaw(t));
+        return out;
+    }
+    Q_INVOKABLE QStringList sent() const { return m_source.sent(); }
+    // Answers the latest request of that transport value (and cycling profile) with trips
+    // leaving at 08:00 + the given minutes and taking 30 minutes each.
+    Q_INVOKABLE void answer(const QString& transportTypes, int sortType, const QVariantList& departMinutes) {
+        const auto type = journeyTransportTypeFromRaw(transportTypes.section(u',', 0, 0))
+                              .value_or(JourneyTransportType::unknown);
+        std::vector<Journey> journeys;
+        for (const QVariant& minute : departMinutes)
+            journeys.push_back(journey(type, minute.toInt(), 30));
+        m_source.last(transportTypes, SortType(sortType)).succeed(answerOf(std::move(journeys)));
+        m_scheduler.runPending();
+    }
+    Q_INVOKABLE void fail(const QString& transportTypes, int sortType, int status) {
+        StatusCodeError error;
+        error.statusCode = status;
+        m_source.last(transportTypes, SortType(sortType)).fail(APIError::statusCodeError(error));
+        m_scheduler.runPending();
+    }
+    // A chosen trip for the details card: a cycling one with directions, or a public-transport one.
+    Q_INVOKABLE QVariant makeTrip(bool cycling) {
+        Journey j;
+        if (cycling) {
+            j = journey(JourneyTransportType::cycle, 0, 80,
+                        {leg(JourneyLegType::walk, 60), leg(JourneyLegType::cycle, 4740)});
+            j.distanceMeters = 1000.4;
+            j.ascent = 12;
+            j.descent = 8;
+            j.directions = std::vector<Direction>(4);
+            (*j.directions.begin()).instruction = QStringLiteral("Start");
+            j.directions[1].instruction = QStringLiteral("Turn left onto Main Street");
+            j.directions[1].action = DirectionAction::left;
+            j.directions[1].distanceForward = 250;
+            j.directions[2].instruction = QStringLiteral("Turn right onto Park Road");
+            j.directions[2].action = DirectionAction::right;
+        } else {
+            JourneyDeparture departure;
+            departure.routeId = QStringLiteral("r1");
+            departure.disruptionIds = {QStringLiteral("d1")};
+            departure.departureDescription = QStringLiteral("To Flinders Street");
+            departure.departureArea = QStringLiteral("Platform 2");
+            JourneyLeg train = leg(JourneyLegType::train, 1500, departure);
+            train.steps = {{QStringLiteral("Richmond"), {}},
+                           {QStringLiteral("Parliament"), {}},
+                           {QStringLiteral("Melbourne Central"), {}},
+                           {QStringLiteral("Flinders Street"), {}}};
+            j = journey(JourneyTransportType::publicTransport, 0, 40,
+                        {leg(JourneyLegType::walk, 300), train});
+        }
+        const Route route{QStringLiteral("r1"), QStringLiteral("Sandringham"), QStringLiteral("#F178AF"),
+                          false};
+        const Disruption works{QStringLiteral("d1"), QStringLiteral("Buses replace trains"),
+                               QStringLiteral("Works between Richmond and Flinders Street."), std::nullopt};
+        JourneyListItem row(j, {route}, {works});
+        if (cycling)
+            row.routeConditions = {RouteCondition::fastest};
+        auto item = std::make_shared<JourneyDetailItem>(row, place("Home", -37.81, 144.96),
+                                                        place("Work", -37.85, 144.99));
+        return QVariant::fromValue(item);
+    }
+
+Q_SIGNALS:
+    void storeChanged();
+    void chosenChanged();
+
+private:
+    rx::VirtualScheduler m_scheduler;
+    SilentConfigurationSource m_configurationSource;
+    LaunchConfigurationStore m_configuration{m_configurationSource, QStringLiteral("1.0"),
+                                             QStringLiteral("1"), m_scheduler};
+    FakeClock m_clock{utc(7, 30, 10), &m_scheduler};
+    ManualJourneySource m_source;
+    ManualLocation m_location;
+    NoPlaceSearch m_placeSearch;
+    std::unique_ptr<JourneySearchStore> m_store;
+    std::vector<std::shared_ptr<JourneyDetailItem>> m_chosen;
+};
+
+} // namespace orvel::test

@@ -1,0 +1,158 @@
+import QtQuick
+import QtTest
+import Orvel.Kit
+import Orvel.Planner
+import Orvel.PlannerTest
+
+// The planner screen with a real store on virtual time: pills, results states, trip taps, the
+// time sheet and the sort sheet, by mouse and by keyboard.
+Item {
+    id: host
+    width: 430
+    height: 900
+
+    Component {
+        id: screen
+        JourneySearchView {
+            width: host.width
+            height: host.height
+        }
+    }
+
+    TestCase {
+        name: "JourneyPlanner"
+        when: windowShown
+
+        function make(searchType, withEnds) {
+            PlannerTestSupport.makeStore(withEnds === undefined ? true : withEnds);
+            const view = createTemporaryObject(screen, host, {store: PlannerTestSupport.store, searchType: searchType});
+            verify(view);
+            PlannerTestSupport.turn(); // the store's own first search replaces the screen's
+            return view;
+        }
+        function find(view, name) {
+            const item = findChild(view, name);
+            verify(item, name);
+            return item;
+        }
+
+        function test_cycleModeSelectsTheCyclePillAndSearchesCycling() {
+            const view = make(1);
+            compare(PlannerTestSupport.filters(), ["bicycle"]);
+            compare(view.controller.activeFilters, ["bicycle"]);
+            verify(find(view, "loadingView").visible);
+        }
+
+        function test_pillTapsChangeTheSelectionAndTheSearch() {
+            const view = make(2);
+            mouseClick(find(view, "pill_public_transport"));
+            compare(JSON.stringify(Array.from(PlannerTestSupport.filters())), JSON.stringify(["public_transport"]));
+            mouseClick(find(view, "pill_bicycle"));
+            compare(JSON.stringify(Array.from(PlannerTestSupport.filters())),
+                    JSON.stringify(["public_transport", "bicycle"]));
+            const sent = Array.from(PlannerTestSupport.sent());
+            compare(JSON.stringify(sent.slice(sent.length - 3)),
+                    JSON.stringify(["public_transport,bicycle", "public_transport", "bicycle/0"]));
+            mouseClick(find(view, "pill_public_transport"));
+            mouseClick(find(view, "pill_bicycle"));
+            compare(PlannerTestSupport.filters(), ["all"]);
+        }
+
+        function test_resultsAreListedByArrivalAndATapOpensTheTrip() {
+            const view = make(0);
+            PlannerTestSupport.answer("public_transport", 0, [40, 5]);
+            tryVerify(() => find(view, "journeyList").visible);
+            const first = find(view, "journeyRow_0");
+            compare(first.item.departingTime, "8:05am");
+            compare(first.height, 85);
+            mouseClick(first);
+            compare(PlannerTestSupport.chosenCount, 1);
+        }
+
+        function test_aFailedSearchOffersRetryAndRetryLoadsAgain() {
+            const view = make(1);
+            PlannerTestSupport.fail("bicycle", 0, 500);
+            const error = find(view, "errorView");
+            verify(error.visible);
+            mouseClick(find(view, "retryButton"));
+            verify(find(view, "loadingView").visible);
+            verify(PlannerTestSupport.store.isRefreshing);
+        }
+
+        function test_withAnEndMissingTheCriteriaTextShows() {
+            const view = make(2, false);
+            const none = find(view, "noJourneysView");
+            verify(none.visible);
+            compare(none.text, PlannerText.text("journey_search_criteria_not_met"));
+        }
+
+        function test_timeSheetChoosesArriveByAnotherDayWithTheMouse() {
+            const view = make(0);
+            mouseClick(find(view, "timeRow"));
+            verify(view.isTimePickerPresented);
+            const sheet = find(view, "journeyTimePicker");
+            verify(!find(sheet, "nowButton").enabled);
+            mouseClick(find(sheet, "arriveBySegment"));
+            mouseClick(find(sheet, "nextDay"));
+            mouseClick(find(sheet, "nextDay"));
+            mouseClick(find(sheet, "doneButton"));
+            verify(!view.isTimePickerPresented);
+            compare(PlannerTestSupport.store.dateSelectionType, 1);
+            verify(PlannerTestSupport.store.hasSelectedDate);
+            const text = find(view, "timeText").text;
+            verify(text.startsWith(PlannerText.capitalized("journey_arrive_by")), text);
+            verify(text.indexOf(",") > 0, text); // another day adds the weekday and date
+        }
+
+        function test_timeSheetNowAndDoneByKeyboard() {
+            const view = make(0);
+            const row = find(view, "timeRow");
+            row.forceActiveFocus();
+            keyClick(Qt.Key_Return);
+            const sheet = find(view, "journeyTimePicker");
+            mouseClick(find(sheet, "nextDay"));
+            const now = find(sheet, "nowButton");
+            verify(now.enabled);
+            now.forceActiveFocus();
+            keyClick(Qt.Key_Space);
+            verify(!now.enabled);
+            keyClick(Qt.Key_Escape); // closes the sheet as Done does
+            verify(!view.isTimePickerPresented);
+            verify(!PlannerTestSupport.store.hasSelectedDate);
+        }
+
+        function test_sortSheetAppliesOnlyOnApply() {
+            const view = make(2);
+            mouseClick(find(view, "sortButton"));
+            verify(view.showSortByPicker);
+            let picker = find(view, "sortByPicker");
+            mouseClick(find(picker, "sortOption_1"));
+            mouseClick(find(picker, "sortTitle")); // the bar swallows it
+            verify(view.showSortByPicker);
+            mouseClick(find(picker, "sortCancel"));
+            verify(!view.showSortByPicker);
+            compare(PlannerTestSupport.store.sortType, 0);
+
+            const opener = find(view, "sortButton");
+            opener.forceActiveFocus();
+            keyClick(Qt.Key_Space);
+            picker = find(view, "sortByPicker");
+            const safest = find(picker, "sortOption_1");
+            safest.forceActiveFocus();
+            keyClick(Qt.Key_Return);
+            const apply = find(picker, "sortApply");
+            apply.forceActiveFocus();
+            keyClick(Qt.Key_Return);
+            verify(!view.showSortByPicker);
+            compare(PlannerTestSupport.store.sortType, 1);
+        }
+
+        function test_escapeClosesTheSortSheetFirst() {
+            const view = make(2);
+            mouseClick(find(view, "sortButton"));
+            verify(view.showSortByPicker);
+            keyClick(Qt.Key_Escape);
+            verify(!view.showSortByPicker);
+        }
+    }
+}

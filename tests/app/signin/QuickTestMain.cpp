@@ -1,0 +1,90 @@
+// Runs the sign-in sheet's view tests (tst_*.qml): each file gets a fresh engine with the app's
+// modules and a SignInTestSupport singleton that makes sheets over a user store answered by hand.
+#include "QuickTestSetup.h"
+#include "SignInTestSupport.h"
+
+#include "onboarding/UserOnboardingController.h"
+#include "signin/SignInViewState.h"
+
+#include <QQmlEngine>
+#include <QtQuickTest>
+
+#include <memory>
+
+#include "app/AppQmlPlugins.h"
+
+// What the view tests drive: a fresh sheet state per test over a hand-answered identity service
+// on virtual time, with what the sheet sends recorded.
+class SignInTestSupport : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(int alertCount READ alertCount)
+    Q_PROPERTY(QString lastAlertTitle READ lastAlertTitle)
+    Q_PROPERTY(QStringList requestedNumbers READ requestedNumbers)
+    Q_PROPERTY(QVariantList signInRequests READ signInRequests)
+
+public:
+    // A new sheet (and a new world under it); the previous one goes.
+    Q_INVOKABLE orvel::SignInViewState* newSheet(const QString& flavour = QStringLiteral("orvel")) {
+        m_welcome.reset();
+        m_sheet.reset();
+        m_world = std::make_unique<orvel::test::SignInWorld>();
+        m_sheet = std::make_unique<orvel::SignInViewState>(m_world->userStore, m_world->identity,
+                                                           m_world->notifications, m_world->scheduler,
+                                                           m_world->analytics, flavour);
+        QQmlEngine::setObjectOwnership(m_sheet.get(), QQmlEngine::CppOwnership);
+        return m_sheet.get();
+    }
+    // A welcome screen's controller over a new world.
+    Q_INVOKABLE orvel::UserOnboardingController* newWelcome() {
+        newSheet();
+        m_welcome = std::make_unique<orvel::UserOnboardingController>(m_world->userStore, m_world->analytics);
+        QQmlEngine::setObjectOwnership(m_welcome.get(), QQmlEngine::CppOwnership);
+        return m_welcome.get();
+    }
+    Q_INVOKABLE bool isGuest() const { return m_world->userStore.isGuestUser(); }
+    // The identity service reports a signed-in user with or without details.
+    Q_INVOKABLE void reportUser(bool withDetails) {
+        m_world->identity.report(withDetails ? orvel::test::userWith(QStringLiteral("Ada Lovelace"),
+                                                                     QStringLiteral("ada@example.org"))
+                                             : orvel::test::userWith(std::nullopt, std::nullopt));
+        flush();
+    }
+    Q_INVOKABLE void answerVerification(bool sent) {
+        orvel::test::HandIdentity::answer(m_world->identity.verification, sent);
+        flush();
+    }
+    Q_INVOKABLE void flush() { m_world->scheduler.runUntilIdle(); }
+
+    int alertCount() const { return static_cast<int>(m_world->alerts.size()); }
+    QString lastAlertTitle() const {
+        return m_world->alerts.empty() ? QString() : m_world->alerts.back().title;
+    }
+    QStringList requestedNumbers() const { return m_world->identity.verifiedNumbers; }
+    QVariantList signInRequests() const {
+        QVariantList list;
+        for (const bool value : m_world->requests)
+            list.append(value);
+        return list;
+    }
+
+private:
+    std::unique_ptr<orvel::test::SignInWorld> m_world;
+    std::unique_ptr<orvel::SignInViewState> m_sheet;
+    std::unique_ptr<orvel::UserOnboardingController> m_welcome;
+};
+
+class SignInTestSetup : public QObject {
+    Q_OBJECT
+public slots:
+    void applicationAvailable() { orvel::test::prepareQuickTestApplication(); }
+    void qmlEngineAvailable(QQmlEngine* engine) {
+        orvel::test::prepareQuickTestEngine(engine);
+        auto* support = new SignInTestSupport();
+        QObject::connect(engine, &QObject::destroyed, support, [support] { delete support; });
+        qmlRegisterSingletonInstance("Orvel.SignInTest", 1, 0, "SignInTestSupport", support);
+    }
+};
+
+QUICK_TEST_MAIN_WITH_SETUP(signin, SignInTestSetup)
+
+#include "QuickTestMain.moc"

@@ -1,0 +1,157 @@
+import QtQuick
+import QtTest
+import Orvel
+import Orvel.Kit
+import Orvel.SignInTest
+
+// The sign-in sheet driven as a traveller would, with the mouse and with the keyboard alone: the
+// number step's Continue follows the typed number, the code step comes when a code was sent,
+// Escape leaves, and the create-account step waits for valid texts and the tick.
+Item {
+    id: host
+    width: 430
+    height: 900
+
+    Component {
+        id: sheet
+        SignInView { anchors.fill: parent }
+    }
+
+    TestCase {
+        name: "SignInSheet"
+        when: windowShown
+
+        function make(flavour) {
+            const state = SignInTestSupport.newSheet(flavour === undefined ? "orvel" : flavour);
+            const view = createTemporaryObject(sheet, host, { viewState: state });
+            waitForRendering(view);
+            return view;
+        }
+        function typeText(text) {
+            for (let i = 0; i < text.length; ++i)
+                keyClick(text[i]);
+        }
+
+        function test_continueFollowsTheTypedNumber_data() {
+            return [
+                { tag: "spaced 04", typed: "0491 570 156", enabled: true },
+                { tag: "landline", typed: "0391570156", enabled: false },
+                { tag: "too short", typed: "049157015", enabled: false },
+            ];
+        }
+        function test_continueFollowsTheTypedNumber(data) {
+            const view = make();
+            const field = findChild(view, "signInPhoneField");
+            const button = findChild(view, "signInContinue");
+            compare(button.enabled, false);
+            compare(button.opacity, 0.6);
+            mouseClick(field);
+            typeText(data.typed);
+            compare(view.viewState.phoneNumber, data.typed);
+            compare(button.enabled, data.enabled);
+            compare(button.opacity, data.enabled ? 1.0 : 0.6);
+        }
+
+        function test_keyboardAloneRequestsACodeAndReachesTheCodeStep() {
+            const view = make();
+            const field = findChild(view, "signInPhoneField");
+            tryVerify(() => field.field.activeFocus, 2000, "the number field takes the focus after a moment");
+            typeText("0491570156");
+            keyClick(Qt.Key_Tab);
+            verify(findChild(view, "signInContinue").activeFocus, "Tab goes on to Continue");
+            keyClick(Qt.Key_Return);
+            compare(SignInTestSupport.requestedNumbers, ["+61491570156"]);
+            verify(view.viewState.isVerifyingPhoneNumber);
+            SignInTestSupport.answerVerification(true);
+            tryVerify(() => findChild(view, "signInCodeStep") !== null);
+            compare(findChild(view, "signInCodeHeading").text, "We've sent a code to +61491570156");
+            const verifyButton = findChild(view, "signInVerify");
+            compare(verifyButton.enabled, false);
+            typeText("123456");
+            compare(view.viewState.verificationCode, "123456");
+            compare(verifyButton.enabled, true);
+
+            mouseClick(findChild(view, "signInReEnterMobile"));
+            tryVerify(() => findChild(view, "signInPhoneStep") !== null);
+            compare(findChild(view, "signInPhoneField").text, "0491570156", "the number stays");
+        }
+
+        function test_escapeLeavesTheSheet() {
+            const view = make();
+            view.forceActiveFocus();
+            keyClick(Qt.Key_Escape);
+            compare(SignInTestSupport.signInRequests, [false]);
+        }
+
+        function test_cancelButtonWithSpace() {
+            const view = make();
+            const cancel = findChild(view, "signInCancel");
+            cancel.forceActiveFocus();
+            keyClick(Qt.Key_Space);
+            compare(SignInTestSupport.signInRequests, [false]);
+        }
+
+        function test_infoButtonQueuesTheAlert() {
+            const view = make();
+            mouseClick(findChild(view, "signInPhoneInfo"));
+            compare(SignInTestSupport.alertCount, 1);
+            compare(SignInTestSupport.lastAlertTitle, "Why do we need your number?");
+        }
+
+        function test_tabReachesEveryControlOfTheNumberStep() {
+            const view = make();
+            const names = ["signInCancel", "signInPhoneInfo", "signInPhoneField", "signInContinue",
+                           "termsLink", "privacyLink"];
+            view.viewState.phoneNumber = "0491570156"; // Continue takes the focus only when enabled
+            findChild(view, "signInCancel").forceActiveFocus();
+            const reached = [];
+            for (let i = 0; i < 8; ++i) {
+                for (const name of names) {
+                    const item = findChild(view, name);
+                    if (item.activeFocus || (item.field !== undefined && item.field.activeFocus))
+                        if (reached.indexOf(name) < 0)
+                            reached.push(name);
+                }
+                keyClick(Qt.Key_Tab);
+            }
+            for (const name of names)
+                verify(reached.indexOf(name) >= 0, name + " is reached with Tab");
+        }
+
+        function test_createAccountWaitsForValidTextsAndTheTick() {
+            const view = make();
+            SignInTestSupport.reportUser(false);
+            tryVerify(() => findChild(view, "signUpStep") !== null);
+            const create = findChild(view, "signUpCreate");
+            compare(create.enabled, false);
+            compare(findChild(view, "signUpNameMessage").color, Theme.colors.secondaryAppTextColor,
+                    "the missing name is refused from the first frame");
+            mouseClick(findChild(view, "signUpNameField"));
+            typeText("Ada Lovelace");
+            mouseClick(findChild(view, "signUpEmailField"));
+            typeText("ada@example.org");
+            compare(create.enabled, false, "the tick is still clear");
+            const tick = findChild(view, "signUpConsentBox");
+            tick.forceActiveFocus();
+            keyClick(Qt.Key_Space);
+            compare(create.enabled, true);
+            compare(create.opacity, 1.0);
+            mouseClick(findChild(view, "signUpConsentText"));
+            compare(view.viewState.signUpViewState.marketingConsent, true, "the consent text does not toggle");
+            mouseClick(tick);
+            compare(create.enabled, false);
+        }
+
+        function test_escapeOnCreateAccountAsksFirst() {
+            const view = make();
+            SignInTestSupport.reportUser(false);
+            tryVerify(() => findChild(view, "signUpStep") !== null);
+            const before = SignInTestSupport.signInRequests.length;
+            view.forceActiveFocus();
+            keyClick(Qt.Key_Escape);
+            compare(SignInTestSupport.alertCount, 1);
+            compare(SignInTestSupport.lastAlertTitle, "Stop creating your account?");
+            compare(SignInTestSupport.signInRequests.length, before, "nothing is left before the answer");
+        }
+    }
+}

@@ -1,0 +1,94 @@
+import QtQuick
+import QtTest
+import Orvel.Kit
+import Orvel.Stops
+import Orvel.StopsTest
+
+// The disruption sheet: default title, optional subtitle, entries with and without title and
+// address, the height rule, the width cap, OK and Escape closing it, and its screen logged.
+TestCase {
+    id: test
+    name: "DisruptionAlertsView"
+    width: 1000
+    height: 800
+    visible: true
+    when: windowShown
+
+    Component {
+        id: sheetComponent
+        DisruptionAlertsView {
+            width: test.width
+            height: test.height
+        }
+    }
+
+    function findNamed(item, objectName) {
+        if (!item)
+            return null;
+        if (item.objectName === objectName)
+            return item;
+        const kids = item.children;
+        for (let i = 0; i < kids.length; ++i) {
+            const found = findNamed(kids[i], objectName);
+            if (found)
+                return found;
+        }
+        if (item.contentItem && item.contentItem !== item)
+            return findNamed(item.contentItem, objectName);
+        return null;
+    }
+
+    function test_empty_list_default_title_and_floor_height() {
+        const states = StopsTestSupport.loggedStates.length;
+        const sheet = createTemporaryObject(sheetComponent, test, { disruptions: [] });
+        compare(findNamed(sheet, "disruptionTitle").text, DisruptionAlerts.defaultTitle());
+        verify(!findNamed(sheet, "disruptionSubtitle").visible);
+        const card = findNamed(sheet, "disruptionCard");
+        compare(card.height, 200);
+        // A wide window: the card is 500 wide and centred.
+        compare(card.width, 500);
+        compare(card.x, (test.width - 500) / 2);
+        compare(StopsTestSupport.loggedStates.length, states + 1);
+        compare(StopsTestSupport.loggedStates[states], "orvel:disruption:home");
+    }
+
+    function test_entries_and_learn_more() {
+        const sheet = createTemporaryObject(sheetComponent, test, {
+            title: "Station alerts (2)", subtitle: "Central",
+            disruptions: [
+                { id: "a", title: "Works", description: "Closed", url: "https://example.org/a" },
+                { id: "b", description: "No title here" }
+            ] });
+        compare(findNamed(sheet, "disruptionTitle").text, "Station alerts (2)");
+        verify(findNamed(sheet, "disruptionSubtitle").visible);
+        const first = findNamed(sheet, "disruptionEntry0");
+        const second = findNamed(sheet, "disruptionEntry1");
+        verify(first && second);
+        verify(findNamed(first, "entryTitle").visible);
+        verify(findNamed(first, "learnMoreButton").visible);
+        verify(!findNamed(second, "entryTitle").visible);
+        compare(findNamed(second, "entryDescription").text, "No title here");
+        verify(!findNamed(second, "learnMoreButton").parent.visible);
+    }
+
+    function test_many_entries_stop_at_the_margins_and_scroll() {
+        const many = [];
+        for (let i = 0; i < 40; ++i)
+            many.push({ id: "d" + i, title: "Alert " + i, description: "A longer description of the alert " + i });
+        const sheet = createTemporaryObject(sheetComponent, test, { disruptions: many });
+        const card = findNamed(sheet, "disruptionCard");
+        compare(card.height, test.height - 80);
+        const list = findNamed(sheet, "disruptionList");
+        verify(list.contentHeight > list.height);
+    }
+
+    function test_ok_and_escape_close() {
+        const sheet = createTemporaryObject(sheetComponent, test, { disruptions: [] });
+        const before = StopsTestSupport.dismissCount;
+        mouseClick(findNamed(sheet, "okButton"));
+        compare(StopsTestSupport.dismissCount, before + 1);
+        sheet.forceActiveFocus();
+        keyClick(Qt.Key_Escape);
+        compare(StopsTestSupport.dismissCount, before + 2);
+    }
+}

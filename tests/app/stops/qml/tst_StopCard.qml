@@ -1,0 +1,184 @@
+import QtQuick
+import QtTest
+import Orvel.Kit
+import Orvel.Stops
+import Orvel.StopsTest
+
+// The stop card with its stores on virtual time: loading, the loaded header and chips, live
+// departures that count down, focusing a departure and its run, chip changes, and the failures
+// shown in place with their retries.
+TestCase {
+    id: test
+    name: "StopCard"
+    width: 430
+    height: 900
+    visible: true
+    when: windowShown
+
+    Component {
+        id: cardComponent
+        PointOfInterestDetailsCardView {
+            width: 430
+            height: 900
+            topPadding: 200
+            store: StopsTestSupport.store
+        }
+    }
+
+    function findNamed(item, objectName) {
+        if (!item)
+            return null;
+        if (item.objectName === objectName)
+            return item;
+        const kids = item.children;
+        for (let i = 0; i < kids.length; ++i) {
+            const found = findNamed(kids[i], objectName);
+            if (found)
+                return found;
+        }
+        if (item.contentItem && item.contentItem !== item) {
+            const found = findNamed(item.contentItem, objectName);
+            if (found)
+                return found;
+        }
+        return null;
+    }
+
+    // Clicks `item` once every layout above it has placed its children.
+    function click(item) {
+        verify(item);
+        for (let a = item; a; a = a.parent)
+            waitForItemPolished(a);
+        mouseClick(item);
+    }
+
+    function openCard() {
+        StopsTestSupport.openCard();
+        const card = createTemporaryObject(cardComponent, test);
+        verify(card);
+        tryCompare(findNamed(card, "expandableCard").transform[0], "y", 0);
+        return card;
+    }
+
+    function cleanup() {
+        StopsTestSupport.closeCard();
+    }
+
+    function test_loading_then_loaded_header() {
+        const card = openCard();
+        verify(findNamed(card, "stopHeaderLoading").visible);
+        const favourite = findNamed(card, "stopFavouriteButton");
+        verify(favourite.visible);
+        verify(!favourite.enabled);
+        compare(favourite.opacity, 0);
+        verify(findNamed(card, "departuresLoading").visible);
+
+        StopsTestSupport.answerDetails();
+        tryVerify(() => findNamed(card, "stopName").visible);
+        compare(findNamed(card, "stopName").text, "Flinders Street Station");
+        verify(!findNamed(card, "stopHeaderLoading").visible);
+        verify(favourite.enabled);
+        // A station's alerts button counts its three disruptions.
+        verify(findNamed(card, "stopAlertsButton").visible);
+        verify(findNamed(card, "stopAlertsButton").accessibleName.endsWith(" (3)"));
+        verify(findNamed(card, "routeChipAll"));
+        verify(findNamed(card, "routeChip_A"));
+        verify(findNamed(card, "routeChip_C"));
+        verify(StopsTestSupport.loggedStates.indexOf("orvel:map:poi_details") >= 0);
+
+        // The alerts button presents the sheet titled by the kind of stop, subtitled with its name.
+        const presented = StopsTestSupport.presentCount;
+        click(findNamed(card, "stopAlertsButton"));
+        compare(StopsTestSupport.presentCount, presented + 1);
+        const sheet = StopsTestSupport.lastModalProperties();
+        compare(sheet.subtitle, "Flinders Street Station");
+        compare(sheet.disruptions.length, 3);
+        // Only the openable web address keeps its link.
+        compare(sheet.disruptions[0].url !== undefined, true);
+        compare(sheet.disruptions[2].url, undefined);
+        compare(StopsTestSupport.loggedEvents[StopsTestSupport.loggedEvents.length - 1], "station_alerts_tapped");
+    }
+
+    function test_departures_count_down_and_a_departed_row_is_inert() {
+        const card = openCard();
+        StopsTestSupport.answerDetails();
+        StopsTestSupport.answerDepartures([30, 300, 900, 4000, -120]);
+        const list = findNamed(card, "departuresList");
+        tryVerify(() => list.visible);
+        compare(list.count, 5);
+        tryVerify(() => findNamed(card, "departureRow4") !== null);
+        const second = findNamed(card, "departureRow1");
+        compare(findNamed(second, "countdownTitle").text, "5");
+        // Two minutes later the row reads 3.
+        StopsTestSupport.advanceSeconds(120);
+        tryCompare(findNamed(second, "countdownTitle"), "text", "3");
+        // A late departure shows its delay line; the early one with disruptions its alerts button.
+        verify(findNamed(second, "scheduleLine").visible);
+        verify(findNamed(findNamed(card, "departureRow2"), "departureAlertsButton").visible);
+        const departed = findNamed(card, "departureRow4");
+        compare(departed.opacity, 0.7);
+        verify(findNamed(departed, "departedTint").visible);
+        verify(!findNamed(departed, "departureRowPress").enabled);
+    }
+
+    function test_focus_a_departure_shows_its_run_and_escape_returns() {
+        const card = openCard();
+        StopsTestSupport.answerDetails();
+        StopsTestSupport.answerDepartures([300, 600, 900]);
+        tryVerify(() => findNamed(card, "departureRow0") !== null);
+        click(findNamed(findNamed(card, "departureRow0"), "departureRowPress"));
+        tryVerify(() => findNamed(card, "stopFocusedContent").visible);
+        verify(!findNamed(card, "stopNormalContent").visible);
+        compare(StopsTestSupport.timetableRequests, 1);
+        verify(findNamed(card, "timetableLoading").visible);
+        StopsTestSupport.answerTimetable(8);
+        const stops = findNamed(card, "timetableList");
+        tryVerify(() => stops.visible);
+        compare(stops.count, 8);
+
+        card.forceActiveFocus();
+        keyClick(Qt.Key_Escape);
+        tryVerify(() => findNamed(card, "stopNormalContent").visible);
+        compare(StopsTestSupport.store.departures.focusedDeparture, null);
+    }
+
+    function test_a_chip_refetches_with_the_loading_placeholder() {
+        const card = openCard();
+        StopsTestSupport.answerDetails();
+        StopsTestSupport.answerDepartures([300, 600]);
+        tryVerify(() => findNamed(card, "departuresList").visible);
+        const before = StopsTestSupport.departuresRequests;
+        click(findNamed(card, "routeChip_B"));
+        StopsTestSupport.turn();
+        compare(StopsTestSupport.departuresRequests, before + 1);
+        tryVerify(() => findNamed(card, "departuresLoading").visible);
+        StopsTestSupport.answerDepartures([120, 240]);
+        tryVerify(() => findNamed(card, "departuresList").visible);
+        compare(findNamed(card, "departuresList").count, 1);
+    }
+
+    function test_failures_show_in_place_with_retry() {
+        const card = openCard();
+        StopsTestSupport.failDetails(500);
+        tryVerify(() => findNamed(card, "stopHeaderError").visible);
+        StopsTestSupport.failDepartures(500);
+        tryVerify(() => findNamed(card, "departuresError").visible);
+        const before = StopsTestSupport.departuresRequests;
+        const retry = findNamed(card, "departuresRetryButton");
+        click(retry);
+        compare(StopsTestSupport.departuresRequests, before + 1);
+        tryVerify(() => findNamed(card, "departuresLoading").visible);
+        click(findNamed(card, "stopRetryButton"));
+        tryVerify(() => findNamed(card, "stopHeaderLoading").visible);
+        StopsTestSupport.answerDetails();
+        tryVerify(() => findNamed(card, "stopName").visible);
+    }
+
+    function test_not_found_shows_the_empty_message() {
+        const card = openCard();
+        StopsTestSupport.answerDetails();
+        StopsTestSupport.failDepartures(404);
+        tryVerify(() => findNamed(card, "departuresEmpty").visible);
+        verify(!findNamed(card, "departuresError").visible);
+    }
+}

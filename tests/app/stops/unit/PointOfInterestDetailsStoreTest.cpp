@@ -1,0 +1,252 @@
+#include "StopsFixtures.h"
+
+#include "app/common/LocalizedString.h"
+#include "app/common/OrvelAlert.h"
+#include "app/common/UrlOpener.h"
+#include "app/stops/DepartureTimetableStore.h"
+#include "app/stops/PointOfInterestDetailsStore.h"
+#include "app/stops/ScheduledDepartureListItem.h"
+#include "app/stops/ScheduledDeparturesConfiguration.h"
+#include "app/stops/ScheduledDeparturesListModel.h"
+#include "app/stops/ScheduledDeparturesStore.h"
+#include "platform/net/UrlError.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+namespace orvel::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+const QByteArray kStop =
+    R"({"features":[{"type":"Feature","geometry":{"type":"Point","coordinates":[144.9,-37.8]},
+    "properties":{"property-identifier":"point_of_interest","id":"s1","name":"Central","type":"bus_stop",
+    "point-of-interest-details":{"address":"1 Main St",
+      "routes":[{"id":"A","name":"12","color":"#FF0000","nightService":false},
+                {"id":"B","name":"N4","color":"#000000","nightService":true}],
+      "disruptions":[{"id":"d1","title":"Works","description":"Closed","url":"https://example.org/d1"}]}}}]})";
+
+struct DetailsWorld {
+    VirtualTime time;
+    ManualStopBackend backend;
+    FixedDeparturesConfiguration configuration;
+    bool favourited = false;
+    std::unique_ptr<PointOfInterestDetailsStore> store;
+
+    explicit DetailsWorld(std::vector<Route> selected = {}, std::vector<Route> favourites = {}) {
+        StopDetailsServices services{backend,
+                                     &backend,
+                                     &backend,
+                                     &configuration,
+                                     time.scheduler,
+                                     &time.clock,
+                                     nullptr,
+                                     [this](const QString&) { return favourited; },
+                                     [] { return true; }};
+        store = std::make_unique<PointOfInterestDetailsStore>(QStringLiteral("s1"), services,
+                                                              std::move(selected), std::move(favourites));
+    }
+    void turn() { time.scheduler.runPending(); }
+    ScheduledDeparturesStore& departures() { return *store->scheduledDeparturesStore; }
+};
+
+TEST(PointOfInterestDetailsStore, AFavouriteStopStartsWithItsSavedFilter) {
+    DetailsWorld w({route("B")}, {route("A"), route("B")});
+    EXPECT_EQ(w.store->selectedRoutesFilters.get(), std::vector<Route>{route("B")});
+    EXPECT_EQ(w.store->favouriteRoutes.size(), 2u);
+    ASSERT_EQ(w.backend.details.size(), 1u);
+    EXPECT_EQ(w.backend.details[0].what, QStringLiteral("s1"));
+    // The departures do not wait for the details.
+    w.turn();
+    ASSERT_EQ(w.backend.departures.size(), 1u);
+    EXPECT_EQ(w.backend.departures[0].routeIds, QStringList{"B"});
+}
+
+TEST(PointOfInterestDetailsStore, LoadedStopTakesTheFavouriteStateAndRoutesOfTheApp) {
+    DetailsWorld w({}, {route("A")});
+    w.favourited = true;
+    w.backend.details[0].respond(kStop);
+    w.turn();
+    const auto& stop = w.store->pointOfInterest.get();
+    ASSERT_TRUE(stop);
+    EXPECT_TRUE(stop->isFavourite);
+    EXPECT_EQ(stop->favouritedRoutes, std::vector<Route>{route("A")});
+    EXPECT_EQ(w.store->name(), QStringLiteral("Central"));
+    EXPECT_EQ(w.store->address(), QStringLiteral("1 Main St"));
+    EXPECT_EQ(w.store->alertsButtonText(), LocalizedString::Disruptions::stop_alerts() + " (1)");
+    const auto place = w.store->locationSearchResult.get();
+    ASSERT_TRUE(place);
+    EXPECT_EQ(place->id(), QStringLiteral("s1"));
+    EXPECT_EQ(place->name(), QStringLiteral("Central"));
+}
+
+TEST(PointOfInterestDetailsStore, AlertsTitleByKindOfStop) {
+    EXPECT_EQ(PointOfInterestDetailsStore::alertsTitle(PointOfInterestType::train_station),
+              LocalizedString::Disruptions::station_alerts());
+    EXPECT_EQ(PointOfInterestDetailsStore::alertsTitle(PointOfInterestType::tarni_station),
+              LocalizedString::Disruptions::station_alerts());
+    for (auto type : {PointOfInterestType::bus_stop, PointOfInterestType::tram_stop,
+                      PointOfInterestType::ferry_stop, PointOfInterestType::night_bus_stop})
+        EXPECT_EQ(PointOfInterestDetailsStore::alertsTitle(type),
+                  LocalizedString::Disruptions::stop_alerts());
+}
+
+TEST(PointOfInterestDetailsStore, AFailureKeepsTheStopShowsInPlaceAndRetryClearsIt) {
+    DetailsWorld w;
+    std::vector<std::optional<AnyError>> sent;
+    auto watch = w.store->presentErrorAlertPublisher.sink(
+        [&](const std::optional<AnyError>& e) { sent.push_back(e); });
+    w.backend.details[0].respond(kStop);
+    w.turn();
+    w.store->fetchDetails();
+    w.backend.details[1].fail(statusError(500));
+    w.turn();
+    EXPECT_TRUE(w.store->pointOfInterest.get()) << "the earlier stop stays";
+    EXPECT_EQ(w.store->errorText(), LocalizedString::Error::poi_api_error());
+    ASSERT_EQ(sent.size(), 3u); // current value, then absent at the retry, then the failure
+    EXPECT_EQ(sent[2], statusError(500));
+
+    w.store->fetchDetails();
+    EXPECT_EQ(sent.back(), std::nullopt);
+    EXPECT_TRUE(w.store->errorText().isEmpty());
+}
+
+TEST(PointOfInterestDetailsStore, ACancelledRequestShowsNothing) {
+    DetailsWorld w;
+    std::vector<std::optional<AnyError>> sent;
+    auto watch = w.store->presentErrorAlertPublisher.sink(
+        [&](const std::optional<AnyError>& e) { sent.push_back(e); });
+    w.backend.details[0].fail(net::UrlError(net::UrlError::Kind::cancelled, "stopped"));
+    w.turn();
+    EXPECT_EQ(sent, std::vector<std::optional<AnyError>>{std::nullopt});
+    EXPECT_TRUE(w.store->errorText().isEmpty());
+    EXPECT_FALSE(w.store->isLoading());
+}
+
+TEST(PointOfInterestDetailsStore, OnlyAPinningFailureRaisesTheUpdateAlertAndItsActionRefetches) {
+    struct Case {
+        const char* label;
+        AnyError error;
+        int alerts;
+    };
+    const Case cases[] = {
+        {"pinning", net::UrlError(net::UrlError::Kind::serverCertificateUntrusted, "key changed"), 1},
+        {"cancelled", net::UrlError(net::UrlError::Kind::cancelled, "stopped"), 0},
+        {"server error", statusError(500), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        DetailsWorld w;
+        std::vector<OrvelAlert::Alert> alerts;
+        auto watch = OrvelAlert::presentAlertPublisher().sink(
+            [&](const OrvelAlert::Alert& a) { alerts.push_back(a); });
+        w.backend.details[0].fail(c.error);
+        w.turn();
+        ASSERT_EQ(static_cast<int>(alerts.size()), c.alerts);
+        if (c.alerts) {
+            EXPECT_EQ(alerts[0].id, OrvelAlert::OrvelAlertId::poiDetailsCard);
+            EXPECT_TRUE(w.store->errorText().isEmpty()) << "the card is not failed in place for this one";
+            ASSERT_TRUE(alerts[0].primaryAction);
+            auto opener = UrlOpener::setOpenerForTesting([](const QUrl&) { return true; });
+            alerts[0].primaryAction->handler();
+            UrlOpener::setOpenerForTesting(opener);
+            EXPECT_EQ(w.backend.details.size(), 2u) << "the update action fetches the stop again";
+        }
+    }
+}
+
+TEST(PointOfInterestDetailsStore, ChipsEditTheFilterAndEachEditRefetches) {
+    DetailsWorld w;
+    w.backend.details[0].respond(kStop);
+    w.turn();
+    ASSERT_EQ(w.backend.departures.size(), 1u);
+    QVariantList chips = w.store->routeChips();
+    ASSERT_EQ(chips.size(), 3);
+    EXPECT_TRUE(chips[0].toMap().value("showAll").toBool());
+    EXPECT_TRUE(chips[0].toMap().value("selected").toBool());
+
+    w.store->toggleRoute("B");
+    w.store->toggleRoute("A");
+    w.turn();
+    EXPECT_EQ(w.store->selectedRoutesFilters.get(),
+              (std::vector<Route>{w.store->pointOfInterest.get()->routes[1],
+                                  w.store->pointOfInterest.get()->routes[0]}));
+    EXPECT_EQ(w.backend.departures.back().routeIds, (QStringList{"B", "A"}));
+    chips = w.store->routeChips();
+    EXPECT_FALSE(chips[0].toMap().value("selected").toBool());
+    EXPECT_TRUE(chips[1].toMap().value("selected").toBool());
+
+    w.store->toggleRoute("B"); // a selected chip leaves the selection
+    w.turn();
+    EXPECT_EQ(w.backend.departures.back().routeIds, QStringList{"A"});
+    w.store->selectAllRoutes();
+    w.turn();
+    EXPECT_TRUE(w.backend.departures.back().routeIds.isEmpty());
+    EXPECT_EQ(w.backend.departures.size(), 5u) << "every edit is one request";
+}
+
+TEST(PointOfInterestDetailsStore, FavouriteMarksOnChips) {
+    // Saved without routes: every route chip is marked; saved with routes: only those.
+    for (const auto& [saved, marks] : std::vector<std::pair<std::vector<Route>, std::vector<bool>>>{
+             {{}, {true, true}}, {{route("B")}, {false, true}}}) {
+        DetailsWorld w({}, saved);
+        w.favourited = true;
+        w.backend.details[0].respond(kStop);
+        w.turn();
+        const QVariantList chips = w.store->routeChips();
+        EXPECT_EQ(chips[1].toMap().value("favourite").toBool(), marks[0]);
+        EXPECT_EQ(chips[2].toMap().value("favourite").toBool(), marks[1]);
+    }
+}
+
+TEST(PointOfInterestDetailsStore, OneTimetablePerFocusedDeparture) {
+    DetailsWorld w;
+    w.turn();
+    auto departures =
+        ScheduledDepartures{{departure("r-1", "A", 300), departure("r-2", "A", 600)}, {route("A")}, {}};
+    w.backend.departures.back().respond(departures);
+    w.turn();
+    auto& store = w.departures();
+    store.focus(store.departuresModel()->get(0));
+    ASSERT_TRUE(w.store->timetableStore.get());
+    auto* first = w.store->timetableStore.get().get();
+    EXPECT_EQ(w.backend.timetables.size(), 1u);
+    EXPECT_EQ(w.backend.timetables[0].what, QStringLiteral("/runs/r-1"));
+
+    // A poll brings new row objects; focusing the same departure again keeps its timetable.
+    w.time.scheduler.advanceBy(30s);
+    w.backend.departures.back().respond(departures);
+    w.turn();
+    store.focus(store.scheduledDepartures.get()[0].get());
+    EXPECT_EQ(w.store->timetableStore.get().get(), first);
+    EXPECT_EQ(w.backend.timetables.size(), 1u) << "the run is not fetched again";
+
+    store.focus(store.scheduledDepartures.get()[1].get());
+    EXPECT_NE(w.store->timetableStore.get().get(), first);
+    EXPECT_EQ(w.backend.timetables.size(), 2u);
+    EXPECT_TRUE(*w.backend.timetables[0].cancelled);
+
+    store.clearFocus();
+    EXPECT_FALSE(w.store->timetableStore.get());
+}
+
+TEST(PointOfInterestDetailsStore, ClosingTheCardStopsEverything) {
+    DetailsWorld w;
+    w.turn();
+    w.backend.departures.back().respond(ScheduledDepartures{{departure("r-1", "A", 300)}, {route("A")}, {}});
+    w.turn();
+    w.departures().focus(w.departures().departuresModel()->get(0));
+    w.store.reset();
+    EXPECT_TRUE(*w.backend.details[0].cancelled);
+    EXPECT_TRUE(*w.backend.timetables[0].cancelled);
+    const auto requests = w.backend.departures.size();
+    w.time.scheduler.advanceBy(10min);
+    EXPECT_EQ(w.backend.departures.size(), requests);
+}
+
+} // namespace
+} // namespace orvel::test

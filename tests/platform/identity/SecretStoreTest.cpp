@@ -1,0 +1,206 @@
+// Secrets at rest: owner-only files where no secret service runs, the desktop's secret service
+// where one does, and the identity client's session tokens kept there instead of the settings.
+#include "FakeSecretStore.h"
+
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/identity/IdentityClient.h"
+#include "platform/identity/SecretStore.h"
+#include "platform/net/HttpClient.h"
+#include "platform/reactive/VirtualScheduler.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+using namespace orvel;
+using namespace orvel::identity;
+
+namespace {
+
+mode_t modeOf(const QString& path) {
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return 0;
+    return info.st_mode & 0777;
+}
+
+// A permissive umask for the scope, so owner-only modes come from the store, not the umask.
+struct ScopedUmask {
+    explicit ScopedUmask(mode_t mask)
+        : previous(::umask(mask)) {}
+    ~ScopedUmask() { ::umask(previous); }
+    mode_t previous;
+};
+
+QByteArray fileBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+TEST(FileSecretStore, KeepsValuesOwnerOnlyUnderAnyUmask) {
+    ScopedUmask open(0);
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("nested/secrets"));
+    FileSecretStore store(folder);
+    const QString key = QStringLiteral("Session/of/Kim");
+    EXPECT_FALSE(store.read(key));
+
+    ASSERT_TRUE(store.write(key, "first"));
+    ASSERT_TRUE(store.write(key, "second"));
+    EXPECT_EQ(store.read(key), QByteArray("second"));
+    EXPECT_EQ(modeOf(folder), mode_t(0700));
+    EXPECT_EQ(modeOf(store.pathOf(key)), mode_t(0600));
+    const QStringList names = QDir(folder).entryList(QDir::Files);
+    ASSERT_EQ(names.size(), 1) << "no temporary file left behind";
+    EXPECT_FALSE(names.first().contains(QStringLiteral("Kim"))) << "file names do not show the keys";
+
+    store.remove(key);
+    EXPECT_FALSE(store.read(key));
+}
+
+TEST(FileSecretStore, AFolderThatExistedOpenIsMadeOwnerOnly) {
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("secrets"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
+    FileSecretStore store(folder);
+    ASSERT_TRUE(store.write(QStringLiteral("k"), "v"));
+    EXPECT_EQ(modeOf(folder), mode_t(0700));
+}
+
+TEST(FileSecretStore, AWriteThatFailsKeepsThePreviousValue) {
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "the superuser writes into read-only folders";
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("secrets"));
+    FileSecretStore store(folder);
+    ASSERT_TRUE(store.write(QStringLiteral("k"), "kept"));
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0500), 0);
+    EXPECT_FALSE(store.write(QStringLiteral("k"), "lost"));
+    ::chmod(QFile::encodeName(folder).constData(), 0700);
+    EXPECT_EQ(store.read(QStringLiteral("k")), QByteArray("kept"));
+}
+
+// The real secret service, only where one answers on the session bus.
+TEST(KeychainSecretStore, RoundTripWhereASecretServiceRuns) {
+    if (!SecretStore::secretServiceAvailable())
+        GTEST_SKIP() << "no Secret Service on the session bus";
+    const QString key = QStringLiteral("orvel-test/") + QString::number(QDateTime::currentMSecsSinceEpoch());
+    {
+        KeychainSecretStore store(QStringLiteral("orvel-tests"));
+        ASSERT_TRUE(store.write(key, "token"));
+        EXPECT_EQ(store.read(key), QByteArray("token"));
+    }
+    KeychainSecretStore fresh(QStringLiteral("orvel-tests")); // reads the service itself
+    EXPECT_EQ(fresh.read(key), QByteArray("token"));
+    fresh.remove(key);
+    EXPECT_FALSE(fresh.read(key));
+}
+
+namespace {
+
+struct SessionAtRest : ::testing::Test {
+    std::unique_ptr<IdentityClient> makeClient(SecretStore& secrets) {
+        return std::make_unique<IdentityClient>(http, QUrl(QStringLiteral("https://127.0.0.1:9/identity/v1")),
+                                                IdentityOptions{"key", "p", "/identity/v1"}, defaults, clock,
+                                                scheduler, &secrets);
+    }
+    void storeSession(const QVariantMap& record) {
+        defaults.setValue(QLatin1String(IdentityClient::sessionKey), record);
+    }
+    QString settingsPath() const { return dir.filePath(QStringLiteral("defaults.json")); }
+
+    QTemporaryDir dir;
+    UserDefaults defaults{dir.filePath(QStringLiteral("defaults.json"))};
+    FakeClock clock{QDateTime::currentDateTimeUtc()};
+    rx::VirtualScheduler scheduler;
+    net::HttpClient http;
+    test::FakeSecretStore secrets;
+};
+
+const QVariantMap kPlainSession{{QStringLiteral("uid"), QStringLiteral("u1")},
+                                {QStringLiteral("phoneNumber"), QStringLiteral("+15550144")},
+                                {QStringLiteral("idToken"), QStringLiteral("id-token-XYZ")},
+                                {QStringLiteral("refreshToken"), QStringLiteral("refresh-token-XYZ")},
+                                {QStringLiteral("expiresAt"), qlonglong(4102444800)}};
+
+} // namespace
+
+// A session an older version kept in plain text is moved: its tokens go to the secret store, and
+// the settings file no longer holds them. The next start finds the session in both places.
+TEST_F(SessionAtRest, PlainTokensInTheSettingsAreMovedToTheSecretStore) {
+    storeSession(kPlainSession);
+    {
+        auto client = makeClient(secrets);
+        ASSERT_TRUE(client->currentUser());
+        EXPECT_EQ(client->currentUser()->phoneNumber, QStringLiteral("+15550144"));
+    }
+    const QByteArray settings = fileBytes(settingsPath());
+    EXPECT_FALSE(settings.contains("id-token-XYZ"));
+    EXPECT_FALSE(settings.contains("refresh-token-XYZ"));
+    EXPECT_TRUE(settings.contains("+15550144")) << "the record itself stays";
+    ASSERT_EQ(secrets.values.size(), 1);
+    const QByteArray kept = secrets.values.first();
+    EXPECT_TRUE(kept.contains("id-token-XYZ") && kept.contains("refresh-token-XYZ"));
+
+    auto restarted = makeClient(secrets);
+    ASSERT_TRUE(restarted->currentUser());
+    bool done = false;
+    std::optional<QString> token;
+    restarted->getIdToken(false, [&](std::optional<QString> t, std::optional<ServiceError>) {
+        token = t;
+        done = true;
+    });
+    scheduler.runPending();
+    ASSERT_TRUE(done);
+    EXPECT_EQ(token, QStringLiteral("id-token-XYZ")) << "the kept token, still valid, from the secret store";
+
+    // Signing out takes the tokens out of the secret store too.
+    EXPECT_FALSE(restarted->signOut());
+    EXPECT_TRUE(secrets.values.isEmpty());
+    EXPECT_FALSE(defaults.contains(QLatin1String(IdentityClient::sessionKey)));
+}
+
+TEST_F(SessionAtRest, ARecordWhoseTokensAreGoneIsNobodySignedIn) {
+    QVariantMap record = kPlainSession;
+    record.remove(QStringLiteral("idToken"));
+    record.remove(QStringLiteral("refreshToken"));
+    storeSession(record);
+    auto client = makeClient(secrets);
+    EXPECT_FALSE(client->currentUser());
+    EXPECT_EQ(secrets.reads, 1);
+
+    // Tokens of another user are not this record's.
+    secrets.values.insert(QStringLiteral("IdentityClient_Session/p/someone-else"),
+                          QJsonDocument::fromJson(R"({"idToken":"a","refreshToken":"b"})").toJson());
+    EXPECT_FALSE(makeClient(secrets)->currentUser());
+}
+
+// Where the secret store refuses the tokens the session still works for this run and the settings
+// never fall back to holding them.
+TEST_F(SessionAtRest, ARefusingSecretStoreNeverPutsTokensInTheSettings) {
+    secrets.refuseWrites = true;
+    storeSession(kPlainSession);
+    auto client = makeClient(secrets);
+    EXPECT_TRUE(client->currentUser());
+    EXPECT_FALSE(fileBytes(settingsPath()).contains("token-XYZ"));
+}
+
+// In test runs the shared store is owner-only files in a temporary folder, never the user's.
+TEST(SecretStoreShared, TestRunsUseATemporaryOwnerOnlyFolder) {
+    ASSERT_TRUE(qEnvironmentVariableIsSet("ORVEL_TEST_MODE"));
+    auto* files = dynamic_cast<FileSecretStore*>(&SecretStore::shared());
+    ASSERT_NE(files, nullptr);
+    EXPECT_TRUE(files->folder().startsWith(QDir::tempPath() + QLatin1Char('/')))
+        << qPrintable(files->folder());
+    ASSERT_TRUE(files->write(QStringLiteral("k"), "v"));
+    EXPECT_EQ(modeOf(files->folder()), mode_t(0700));
+}
