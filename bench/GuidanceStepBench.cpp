@@ -90,6 +90,9 @@ public:
     void cancelAnimations() override {}
     std::optional<Coordinate> latestLocation() const override { return std::nullopt; }
     void removeLocationConsumer() override {}
+    QUrl styleUri() const override { return {}; }
+    void loadStyleUri(const QUrl&) override {}
+    void setDestinationMarker(const PointAnnotation&) override {}
 
 private:
     map::Style m_style;

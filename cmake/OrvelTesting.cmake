@@ -2,8 +2,14 @@
 # Builds one GoogleTest binary with the shared Qt-aware test main and registers its cases with CTest.
 # Discovery runs when ctest runs, not at build time, so the build never executes test code.
 include(GoogleTest)
+# Tests keep their settings, data and caches in a home of their own inside the build tree: nothing
+# reaches the developer's home folder.
+set(ORVEL_TEST_HOME ${PROJECT_BINARY_DIR}/test-home)
+file(MAKE_DIRECTORY ${ORVEL_TEST_HOME})
+set(ORVEL_TEST_HOME_ENVIRONMENT
+    "HOME=${ORVEL_TEST_HOME};XDG_CONFIG_HOME=${ORVEL_TEST_HOME}/.config;XDG_DATA_HOME=${ORVEL_TEST_HOME}/.local/share;XDG_CACHE_HOME=${ORVEL_TEST_HOME}/.cache")
 set(ORVEL_TEST_ENVIRONMENT
-    "QT_QPA_PLATFORM=offscreen;QT_QUICK_BACKEND=software;QT_QUICK_CONTROLS_STYLE=Basic;TZ=UTC;LC_ALL=C.UTF-8;ORVEL_TEST_MODE=1")
+    "QT_QPA_PLATFORM=offscreen;QT_QUICK_BACKEND=software;QT_QUICK_CONTROLS_STYLE=Basic;TZ=UTC;LC_ALL=C.UTF-8;ORVEL_TEST_MODE=1;${ORVEL_TEST_HOME_ENVIRONMENT}")
 
 function(orvel_add_gtest name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})

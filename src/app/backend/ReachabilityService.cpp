@@ -56,7 +56,9 @@ void ReachabilityService::update(const net::NetworkPath& path) {
         break;
     case net::PathStatus::unsatisfied:
         print("ReachabilityService: unsatisfied");
-        print("ReachabilityService: unsatisfiedReason: notAvailable");
+        if (path.unsatisfiedReason)
+            print(QStringLiteral("ReachabilityService: unsatisfiedReason: ") +
+                  QLatin1String(net::toRaw(*path.unsatisfiedReason)));
         isNetworkAvailable = false;
         break;
     case net::PathStatus::requiresConnection:

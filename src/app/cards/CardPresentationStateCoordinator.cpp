@@ -7,16 +7,17 @@
 #include "app/common/OrvelConstants.h"
 #include "app/common/UserLocationDataSource.h"
 #include "app/favourites/FavouriteManager.h"
+#include "app/kit/OrvelBannerStore.h"
 #include "app/kit/OrvelColors.h"
 #include "app/map/MapStore.h"
 #include "app/model/GeoJSONDecoder.h"
 #include "app/model/PinAnnotations.h"
 #include "app/parking/ParkingTimeStore.h"
-#include "app/kit/OrvelBannerStore.h"
 #include "cards/CardPresentationStore.h"
 #include "cards/CardPresentationViewState.h"
 #include "guidance/TurnByTurnNavigationStore.h"
 #include "guidance/TurnByTurnNavigationViewState.h"
+#include "parking/POIParkingDetailsStore.h"
 #include "planner/JourneyDetailItem.h"
 #include "planner/JourneyDetailsController.h"
 #include "planner/JourneySearchStore.h"
@@ -26,7 +27,6 @@
 #include "platform/reactive/WeakOwner.h"
 #include "search/SearchDestinationListItem.h"
 #include "search/SearchDestinationStore.h"
-#include "stops/POIParkingDetailsStore.h"
 #include "stops/PointOfInterestDetailsStore.h"
 #include "stops/ScheduledDeparturesStore.h"
 
@@ -226,6 +226,8 @@ void CardPresentationStateCoordinator::setupSelectedPointOfInterestSubscribers()
                 details->setFavouriteLookup([manager = &self.m_services.favouriteManager](const QString& id) {
                     return manager->isPOIFavourited(id);
                 });
+                // The star and the saved routes follow the favourites while the card is open.
+                details->followFavouriteStops(self.m_services.favouriteManager.favouritePOIItems.publisher());
                 self.m_store.pointOfInterestDetailsStore = details;
                 details->scheduledDeparturesStore->filteredRouteIds = routeIds;
                 self.withAnimation([&] { vs.pointOfInterestDetailsCardPresented = true; });
@@ -260,10 +262,12 @@ void CardPresentationStateCoordinator::setupSelectedParkingSubscribers() {
                              map.parkingTimeStore().resetTmpParkingTime();
                              if (const auto& old = self.m_store.pOIParkingDetailsStore.get())
                                  old->fetchDetailsCancellable.cancel();
-                             self.m_store.pOIParkingDetailsStore = std::make_shared<POIParkingDetailsStore>(
+                             auto details = std::make_shared<POIParkingDetailsStore>(
                                  parking->pointID, parking->type, parking->detailUrl, map.parkingTimeStore(),
                                  self.m_services.parkingDetails, self.m_services.usersLocation,
                                  self.m_services.scheduler, map.selectedSearchResult.get());
+                             details->setAlertStore(&self.m_services.alertStore);
+                             self.m_store.pOIParkingDetailsStore = details;
                              self.withAnimation(
                                  [&] { self.m_viewState.pOIParkingDetailsCardPresented = true; });
                          }))
@@ -404,10 +408,11 @@ void CardPresentationStateCoordinator::setupSearchResultSubscribers() {
                                  if (vs.isAddNewFavouriteViaLocationSearch.get()) {
                                      const FavouriteItem draft =
                                          FavouriteItem::draftItem(*result, FavouriteType::other);
-                                     vs.editFavoutiteItemCardPresented = true;
-                                     self.presentFavouriteItemOnMap(draft, false);
+                                     // The place first: the edit card takes its target when it opens.
                                      self.m_store.selectedSearchResult =
                                          std::make_shared<const FavouriteItem>(draft);
+                                     vs.editFavoutiteItemCardPresented = true;
+                                     self.presentFavouriteItemOnMap(draft, false);
                                  } else {
                                      self.m_store.selectedSearchResult = result;
                                      vs.selectedSearchResultCardPresented = true;
@@ -478,8 +483,12 @@ void CardPresentationStateCoordinator::setupJourneySearchSubscribers() {
                              if (const auto& previous = self.m_store.journeySearchStore.get())
                                  previous->reset();
                              auto journeys = std::make_shared<JourneySearchStore>(
-                                 request.source, request.target, mapCentre(map), self.m_services.journeySearch,
-                                 self.m_services.usersLocation, &self.m_services.scheduler);
+                                 request.source, request.target, mapCentre(map),
+                                 self.m_services.journeySearch, self.m_services.usersLocation,
+                                 &self.m_services.scheduler);
+                             // The planner's place search asks the same backend as the map screen's.
+                             journeys->setSearchDestinationSources(&self.m_services.searchDestinations,
+                                                                   &self.m_services.usersLocation);
                              // The planner's chosen trip opens its details card.
                              journeys->onJourneyDetailItemSelected =
                                  [viewState = QPointer<CardPresentationViewState>(&self.m_viewState)](
@@ -593,12 +602,13 @@ void CardPresentationStateCoordinator::setupTurnByTurnSubscribers() {
                                  if (const auto& previous = self.m_store.turnByTurnNavigationStore.get())
                                      previous->reset();
                                  auto guidanceMap = self.m_services.makeGuidanceMapStore();
-                                 self.m_store.turnByTurnNavigationStore = std::make_shared<TurnByTurnNavigationStore>(
-                                     TurnByTurnNavigationStore::Services{
-                                         self.m_services.scheduler, self.m_services.usersLocation,
-                                         self.m_services.journeySearch, self.m_services.userStore,
-                                         self.m_services.notificationCenter},
-                                     std::move(guidanceMap), item, false, false);
+                                 self.m_store.turnByTurnNavigationStore =
+                                     std::make_shared<TurnByTurnNavigationStore>(
+                                         TurnByTurnNavigationStore::Services{
+                                             self.m_services.scheduler, self.m_services.usersLocation,
+                                             self.m_services.journeySearch, self.m_services.userStore,
+                                             self.m_services.notificationCenter},
+                                         std::move(guidanceMap), item, false, false);
                                  self.m_store.turnByTurnNavigationState =
                                      std::make_shared<TurnByTurnNavigationViewState>();
                                  self.m_viewState.turnbyTurnNavigationPresented = true;
@@ -913,14 +923,17 @@ void CardPresentationStateCoordinator::continueHandleFavouriteItemAction() {
 void CardPresentationStateCoordinator::continueHandleFavouriteSeachItemAction() {
     const auto remembered = m_store.selectedSearchResult.get();
     m_store.selectedSearchResult = nullptr;
-    m_viewState.editFavoutiteItemCardPresented = true;
-    if (!remembered)
+    if (!remembered) {
+        m_viewState.editFavoutiteItemCardPresented = true;
         return;
+    }
     const auto* saved = dynamic_cast<const FavouriteItem*>(remembered.get());
     const FavouriteItem favourite =
         saved ? *saved : FavouriteItem::draftItem(*remembered, FavouriteType::other);
-    presentFavouriteItemOnMap(favourite, false);
+    // The place first: the edit card takes its target when it opens.
     m_store.selectedSearchResult = std::make_shared<const FavouriteItem>(favourite);
+    m_viewState.editFavoutiteItemCardPresented = true;
+    presentFavouriteItemOnMap(favourite, false);
 }
 
 void CardPresentationStateCoordinator::quickSelectFavouriteItemForRouting(const FavouriteItem& item) {

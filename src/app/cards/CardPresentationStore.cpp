@@ -6,6 +6,7 @@
 #include "app/map/MapStore.h"
 #include "guidance/TurnByTurnNavigationStore.h"
 #include "guidance/TurnByTurnNavigationViewState.h"
+#include "parking/POIParkingDetailsStore.h"
 #include "planner/JourneyDetailItem.h"
 #include "planner/JourneyDetailsController.h"
 #include "planner/JourneySearchStore.h"
@@ -14,7 +15,6 @@
 #include "platform/reactive/WeakOwner.h"
 #include "search/SearchDestinationListItem.h"
 #include "search/SearchDestinationStore.h"
-#include "stops/POIParkingDetailsStore.h"
 #include "stops/PointOfInterestDetailsStore.h"
 
 #include <QJsonObject>

@@ -16,7 +16,7 @@ Q_MOC_INCLUDE("guidance/TurnByTurnNavigationStore.h")
 Q_MOC_INCLUDE("guidance/TurnByTurnNavigationViewState.h")
 Q_MOC_INCLUDE("planner/JourneySearchStore.h")
 Q_MOC_INCLUDE("search/SearchDestinationStore.h")
-Q_MOC_INCLUDE("stops/POIParkingDetailsStore.h")
+Q_MOC_INCLUDE("parking/POIParkingDetailsStore.h")
 Q_MOC_INCLUDE("stops/PointOfInterestDetailsStore.h")
 
 namespace orvel {
@@ -74,7 +74,8 @@ class CardPresentationStore : public QObject {
                    selectedSearchResultChanged)
     Q_PROPERTY(bool hasJourneyDetailsItem READ hasJourneyDetailsItem NOTIFY journeyDetailsItemChanged)
     // The chosen trip, handed to the trip details card as it is (a shared JourneyDetailItem).
-    Q_PROPERTY(QVariant journeyDetailsItemHandle READ journeyDetailsItemHandle NOTIFY journeyDetailsItemChanged)
+    Q_PROPERTY(
+        QVariant journeyDetailsItemHandle READ journeyDetailsItemHandle NOTIFY journeyDetailsItemChanged)
     Q_PROPERTY(int recentSearchCount READ recentSearchCount NOTIFY recentSearchItemsChanged)
 
 public:

@@ -17,6 +17,7 @@
 #include "favourites/LimitedTextModel.h"
 #include "guidance/FeedbackReasonSubmissionViewStore.h"
 #include "guidance/TurnByTurnNavigationStore.h"
+#include "parking/POIParkingDetailsStore.h"
 #include "planner/JourneyDetailItem.h"
 #include "planner/JourneySearchStore.h"
 #include "platform/foundation/GeoCoordinate.h"
@@ -24,7 +25,6 @@
 #include "platform/reactive/AnyPublisher.h"
 #include "platform/reactive/Scheduler.h"
 #include "platform/reactive/WeakOwner.h"
-#include "stops/POIParkingDetailsStore.h"
 #include "stops/PointOfInterestDetailsStore.h"
 
 #include <algorithm>
@@ -183,13 +183,21 @@ void MapPresentationActions::routeToSelectedStop() {
         return;
     // The fetched stop carries its position in its feature, not in its properties: the details
     // store keeps the stop as a journey end for this.
-    if (const auto& end = details->locationSearchResult.get()) {
-        routeToDestination(nullptr, end);
-        return;
+    std::shared_ptr<const LocationSearchResult> place = details->locationSearchResult.get();
+    if (!place) {
+        const PointOfInterest& stop = *details->pointOfInterest.get();
+        place = std::make_shared<const DestinationResult>(stop.id, stop.geometry, stop.name, std::nullopt,
+                                                          QString());
     }
-    const PointOfInterest& stop = *details->pointOfInterest.get();
-    routeToDestination(nullptr, std::make_shared<const DestinationResult>(stop.id, stop.geometry, stop.name,
-                                                                          std::nullopt, QString()));
+    // An open planner keeps its other end: the stop takes the end it is picking. Without one the
+    // planner goes from the traveller's position to the stop.
+    const auto& journey = m_store.journeySearchStore.get();
+    if (!journey)
+        routeToDestination(nullptr, std::move(place));
+    else if (journey->searchResultFor() == JourneySearchStore::SearchResultFor::from)
+        routeToDestination(std::move(place), journey->toDestination.get());
+    else
+        routeToDestination(journey->fromDestination.get(), std::move(place));
 }
 
 void MapPresentationActions::routeToSelectedParking() {

@@ -5,6 +5,8 @@
 #include "app/backend/UserStore.h"
 #include "app/common/OrvelLocationManager.h"
 #include "app/favourites/FavouriteManager.h"
+#include "app/map/MapStore.h"
+#include "app/parking/ParkingTimeStore.h"
 #include "platform/foundation/Clock.h"
 #include "platform/reactive/MainLoopScheduler.h"
 
@@ -26,6 +28,19 @@ MapScreenServices MapScreenServices::shared() {
                              [](const Coordinate& coordinate) {
                                  return NetworkManager::sharedInstance().searchPlaceData(coordinate);
                              }};
+}
+
+CardCoordinatorServices::GuidanceMapStoreFactory guidanceMapStoreFactory(const MapScreenServices& services,
+                                                                         rx::Scheduler& scheduler,
+                                                                         UserDefaults& defaults,
+                                                                         const QString& flavour) {
+    return [services, &scheduler, &defaults, flavour] {
+        auto window = std::make_shared<ParkingTimeStore>(services.clock);
+        auto* map = new MapStore(services.mapData, services.usersLocation, services.configuration,
+                                 MapStoreType::cycling, *window, services.favouriteManager, defaults,
+                                 scheduler, services.clock, flavour);
+        return std::shared_ptr<MapStore>(map, [window](MapStore* m) { delete m; });
+    };
 }
 
 } // namespace orvel

@@ -12,6 +12,7 @@ class MapDataSource;
 class POIParkingDetailsDataSource;
 class PointOfInterestDetailsDataSource;
 class SearchDestinationDataSource;
+class UserDefaults;
 class UserLocationDataSource;
 class UserStore;
 
@@ -34,5 +35,12 @@ struct MapScreenServices {
     // and the wall clock.
     static MapScreenServices shared();
 };
+
+// Makes the map store of each guided trip: a cycling map of its own over `services`, with its own
+// parking window, which lives as long as the map store.
+CardCoordinatorServices::GuidanceMapStoreFactory guidanceMapStoreFactory(const MapScreenServices& services,
+                                                                         rx::Scheduler& scheduler,
+                                                                         UserDefaults& defaults,
+                                                                         const QString& flavour);
 
 } // namespace orvel

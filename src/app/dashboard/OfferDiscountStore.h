@@ -2,9 +2,11 @@
 
 #include "platform/reactive/Published.h"
 
+#include <QColor>
 #include <QObject>
 #include <QString>
 #include <QVariantList>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
@@ -37,6 +39,19 @@ public:
     friend bool operator==(const OfferDiscountModel&, const OfferDiscountModel&) = default;
 };
 
+// How an offer's picture and partner logo are drawn. An asset the image catalogue has is drawn as
+// it is; for one it lacks we draw our own: a colour field with a glyph that fits the offer for the
+// picture, and the partner's initial (the first letter of the offer page's host) on a disc for
+// the logo. Never blank.
+struct OfferArtwork {
+    QString picture;  // the catalogue asset drawn as the picture
+    bool ownPicture;  // the offer's own picture; otherwise `picture` is our glyph on `colour`
+    QString logo;     // the offer's own logo, or empty when the monogram stands in
+    QString monogram; // one upper-case letter
+    QColor colour;    // the field behind our glyph and the disc behind the monogram
+};
+OfferArtwork offerArtwork(const OfferDiscountModel& offer);
+
 // The fixed partner offers of the dashboard (no network). Whoever makes a map store makes one.
 class OfferDiscountStore : public QObject {
     Q_OBJECT
@@ -52,6 +67,9 @@ public:
     QVariantList offers() const;
     // Whether `offer` is drawn as the last row: it equals the last offer in every field.
     static bool isLast(const std::vector<OfferDiscountModel>& offers, const OfferDiscountModel& offer);
+    // The artwork of the offer at `index` for the views: picture, ownPicture, logo, monogram,
+    // colour; empty past the end.
+    Q_INVOKABLE QVariantMap artworkAt(int index) const;
     Q_INVOKABLE bool isLastOffer(int index) const {
         const auto& offers = data.get();
         return index >= 0 && std::size_t(index) < offers.size() && isLast(offers, offers[std::size_t(index)]);

@@ -1,7 +1,10 @@
 #include "guidance/OrvelTbTNavigationController.h"
 
 #include "app/common/DebugLog.h"
+#include "app/common/LocalizedString.h"
+#include "app/common/OrvelAlert.h"
 #include "app/common/OrvelDateFormatters.h"
+#include "app/common/OrvelLocationManager.h"
 #include "app/map/MapStore.h"
 #include "app/model/LocationSearchResult.h"
 #include "guidance/GuidanceMapSurface.h"
@@ -115,7 +118,84 @@ OrvelTbTNavigationController::OrvelTbTNavigationController(
     store->isFinished = false;
 }
 
-OrvelTbTNavigationController::~OrvelTbTNavigationController() = default;
+OrvelTbTNavigationController::~OrvelTbTNavigationController() {
+    if (m_locationManager)
+        m_locationManager->setDelegate(nullptr);
+}
+
+// ---- the own location feed ----------------------------------------------------------------------
+
+void OrvelTbTNavigationController::startLocationUpdates(std::unique_ptr<LocationManager> manager) {
+    if (m_locationManager)
+        m_locationManager->setDelegate(nullptr);
+    m_locationManager = std::move(manager);
+    if (!m_locationManager)
+        return;
+    m_locationManager->setDesiredAccuracy(LocationAccuracy::best);
+    m_locationManager->setDelegate(this);
+    m_locationManager->setAllowsBackgroundLocationUpdates(true);
+    m_locationManager->requestAlwaysAuthorization();
+    m_locationManager->startUpdatingLocation();
+}
+
+std::optional<Coordinate> OrvelTbTNavigationController::ownLatestLocation() const {
+    if (!m_locationManager)
+        return std::nullopt;
+    const std::optional<Location> latest = m_locationManager->location();
+    if (!latest)
+        return std::nullopt;
+    return OrvelLocationManager::coordinate(*latest);
+}
+
+void OrvelTbTNavigationController::locationManagerDidUpdateLocations(LocationManager&,
+                                                                     std::span<const Location>) {
+    // The delivered list is not read: the feed's newest position is the one that counts.
+    backgroundLocationUpdate(ownLatestLocation());
+}
+
+void OrvelTbTNavigationController::locationManagerDidChangeAuthorization(LocationManager& manager,
+                                                                         AuthorizationStatus status) {
+    switch (status) {
+    case AuthorizationStatus::NotDetermined:
+        manager.requestAlwaysAuthorization();
+        break;
+    case AuthorizationStatus::AuthorizedWhenInUse: {
+        OrvelAlert::GenericErrorAlertOptions options;
+        options.title = LocalizedString::lookup(QStringLiteral("error_location_permission"));
+        options.message = QString();
+        options.retryActionTitle = LocalizedString::lookup(QStringLiteral("btn_cancel"));
+        options.retryAction = [] {};
+        options.cancelActionTitle = LocalizedString::lookup(QStringLiteral("tabbar_settings"));
+        options.cancelAction = [self = QPointer<OrvelTbTNavigationController>(this)] {
+            if (self)
+                self->openSetting();
+        };
+        OrvelAlert::genericErrorAlert(OrvelAlert::OrvelAlertId::mapView, options);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void OrvelTbTNavigationController::openSetting() {
+    if (openSettingsHandler) {
+        openSettingsHandler();
+        return;
+    }
+    print(QStringLiteral("openSetting: the desktop keeps no location permission page for the app"));
+}
+
+void OrvelTbTNavigationController::applicationWillEnterForeground() {
+    TurnByTurnNavigationStore* store = m_store;
+    if (!store)
+        return;
+    QPointer<OrvelTbTNavigationController> self(this);
+    m_foregroundReturn = store->scheduler().scheduleAfter(2000ms, [self] {
+        if (self)
+            self->returnToForeground(self->ownLatestLocation());
+    });
+}
 
 // ---- position intake ----------------------------------------------------------------------------
 
@@ -644,7 +724,10 @@ void OrvelTbTNavigationController::drawPassedOutPolyline(const Coordinate& posit
 }
 
 void OrvelTbTNavigationController::trackingUserLocation(bool tracking) {
+    const bool changed = m_isTracking != tracking;
     m_isTracking = tracking;
+    if (changed)
+        Q_EMIT trackingChanged();
     if (!tracking)
         m_followEase.cancel();
     if (const auto updated = m_map.style().setLayerVisibility(kMarkerId, tracking); !updated.ok())
@@ -679,6 +762,7 @@ void OrvelTbTNavigationController::mapLoaded() {
     }
     if (store && store->poylineRoutes.get())
         addPolylineRoutes(*store->poylineRoutes.get());
+    addDestinationMarker();
     const std::optional<Coordinate> position = store ? store->currentPosition() : std::nullopt;
     if (position && m_store) {
         auto trace = m_store->passedLocation.get();
@@ -705,6 +789,47 @@ void OrvelTbTNavigationController::mapLoaded() {
         print(QStringLiteral("SOME ERROR: ") + added.error());
 }
 
+void OrvelTbTNavigationController::loadInitialStyle(bool darkAppearance) {
+    m_darkAppearance = darkAppearance;
+    const TurnByTurnNavigationStore* store = m_store;
+    if (!store || !store->mapStore)
+        return;
+    const QUrl style =
+        store->mapStore->styleURLFor(darkAppearance ? InterfaceStyle::dark : InterfaceStyle::light);
+    if (!style.isEmpty())
+        m_map.loadStyleUri(style);
+}
+
+void OrvelTbTNavigationController::traitCollectionDidChange(bool darkAppearance) {
+    const bool changed = !m_darkAppearance || *m_darkAppearance != darkAppearance;
+    m_darkAppearance = darkAppearance;
+    if (changed)
+        refreshMapStyleFromStoreIfRequired();
+}
+
+void OrvelTbTNavigationController::refreshMapStyleFromStoreIfRequired() {
+    const TurnByTurnNavigationStore* store = m_store;
+    if (!store || !store->mapStore)
+        return;
+    const QUrl style = store->mapStore->styleURLFor(m_darkAppearance.value_or(false) ? InterfaceStyle::dark
+                                                                                     : InterfaceStyle::light);
+    if (style.isEmpty() || m_map.styleUri().toString() == style.toString())
+        return;
+    m_map.loadStyleUri(style);
+}
+
+void OrvelTbTNavigationController::addDestinationMarker() {
+    const TurnByTurnNavigationStore* store = m_store;
+    if (!store || !store->journeyDetailItem.get())
+        return;
+    const auto& destination = store->journeyDetailItem.get()->toDestination;
+    // The plain destination pin: the guidance map shows no favourites.
+    const auto marker = JourneyRouteAnnotation::create(
+        destination.get(), JourneyRouteAnnotation::PointType::to, QString(), {}, {});
+    if (marker)
+        m_map.setDestinationMarker(marker->pointAnnotation);
+}
+
 void OrvelTbTNavigationController::reposition(const Coordinate& user) {
     m_map.cancelAnimations();
     map::CameraOptions options;
@@ -727,6 +852,8 @@ void OrvelTbTNavigationController::applyReroute() {
         return;
     store->isReroute = false;
     markRouteAsInvalid();
+    // A new trip without legs has nothing to follow: it counts as arrived.
+    showArrivedViewWarningIfReachDestination(std::nullopt);
     if (store->poylineRoutes.get())
         addPolylineRoutes(*store->poylineRoutes.get());
     store->flatPassedPoint = 0;

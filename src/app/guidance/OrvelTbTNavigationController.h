@@ -3,6 +3,7 @@
 #include "app/common/Coordinate.h"
 #include "app/model/Direction.h"
 #include "app/model/PointAnnotations.h"
+#include "platform/location/LocationManager.h"
 #include "platform/reactive/AnyCancellable.h"
 #include "platform/reactive/PassthroughSubject.h"
 
@@ -10,6 +11,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -40,8 +43,12 @@ struct SnappedPoint {
 // - the step recount after a reroute is kept: the current step index becomes the recounted one;
 // - the travelled trace examines every segment of the route line, the last one included;
 // - a position snapped onto a segment end is matched to that end, at its real distance.
+//
+// Besides the map's feed it keeps a location feed of its own, which goes on while the app is not
+// active; it asks that feed for "always" permission and, when only "while in use" is granted,
+// tells the traveller where to change it.
 // Main thread.
-class OrvelTbTNavigationController : public QObject {
+class OrvelTbTNavigationController : public QObject, public LocationManagerDelegate {
     Q_OBJECT
 
 public:
@@ -60,8 +67,34 @@ public:
     // Back in the foreground: one heading update and one trace draw from the latest position of
     // the controller's own feed, or the arrival sequence again when the trip is over.
     void returnToForeground(const std::optional<Coordinate>& latest);
+    // The app is about to be active again: two seconds later, returnToForeground() with the
+    // latest position of the controller's own feed.
+    void applicationWillEnterForeground();
+
+    // ---- the controller's own location feed ----------------------------------------------------
+    // Takes `manager` as its own feed: best accuracy, running in the background too, "always"
+    // permission asked, updates started.
+    void startLocationUpdates(std::unique_ptr<LocationManager> manager);
+    LocationManager* locationManager() const { return m_locationManager.get(); }
+    // The feed's newest position, as the app's coordinate.
+    std::optional<Coordinate> ownLatestLocation() const;
+    void locationManagerDidUpdateLocations(LocationManager& manager,
+                                           std::span<const Location> locations) override;
+    void locationManagerDidFail(LocationManager&, const LocationError&) override {}
+    // Not determined: asks for "always". Only while in use: the alert that leads to the settings.
+    void locationManagerDidChangeAuthorization(LocationManager& manager, AuthorizationStatus status) override;
+    // What the alert's settings button does; the desktop has no per-app permission page, so by
+    // default it only says so in the debug log. Replaceable for tests.
+    std::function<void()> openSettingsHandler;
+    void openSetting();
 
     // ---- map --------------------------------------------------------------------------------
+    // The first style: the one the trip's map store names for the appearance (none without a map
+    // store: the map keeps what it has).
+    void loadInitialStyle(bool darkAppearance);
+    // The appearance changed (or was first told): the map store's style for it is loaded when it
+    // differs, as text, from the loaded one.
+    void traitCollectionDidChange(bool darkAppearance);
     // Every map load: lines, destination, trace start, arrival test, the position marker.
     void mapLoaded();
     void addPolylineRoutes(const std::vector<PolylineRoute>& routes);
@@ -76,6 +109,11 @@ public:
     void applyReroute();
     bool isTracking() const { return m_isTracking; }
 
+Q_SIGNALS:
+    // Following the traveller started or stopped.
+    void trackingChanged();
+
+public:
     // ---- the per-position pass and its parts (public for tests) -----------------------------
     double updateHeadingVer2(const Coordinate& newLocation, const Coordinate& oldLocation);
     void updateDirectionViewBaseOn(const Coordinate& position);
@@ -116,6 +154,8 @@ private:
     void speakFirstInstruction();
     bool isPublicTransportTrip() const;
     void raiseReroute();
+    void refreshMapStyleFromStoreIfRequired();
+    void addDestinationMarker();
 
     QPointer<TurnByTurnNavigationStore> m_store;
     GuidanceMapSurface& m_map;
@@ -124,6 +164,9 @@ private:
     bool m_isTracking = true;
     bool m_consuming = true;
     rx::AnyCancellable m_followEase;
+    rx::AnyCancellable m_foregroundReturn;
+    std::unique_ptr<LocationManager> m_locationManager;
+    std::optional<bool> m_darkAppearance;
 };
 
 } // namespace orvel

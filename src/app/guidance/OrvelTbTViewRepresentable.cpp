@@ -1,26 +1,76 @@
 #include "guidance/OrvelTbTViewRepresentable.h"
 
+#include "app/common/DebugLog.h"
+#include "app/common/OrvelConstants.h"
 #include "app/common/OrvelLocationManager.h"
+#include "app/map/MapSdkLocationManagerProxy.h"
 #include "app/map/MapStore.h"
-#include "app/map/MapViewRepresentable.h"
+#include "app/map/MapStyleImages.h"
 #include "guidance/GuidanceMapSurface.h"
 #include "guidance/OrvelTbTNavigationController.h"
 #include "guidance/TurnByTurnNavigationStore.h"
 #include "guidance/TurnByTurnNavigationViewState.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/map/MapView.h"
 #include "platform/reactive/AnyPublisher.h"
 #include "platform/reactive/Scheduler.h"
-#include "platform/reactive/WeakOwner.h"
+
+#include <QGuiApplication>
+#include <QJsonObject>
 
 namespace orvel {
 
 namespace {
 
-// The guidance controller's view of the live map item.
+constexpr auto kDestinationManagerId = "Journey-route";
+
+GuidanceAppState appStateOf(Qt::ApplicationState state) {
+    // Headless, no window ever gains the focus: the app counts as active, as it does at start-up.
+    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+        return GuidanceAppState::active;
+    switch (state) {
+    case Qt::ApplicationActive:
+        return GuidanceAppState::active;
+    case Qt::ApplicationInactive:
+        return GuidanceAppState::inactive;
+    default:
+        return GuidanceAppState::background;
+    }
+}
+
+} // namespace
+
+// What the map reports to the guidance: positions (once registered as the map's consumer, while
+// the app is active) and the start of a gesture.
+class OrvelTbTViewRepresentable::Bridge final : public map::LocationConsumer,
+                                                public map::GestureManagerDelegate {
+public:
+    explicit Bridge(OrvelTbTNavigationController& controller)
+        : m_controller(controller) {}
+
+    void locationUpdate(const map::Location& location) override {
+        if (m_controller.appState() != GuidanceAppState::active)
+            return;
+        Coordinate position{location.coordinate.latitude, location.coordinate.longitude, location.speed,
+                            location.horizontalAccuracy};
+        m_controller.locationUpdate(position);
+    }
+    void gestureManagerDidBegin(map::GestureType) override { m_controller.userGestureBegan(); }
+    void gestureManagerDidEnd(map::GestureType, bool) override {}
+    void gestureManagerDidEndAnimating(map::GestureType) override {}
+
+private:
+    OrvelTbTNavigationController& m_controller;
+};
+
+namespace {
+
+// The guidance controller's view of its map item.
 class MapViewSurface final : public GuidanceMapSurface {
 public:
-    explicit MapViewSurface(map::MapView& view)
-        : m_view(view) {}
+    MapViewSurface(map::MapView& view, const bool& dark)
+        : m_view(view)
+        , m_dark(dark) {}
     map::Style& style() override { return m_view.style(); }
     double cameraBearing() const override { return m_view.bearing(); }
     void setCamera(const map::CameraOptions& options) override { m_view.setCamera(options); }
@@ -29,14 +79,39 @@ public:
         m_view.ease(options, duration, curve);
     }
     void cancelAnimations() override { m_view.cancelAnimations(); }
-    std::optional<Coordinate> latestLocation() const override { return latest; }
-    void removeLocationConsumer() override { consuming = false; }
+    std::optional<Coordinate> latestLocation() const override {
+        const auto latest = m_view.location().latestLocation();
+        if (!latest)
+            return std::nullopt;
+        return Coordinate{latest->coordinate.latitude, latest->coordinate.longitude, latest->speed,
+                          latest->horizontalAccuracy};
+    }
+    void removeLocationConsumer() override {
+        if (consumer)
+            m_view.location().removeLocationConsumer(consumer);
+    }
+    QUrl styleUri() const override { return m_view.styleUri(); }
+    void loadStyleUri(const QUrl& uri) override { m_view.loadStyleUri(uri); }
+    void setDestinationMarker(const PointAnnotation& marker) override {
+        map::PointAnnotation out(map::LatLng{marker.point.latitude, marker.point.longitude}, marker.id);
+        if (marker.userInfo)
+            out.userInfo = QJsonObject::fromVariantMap(*marker.userInfo);
+        out.iconImage = marker.iconImage;
+        if (marker.image) {
+            out.image = mapPinImage(marker.image->asset, m_dark);
+            out.imageName = marker.image->name;
+        }
+        out.iconAnchor =
+            marker.iconAnchor == IconAnchor::bottom ? QStringLiteral("bottom") : QStringLiteral("center");
+        out.iconOffset = marker.iconOffset;
+        m_view.makePointAnnotationManager(QLatin1String(kDestinationManagerId)).setAnnotations({out});
+    }
 
-    std::optional<Coordinate> latest;
-    bool consuming = true;
+    std::shared_ptr<map::LocationConsumer> consumer;
 
 private:
     map::MapView& m_view;
+    const bool& m_dark;
 };
 
 } // namespace
@@ -46,7 +121,15 @@ OrvelTbTViewRepresentable::OrvelTbTViewRepresentable(QQuickItem* parent)
 
 OrvelTbTViewRepresentable::~OrvelTbTViewRepresentable() {
     m_cancellables.clear();
+    if (m_mapView)
+        m_mapView->setGestureDelegate(nullptr);
     m_controller.reset();
+    delete m_mapView; // before the surface that refers to it goes
+    m_mapView = nullptr;
+}
+
+QObject* OrvelTbTViewRepresentable::mapViewObject() const {
+    return m_mapView;
 }
 
 void OrvelTbTViewRepresentable::setStore(TurnByTurnNavigationStore* store) {
@@ -65,6 +148,15 @@ void OrvelTbTViewRepresentable::setViewState(TurnByTurnNavigationViewState* view
     makeIfReady();
 }
 
+void OrvelTbTViewRepresentable::setDarkAppearance(bool dark) {
+    if (dark == m_dark)
+        return;
+    m_dark = dark;
+    if (m_controller)
+        m_controller->traitCollectionDidChange(dark);
+    Q_EMIT darkAppearanceChanged();
+}
+
 bool OrvelTbTViewRepresentable::isTracking() const {
     return m_controller ? m_controller->isTracking() : true;
 }
@@ -75,72 +167,106 @@ void OrvelTbTViewRepresentable::componentComplete() {
     makeIfReady();
 }
 
-void OrvelTbTViewRepresentable::setMapHost(MapViewRepresentable* host) {
-    if (m_mapHost == host)
-        return;
-    m_mapHost = host;
-    if (host)
-        connect(host, &MapViewRepresentable::made, this, &OrvelTbTViewRepresentable::makeIfReady);
-    Q_EMIT mapHostChanged();
-    makeIfReady();
+void OrvelTbTViewRepresentable::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) {
+    QQuickItem::geometryChange(newGeometry, oldGeometry);
+    if (m_mapView)
+        m_mapView->setSize(newGeometry.size());
+}
+
+void OrvelTbTViewRepresentable::applicationStateChanged() {
+    if (m_controller)
+        m_controller->setAppState(appStateOf(QGuiApplication::applicationState()));
 }
 
 void OrvelTbTViewRepresentable::makeIfReady() {
-    if (!m_complete || !m_store || !m_viewState || m_controller || !m_mapHost || !m_mapHost->mapView())
+    if (!m_complete || !m_store || !m_store->mapStore || !m_viewState || m_controller)
         return;
     TurnByTurnNavigationStore* store = m_store;
-    map::MapView* view = m_mapHost->mapView();
-    auto surface = std::make_unique<MapViewSurface>(*view);
-    MapViewSurface* raw = surface.get();
+    rx::Scheduler& scheduler = store->scheduler();
+    OrvelLocationManager& location = OrvelLocationManager::sharedInstance();
+
+    m_mapView = new map::MapView(this);
+    m_mapView->setScheduler(scheduler);
+    m_mapView->setSize(size());
+    auto surface = std::make_unique<MapViewSurface>(*m_mapView, m_dark);
+    MapViewSurface* rawSurface = surface.get();
     m_surface = std::move(surface);
+    // The controller puts the camera over the first step at the initial zoom.
     m_controller =
         std::make_unique<OrvelTbTNavigationController>(store, *m_surface, &m_viewState->showArrivedView);
-
     OrvelTbTNavigationController* controller = m_controller.get();
+    connect(controller, &OrvelTbTNavigationController::trackingChanged, this,
+            &OrvelTbTViewRepresentable::trackingChanged);
+    m_bridge = std::make_shared<Bridge>(*controller);
+    rawSurface->consumer = m_bridge;
+
+    map::Ornaments ornaments = m_mapView->ornaments();
+    ornaments.compass.visible = false;
+    ornaments.compass.position = map::OrnamentPosition::TopTrailing;
+    ornaments.compass.margins = QPointF(10, 228); // a window has no safe-area inset
+    // The instruction banner covers the top corner where the scale would be drawn.
+    ornaments.scaleBar.visible = false;
+    m_mapView->setOrnaments(ornaments);
+    m_mapView->location().overrideLocationProvider(std::make_shared<MapSdkLocationManagerProxy>(location));
+    map::LocationOptions options = m_mapView->location().options();
+    options.puckType = map::PuckType::Puck2D;
+    options.showsAccuracyRing = false;
+    options.activityType = map::ActivityType::AutomotiveNavigation;
+    m_mapView->location().setOptions(options);
+    m_mapView->setGestureDelegate(m_bridge.get());
+
+    location.startUpdateHeading();
+    controller->setAppState(appStateOf(QGuiApplication::applicationState()));
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
+            &OrvelTbTViewRepresentable::applicationStateChanged);
+    controller->startLocationUpdates(
+        std::make_unique<LocationManager>(location.coreLocationManager().source()));
+    controller->loadInitialStyle(m_dark);
+
     m_cancellables.push_back(
-        view->onEvery(map::MapEvent::MapLoaded, [controller] { controller->mapLoaded(); }));
+        NotificationCenter::defaultCenter()
+            .publisher(QString(NotificationName::willEnterForegroundNotification))
+            .receiveOn(scheduler)
+            .sink([controller](const Notification&) { controller->applicationWillEnterForeground(); }));
     m_cancellables.push_back(
-        view->onEvery(map::MapEvent::CameraChanged, [controller] { controller->cameraChanged(); }));
+        store->mapStore->repositionMapForUsersLocationPublisher.receiveOn(scheduler).sink(
+            [controller](const RepositionRequest& request) { controller->reposition(request.user); }));
+    // The map's positions count from the first map load on.
+    std::weak_ptr<Bridge> consumer = m_bridge;
+    map::MapView* view = m_mapView;
+    m_cancellables.push_back(m_mapView->onNext(map::MapEvent::MapLoaded, [view, consumer] {
+        if (const auto bridge = consumer.lock())
+            view->location().addLocationConsumer(bridge);
+    }));
     m_cancellables.push_back(
-        view->onEvery(map::MapEvent::MapIdle, [controller] { controller->cameraChanged(); }));
-    m_cancellables.push_back(OrvelLocationManager::sharedInstance().usersLocation().sink(
-        [controller, raw](const std::optional<Coordinate>& position) {
-            if (!position)
-                return;
-            raw->latest = position;
-            if (raw->consuming)
-                controller->locationUpdate(*position);
-        }));
+        m_mapView->onEvery(map::MapEvent::MapLoaded, [controller] { controller->mapLoaded(); }));
+    // Camera changes come every frame of a move: they keep the north flag without a log line.
+    m_cancellables.push_back(
+        m_mapView->onEvery(map::MapEvent::CameraChanged, [controller] { controller->cameraChanged(); }));
+    m_cancellables.push_back(m_mapView->onEvery(map::MapEvent::MapIdle, [controller] {
+        print(QStringLiteral("Map idle"));
+        controller->cameraChanged();
+    }));
     // A replaced journey is drawn once, when the store marks it.
     m_cancellables.push_back(
-        store->isReroute.publisher().receiveOn(store->scheduler()).sink([controller](bool reroute) {
+        store->isReroute.publisher().receiveOn(scheduler).sink([controller](bool reroute) {
             if (reroute)
                 controller->applyReroute();
         }));
     QPointer<TurnByTurnNavigationViewState> viewState = m_viewState;
     m_cancellables.push_back(
-        m_viewState->showArrivedView.receiveOn(store->scheduler()).sink([viewState](bool arrived) {
+        m_viewState->showArrivedView.receiveOn(scheduler).sink([viewState](bool arrived) {
             if (viewState && arrived)
                 viewState->showArrivedViewPresented = true;
         }));
-    m_cancellables.push_back(
-        store->mapStore->repositionMapForUsersLocationPublisher.sink([this](const auto&) { recenter(); }));
+    Q_EMIT made();
 }
 
 void OrvelTbTViewRepresentable::recenter() {
     if (!m_controller || !m_surface)
         return;
-    const auto latest = m_surface->latestLocation();
-    if (latest)
+    if (const auto latest = m_surface->latestLocation())
         m_controller->reposition(*latest);
-    Q_EMIT trackingChanged();
-}
-
-void OrvelTbTViewRepresentable::userGestureBegan() {
-    if (!m_controller)
-        return;
-    m_controller->userGestureBegan();
-    Q_EMIT trackingChanged();
 }
 
 } // namespace orvel

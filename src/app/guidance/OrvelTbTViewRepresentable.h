@@ -1,6 +1,5 @@
 #pragma once
 
-#include "app/map/MapViewRepresentable.h"
 #include "platform/reactive/AnyCancellable.h"
 
 #include <QPointer>
@@ -8,30 +7,42 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
+#include <vector>
 
 Q_MOC_INCLUDE("guidance/TurnByTurnNavigationStore.h")
 Q_MOC_INCLUDE("guidance/TurnByTurnNavigationViewState.h")
 
 namespace orvel {
 
+namespace map {
+class MapView;
+}
 class OrvelTbTNavigationController;
 class TurnByTurnNavigationStore;
 class TurnByTurnNavigationViewState;
 class GuidanceMapSurface;
 
-// The guidance screen's map controller host: it drives the live map of the trip's own map store
-// (made beside it by the screen) with one guidance controller. It feeds the controller the traveller's
-// positions, map loads and camera changes, applies a replaced journey once per reroute, and turns the arrival
-// into the arrival sheet.
+// The guidance screen's map: one map of its own, filling this item, driven by one guidance
+// controller for the trip (made once the store, its map store and the view state are set).
+// - Set-up: the camera over the first step, the trip's style for the appearance, the app's
+//   location service as the map's position source with its own puck, the compass hidden, the
+//   controller's own location feed started and heading updates of the app's location service.
+// - The map's positions reach the controller from the first map load on, while the app is active;
+//   a gesture on the map stops the camera from following; every map load redraws the trip; camera
+//   changes keep the north flag.
+// - The app's state (active, inactive, in the background) decides which feed counts; coming back
+//   to the foreground brings the trace and heading up to date two seconds later.
+// - An appearance change loads the other style when it differs; a replaced journey is drawn once
+//   per reroute; the arrival opens the arrival sheet.
 class OrvelTbTViewRepresentable : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(orvel::TurnByTurnNavigationStore* store READ store WRITE setStore NOTIFY storeChanged)
     Q_PROPERTY(orvel::TurnByTurnNavigationViewState* viewState READ viewState WRITE setViewState NOTIFY
                    viewStateChanged)
-    // The live map item this controller draws on (made by the screen).
-    Q_PROPERTY(orvel::MapViewRepresentable* mapHost READ mapHost WRITE setMapHost NOTIFY mapHostChanged)
+    Q_PROPERTY(bool darkAppearance READ darkAppearance WRITE setDarkAppearance NOTIFY darkAppearanceChanged)
     Q_PROPERTY(bool isTracking READ isTracking NOTIFY trackingChanged)
+    Q_PROPERTY(QObject* mapView READ mapViewObject NOTIFY made)
 
 public:
     explicit OrvelTbTViewRepresentable(QQuickItem* parent = nullptr);
@@ -41,34 +52,41 @@ public:
     void setStore(TurnByTurnNavigationStore* store);
     TurnByTurnNavigationViewState* viewState() const { return m_viewState; }
     void setViewState(TurnByTurnNavigationViewState* viewState);
+    bool darkAppearance() const { return m_dark; }
+    void setDarkAppearance(bool dark);
     bool isTracking() const;
-    MapViewRepresentable* mapHost() const { return m_mapHost; }
-    void setMapHost(MapViewRepresentable* host);
+    map::MapView* mapView() const { return m_mapView; }
+    QObject* mapViewObject() const;
+    OrvelTbTNavigationController* controller() const { return m_controller.get(); }
 
-    // The locate button: back to following the traveller.
+    // The locate button without a map store to ask: back to following the traveller.
     Q_INVOKABLE void recenter();
-    // The traveller moved the map by hand: stop following.
-    Q_INVOKABLE void userGestureBegan();
 
 Q_SIGNALS:
     void storeChanged();
     void viewStateChanged();
-    void mapHostChanged();
+    void darkAppearanceChanged();
     void trackingChanged();
+    void made();
 
 protected:
     void componentComplete() override;
+    void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
 
 private:
+    class Bridge;
     void makeIfReady();
+    void applicationStateChanged();
 
     QPointer<TurnByTurnNavigationStore> m_store;
     QPointer<TurnByTurnNavigationViewState> m_viewState;
-    QPointer<MapViewRepresentable> m_mapHost;
+    bool m_dark = false;
+    bool m_complete = false;
+    map::MapView* m_mapView = nullptr; // child item
     std::unique_ptr<GuidanceMapSurface> m_surface;
     std::unique_ptr<OrvelTbTNavigationController> m_controller;
+    std::shared_ptr<Bridge> m_bridge;
     std::vector<rx::AnyCancellable> m_cancellables;
-    bool m_complete = false;
 };
 
 } // namespace orvel

@@ -1,9 +1,13 @@
 #pragma once
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QList>
+#include <QQuickPaintedItem>
 #include <QString>
+#include <QTimer>
+#include <QtQml/qqmlregistration.h>
 
 #include <optional>
 #include <vector>
@@ -32,6 +36,70 @@ struct AnimatedGif {
     static std::optional<AnimatedGif> fromData(const QByteArray& data);
     // The bundled GIF "<name>.gif" of the app's resources; none (and a debug line) when missing.
     static std::optional<AnimatedGif> named(const QString& name);
+
+    // The copy on screen `elapsedMs` after the animation started, looping.
+    int frameAt(qint64 elapsedMs) const;
+};
+
+// Plays a bundled animated GIF in a loop, scaled into the view by its content mode. The animation
+// is chosen when the view is made: later changes of the name or the mode leave it as it is. A
+// missing or unreadable GIF leaves the view empty.
+class AnimatedGifView : public QQuickPaintedItem {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(AnimatedGIFView)
+    Q_PROPERTY(QString gifName READ gifName WRITE setGifName NOTIFY gifNameChanged)
+    Q_PROPERTY(ContentMode contentMode READ contentMode WRITE setContentMode NOTIFY contentModeChanged)
+    Q_PROPERTY(bool hasImage READ hasImage NOTIFY imageChanged)
+    Q_PROPERTY(int frameCount READ frameCount NOTIFY imageChanged)
+    Q_PROPERTY(int frameMs READ frameMs NOTIFY imageChanged)
+    Q_PROPERTY(int durationMs READ durationMs NOTIFY imageChanged)
+    Q_PROPERTY(int currentFrame READ currentFrame NOTIFY currentFrameChanged)
+
+public:
+    enum ContentMode {
+        ScaleAspectFit,  // the whole picture, as large as fits
+        ScaleAspectFill, // the view filled, the picture's overflow cut off
+    };
+    Q_ENUM(ContentMode)
+
+    explicit AnimatedGifView(QQuickItem* parent = nullptr);
+
+    QString gifName() const { return m_gifName; }
+    void setGifName(const QString& name);
+    ContentMode contentMode() const { return m_contentMode; }
+    void setContentMode(ContentMode mode);
+    bool hasImage() const { return m_gif.has_value(); }
+    int frameCount() const { return m_gif ? static_cast<int>(m_gif->frames.size()) : 0; }
+    int frameMs() const { return m_gif ? m_gif->frameMs : 0; }
+    int durationMs() const { return m_gif ? m_gif->durationMs : 0; }
+    int currentFrame() const { return m_frame; }
+
+    // Where a picture of `picture` pixels is drawn in `bounds` by `mode` (centred).
+    static QRectF placement(QSizeF picture, const QRectF& bounds, ContentMode mode);
+
+    void paint(QPainter* painter) override;
+
+Q_SIGNALS:
+    void gifNameChanged();
+    void contentModeChanged();
+    void imageChanged();
+    void currentFrameChanged();
+
+protected:
+    void componentComplete() override;
+    void itemChange(ItemChange change, const ItemChangeData& value) override;
+
+private:
+    void advance();
+    void updatePlaying();
+
+    QString m_gifName;
+    ContentMode m_contentMode = ScaleAspectFit;
+    bool m_made = false;
+    std::optional<AnimatedGif> m_gif;
+    int m_frame = 0;
+    QElapsedTimer m_clock;
+    QTimer m_tick;
 };
 
 } // namespace orvel

@@ -28,6 +28,10 @@ void UserOnboardingController::appeared() {
     m_analytics.trackScreen(AnalyticsConstants::ScreenName::introduction_home);
 }
 
+void UserOnboardingController::splashAppeared() {
+    m_analytics.trackScreen(AnalyticsConstants::ScreenName::splash_home);
+}
+
 void UserOnboardingController::openChatArticle(const QString& articleId) {
     ChatService::sharedInstance().presentArticle(articleId);
 }

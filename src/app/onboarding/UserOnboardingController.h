@@ -13,7 +13,8 @@ class UserStore;
 
 // The welcome screen's actions and texts: sign in with a mobile number (opens the sign-in sheet)
 // or continue as a guest (the start-up gate then moves on). Both buttons show their texts in upper
-// case and are logged with them.
+// case and are logged with them. It also records the static splash's screen state, each time the
+// splash comes on screen.
 class UserOnboardingController : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -39,6 +40,8 @@ public:
     Q_INVOKABLE void continueAsGuest();
     // The welcome screen came on screen: its screen state is recorded.
     Q_INVOKABLE void appeared();
+    // The static splash came on screen (on its own, or inside the animated splash).
+    Q_INVOKABLE void splashAppeared();
     // The terms line's links outside orvel lead to an article of the chat; orvel's open their page
     // in the window's web sheet by themselves.
     Q_INVOKABLE void openChatArticle(const QString& articleId);

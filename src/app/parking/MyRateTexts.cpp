@@ -30,14 +30,19 @@ MyRateTexts myRateTexts(const POIParking& parking, const QDateTime& start, const
     const qint64 minutes = start.secsTo(end) / 60;
     texts.totalTime = parseTimeInterval(double(minutes) * 60);
     const QString noPrice = LocalizedString::NewParking::not_any_cost_info_text();
+    // The currency sign goes before an amount only; a text saying why there is none stands alone.
+    const bool isAmount =
+        texts.priceText != noPrice && texts.priceText != LocalizedString::NewParking::not_any_info_text();
     if (!offStreet) {
-        texts.line1 = QStringLiteral("$") + texts.priceText + QStringLiteral(" per ") + texts.totalTime;
+        texts.line1 = isAmount
+                          ? QStringLiteral("$") + texts.priceText + QStringLiteral(" per ") + texts.totalTime
+                          : texts.priceText;
         return texts;
     }
     texts.line1 = texts.totalTime;
-    texts.line2 =
-        (texts.priceText == noPrice ? QStringLiteral("$") : LocalizedString::ParkingDetail::total_txt()) +
-        texts.priceText;
+    texts.line2 = isAmount
+                      ? LocalizedString::ParkingDetail::total_txt() + QStringLiteral("$") + texts.priceText
+                      : texts.priceText;
     const QTimeZone zone = deviceTimeZone();
     texts.rangeText = OrvelDateFormatters::Output::dateTimeParkingOut(start, zone) + QLatin1Char(' ') +
                       LocalizedString::Shared::to().toLower() + QLatin1Char(' ') +

@@ -14,8 +14,9 @@ struct MyRateTexts {
     bool canEditTime = false; // car parks only
     QString priceText;        // the amount with one decimal, or the no-price / no-hours text
     QString totalTime;        // the window's length as a duration text
-    QString line1;            // street: "$" price " per " duration; car park: the duration
-    QString line2;            // car park only: "total" (or "$" when no price) and the price
+    QString line1;            // street: "$" amount " per " duration, or why there is no amount;
+                              // car park: the duration
+    QString line2;            // car park only: "total" and "$" amount, or why there is no amount
     QString rangeText;        // car park only: "d MMM HH:mm to d MMM HH:mm"
     bool showsNote = false;   // car park with a price: extra charges may apply
 };

@@ -9,7 +9,7 @@ namespace orvel {
 
 QString offStreetRowPriceText(float cost, bool hasHours, OpenTimeStatus status) {
     if (!(cost >= 0))
-        return QStringLiteral("$") + LocalizedString::NewParking::not_any_cost_info_text();
+        return LocalizedString::NewParking::not_any_cost_info_text();
     if (!hasHours || status != OpenTimeStatus::open)
         return LocalizedString::NewParking::not_any_info_text();
     return QString::asprintf("$%.1f", double(cost));

@@ -4,12 +4,16 @@
 #include "app/backend/APIError.h"
 #include "app/backend/POIParkingDetailsDataSource.h"
 #include "app/common/DebugLog.h"
+#include "app/common/OrvelAlert.h"
 #include "app/common/UserLocationDataSource.h"
+#include "app/kit/OrvelBannerStore.h"
 #include "app/model/POIParkingAnnotation.h"
 #include "platform/foundation/Result.h"
 #include "platform/json/Document.h"
 #include "platform/reactive/AnyPublisher.h"
 #include "platform/reactive/WeakOwner.h"
+
+#include <QPointer>
 
 namespace orvel {
 
@@ -90,12 +94,8 @@ void POIParkingDetailsStore::fetchDetails() {
             .sink(rx::weakly(this,
                              [](POIParkingDetailsStore& self, const rx::Completion<AnyError>& completion) {
                                  self.isLoadingProperty = false;
-                                 // A cancelled request is not an error worth showing.
-                                 if (completion.failure && !completion.failure->isCancellation()) {
-                                     print(QStringLiteral("Error : ") + completion.failure->description());
-                                     self.error = *completion.failure;
-                                     self.presentErrorAlertPublisher.send(*completion.failure);
-                                 }
+                                 if (completion.failure)
+                                     self.handleError(*completion.failure);
                              }),
                   rx::weakly(this, [](POIParkingDetailsStore& self, const QByteArray& body) {
                       auto decoded = decodeDetails(body);
@@ -103,10 +103,28 @@ void POIParkingDetailsStore::fetchDetails() {
                           self.parking = decoded.value();
                           return;
                       }
-                      print(QStringLiteral("Error : ") + decoded.error().description());
-                      self.error = decoded.error();
-                      self.presentErrorAlertPublisher.send(decoded.error());
+                      self.handleError(decoded.error());
                   }));
+}
+
+void POIParkingDetailsStore::handleError(const AnyError& failure) {
+    // A request stopped on purpose (replaced, or its card closed) is not a failure.
+    if (failure.isCancellation())
+        return;
+    print(QStringLiteral("Error : ") + failure.description());
+    error = failure;
+    presentErrorAlertPublisher.send(failure);
+    auto retry = [guard = QPointer<POIParkingDetailsStore>(this)] {
+        if (guard)
+            guard->fetchDetails();
+    };
+    if (failure.isCancelledURLError()) {
+        // The backend's key changed: only an update can help.
+        OrvelAlert::appUpdateAlert(OrvelAlert::OrvelAlertId::poiDetailsCard, std::move(retry), false);
+        return;
+    }
+    if (m_alertStore)
+        m_alertStore->showGenericBanner(failure, std::move(retry), std::nullopt);
 }
 
 void POIParkingDetailsStore::updateParking(const POIParkingAnnotation& searchPoi) {

@@ -15,6 +15,7 @@
 
 namespace orvel {
 
+class OrvelBannerStore;
 class POIParkingAnnotation;
 class POIParkingDetailsDataSource;
 class ParkingTimeStore;
@@ -27,7 +28,9 @@ class Scheduler;
 // measured from the picked place when there is one, else from the traveller. Making it starts the
 // details fetch; dropping it cancels the fetch. A failed load is published as `error` (cleared
 // when the next load starts) and sent on `presentErrorAlertPublisher`; the record already shown
-// stays.
+// stays. Each failure is also put in front of the traveller: a certificate-pinning failure raises
+// the app-update alert (its action loads again), any other failure the retry banner of the banner
+// store given by `setAlertStore`. A cancelled request is no failure and shows nothing.
 // Main thread; answers are taken on a later turn of the scheduler.
 class POIParkingDetailsStore : public QObject {
     Q_OBJECT
@@ -66,6 +69,9 @@ public:
 
     // Fetches the details again for the current window, replacing a fetch still running.
     Q_INVOKABLE void fetchDetails();
+    // The banner store that shows this card's load failures with a retry; none shows no banner.
+    // Set it right after making the store: answers arrive on a later turn of the scheduler.
+    void setAlertStore(OrvelBannerStore* alertStore) { m_alertStore = alertStore; }
     // Takes the live figures of a fresher marker of the same car park (price, bays, free bays) into
     // the loaded details; a figure the marker does not know (-1) keeps the loaded one. Nothing for
     // street parking or before the details have loaded.
@@ -91,6 +97,10 @@ private:
     POIParkingDetailsDataSource& m_dataSource;
     const UserLocationDataSource& m_usersLocationDataSource;
     rx::Scheduler& m_scheduler;
+    OrvelBannerStore* m_alertStore = nullptr;
+
+    // Publishes a failed load and puts it in front of the traveller.
+    void handleError(const AnyError& failure);
 };
 
 } // namespace orvel

@@ -6,6 +6,7 @@
 #include "app/common/LocalizedString.h"
 #include "app/common/OrvelDateFormatters.h"
 #include "app/common/StringFormat.h"
+#include "app/kit/OrvelColors.h"
 #include "planner/JourneyListItem.h"
 
 #include <QVariantMap>
@@ -147,6 +148,8 @@ QVariantList JourneyDetailsController::directionRows() const {
     const auto placeRow = [](bool first, const std::shared_ptr<const LocationSearchResult>& place) {
         QVariantMap row;
         row.insert(QStringLiteral("kind"), first ? QStringLiteral("origin") : QStringLiteral("destination"));
+        row.insert(QStringLiteral("isFirst"), first);
+        row.insert(QStringLiteral("isLast"), !first);
         row.insert(QStringLiteral("title"), first ? LocalizedString::JourneyPreview::start_on()
                                                   : LocalizedString::JourneyPreview::arrive());
         row.insert(QStringLiteral("subtitle"), directionPlaceText(place));
@@ -157,6 +160,8 @@ QVariantList JourneyDetailsController::directionRows() const {
         const Direction& d = directions[i];
         QVariantMap row;
         row.insert(QStringLiteral("kind"), QStringLiteral("manoeuvre"));
+        row.insert(QStringLiteral("isFirst"), false);
+        row.insert(QStringLiteral("isLast"), false);
         row.insert(QStringLiteral("action"), toRaw(d.action));
         row.insert(QStringLiteral("transportType"), d.transportType);
         row.insert(QStringLiteral("title"), d.instruction);
@@ -210,7 +215,12 @@ QVariantList JourneyDetailsController::timelineRows() const {
         row.insert(QStringLiteral("expandTitle"),
                    formatString(LocalizedString::lookup(QStringLiteral("ride_stops")),
                                 {qint64(std::max<qsizetype>(0, stepNames.size() - 1))}));
-        row.insert(QStringLiteral("useRouteColor"), leg.route.has_value());
+        // The stop list's line: the route's colour, else the colour of the leg's mode.
+        const kit::ThemedColor line =
+            leg.route ? kit::ThemedColor{colorFromHex(leg.route->hexColor), colorFromHex(leg.route->hexColor)}
+                      : kit::OrvelColors::routeColor(leg.type);
+        row.insert(QStringLiteral("lineColorLight"), line.light);
+        row.insert(QStringLiteral("lineColorDark"), line.dark);
         row.insert(QStringLiteral("disruptionCount"), int(leg.disruptions.size()));
         row.insert(QStringLiteral("disruptionText"), disruptionButtonText(leg.disruptions.size()));
         rows.append(row);

@@ -2,9 +2,11 @@
 
 #include "app/common/AnalyticsManager.h"
 #include "app/common/LocalizedString.h"
+#include "app/common/OrvelAlert.h"
 #include "app/common/OrvelDateFormatters.h"
 #include "app/common/SystemMapsProvider.h"
 #include "app/common/WebMapsProvider.h"
+#include "favourites/FavouriteManager.h"
 #include "planner/JourneyDetailItem.h"
 #include "planner/JourneyListItem.h"
 #include "platform/foundation/Clock.h"
@@ -29,6 +31,7 @@ void JourneyPlannerController::setStore(JourneySearchStore* store) {
     for (const auto& connection : m_connections)
         disconnect(connection);
     m_connections.clear();
+    m_storeCancellables.clear();
     m_store = store;
     m_started = false;
     if (store) {
@@ -42,6 +45,10 @@ void JourneyPlannerController::setStore(JourneySearchStore* store) {
                 connect(store, signal, this, &JourneyPlannerController::timeRowTextChanged));
         m_connections.push_back(connect(&store->clock(), &Clock::minuteTick, this,
                                         &JourneyPlannerController::timeRowTextChanged));
+        // The current error first, then every later one.
+        store->error.publisher()
+            .sink([this](const std::optional<AnyError>& error) { errorReceived(error); })
+            .store(m_storeCancellables);
     }
     Q_EMIT storeChanged();
     Q_EMIT timeRowTextChanged();
@@ -120,6 +127,20 @@ void JourneyPlannerController::updateResults() {
         m_resultsState = state;
     }
     Q_EMIT resultsStateChanged();
+}
+
+void JourneyPlannerController::errorReceived(const std::optional<AnyError>& error) {
+    // Only a pinning failure: this build can no longer reach the backend, and only an update
+    // helps. The error view shows as for any other failure.
+    if (!error || !error->isCancelledURLError())
+        return;
+    OrvelAlert::appUpdateAlert(
+        OrvelAlert::OrvelAlertId::searchDestination,
+        [guard = QPointer<JourneyPlannerController>(this)] {
+            if (guard)
+                guard->refresh();
+        },
+        false);
 }
 
 QString JourneyPlannerController::noJourneysText() const {
@@ -208,6 +229,15 @@ void JourneyPlannerController::applySort(int sortType) {
 void JourneyPlannerController::refresh() {
     if (m_store)
         m_store->refresh();
+}
+
+void JourneyPlannerController::selectFavourite(FavouriteManager* favourites, int index) {
+    if (!m_store || !favourites)
+        return;
+    const auto& items = favourites->favouriteItems.get();
+    if (index < 0 || std::size_t(index) >= items.size())
+        return;
+    m_store->selectedSearchResult.send(std::make_shared<const FavouriteItem>(items[std::size_t(index)]));
 }
 
 void JourneyPlannerController::screenShown() {

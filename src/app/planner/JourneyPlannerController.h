@@ -10,7 +10,11 @@
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
+Q_MOC_INCLUDE("favourites/FavouriteManager.h")
+
 namespace orvel {
+
+class FavouriteManager;
 
 // The journey planner screen's logic: the transport pills' selection, which results view shows,
 // the result rows in display order, the time row's text, the sort choices and what a tap on a
@@ -20,6 +24,8 @@ namespace orvel {
 //   the screen never sends it again).
 // - Results: loading, then the error (only while there is no row to show), then the
 //   no-journeys text, then the list.
+// - A search that failed on the backend's pinned certificate also raises the app-update alert,
+//   whose button searches again once the traveller is back.
 // Main thread.
 class JourneyPlannerController : public QObject {
     Q_OBJECT
@@ -63,6 +69,9 @@ public:
     Q_INVOKABLE void timeRowTapped();
     Q_INVOKABLE void applySort(int sortType);
     Q_INVOKABLE void refresh();
+    // The saved place at `index` of `favourites`, picked in the place search: it fills the end
+    // being edited, as any other picked place does.
+    Q_INVOKABLE void selectFavourite(orvel::FavouriteManager* favourites, int index);
     // Logs the screen view; the screen calls it each time it is shown.
     Q_INVOKABLE void screenShown();
 
@@ -76,6 +85,7 @@ Q_SIGNALS:
 private:
     void start();
     void updateResults();
+    void errorReceived(const std::optional<AnyError>& error);
 
     QPointer<JourneySearchStore> m_store;
     JourneySearchType m_searchType = JourneySearchType::all;
@@ -85,6 +95,7 @@ private:
     ResultsState m_resultsState = ResultsState::NoJourneys;
     JourneyListModel m_results;
     std::vector<QMetaObject::Connection> m_connections;
+    rx::CancellableSet m_storeCancellables;
 };
 
 } // namespace orvel

@@ -3,6 +3,7 @@
 #include "app/backend/LaunchConfigurationStore.h"
 #include "app/backend/UserStore.h"
 #include "app/common/AnalyticsUseCase.h"
+#include "app/common/ChatService.h"
 #include "app/favourites/FavouriteManager.h"
 #include "app/map/MapChromeHost.h"
 #include "app/map/MapStore.h"
@@ -20,7 +21,6 @@
 #include "platform/reactive/WeakOwner.h"
 #include "shell/AppContainerCoordinator.h"
 #include "shell/AppContainerViewState.h"
-#include "app/common/ChatService.h"
 #include "signin/SignInViewState.h"
 
 #include <QPointer>
@@ -119,22 +119,13 @@ void AppContainer::buildMapScreen(const Dependencies& dependencies, const MapScr
         new CardPresentationStore(*m_mapStore, services.usersLocation, defaults, dependencies.identity, this);
     m_cardViewState = new CardPresentationViewState(scheduler, this);
 
-    // Each guided trip runs on a cycling map of its own, with its own parking window.
-    CardCoordinatorServices::GuidanceMapStoreFactory makeGuidanceMapStore = [services, &scheduler, &defaults,
-                                                                             flavour] {
-        auto window = std::make_shared<ParkingTimeStore>(services.clock);
-        auto* store = new MapStore(services.mapData, services.usersLocation, services.configuration,
-                                   MapStoreType::cycling, *window, services.favouriteManager, defaults,
-                                   scheduler, services.clock, flavour);
-        return std::shared_ptr<MapStore>(store, [window](MapStore* map) { delete map; });
-    };
     m_cardCoordinator = new CardPresentationStateCoordinator(
         *m_cardStore, *m_cardViewState,
         CardCoordinatorServices{scheduler, *m_alertStore, services.userStore, services.favouriteManager,
                                 dependencies.notificationCenter, services.stopDetails,
                                 services.parkingDetails, services.searchDestinations, services.journeySearch,
                                 services.usersLocation, services.searchPlaceData,
-                                std::move(makeGuidanceMapStore)},
+                                guidanceMapStoreFactory(services, scheduler, defaults, flavour)},
         this);
     LaunchConfigurationStore& configuration = services.configuration;
     m_mapActions = new MapPresentationActions(

@@ -13,24 +13,27 @@ AppHostingController::AppHostingController(rx::Scheduler& scheduler, QObject* pa
     m_store->setupSubscribers();
     m_store->alertPresentationPublisher()
         .receiveOn(scheduler)
-        .sink(rx::weakly(this, [](AppHostingController& self, const OrvelAlert::Alert& alert) { self.presentAlert(alert); }))
+        .sink(rx::weakly(this, [](AppHostingController& self,
+                                  const OrvelAlert::Alert& alert) { self.presentAlert(alert); }))
         .store(m_cancellables);
     ModalPresenter::presentModalPublisher()
         .receiveOn(scheduler)
-        .sink(rx::weakly(this, [](AppHostingController& self, const Modal& modal) {
-            self.m_modal = modal;
-            Q_EMIT self.modalChanged();
-        }))
+        .sink(rx::weakly(this,
+                         [](AppHostingController& self, const Modal& modal) {
+                             self.m_modal = modal;
+                             Q_EMIT self.modalChanged();
+                         }))
         .store(m_cancellables);
     // Dismissing takes down the modal view; an alert shown over it stays until it is answered.
     ModalPresenter::dismissModalPublisher()
         .receiveOn(scheduler)
-        .sink(rx::weakly(this, [](AppHostingController& self, const Unit&) {
-            if (!self.m_modal)
-                return;
-            self.m_modal.reset();
-            Q_EMIT self.modalChanged();
-        }))
+        .sink(rx::weakly(this,
+                         [](AppHostingController& self, const Unit&) {
+                             if (!self.m_modal)
+                                 return;
+                             self.m_modal.reset();
+                             Q_EMIT self.modalChanged();
+                         }))
         .store(m_cancellables);
 }
 
@@ -40,7 +43,8 @@ std::vector<AppHostingController::Button> AppHostingController::buttonsOf(const 
     std::vector<Button> buttons;
     if (const auto& primary = alert.primaryAction) {
         // The primary button is never cancel-styled.
-        const ButtonRole role = primary->style == AlertActionStyle::Destructive ? DestructiveRole : DefaultRole;
+        const ButtonRole role =
+            primary->style == AlertActionStyle::Destructive ? DestructiveRole : DefaultRole;
         buttons.push_back({primary->title, role, primary->handler});
     }
     if (const auto& cancel = alert.cancelAction)
@@ -62,6 +66,11 @@ void AppHostingController::release() {
     m_buttons.clear();
     Q_EMIT alertChanged();
     m_store->alertWillDismiss();
+}
+
+void AppHostingController::dismissModal() {
+    // Through the channel, so the close is taken on the same turn as any other dismissal.
+    ModalPresenter::dismissModalPublisher().send(Unit{});
 }
 
 void AppHostingController::buttonTapped(int serial, int index) {

@@ -69,6 +69,8 @@ public:
     Q_INVOKABLE void alertClosed(int serial);
 
     void presentAlert(const OrvelAlert::Alert& alert);
+    // Closes the modal view on screen, as its own close would (Escape that the view leaves alone).
+    Q_INVOKABLE void dismissModal();
 
 Q_SIGNALS:
     void alertChanged();

@@ -1,10 +1,17 @@
 #include "shell/TestDriver.h"
 
+#include "app/backend/NetworkManager.h"
 #include "app/backend/UserStore.h"
+#include "app/cards/CardPresentationStore.h"
+#include "app/cards/CardPresentationViewState.h"
 #include "app/common/WebPages.h"
+#include "app/guidance/GuidedTripPlanner.h"
+#include "app/guidance/TurnByTurnNavigationStore.h"
 #include "app/kit/Theme.h"
 #include "app/map/MapStore.h"
 #include "app/map/MapViewRepresentable.h"
+#include "app/planner/JourneyDetailItem.h"
+#include "platform/foundation/Clock.h"
 #include "platform/map/MapView.h"
 #include "shell/AppContainer.h"
 #include "shell/AppHostingController.h"
@@ -12,11 +19,12 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeySequence>
-#include <QTest>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTest>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -24,13 +32,15 @@
 namespace orvel {
 
 namespace {
-const QStringList kKinds = {QStringLiteral("screen"),     QStringLiteral("alert"),     QStringLiteral("tap"),
-                            QStringLiteral("visible"),    QStringLiteral("hidden"),    QStringLiteral("key"),
-                            QStringLiteral("click"),      QStringLiteral("longpress"), QStringLiteral("tapmarker"),
-                            QStringLiteral("appearance"), QStringLiteral("settle"),    QStringLiteral("shot"),
-                            QStringLiteral("quit"),       QStringLiteral("type"),      QStringLiteral("webpage"),
-                            QStringLiteral("webloaded"),  QStringLiteral("signin"),    QStringLiteral("drag"),
-                            QStringLiteral("wheel")};
+const QStringList kKinds = {
+    QStringLiteral("screen"),     QStringLiteral("alert"),     QStringLiteral("tap"),
+    QStringLiteral("visible"),    QStringLiteral("hidden"),    QStringLiteral("key"),
+    QStringLiteral("click"),      QStringLiteral("longpress"), QStringLiteral("tapmarker"),
+    QStringLiteral("appearance"), QStringLiteral("settle"),    QStringLiteral("shot"),
+    QStringLiteral("quit"),       QStringLiteral("type"),      QStringLiteral("webpage"),
+    QStringLiteral("webloaded"),  QStringLiteral("signin"),    QStringLiteral("drag"),
+    QStringLiteral("wheel"),      QStringLiteral("wait"),      QStringLiteral("guide"),
+    QStringLiteral("keys")};
 
 void say(const QString& line) {
     std::printf("%s\n", qPrintable(line));
@@ -114,6 +124,12 @@ bool TestDriver::click(QQuickItem* item) {
     return true;
 }
 
+void TestDriver::typeText(const QString& text) {
+    for (const QChar ch : text)
+        QTest::sendKeyEvent(QTest::Click, &m_window, Qt::Key(ch.toUpper().unicode()), QString(ch),
+                            Qt::NoModifier);
+}
+
 std::optional<QPointF> TestDriver::markerPoint(const QString& kind) const {
     auto* host = qobject_cast<MapViewRepresentable*>(findVisibleItem(QStringLiteral("mapRepresentable")));
     if (!host || !host->store() || !host->mapView())
@@ -121,10 +137,12 @@ std::optional<QPointF> TestDriver::markerPoint(const QString& kind) const {
     const map::MapView& view = *host->mapView();
     std::vector<Coordinate> places;
     if (kind == QLatin1String("stop")) {
-        for (const auto& stop : host->store()->pointAnnotations.get().value_or(MapStore::PointOfInterestList{}))
+        for (const auto& stop :
+             host->store()->pointAnnotations.get().value_or(MapStore::PointOfInterestList{}))
             places.push_back(stop->pointAnnotation.point);
     } else if (kind == QLatin1String("carpark")) {
-        for (const auto& place : host->store()->pOIAreaOffstreetParkingAnnotations.get().value_or(MapStore::ParkingList{}))
+        for (const auto& place :
+             host->store()->pOIAreaOffstreetParkingAnnotations.get().value_or(MapStore::ParkingList{}))
             places.push_back(place->pointAnnotation.point);
     }
     // The open part of the map: right of a card column, above the free space's lower edge, below
@@ -204,9 +222,10 @@ void TestDriver::next() {
             if (!item)
                 return;
             click(item);
-            for (const QChar ch : argument.section(QLatin1Char(':'), 1))
-                QTest::sendKeyEvent(QTest::Click, &m_window, Qt::Key(ch.toUpper().unicode()), QString(ch),
-                                    Qt::NoModifier);
+            typeText(argument.section(QLatin1Char(':'), 1));
+        } else if (kind == QLatin1String("keys")) {
+            // keys:TEXT types the text key by key into whatever has the keyboard focus.
+            typeText(argument);
         } else if (kind == QLatin1String("tapmarker")) {
             const auto point = markerPoint(argument);
             if (!point)
@@ -248,7 +267,8 @@ void TestDriver::next() {
                 if (!codeRequested) {
                     codeRequested = true;
                     users.verifyPhoneNumber(argument);
-                } else if (users.hasVerifiedPhoneNumber() && !users.isVerifyingPhoneNumber() && !users.isSigningIn()) {
+                } else if (users.hasVerifiedPhoneNumber() && !users.isVerifyingPhoneNumber() &&
+                           !users.isSigningIn()) {
                     users.signInWithCredentials(QStringLiteral("123456"));
                 }
                 return;
@@ -258,8 +278,75 @@ void TestDriver::next() {
                     users.updateUserProfile(QStringLiteral("Ada Tester"), QStringLiteral("ada@example.org"));
                 return;
             }
+        } else if (kind == QLatin1String("guide")) {
+            // guide:LAT,LON,LAT,LON[,DIR] plans a cycling journey between two places and starts
+            // guidance on it, as the trip details' Start does. With DIR it then writes a screenshot
+            // at every new step and one of the arrival sheet, and ends when the trip is over.
+            static rx::AnyCancellable planning;
+            static int state = 0; // 0: to plan, 1: planning, 2: guiding
+            static QString lastStep;
+            static int shots = 0;
+            const QStringList parts = argument.split(QLatin1Char(','));
+            if (parts.size() < 4) {
+                fail(QStringLiteral("needs LAT,LON,LAT,LON[,DIR]"));
+                return;
+            }
+            if (state == 0) {
+                state = 1;
+                const Coordinate from{parts[0].toDouble(), parts[1].toDouble()};
+                const Coordinate to{parts[2].toDouble(), parts[3].toDouble()};
+                planning = planCyclingTrip(
+                    NetworkManager::sharedInstance(), from, to, SystemClock().now(),
+                    QStringLiteral("Trip end"),
+                    [this](const Result<std::shared_ptr<JourneyDetailItem>, QString>& trip) {
+                        if (!trip.ok()) {
+                            fail(trip.error());
+                            return;
+                        }
+                        say(QStringLiteral("guide: %1 steps").arg(trip.value()->directions->size()));
+                        state = 2;
+                        m_container.cardViewState()->presentTbTNavigation.send(trip.value());
+                    });
+                return;
+            }
+            if (state == 1)
+                return;
+            if (parts.size() >= 5) {
+                TurnByTurnNavigationStore* store =
+                    m_container.cardStore()->turnByTurnNavigationStore.get().get();
+                if (!store)
+                    return;
+                // A trip takes its time: the step fails only when no new step comes for two minutes.
+                m_guard.setInterval(120000);
+                const QString dir = parts[4];
+                const auto shoot = [&](const QString& name) {
+                    // The guidance map draws its streets and lines into tiles in the background;
+                    // render them all now, so the moving map is complete in the picture.
+                    if (QQuickItem* host = findVisibleItem(QStringLiteral("guidanceMap"))) {
+                        if (auto* view =
+                                qobject_cast<map::MapView*>(host->property("mapView").value<QObject*>()))
+                            view->renderStatic();
+                    }
+                    const QString path =
+                        dir + QStringLiteral("/%1-%2.png").arg(++shots, 3, 10, QLatin1Char('0')).arg(name);
+                    if (m_window.grabWindow().save(path))
+                        say(QStringLiteral("shot: ") + path);
+                };
+                const auto& current = store->userDirection.get();
+                const QString step = QString::number(store->passedPoint.get()) + QLatin1Char(' ') +
+                                     (current ? current->instruction : QString());
+                if (!store->isFinished.get() && step != lastStep) {
+                    lastStep = step;
+                    m_guard.start();
+                    shoot(QStringLiteral("step"));
+                }
+                if (!store->isFinished.get() || !findVisibleItem(QStringLiteral("tbtArrivedSheet")))
+                    return;
+                shoot(QStringLiteral("arrived"));
+            }
         } else if (kind == QLatin1String("appearance")) {
-            kit::Theme::shared()->setAppearanceOverride(argument == QLatin1String("system") ? QString() : argument);
+            kit::Theme::shared()->setAppearanceOverride(argument == QLatin1String("system") ? QString()
+                                                                                            : argument);
         } else if (kind == QLatin1String("settle")) {
             // Entry animations of the views last at most 0.6 s; wait that long, once.
             m_steps.first() = QStringLiteral("wait");
@@ -270,6 +357,18 @@ void TestDriver::next() {
             });
             return;
         } else if (kind == QLatin1String("wait")) {
+            // wait:MS holds the script that long while the app runs on (polls, countdowns); the
+            // bare step is settle's own pause.
+            if (!argument.isEmpty()) {
+                m_steps.first() = QStringLiteral("wait");
+                m_poll.stop();
+                m_guard.stop();
+                QTimer::singleShot(std::max(0, argument.toInt()), this, [this] {
+                    m_steps.removeFirst();
+                    m_guard.start();
+                    m_poll.start();
+                });
+            }
             return;
         } else if (kind == QLatin1String("shot")) {
             const QImage image = m_window.grabWindow();

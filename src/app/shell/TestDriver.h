@@ -50,6 +50,8 @@ private:
     void fail(const QString& message);
     QQuickItem* findVisibleItem(const QString& objectName) const;
     bool click(QQuickItem* item);
+    // Types `text` key by key into whatever has the keyboard focus.
+    void typeText(const QString& text);
     // The window point of a stop or car park drawn on the open part of the map, if any.
     std::optional<QPointF> markerPoint(const QString& kind) const;
 

@@ -105,6 +105,7 @@ PointOfInterestDetailsStore::~PointOfInterestDetailsStore() {
     fetchDetailsCancellable.cancel();
     m_focusCancellable.cancel();
     m_timetableErrors.cancel();
+    m_favouritesCancellable.cancel();
     print(QStringLiteral("deinit PointOfInterestDetailsStore"));
 }
 
@@ -147,7 +148,36 @@ void PointOfInterestDetailsStore::fetchDetails() {
                     self.pointOfInterest = stop;
                     self.locationSearchResult = std::make_shared<const DestinationResult>(
                         stop.id, feature.geometry, stop.name, stop.address, QString());
+                    // The favourites may have changed while the stop loaded.
+                    self.applyFavouriteStops();
                 }));
+}
+
+void PointOfInterestDetailsStore::followFavouriteStops(
+    rx::AnyPublisher<std::vector<PointOfInterest>, rx::Never> favouriteStops) {
+    m_favouritesCancellable = favouriteStops.receiveOn(m_services.scheduler)
+                                  .sink(rx::weakly(this, [](PointOfInterestDetailsStore& self,
+                                                            const std::vector<PointOfInterest>& stops) {
+                                      self.m_favouriteStops = stops;
+                                      self.applyFavouriteStops();
+                                  }));
+}
+
+void PointOfInterestDetailsStore::applyFavouriteStops() {
+    const auto& shown = pointOfInterest.get();
+    if (!shown || !m_favouriteStops)
+        return;
+    const auto saved =
+        std::find_if(m_favouriteStops->begin(), m_favouriteStops->end(),
+                     [&](const PointOfInterest& stop) { return stop.id == pointOfInterestId; });
+    const bool isFavourite = saved != m_favouriteStops->end();
+    const std::vector<Route> routes = isFavourite ? saved->favouritedRoutes : std::vector<Route>{};
+    if (shown->isFavourite == isFavourite && shown->favouritedRoutes == routes)
+        return;
+    PointOfInterest updated = *shown;
+    updated.isFavourite = isFavourite;
+    updated.favouritedRoutes = routes;
+    pointOfInterest = std::move(updated);
 }
 
 void PointOfInterestDetailsStore::handleError(const AnyError& error) {

@@ -4,6 +4,7 @@
 #include "app/model/LocationSearchResult.h"
 #include "app/model/PointOfInterest.h"
 #include "platform/reactive/AnyCancellable.h"
+#include "platform/reactive/AnyPublisher.h"
 #include "platform/reactive/CurrentValueSubject.h"
 #include "platform/reactive/Published.h"
 
@@ -128,6 +129,10 @@ public:
     void setFavouriteLookup(std::function<bool(const QString&)> lookup) {
         m_services.isFavourited = std::move(lookup);
     }
+    // Follows the traveller's favourite stops: each list (its current one first), taken on a later
+    // turn, decides whether the loaded stop is a favourite and with which routes, so the card's
+    // star and the chips' marks show an edit made anywhere while the card is open.
+    void followFavouriteStops(rx::AnyPublisher<std::vector<PointOfInterest>, rx::Never> favouriteStops);
 
     // Fetches the stop's details again, replacing a fetch still running.
     Q_INVOKABLE void fetchDetails();
@@ -177,12 +182,17 @@ private:
     void setLoading(bool loading);
     void handleError(const AnyError& error);
     void followFocus(const std::shared_ptr<ScheduledDepartureListItem>& focused);
+    // The loaded stop with the favourite state of `favouriteStops`.
+    void applyFavouriteStops();
 
     StopDetailsServices m_services;
     bool m_isLoading = false;
     QString m_errorText;
     rx::AnyCancellable m_focusCancellable;
     rx::AnyCancellable m_timetableErrors;
+    rx::AnyCancellable m_favouritesCancellable;
+    // The last list of favourite stops followed; none while not following.
+    std::optional<std::vector<PointOfInterest>> m_favouriteStops;
 };
 
 } // namespace orvel

@@ -16,6 +16,22 @@ const char* toRaw(PathStatus status) {
     return "unsatisfied";
 }
 
+const char* toRaw(UnsatisfiedReason reason) {
+    switch (reason) {
+    case UnsatisfiedReason::notAvailable:
+        return "notAvailable";
+    case UnsatisfiedReason::cellularDenied:
+        return "cellularDenied";
+    case UnsatisfiedReason::wifiDenied:
+        return "wifiDenied";
+    case UnsatisfiedReason::localNetworkDenied:
+        return "localNetworkDenied";
+    case UnsatisfiedReason::other:
+        return "default";
+    }
+    return "default";
+}
+
 const char* toRaw(InterfaceType type) {
     switch (type) {
     case InterfaceType::wifi:

@@ -17,8 +17,10 @@ NetworkPath QtNetworkPathSource::pathFor(QNetworkInformation::Reachability reach
                                          QNetworkInformation::TransportMedium medium) {
     using R = QNetworkInformation::Reachability;
     using M = QNetworkInformation::TransportMedium;
+    // The desktop never denies one application a network: an unusable path is one where no
+    // network reaching beyond this machine is up.
     if (reachability == R::Disconnected || reachability == R::Local)
-        return {PathStatus::unsatisfied, std::nullopt};
+        return {PathStatus::unsatisfied, std::nullopt, UnsatisfiedReason::notAvailable};
     switch (medium) {
     case M::WiFi:
         return {PathStatus::satisfied, InterfaceType::wifi};

@@ -98,6 +98,23 @@ TEST(HomeCardList, PlacesShowInTheManagersOrderWithTheirIconsAndATroubleOffersIt
     EXPECT_TRUE(list.problem().isEmpty());
 }
 
+// Deleting the last favourite stop takes the whole section away, title and all, at once.
+TEST(HomeCardList, DeletingTheLastFavouriteStopRemovesTheSection) {
+    FavouritesWorld w;
+    w.load(R"([{"label":"T","type":"public-transport","order":1,"stopId":"s1","routes":[]}])");
+    DashboardController list(services(false, true, true));
+    list.setFavourites(&w.manager);
+    ASSERT_TRUE(list.showsFavouriteStops());
+    ASSERT_EQ(list.stopCount(), 1);
+    int changes = 0;
+    QObject::connect(&list, &DashboardController::changed, [&] { ++changes; });
+    ASSERT_TRUE(w.manager.deleteFavouritePOIItem(w.manager.favouritePOIItems.get()[0]));
+    EXPECT_GT(changes, 0);
+    EXPECT_FALSE(list.showsFavouriteStops()) << "before the upload ends";
+    EXPECT_EQ(list.stopCount(), 0);
+    EXPECT_TRUE(list.showsStrip()) << "the strip with its add chip stays";
+}
+
 TEST(HomeCardList, AnOfferOpensItsLinkThenLogsBothEventsAndABadLinkDoesNothing) {
     OrderedAnalytics analytics;
     QStringList opened;

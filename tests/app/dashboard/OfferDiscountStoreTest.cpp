@@ -1,5 +1,6 @@
 // The partner offers: three fixed rows, compared in every field.
 #include "dashboard/OfferDiscountStore.h"
+#include "app/kit/OrvelImages.h"
 
 #include <gtest/gtest.h>
 
@@ -33,6 +34,46 @@ TEST(PartnerOffers, AnAbsentSubtitleDiffersFromAnEmptyOneAndAnEqualEarlierOfferI
     EXPECT_EQ(absent.subTitleText(), QString());
     EXPECT_TRUE(OfferDiscountStore::isLast({absent, empty, absent}, absent));
     EXPECT_FALSE(OfferDiscountStore::isLast({}, absent));
+}
+
+// The offers name pictures and logos the image catalogue does not carry: each still draws
+// something, our glyph on the offer's own colour and the partner's initial.
+TEST(PartnerOffers, EveryOfferHasArtworkEvenWithoutItsImages) {
+    OfferDiscountStore store;
+    const auto& offers = store.data.get();
+    ASSERT_EQ(offers.size(), 3u);
+    QStringList pictures;
+    for (int i = 0; i < 3; ++i) {
+        const OfferDiscountModel& offer = offers[std::size_t(i)];
+        SCOPED_TRACE(offer.id.toStdString());
+        const QVariantMap art = store.artworkAt(i);
+        const QString picture = art.value("picture").toString();
+        EXPECT_TRUE(kit::OrvelImages::hasArt(picture)) << picture.toStdString();
+        EXPECT_FALSE(kit::OrvelImages::render(picture, QSize(72, 72), Qt::white, false).isNull());
+        EXPECT_EQ(art.value("ownPicture").toBool(), kit::OrvelImages::hasArt(offer.imgUrl));
+        EXPECT_TRUE(art.value("colour").value<QColor>().isValid());
+        EXPECT_EQ(art.value("monogram").toString().size(), 1);
+        pictures << picture;
+    }
+    EXPECT_EQ(store.artworkAt(1).value("monogram").toString(), QStringLiteral("K"))
+        << "from the offer page's host";
+    pictures.removeDuplicates();
+    EXPECT_EQ(pictures.size(), 3) << "each offer has a picture of its own";
+    EXPECT_TRUE(store.artworkAt(3).isEmpty());
+    EXPECT_TRUE(store.artworkAt(-1).isEmpty());
+
+    // An offer of any other name, with a logo the catalogue has and no usable page.
+    OfferDiscountModel other{QStringLiteral("offer_9"),
+                             QStringLiteral("unknown_picture"),
+                             QStringLiteral("Car_Icon"),
+                             QStringLiteral("  3 days free"),
+                             std::nullopt,
+                             QStringLiteral("not a link")};
+    const OfferArtwork art = offerArtwork(other);
+    EXPECT_FALSE(art.ownPicture);
+    EXPECT_TRUE(kit::OrvelImages::hasArt(art.picture));
+    EXPECT_EQ(art.logo, QStringLiteral("Car_Icon"));
+    EXPECT_EQ(art.monogram, QStringLiteral("3")) << "the title's first letter or digit when there is no host";
 }
 
 } // namespace

@@ -145,8 +145,22 @@ public:
     void cancelAnimations() override { ++cancels; }
     std::optional<Coordinate> latestLocation() const override { return latest; }
     void removeLocationConsumer() override { ++consumerRemovals; }
+    QUrl styleUri() const override { return uri; }
+    // A new style drops every source, layer and image drawn on the old one.
+    void loadStyleUri(const QUrl& newUri) override {
+        uri = newUri;
+        loadedStyles.push_back(newUri);
+        auto parsed = map::Style::parse(guidanceStyleJson());
+        m_style = parsed.ok() ? std::move(parsed.value().style) : std::make_unique<map::Style>();
+    }
+    void setDestinationMarker(const PointAnnotation& marker) override {
+        destinationMarkers.push_back(marker);
+    }
 
     double bearing = 0;
+    QUrl uri;
+    std::vector<QUrl> loadedStyles;
+    std::vector<PointAnnotation> destinationMarkers;
     std::optional<Coordinate> latest;
     std::vector<map::CameraOptions> cameraSets;
     std::vector<Ease> eases;
@@ -209,9 +223,9 @@ struct GuidanceWorld {
             &feedback};
     }
 
-    void start(std::shared_ptr<JourneyDetailItem> trip) {
-        store =
-            std::make_unique<TurnByTurnNavigationStore>(services(), nullptr, std::move(trip), false, false);
+    void start(std::shared_ptr<JourneyDetailItem> trip, std::shared_ptr<MapStore> mapStore = nullptr) {
+        store = std::make_unique<TurnByTurnNavigationStore>(services(), std::move(mapStore), std::move(trip),
+                                                            false, false);
         batchObserver = notifications.addObserver(QStringLiteral("batchLocationTrackingNotification"),
                                                   [this](const Notification& note) {
                                                       if (const auto* batch = note.objectAs<LocationBatch>())

@@ -86,6 +86,58 @@ TEST(AnimatedGifDecoding, ZeroDelaysAndBadBytesNeverCrash) {
     EXPECT_FALSE(AnimatedGif::named(QStringLiteral("no-such-animation")));
 }
 
+TEST(AnimatedGifDecoding, BundledSplashLogosPlayOnceWithinTheirSplash) {
+    struct Case {
+        const char* name;
+        const char* flavour;
+        int copies; // short frames once each, the held last frame repeated
+        QSize size;
+    };
+    const Case cases[] = {
+        {"zelvi_animation_logo", "zelvi", 16 + 700 / 50, QSize(320, 320)},
+        {"splash-wayloom-transparent", "pell", 12 + 500 / 50, QSize(390, 844)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto gif = AnimatedGif::named(QString::fromLatin1(c.name));
+        ASSERT_TRUE(gif);
+        EXPECT_EQ(gif->frameMs, 50);
+        EXPECT_EQ(gif->frames.size(), c.copies);
+        // The logo has drawn itself in and holds when its splash ends.
+        EXPECT_EQ(gif->durationMs, animatedSplashMilliseconds(QString::fromLatin1(c.flavour)));
+        const QImage& last = gif->frames.constLast();
+        EXPECT_EQ(last.size(), c.size);
+        // Transparent round the logo, so the launch picture shows; the logo drawn opaque.
+        EXPECT_EQ(qAlpha(last.pixel(0, 0)), 0);
+        int opaque = 0;
+        for (int y = 0; y < last.height(); y += 2)
+            for (int x = 0; x < last.width(); x += 2)
+                opaque += qAlpha(last.pixel(x, y)) == 255;
+        EXPECT_GT(opaque, 500);
+        EXPECT_LT(opaque, last.width() * last.height() / 8);
+        // Frames differ as the logo draws itself.
+        EXPECT_NE(gif->frames.constFirst(), last);
+    }
+}
+
+TEST(AnimatedGifPlayer, FollowsTheClockLoopingAndPlacesByContentMode) {
+    const auto gif = AnimatedGif::fromData(gifWithDelays({5, 10, 15}));
+    ASSERT_TRUE(gif);
+    const std::pair<qint64, int> at[] = {{0, 0},   {49, 0},  {50, 1},  {149, 2}, {150, 3},
+                                         {299, 5}, {300, 0}, {650, 1}, {-5, 0}};
+    for (const auto& [elapsed, frame] : at)
+        EXPECT_EQ(gif->frameAt(elapsed), frame) << elapsed << " ms";
+
+    const QRectF wide(0, 0, 400, 200);
+    EXPECT_EQ(AnimatedGifView::placement(QSizeF(100, 100), wide, AnimatedGifView::ScaleAspectFit),
+              QRectF(100, 0, 200, 200));
+    EXPECT_EQ(AnimatedGifView::placement(QSizeF(100, 100), wide, AnimatedGifView::ScaleAspectFill),
+              QRectF(0, -100, 400, 400));
+    EXPECT_TRUE(AnimatedGifView::placement(QSizeF(), wide, AnimatedGifView::ScaleAspectFit).isEmpty());
+    EXPECT_TRUE(
+        AnimatedGifView::placement(QSizeF(10, 10), QRectF(), AnimatedGifView::ScaleAspectFill).isEmpty());
+}
+
 TEST(Walkthrough, ButtonReadsSkipThenDoneAndLogsAfterEnding) {
     test::RecordingAnalytics analytics;
     WalkthroughContent content(analytics);
@@ -135,6 +187,17 @@ TEST(Welcome, SignInAsksForTheSheetAndGuestSetsTheFlagBeforeLogging) {
     EXPECT_EQ(analytics.events[1].second->value(QStringLiteral("button_label")),
               QStringLiteral("CONTINUE AS GUEST"));
     EXPECT_EQ(welcome.orText(), QStringLiteral("OR"));
+}
+
+TEST(Welcome, RecordsTheSplashEachTimeItShowsAndItsOwnScreen) {
+    test::SignInWorld world;
+    UserOnboardingController welcome(world.userStore, world.analytics);
+    welcome.splashAppeared();
+    welcome.splashAppeared();
+    welcome.appeared();
+    EXPECT_EQ(world.analytics.states,
+              (QStringList{QStringLiteral("orvel:splash:home"), QStringLiteral("orvel:splash:home"),
+                           QStringLiteral("orvel:introduction:home")}));
 }
 
 } // namespace

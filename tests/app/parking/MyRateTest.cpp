@@ -69,6 +69,9 @@ TEST(ParseTimeInterval, PiecesOfDaysHoursAndMinutes) {
         EXPECT_EQ(parseTimeInterval(c.seconds), c.text) << c.seconds;
 }
 
+// The price for the window, and the line of the box that carries it: a currency sign stands
+// before an amount only, and a text saying why there is none stands alone, for a street segment
+// and a car park alike.
 TEST_F(MyRate, PriceForTheWindow) {
     const QDateTime now = at(2024, 3, 12, 9, 0);
     const QDateTime start = at(2024, 3, 12, 10, 0);
@@ -99,6 +102,13 @@ TEST_F(MyRate, PriceForTheWindow) {
         if (!c.hours)
             parking.openingHours.clear();
         EXPECT_EQ(myRatePriceText(parking, start, c.end, c.etaCost, now), c.expected);
+        const bool amount = c.expected != noCost && c.expected != noInfo;
+        const MyRateTexts park = myRateTexts(parking, start, c.end, c.etaCost, now);
+        EXPECT_EQ(park.line2,
+                  amount ? LocalizedString::ParkingDetail::total_txt() + "$" + c.expected : c.expected);
+        parking.type = POIParkingType::on_street;
+        EXPECT_EQ(myRateTexts(parking, start, c.end, c.etaCost, now).line1,
+                  amount ? "$" + c.expected + " per " + park.totalTime : c.expected);
     }
 }
 
@@ -134,13 +144,11 @@ TEST_F(MyRate, CarParkAndStreetTexts) {
     const MyRateTexts park = myRateTexts(carPark(12.5f), start, end, -1, start);
     EXPECT_TRUE(park.canEditTime);
     EXPECT_EQ(park.line1, minutesText(30));
-    EXPECT_EQ(park.line2, LocalizedString::ParkingDetail::total_txt() + "12.5");
+    EXPECT_EQ(park.line2, LocalizedString::ParkingDetail::total_txt() + "$12.5");
     EXPECT_EQ(park.rangeText, "12 Mar 10:00 " + LocalizedString::Shared::to().toLower() + " 12 Mar 10:30");
     EXPECT_TRUE(park.showsNote);
-
-    const MyRateTexts unpriced = myRateTexts(carPark(std::nullopt), start, end, -1, start);
-    EXPECT_EQ(unpriced.line2, "$" + LocalizedString::NewParking::not_any_cost_info_text());
-    EXPECT_FALSE(unpriced.showsNote);
+    EXPECT_FALSE(myRateTexts(carPark(std::nullopt), start, end, -1, start).showsNote)
+        << "no note about extra charges without a price";
 
     POIParking street = carPark(2.0f);
     street.type = POIParkingType::on_street;

@@ -3,11 +3,17 @@
 #include "app/parking/POIParkingDetailsStore.h"
 #include "app/backend/APIError.h"
 #include "app/backend/POIParkingDetailsDataSource.h"
+#include "app/backend/ReachabilityService.h"
+#include "app/common/Bundle.h"
+#include "app/common/OrvelAlert.h"
 #include "app/common/UserLocationDataSource.h"
+#include "app/kit/OrvelBannerStore.h"
 #include "app/model/POIParkingAnnotation.h"
 #include "app/parking/ParkingTimeStore.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/DateFormatter.h"
+#include "platform/net/NetworkPathSource.h"
+#include "platform/net/Reachability.h"
 #include "platform/reactive/PassthroughSubject.h"
 #include "platform/reactive/VirtualScheduler.h"
 
@@ -231,4 +237,103 @@ TEST_F(ParkingDetails, MarkerFiguresMergeOnlyWhenKnown) {
     street.cost = 9.0f;
     store->updateParking(street);
     EXPECT_EQ(store->parking.get()->cost, 4.5f);
+}
+
+namespace {
+
+// The store wired to a banner store, with the app-wide alert channel recorded. The bundle has no
+// store page, so the update alert's action only runs its retry.
+class ParkingFailures : public ParkingDetails {
+protected:
+    void SetUp() override {
+        ParkingDetails::SetUp();
+        Bundle::setMainForTesting(std::make_shared<const Bundle>());
+        m_alerts = OrvelAlert::presentAlertPublisher().sink(
+            [this](const OrvelAlert::Alert& alert) { alerts.push_back(alert); });
+    }
+    void TearDown() override {
+        Bundle::setMainForTesting(nullptr);
+        ParkingDetails::TearDown();
+    }
+
+    std::unique_ptr<POIParkingDetailsStore> openWired() {
+        auto store = open(QStringLiteral("off_street_17"), POIParkingType::off_street);
+        store->setAlertStore(&banner);
+        return store;
+    }
+
+    net::ManualNetworkPathSource* paths = new net::ManualNetworkPathSource();
+    net::Reachability reachability{std::unique_ptr<net::NetworkPathSource>(paths)};
+    ReachabilityService reachabilityService{reachability};
+    OrvelBannerStore banner{reachabilityService, scheduler};
+    std::vector<OrvelAlert::Alert> alerts;
+
+private:
+    rx::AnyCancellable m_alerts;
+};
+
+} // namespace
+
+// Every failed load reaches the traveller once, by the banner or (for a pinning failure) by the
+// update alert, and either one's button loads again; a cancelled request shows nothing.
+TEST_F(ParkingFailures, EachFailureShowsTheBannerOrTheUpdateAlertAndItsButtonRetries) {
+    enum class Shown { banner, updateAlert, nothing };
+    struct Case {
+        const char* name;
+        std::optional<AnyError> failure; // none: the body below arrives instead
+        QByteArray body;
+        Shown shown;
+    };
+    const Case cases[] = {
+        {"status error",
+         AnyError(APIError::statusCodeError(StatusCodeError::fromResponse(500, std::nullopt))),
+         {},
+         Shown::banner},
+        {"no connection",
+         AnyError(net::UrlError(net::UrlError::Kind::notConnectedToInternet, QString())),
+         {},
+         Shown::banner},
+        {"undecodable body", std::nullopt, "[]", Shown::banner},
+        {"pinning failure",
+         AnyError(net::UrlError(net::UrlError::Kind::serverCertificateUntrusted, QString())),
+         {},
+         Shown::updateAlert},
+        {"cancelled", AnyError(net::UrlError(net::UrlError::Kind::cancelled, QString())), {}, Shown::nothing},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        alerts.clear();
+        banner.isShowBanner = false;
+        source.requests.clear();
+        source.answers.clear();
+        source.answers.reserve(4);
+        auto store = openWired();
+        ASSERT_EQ(source.requests.size(), 1u);
+        if (c.failure)
+            source.answers.back().complete(rx::Completion<AnyError>{*c.failure});
+        else
+            source.answers.back().send(c.body);
+        scheduler.runPending();
+
+        EXPECT_EQ(store->error.get().has_value(), c.shown != Shown::nothing);
+        switch (c.shown) {
+        case Shown::banner:
+            EXPECT_TRUE(banner.isShowBanner.get());
+            EXPECT_TRUE(alerts.empty());
+            banner.buttonTapped();
+            break;
+        case Shown::updateAlert:
+            EXPECT_FALSE(banner.isShowBanner.get());
+            ASSERT_EQ(alerts.size(), 1u);
+            EXPECT_EQ(alerts[0].id, OrvelAlert::OrvelAlertId::poiDetailsCard);
+            ASSERT_TRUE(alerts[0].primaryAction && alerts[0].primaryAction->handler);
+            alerts[0].primaryAction->handler();
+            break;
+        case Shown::nothing:
+            EXPECT_FALSE(banner.isShowBanner.get());
+            EXPECT_TRUE(alerts.empty());
+            continue;
+        }
+        EXPECT_EQ(source.requests.size(), 2u) << "the button loads the details again";
+    }
 }

@@ -71,7 +71,8 @@ TEST(ParkingEtaText, RowLineFollowsTheDestination) {
 }
 
 TEST(ParkingRow, PriceForTheWindow) {
-    const QString noCost = "$" + LocalizedString::NewParking::not_any_cost_info_text();
+    // The currency sign goes before an amount only.
+    const QString noCost = LocalizedString::NewParking::not_any_cost_info_text();
     const QString noInfo = LocalizedString::NewParking::not_any_info_text();
     EXPECT_EQ(offStreetRowPriceText(12.5f, true, OpenTimeStatus::open), QStringLiteral("$12.5"));
     EXPECT_EQ(offStreetRowPriceText(4, true, OpenTimeStatus::open), QStringLiteral("$4.0"));

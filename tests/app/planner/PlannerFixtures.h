@@ -2,9 +2,11 @@
 // Fakes and journey builders for the planner's tests: a journey data source whose requests are
 // answered one by one by the test, a hand-driven position, and small journeys.
 
+#include "app/backend/FavouritesDataSource.h"
 #include "app/backend/JourneySearchDataSource.h"
 #include "app/backend/SearchDestinationDataSource.h"
 #include "app/common/UserLocationDataSource.h"
+#include "app/model/Favourites.h"
 #include "app/model/JourneyRoutes.h"
 #include "app/model/LocationSearchResult.h"
 #include "platform/reactive/CurrentValueSubject.h"
@@ -92,6 +94,27 @@ public:
     }
     int searches = 0;
 };
+
+// Favourites that are never loaded or saved: a test fills the manager's list itself.
+class NoFavouritesBackend final : public FavouritesDataSource {
+public:
+    rx::AnyPublisher<QByteArray, AnyError> fetchFavourites() override {
+        return rx::Empty<QByteArray, AnyError>();
+    }
+    rx::AnyPublisher<QByteArray, AnyError> saveFavourites(const std::vector<Favouritable>&) override {
+        return rx::Empty<QByteArray, AnyError>();
+    }
+};
+
+// Two saved places: "Home" and "Gym".
+inline std::vector<FavouriteItem> homeAndGym() {
+    return {FavouriteItem(QStringLiteral("home"), QStringLiteral("Home"), QStringLiteral("12 High St"),
+                          QStringLiteral("12 High St"), -37.82, 144.97, FavouriteType::home,
+                          Geometry::fromPosition(-37.82, 144.97)),
+            FavouriteItem(QStringLiteral("gym"), QStringLiteral("Gym"), QStringLiteral("3 Low Rd"),
+                          QStringLiteral("3 Low Rd"), -37.9, 145.1, FavouriteType::other,
+                          Geometry::fromPosition(-37.9, 145.1))};
+}
 
 class ManualLocation final : public UserLocationDataSource {
 public:

@@ -2,8 +2,12 @@
 #include "RecordingAnalytics.h"
 
 #include "app/common/AnalyticsManager.h"
+#include "app/common/Bundle.h"
 #include "app/common/LocalizedString.h"
+#include "app/common/OrvelAlert.h"
 #include "app/common/UrlOpener.h"
+#include "app/kit/OrvelColors.h"
+#include "favourites/FavouriteManager.h"
 #include "planner/JourneyCardGesture.h"
 #include "planner/JourneyDetailItem.h"
 #include "planner/JourneyDetailsController.h"
@@ -141,6 +145,112 @@ TEST(PlannerScreen, ResultsShowLoadingThenTheListEvenWhenACyclingProfileFailed) 
     empty.setStore(lonely.store.get());
     EXPECT_EQ(empty.resultsState(), JourneyPlannerController::ResultsState::NoJourneys);
     EXPECT_EQ(empty.noJourneysText(), LocalizedString::Journey::search_criteria_not_met());
+}
+
+// Only a failure on the backend's pinned certificate raises the update alert, whose button searches
+// again; any other failure shows the error view alone, and a cancelled request shows nothing.
+TEST(PlannerScreen, APinningFailureRaisesTheUpdateAlertWhoseButtonSearchesAgain) {
+    const auto urlError = [](net::UrlError::Kind kind) { return AnyError(net::UrlError(kind, QString())); };
+    struct Case {
+        const char* name;
+        std::vector<JourneyTransportType> filters;
+        AnyError failure;
+        bool alert;
+        bool errorView;
+    };
+    const std::vector<Case> cases{
+        {"pinning, cycling",
+         {T::cycle},
+         urlError(net::UrlError::Kind::serverCertificateUntrusted),
+         true,
+         true},
+        {"pinning, every ordinary request",
+         {T::walk, T::drive},
+         urlError(net::UrlError::Kind::serverCertificateUntrusted),
+         true,
+         true},
+        {"status 500",
+         {T::cycle},
+         AnyError(APIError::statusCodeError(StatusCodeError::fromResponse(500, std::nullopt))),
+         false,
+         true},
+        {"no connection", {T::walk}, urlError(net::UrlError::Kind::notConnectedToInternet), false, true},
+        {"cancelled", {T::cycle}, urlError(net::UrlError::Kind::cancelled), false, false},
+    };
+    // Without a store page the alert's button only runs its after-update action.
+    Bundle::setMainForTesting(std::make_shared<const Bundle>());
+    std::vector<OrvelAlert::Alert> alerts;
+    rx::AnyCancellable recording = OrvelAlert::presentAlertPublisher().sink(
+        [&alerts](const OrvelAlert::Alert& alert) { alerts.push_back(alert); });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        alerts.clear();
+        ScreenWorld w;
+        JourneyPlannerController controller;
+        controller.setSearchType(int(JourneySearchType::all));
+        controller.setStore(w.store.get());
+        w.scheduler.runPending();
+        w.store->searchFilterChanged.send(c.filters);
+        w.scheduler.runPending();
+        const std::size_t before = w.source.requests.size();
+        for (std::size_t i = before - (c.filters.front() == T::cycle ? 1 : c.filters.size()); i < before; ++i)
+            w.source.requests[i].fail(c.failure);
+        w.scheduler.runPending();
+
+        EXPECT_EQ(controller.resultsState() == JourneyPlannerController::ResultsState::Error, c.errorView);
+        ASSERT_EQ(alerts.size(), c.alert ? 1u : 0u);
+        if (!c.alert)
+            continue;
+        EXPECT_EQ(alerts[0].id, OrvelAlert::OrvelAlertId::searchDestination);
+        EXPECT_TRUE(alerts[0].cancelAction.has_value()) << "not forced: the alert can be closed";
+        ASSERT_TRUE(alerts[0].primaryAction && alerts[0].primaryAction->handler);
+        alerts[0].primaryAction->handler();
+        EXPECT_GT(w.source.requests.size(), before) << "the button searches again";
+        EXPECT_EQ(controller.resultsState(), JourneyPlannerController::ResultsState::Loading);
+    }
+    // A screen shown over a store that already failed so raises the alert at once.
+    alerts.clear();
+    ScreenWorld w;
+    w.store->error = urlError(net::UrlError::Kind::serverCertificateUntrusted);
+    JourneyPlannerController controller;
+    controller.setStore(w.store.get());
+    EXPECT_EQ(alerts.size(), 1u);
+    Bundle::setMainForTesting(nullptr);
+}
+
+// A favourite picked in the place search fills the end being edited and closes the sheet.
+TEST(PlannerScreen, APickedFavouriteFillsTheEndBeingEdited) {
+    NoFavouritesBackend backend;
+    ScreenWorld w;
+    FavouriteManager favourites(backend, w.scheduler);
+    favourites.favouriteItems = homeAndGym();
+    JourneyPlannerController controller;
+    controller.setSearchType(int(JourneySearchType::all));
+    controller.setStore(w.store.get());
+    w.scheduler.runPending();
+
+    for (const auto& [end, index, name] :
+         std::vector<std::tuple<JourneySearchStore::SearchResultFor, int, QString>>{
+             {JourneySearchStore::SearchResultFor::from, 1, QStringLiteral("Gym")},
+             {JourneySearchStore::SearchResultFor::to, 0, QStringLiteral("Home")}}) {
+        w.store->presentSearch(end);
+        const std::size_t before = w.source.requests.size();
+        controller.selectFavourite(&favourites, index);
+        w.scheduler.runPending();
+        const auto& filled = end == JourneySearchStore::SearchResultFor::from ? w.store->fromDestination.get()
+                                                                              : w.store->toDestination.get();
+        ASSERT_TRUE(filled);
+        EXPECT_EQ(filled->name(), name);
+        EXPECT_FALSE(w.store->isSearchPresented.get());
+        EXPECT_GT(w.source.requests.size(), before) << "a new end searches again";
+    }
+    // A position that is no favourite (the list changed meanwhile) changes nothing.
+    w.store->presentSearch(JourneySearchStore::SearchResultFor::to);
+    controller.selectFavourite(&favourites, 2);
+    controller.selectFavourite(nullptr, 0);
+    w.scheduler.runPending();
+    EXPECT_EQ(w.store->toDestination.get()->name(), QStringLiteral("Home"));
+    EXPECT_TRUE(w.store->isSearchPresented.get());
 }
 
 TEST(PlannerScreen, RowsAreSortedByArrivalKeepingTheStoresOrderForTies) {
@@ -350,8 +460,12 @@ TEST(TripDetails, CyclingHeaderTextsAndDirectionRows) {
         controller.setTurnByTurnAvailable([] { return true; });
         controller.setItem(item);
         QStringList seen;
-        for (const QVariant& row : controller.directionRows())
-            seen.append(row.toMap().value(QStringLiteral("kind")).toString());
+        for (const QVariant& row : controller.directionRows()) {
+            const QVariantMap map = row.toMap();
+            seen.append(map.value(QStringLiteral("kind")).toString());
+            EXPECT_EQ(map.value(QStringLiteral("isFirst")).toBool(), seen.last() == u"origin");
+            EXPECT_EQ(map.value(QStringLiteral("isLast")).toBool(), seen.last() == u"destination");
+        }
         EXPECT_EQ(seen, kinds) << count;
         if (count > 2) {
             EXPECT_EQ(controller.directionRows()[1].toMap().value(QStringLiteral("subtitle")).toString(),
@@ -371,7 +485,9 @@ TEST(TripDetails, TimelineRowsStopListsAndDisruptionsAndTheStartButtonSendsTheSa
     train.steps = {{QStringLiteral("One"), {}}, {QStringLiteral("Two"), {}}, {QStringLiteral("Three"), {}}};
     JourneyLeg ferry = leg(L::ferry, 900, departure);
     ferry.steps = train.steps;
-    const Journey j = journey(T::publicTransport, 0, 40, {leg(L::walk, 120), train, ferry});
+    JourneyLeg bus = leg(L::bus, 600); // no departure, so no route
+    bus.steps = train.steps;
+    const Journey j = journey(T::publicTransport, 0, 40, {leg(L::walk, 120), train, ferry, bus});
     JourneyListItem listItem(
         j, {Route{QStringLiteral("r1"), QStringLiteral("Sandringham"), QStringLiteral("#FF00FF"), false}},
         {works});
@@ -383,9 +499,9 @@ TEST(TripDetails, TimelineRowsStopListsAndDisruptionsAndTheStartButtonSendsTheSa
     controller.setTurnByTurnAvailable([] { return true; });
     controller.setItem(item);
     const QVariantList rows = controller.timelineRows();
-    ASSERT_EQ(rows.size(), 5);
+    ASSERT_EQ(rows.size(), 6);
     EXPECT_EQ(rows[0].toMap().value("kind").toString(), QStringLiteral("start"));
-    EXPECT_EQ(rows[4].toMap().value("kind").toString(), QStringLiteral("end"));
+    EXPECT_EQ(rows[5].toMap().value("kind").toString(), QStringLiteral("end"));
     const QVariantMap trainRow = rows[2].toMap();
     EXPECT_TRUE(trainRow.value("showsTime").toBool());
     EXPECT_EQ(trainRow.value("steps").toStringList().size(), 3);
@@ -394,6 +510,14 @@ TEST(TripDetails, TimelineRowsStopListsAndDisruptionsAndTheStartButtonSendsTheSa
     EXPECT_FALSE(ferryRow.value("showsTime").toBool());
     EXPECT_TRUE(ferryRow.value("steps").toStringList().isEmpty());
     EXPECT_TRUE(ferryRow.value("hasRoute").toBool());
+    // The stop list's line: the route's colour in both appearances, else the colour of the mode.
+    EXPECT_EQ(trainRow.value("lineColorLight").value<QColor>(), QColor(QStringLiteral("#FF00FF")));
+    EXPECT_EQ(trainRow.value("lineColorDark").value<QColor>(), QColor(QStringLiteral("#FF00FF")));
+    const QVariantMap busRow = rows[4].toMap();
+    EXPECT_FALSE(busRow.value("hasRoute").toBool());
+    EXPECT_EQ(busRow.value("steps").toStringList().size(), 3);
+    EXPECT_EQ(busRow.value("lineColorLight").value<QColor>(), kit::OrvelColors::routeColor(L::bus).light);
+    EXPECT_EQ(busRow.value("lineColorDark").value<QColor>(), kit::OrvelColors::routeColor(L::bus).dark);
     EXPECT_FALSE(controller.showsStartButton()); // not a cycling trip
 
     QSignalSpy sheets(&controller, &JourneyDetailsController::disruptionSheetRequested);

@@ -2,6 +2,7 @@
 // and a ShellTestSupport singleton holding real controllers on the main loop.
 #include "QuickTestSetup.h"
 #include "app/common/AnalyticsUseCase.h"
+#include "app/common/ModalPresenter.h"
 #include "app/common/OrvelAlert.h"
 #include "onboarding/UserOnboardingController.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -76,10 +77,21 @@ public:
     // Sends the update alert; `storeOpens` counts the store page being opened, `afterUpdates`
     // the action that follows it.
     Q_INVOKABLE void sendUpdateAlert(bool forced) {
-        orvel::OrvelAlert::appUpdateAlert(orvel::OrvelAlert::OrvelAlertId::appContainer, [this] {
-            ++m_afterUpdates;
-            Q_EMIT tapsChanged();
-        }, forced);
+        orvel::OrvelAlert::appUpdateAlert(
+            orvel::OrvelAlert::OrvelAlertId::appContainer,
+            [this] {
+                ++m_afterUpdates;
+                Q_EMIT tapsChanged();
+            },
+            forced);
+    }
+
+    // Presents the view at `view` on the modal channel with a `label` property.
+    Q_INVOKABLE void sendModal(const QUrl& view, const QString& label) {
+        orvel::Modal modal;
+        modal.view = view;
+        modal.properties.insert(QStringLiteral("label"), label);
+        orvel::ModalPresenter::presentModalPublisher().send(modal);
     }
 
 Q_SIGNALS:

@@ -41,6 +41,12 @@ public:
         QQmlEngine::setObjectOwnership(m_welcome.get(), QQmlEngine::CppOwnership);
         return m_welcome.get();
     }
+    // The walkthrough's pages and texts, logging nowhere.
+    Q_INVOKABLE orvel::WalkthroughContent* newWalkthrough() {
+        m_walkthrough = std::make_unique<orvel::WalkthroughContent>();
+        QQmlEngine::setObjectOwnership(m_walkthrough.get(), QQmlEngine::CppOwnership);
+        return m_walkthrough.get();
+    }
     Q_INVOKABLE bool isGuest() const { return m_world->userStore.isGuestUser(); }
     // The identity service reports a signed-in user with or without details.
     Q_INVOKABLE void reportUser(bool withDetails) {
@@ -71,6 +77,7 @@ private:
     std::unique_ptr<orvel::test::SignInWorld> m_world;
     std::unique_ptr<orvel::SignInViewState> m_sheet;
     std::unique_ptr<orvel::UserOnboardingController> m_welcome;
+    std::unique_ptr<orvel::WalkthroughContent> m_walkthrough;
 };
 
 class SignInTestSetup : public QObject {

@@ -12,6 +12,7 @@ namespace {
 const NetworkPath wifi{PathStatus::satisfied, InterfaceType::wifi};
 const NetworkPath cellular{PathStatus::satisfied, InterfaceType::cellular};
 const NetworkPath offline{PathStatus::unsatisfied, std::nullopt};
+const NetworkPath noNetwork{PathStatus::unsatisfied, std::nullopt, UnsatisfiedReason::notAvailable};
 
 struct Fed {
     ManualNetworkPathSource* source;
@@ -77,8 +78,8 @@ TEST(Reachability, ServiceStatesMapToPaths) {
         // a network without internet access is still a usable path
         {R::Site, M::Ethernet, {PathStatus::satisfied, InterfaceType::wired}},
         {R::Unknown, M::Unknown, {PathStatus::satisfied, InterfaceType::other}},
-        {R::Local, M::WiFi, offline},
-        {R::Disconnected, M::Unknown, offline},
+        {R::Local, M::WiFi, noNetwork},
+        {R::Disconnected, M::Unknown, noNetwork},
     };
     for (const Case& c : cases)
         EXPECT_EQ(QtNetworkPathSource::pathFor(c.reachability, c.medium), c.path)

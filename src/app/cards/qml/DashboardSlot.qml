@@ -28,6 +28,9 @@ ExpandableDockableCardView {
     readonly property real maximumTopPadding: height - (minVisibleHeight + extraHeight)
     readonly property bool parkingMode: mapStore.filterActive === FilterPOIType.FilterPOIType.parking
     property bool showMapControllButtons: true
+    // The lowest the card's body may rise: below the map's filter bar, which stays in view over
+    // the map while the card fills the screen.
+    property real bodyTopLimit: 60
 
     topExtraAppendingViewHeight: extraHeight
     topPadding: maximumTopPadding
@@ -121,9 +124,10 @@ ExpandableDockableCardView {
 
     Item {
         objectName: "dashboardCard"
-        y: root.extraHeight
+        // Follows the card as it moves, but stops at the limit near the full-screen position.
+        y: root.extraHeight + Math.max(0, root.bodyTopLimit - (root.card.y + root.extraHeight))
         width: parent.width
-        height: parent.height - root.extraHeight
+        height: parent.height - y
 
         CardBackground { anchors.fill: parent; radius: 10 }
         GrabBar {

@@ -277,6 +277,7 @@ Item {
             z: 1
             shown: layout.dashboardShown
             sourceComponent: DashboardSlot {
+                bodyTopLimit: layout.filterMapBarHeight
                 mapStore: root.mapStore
                 viewState: root.viewState
                 coordinator: root.coordinator
@@ -402,6 +403,8 @@ Item {
                 columnWidth: root.cardWidth
                 // Cycle when the traveller's last map filter was cycling (1), all otherwise.
                 searchType: root.mapStore && root.mapStore.lastFilterActive === 1 ? 1 : 2
+                // The traveller's favourites are offered in the planner's place search.
+                favouriteManager: root.actions && root.actions.favouriteManager ? root.actions.favouriteManager : null
                 onBackTapped: root.closePlanner()
             }
         }

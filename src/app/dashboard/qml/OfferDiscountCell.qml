@@ -10,6 +10,8 @@ Item {
 
     required property offerDiscountModel offer
     property bool isLast: false
+    // How the picture and the logo are drawn (OfferDiscountStore.artworkAt).
+    property var artwork: ({})
 
     signal openOfferDiscount(string link)
 
@@ -34,17 +36,50 @@ Item {
             color: Theme.colors.Dashboard_offerCellBackground
             clip: true
 
-            // The picture: its asset when the catalogue has one, else a quiet colour field.
+            // The picture: the offer's own when the catalogue has it, else our artwork, a field in
+            // the offer's colour with a glyph of what it is about.
             Rectangle {
+                id: picture
+                objectName: "offerPicture_" + root.offer.id
                 width: parent.width
                 height: 148
-                color: Qt.rgba(Theme.colors.highlightLinkColor.r, Theme.colors.highlightLinkColor.g,
-                               Theme.colors.highlightLinkColor.b, 0.18)
+                clip: true
+                readonly property color base: root.artwork.colour !== undefined ? root.artwork.colour
+                                                                                : Theme.colors.highlightLinkColor
+                gradient: Gradient {
+                    orientation: Gradient.Horizontal
+                    GradientStop { position: 0; color: Qt.darker(picture.base, 1.15) }
+                    GradientStop { position: 1; color: Qt.lighter(picture.base, 1.35) }
+                }
+                visible: !root.artwork.ownPicture
+                Repeater {
+                    // Soft rings that give the field some depth.
+                    model: [{ x: 0.72, y: -0.35, r: 0.9 }, { x: 0.88, y: 0.55, r: 0.55 }, { x: 0.05, y: 0.7, r: 0.5 }]
+                    Rectangle {
+                        required property var modelData
+                        width: 148 * modelData.r
+                        height: width
+                        radius: width / 2
+                        x: parent.width * modelData.x - width / 2
+                        y: 148 * modelData.y
+                        color: "transparent"
+                        border.width: 14
+                        border.color: Qt.rgba(1, 1, 1, 0.12)
+                    }
+                }
                 OrvelIcon {
                     anchors.centerIn: parent
-                    name: Images.hasArt(root.offer.imgUrl) ? root.offer.imgUrl : ""
-                    size: 96
+                    name: root.artwork.ownPicture ? "" : (root.artwork.picture || "")
+                    size: 72
+                    tint: "white"
                 }
+            }
+            OrvelIcon {
+                visible: root.artwork.ownPicture === true
+                width: parent.width
+                height: 148
+                name: root.artwork.ownPicture ? root.artwork.picture : ""
+                fillMode: Image.PreserveAspectCrop
             }
             Row {
                 y: 148
@@ -52,19 +87,31 @@ Item {
                 width: parent.width - 16 - 3
                 height: 69
                 spacing: 8
+                // The partner's logo when the catalogue has it, else its initial on a disc.
                 Rectangle {
+                    objectName: "offerLogo_" + root.offer.id
                     anchors.verticalCenter: parent.verticalCenter
                     width: 37
                     height: 37
                     radius: 18.5
-                    color: Theme.colors.appSystemBackground
+                    color: root.artwork.logo ? Theme.colors.appSystemBackground
+                                             : (root.artwork.colour !== undefined ? root.artwork.colour
+                                                                                  : Theme.colors.highlightLinkColor)
                     border.width: 0.5
                     border.color: Theme.colors.Favourite_favouritePillBorderColor
                     clip: true
                     OrvelIcon {
                         anchors.centerIn: parent
-                        name: Images.hasArt(root.offer.avatar) ? root.offer.avatar : ""
+                        visible: !!root.artwork.logo
+                        name: root.artwork.logo || ""
                         size: 30
+                    }
+                    Text {
+                        anchors.centerIn: parent
+                        visible: !root.artwork.logo
+                        text: root.artwork.monogram || ""
+                        font: Theme.font(17, Font.Bold)
+                        color: "white"
                     }
                 }
                 Column {

@@ -137,6 +137,7 @@ Column {
                 width: parent.width
                 offer: modelData
                 isLast: root.offers.isLastOffer(index)
+                artwork: root.offers.artworkAt(index)
                 onOpenOfferDiscount: link => root.controller.openOfferDiscountLink(link)
             }
         }

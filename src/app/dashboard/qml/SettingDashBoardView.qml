@@ -74,7 +74,9 @@ Column {
             width: parent.width
             text: MapChrome.text("sign_in_sign_in_with_mobile").toUpperCase()
             foregroundColor: Theme.colors.whiteTextColor
-            foregroundColorDark: Theme.colors.whiteTextColor
+            // The button's fill is the text colour, which is near white in the dark appearance:
+            // white text would vanish on it, so the text takes the background colour there.
+            foregroundColorDark: Theme.colors.appSystemBackground
             backgroundColor: Theme.colors.appTextColor
             backgroundColorDark: Theme.colors.appTextColor
             boarderColor: "transparent"

@@ -30,5 +30,7 @@ Column {
         width: root.width
         height: 1
         color: Theme.colors.Favourite_lineSeparateColor
+        // The light grey line would glare on a dark background: a faint one there.
+        opacity: Theme.dark ? 0.15 : 1
     }
 }

@@ -142,5 +142,7 @@ Column {
         width: parent.width
         height: 1
         color: Theme.colors.Favourite_lineSeparateColor
+        // The light grey line would glare on a dark background: a faint one there.
+        opacity: Theme.dark ? 0.15 : 1
     }
 }

@@ -144,44 +144,54 @@ Item {
                     topPadding: 32
                     bottomPadding: 16
                     spacing: 0
-                    Row {
-                        objectName: "favouriteTypeChips"
-                        spacing: 15
-                        Repeater {
-                            model: root.controller.typesOffered
-                            ChromeButton {
-                                id: typeChip
-                                required property var modelData
-                                objectName: "favouriteType_" + typeChip.modelData.type
-                                width: (root.contentWidth - 30) / 3
-                                height: 40
-                                accessibleName: typeChip.modelData.label
-                                onClicked: root.controller.chooseType(typeChip.modelData.type)
-                                Rectangle {
-                                    anchors.fill: parent
-                                    radius: height / 2
-                                    color: "transparent"
-                                    border.width: typeChip.modelData.chosen ? 1 : 0.5
-                                    border.color: typeChip.modelData.chosen ? Theme.colors.appTextColor
-                                                                            : Theme.colors.Favourite_favouritePillBorderColor
-                                }
-                                Row {
-                                    anchors.centerIn: parent
-                                    spacing: 9
-                                    OrvelIcon {
-                                        anchors.verticalCenter: parent.verticalCenter
-                                        name: typeChip.modelData.icon
-                                        width: 18
-                                        height: 24
-                                        tint: Theme.colors.appTextColor
+                    // Four chips do not fit the card: the row scrolls sideways inside it.
+                    Flickable {
+                        width: parent.width
+                        height: 40
+                        contentWidth: typeChipsRow.width
+                        flickableDirection: Flickable.HorizontalFlick
+                        boundsBehavior: Flickable.StopAtBounds
+                        clip: true
+                        Row {
+                            id: typeChipsRow
+                            objectName: "favouriteTypeChips"
+                            spacing: 15
+                            Repeater {
+                                model: root.controller.typesOffered
+                                ChromeButton {
+                                    id: typeChip
+                                    required property var modelData
+                                    objectName: "favouriteType_" + typeChip.modelData.type
+                                    width: (root.contentWidth - 30) / 3
+                                    height: 40
+                                    accessibleName: typeChip.modelData.label
+                                    onClicked: root.controller.chooseType(typeChip.modelData.type)
+                                    Rectangle {
+                                        anchors.fill: parent
+                                        radius: height / 2
+                                        color: "transparent"
+                                        border.width: typeChip.modelData.chosen ? 1 : 0.5
+                                        border.color: typeChip.modelData.chosen ? Theme.colors.appTextColor
+                                                                                : Theme.colors.Favourite_favouritePillBorderColor
                                     }
-                                    Text {
-                                        anchors.verticalCenter: parent.verticalCenter
-                                        text: typeChip.modelData.label
-                                        font: Theme.font(15, Font.DemiBold)
-                                        color: Theme.colors.appTextColor
-                                        elide: Text.ElideRight
-                                        width: Math.min(implicitWidth, typeChip.width - 18 - 9 - 16)
+                                    Row {
+                                        anchors.centerIn: parent
+                                        spacing: 9
+                                        OrvelIcon {
+                                            anchors.verticalCenter: parent.verticalCenter
+                                            name: typeChip.modelData.icon
+                                            width: 18
+                                            height: 24
+                                            tint: Theme.colors.appTextColor
+                                        }
+                                        Text {
+                                            anchors.verticalCenter: parent.verticalCenter
+                                            text: typeChip.modelData.label
+                                            font: Theme.font(15, Font.DemiBold)
+                                            color: Theme.colors.appTextColor
+                                            elide: Text.ElideRight
+                                            width: Math.min(implicitWidth, typeChip.width - 18 - 9 - 16)
+                                        }
                                     }
                                 }
                             }
@@ -358,6 +368,7 @@ Item {
                         width: root.width
                         height: 1
                         color: Theme.colors.Favourite_lineSeparateColor
+                        opacity: Theme.dark ? 0.15 : 1 // faint on a dark background
                     }
                     Row {
                         topPadding: 25

@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Layouts
 import Orvel.Kit
 import Orvel.Guidance
-import Orvel.AppMap
 
 // The guidance screen: the trip's own live map followed by the camera, the instruction banner,
 // the sound and locate controls, the trip card with the End button, and the arrival sheet.
@@ -21,27 +20,14 @@ Item {
 
     Rectangle { anchors.fill: parent; color: Theme.colors.appSystemBackground }
 
-    MapViewRepresentable {
-        id: guidanceMap
-        objectName: "guidanceMap"
-        anchors.fill: parent
-        store: root.store ? root.store.mapStore : null
-        darkAppearance: Theme.dark
-    }
+    // The trip's own map, followed by the camera; a gesture on it stops the following.
     OrvelTbTViewRepresentable {
         id: controller
+        objectName: "guidanceMap"
+        anchors.fill: parent
         store: root.store
         viewState: root.viewState
-        mapHost: guidanceMap
-    }
-    // A drag on the map stops the camera from following.
-    DragHandler {
-        target: null
-        onActiveChanged: if (active) controller.userGestureBegan()
-    }
-    WheelHandler {
-        target: null
-        onWheel: controller.userGestureBegan()
+        darkAppearance: Theme.dark
     }
 
     TbTTopOverlayView {
@@ -59,7 +45,9 @@ Item {
         anchors.bottomMargin: 16
         store: root.store
         following: controller.isTracking
-        onRecenterTapped: controller.recenter()
+        // The trip's map store sends the traveller's position to the map, which re-centres on it.
+        onRecenterTapped: root.store.mapStore ? root.store.mapStore.repositionWithUsersLocation()
+                                              : controller.recenter()
     }
     TbTBottomOverlayView {
         id: bottomCard

@@ -21,7 +21,11 @@ Rectangle {
     color: Theme.colors.listViewBackground // the secondary system background
     focus: true
 
-    Component.onCompleted: root.content.appeared()
+    Component.onCompleted: {
+        root.content.appeared();
+        // The keyboard works here at once: arrows page, Tab reaches the button.
+        root.forceActiveFocus();
+    }
 
     function press() {
         const page = root.currentPage;
@@ -31,6 +35,10 @@ Rectangle {
 
     Keys.onLeftPressed: pages.decrementCurrentIndex()
     Keys.onRightPressed: pages.incrementCurrentIndex()
+    // The button is the one control: Tab goes straight to it (the swiping pages hold nothing to
+    // focus, but would otherwise swallow the focus on its way).
+    Keys.onTabPressed: button.forceActiveFocus(Qt.TabFocusReason)
+    Keys.onBacktabPressed: button.forceActiveFocus(Qt.BacktabFocusReason)
 
     // The lower band the page texts sit on.
     Rectangle {
@@ -142,11 +150,10 @@ Rectangle {
                 Text {
                     id: text
                     objectName: "walkthroughText" + page.index
-                    anchors.left: parent.left
-                    anchors.right: parent.right
+                    // A readable line length in a wide window.
+                    anchors.horizontalCenter: parent.horizontalCenter
                     anchors.bottom: parent.bottom
-                    anchors.leftMargin: 16
-                    anchors.rightMargin: 16
+                    width: Math.min(parent.width - 32, 480)
                     height: 200 - 32
                     anchors.bottomMargin: 16
                     text: page.modelData

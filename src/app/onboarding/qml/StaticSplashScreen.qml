@@ -2,10 +2,14 @@ import QtQuick
 import Orvel.Kit
 
 // The orvel launch picture, shown until the start-up gate opens: the brand gradient, the mark and
-// the wordmark, with a quiet spinner while the app gets ready.
+// the wordmark, with a quiet spinner while the app gets ready. Each time it comes on screen it
+// says so, for its screen state.
 Rectangle {
     id: root
     objectName: "staticSplash"
+
+    signal appeared()
+    Component.onCompleted: root.appeared()
 
     gradient: Gradient {
         GradientStop { position: 0.0; color: Theme.dark ? "#07202F" : "#0B4F6C" }

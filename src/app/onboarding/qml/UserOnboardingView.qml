@@ -19,7 +19,12 @@ Rectangle {
     color: zelvi ? "#1C2F5E" : Theme.colors.appSystemBackground
     focus: true
 
-    Component.onCompleted: root.controller.appeared()
+    Component.onCompleted: {
+        root.controller.appeared();
+        root.forceActiveFocus();
+    }
+    // Back from the sign-in sheet, the keyboard works here again.
+    onSignInPresentedChanged: if (!root.signInPresented) root.forceActiveFocus()
 
     // The orvel header: the brand gradient with our mark.
     Rectangle {

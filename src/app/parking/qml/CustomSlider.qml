@@ -4,8 +4,8 @@ import Orvel.AppMap
 import Orvel.Parking
 
 // A horizontal slider that moves in fixed steps between two bounds: a track, a fill up to the
-// value and a thumb that follows the pointer. Drag the thumb, or focus it with Tab and use the
-// Left/Right (or Up/Down) keys or the wheel to step. The arithmetic lives in CustomSliderState.
+// value and a thumb that follows the pointer. Drag the thumb or click the track, or focus it with
+// Tab (or a click) and use the Left/Right (or Up/Down) keys or the wheel to step. The arithmetic lives in CustomSliderState.
 FocusScope {
     id: root
 
@@ -45,6 +45,16 @@ FocusScope {
     Keys.onUpPressed: state.stepBy(1)
     Keys.onLeftPressed: state.stepBy(-1)
     Keys.onDownPressed: state.stepBy(-1)
+
+    // A click on the track takes the keyboard and moves the thumb's centre to the click.
+    TapHandler {
+        onTapped: (eventPoint, button) => {
+            root.forceActiveFocus();
+            const thumbCentre = thumb.x + thumb.width / 2;
+            state.dragChanged(0);
+            state.dragChanged(eventPoint.position.x - thumbCentre);
+        }
+    }
 
     WheelHandler {
         acceptedDevices: PointerDevice.Mouse | PointerDevice.TouchPad

@@ -96,7 +96,12 @@ Column {
             }
         }
     }
-    Rectangle { width: root.width; height: 1; color: "#D2D5DF" }
+    Rectangle {
+        width: root.width
+        height: 1
+        color: Theme.color("Parking.lineSeparateColor")
+        opacity: Theme.dark ? 0.15 : 1 // faint on a dark background
+    }
     Text {
         x: 17
         topPadding: 7

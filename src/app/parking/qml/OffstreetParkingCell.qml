@@ -107,6 +107,8 @@ ChromeButton {
         anchors.bottom: parent.bottom
         width: parent.width
         height: 1
-        color: "#D2D5DF"
+        color: Theme.color("Parking.lineSeparateColor")
+        // The light grey line would glare on a dark background: a faint one there.
+        opacity: Theme.dark ? 0.15 : 1
     }
 }

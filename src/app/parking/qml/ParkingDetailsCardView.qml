@@ -341,7 +341,13 @@ ExpandableCardView {
                             visible: parent.index > 0 && parent.index < card.rates.length - 1
                             width: parent.width
                             height: 9
-                            Rectangle { y: 8; width: parent.width; height: 1; color: Theme.color("ParkingDetail.lineSeperator") }
+                            Rectangle {
+                                y: 8
+                                width: parent.width
+                                height: 1
+                                color: Theme.color("ParkingDetail.lineSeperator")
+                                opacity: Theme.dark ? 0.15 : 1 // faint on a dark background
+                            }
                         }
                     }
                 }

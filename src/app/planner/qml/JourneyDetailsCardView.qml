@@ -146,6 +146,12 @@ Item {
                 visible: header.activeFocus
                 radius: 10
             }
+            FocusRing {
+                anchors.fill: body
+                anchors.margins: 2 // inside the card, which clips
+                visible: body.activeFocus
+                z: 1
+            }
 
             Flickable {
                 id: body
@@ -157,6 +163,27 @@ Item {
                 clip: true
                 boundsBehavior: Flickable.StopAtBounds
                 ScrollBar.vertical: ScrollBar {}
+                // Keyboard: the body takes focus by Tab and scrolls with the arrows and pages.
+                activeFocusOnTab: contentHeight > height
+                Accessible.role: Accessible.List
+                function scrollBy(dy) {
+                    contentY = Math.max(0, Math.min(contentHeight - height, contentY + dy));
+                }
+                Keys.onUpPressed: scrollBy(-40)
+                Keys.onDownPressed: scrollBy(40)
+                Keys.onPressed: event => {
+                    if (event.key === Qt.Key_PageUp)
+                        scrollBy(-(height - 40));
+                    else if (event.key === Qt.Key_PageDown)
+                        scrollBy(height - 40);
+                    else if (event.key === Qt.Key_Home)
+                        scrollBy(-contentY);
+                    else if (event.key === Qt.Key_End)
+                        scrollBy(contentHeight);
+                    else
+                        return;
+                    event.accepted = true;
+                }
                 Loader {
                     id: bodyLoader
                     width: body.width
@@ -321,17 +348,36 @@ Item {
         }
     }
 
+    // The manoeuvres of a cycling trip, one row each between the origin and the destination, with
+    // a separator across the full width between rows.
     Component {
         id: directionsList
         Column {
             objectName: "directionsList"
             Repeater {
                 model: controller.directionRows
-                delegate: JourneyDirectionCell {
+                delegate: Item {
                     required property var modelData
-                    x: 16
-                    width: bodyLoader.width - 32
-                    row: modelData
+                    required property int index
+                    objectName: "directionRow_" + index
+                    width: bodyLoader.width
+                    height: cell.implicitHeight
+                    Accessible.role: Accessible.ListItem
+                    Accessible.name: modelData.title + ", " + modelData.subtitle
+                    JourneyDirectionCell {
+                        id: cell
+                        x: 16
+                        width: parent.width - 32
+                        row: parent.modelData
+                        Accessible.ignored: true
+                    }
+                    Rectangle {
+                        visible: parent.index > 0
+                        width: parent.width
+                        height: 1
+                        color: Theme.colors.appTextColor
+                        opacity: 0.1
+                    }
                 }
             }
         }

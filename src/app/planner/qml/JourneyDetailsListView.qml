@@ -20,8 +20,8 @@ Column {
             required property int index
             readonly property var row: modelData
             readonly property bool isLeg: row.kind === "leg"
-            readonly property color lineColor: rowItem.isLeg && row.useRouteColor ? row.routeColor
-                                               : Theme.colors.appTextColor
+            readonly property color lineColor: !rowItem.isLeg ? Theme.colors.appTextColor
+                                               : Theme.dark ? row.lineColorDark : row.lineColorLight
             property bool expanded: false
             objectName: "timelineRow_" + index
             width: root.width
@@ -119,6 +119,7 @@ Column {
                     readonly property bool canExpand: steps.length >= 3
 
                     StopRow {
+                        width: parent.width
                         visible: parent.steps.length >= 1
                         title: parent.steps.length >= 1 ? parent.steps[0] : ""
                         lineColor: rowItem.lineColor
@@ -151,12 +152,13 @@ Column {
                         delegate: StopRow {
                             required property string modelData
                             objectName: "intermediateStop"
-                            width: rowItem.width
+                            width: parent.width
                             title: modelData
                             lineColor: rowItem.lineColor
                         }
                     }
                     StopRow {
+                        width: parent.width
                         visible: parent.steps.length >= 2
                         title: parent.steps.length >= 2 ? parent.steps[parent.steps.length - 1] : ""
                         lineColor: rowItem.lineColor

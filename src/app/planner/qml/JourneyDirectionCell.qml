@@ -3,12 +3,15 @@ import Orvel.Kit
 import Orvel.Planner
 
 // One row of a manoeuvre list: the origin row ("Start on" and the place), a manoeuvre (its icon,
-// instruction and distance in metres) or the destination row ("Arrive" and the place).
+// instruction and distance in metres) or the destination row ("Arrive" and the place). A row that
+// is both the origin and the destination reads as the origin and shows both icons, the
+// destination's uppermost.
 Row {
     id: root
 
-    // {kind: origin | manoeuvre | destination, title, subtitle, action, transportType}
+    // {isFirst, isLast, title, subtitle, action, transportType}
     required property var row
+    readonly property bool isPlace: root.row.isFirst || root.row.isLast
 
     spacing: 24
     Accessible.role: Accessible.StaticText
@@ -19,22 +22,25 @@ Row {
         height: 28
         anchors.verticalCenter: parent.verticalCenter
         OrvelIcon {
-            visible: root.row.kind === "origin"
+            objectName: "originIcon"
+            visible: root.row.isFirst
             anchors.centerIn: parent
             name: Images.member("Journey.from_icon")
             size: 18
             tint: Theme.colors.appTextColor
         }
         OrvelIcon {
-            visible: root.row.kind === "destination"
+            objectName: "destinationIcon"
+            visible: root.row.isLast
             anchors.centerIn: parent
             name: Images.member("Journey.preview_destination_icon")
             size: 28
         }
         OrvelIcon {
-            visible: root.row.kind === "manoeuvre"
+            objectName: "manoeuvreIcon"
+            visible: !root.isPlace
             anchors.centerIn: parent
-            name: root.row.kind === "manoeuvre" ? Images.manoeuvreIcon(root.row.action, root.row.transportType) : ""
+            name: root.isPlace ? "" : Images.manoeuvreIcon(root.row.action, root.row.transportType)
             size: 28
             tint: Theme.colors.appTextColor
         }

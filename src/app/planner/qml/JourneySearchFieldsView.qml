@@ -16,6 +16,9 @@ Column {
 
     signal timeRowTapped()
 
+    // Gives the keyboard back to the time row (its sheet closed).
+    function focusTimeRow() { timeRow.forceActiveFocus(Qt.OtherFocusReason); }
+
     spacing: 0
 
     RowLayout {
@@ -102,6 +105,7 @@ Column {
     }
 
     ChromeButton {
+        id: timeRow
         objectName: "timeRow"
         x: 16
         width: parent.width - 32

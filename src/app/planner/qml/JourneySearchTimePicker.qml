@@ -22,6 +22,25 @@ Item {
     }
 
     Keys.onEscapePressed: event => { root.done(); event.accepted = true; }
+    // While the sheet is open, Tab and Shift+Tab go round its own controls only.
+    Keys.onTabPressed: event => root.tabKey(event, 1)
+    Keys.onBacktabPressed: event => root.tabKey(event, -1)
+
+    // Each control takes Tab itself (a focused control would otherwise follow the window's chain).
+    function tabKey(event, step) {
+        root.moveFocus(step);
+        event.accepted = true;
+    }
+
+    function moveFocus(step) {
+        const order = [nowButton];
+        for (let i = 0; i < segments.count; ++i)
+            order.push(segments.itemAt(i));
+        order.push(doneButton, previousDay, nextDay, hourBox, minuteBox);
+        const usable = order.filter(item => item.enabled);
+        const at = usable.findIndex(item => item.activeFocus);
+        usable[(at + step + usable.length) % usable.length].forceActiveFocus(Qt.TabFocusReason);
+    }
 
     function done() {
         pickerState.done();
@@ -53,6 +72,9 @@ Item {
                 spacing: 0
 
                 SheetTextButton {
+                    id: nowButton
+                    Keys.onTabPressed: event => root.tabKey(event, 1)
+                    Keys.onBacktabPressed: event => root.tabKey(event, -1)
                     objectName: "nowButton"
                     text: PlannerText.capitalized("shared_now")
                     enabled: pickerState.nowEnabled
@@ -64,9 +86,12 @@ Item {
                     Layout.rightMargin: 16
                     objectName: "segments"
                     Repeater {
+                        id: segments
                         model: pickerState.segmentTitles
                         delegate: ChromeButton {
                             id: segment
+                            Keys.onTabPressed: event => root.tabKey(event, 1)
+                            Keys.onBacktabPressed: event => root.tabKey(event, -1)
                             required property string modelData
                             required property int index
                             objectName: index === 0 ? "departAtSegment" : "arriveBySegment"
@@ -95,6 +120,9 @@ Item {
                     }
                 }
                 SheetTextButton {
+                    id: doneButton
+                    Keys.onTabPressed: event => root.tabKey(event, 1)
+                    Keys.onBacktabPressed: event => root.tabKey(event, -1)
                     objectName: "doneButton"
                     text: PlannerText.capitalized("shared_done")
                     onClicked: root.done()
@@ -108,6 +136,9 @@ Item {
                 spacing: 6
 
                 SheetTextButton {
+                    id: previousDay
+                    Keys.onTabPressed: event => root.tabKey(event, 1)
+                    Keys.onBacktabPressed: event => root.tabKey(event, -1)
                     objectName: "previousDay"
                     text: "‹"
                     enabled: pickerState.canGoBackADay
@@ -122,6 +153,9 @@ Item {
                     color: Theme.colors.appTextColor
                 }
                 SheetTextButton {
+                    id: nextDay
+                    Keys.onTabPressed: event => root.tabKey(event, 1)
+                    Keys.onBacktabPressed: event => root.tabKey(event, -1)
                     objectName: "nextDay"
                     text: "›"
                     enabled: pickerState.canGoForwardADay
@@ -129,7 +163,11 @@ Item {
                 }
                 SpinBox {
                     id: hourBox
+                    Keys.onTabPressed: event => root.tabKey(event, 1)
+                    Keys.onBacktabPressed: event => root.tabKey(event, -1)
                     objectName: "hourBox"
+                    // The field inside leaves Tab to the box, which keeps it within the sheet.
+                    Component.onCompleted: contentItem.activeFocusOnTab = false
                     Layout.preferredWidth: 104
                     from: 0
                     to: 23
@@ -144,7 +182,11 @@ Item {
                 Text { text: ":"; font: Theme.font(17, Font.Normal); color: Theme.colors.appTextColor }
                 SpinBox {
                     id: minuteBox
+                    Keys.onTabPressed: event => root.tabKey(event, 1)
+                    Keys.onBacktabPressed: event => root.tabKey(event, -1)
                     objectName: "minuteBox"
+                    // The field inside leaves Tab to the box, which keeps it within the sheet.
+                    Component.onCompleted: contentItem.activeFocusOnTab = false
                     Layout.preferredWidth: 104
                     from: 0
                     to: 59

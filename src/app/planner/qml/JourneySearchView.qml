@@ -20,6 +20,8 @@ Item {
     // The width of the card column in a wide window.
     property real columnWidth: width
     property real topInset: 0
+    // The traveller's favourites, offered in the place search of either end.
+    property QtObject favouriteManager: null
     property bool isTimePickerPresented: false
     property bool showSortByPicker: false
     readonly property alias controller: controller
@@ -37,6 +39,12 @@ Item {
     // Escape closes the open sheet; with none open it goes on to the host, which closes the planner.
     Keys.onEscapePressed: event => { event.accepted = root.closeTopmostSheet(); }
 
+    // The sort sheet closes and the keyboard goes back to its button.
+    function closeSortSheet() {
+        root.showSortByPicker = false;
+        sortButton.forceActiveFocus(Qt.OtherFocusReason);
+    }
+
     // Escape: the open sheet first; false when none was open.
     function closeTopmostSheet() {
         if (root.store && root.store.isSearchPresented) {
@@ -44,7 +52,7 @@ Item {
             return true;
         }
         if (root.showSortByPicker) {
-            root.showSortByPicker = false;
+            root.closeSortSheet();
             return true;
         }
         if (root.isTimePickerPresented) {
@@ -102,6 +110,7 @@ Item {
                             onClicked: root.backTapped()
                         }
                         SheetTextButton {
+                            id: sortButton
                             objectName: "sortButton"
                             anchors.right: parent.right
                             anchors.rightMargin: 16
@@ -112,6 +121,7 @@ Item {
                         }
                     }
                     JourneySearchFieldsView {
+                        id: fieldsView
                         width: parent.width
                         store: root.store
                         controller: controller
@@ -253,7 +263,10 @@ Item {
                 store: root.store
                 focus: true
                 Component.onCompleted: forceActiveFocus()
-                onClosed: root.isTimePickerPresented = false
+                onClosed: {
+                    root.isTimePickerPresented = false;
+                    fieldsView.focusTimeRow(); // the keyboard goes back where the sheet came from
+                }
             }
         }
 
@@ -266,9 +279,9 @@ Item {
                 currentSelectedItem: root.store ? root.store.sortType : 0
                 focus: true
                 Component.onCompleted: forceActiveFocus()
-                onCancelBtnClick: root.showSortByPicker = false
+                onCancelBtnClick: root.closeSortSheet()
                 onApplyBtnClick: sortType => {
-                    root.showSortByPicker = false;
+                    root.closeSortSheet();
                     controller.applySort(sortType);
                 }
             }
@@ -284,7 +297,9 @@ Item {
                 store: root.store.searchDestinationStore
                 allowsUserLocationSelection: root.store.allowsUserLocationSelectionInSearch
                 searchForOrigin: root.store.searchResultFor === 1
+                favouriteManager: root.favouriteManager
                 Component.onCompleted: root.store.pickPlacesFrom(placeSearch.controller)
+                onFavouriteSelected: index => root.controller.selectFavourite(root.favouriteManager, index)
                 onClosed: root.store.isSearchPresented = false
                 Keys.onEscapePressed: event => {
                     root.store.isSearchPresented = false;

@@ -19,6 +19,24 @@ Item {
     signal applyBtnClick(int sortType)
 
     Keys.onEscapePressed: event => { root.cancelBtnClick(); event.accepted = true; }
+    // While the sheet is open, Tab and Shift+Tab go round its own controls only.
+    Keys.onTabPressed: event => root.tabKey(event, 1)
+    Keys.onBacktabPressed: event => root.tabKey(event, -1)
+
+    // Each control takes Tab itself (a focused control would otherwise follow the window's chain).
+    function tabKey(event, step) {
+        root.moveFocus(step);
+        event.accepted = true;
+    }
+
+    function moveFocus(step) {
+        const order = [cancelButton];
+        for (let i = 0; i < options.count; ++i)
+            order.push(options.itemAt(i));
+        order.push(applyButton);
+        const at = order.findIndex(item => item.activeFocus);
+        order[(at + step + order.length) % order.length].forceActiveFocus(Qt.TabFocusReason);
+    }
 
     ColumnLayout {
         anchors.fill: parent
@@ -42,6 +60,9 @@ Item {
                 anchors.leftMargin: 16
                 anchors.rightMargin: 16
                 SheetTextButton {
+                    id: cancelButton
+                    Keys.onTabPressed: event => root.tabKey(event, 1)
+                    Keys.onBacktabPressed: event => root.tabKey(event, -1)
                     objectName: "sortCancel"
                     text: PlannerText.text("btn_cancel")
                     color: Theme.colors.Map_Search_SortBy
@@ -56,6 +77,9 @@ Item {
                 }
                 Item { Layout.fillWidth: true }
                 SheetTextButton {
+                    id: applyButton
+                    Keys.onTabPressed: event => root.tabKey(event, 1)
+                    Keys.onBacktabPressed: event => root.tabKey(event, -1)
                     objectName: "sortApply"
                     text: PlannerText.text("btn_apply")
                     weight: Font.Medium
@@ -73,9 +97,12 @@ Item {
                 anchors.centerIn: parent
                 width: parent.width
                 Repeater {
+                    id: options
                     model: root.sortItems
                     delegate: ChromeButton {
                         id: option
+                        Keys.onTabPressed: event => root.tabKey(event, 1)
+                        Keys.onBacktabPressed: event => root.tabKey(event, -1)
                         required property var modelData
                         objectName: "sortOption_" + modelData.value
                         width: parent.width
@@ -85,8 +112,8 @@ Item {
                         Accessible.checkable: true
                         Accessible.checked: root.pendingItem === modelData.value
                         onClicked: root.pendingItem = modelData.value
-                        Keys.onUpPressed: nextItemInFocusChain(false).forceActiveFocus()
-                        Keys.onDownPressed: nextItemInFocusChain(true).forceActiveFocus()
+                        Keys.onUpPressed: root.moveFocus(-1)
+                        Keys.onDownPressed: root.moveFocus(1)
                         Rectangle {
                             anchors.fill: parent
                             color: Theme.colors.searchbarBackground

@@ -41,6 +41,8 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         spacing: 6
         Text {
+            // Long stop names stay on one line within the row.
+            width: Math.min(implicitWidth, root.width - 20 - (root.isExpandRow && root.expandable ? 16 : 0))
             text: root.title
             font: Theme.font(14, Font.Normal)
             color: root.isExpandRow && root.expandable ? root.lineColor : Theme.colors.appTextColor

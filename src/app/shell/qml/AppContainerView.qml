@@ -28,12 +28,16 @@ Item {
         }
     }
 
-    Component { id: staticSplash; StaticSplashScreen {} }
+    Component {
+        id: staticSplash
+        StaticSplashScreen { onAppeared: root.container.userOnboarding.splashAppeared() }
+    }
     Component {
         id: animatedSplash
         AnimatedSplashScreen {
             flavour: root.container.flavour
             Component.onCompleted: root.container.animatedSplashAppeared()
+            onStaticSplashAppeared: root.container.userOnboarding.splashAppeared()
         }
     }
     Component {

@@ -2,30 +2,60 @@ import QtQuick
 import Orvel
 import Orvel.Kit
 
-// A modal view sent on the modal channel, over the whole app on the modal background.
+// A modal view sent on the modal channel, over the whole app on the modal background. It takes
+// the keyboard while shown, so Escape reaches the view first; an Escape the view leaves alone
+// closes it here. Closing hands the keyboard back to whatever had it before.
 Rectangle {
     id: root
 
     required property AppHostingController hosting
+    property Item focusBefore: null
 
     visible: hosting.modalVisible
     color: Theme.colors.modalBackground
     opacity: visible ? 1 : 0
     Behavior on opacity { NumberAnimation { duration: 200 } }
 
+    function holds(item) {
+        for (let it = item; it; it = it.parent) {
+            if (it === root)
+                return true;
+        }
+        return false;
+    }
+
+    Keys.onEscapePressed: event => {
+        root.hosting.dismissModal();
+        event.accepted = true;
+    }
+
     MouseArea { anchors.fill: parent } // the app behind does not take taps
 
     Loader {
         id: content
+        objectName: "modalContent"
         anchors.fill: parent
+        focus: true
+        onLoaded: {
+            // A view that took the keyboard itself keeps it.
+            if (!item.activeFocus)
+                content.forceActiveFocus();
+        }
     }
     Connections {
         target: root.hosting
         function onModalChanged() {
-            if (root.hosting.modalVisible)
+            if (root.hosting.modalVisible) {
+                const holder = root.Window.activeFocusItem;
+                if (!root.focusBefore && holder && !root.holds(holder))
+                    root.focusBefore = holder;
                 content.setSource(root.hosting.modalView, root.hosting.modalProperties);
-            else
+            } else {
                 content.source = "";
+                if (root.focusBefore)
+                    root.focusBefore.forceActiveFocus();
+                root.focusBefore = null;
+            }
         }
     }
 }

@@ -2,13 +2,14 @@ import QtQuick
 import Orvel.Kit
 
 // What a first launch shows in the zelvi and pell flavours until the map may come: the zelvi
-// blue, or the pell launch picture.
+// blue, or the pell launch picture. In dark mode both go deep: zelvi's indigo, and the pell
+// picture dimmed.
 Rectangle {
     id: root
 
     required property string flavour
 
-    color: root.flavour === "zelvi" ? Theme.colors.blue : "transparent"
+    color: root.flavour === "zelvi" ? (Theme.dark ? "#121C3A" : Theme.colors.blue) : "transparent"
 
     Image {
         anchors.fill: parent
@@ -16,6 +17,13 @@ Rectangle {
         source: visible ? Images.url("pell_launchscreen_bg", Theme.dark) : ""
         sourceSize: Qt.size(width, height)
         fillMode: Image.PreserveAspectCrop
+    }
+    Rectangle {
+        objectName: "placeholderDimming"
+        anchors.fill: parent
+        visible: root.flavour === "pell" && Theme.dark
+        color: "black"
+        opacity: 0.5
     }
     OrvelIcon {
         visible: root.flavour === "pell"

@@ -43,8 +43,12 @@ Item {
             horizontalAlignment: Text.AlignHCenter
         }
         Flickable {
+            // Reaches 4 points past the column on each side, so the fields' focus rings are not
+            // cut off by its clip.
             Layout.fillWidth: true
             Layout.fillHeight: true
+            Layout.leftMargin: -4
+            Layout.rightMargin: -4
             contentHeight: form.implicitHeight + 32
             clip: true
             boundsBehavior: Flickable.StopAtBounds
@@ -52,8 +56,9 @@ Item {
 
             ColumnLayout {
                 id: form
+                x: 4
                 y: 32
-                width: parent.width
+                width: parent.width - 8
                 spacing: 32
 
                 ColumnLayout {

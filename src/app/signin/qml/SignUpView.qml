@@ -67,8 +67,12 @@ Item {
             lineHeight: 1.4
         }
         Flickable {
+            // Reaches 4 points past the column on each side, so the fields' focus rings are not
+            // cut off by its clip.
             Layout.fillWidth: true
             Layout.fillHeight: true
+            Layout.leftMargin: -4
+            Layout.rightMargin: -4
             contentHeight: form.implicitHeight + 24
             clip: true
             boundsBehavior: Flickable.StopAtBounds
@@ -76,8 +80,9 @@ Item {
 
             ColumnLayout {
                 id: form
+                x: 4
                 y: 24
-                width: parent.width
+                width: parent.width - 8
                 spacing: 0
 
                 SignInTextField {

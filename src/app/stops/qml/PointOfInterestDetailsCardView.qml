@@ -14,7 +14,8 @@ Item {
 
     required property PointOfInterestDetailsStore store
     required property real topPadding
-    property bool isFavourited: false
+    // Whether the stop is one of the traveller's favourites: the store follows the favourites.
+    property bool isFavourited: root.store ? root.store.isFavourite : false
 
     // The card's close (back button, close button, dismissing drag); route here; favourite.
     signal closeRequested()
@@ -267,6 +268,7 @@ Item {
                 accessibleName: "favourite"
                 onClicked: root.favouriteRequested()
                 OrvelIcon {
+                    objectName: "stopFavouriteIcon"
                     anchors.centerIn: parent
                     name: Images.member(root.isFavourited ? "Favourite.favourited_yellow_ic"
                                                           : "Favourite.unfavourite_btn_ic")

@@ -1,10 +1,17 @@
 import QtQuick
 import Orvel.Kit
+import Orvel.Stops
 
 // One stop of a run: the route line with the stop's circle on the left, the stop's name and its
 // time on the right. Rows stacked on each other join their lines; the line reaches one point past
 // the row at the top and the bottom. A stop before boarding is faded; the line into the boarding
 // stop is faded above its circle; the boarding stop (and by default the ends) has a filled circle.
+//
+// As an expand button (`isExpandButton`) the row has no circle, its line runs through, and its
+// label and chevron take the route's colour: a click turns `isExpanded` over (as a checkable
+// button turns `checked`), reports it on `expandToggled` and logs the event. The button acts only
+// where the owner keeps the flag (`isExpandable`); without it the row reads as a stop row without
+// a circle and takes no clicks.
 Item {
     id: root
 
@@ -19,15 +26,25 @@ Item {
     property int fillCircle: -1
     property bool isInPast: false
     property bool isPreviousInPast: false
+    property bool isExpandButton: false
+    property bool isExpandable: false
+    property bool isExpanded: false
+    // Whether the chevron turns with an animation when the flag changes.
+    property bool animated: false
     property bool isListItem: false
 
+    signal expandToggled(bool expanded)
+
+    readonly property bool showCircle: !root.isExpandButton
+    readonly property bool actsAsButton: root.isExpandButton && root.isExpandable
     readonly property bool circleFilled: root.fillCircle < 0 ? (root.isFirst || root.isLast) : root.fillCircle === 1
     readonly property color faded: Qt.rgba(root.lineColor.r, root.lineColor.g, root.lineColor.b, 0.3 * root.lineColor.a)
     readonly property color mainColor: root.isInPast ? root.faded : root.lineColor
     readonly property color upperColor: (root.isInPast || root.isPreviousInPast) ? root.faded : root.lineColor
     // 0 top (first stop), 1 centre, 2 bottom (last stop); a row both first and last is a top row.
     readonly property int circlePosition: root.isFirst ? 0 : root.isLast ? 2 : 1
-    readonly property real segment: (root.rowHeight - 12) / 2
+    // Each bar's share of the row: beside a circle, or half the row without one.
+    readonly property real segment: root.showCircle ? (root.rowHeight - 12) / 2 : root.rowHeight / 2
     readonly property real hPadding: root.isListItem ? 16 : 0
 
     implicitWidth: 375
@@ -50,7 +67,7 @@ Item {
 
         Rectangle {
             objectName: "upperBar"
-            visible: root.circlePosition !== 0
+            visible: !(root.showCircle && root.circlePosition === 0)
             x: 3
             y: 0
             width: 6
@@ -59,6 +76,7 @@ Item {
         }
         Rectangle {
             objectName: "stopCircle"
+            visible: root.showCircle
             x: 0
             y: root.segment + 1
             width: 12
@@ -70,16 +88,19 @@ Item {
         }
         Rectangle {
             objectName: "lowerBar"
-            visible: root.circlePosition !== 2
+            visible: !(root.showCircle && root.circlePosition === 2)
             x: 3
-            y: root.segment + 13
+            y: root.segment + 1 + (root.showCircle ? 12 : 0)
             width: 6
             height: root.segment + 1
             color: root.mainColor
         }
     }
 
+    // The stop: its name, and its time in bold at the trailing edge.
     Row {
+        objectName: "stopTexts"
+        visible: !root.actsAsButton
         x: line.x + 12 + 8
         width: root.width - x - root.hPadding
         height: root.rowHeight
@@ -107,6 +128,57 @@ Item {
             font.weight: Font.Bold
             color: Theme.colors.appTextColor
             maximumLineCount: 1
+        }
+    }
+
+    // The expand button: the label and a chevron in the route's colour, pointing down while
+    // collapsed and up while expanded.
+    PressableArea {
+        id: expandButton
+        objectName: "expandButton"
+        visible: root.actsAsButton
+        enabled: visible
+        x: line.x + 12 + 8
+        anchors.verticalCenter: parent.verticalCenter
+        width: Math.min(expandRow.implicitWidth + 8, root.width - x - root.hPadding)
+        height: Math.min(root.rowHeight, expandRow.implicitHeight + 8)
+        opacity: root.isInPast ? 0.3 : 1
+        accessibleName: root.title
+        Accessible.checkable: true
+        Accessible.checked: root.isExpanded
+        onClicked: {
+            root.isExpanded = !root.isExpanded;
+            root.expandToggled(root.isExpanded);
+            TimetableStepEvents.logExpandTapped(root.title);
+        }
+
+        Row {
+            id: expandRow
+            x: 4
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 8
+            Text {
+                objectName: "expandLabel"
+                anchors.verticalCenter: parent.verticalCenter
+                width: Math.min(implicitWidth, root.width - expandButton.x - root.hPadding - 8 - 10 - 8)
+                text: root.title
+                font: root.font
+                color: root.lineColor
+                elide: Text.ElideRight
+                maximumLineCount: 1
+            }
+            OrvelIcon {
+                objectName: "expandChevron"
+                anchors.verticalCenter: parent.verticalCenter
+                name: Images.member("Journey.stops_list_arrow")
+                size: 10
+                tint: root.lineColor
+                rotation: root.isExpanded ? 180 : 0
+                Behavior on rotation {
+                    enabled: root.animated
+                    NumberAnimation { duration: 200; easing.type: Easing.InOutQuad }
+                }
+            }
         }
     }
 }

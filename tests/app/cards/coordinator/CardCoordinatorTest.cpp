@@ -5,11 +5,11 @@
 #include "app/common/OrvelConstants.h"
 #include "app/kit/OrvelColors.h"
 #include "guidance/TurnByTurnNavigationStore.h"
+#include "parking/POIParkingDetailsStore.h"
 #include "planner/JourneyDetailItem.h"
 #include "planner/JourneySearchStore.h"
 #include "search/SearchDestinationListItem.h"
 #include "search/SearchDestinationStore.h"
-#include "stops/POIParkingDetailsStore.h"
 #include "stops/PointOfInterestDetailsStore.h"
 #include "stops/ScheduledDeparturesStore.h"
 
@@ -111,6 +111,73 @@ TEST(StopSelection, RouteHereAsksForAJourneyToTheStopsPosition) {
     EXPECT_EQ(to->name(), QStringLiteral("City Centre"));
     EXPECT_DOUBLE_EQ(to->geometry().latitude, -37.8162);
     EXPECT_DOUBLE_EQ(to->geometry().longitude, 144.9611);
+}
+
+// Route here with or without an open planner: the stop takes the end the planner is picking and the
+// planner's other end stays; without a planner the trip starts at the traveller's position.
+TEST(StopSelection, RouteHereFillsThePlannersPickedEndAndKeepsItsOtherEnd) {
+    enum class Planner { none, pickingOrigin, pickingDestination };
+    struct Case {
+        const char* name;
+        Planner planner;
+        const char* expectedOrigin;      // id of the planner's origin, "" for the traveller's position
+        const char* expectedDestination; // id of the planner's destination
+    };
+    const Case cases[] = {
+        {"no planner", Planner::none, "", "s1"},
+        {"planner picking its origin", Planner::pickingOrigin, "s1", "b"},
+        {"planner picking its destination", Planner::pickingDestination, "a", "s1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CardWorld w;
+        w.location.location.send(Coordinate{-37.81, 144.96});
+        w.start();
+        if (c.planner != Planner::none) {
+            w.actions->routeToDestination(place("a"), place("b"));
+            w.turn();
+            ASSERT_TRUE(w.cardStore->journeySearchStore.get());
+            w.cardStore->journeySearchStore.get()->presentSearch(
+                c.planner == Planner::pickingOrigin ? JourneySearchStore::SearchResultFor::from
+                                                    : JourneySearchStore::SearchResultFor::to);
+        }
+        w.viewState->presentPointOfInterestDetailsCard.send(stopMarker("s1"));
+        w.turn();
+        ASSERT_EQ(w.backend.stopDetails.size(), 1u);
+        w.backend.stopDetails[0].respond(
+            R"({"type":"FeatureCollection","features":[{"type":"Feature","id":"s1",
+            "geometry":{"type":"Point","coordinates":[144.9611,-37.8162]},
+            "properties":{"id":"s1","name":"City Centre","type":"train_station","property-identifier":"point_of_interest",
+                          "point-of-interest-details":{"address":"101 Inchley Street","disruptions":[],"routes":[]}}}]})");
+        w.turn();
+        ASSERT_TRUE(w.viewState->pointOfInterestDetailsCardPresented.get());
+        const auto before = w.cardStore->journeySearchStore.get();
+
+        w.actions->routeToSelectedStop();
+        EXPECT_FALSE(w.viewState->pointOfInterestDetailsCardPresented.get()) << "the card closes";
+        // The card's own close returns to the dashboard and drops the planner at once.
+        EXPECT_EQ(w.cardStore->journeySearchStore.get(), before) << "route here is not the card's close";
+        w.turn();
+        EXPECT_TRUE(w.viewState->journeySearchViewPresented.get());
+        const auto journey = w.cardStore->journeySearchStore.get();
+        ASSERT_TRUE(journey);
+        EXPECT_NE(journey, before) << "the planner opens afresh with the chosen ends";
+        const auto from = journey->fromDestination.get();
+        const auto to = journey->toDestination.get();
+        ASSERT_TRUE(from);
+        ASSERT_TRUE(to);
+        EXPECT_EQ(to->id(), QString::fromLatin1(c.expectedDestination));
+        if (*c.expectedOrigin == '\0') {
+            EXPECT_TRUE(journey->fromDestinationIsUserLocation()) << "the traveller's position";
+        } else {
+            EXPECT_EQ(from->id(), QString::fromLatin1(c.expectedOrigin));
+        }
+        // The stop end is the stop's feature position, named as the stop.
+        const auto& stopEnd = c.planner == Planner::pickingOrigin ? from : to;
+        EXPECT_EQ(stopEnd->name(), QStringLiteral("City Centre"));
+        EXPECT_DOUBLE_EQ(stopEnd->geometry().latitude, -37.8162);
+        EXPECT_DOUBLE_EQ(stopEnd->geometry().longitude, 144.9611);
+    }
 }
 
 TEST(StopSelection, SeedsTheRouteFiltersOfAFavouriteStopAndNoneOtherwise) {

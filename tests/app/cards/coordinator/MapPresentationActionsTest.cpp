@@ -7,10 +7,11 @@
 #include "app/common/OrvelConstants.h"
 #include "cards/ParkingSearchTimePickerState.h"
 #include "dashboard/SettingsViewState.h"
+#include "favourites/EditFavouriteController.h"
 #include "guidance/TurnByTurnNavigationStore.h"
+#include "parking/POIParkingDetailsStore.h"
 #include "planner/JourneyDetailItem.h"
 #include "planner/JourneySearchStore.h"
-#include "stops/POIParkingDetailsStore.h"
 
 #include <gtest/gtest.h>
 
@@ -166,6 +167,10 @@ TEST(FavouriteGate, APickedPlaceResumesAsAFavouritePinOfThatPlace) {
     ASSERT_TRUE(draft);
     EXPECT_EQ(draft->type(), FavouriteType::other);
     EXPECT_EQ(draft->name(), x->name());
+    // The card edits that place: its address shows and saving has a place to save.
+    ASSERT_TRUE(w.actions->editFavouriteControllerObject());
+    EXPECT_TRUE(
+        w.actions->editFavouriteControllerObject()->addressInfo().contains(QStringLiteral("1 Main St")));
     w.turn();
     ASSERT_EQ(w.store->pinOnMapAnnotations.get().size(), 1u);
     EXPECT_EQ(w.store->pinOnMapAnnotations.get()[0]->pointId, draft->id());
@@ -202,6 +207,10 @@ TEST(AddFavourite, APickedPlaceBecomesADraftWithItsPinAndTheFavouriteCard) {
     const auto* draft = dynamic_cast<const FavouriteItem*>(w.cardStore->selectedSearchResult.get().get());
     ASSERT_TRUE(draft);
     EXPECT_EQ(draft->type(), FavouriteType::other);
+    // The card edits the picked place: its address shows and saving has a place to save.
+    ASSERT_TRUE(w.actions->editFavouriteControllerObject());
+    EXPECT_TRUE(
+        w.actions->editFavouriteControllerObject()->addressInfo().contains(QStringLiteral("1 Main St")));
     ASSERT_EQ(w.store->pinOnMapAnnotations.get().size(), 1u);
     EXPECT_FALSE(w.viewState->dashboardCardPresented.get());
 }

@@ -3,8 +3,8 @@
 // virtual time over hand-answered data sources, the shared user defaults, analytics and launch
 // configuration replaced, and helpers that put a stop, a car park, a picked place or a trip on the
 // screen the way the coordinator would.
-#include "RecordingAnalytics.h"
 #include "MapStoreFixtures.h"
+#include "RecordingAnalytics.h"
 
 #include "FakeIdentity.h"
 #include "app/backend/JourneySearchDataSource.h"
@@ -20,9 +20,9 @@
 #include "app/model/LocationSearchResult.h"
 #include "app/model/POIParkingAnnotation.h"
 #include "app/model/PointAnnotations.h"
+#include "app/parking/POIParkingDetailsStore.h"
 #include "app/planner/JourneyDetailItem.h"
 #include "app/planner/JourneySearchStore.h"
-#include "app/stops/POIParkingDetailsStore.h"
 #include "app/stops/PointOfInterestDetailsStore.h"
 #include "platform/reactive/AnyPublisher.h"
 

@@ -87,6 +87,7 @@ Item {
             mouseClick(findChild(view, "backButton"));
             tryVerify(function () { return pageName(view) === "first.html"; }, 20000);
             tryCompare(view.viewState, "canGoBack", false, 20000);
+            loaded(view); // the way back has finished loading before the reload is counted
 
             const loadings = createTemporaryObject(spy, host, { target: view.viewState, signalName: "isLoadingChanged" });
             mouseClick(findChild(view, "reloadButton"));

@@ -14,6 +14,7 @@ TestCase {
     when: windowShown
     width: 430
     height: 800
+    visible: true
 
     Component {
         id: screen
@@ -89,6 +90,27 @@ TestCase {
         compare(copy.heightValue, 0);
         compare(findChild(s, "sliderThumb").x, 0);
         compare(label.text, ParkingStrings.text("parking_filter_any"));
+    }
+
+    // A click on the track moves the thumb there and takes the keyboard, so the arrow keys step on
+    // from the clicked height.
+    function test_clickingTheTrackMovesTheThumbAndTakesTheKeyboard() {
+        const s = createTemporaryObject(screen, test);
+        s.menu.open();
+        waitForRendering(s);
+        const copy = s.menu.workingCopy;
+        const slider = findChild(s, "heightSlider");
+        tryCompare(findChild(s, "parkingFilterPanel"), "x", 0);
+        verify(!slider.activeFocus);
+        mouseClick(slider, slider.width / 2, slider.height / 2);
+        verify(slider.activeFocus);
+        // Halfway along the thumb's travel: about halfway between 0.9 and 10 metres.
+        verify(Math.abs(copy.heightValue - 5.45) < 0.3, copy.heightValue);
+        const clicked = copy.heightValue;
+        keyClick(Qt.Key_Right);
+        fuzzyCompare(copy.heightValue, clicked + 0.1, 1e-9);
+        mouseClick(slider, 1, slider.height / 2);
+        compare(copy.heightValue, 0.9, "the start of the track is the lowest height");
     }
 
     function test_closingDropsUnappliedEdits() {

@@ -6,6 +6,7 @@
 
 #include "app/backend/LaunchConfigurationDataSource.h"
 #include "app/backend/LaunchConfigurationStore.h"
+#include "favourites/FavouriteManager.h"
 #include "planner/JourneyDetailItem.h"
 #include "planner/JourneyDetailsController.h"
 #include "planner/JourneyListItem.h"
@@ -28,11 +29,14 @@ public:
 class PlannerTestSupport : public QObject {
     Q_OBJECT
     Q_PROPERTY(orvel::JourneySearchStore* store READ store NOTIFY storeChanged)
+    // Two saved places: "Home" and "Gym".
+    Q_PROPERTY(orvel::FavouriteManager* favourites READ favourites CONSTANT)
     Q_PROPERTY(int chosenCount READ chosenCount NOTIFY chosenChanged)
 
 public:
     PlannerTestSupport() {
         LaunchConfigurationStore::setSharedInstanceForTesting(&m_configuration);
+        m_favourites.favouriteItems = homeAndGym();
         JourneyDetailsController::setDefaultTurnByTurnAvailableForTesting([] { return true; });
     }
     ~PlannerTestSupport() override {
@@ -42,6 +46,7 @@ public:
     }
 
     JourneySearchStore* store() const { return m_store.get(); }
+    FavouriteManager* favourites() { return &m_favourites; }
     int chosenCount() const { return int(m_chosen.size()); }
 
     // A fresh store; without ends when `withEnds` is false. Its own first search has run.
@@ -137,6 +142,8 @@ private:
     ManualJourneySource m_source;
     ManualLocation m_location;
     NoPlaceSearch m_placeSearch;
+    NoFavouritesBackend m_favouritesBackend;
+    FavouriteManager m_favourites{m_favouritesBackend, m_scheduler};
     std::unique_ptr<JourneySearchStore> m_store;
     std::vector<std::shared_ptr<JourneyDetailItem>> m_chosen;
 };

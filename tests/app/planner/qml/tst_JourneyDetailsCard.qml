@@ -18,6 +18,10 @@ Item {
             height: host.height
         }
     }
+    Component {
+        id: cell
+        JourneyDirectionCell { width: 300 }
+    }
     SignalSpy { id: starts; signalName: "startGuidance" }
     SignalSpy { id: closes; signalName: "closeTapped" }
 
@@ -39,6 +43,53 @@ Item {
             verify(find(view, "tripElevation").visible);
             compare(view.controller.directionRows.length, 4);
             compare(view.gesture.viewMode, JourneyCardGesture.Minimized);
+        }
+
+        function test_theDirectionsListRunsFromTheOriginThroughEachManoeuvreToTheDestination() {
+            const view = createTemporaryObject(card, host, {item: PlannerTestSupport.makeTrip(true)});
+            view.gesture.setViewPosition(JourneyCardGesture.FullScreen);
+            const rows = [0, 1, 2, 3].map(i => find(view, "directionRow_" + i));
+            compare(find(rows[0], "directionTitle").text, PlannerText.text("start_on"));
+            compare(find(rows[0], "directionSubtitle").text, "Home name");
+            verify(find(rows[0], "originIcon").visible);
+            verify(!find(rows[0], "manoeuvreIcon").visible);
+            compare(find(rows[1], "directionTitle").text, "Turn left onto Main Street");
+            compare(find(rows[1], "directionSubtitle").text, "250.0 " + PlannerText.text("meters"));
+            verify(find(rows[1], "manoeuvreIcon").visible);
+            compare(find(rows[2], "directionTitle").text, "Turn right onto Park Road");
+            compare(find(rows[3], "directionTitle").text, PlannerText.text("arrive"));
+            verify(find(rows[3], "destinationIcon").visible);
+            verify(!find(rows[3], "originIcon").visible);
+            for (let i = 1; i < rows.length; ++i)
+                verify(rows[i].y >= rows[i - 1].y + rows[i - 1].height, "rows stack without overlap");
+        }
+
+        function test_aRowThatIsBothEndsReadsAsTheOriginWithTheDestinationIconOnTop() {
+            const row = createTemporaryObject(cell, host, {row: {isFirst: true, isLast: true,
+                                                                 title: "Start on", subtitle: "Home"}});
+            const origin = find(row, "originIcon");
+            const destination = find(row, "destinationIcon");
+            verify(origin.visible && destination.visible);
+            verify(!find(row, "manoeuvreIcon").visible);
+            const stack = origin.parent.children;
+            verify(Array.from(stack).indexOf(destination) > Array.from(stack).indexOf(origin));
+        }
+
+        function test_theBodyScrollsByKeyboard() {
+            host.height = 420;
+            const view = createTemporaryObject(card, host, {item: PlannerTestSupport.makeTrip(false)});
+            view.gesture.setViewPosition(JourneyCardGesture.FullScreen);
+            const body = find(view, "tripBody");
+            tryVerify(() => body.contentHeight > body.height);
+            verify(body.activeFocusOnTab);
+            body.forceActiveFocus();
+            keyClick(Qt.Key_End);
+            compare(body.contentY, body.contentHeight - body.height);
+            keyClick(Qt.Key_Up);
+            compare(body.contentY, body.contentHeight - body.height - 40);
+            keyClick(Qt.Key_Home);
+            compare(body.contentY, 0);
+            host.height = 900;
         }
 
         function test_aPublicTransportTripShowsTheTimelineAndExpandsItsStops() {

@@ -147,6 +147,55 @@ Item {
             compare(PlannerTestSupport.store.sortType, 1);
         }
 
+        function test_aFavouritePickedInThePlaceSearchFillsThatEnd() {
+            const view = make(2);
+            view.favouriteManager = PlannerTestSupport.favourites;
+            waitForRendering(view); // the fields are laid out
+            mouseClick(find(view, "fromField"));
+            compare(PlannerTestSupport.store.searchResultFor, 1); // the origin
+            const search = find(view, "plannerPlaceSearch");
+            compare(search.favouriteManager, PlannerTestSupport.favourites);
+            search.controller.selectFavourite(1);
+            PlannerTestSupport.turn();
+            compare(PlannerTestSupport.store.fromName, "Gym");
+            verify(!PlannerTestSupport.store.isSearchPresented);
+            compare(find(find(view, "fromField"), "placeText").text, "Gym");
+        }
+
+        function isInside(item, ancestor) {
+            for (let at = item; at; at = at.parent) {
+                if (at === ancestor)
+                    return true;
+            }
+            return false;
+        }
+
+        function test_tabGoesRoundTheOpenSheetsOwnControls() {
+            const view = make(2);
+            mouseClick(find(view, "sortButton"));
+            const picker = find(view, "sortByPicker");
+            const order = ["sortCancel", "sortOption_0", "sortOption_1", "sortApply", "sortCancel"];
+            for (const name of order) {
+                keyClick(Qt.Key_Tab);
+                verify(find(picker, name).activeFocus, name);
+            }
+            keyClick(Qt.Key_Backtab);
+            verify(find(picker, "sortApply").activeFocus);
+            keyClick(Qt.Key_Escape);
+            verify(find(view, "sortButton").activeFocus, "the keyboard is back on the sheet's button");
+
+            mouseClick(find(view, "timeRow"));
+            const sheet = find(view, "journeyTimePicker");
+            keyClick(Qt.Key_Tab);
+            verify(find(sheet, "departAtSegment").activeFocus, "Now is disabled, so skipped");
+            for (let i = 0; i < 12; ++i) {
+                keyClick(Qt.Key_Tab);
+                verify(isInside(view.Window.activeFocusItem, sheet), "focus stays in the time sheet");
+            }
+            keyClick(Qt.Key_Escape);
+            verify(find(view, "timeRow").activeFocus, "the keyboard is back on the time row");
+        }
+
         function test_escapeClosesTheSortSheetFirst() {
             const view = make(2);
             mouseClick(find(view, "sortButton"));

@@ -90,6 +90,12 @@ public:
     int presentCount() const { return m_presentCount; }
     QStringList loggedStates() const { return m_analytics.states; }
     QStringList loggedEvents() const { return m_analytics.named; }
+    // The button label of the last named event ("" when it had none).
+    Q_INVOKABLE QString lastEventLabel() const {
+        if (m_analytics.events.empty() || !m_analytics.events.back().second)
+            return QString();
+        return m_analytics.events.back().second->value(AnalyticsConstants::buttonLabelParameter).toString();
+    }
     // The properties of the last modal presented ("title", "subtitle", "disruptions").
     Q_INVOKABLE QVariantMap lastModalProperties() const { return m_lastModal.properties; }
 
@@ -103,12 +109,28 @@ public:
                                      [] { return true; }};
         m_store = std::make_unique<PointOfInterestDetailsStore>(QStringLiteral("S1"), services,
                                                                 std::vector<Route>{}, std::vector<Route>{});
+        m_favourites = std::vector<PointOfInterest>{};
+        m_store->followFavouriteStops(m_favourites.publisher());
         Q_EMIT storeChanged();
         turn();
     }
     Q_INVOKABLE void closeCard() {
         m_store.reset();
         Q_EMIT storeChanged();
+    }
+    // The traveller saves the card's stop as a favourite (with its first route) or removes it,
+    // as the favourites editor or another screen would.
+    Q_INVOKABLE void setStopFavourited(bool favourited) {
+        std::vector<PointOfInterest> stops;
+        if (favourited) {
+            PointOfInterest saved;
+            saved.id = QStringLiteral("S1");
+            saved.isFavourite = true;
+            saved.favouritedRoutes = {Route{"A", "Frankston", "#028430", false}};
+            stops.push_back(saved);
+        }
+        m_favourites = stops;
+        turn();
     }
     Q_INVOKABLE void answerDetails() {
         m_backend->details.back().respond(sampleStop());
@@ -193,6 +215,7 @@ private:
     std::unique_ptr<VirtualTime> m_time;
     std::unique_ptr<ManualStopBackend> m_backend;
     FixedDeparturesConfiguration m_configuration;
+    rx::Published<std::vector<PointOfInterest>> m_favourites;
     std::unique_ptr<PointOfInterestDetailsStore> m_store;
 };
 

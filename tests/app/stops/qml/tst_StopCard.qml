@@ -99,6 +99,21 @@ TestCase {
         compare(StopsTestSupport.loggedEvents[StopsTestSupport.loggedEvents.length - 1], "station_alerts_tapped");
     }
 
+    function test_the_star_follows_the_favourites() {
+        const card = openCard();
+        StopsTestSupport.answerDetails();
+        const star = findNamed(card, "stopFavouriteIcon");
+        tryVerify(() => findNamed(card, "stopFavouriteButton").enabled);
+        compare(star.name, Images.member("Favourite.unfavourite_btn_ic"));
+        // Saved while the card is open: the star fills.
+        StopsTestSupport.setStopFavourited(true);
+        tryCompare(star, "name", Images.member("Favourite.favourited_yellow_ic"));
+        compare(star.tint, Theme.colors.Favourite_favoritedColor);
+        // Removed again: the star empties.
+        StopsTestSupport.setStopFavourited(false);
+        tryCompare(star, "name", Images.member("Favourite.unfavourite_btn_ic"));
+    }
+
     function test_departures_count_down_and_a_departed_row_is_inert() {
         const card = openCard();
         StopsTestSupport.answerDetails();
@@ -130,16 +145,59 @@ TestCase {
         tryVerify(() => findNamed(card, "stopFocusedContent").visible);
         verify(!findNamed(card, "stopNormalContent").visible);
         compare(StopsTestSupport.timetableRequests, 1);
+        // Loading: seven shimmering rows, no transport icon yet.
+        tryVerify(() => findNamed(card, "timetableLoading") !== null);
         verify(findNamed(card, "timetableLoading").visible);
+        compare(findNamed(card, "timetableLoading").children.length - 1, 7);
+        verify(!findNamed(card, "timetableTransportIcon").visible);
+        verify(StopsTestSupport.loggedStates.indexOf("orvel:map:poi_timetable") >= 0);
         StopsTestSupport.answerTimetable(8);
         const stops = findNamed(card, "timetableList");
         tryVerify(() => stops.visible);
         compare(stops.count, 8);
+        verify(findNamed(card, "timetableTransportIcon").visible);
 
         card.forceActiveFocus();
         keyClick(Qt.Key_Escape);
         tryVerify(() => findNamed(card, "stopNormalContent").visible);
         compare(StopsTestSupport.store.departures.focusedDeparture, null);
+    }
+
+    function test_the_run_fades_before_boarding_and_scrolls_to_the_current_stop() {
+        const card = openCard();
+        StopsTestSupport.answerDetails();
+        StopsTestSupport.answerDepartures([300, 600, 900]);
+        tryVerify(() => findNamed(card, "departureRow0") !== null);
+        click(findNamed(findNamed(card, "departureRow0"), "departureRowPress"));
+        // A long run: the departure leaves five minutes from now, so the stop at five minutes is
+        // the boarding stop; the departure's id names the stop before it, which comes to the top.
+        StopsTestSupport.answerTimetable(30);
+        const stops = findNamed(card, "timetableList");
+        tryVerify(() => stops.visible && stops.count === 30);
+        tryVerify(() => findNamed(stops.contentItem, "stop_3") !== null);
+        for (let i = 0; i < 3; ++i)
+            verify(findNamed(stops.contentItem, "stop_" + i).isInPast, "stop " + i + " is before boarding");
+        const boarding = findNamed(stops.contentItem, "stop_3");
+        verify(!boarding.isInPast);
+        verify(boarding.isPreviousInPast);
+        compare(boarding.fillCircle, 1);
+        compare(findNamed(stops.contentItem, "stop_4").fillCircle, 0);
+        // Shortly after the list shows, the current stop's row sits at the top of the list.
+        tryCompare(stops, "contentY", stops.originY + 2 * 34);
+    }
+
+    function test_closing_the_focused_departure_clears_it_in_the_store() {
+        const card = openCard();
+        StopsTestSupport.answerDetails();
+        StopsTestSupport.answerDepartures([300, 600]);
+        tryVerify(() => findNamed(card, "departureRow1") !== null);
+        click(findNamed(findNamed(card, "departureRow1"), "departureRowPress"));
+        tryVerify(() => findNamed(card, "stopFocusedContent").visible);
+        compare(StopsTestSupport.store.departures.focusedDeparture.departureId, "run1-S2-x");
+        click(findNamed(findNamed(card, "focusedHeader"), "closeButton"));
+        tryVerify(() => findNamed(card, "stopNormalContent").visible);
+        compare(StopsTestSupport.store.departures.focusedDeparture, null);
+        compare(StopsTestSupport.store.timetableStore, null);
     }
 
     function test_a_chip_refetches_with_the_loading_placeholder() {

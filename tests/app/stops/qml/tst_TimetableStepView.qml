@@ -1,8 +1,10 @@
 import QtQuick
 import QtTest
 import Orvel.Stops
+import Orvel.StopsTest
 
-// One timetable row: where its circle sits, when it is filled, and what fades before boarding.
+// One timetable row: where its circle sits, when it is filled, and what fades before boarding;
+// the expand-button variant with and without an owner keeping its flag.
 TestCase {
     id: test
     name: "TimetableStepView"
@@ -59,5 +61,80 @@ TestCase {
         fuzzyCompare(part(boarding, "upperBar").color.a, 0.3, 0.01);
         compare(part(boarding, "lowerBar").color.a, 1);
         compare(part(boarding, "stopCircle").color.a, 1);
+    }
+
+    function named(item, objectName) {
+        if (item.objectName === objectName)
+            return item;
+        for (let i = 0; i < item.children.length; ++i) {
+            const found = named(item.children[i], objectName);
+            if (found)
+                return found;
+        }
+        return null;
+    }
+
+    SignalSpy {
+        id: toggledSpy
+        signalName: "expandToggled"
+    }
+
+    function test_expand_button_turns_its_flag_and_logs_each_click() {
+        const row = createTemporaryObject(rowComponent, test,
+                                          { title: "7 stops", time: "", isExpandButton: true, isExpandable: true });
+        toggledSpy.target = row;
+        toggledSpy.clear();
+        // No circle: the line runs through the row in two halves.
+        verify(!part(row, "stopCircle").visible);
+        verify(part(row, "upperBar").visible);
+        verify(part(row, "lowerBar").visible);
+        compare(part(row, "upperBar").height, row.rowHeight / 2 + 1);
+        compare(part(row, "lowerBar").y, row.rowHeight / 2 + 1);
+        // The label and the chevron in the route's colour, the chevron pointing down.
+        verify(!named(row, "stopTexts").visible);
+        compare(named(row, "expandLabel").color, row.lineColor);
+        compare(named(row, "expandChevron").rotation, 0);
+
+        const events = StopsTestSupport.loggedEvents.length;
+        mouseClick(named(row, "expandButton"));
+        compare(row.isExpanded, true);
+        compare(toggledSpy.count, 1);
+        compare(toggledSpy.signalArguments[0][0], true);
+        compare(named(row, "expandChevron").rotation, 180);
+        compare(StopsTestSupport.loggedEvents.length, events + 1);
+        compare(StopsTestSupport.loggedEvents[events], "PT_see_trip_details_tapped");
+        compare(StopsTestSupport.lastEventLabel(), "7 stops");
+
+        // The keyboard presses it as well; the chevron points down again.
+        named(row, "expandButton").forceActiveFocus();
+        keyClick(Qt.Key_Space);
+        compare(row.isExpanded, false);
+        compare(toggledSpy.count, 2);
+        compare(named(row, "expandChevron").rotation, 0);
+        compare(StopsTestSupport.loggedEvents.length, events + 2);
+    }
+
+    function test_faded_expand_button() {
+        const row = createTemporaryObject(rowComponent, test,
+                                          { title: "7 stops", isExpandButton: true, isExpandable: true, isInPast: true });
+        fuzzyCompare(named(row, "expandButton").opacity, 0.3, 0.01);
+        fuzzyCompare(part(row, "upperBar").color.a, 0.3, 0.01);
+        fuzzyCompare(part(row, "lowerBar").color.a, 0.3, 0.01);
+    }
+
+    function test_expand_button_without_an_owner_is_a_stop_row_without_a_circle() {
+        const row = createTemporaryObject(rowComponent, test, { title: "7 stops", isExpandButton: true });
+        toggledSpy.target = row;
+        toggledSpy.clear();
+        verify(!part(row, "stopCircle").visible);
+        verify(named(row, "stopTexts").visible);
+        compare(named(row, "stopName").text, "7 stops");
+        compare(named(row, "stopTime").text, "10:05am");
+        verify(!named(row, "expandButton").visible);
+        const events = StopsTestSupport.loggedEvents.length;
+        mouseClick(row);
+        compare(row.isExpanded, false);
+        compare(toggledSpy.count, 0);
+        compare(StopsTestSupport.loggedEvents.length, events);
     }
 }

@@ -1,14 +1,19 @@
 #include "StopsFixtures.h"
 
+#include "app/backend/ReachabilityService.h"
 #include "app/common/LocalizedString.h"
+#include "app/common/ModalPresenter.h"
 #include "app/common/OrvelAlert.h"
 #include "app/common/UrlOpener.h"
+#include "app/kit/OrvelBannerStore.h"
 #include "app/stops/DepartureTimetableStore.h"
 #include "app/stops/PointOfInterestDetailsStore.h"
 #include "app/stops/ScheduledDepartureListItem.h"
 #include "app/stops/ScheduledDeparturesConfiguration.h"
 #include "app/stops/ScheduledDeparturesListModel.h"
 #include "app/stops/ScheduledDeparturesStore.h"
+#include "platform/net/NetworkPathSource.h"
+#include "platform/net/Reachability.h"
 #include "platform/net/UrlError.h"
 
 #include <QSignalSpy>
@@ -34,6 +39,10 @@ struct DetailsWorld {
     VirtualTime time;
     ManualStopBackend backend;
     FixedDeparturesConfiguration configuration;
+    net::ManualNetworkPathSource* paths = new net::ManualNetworkPathSource();
+    net::Reachability reachability{std::unique_ptr<net::NetworkPathSource>(paths)};
+    ReachabilityService reachabilityService{reachability};
+    OrvelBannerStore banner{reachabilityService, time.scheduler};
     bool favourited = false;
     std::unique_ptr<PointOfInterestDetailsStore> store;
 
@@ -44,7 +53,7 @@ struct DetailsWorld {
                                      &configuration,
                                      time.scheduler,
                                      &time.clock,
-                                     nullptr,
+                                     &banner,
                                      [this](const QString&) { return favourited; },
                                      [] { return true; }};
         store = std::make_unique<PointOfInterestDetailsStore>(QStringLiteral("s1"), services,
@@ -115,6 +124,66 @@ TEST(PointOfInterestDetailsStore, AFailureKeepsTheStopShowsInPlaceAndRetryClears
     EXPECT_TRUE(w.store->errorText().isEmpty());
 }
 
+TEST(PointOfInterestDetailsStore, AFailedLoadRaisesARetryBannerAndTheCardStaysToShowTheRetry) {
+    DetailsWorld w;
+    w.backend.details[0].fail(net::UrlError(net::UrlError::Kind::notConnectedToInternet, "offline"));
+    w.turn();
+    EXPECT_EQ(w.store->errorText(), LocalizedString::Error::poi_api_timeout());
+    ASSERT_TRUE(w.banner.isShowBanner.get());
+    EXPECT_TRUE(w.banner.bannerIsRetry());
+    ASSERT_TRUE(w.banner.retryAction.get());
+
+    // The banner's retry loads the same stop again into the store the card still shows.
+    w.banner.retryAction.get()();
+    ASSERT_EQ(w.backend.details.size(), 2u);
+    EXPECT_EQ(w.backend.details[1].what, QStringLiteral("s1"));
+    EXPECT_TRUE(w.store->errorText().isEmpty());
+    w.backend.details[1].respond(kStop);
+    w.turn();
+    EXPECT_TRUE(w.store->isLoaded());
+}
+
+TEST(PointOfInterestDetailsStore, DeparturesRetryTakesTheBannerDownAndKeepsTheFilter) {
+    DetailsWorld w;
+    w.backend.details[0].respond(kStop);
+    w.turn();
+    w.store->toggleRoute("B");
+    w.turn();
+    w.backend.departures.back().fail(statusError(500));
+    w.turn();
+    ASSERT_TRUE(w.departures().error.get());
+    w.banner.showGenericBanner(
+        statusError(500), [] {}, std::nullopt);
+
+    const auto requests = w.backend.departures.size();
+    w.store->retryDepartures();
+    EXPECT_FALSE(w.banner.isShowBanner.get());
+    EXPECT_FALSE(w.banner.retryAction.get()) << "the banner's contents are cleared";
+    EXPECT_TRUE(w.departures().isLoading.get());
+    EXPECT_FALSE(w.departures().error.get());
+    ASSERT_EQ(w.backend.departures.size(), requests + 1);
+    EXPECT_EQ(w.backend.departures.back().routeIds, QStringList{"B"});
+}
+
+TEST(PointOfInterestDetailsStore, AFailedRunShowsACloseBannerThatDismissesTheSheet) {
+    DetailsWorld w;
+    w.turn();
+    w.backend.departures.back().respond(ScheduledDepartures{{departure("r-1", "A", 300)}, {route("A")}, {}});
+    w.turn();
+    w.departures().focus(w.departures().departuresModel()->get(0));
+    w.backend.timetables[0].fail(statusError(500));
+    w.turn();
+    ASSERT_TRUE(w.banner.isShowBanner.get());
+    EXPECT_FALSE(w.banner.bannerIsRetry());
+    int dismissed = 0;
+    auto watch = ModalPresenter::dismissModalPublisher().sink([&](const Unit&) { ++dismissed; });
+    ASSERT_TRUE(w.banner.retryAction.get());
+    w.banner.retryAction.get()();
+    EXPECT_EQ(dismissed, 1);
+    EXPECT_EQ(w.store->timetableStore.get()->stopsCount(), 0);
+    EXPECT_EQ(w.backend.timetables.size(), 1u) << "a failed run is not fetched again by itself";
+}
+
 TEST(PointOfInterestDetailsStore, ACancelledRequestShowsNothing) {
     DetailsWorld w;
     std::vector<std::optional<AnyError>> sent;
@@ -124,6 +193,7 @@ TEST(PointOfInterestDetailsStore, ACancelledRequestShowsNothing) {
     w.turn();
     EXPECT_EQ(sent, std::vector<std::optional<AnyError>>{std::nullopt});
     EXPECT_TRUE(w.store->errorText().isEmpty());
+    EXPECT_FALSE(w.banner.isShowBanner.get());
     EXPECT_FALSE(w.store->isLoading());
 }
 
@@ -201,6 +271,57 @@ TEST(PointOfInterestDetailsStore, FavouriteMarksOnChips) {
         EXPECT_EQ(chips[1].toMap().value("favourite").toBool(), marks[0]);
         EXPECT_EQ(chips[2].toMap().value("favourite").toBool(), marks[1]);
     }
+}
+
+TEST(PointOfInterestDetailsStore, FollowsTheFavouriteStopsWhileTheCardIsOpen) {
+    DetailsWorld w;
+    rx::Published<std::vector<PointOfInterest>> favourites;
+    w.store->followFavouriteStops(favourites.publisher());
+    QSignalSpy changed(w.store.get(), &PointOfInterestDetailsStore::pointOfInterestChanged);
+    w.backend.details[0].respond(kStop);
+    w.turn();
+    ASSERT_TRUE(w.store->isLoaded());
+    EXPECT_FALSE(w.store->isFavourite());
+
+    // Saved elsewhere with one route: the star and the chips' marks follow on the next turn.
+    PointOfInterest saved = *w.store->pointOfInterest.get();
+    saved.favouritedRoutes = {saved.routes[1]};
+    PointOfInterest other = saved;
+    other.id = QStringLiteral("elsewhere");
+    favourites = std::vector<PointOfInterest>{other, saved};
+    w.turn();
+    EXPECT_TRUE(w.store->isFavourite());
+    QVariantList chips = w.store->routeChips();
+    EXPECT_FALSE(chips[1].toMap().value("favourite").toBool());
+    EXPECT_TRUE(chips[2].toMap().value("favourite").toBool());
+
+    // Another stop's change leaves the card alone.
+    const auto notified = changed.count();
+    favourites = std::vector<PointOfInterest>{saved};
+    w.turn();
+    EXPECT_EQ(changed.count(), notified);
+
+    // Removed: no star, no marks; the stop itself stays as loaded.
+    favourites = std::vector<PointOfInterest>{};
+    w.turn();
+    EXPECT_FALSE(w.store->isFavourite());
+    EXPECT_TRUE(w.store->pointOfInterest.get()->favouritedRoutes.empty());
+    EXPECT_EQ(w.store->name(), QStringLiteral("Central"));
+}
+
+TEST(PointOfInterestDetailsStore, AFavouriteSavedWhileTheStopLoadsShowsOnArrival) {
+    DetailsWorld w;
+    rx::Published<std::vector<PointOfInterest>> favourites;
+    w.store->followFavouriteStops(favourites.publisher());
+    PointOfInterest saved;
+    saved.id = QStringLiteral("s1");
+    saved.favouritedRoutes = {route("A")};
+    favourites = std::vector<PointOfInterest>{saved};
+    w.turn();
+    w.backend.details[0].respond(kStop);
+    w.turn();
+    EXPECT_TRUE(w.store->isFavourite());
+    EXPECT_EQ(w.store->pointOfInterest.get()->favouritedRoutes, std::vector<Route>{route("A")});
 }
 
 TEST(PointOfInterestDetailsStore, OneTimetablePerFocusedDeparture) {

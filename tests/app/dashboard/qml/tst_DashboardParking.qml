@@ -1,0 +1,230 @@
+import QtQuick
+import QtTest
+import Orvel.Kit
+import Orvel.AppMap
+import Orvel.Cards
+import Orvel.Parking
+import Orvel.DashboardTest
+
+// The home card in parking mode, on a real map store: the filter docks the card from any position
+// (the same filter again too), brings the filter button, the car parks in the list's place and
+// the picked place's name in the search bar; Apply closes the side menu and fetches only for a
+// changed filter; the no-parking notice sits among the map controls and fades with them; the
+// zoom hint stands in for the card's body.
+TestCase {
+    id: test
+    name: "DashboardParking"
+    when: windowShown
+    width: 390
+    height: 844
+    visible: true
+
+    readonly property MapStore map: DashboardTestSupport.mapStore
+    readonly property int parkingFilter: FilterPOIType.FilterPOIType.parking
+    readonly property int stopsFilter: FilterPOIType.FilterPOIType.public_transport
+
+    Component {
+        id: card
+        DashboardSlot {
+            width: 390
+            height: 844
+            mapStore: DashboardTestSupport.mapStore
+            viewState: DashboardTestSupport.viewState
+        }
+    }
+
+    // The map's filter, delivered to the card as the app's run loop would.
+    function setFilter(filter) {
+        map.filterActive = filter;
+        DashboardTestSupport.runPending();
+    }
+
+    function init() {
+        map.filterParkingState.heightValue = 0;
+        map.filterActive = stopsFilter;
+        DashboardTestSupport.setZoomedOutForParking(false);
+        DashboardTestSupport.runPending();
+    }
+
+    function make() {
+        const c = createTemporaryObject(card, test);
+        verify(c !== null);
+        waitForRendering(c);
+        // The card slides in from the bottom edge first.
+        const body = findChild(c, "dashboardCard");
+        tryVerify(() => Math.abs(body.mapToItem(c, 0, 0).y - (c.card.y + body.y)) < 0.5, 3000);
+        return c;
+    }
+
+    // Moves the card to a resting padding and lets its move finish.
+    function moveTo(c, padding) {
+        c.refresh(padding);
+        tryCompare(c.card, "y", padding, 2000);
+    }
+
+    function searchBarText(c) {
+        const bar = findChild(c, "searchBar");
+        for (let i = 0; i < bar.children.length; ++i) {
+            const row = bar.children[i];
+            for (let j = 0; j < row.children.length; ++j)
+                if (row.children[j].text !== undefined)
+                    return row.children[j].text;
+        }
+        return undefined;
+    }
+
+    function test_parkingFilterDocksTheCardAndSwapsItsContent() {
+        const c = make();
+        const filterButton = findChild(c, "parkingFilterButton");
+        const list = findChild(c, "dashboardList");
+        const searchBar = findChild(c, "searchBar");
+        verify(!filterButton.visible, "no filter button for stops");
+        compare(list.y, searchBar.y + searchBar.height + 16);
+        verify(!findChild(c, "offStreetParkingList").visible);
+
+        moveTo(c, c.gesture.middlePadding);
+        setFilter(parkingFilter);
+        tryCompare(c.card, "y", c.maximumTopPadding, 2000);
+        compare(c.gesture.topPadding, c.maximumTopPadding);
+        verify(filterButton.visible);
+        const icon = filterButton.children[filterButton.children.length - 1];
+        compare(icon.name, "icnFilter_off");
+        compare(list.y, searchBar.y + searchBar.height, "no gap under the search bar in parking mode");
+        verify(findChild(c, "offStreetParkingList").visible);
+        verify(!findChild(c, "exploreSection").visible);
+
+        // The same filter again docks the card too.
+        moveTo(c, c.gesture.middlePadding);
+        setFilter(parkingFilter);
+        tryCompare(c.card, "y", c.maximumTopPadding, 2000);
+
+        // The search bar shows the picked place in parking mode only.
+        c.selectedResultName = "Pier Street";
+        compare(searchBarText(c), "Pier Street");
+        c.selectedResultName = "";
+        compare(searchBarText(c), MapChrome.text("search_where_to"));
+        c.selectedResultName = "Pier Street";
+        setFilter(stopsFilter);
+        compare(searchBarText(c), MapChrome.text("search_where_to"));
+        verify(!filterButton.visible);
+        verify(!findChild(c, "offStreetParkingList").visible);
+    }
+
+    function test_applyFetchesOnlyForAChangedFilter() {
+        const c = make();
+        setFilter(parkingFilter);
+        DashboardTestSupport.showRegion(15);
+        DashboardTestSupport.searchParkingAgain();
+        verify(DashboardTestSupport.answerParking(2));
+        const sent = DashboardTestSupport.parkingRequests();
+        const filterButton = findChild(c, "parkingFilterButton");
+        const sideMenu = findChild(c, "parkingSideMenu");
+
+        // Open with a click, apply the unchanged copy with the keyboard: closed, nothing fetched.
+        mouseClick(filterButton);
+        tryVerify(() => sideMenu.menu.isOpen);
+        const apply = findChild(c, "parkingFilterApply");
+        apply.forceActiveFocus();
+        keyClick(Qt.Key_Space);
+        tryVerify(() => !sideMenu.menu.isOpen);
+        compare(DashboardTestSupport.parkingRequests(), sent, "an equal filter fetches nothing");
+
+        // A vehicle height of 2 m: closed, one search for the region with that height.
+        mouseClick(filterButton);
+        tryVerify(() => sideMenu.menu.isOpen);
+        sideMenu.menu.workingCopy.heightValue = 2.0;
+        mouseClick(findChild(c, "parkingFilterApply"));
+        tryVerify(() => !sideMenu.menu.isOpen);
+        compare(DashboardTestSupport.parkingRequests(), sent + 1);
+        compare(DashboardTestSupport.lastVehicleHeight(), 2.0);
+        const icon = filterButton.children[filterButton.children.length - 1];
+        compare(icon.name, "icnFilter_on", "the button shows the filter differs from the default");
+    }
+
+    function test_noParkingNoticeSitsAmongTheControlsAndFadesWithThem() {
+        const c = make();
+        setFilter(parkingFilter);
+        DashboardTestSupport.showRegion(15);
+        DashboardTestSupport.searchParkingAgain();
+        verify(DashboardTestSupport.answerParking(0));
+        const notice = findChild(c, "noParkingThisAreaNotice");
+        const filterButton = findChild(c, "parkingFilterButton");
+        const controls = findChild(c, "dashboardControls");
+        tryVerify(() => notice.visible && notice.width > 0);
+        waitForRendering(c);
+
+        // Above the card's body, level with the filter button's bottom, between the button and the
+        // map controls on the right.
+        const body = findChild(c, "dashboardCard");
+        const noticeBox = notice.mapToItem(c, 0, 0, notice.width, notice.height);
+        const buttonBox = filterButton.mapToItem(c, 0, 0, filterButton.width, filterButton.height);
+        const bodyTop = body.mapToItem(c, 0, 0).y;
+        verify(noticeBox.y + noticeBox.height <= bodyTop, "the notice is not under the card");
+        verify(noticeBox.y >= 0 && noticeBox.y + noticeBox.height <= c.height, "the notice is on screen");
+        compare(noticeBox.y + noticeBox.height, buttonBox.y + buttonBox.height);
+        verify(noticeBox.x > buttonBox.x + buttonBox.width);
+        verify(noticeBox.x + noticeBox.width < c.width - 60);
+        compare(notice.height, 40);
+
+        // Full screen: faded with the controls though still presented; back down: shown again.
+        c.gesture.dragChanged(-2000);
+        c.gesture.dragEnded(-2000);
+        tryCompare(notice.parent, "opacity", 0, 2000);
+        tryCompare(controls, "opacity", 0, 2000);
+        verify(notice.visible);
+        c.gesture.dragChanged(2000);
+        c.gesture.dragEnded(2000);
+        tryCompare(notice.parent, "opacity", 1, 2000);
+
+        // The next search that finds something takes it away.
+        DashboardTestSupport.searchParkingAgain();
+        verify(DashboardTestSupport.answerParking(1));
+        tryVerify(() => !notice.visible);
+
+        // So does leaving parking, at once.
+        DashboardTestSupport.searchParkingAgain();
+        verify(DashboardTestSupport.answerParking(0));
+        tryVerify(() => notice.visible);
+        setFilter(stopsFilter);
+        verify(!notice.visible);
+    }
+
+    // Full screen, the body stops below the map's filter bar (which stays over the map); in the
+    // other positions it sits right under the controls row.
+    function test_fullScreenBodyStaysBelowTheFilterBar() {
+        const c = make();
+        const body = findChild(c, "dashboardCard");
+        const top = () => body.mapToItem(c, 0, 0).y;
+        moveTo(c, c.gesture.middlePadding);
+        compare(top(), c.gesture.middlePadding + 120);
+        c.gesture.dragChanged(-2000);
+        c.gesture.dragEnded(-2000);
+        tryCompare(c.card, "y", c.gesture.fullscreenTopPosition, 2000);
+        compare(top(), c.bodyTopLimit);
+        compare(body.height, c.height - c.bodyTopLimit, "it still reaches the bottom of the screen");
+        moveTo(c, c.maximumTopPadding);
+        compare(top(), c.maximumTopPadding + 120);
+    }
+
+    function test_zoomHintStandsInForTheBody() {
+        const c = make();
+        setFilter(parkingFilter);
+        DashboardTestSupport.setZoomedOutForParking(true);
+        const hint = findChild(c, "zoomInForParkingPanel");
+        tryVerify(() => hint.visible);
+        const searchBar = findChild(c, "searchBar");
+        // The hint covers the search bar: a click there opens no search.
+        const requests = DashboardTestSupport.searchRequests;
+        mouseClick(searchBar);
+        compare(DashboardTestSupport.searchRequests, requests);
+        verify(findChild(c, "dashboardControls").visible, "the controls row stays");
+
+        DashboardTestSupport.setZoomedOutForParking(false);
+        tryVerify(() => !hint.visible);
+        mouseClick(searchBar);
+        compare(DashboardTestSupport.searchRequests, requests + 1, "the search bar is back");
+        setFilter(stopsFilter);
+        DashboardTestSupport.setZoomedOutForParking(true);
+        verify(!hint.visible, "no hint outside parking");
+    }
+}

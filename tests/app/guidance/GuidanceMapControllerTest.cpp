@@ -1,0 +1,210 @@
+// The guidance map's own set-up around the engine: its style per appearance, its own location
+// feed for when the app is not active, the return to the foreground, and the location permission.
+#include "GuidanceFixtures.h"
+
+#include "app/common/LocalizedString.h"
+#include "app/common/OrvelAlert.h"
+#include "app/map/store/MapStoreFixtures.h"
+#include "platform/location/LocationAuthorization.h"
+#include "platform/location/LocationManager.h"
+#include "platform/location/NmeaReplaySource.h"
+
+#include <gtest/gtest.h>
+
+using namespace orvel;
+using namespace orvel::testing;
+using Controller = OrvelTbTNavigationController;
+
+namespace {
+
+const Coordinate kStart{-37.8, 144.96, 10, 5};
+
+// A map store of the cycling kind, as the card coordinator makes for a guided trip.
+std::shared_ptr<MapStore> cyclingMapStore(test::MapStoreWorld& maps) {
+    return std::make_shared<MapStore>(maps.data, maps.location, *maps.configuration, MapStoreType::cycling,
+                                      maps.parkingTime, maps.favourites, maps.defaults, maps.scheduler,
+                                      maps.clock, QStringLiteral("orvel"));
+}
+
+// Fixes `northMetres` north of kStart, at the given seconds of the replay.
+NmeaLog trackNorth(const std::vector<std::pair<int, double>>& secondsAndMetres) {
+    NmeaLog log;
+    for (const auto& [second, north] : secondsAndMetres) {
+        const Coordinate at = offset(kStart, north, 0);
+        Location location;
+        location.latitude = at.latitude;
+        location.longitude = at.longitude;
+        location.horizontalAccuracy = 5;
+        log.epochs.push_back({std::chrono::seconds(second), location, std::nullopt});
+    }
+    return log;
+}
+
+struct AlertRecorder {
+    AlertRecorder() {
+        token = OrvelAlert::presentAlertPublisher().sink(
+            [this](const OrvelAlert::Alert& alert) { alerts.push_back(alert); });
+    }
+    std::vector<OrvelAlert::Alert> alerts;
+    rx::AnyCancellable token;
+};
+
+} // namespace
+
+TEST(GuidanceMap, AStyleSwitchMidTripDrawsTheTripAgainOnTheNewStyle) {
+    test::MapStoreWorld maps;
+    GuidanceWorld w;
+    w.location.location.send(kStart);
+    const auto mapStore = cyclingMapStore(maps);
+    w.start(straightTrip(kStart, 4, 100), mapStore);
+    const QUrl light = mapStore->styleURLFor(InterfaceStyle::light);
+    const QUrl dark = mapStore->styleURLFor(InterfaceStyle::dark);
+    ASSERT_NE(light, dark);
+
+    w.controller->loadInitialStyle(false);
+    ASSERT_EQ(w.map.loadedStyles, std::vector<QUrl>{light});
+    w.controller->mapLoaded();
+    const QString line = (*w.store->poylineRoutes.get())[0].reuseIdentifier();
+    ASSERT_TRUE(w.map.style().layerExists(line));
+    ASSERT_EQ(w.map.destinationMarkers.size(), 1u);
+    w.move(kStart);
+    w.move(offset(kStart, 20, 0));
+    ASSERT_TRUE(w.map.style().layerExists(Controller::kTraceId));
+
+    // The same appearance again loads nothing.
+    w.controller->traitCollectionDidChange(false);
+    EXPECT_EQ(w.map.loadedStyles.size(), 1u);
+
+    // Dark: the dark style replaces everything drawn; its map load draws the trip again.
+    w.controller->traitCollectionDidChange(true);
+    ASSERT_EQ(w.map.loadedStyles, (std::vector<QUrl>{light, dark}));
+    EXPECT_FALSE(w.map.style().layerExists(line));
+    w.controller->mapLoaded();
+    EXPECT_TRUE(w.map.style().layerExists(line));
+    EXPECT_TRUE(w.map.style().imageExists(Controller::kMarkerImage));
+    EXPECT_TRUE(w.map.style().layerExists(Controller::kMarkerId));
+    ASSERT_EQ(w.map.destinationMarkers.size(), 2u);
+    const Coordinate destination = offset(kStart, 300, 0);
+    EXPECT_NEAR(metres(w.map.destinationMarkers.back().point, destination), 0, 0.5);
+    // The trace comes back with the next accepted position, not before.
+    EXPECT_FALSE(w.map.style().layerExists(Controller::kTraceId));
+    w.move(offset(kStart, 30, 0));
+    EXPECT_TRUE(w.map.style().layerExists(Controller::kTraceId));
+
+    // An appearance change whose style is the one loaded already loads nothing.
+    w.map.uri = light;
+    w.controller->traitCollectionDidChange(false);
+    EXPECT_EQ(w.map.loadedStyles.size(), 2u);
+}
+
+TEST(GuidanceMap, TheOwnFeedCountsWhileTheAppIsAwayAndTheReturnCatchesUpTwoSecondsLater) {
+    GuidanceWorld w;
+    w.start(straightTrip(kStart, 4, 100));
+    LocationAuthorization authorization{AuthorizationStatus::AuthorizedAlways};
+    std::vector<std::pair<int, double>> fixes{{0, 0}};
+    for (int s = 1; s <= 17; ++s)
+        fixes.emplace_back(s, 10.0 * (s - 1)); // from the start up to 160 m
+    for (int s = 30; s <= 44; ++s)
+        fixes.emplace_back(s, 160.0 + 10.0 * (s - 29)); // on to 310 m, past the destination
+    w.controller->startLocationUpdates(std::make_unique<LocationManager>(
+        std::make_shared<NmeaReplaySource>(w.scheduler, trackNorth(fixes)), authorization));
+    ASSERT_TRUE(w.controller->locationManager()->allowsBackgroundLocationUpdates());
+
+    // Active: the map's feed counts, the own one is not used.
+    w.scheduler.advanceBy(std::chrono::milliseconds(500));
+    EXPECT_FALSE(w.controller->lastLocation);
+
+    w.controller->setAppState(GuidanceAppState::background);
+    w.scheduler.advanceBy(std::chrono::seconds(17)); // to 17.5 s
+    EXPECT_EQ(w.store->passedPoint.get(), 2);
+    EXPECT_FALSE(w.store->passedLocation.get().empty());
+    EXPECT_TRUE(w.map.eases.empty());
+    EXPECT_FALSE(w.map.style().layerExists(Controller::kTraceId));
+
+    // Back in front: nothing at once; two seconds later one heading update (the follow move) and
+    // one trace drawn from the feed's newest position.
+    w.controller->setAppState(GuidanceAppState::active);
+    w.controller->applicationWillEnterForeground();
+    w.scheduler.advanceBy(std::chrono::milliseconds(1900));
+    EXPECT_TRUE(w.map.eases.empty());
+    w.scheduler.advanceBy(std::chrono::milliseconds(100));
+    w.scheduler.runPending();
+    EXPECT_EQ(w.map.eases.size(), 1u);
+    EXPECT_TRUE(w.map.style().layerExists(Controller::kTraceId));
+    EXPECT_NEAR(metres(*w.controller->lastLocation, offset(kStart, 160, 0)), 0, 0.5);
+
+    // Away again until the trip arrives; each return afterwards tells of the arrival again.
+    w.controller->setAppState(GuidanceAppState::background);
+    w.scheduler.advanceBy(std::chrono::seconds(30));
+    EXPECT_TRUE(w.store->isFinished.get());
+    EXPECT_EQ(w.arrivals, std::vector<bool>{true});
+    w.controller->setAppState(GuidanceAppState::active);
+    w.controller->applicationWillEnterForeground();
+    w.scheduler.advanceBy(std::chrono::seconds(2));
+    EXPECT_EQ(w.arrivals, (std::vector<bool>{true, true}));
+}
+
+TEST(GuidanceMap, LocationPermissionAsksForAlwaysAndLeadsToTheSettingsWhenOnlyWhileInUse) {
+    struct Case {
+        AuthorizationStatus status;
+        bool asksForAlways;
+        bool alert;
+    };
+    const std::vector<Case> cases{
+        {AuthorizationStatus::NotDetermined, true, false},
+        {AuthorizationStatus::AuthorizedWhenInUse, false, true},
+        {AuthorizationStatus::AuthorizedAlways, false, false},
+        {AuthorizationStatus::Denied, false, false},
+        {AuthorizationStatus::Restricted, false, false},
+    };
+    for (const Case& c : cases) {
+        const int row = static_cast<int>(&c - cases.data());
+        GuidanceWorld w;
+        w.start(straightTrip(kStart, 3, 100));
+        LocationAuthorization authorization{c.status};
+        std::vector<LocationAuthorization::Request> requests;
+        authorization.setPolicy([&requests](LocationAuthorization::Request request) {
+            requests.push_back(request);
+            return AuthorizationStatus::AuthorizedAlways;
+        });
+        LocationManager manager(std::make_shared<NmeaReplaySource>(w.scheduler, NmeaLog{}), authorization);
+        int settingsOpened = 0;
+        w.controller->openSettingsHandler = [&settingsOpened] { ++settingsOpened; };
+        AlertRecorder recorder;
+
+        w.controller->locationManagerDidChangeAuthorization(manager, c.status);
+        EXPECT_EQ(requests.size(), c.asksForAlways ? 1u : 0u) << row;
+        if (c.asksForAlways) {
+            EXPECT_EQ(requests[0], LocationAuthorization::Request::Always) << row;
+        }
+        ASSERT_EQ(recorder.alerts.size(), c.alert ? 1u : 0u) << row;
+        if (!c.alert)
+            continue;
+        const OrvelAlert::Alert& alert = recorder.alerts[0];
+        EXPECT_EQ(alert.id, OrvelAlert::OrvelAlertId::mapView);
+        EXPECT_EQ(alert.title, LocalizedString::lookup(QStringLiteral("error_location_permission")));
+        EXPECT_EQ(alert.message.value_or(QStringLiteral("<none>")), QString());
+        ASSERT_TRUE(alert.primaryAction && alert.cancelAction);
+        EXPECT_EQ(alert.primaryAction->title, LocalizedString::lookup(QStringLiteral("btn_cancel")));
+        EXPECT_EQ(alert.cancelAction->title, LocalizedString::lookup(QStringLiteral("tabbar_settings")));
+        alert.primaryAction->handler();
+        EXPECT_EQ(settingsOpened, 0);
+        alert.cancelAction->handler();
+        EXPECT_EQ(settingsOpened, 1);
+    }
+}
+
+TEST(GuidanceMap, StartingTheOwnFeedWithOnlyWhileInUseGrantedShowsTheAlertOnce) {
+    GuidanceWorld w;
+    w.start(straightTrip(kStart, 3, 100));
+    LocationAuthorization authorization{AuthorizationStatus::AuthorizedWhenInUse};
+    // The traveller keeps "while in use" when asked for "always".
+    authorization.setPolicy(
+        [](LocationAuthorization::Request) { return AuthorizationStatus::AuthorizedWhenInUse; });
+    AlertRecorder recorder;
+    w.controller->startLocationUpdates(std::make_unique<LocationManager>(
+        std::make_shared<NmeaReplaySource>(w.scheduler, NmeaLog{}), authorization));
+    w.scheduler.runPending();
+    EXPECT_EQ(recorder.alerts.size(), 1u);
+    EXPECT_TRUE(w.controller->locationManager()->isUpdatingLocation());
+}
