@@ -2,6 +2,7 @@
 // heading and its camera move, the current step and its distance, the time and distance texts and
 // the travelled trace. The peer finds the current step by measuring every step point for each
 // position, the obvious way that does not keep the traveller's place.
+#include "AcceptingIdentity.h"
 #include "app/backend/IdentityProviding.h"
 #include "app/backend/JourneySearchDataSource.h"
 #include "app/backend/UserStore.h"
@@ -59,26 +60,6 @@ public:
     }
 };
 
-class NoIdentity final : public IdentityProviding {
-public:
-    rx::AnyPublisher<std::optional<CurrentUserState>> currentUserStatePublisher() const override {
-        return states;
-    }
-    rx::AnyPublisher<bool, AnyError> verifyPhoneNumber(const QString&) override {
-        return rx::Just<AnyError>(true);
-    }
-    rx::AnyPublisher<bool, AnyError> signInWithCredentials(const QString&) override {
-        return rx::Just<AnyError>(true);
-    }
-    rx::AnyPublisher<QString, AnyError> getToken(bool) override { return rx::Just<AnyError>(QString()); }
-    rx::AnyPublisher<bool, AnyError> updateUserProfile(const QString&, const QString&) override {
-        return rx::Just<AnyError>(true);
-    }
-    void logout() override {}
-    rx::AnyPublisher<bool, AnyError> deleteAccount() override { return rx::Just<AnyError>(true); }
-    rx::CurrentValueSubject<std::optional<CurrentUserState>> states{std::nullopt};
-};
-
 class Surface final : public GuidanceMapSurface {
 public:
     map::Style& style() override { return m_style; }
@@ -128,7 +109,7 @@ struct World {
     FakeClock clock{QDateTime(QDate(2026, 3, 5), QTime(9, 0), QTimeZone::utc()), &scheduler};
     Location location;
     NoJourneys journeys;
-    NoIdentity identity;
+    orvel::test::AcceptingIdentity identity;
     QTemporaryDir dir;
     UserDefaults defaults{dir.path() + QStringLiteral("/d.json")};
     NotificationCenter notifications;

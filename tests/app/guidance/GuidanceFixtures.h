@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AcceptingIdentity.h"
 #include "app/backend/IdentityProviding.h"
 #include "app/backend/JourneySearchDataSource.h"
 #include "app/backend/TBTFeedbackDataSource.h"
@@ -76,27 +77,7 @@ public:
     std::deque<JourneyRequest> requests;
 };
 
-class FakeIdentity final : public IdentityProviding {
-public:
-    rx::AnyPublisher<std::optional<CurrentUserState>> currentUserStatePublisher() const override {
-        return states;
-    }
-    rx::AnyPublisher<bool, AnyError> verifyPhoneNumber(const QString&) override {
-        return rx::Just<AnyError>(true);
-    }
-    rx::AnyPublisher<bool, AnyError> signInWithCredentials(const QString&) override {
-        return rx::Just<AnyError>(true);
-    }
-    rx::AnyPublisher<QString, AnyError> getToken(bool) override {
-        return rx::Just<AnyError>(QStringLiteral("t"));
-    }
-    rx::AnyPublisher<bool, AnyError> updateUserProfile(const QString&, const QString&) override {
-        return rx::Just<AnyError>(true);
-    }
-    void logout() override {}
-    rx::AnyPublisher<bool, AnyError> deleteAccount() override { return rx::Just<AnyError>(true); }
-    rx::CurrentValueSubject<std::optional<CurrentUserState>> states{std::nullopt};
-};
+using FakeIdentity = orvel::test::AcceptingIdentity;
 
 struct FeedbackCall {
     int score;

@@ -9,55 +9,23 @@
 #include "app/model/POIParkingAnnotation.h"
 #include "platform/json/Document.h"
 
-#include <QEventLoop>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QProcess>
-#include <QRegularExpression>
+#include "SampleBackendProcess.h"
 
 using namespace orvel;
 
 namespace {
 
-class Backend {
+// The sample backend of one flavour, read with plain GET requests.
+class Backend : public orvel::test::SampleBackendProcess {
 public:
-    explicit Backend(const QString& flavour) {
-        m_process.setProgram(QStringLiteral(ORVEL_SAMPLE_BACKEND));
-        m_process.setArguments({"--flavour", flavour, "--port", "0", "--http-port", "0", "--quiet"});
-        m_process.setProcessChannelMode(QProcess::MergedChannels);
-        m_process.start();
-        QByteArray output;
-        const QRegularExpression line(
-            QStringLiteral("plain HTTP for tools on (http://127\\.0\\.0\\.1:\\d+)"));
-        while (m_base.isEmpty() && m_process.waitForReadyRead(30000)) {
-            output += m_process.readAll();
-            if (auto match = line.match(QString::fromUtf8(output)); match.hasMatch())
-                m_base = match.captured(1);
-        }
-    }
-    ~Backend() {
-        m_process.terminate();
-        if (!m_process.waitForFinished(5000))
-            m_process.kill();
-        m_process.waitForFinished();
-    }
-    bool started() const { return !m_base.isEmpty(); }
+    explicit Backend(const QString& flavour)
+        : SampleBackendProcess(flavour) {}
 
     QByteArray get(const QString& pathAndQuery) {
-        QNetworkReply* reply = m_network.get(QNetworkRequest(QUrl(m_base + pathAndQuery)));
-        QEventLoop loop;
-        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        loop.exec();
-        const QByteArray body = reply->readAll();
-        EXPECT_EQ(reply->error(), QNetworkReply::NoError) << pathAndQuery.toStdString();
-        reply->deleteLater();
+        const auto [status, body] = send("GET", pathAndQuery);
+        EXPECT_EQ(status, 200) << pathAndQuery.toStdString();
         return body;
     }
-
-private:
-    QProcess m_process;
-    QNetworkAccessManager m_network;
-    QString m_base;
 };
 
 std::size_t featureCount(const QByteArray& body) {

@@ -1,6 +1,7 @@
 #pragma once
 // The card layer over a real map store on virtual time. Every backend request of the cards waits
 // until the test answers or fails it, and records whether it was cancelled before that.
+#include "AcceptingIdentity.h"
 #include "app/map/store/MapStoreFixtures.h"
 
 #include "app/backend/IdentityProviding.h"
@@ -106,29 +107,7 @@ private:
     }
 };
 
-class FakeIdentity final : public IdentityProviding {
-public:
-    rx::AnyPublisher<std::optional<CurrentUserState>> currentUserStatePublisher() const override {
-        return states;
-    }
-    rx::AnyPublisher<bool, AnyError> verifyPhoneNumber(const QString&) override {
-        return rx::Just<AnyError>(true);
-    }
-    rx::AnyPublisher<bool, AnyError> signInWithCredentials(const QString&) override {
-        return rx::Just<AnyError>(true);
-    }
-    rx::AnyPublisher<QString, AnyError> getToken(bool) override {
-        return rx::Just<AnyError>(QStringLiteral("token"));
-    }
-    rx::AnyPublisher<bool, AnyError> updateUserProfile(const QString&, const QString&) override {
-        return rx::Just<AnyError>(true);
-    }
-    void logout() override { ++logouts; }
-    rx::AnyPublisher<bool, AnyError> deleteAccount() override { return rx::Just<AnyError>(true); }
-
-    rx::CurrentValueSubject<std::optional<CurrentUserState>> states{std::nullopt};
-    int logouts = 0;
-};
+using FakeIdentity = AcceptingIdentity;
 
 inline User signedInUser() {
     return User{QStringLiteral("u1"), QStringLiteral("+15550142"), QStringLiteral("ada@example.org"),

@@ -8,13 +8,10 @@
 #include "guidance/LocationBatchRecording.h"
 #include "guidance/OrvelSpeech.h"
 
-#include <QEventLoop>
+#include "SampleBackendProcess.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QProcess>
-#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -23,45 +20,11 @@ using namespace orvel::testing;
 
 namespace {
 
-class Backend {
+// The sample backend in test mode, with the requests the trip needs.
+class Backend : public orvel::test::SampleBackendProcess {
 public:
-    Backend() {
-        m_process.setProgram(QStringLiteral(ORVEL_SAMPLE_BACKEND));
-        m_process.setArguments(
-            {"--flavour", "orvel", "--port", "0", "--http-port", "0", "--quiet", "--test-mode"});
-        m_process.setProcessChannelMode(QProcess::MergedChannels);
-        m_process.start();
-        QByteArray output;
-        const QRegularExpression line(
-            QStringLiteral("plain HTTP for tools on (http://127\\.0\\.0\\.1:\\d+)"));
-        while (m_base.isEmpty() && m_process.waitForReadyRead(30000)) {
-            output += m_process.readAll();
-            if (auto match = line.match(QString::fromUtf8(output)); match.hasMatch())
-                m_base = match.captured(1);
-        }
-    }
-    ~Backend() {
-        m_process.terminate();
-        if (!m_process.waitForFinished(5000))
-            m_process.kill();
-        m_process.waitForFinished();
-    }
-    bool started() const { return !m_base.isEmpty(); }
-
-    // The status and body of one request, waited for.
-    std::pair<int, QByteArray> send(const QByteArray& verb, const QString& pathAndQuery,
-                                    const QByteArray& body = {}) {
-        QNetworkRequest request(QUrl(m_base + pathAndQuery));
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-        QNetworkReply* reply = m_network.sendCustomRequest(request, verb, body);
-        QEventLoop loop;
-        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        loop.exec();
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        const QByteArray answer = reply->readAll();
-        reply->deleteLater();
-        return {status, answer};
-    }
+    Backend()
+        : SampleBackendProcess(QStringLiteral("orvel"), {QStringLiteral("--test-mode")}) {}
 
     JourneyRoutes journeys(const Coordinate& from, const Coordinate& to) {
         const QString query =
@@ -104,11 +67,6 @@ public:
         return rx::Fail<QByteArray, AnyError>(
             AnyError(APIError::statusCodeError(StatusCodeError{status, answer})));
     }
-
-private:
-    QProcess m_process;
-    QNetworkAccessManager m_network;
-    QString m_base;
 };
 
 // Journeys answered by the backend, at once.
