@@ -1,6 +1,7 @@
 #include "Backend.h"
 
 #include "ExtraStops.h"
+#include "GuardedServer.h"
 #include "MapStyles.h"
 #include "Planner.h"
 #include "Region.h"
@@ -19,11 +20,13 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <regex>
@@ -343,7 +346,6 @@ void dropConnection(const Request& req) {
 }
 
 constexpr size_t kMaxPayloadBytes = 1024 * 1024;
-constexpr time_t kReadTimeoutSeconds = 5;
 constexpr int kDefaultWorkers = 64;
 
 const char* const kReasonCodes[][2] = {
@@ -361,8 +363,8 @@ struct Backend::Impl {
     Region region;
     std::unique_ptr<Storage> storage;
     std::unique_ptr<TokenSigner> idTokens, bearerTokens;
-    std::unique_ptr<httplib::SSLServer> https;
-    std::unique_ptr<httplib::Server> http;
+    std::unique_ptr<GuardedSslServer> https;
+    std::unique_ptr<GuardedServer> http;
     std::thread httpsThread, httpThread;
     int httpsPort = -1, httpPort = -1;
     std::string tempDir;
@@ -584,16 +586,8 @@ struct Backend::Impl {
             sendJson(res, errorBody("Server error", "The request could not be completed."), 500);
         });
         s.set_tcp_nodelay(true); // small JSON answers must not wait for delayed acknowledgements
-        // A client that stops sending mid-request (or announces a body it never sends) holds a
-        // worker only until the read timeout; the pool is large enough that a handful of such
-        // clients cannot occupy every worker meanwhile. Headers are capped by the library (8 KiB).
+        // Slow and stalled clients, header and connection caps: the guarded server's limits.
         s.set_payload_max_length(kMaxPayloadBytes);
-        s.set_read_timeout(kReadTimeoutSeconds, 0);
-        s.set_write_timeout(10, 0);
-        s.set_keep_alive_timeout(kReadTimeoutSeconds);
-        s.set_keep_alive_max_count(1000);
-        const size_t n = static_cast<size_t>(options.threads > 0 ? options.threads : kDefaultWorkers);
-        s.new_task_queue = [n] { return new httplib::ThreadPool(n); };
     }
 
     // ---- launch configuration --------------------------------------------------------------------
@@ -1529,27 +1523,37 @@ bool Backend::start(std::string& error) {
         d.options.certFile.empty() ? std::string(ORVEL_BACKEND_TLS_DIR) + "/cert.pem" : d.options.certFile;
     const std::string key =
         d.options.keyFile.empty() ? std::string(ORVEL_BACKEND_TLS_DIR) + "/key.pem" : d.options.keyFile;
-    d.https = std::make_unique<httplib::SSLServer>(cert.c_str(), key.c_str());
+    ConnectionLimits limits;
+    limits.maxBodyBytes = kMaxPayloadBytes;
+    limits.workers = static_cast<size_t>(d.options.threads > 0 ? d.options.threads : kDefaultWorkers);
+    d.https = std::make_unique<GuardedSslServer>(cert.c_str(), key.c_str(), limits);
     if (!d.https->is_valid()) {
         error = "cannot load the TLS certificate " + cert + " and key " + key;
         return false;
     }
+    // A port in use is refused, never shared: two backends would split the requests between them.
+    const auto bindError = [](int port) {
+        const bool inUse = errno == EADDRINUSE;
+        return "cannot listen on 127.0.0.1:" + std::to_string(port) +
+               (inUse ? ": the port is in use (is another backend running on it?)"
+                      : ": " + std::string(std::strerror(errno)));
+    };
     d.route(*d.https);
     d.httpsPort = d.options.port == 0
                       ? d.https->bind_to_any_port("127.0.0.1")
                       : (d.https->bind_to_port("127.0.0.1", d.options.port) ? d.options.port : -1);
     if (d.httpsPort <= 0) {
-        error = "cannot listen on 127.0.0.1:" + std::to_string(d.options.port);
+        error = bindError(d.options.port);
         return false;
     }
     if (d.options.httpPort >= 0) {
-        d.http = std::make_unique<httplib::Server>();
+        d.http = std::make_unique<GuardedServer>(limits);
         d.route(*d.http);
         d.httpPort = d.options.httpPort == 0
                          ? d.http->bind_to_any_port("127.0.0.1")
                          : (d.http->bind_to_port("127.0.0.1", d.options.httpPort) ? d.options.httpPort : -1);
         if (d.httpPort <= 0) {
-            error = "cannot listen on 127.0.0.1:" + std::to_string(d.options.httpPort);
+            error = bindError(d.options.httpPort);
             return false;
         }
         d.httpThread = std::thread([&d] { d.http->listen_after_bind(); });

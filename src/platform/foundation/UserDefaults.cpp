@@ -3,6 +3,7 @@
 
 #include "platform/foundation/UserDefaults.h"
 
+#include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/NumberText.h"
 
@@ -11,7 +12,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
-#include <QSaveFile>
 #include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -425,16 +425,18 @@ void UserDefaults::save() {
     out += '\n';
 
     prepareFolder(m_path);
-    QSaveFile file(m_path);
-    // The temporary file is narrowed before anything is written to it, and the rename keeps that.
-    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(ownerOnlyFile) ||
-        file.write(out) != out.size() || !file.commit()) {
-        m_writeError = QStringLiteral("cannot write %1: %2").arg(m_path, file.errorString());
+    // On any failure the previous file stays as it was, and the value stays in memory.
+    const QString error = replaceFileAtomically(m_path, out, ownerOnlyFile);
+    if (!error.isEmpty()) {
+        const bool wasWritable = m_writeError.isEmpty();
+        m_writeError = error;
         // Every write would fail the same way; once is enough for the log.
         if (!filesWarnedUnwritable().contains(m_path)) {
             filesWarnedUnwritable().insert(m_path);
             qWarning().noquote() << "UserDefaults:" << m_writeError;
         }
+        if (wasWritable)
+            Q_EMIT writeFailed(m_writeError);
         return;
     }
     m_writeError.clear();

@@ -33,7 +33,9 @@ struct Never;
 // - A corrupt file is reported (loadError()), copied aside to "<file>.corrupt-<UTC time>" (e.g.
 //   "<file>.corrupt-20261212T153000Z", owner-only) and treated as empty; the three newest copies
 //   are kept. The process never crashes on it.
-// - A file that cannot be written is warned about once per run, however often it is written.
+// - A write checks every step (write, flush, sync, rename); on any failure (a full disk, a
+//   read-only folder) the previous file stays byte for byte and writeFailed() is emitted. A file
+//   that cannot be written is warned about in the log once per run, however often it is written.
 // - Integers and doubles stay apart across a restart (3 and 3.0 read back as written).
 //
 // The file is JSON: integers without a fraction, doubles always with "." or an exponent, data as
@@ -97,6 +99,10 @@ public:
     // The key's value at subscription, then every new value, as key-value observation with the
     // initial and new options. Include "platform/reactive/AnyPublisher.h" to use it.
     rx::AnyPublisher<QVariant, rx::Never> publisher(const QString& key);
+
+Q_SIGNALS:
+    // A write failed after the previous one had succeeded (or was the first); `reason` is writeError().
+    void writeFailed(const QString& reason);
 
 private:
     struct Observer {

@@ -1,12 +1,13 @@
 #include "platform/identity/SecretStore.h"
 
+#include "platform/foundation/AtomicFile.h"
+
 #include <QCryptographicHash>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDir>
 #include <QFile>
 #include <QFileDevice>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -88,11 +89,11 @@ bool FileSecretStore::write(const QString& key, const QByteArray& value) {
         std::fprintf(stderr, "orvel: cannot make the owner-only folder for secrets\n");
         return false;
     }
-    // The temporary file is made owner-only before anything is written into it, then renamed.
-    QSaveFile file(pathOf(key));
-    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(kOwnerOnlyFile) ||
-        file.write(value) != value.size() || !file.commit()) {
-        std::fprintf(stderr, "orvel: cannot write a secret file: %s\n", qPrintable(file.errorString()));
+    // Owner-only from its first byte; on any failure the previous value stays as it was.
+    const QString error = replaceFileAtomically(pathOf(key), value, kOwnerOnlyFile);
+    if (!error.isEmpty()) {
+        // The reason names the file (a hash of the key), never the value.
+        std::fprintf(stderr, "orvel: cannot write a secret file: %s\n", qPrintable(error));
         return false;
     }
     return true;

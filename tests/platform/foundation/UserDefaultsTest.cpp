@@ -1,5 +1,6 @@
 #include "platform/reactive/AnyPublisher.h" // before Qt headers (it names a local "emit")
 
+#include "FullDisk.h"
 #include "QtPrinters.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/UserDefaults.h"
@@ -7,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -339,6 +341,61 @@ TEST_F(UserDefaultsTest, SharedInstanceCanBeReplaced) {
         EXPECT_FALSE(UserDefaults::sharedInstance().filePath().startsWith(QDir::homePath() + QStringLiteral("/.config")));
     }
 }
+
+// A full disk at launch (which saves) or later: the settings file keeps its old bytes, no
+// temporary file is left, the new values stay in memory, the caller hears of it once, and the
+// next write after space came back stores everything.
+class UserDefaultsOnAFullDisk : public ::testing::TestWithParam<testing::FullDiskKind> {
+protected:
+    static QByteArray readFile(const QString& p) {
+        QFile file(p);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+};
+
+TEST_P(UserDefaultsOnAFullDisk, KeepsTheOldFileByteForByteAndReportsOnce) {
+    testing::FullDisk disk(GetParam());
+    if (!disk.usable())
+        GTEST_SKIP() << "no right to mount a small tmpfs here";
+    const QString file = disk.path(QStringLiteral("orvel/orvel.defaults.json"));
+    {
+        UserDefaults before(file);
+        ASSERT_TRUE(before.setValue(QStringLiteral("session"), QStringLiteral("signed-in")));
+        ASSERT_TRUE(before.setValue(QStringLiteral("walkthroughShown"), true));
+    }
+    const QByteArray old = readFile(file);
+    ASSERT_FALSE(old.isEmpty());
+
+    disk.fill();
+    UserDefaults defaults(file);
+    QSignalSpy failures(&defaults, &UserDefaults::writeFailed);
+    QVariantList recents;
+    for (int i = 0; i < 200; ++i)
+        recents.append(QStringLiteral("a recent place with a long enough name %1").arg(i));
+    defaults.setValue(QStringLiteral("recents"), recents);
+    defaults.setValue(QStringLiteral("launches"), 2);
+    disk.release();
+
+    EXPECT_EQ(readFile(file), old);
+    EXPECT_EQ(QDir(QFileInfo(file).absolutePath()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QFileInfo(file).fileName()})
+        << "no temporary file is left behind";
+    EXPECT_FALSE(defaults.writeError().isEmpty());
+    EXPECT_EQ(failures.size(), 1) << "two failed writes in a row are one failure to tell about";
+    EXPECT_EQ(defaults.integer(QStringLiteral("launches")), 2) << "the value stays in memory";
+
+    defaults.setValue(QStringLiteral("launches"), 3);
+    EXPECT_TRUE(defaults.writeError().isEmpty());
+    UserDefaults after(file);
+    EXPECT_EQ(after.string(QStringLiteral("session")), QStringLiteral("signed-in"));
+    EXPECT_EQ(after.array(QStringLiteral("recents")), recents);
+    EXPECT_EQ(after.integer(QStringLiteral("launches")), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, UserDefaultsOnAFullDisk,
+                         ::testing::Values(testing::FullDiskKind::smallTmpfs,
+                                           testing::FullDiskKind::fileSizeLimit),
+                         [](const auto& info) { return testing::fullDiskKindName(info.param); });
 
 } // namespace
 } // namespace orvel

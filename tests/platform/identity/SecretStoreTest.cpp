@@ -1,6 +1,7 @@
 // Secrets at rest: owner-only files where no secret service runs, the desktop's secret service
 // where one does, and the identity client's session tokens kept there instead of the settings.
 #include "FakeSecretStore.h"
+#include "FullDisk.h"
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/UserDefaults.h"
@@ -88,6 +89,35 @@ TEST(FileSecretStore, AWriteThatFailsKeepsThePreviousValue) {
     ::chmod(QFile::encodeName(folder).constData(), 0700);
     EXPECT_EQ(store.read(QStringLiteral("k")), QByteArray("kept"));
 }
+
+// A full disk never takes the session's tokens with it: the old value stays byte for byte and no
+// temporary file is left beside it.
+class FileSecretStoreOnAFullDisk : public ::testing::TestWithParam<orvel::testing::FullDiskKind> {};
+
+TEST_P(FileSecretStoreOnAFullDisk, AFailedWriteKeepsTheOldToken) {
+    orvel::testing::FullDisk disk(GetParam());
+    if (!disk.usable())
+        GTEST_SKIP() << "no right to mount a small tmpfs here";
+    FileSecretStore store(disk.path(QStringLiteral("secrets")));
+    const QString key = QStringLiteral("session");
+    const QByteArray old = "eyJhbGciOiJSUzI1NiJ9.old-token.signature";
+    ASSERT_TRUE(store.write(key, old));
+
+    disk.fill();
+    EXPECT_FALSE(store.write(key, QByteArray(8192, 'n')));
+    disk.release();
+
+    EXPECT_EQ(fileBytes(store.pathOf(key)), old);
+    EXPECT_EQ(QDir(store.folder()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QFileInfo(store.pathOf(key)).fileName()});
+    EXPECT_TRUE(store.write(key, "new")) << "writes work again once there is space";
+    EXPECT_EQ(store.read(key), QByteArray("new"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, FileSecretStoreOnAFullDisk,
+                         ::testing::Values(orvel::testing::FullDiskKind::smallTmpfs,
+                                           orvel::testing::FullDiskKind::fileSizeLimit),
+                         [](const auto& info) { return orvel::testing::fullDiskKindName(info.param); });
 
 // The real secret service, only where one answers on the session bus.
 TEST(KeychainSecretStore, RoundTripWhereASecretServiceRuns) {

@@ -1,0 +1,614 @@
+#include "GuardedServer.h"
+
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <cerrno>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <list>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+namespace orvel::backend {
+
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+bool startsWithNoCase(std::string_view text, std::string_view prefix) {
+    if (text.size() < prefix.size())
+        return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(text[i])) !=
+            std::tolower(static_cast<unsigned char>(prefix[i])))
+            return false;
+    return true;
+}
+
+int millisecondsUntil(Clock::time_point deadline) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return left <= 0 ? 0 : static_cast<int>(std::min<long long>(left, 60000));
+}
+
+// Waits until `fd` is ready for `events` or the time is up.
+bool waitFor(int fd, short events, int milliseconds) {
+    pollfd p{fd, events, 0};
+    int r;
+    do {
+        r = ::poll(&p, 1, milliseconds);
+    } while (r < 0 && errno == EINTR);
+    return r > 0;
+}
+
+std::string errorAnswer(int status, std::string_view reason, std::string_view detail) {
+    const std::string body = R"({"errors":[{"title":")" + std::string(reason) + R"(","detail":")" +
+                             std::string(detail) + R"("}]})";
+    return "HTTP/1.1 " + std::to_string(status) + " " + std::string(reason) +
+           "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
+           "\r\nConnection: close\r\n\r\n" + body;
+}
+
+// Only the listening socket's own options: no SO_REUSEPORT, so a second server on a port in
+// use fails to bind instead of silently taking half of the requests.
+void exclusiveSocketOptions(socket_t sock) {
+    int yes = 1;
+    ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+}
+
+} // namespace
+
+// One client connection, owned by the reception thread or by one worker at a time.
+struct Connection {
+    int fd = -1;
+    SSL* ssl = nullptr;
+    bool handshaken = false;
+    bool wantsWrite = false; // TLS asked to wait for the socket to take data
+    bool draining = false;   // refused: what still comes is read and dropped until the deadline
+    std::string buffer;      // received and not yet handed to the server
+    Clock::time_point deadline;
+    std::size_t requests = 0;
+
+    ~Connection() {
+        if (ssl) {
+            SSL_shutdown(ssl);
+            SSL_free(ssl);
+        }
+        if (fd >= 0)
+            ::close(fd);
+    }
+
+    // Reads what is there without waiting: >0 bytes, 0 when the peer closed, -1 on nothing yet
+    // (errno EAGAIN), -2 on an error.
+    ssize_t receive(char* data, std::size_t size) {
+        if (!ssl) {
+            const ssize_t n = ::recv(fd, data, size, 0);
+            if (n > 0 || n == 0)
+                return n;
+            return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR ? -1 : -2;
+        }
+        const int n = SSL_read(ssl, data, static_cast<int>(std::min<std::size_t>(size, 1 << 20)));
+        if (n > 0)
+            return n;
+        switch (SSL_get_error(ssl, n)) {
+        case SSL_ERROR_WANT_READ:
+            wantsWrite = false;
+            return -1;
+        case SSL_ERROR_WANT_WRITE:
+            wantsWrite = true;
+            return -1;
+        case SSL_ERROR_ZERO_RETURN:
+            return 0;
+        default:
+            ERR_clear_error();
+            return -2;
+        }
+    }
+
+    ssize_t sendSome(const char* data, std::size_t size) {
+        if (!ssl) {
+            const ssize_t n = ::send(fd, data, size, MSG_NOSIGNAL);
+            if (n >= 0)
+                return n;
+            return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR ? -1 : -2;
+        }
+        const int n = SSL_write(ssl, data, static_cast<int>(std::min<std::size_t>(size, 1 << 20)));
+        if (n > 0)
+            return n;
+        switch (SSL_get_error(ssl, n)) {
+        case SSL_ERROR_WANT_READ:
+        case SSL_ERROR_WANT_WRITE:
+            return -1;
+        default:
+            ERR_clear_error();
+            return -2;
+        }
+    }
+
+    // A short answer, as far as the socket takes it at once, then a while of reading and dropping
+    // what the client still sends: closing with unread data would reset the connection, and the
+    // client might lose the answer before reading it.
+    void refuse(const std::string& answer) {
+        if (!ssl || handshaken)
+            sendSome(answer.data(), answer.size());
+        ::shutdown(fd, SHUT_WR);
+        draining = true;
+        buffer.clear();
+        buffer.shrink_to_fit();
+        deadline = Clock::now() + std::chrono::seconds(2);
+    }
+};
+
+// The stream a worker's request is read from and answered on: what the reception thread took
+// in first, then the socket itself, still under the connection's deadline.
+class ConnectionStream final : public httplib::Stream {
+public:
+    ConnectionStream(Connection& connection, std::chrono::milliseconds writeTimeout)
+        : m_c(connection)
+        , m_writeTimeout(writeTimeout) {}
+
+    bool is_readable() const override {
+        return m_offset < m_c.buffer.size() || (m_c.ssl && SSL_pending(m_c.ssl) > 0) ||
+               waitFor(m_c.fd, POLLIN, millisecondsUntil(m_c.deadline));
+    }
+    bool is_writable() const override {
+        return waitFor(m_c.fd, POLLOUT, static_cast<int>(m_writeTimeout.count()));
+    }
+
+    ssize_t read(char* data, std::size_t size) override {
+        if (m_offset < m_c.buffer.size()) {
+            const std::size_t n = std::min(size, m_c.buffer.size() - m_offset);
+            std::copy_n(m_c.buffer.data() + m_offset, n, data);
+            m_offset += n;
+            return static_cast<ssize_t>(n);
+        }
+        for (;;) {
+            const ssize_t n = m_c.receive(data, size);
+            if (n >= 0)
+                return n;
+            if (n == -2)
+                return -1;
+            const int left = millisecondsUntil(m_c.deadline);
+            if (left == 0 || !waitFor(m_c.fd, m_c.wantsWrite ? POLLOUT : POLLIN, left))
+                return -1;
+        }
+    }
+
+    ssize_t write(const char* data, std::size_t size) override {
+        for (;;) {
+            const ssize_t n = m_c.sendSome(data, size);
+            if (n >= 0)
+                return n;
+            if (n == -2 || !waitFor(m_c.fd, POLLOUT | POLLIN, static_cast<int>(m_writeTimeout.count())))
+                return -1;
+        }
+    }
+
+    void get_remote_ip_and_port(std::string& ip, int& port) const override { addressOf(true, ip, port); }
+    void get_local_ip_and_port(std::string& ip, int& port) const override { addressOf(false, ip, port); }
+    socket_t socket() const override { return m_c.fd; }
+
+    // What the server did not read: the start of a next request sent early.
+    std::string unread() const { return m_c.buffer.substr(std::min(m_offset, m_c.buffer.size())); }
+
+private:
+    void addressOf(bool peer, std::string& ip, int& port) const {
+        sockaddr_storage address{};
+        socklen_t length = sizeof address;
+        auto* a = reinterpret_cast<sockaddr*>(&address);
+        if ((peer ? ::getpeername(m_c.fd, a, &length) : ::getsockname(m_c.fd, a, &length)) != 0)
+            return;
+        char text[INET6_ADDRSTRLEN] = {};
+        if (address.ss_family == AF_INET) {
+            const auto& in = reinterpret_cast<const sockaddr_in&>(address);
+            ::inet_ntop(AF_INET, &in.sin_addr, text, sizeof text);
+            port = ntohs(in.sin_port);
+        } else if (address.ss_family == AF_INET6) {
+            const auto& in = reinterpret_cast<const sockaddr_in6&>(address);
+            ::inet_ntop(AF_INET6, &in.sin6_addr, text, sizeof text);
+            port = ntohs(in.sin6_port);
+        }
+        ip = text;
+    }
+
+    Connection& m_c;
+    std::chrono::milliseconds m_writeTimeout;
+    std::size_t m_offset = 0;
+};
+
+// The reception thread, the workers and the queue between them.
+class Reception {
+public:
+    using Process =
+        std::function<bool(httplib::Stream& stream, bool closeConnection, bool& connectionClosed)>;
+
+    // `tls`: whether connections speak TLS (with `context`, none when the server has no usable one).
+    Reception(const ConnectionLimits& limits, bool tls, SSL_CTX* context, Process process)
+        : m_limits(limits)
+        , m_isTls(tls)
+        , m_tls(context)
+        , m_process(std::move(process))
+        , m_wake(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
+        m_thread = std::thread([this] { receive(); });
+        for (std::size_t i = 0; i < std::max<std::size_t>(1, limits.workers); ++i)
+            m_workers.emplace_back([this] { work(); });
+    }
+
+    ~Reception() { stop(); }
+
+    void stop() {
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_stopping)
+                return;
+            m_stopping = true;
+        }
+        m_ready.notify_all();
+        wake();
+        if (m_thread.joinable())
+            m_thread.join();
+        for (auto& worker : m_workers)
+            if (worker.joinable())
+                worker.join();
+        ::close(m_wake);
+    }
+
+    // Takes a newly accepted socket: refused at once beyond the connection limit.
+    void accept(int fd) {
+        if (m_open.fetch_add(1) >= m_limits.maxConnections) {
+            m_open.fetch_sub(1);
+            if (!m_isTls) {
+                const std::string answer =
+                    errorAnswer(503, "Service Unavailable",
+                                "The server has too many open connections; try again shortly.");
+                [[maybe_unused]] const ssize_t n =
+                    ::send(fd, answer.data(), answer.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+            }
+            ::close(fd);
+            return;
+        }
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+        auto c = std::make_unique<Connection>();
+        c->fd = fd;
+        if (m_isTls) {
+            c->ssl = m_tls ? SSL_new(m_tls) : nullptr;
+            if (!c->ssl) {
+                close(std::move(c));
+                return;
+            }
+            SSL_set_fd(c->ssl, fd);
+            SSL_set_accept_state(c->ssl);
+            SSL_set_mode(c->ssl, SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
+        }
+        hand(std::move(c));
+    }
+
+private:
+    enum class Progress { waiting, ready, failed };
+
+    void wake() {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const ssize_t n = ::write(m_wake, &one, sizeof one);
+    }
+
+    void close(std::unique_ptr<Connection> c) {
+        c.reset();
+        m_open.fetch_sub(1);
+    }
+
+    // A connection comes (back) to the reception thread for its next request.
+    void hand(std::unique_ptr<Connection> c) {
+        c->deadline = Clock::now() + m_limits.requestDeadline;
+        {
+            std::lock_guard lock(m_mutex);
+            if (!m_stopping) {
+                m_inbox.push_back(std::move(c));
+                c = nullptr;
+            }
+        }
+        if (c)
+            close(std::move(c));
+        else
+            wake();
+    }
+
+    // Whether the buffered request is complete; refuses heads over the caps.
+    Progress examine(Connection& c) {
+        const std::string& b = c.buffer;
+        std::size_t end = b.find("\r\n\r\n");
+        std::size_t headLength = end == std::string::npos ? std::string::npos : end + 4;
+        const std::size_t bare = b.find("\n\n");
+        if (bare != std::string::npos && bare + 2 < headLength)
+            headLength = bare + 2;
+        const std::size_t scanned = std::min(headLength, b.size());
+        const auto lines =
+            static_cast<std::size_t>(std::count(b.begin(), b.begin() + static_cast<long>(scanned), '\n'));
+        if (scanned > m_limits.maxHeadBytes || lines > m_limits.maxHeadLines + 2) {
+            c.refuse(errorAnswer(431, "Request Header Fields Too Large",
+                                 "The request line and headers together may not exceed " +
+                                     std::to_string(m_limits.maxHeadBytes) + " bytes or " +
+                                     std::to_string(m_limits.maxHeadLines) + " lines."));
+            return Progress::waiting;
+        }
+        if (headLength == std::string::npos)
+            return Progress::waiting;
+
+        // The head is in. Drop "Range" lines, and wait for an announced body unless the client
+        // waits for "100 Continue" first (the server answers that) or the body is chunked.
+        std::string head;
+        head.reserve(headLength);
+        std::size_t announced = 0;
+        bool waitForBody = true;
+        for (std::size_t at = 0; at < headLength;) {
+            std::size_t next = b.find('\n', at);
+            next = next == std::string::npos || next >= headLength ? headLength : next + 1;
+            const std::string_view line(b.data() + at, next - at);
+            if (startsWithNoCase(line, "range:")) {
+                at = next;
+                continue;
+            }
+            if (startsWithNoCase(line, "expect:") || startsWithNoCase(line, "transfer-encoding:"))
+                waitForBody = false;
+            if (startsWithNoCase(line, "content-length:")) {
+                std::size_t value = 0;
+                bool digits = false;
+                for (const char ch : line.substr(15)) {
+                    if (ch >= '0' && ch <= '9') {
+                        digits = true;
+                        value = value > m_limits.maxBodyBytes
+                                    ? value
+                                    : value * 10 + static_cast<std::size_t>(ch - '0');
+                    } else if (ch != ' ' && ch != '\t' && ch != '\r' && ch != '\n') {
+                        digits = false;
+                        break;
+                    }
+                }
+                // Odd or oversized lengths are the server's to refuse, at once.
+                if (!digits || value > m_limits.maxBodyBytes)
+                    waitForBody = false;
+                else
+                    announced = value;
+            }
+            head.append(line);
+            at = next;
+        }
+        if (waitForBody && b.size() < headLength + announced)
+            return Progress::waiting;
+        if (head.size() != headLength)
+            c.buffer = head + b.substr(headLength);
+        return Progress::ready;
+    }
+
+    // Moves a connection on as far as its socket allows without waiting.
+    Progress advance(Connection& c) {
+        char chunk[16384];
+        if (c.draining) {
+            for (int i = 0; i < 64; ++i) {
+                const ssize_t n = ::recv(c.fd, chunk, sizeof chunk, 0);
+                if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
+                    return Progress::failed;
+                if (n < 0)
+                    break;
+            }
+            return Progress::waiting;
+        }
+        if (c.ssl && !c.handshaken) {
+            const int r = SSL_accept(c.ssl);
+            if (r != 1) {
+                const int error = SSL_get_error(c.ssl, r);
+                if (error == SSL_ERROR_WANT_READ || error == SSL_ERROR_WANT_WRITE) {
+                    c.wantsWrite = error == SSL_ERROR_WANT_WRITE;
+                    return Progress::waiting;
+                }
+                ERR_clear_error();
+                return Progress::failed;
+            }
+            c.handshaken = true;
+        }
+        for (;;) {
+            const ssize_t n = c.receive(chunk, sizeof chunk);
+            if (n > 0) {
+                c.buffer.append(chunk, static_cast<std::size_t>(n));
+                // Never more than a full request's worth waits here.
+                if (c.buffer.size() > m_limits.maxHeadBytes + m_limits.maxBodyBytes + sizeof chunk)
+                    break;
+                continue;
+            }
+            if (n == 0 || n == -2)
+                return !c.buffer.empty() && examine(c) == Progress::ready ? Progress::ready
+                                                                          : Progress::failed;
+            break;
+        }
+        return examine(c);
+    }
+
+    void receive() {
+        std::list<std::unique_ptr<Connection>> waiting;
+        std::vector<pollfd> polls;
+        for (;;) {
+            {
+                std::lock_guard lock(m_mutex);
+                if (m_stopping)
+                    break;
+                for (auto& c : m_inbox)
+                    waiting.push_back(std::move(c));
+                m_inbox.clear();
+            }
+            // A connection handed back with a next request already in (sent early) goes on at once.
+            for (auto it = waiting.begin(); it != waiting.end();) {
+                if (!(*it)->draining && !(*it)->buffer.empty() && (!(*it)->ssl || (*it)->handshaken) &&
+                    examine(**it) == Progress::ready) {
+                    dispatch(std::move(*it));
+                    it = waiting.erase(it);
+                } else {
+                    ++it;
+                }
+            }
+
+            polls.assign(1, pollfd{m_wake, POLLIN, 0});
+            Clock::time_point soonest = Clock::now() + std::chrono::seconds(1);
+            for (const auto& c : waiting) {
+                polls.push_back(pollfd{c->fd, static_cast<short>(c->wantsWrite ? POLLOUT : POLLIN), 0});
+                soonest = std::min(soonest, c->deadline);
+            }
+            if (::poll(polls.data(), polls.size(), millisecondsUntil(soonest)) < 0 && errno != EINTR)
+                break;
+            if (polls[0].revents) {
+                std::uint64_t count = 0;
+                [[maybe_unused]] const ssize_t n = ::read(m_wake, &count, sizeof count);
+            }
+
+            const auto now = Clock::now();
+            std::size_t index = 1;
+            for (auto it = waiting.begin(); it != waiting.end(); ++index) {
+                Connection& c = **it;
+                Progress progress = Progress::waiting;
+                if (polls[index].revents)
+                    progress = advance(c);
+                if (progress == Progress::waiting && now >= c.deadline) {
+                    // Only a request that had begun hears why; an idle connection just closes.
+                    if (!c.draining && !c.buffer.empty())
+                        c.refuse(errorAnswer(408, "Request Timeout",
+                                             "The request did not arrive in time; send it again."));
+                    else
+                        progress = Progress::failed;
+                }
+                if (progress == Progress::waiting) {
+                    ++it;
+                    continue;
+                }
+                if (progress == Progress::ready)
+                    dispatch(std::move(*it));
+                else
+                    close(std::move(*it));
+                it = waiting.erase(it);
+            }
+        }
+        for (auto& c : waiting)
+            close(std::move(c));
+    }
+
+    void dispatch(std::unique_ptr<Connection> c) {
+        {
+            std::lock_guard lock(m_mutex);
+            m_requests.push_back(std::move(c));
+        }
+        m_ready.notify_one();
+    }
+
+    void work() {
+        for (;;) {
+            std::unique_ptr<Connection> c;
+            {
+                std::unique_lock lock(m_mutex);
+                m_ready.wait(lock, [this] { return m_stopping || !m_requests.empty(); });
+                if (m_requests.empty())
+                    return;
+                c = std::move(m_requests.front());
+                m_requests.pop_front();
+            }
+            ++c->requests;
+            const bool last = c->requests >= m_limits.keepAliveMaxCount;
+            bool clientClosed = false;
+            std::string unread;
+            bool served = false;
+            {
+                ConnectionStream stream(*c, m_limits.writeTimeout);
+                served = m_process(stream, last, clientClosed);
+                unread = stream.unread();
+            }
+            if (!served || clientClosed || last) {
+                close(std::move(c));
+                continue;
+            }
+            c->buffer = std::move(unread);
+            hand(std::move(c));
+        }
+    }
+
+    ConnectionLimits m_limits;
+    bool m_isTls;
+    SSL_CTX* m_tls;
+    Process m_process;
+    int m_wake;
+    std::atomic<std::size_t> m_open{0};
+    std::mutex m_mutex;
+    std::condition_variable m_ready;
+    bool m_stopping = false;
+    std::vector<std::unique_ptr<Connection>> m_inbox;
+    std::deque<std::unique_ptr<Connection>> m_requests;
+    std::thread m_thread;
+    std::vector<std::thread> m_workers;
+};
+
+namespace {
+
+// Runs each accepted socket's hand-over on the accepting thread: the reception takes it from
+// there without waiting, so accepting never waits on a busy worker. When the server stops, every
+// connection closes.
+class HandOverQueue final : public httplib::TaskQueue {
+public:
+    explicit HandOverQueue(Reception& reception)
+        : m_reception(reception) {}
+    void enqueue(std::function<void()> fn) override { fn(); }
+    void shutdown() override { m_reception.stop(); }
+
+private:
+    Reception& m_reception;
+};
+
+} // namespace
+
+GuardedServer::GuardedServer(const ConnectionLimits& limits) {
+    m_reception = std::make_unique<Reception>(limits, false, nullptr,
+                                              [this](httplib::Stream& s, bool last, bool& closed) {
+                                                  return process_request(s, last, closed, nullptr);
+                                              });
+    new_task_queue = [this] { return new HandOverQueue(*m_reception); };
+    set_socket_options(exclusiveSocketOptions);
+}
+
+GuardedServer::~GuardedServer() {
+    m_reception->stop();
+}
+
+bool GuardedServer::process_and_close_socket(socket_t sock) {
+    m_reception->accept(sock);
+    return true;
+}
+
+GuardedSslServer::GuardedSslServer(const char* certPath, const char* keyPath, const ConnectionLimits& limits)
+    : httplib::SSLServer(certPath, keyPath) {
+    m_reception = std::make_unique<Reception>(limits, true, ssl_context(),
+                                              [this](httplib::Stream& s, bool last, bool& closed) {
+                                                  return process_request(s, last, closed, nullptr);
+                                              });
+    new_task_queue = [this] { return new HandOverQueue(*m_reception); };
+    set_socket_options(exclusiveSocketOptions);
+}
+
+GuardedSslServer::~GuardedSslServer() {
+    m_reception->stop();
+}
+
+bool GuardedSslServer::process_and_close_socket(socket_t sock) {
+    m_reception->accept(sock);
+    return true;
+}
+
+} // namespace orvel::backend
