@@ -224,9 +224,75 @@ QByteArray redactedHeaderValue(const QByteArray& name, const QByteArray& value) 
     return value;
 }
 
+// Every decimal with more than three places in `text` rounded to three: a coordinate to about
+// 100 m, so a log never pins the traveller down.
+QString roundedCoordinates(const QString& text) {
+    static const QRegularExpression precise(QStringLiteral(R"re(-?\d+\.\d{4,}(?:[eE][+-]?\d+)?)re"));
+    QString out;
+    qsizetype last = 0;
+    for (auto it = precise.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const double value = m.captured().toDouble();
+        out += text.mid(last, m.capturedStart() - last);
+        out += std::isfinite(value) ? QString::number(std::round(value * 1000.0) / 1000.0, 'f', 3)
+                                    : m.captured();
+        last = m.capturedEnd();
+    }
+    return out + text.mid(last);
+}
+
+// The address with its coordinates rounded and the search text left out.
+QString redactedUrl(const QUrl& url) {
+    if (url.isEmpty())
+        return {};
+    QString text = url.toString(QUrl::FullyEncoded);
+    const qsizetype query = text.indexOf(QLatin1Char('?'));
+    if (query < 0)
+        return text;
+    static const QRegularExpression searchText(QStringLiteral(R"re((^|&)(query=)[^&#]*)re"));
+    QString tail = roundedCoordinates(text.mid(query + 1));
+    tail.replace(searchText, QStringLiteral(R"(\1\2***)"));
+    return text.left(query + 1) + tail;
+}
+
+// The end of the JSON array that opens at `open`, skipping strings; -1 when it does not end.
+qsizetype endOfArray(const QString& text, qsizetype open) {
+    int depth = 0;
+    bool inString = false;
+    for (qsizetype i = open; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (inString) {
+            if (c == QLatin1Char('\\'))
+                ++i;
+            else if (c == QLatin1Char('"'))
+                inString = false;
+        } else if (c == QLatin1Char('"')) {
+            inString = true;
+        } else if (c == QLatin1Char('[')) {
+            ++depth;
+        } else if (c == QLatin1Char(']') && --depth == 0) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+// The body with the ID token, phone numbers, names and e-mail addresses shown as "***", the
+// positions of a breadcrumb batch left out and every other coordinate rounded.
 QString redactedBody(QString body) {
-    static const QRegularExpression idToken(QStringLiteral(R"re(("jwtToken"\s*:\s*)"[^"]*")re"));
-    return body.replace(idToken, QStringLiteral(R"(\1"***")"));
+    static const QRegularExpression personal(QStringLiteral(
+        R"re(("(?:jwtToken|idToken|[A-Za-z_]*(?:[Pp]hone|[Ee]mail|[Nn]ame)[A-Za-z_]*)"\s*:\s*)"(?:[^"\\]|\\.)*")re"));
+    body.replace(personal, QStringLiteral(R"(\1"***")"));
+    static const QRegularExpression crumbs(QStringLiteral(R"re("breadcrumbs"\s*:\s*\[)re"));
+    for (QRegularExpressionMatch m = crumbs.match(body); m.hasMatch();
+         m = crumbs.match(body, m.capturedEnd())) {
+        const qsizetype open = m.capturedEnd() - 1;
+        const qsizetype close = endOfArray(body, open);
+        if (close < 0)
+            break;
+        body.replace(open, close - open + 1, QStringLiteral(R"("***")"));
+    }
+    return roundedCoordinates(body);
 }
 
 } // namespace
@@ -238,8 +304,7 @@ QString cURL(const net::HttpRequest& request, bool pretty) {
                (request.method.isEmpty() ? QStringLiteral("GET") : QString::fromLatin1(request.method)) +
                QLatin1Char(' ') + newline;
     command += (pretty ? QStringLiteral("--url ") : QString()) + QLatin1Char('\'') +
-               (request.url.isEmpty() ? QString() : request.url.toString(QUrl::FullyEncoded)) + QStringLiteral("' ") +
-               newline;
+               redactedUrl(request.url) + QStringLiteral("' ") + newline;
     for (const auto& [name, value] : request.headers) {
         command += (pretty ? QStringLiteral("--header ") : QStringLiteral("-H ")) + QLatin1Char('\'') +
                    QString::fromUtf8(name) + QStringLiteral(": ") + QString::fromUtf8(redactedHeaderValue(name, value)) +

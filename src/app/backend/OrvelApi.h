@@ -66,8 +66,10 @@ std::optional<QUrl> parseUrl(const QString& text);
 } // namespace OrvelApi
 
 // The request as a command line that can be replayed in a shell: compact ("curl -X GET 'url' -H
-// 'name: value' ") or, with `pretty`, one part per line. The client secret, the bearer token and
-// an ID token in the body are shown as "***".
+// 'name: value' ") or, with `pretty`, one part per line. The client secret, the bearer token, an ID
+// token, phone numbers, names and e-mail addresses in the body and the search text in the address
+// are shown as "***"; positions (in the address and the body) are rounded to three decimals, about
+// 100 m, and a breadcrumb batch's positions are left out.
 QString cURL(const net::HttpRequest& request, bool pretty = false);
 
 } // namespace orvel

@@ -2,11 +2,11 @@
 
 #include "app/common/EnvironmentSecrets.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 namespace orvel {
 namespace {
@@ -37,10 +37,13 @@ QString AnalyticsManager::defaultLogDirectory() {
     const QString configured = qEnvironmentVariable("ORVEL_ANALYTICS_DIR");
     if (!configured.isEmpty())
         return configured;
-    // Tests never write into the user's data folder.
-    if (qEnvironmentVariableIntValue("ORVEL_TEST_MODE") == 1)
-        return QDir::tempPath() +
-               QStringLiteral("/orvel-test-analytics-%1").arg(QCoreApplication::applicationPid());
+    // Tests never write into the user's data folder: a run of its own, owner-only and removed
+    // when the process ends.
+    if (qEnvironmentVariableIntValue("ORVEL_TEST_MODE") == 1) {
+        static const QTemporaryDir testFolder(QDir::tempPath() +
+                                              QStringLiteral("/orvel-test-analytics-XXXXXX"));
+        return testFolder.path();
+    }
     return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) +
            QStringLiteral("/analytics");
 }

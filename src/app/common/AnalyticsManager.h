@@ -19,8 +19,8 @@ public:
     static std::unique_ptr<AnalyticsManager> withLogDirectory(const QString& directory);
 
     // The folder the shared instance writes to: $ORVEL_ANALYTICS_DIR when set, else "analytics"
-    // in the app's data folder (under ORVEL_TEST_MODE a folder of the process in the temporary
-    // folder).
+    // in the app's data folder (under ORVEL_TEST_MODE an owner-only folder of the process in the
+    // temporary folder, removed when the process ends).
     static QString defaultLogDirectory();
 
     // The shared instance: the installed one, or else a manager over defaultLogDirectory(),

@@ -27,7 +27,9 @@ enum class OrvelAlertId {
     poiDetailsCard,
     searchDestination,
     settings,
-    openLink // a link no application on this computer could open
+    openLink,           // a link no application on this computer could open
+    settingsUnreadable, // the settings file was found corrupt at launch
+    settingsUnsaved     // the settings could not be written (a full disk, a read-only folder)
 };
 int toRaw(OrvelAlertId id);
 std::optional<OrvelAlertId> alertIdFromRaw(int raw);

@@ -11,6 +11,7 @@
 #include "shell/AppContainerViewState.h"
 #include "shell/AppHostingController.h"
 #include "app/common/ChatService.h"
+#include "shell/SettingsStorageNotice.h"
 #include "signin/SignInViewState.h"
 
 #include <chrono>
@@ -44,6 +45,7 @@ void SceneDelegate::connectScene() {
         this);
     m_appContainer = m_deps.makeAppContainer(*m_viewState, this);
     m_hostingController = new AppHostingController(m_deps.scheduler, this);
+    new SettingsStorageNotice(m_deps.defaults, m_deps.scheduler, this);
 
     // Subscribed before this returns, while the first configuration answer can only come later.
     m_viewState->presentUpdateAlertPublisher

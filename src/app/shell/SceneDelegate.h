@@ -21,11 +21,12 @@ namespace rx {
 class Scheduler;
 }
 
-// Builds what the one window shows: the start-up gate, the root container on it and the root
-// controller with the alert queue. It also ends the app when the installed version may no longer
-// be used (the update alert's button opens the store page, and the process exits with status 1
-// half a second later), and outside the orvel flavour it starts the customer chat on the first
-// activation and keeps the chat's user in step with the signed-in user.
+// Builds what the one window shows: the start-up gate, the root container on it, the root
+// controller with the alert queue, and the notice of settings that could not be read or saved.
+// It also ends the app when the installed version may no longer be used (the update alert's
+// button opens the store page, and the process exits with status 1 half a second later), and
+// outside the orvel flavour it starts the customer chat on the first activation and keeps the
+// chat's user in step with the signed-in user.
 class SceneDelegate : public QObject {
     Q_OBJECT
 public:

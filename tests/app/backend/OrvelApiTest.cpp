@@ -134,3 +134,46 @@ TEST(RequestDescription, CompactAndPrettyFormsWithSecretsHidden) {
     EXPECT_TRUE(pretty.startsWith(QStringLiteral("curl --request POST \\\n--url 'https://h/api/authenticate' \\\n")));
     EXPECT_TRUE(pretty.contains(QStringLiteral("--header 'client_secret: ***' \\\n")));
 }
+
+// The log line never pins the traveller down or names them: positions to about 100 m, no search
+// text, no breadcrumb positions, no phone, name or e-mail; what is not personal stays as sent.
+TEST(RequestDescription, PersonalDataIsRoundedOrLeftOut) {
+    struct Case {
+        const char* url;
+        QByteArray body;
+        std::vector<const char*> shown;
+        std::vector<const char*> hidden;
+    };
+    const std::vector<Case> cases = {
+        {"https://h/api/places/search?location=-37.81245,144.95951&query=12%20Kim%20Street",
+         {},
+         {"location=-37.812,144.960&query=***"},
+         {"81245", "95951", "Kim"}},
+        {"https://h/api/journeys?from=-37.830017,144.944&to=-37.795391,144.979888&transportTypes=walk",
+         {},
+         {"from=-37.830,144.944&to=-37.795,144.980&transportTypes=walk"},
+         {"830017", "795391", "979888"}},
+        {"https://h/api/routes/J1/locations",
+         R"({"routeId":"J1","breadcrumbs":[{"location":{"latitude":-37.812345,"longitude":144.962222},"note":"]"}],"rerouteIndex":0})",
+         {R"("routeId":"J1","breadcrumbs":"***","rerouteIndex":0)"},
+         {"812345", "962222", "latitude"}},
+        {"https://h/identity/v1/user",
+         R"({"phoneNumber":"+61400111222","displayName":"Kim \"K\" Lee","email":"kim@example.com","score":5})",
+         {R"("phoneNumber":"***","displayName":"***","email":"***","score":5)"},
+         {"400111222", "Kim", "example"}},
+        {"https://h/api/user/favourites",
+         R"([{"label":"Home","coordinate":{"latitude":-37.8101234,"longitude":145.0}}])",
+         {R"("label":"Home","coordinate":{"latitude":-37.810,"longitude":145.0})"},
+         {"8101234"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        net::HttpRequest request(QUrl(QString::fromLatin1(c.url)), c.body.isEmpty() ? "GET" : "POST");
+        request.body = c.body;
+        const QString line = cURL(request);
+        for (const char* text : c.shown)
+            EXPECT_TRUE(line.contains(QLatin1String(text))) << line.toStdString() << " lacks " << text;
+        for (const char* text : c.hidden)
+            EXPECT_FALSE(line.contains(QLatin1String(text))) << line.toStdString() << " shows " << text;
+    }
+}

@@ -90,7 +90,8 @@ TEST_F(AlertChannel, AlertsAreIdentifiedByTheirIdAlone) {
     EXPECT_NE(a, c);
     EXPECT_EQ(OrvelAlert::alertIdFromRaw(4), OrvelAlertId::poiDetailsCard);
     EXPECT_EQ(OrvelAlert::alertIdFromRaw(7), OrvelAlertId::openLink);
-    EXPECT_FALSE(OrvelAlert::alertIdFromRaw(8));
+    EXPECT_EQ(OrvelAlert::alertIdFromRaw(9), OrvelAlertId::settingsUnsaved);
+    EXPECT_FALSE(OrvelAlert::alertIdFromRaw(10));
     EXPECT_FALSE(OrvelAlert::alertIdFromRaw(-1));
 }
 

@@ -1,6 +1,7 @@
 // The shell's stores on virtual time: the start-up gate, the sign-in coordinator, the banner
 // store, the alert queue, the root container's screen choice, the forced update and the start-up
 // sequence.
+#include "FullDisk.h"
 #include "RecordingAnalytics.h"
 #include "ShellFixtures.h"
 
@@ -24,6 +25,7 @@
 #include "app/common/ChatService.h"
 #include "app/kit/OrvelBannerStore.h"
 #include "shell/SceneDelegate.h"
+#include "shell/SettingsStorageNotice.h"
 #include "shell/TabBarController.h"
 #include "shell/ViewStateRequiresFullScreen.h"
 #include "shell/WindowPlacement.h"
@@ -483,6 +485,55 @@ TEST(AlertQueue, ControllerReleasesTheQueueOnAnyCloseAndOnlyOnce) {
     EXPECT_TRUE(controller.alertVisible());
     controller.alertClosed(controller.alertSerial());
     EXPECT_FALSE(controller.store().presentedAlert().has_value());
+}
+
+// Settings found corrupt at launch, or a save that failed (before or after the notice was made),
+// reach the screen as one alert each per run, on a later turn; healthy settings raise nothing.
+TEST(SettingsStorageNoticeTest, CorruptOrUnsavedSettingsAreToldOnScreenOncePerRun) {
+    using Id = OrvelAlert::OrvelAlertId;
+    struct Case {
+        const char* name;
+        QByteArray fileAtLaunch; // empty: no file
+        bool writable;
+        std::vector<Id> told;
+    };
+    const std::vector<Case> cases = {
+        {"healthy", "{\"k\": 1}", true, {}},
+        {"corrupt at launch", "{\"k\": ", true, {Id::settingsUnreadable}},
+        {"unwritable", {}, false, {Id::settingsUnsaved}},
+        {"corrupt on a full disk", "\x01", false, {Id::settingsUnreadable, Id::settingsUnsaved}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        orvel::testing::FullDisk disk(orvel::testing::FullDiskKind::fileSizeLimit);
+        const QString path = disk.path(QStringLiteral("orvel.defaults.json"));
+        if (!c.fileAtLaunch.isEmpty()) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.fileAtLaunch);
+        }
+        if (!c.writable)
+            disk.fill();
+        UserDefaults defaults(path);
+        defaults.setValue(QStringLiteral("launches"), 1); // the save at launch, before the notice
+
+        rx::VirtualScheduler scheduler;
+        std::vector<Id> told;
+        auto token = OrvelAlert::presentAlertPublisher().sink([&](const OrvelAlert::Alert& a) {
+            told.push_back(a.id);
+            EXPECT_FALSE(a.title.isEmpty());
+            EXPECT_TRUE(a.message && !a.message->isEmpty());
+            EXPECT_TRUE(a.cancelAction) << "the traveller can close it";
+        });
+        SettingsStorageNotice notice(defaults, scheduler);
+        EXPECT_TRUE(told.empty()) << "never inline: the alert queue may be made after the notice";
+        scheduler.runPending();
+        defaults.setValue(QStringLiteral("launches"), 2);
+        defaults.setValue(QStringLiteral("launches"), 3);
+        scheduler.runPending();
+        disk.release();
+        EXPECT_EQ(told, c.told);
+    }
 }
 
 // ---- scene: forced update, chat ---------------------------------------------------------------
