@@ -8,6 +8,7 @@
 #include "app/common/StringFormat.h"
 #include "app/kit/OrvelColors.h"
 #include "planner/JourneyListItem.h"
+#include "stops/DisruptionAlerts.h"
 
 #include <QVariantMap>
 
@@ -132,7 +133,8 @@ QString JourneyDetailsController::arrivalText() const {
 }
 
 QVariantList JourneyDetailsController::tripChain() const {
-    return m_item ? tripChainPills(m_item->journeyTripChain, 0.0) : QVariantList();
+    return m_item ? tripChainPills(m_item->journeyTripChain, m_item->journeyTripChain.size())
+                  : QVariantList();
 }
 
 QVariantList JourneyDetailsController::badges() const {
@@ -213,8 +215,8 @@ QVariantList JourneyDetailsController::timelineRows() const {
         row.insert(QStringLiteral("showsStops"), stops);
         row.insert(QStringLiteral("steps"), stepNames);
         row.insert(QStringLiteral("expandTitle"),
-                   formatString(LocalizedString::lookup(QStringLiteral("ride_stops")),
-                                {qint64(std::max<qsizetype>(0, stepNames.size() - 1))}));
+                   LocalizedString::countedText(QStringLiteral("ride_stops"),
+                                                qint64(std::max<qsizetype>(0, stepNames.size() - 1))));
         // The stop list's line: the route's colour, else the colour of the leg's mode.
         const kit::ThemedColor line =
             leg.route ? kit::ThemedColor{colorFromHex(leg.route->hexColor), colorFromHex(leg.route->hexColor)}
@@ -257,22 +259,9 @@ void JourneyDetailsController::disruptionsTapped(int row) {
     if (leg.route)
         subtitle = leg.route->name + u'\n';
     subtitle += LocalizedString::Departure::scheduled_at() + u' ' + legDepartureTime(leg);
-    QVariantList disruptions;
-    for (const Disruption& d : leg.disruptions) {
-        QVariantMap entry;
-        entry.insert(QStringLiteral("title"), d.title.value_or(QString()));
-        entry.insert(QStringLiteral("description"), d.description.value_or(QString()));
-        entry.insert(QStringLiteral("url"), d.url ? d.url->toString() : QString());
-        disruptions.append(entry);
-    }
-    Q_EMIT disruptionSheetRequested(LocalizedString::Disruptions::alerts(), subtitle, disruptions);
+    DisruptionAlerts::present(LocalizedString::Disruptions::alerts(), subtitle, leg.disruptions);
     AnalyticsManager::sharedInstance().captureNamedEvent(AnalyticsConstants::NamedEvent::route_alerts_tapped,
                                                          disruptionButtonText(leg.disruptions.size()));
-}
-
-void JourneyDetailsController::stopsExpandTapped(const QString& title) {
-    AnalyticsManager::sharedInstance().captureNamedEvent(
-        AnalyticsConstants::NamedEvent::PT_see_trip_details_tapped, title);
 }
 
 } // namespace orvel

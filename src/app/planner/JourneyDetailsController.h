@@ -78,17 +78,14 @@ public:
     // Logs the screen view of the card.
     Q_INVOKABLE void screenShown();
     Q_INVOKABLE void startGuidance();
-    // The disruption button of the timeline row at that position.
+    // The disruption button of the timeline row at that position: presents the shared
+    // disruption sheet with the leg's alerts.
     Q_INVOKABLE void disruptionsTapped(int row);
-    // The expand row of a stop list was toggled.
-    Q_INVOKABLE void stopsExpandTapped(const QString& title);
 
 Q_SIGNALS:
     void itemChanged();
     // The traveller asked to start guidance of the trip shown.
     void startGuidanceRequested(const QVariant& item);
-    void disruptionSheetRequested(const QString& title, const QString& subtitle,
-                                  const QVariantList& disruptions);
 
 private:
     std::shared_ptr<JourneyDetailItem> m_item;

@@ -19,14 +19,6 @@ QString keyDateText(const QDateTime& date) {
     return date.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QStringLiteral(" +0000");
 }
 
-QString formatDistance(double meters) {
-    if (!(meters > 0))
-        return {};
-    if (meters < 1000)
-        return QString::asprintf("%.0fm", meters);
-    return QString::asprintf("%.1fkm", meters / 1000.0);
-}
-
 JourneyListItem::JourneyListItem(Journey journeyValue, std::vector<Route> routesValue,
                                  std::vector<Disruption> disruptionsValue, QObject* parent)
     : QObject(parent)
@@ -103,32 +95,49 @@ QString JourneyListItem::referenceTag() const {
     return tail + u'|' + QString::number(journey.durationSec) + u'|' + QString::number(journey.legs.size());
 }
 
-QVariantList tripChainPills(const std::vector<JourneyTripChainLegItem>& chain,
-                            std::optional<double> distanceMeters) {
-    QVariantList pills;
-    for (std::size_t i = 0; i < chain.size(); ++i) {
-        const JourneyTripChainItemConfig config = viewConfigForItem(chain, i);
-        QVariantMap pill;
-        pill.insert(QStringLiteral("legType"), toRaw(config.tripChainLeg.type));
-        pill.insert(QStringLiteral("number"), tripChainNumber(config.tripChainLeg, distanceMeters));
-        pill.insert(QStringLiteral("showsNumber"), config.displayTripDuration);
-        const bool showsRoute = config.displayPTRoute && config.tripChainLeg.route;
-        pill.insert(QStringLiteral("showsRoute"), showsRoute);
-        if (config.tripChainLeg.route) {
-            pill.insert(QStringLiteral("routeName"), config.tripChainLeg.route->name);
-            pill.insert(QStringLiteral("routeColor"), colorFromHex(config.tripChainLeg.route->hexColor));
-            pill.insert(QStringLiteral("nightService"), config.tripChainLeg.route->nightService);
+QVariantList tripChainPills(const std::vector<JourneyTripChainLegItem>& chain, std::size_t maxTripChain) {
+    const std::size_t n = chain.size();
+    const bool overflows = n > maxTripChain;
+    // The legs the count slot stands for.
+    const std::size_t hidden = overflows ? n - maxTripChain + 1 : 0;
+    const QString countText = u'+' + QString::number(hidden);
+    QVariantList out;
+    for (std::size_t i = 0; i < std::min(n, maxTripChain); ++i) {
+        QVariantMap slot;
+        if (overflows && i + 1 >= maxTripChain) {
+            slot.insert(QStringLiteral("isCount"), true);
+            slot.insert(QStringLiteral("countText"), countText);
+            out.append(slot);
+            continue;
         }
-        pill.insert(QStringLiteral("hasNext"), config.hasNextTripChain);
-        pill.insert(QStringLiteral("accessibilityLabel"),
+        const JourneyTripChainItemConfig config = viewConfigForItem(chain, i);
+        slot.insert(QStringLiteral("isCount"), false);
+        slot.insert(QStringLiteral("legType"), toRaw(config.tripChainLeg.type));
+        // The chain hands no distance to its pills: each shows its own leg's minutes.
+        slot.insert(QStringLiteral("number"), tripChainNumber(config.tripChainLeg, std::nullopt));
+        slot.insert(QStringLiteral("showsNumber"), config.displayTripDuration);
+        const bool showsRoute = config.displayPTRoute && config.tripChainLeg.route;
+        slot.insert(QStringLiteral("showsRoute"), showsRoute);
+        if (config.tripChainLeg.route) {
+            slot.insert(QStringLiteral("routeName"), config.tripChainLeg.route->name);
+            slot.insert(QStringLiteral("routeColor"), colorFromHex(config.tripChainLeg.route->hexColor));
+            slot.insert(QStringLiteral("nightService"), config.tripChainLeg.route->nightService);
+        }
+        slot.insert(QStringLiteral("hasNext"), config.hasNextTripChain);
+        slot.insert(QStringLiteral("accessibilityLabel"),
                     tripChainAccessibilityLabel(config.tripChainLeg, config.hasNextTripChain));
-        pills.append(pill);
+        // The pill before the count slot speaks the count; the count slot itself is silent.
+        const bool beforeCount = overflows && i + 2 >= maxTripChain;
+        slot.insert(QStringLiteral("accessibilityValue"),
+                    beforeCount ? QStringLiteral(", ") + countText : QString());
+        out.append(slot);
     }
-    return pills;
+    return out;
 }
 
 QVariantList JourneyListItem::tripChain() const {
-    return tripChainPills(journeyTripChain.get(), journey.distanceMeters);
+    // The row gives every leg its slot and lets the strip scroll sideways.
+    return tripChainPills(journeyTripChain.get(), journeyTripChain.get().size());
 }
 
 QString JourneyListItem::distanceText() const {

@@ -77,13 +77,12 @@ Q_SIGNALS:
     void routeConditionsChanged();
 };
 
-// A distance above 0 as "850m" or "12.3km"; empty for zero, negative or not a number.
-QString formatDistance(double meters);
 // A date in the keys' form, always UTC: "2023-05-01 08:15:00 +0000".
 QString keyDateText(const QDateTime& date);
-// The pills of a chain as the views draw them (every leg, no count slot).
-QVariantList tripChainPills(const std::vector<JourneyTripChainLegItem>& chain,
-                            std::optional<double> distanceMeters);
+// The slots of a chain as the views draw them: at most `maxTripChain`; a longer chain shows its
+// first `maxTripChain - 1` legs and a count slot ("+N", isCount) for the rest. No pill is handed a
+// distance: each shows its own leg's minutes.
+QVariantList tripChainPills(const std::vector<JourneyTripChainLegItem>& chain, std::size_t maxTripChain);
 // A badge list as the views draw it: condition, title, icon, colour member.
 QVariantList badgeList(const std::vector<RouteCondition>& conditions);
 

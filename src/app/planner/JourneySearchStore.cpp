@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <unordered_set>
+#include <utility>
 
 namespace orvel {
 
@@ -81,7 +82,12 @@ JourneySearchStore::JourneySearchStore(std::shared_ptr<const LocationSearchResul
     selectedDate.setNotify([this] { Q_EMIT selectedDateChanged(); });
     dateSelectionType.setNotify([this] { Q_EMIT dateSelectionTypeChanged(); });
     sortType.setNotify([this] { Q_EMIT sortTypeChanged(); });
-    isSearchPresented.setNotify([this] { Q_EMIT isSearchPresentedChanged(); });
+    isSearchPresented.setNotify([this] {
+        // The place sheet's picks are followed only while the sheet is up.
+        if (!isSearchPresented.get())
+            m_placeSheetCancellable.cancel();
+        Q_EMIT isSearchPresentedChanged();
+    });
     isLoading.setNotify([this] { Q_EMIT isLoadingChanged(); });
     isRefreshing.setNotify([this] { Q_EMIT isRefreshingChanged(); });
     error.setNotify([this] { Q_EMIT errorChanged(); });
@@ -240,6 +246,7 @@ void JourneySearchStore::reset() {
         m_searchDestinationStore->forceReset();
     m_searchJourneyPlannerCancellables.cancelAll();
     m_cancellables.cancelAll();
+    m_placeSheetCancellable.cancel();
 }
 
 void JourneySearchStore::refresh() {
@@ -282,14 +289,12 @@ void JourneySearchStore::presentSearch(SearchResultFor end) {
 void JourneySearchStore::pickPlacesFrom(SearchDestinationViewController* controller) {
     if (!controller || m_isReset)
         return;
-    controller->selectedSearchResult
-        .sink(rx::weakly(
-            this,
-            [](JourneySearchStore& self, const std::shared_ptr<const LocationSearchResult>& place) {
-                if (place)
-                    self.selectedSearchResult.send(place);
-            }))
-        .store(m_cancellables);
+    // One sheet at a time: a new sheet's picks replace the last one's subscription.
+    m_placeSheetCancellable = controller->selectedSearchResult.sink(rx::weakly(
+        this, [](JourneySearchStore& self, const std::shared_ptr<const LocationSearchResult>& place) {
+            if (place)
+                self.selectedSearchResult.send(place);
+        }));
 }
 
 // ---- one search -------------------------------------------------------------------------------
@@ -395,29 +400,37 @@ void JourneySearchStore::startCyclingProfile(const std::shared_ptr<Search>& sear
         search->dateSelectionType == DateSelectionType::departAt ? std::optional(search->date) : std::nullopt;
     const auto arriveBy =
         search->dateSelectionType == DateSelectionType::arriveBy ? std::optional(search->date) : std::nullopt;
+    // Set by the answer handler, which then finishes the request itself; a request that completes
+    // without an answer is finished by its completion, so loading always ends.
+    auto answered = std::make_shared<bool>(false);
     m_dataSource
         .searchJourneyPlanner(search->from, search->to, QStringLiteral("bicycle"), departAt, arriveBy,
                               profile)
         .receiveOn(*m_scheduler)
-        .sink(rx::weakly(
-                  this,
-                  [search, profile](JourneySearchStore& self, const rx::Completion<AnyError>& completion) {
-                      if (completion.isFinished())
-                          return; // the answer handler finishes this request
-                      const AnyError failure = completion.error();
-                      if (profile == SortType::sortByFastest) {
-                          // The other profiles are only asked after this one answered.
-                          if (!failure.isCancellation()) {
-                              print(QStringLiteral("Error : ") + failure.description());
-                              self.error = failure;
-                          }
-                          self.isLoading = false;
-                      }
-                      self.requestFinished(search, failure);
-                  }),
+        .sink(rx::weakly(this,
+                         [search, profile, answered](JourneySearchStore& self,
+                                                     const rx::Completion<AnyError>& completion) {
+                             if (completion.isFinished()) {
+                                 if (!*answered)
+                                     self.requestFinished(search, std::nullopt);
+                                 return;
+                             }
+                             const AnyError failure = completion.error();
+                             if (profile == SortType::sortByFastest) {
+                                 // The other profiles are only asked after this one answered.
+                                 if (!failure.isCancellation()) {
+                                     print(QStringLiteral("Error : ") + failure.description());
+                                     self.error = failure;
+                                 }
+                                 self.isLoading = false;
+                             }
+                             self.requestFinished(search, failure);
+                         }),
               rx::weakly(this,
-                         [search, profile](JourneySearchStore& self, const JourneyRoutes& answer) {
+                         [search, profile, answered](JourneySearchStore& self, const JourneyRoutes& answer) {
                              print(QStringLiteral("Got Journeys"));
+                             if (std::exchange(*answered, true))
+                                 return; // one answer per request
                              search->anyAnswer = true;
                              JourneyListItems rows = self.makeRows(answer);
                              if (profile == SortType::sortByFastest)

@@ -141,8 +141,8 @@ public:
     Q_INVOKABLE void swapToAndFromDestinations();
     void presentSearch(SearchResultFor end);
     Q_INVOKABLE void presentSearchFor(int end) { presentSearch(SearchResultFor(end)); }
-    // Places picked in that place-search sheet fill the end being edited (for as long as the
-    // sheet lives).
+    // Places picked in that place-search sheet fill the end being edited, until the sheet closes
+    // or another sheet takes its place.
     Q_INVOKABLE void pickPlacesFrom(orvel::SearchDestinationViewController* controller);
 
     bool isSearchPresentedValue() const { return isSearchPresented.get(); }
@@ -223,6 +223,7 @@ private:
     bool m_wasSentFilters = false;
     rx::CancellableSet m_searchJourneyPlannerCancellables;
     rx::CancellableSet m_cancellables;
+    rx::AnyCancellable m_placeSheetCancellable;
 };
 
 } // namespace orvel

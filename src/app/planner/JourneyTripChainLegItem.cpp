@@ -80,13 +80,17 @@ JourneyTripChainItemConfig viewConfigForItem(const std::vector<JourneyTripChainL
     return config;
 }
 
+QString formatDistance(double meters) {
+    if (!(meters > 0))
+        return {};
+    if (meters < 1000)
+        return QString::asprintf("%.0fm", meters);
+    return QString::asprintf("%.1fkm", meters / 1000.0);
+}
+
 QString tripChainNumber(const JourneyTripChainLegItem& leg, std::optional<double> totalDistanceMeters) {
-    if (totalDistanceMeters && *totalDistanceMeters > 0) {
-        const double meters = *totalDistanceMeters;
-        if (meters < 1000)
-            return QString::asprintf("%.0fm", meters);
-        return QString::asprintf("%.1fkm", meters / 1000.0);
-    }
+    if (totalDistanceMeters && *totalDistanceMeters > 0)
+        return formatDistance(*totalDistanceMeters);
     return QString::number(leg.durationMins);
 }
 

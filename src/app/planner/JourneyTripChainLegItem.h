@@ -54,6 +54,8 @@ struct JourneyTripChainItemConfig {
 JourneyTripChainItemConfig viewConfigForItem(const std::vector<JourneyTripChainLegItem>& chain,
                                              std::size_t index);
 
+// A distance above 0 as "850m" or "12.3km"; empty for zero, negative or not a number.
+QString formatDistance(double meters);
 // The number a pill shows: its minutes, or a distance above 0 as "850m" / "1.2km".
 QString tripChainNumber(const JourneyTripChainLegItem& leg, std::optional<double> totalDistanceMeters);
 // The spoken label of a pill: its spoken title (else title, else nothing), then ", then" when a

@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <limits>
 
 namespace orvel {
 
@@ -59,6 +60,18 @@ bool ScheduledDepartureListItem::sameDeparture(const ScheduledDepartureListItem&
            estimatedDepartureDate == other.estimatedDepartureDate;
 }
 
+bool ScheduledDepartureListItem::showsSameAs(const ScheduledDepartureListItem& other) const {
+    return sameDeparture(other) && runUri == other.runUri && departureArea == other.departureArea &&
+           routeDescription == other.routeDescription && route == other.route &&
+           disruptions == other.disruptions && scheduledDepartureTime == other.scheduledDepartureTime &&
+           estimatedDepartureTime == other.estimatedDepartureTime &&
+           departingOnScheduleLabel.get() == other.departingOnScheduleLabel.get() &&
+           departingInTimeTitle.get() == other.departingInTimeTitle.get() &&
+           departingInTimeSubtitle.get() == other.departingInTimeSubtitle.get() &&
+           hasDeparted.get() == other.hasDeparted.get() && departingNow.get() == other.departingNow.get() &&
+           departingLater.get() == other.departingLater.get();
+}
+
 std::pair<OnSchedule, QString> ScheduledDepartureListItem::scheduleLabel(const QDateTime& scheduled,
                                                                          const QDateTime& estimated) {
     // Positive when the vehicle is expected before its timetable time.
@@ -85,7 +98,8 @@ QString ScheduledDepartureListItem::placeLine(const std::optional<QString>& area
 }
 
 qint64 ScheduledDepartureListItem::secondsToNextTick(qint64 remaining) {
-    const qint64 k = remaining >= 0 ? remaining % 60 : 60 - (std::llabs(remaining) % 60);
+    // remaining % 60 lies in -59..0 for a negative count, so no absolute value can overflow.
+    const qint64 k = remaining >= 0 ? remaining % 60 : 60 + (remaining % 60);
     return k == 0 ? 1 : k;
 }
 
@@ -96,8 +110,12 @@ QColor ScheduledDepartureListItem::routeColor() const {
 void ScheduledDepartureListItem::updateDepartingInSec() {
     // Whole seconds since the answer arrived, truncated toward zero.
     const qint64 elapsed = requestReceiptDate.msecsTo(m_clock.now()) / 1000;
-    const qint64 remaining = initialDepartingInSec - elapsed;
-    const qint64 minutes = std::llabs(remaining) / 60;
+    // An answer may carry any 64-bit count: the difference saturates instead of wrapping round.
+    qint64 remaining = 0;
+    if (__builtin_sub_overflow(initialDepartingInSec, elapsed, &remaining))
+        remaining = elapsed > 0 ? std::numeric_limits<qint64>::min() : std::numeric_limits<qint64>::max();
+    // Whole minutes of |remaining|, taken before the sign so the 64-bit minimum stays in range.
+    const qint64 minutes = remaining >= 0 ? remaining / 60 : -(remaining / 60);
 
     QString title;
     QString subtitle;

@@ -79,6 +79,9 @@ public:
     // Equal rows name the same departure on the same route at the same two times; the countdown
     // is not compared.
     bool sameDeparture(const ScheduledDepartureListItem& other) const;
+    // Everything a row draws or links to is the same: the departure and its times, clock texts,
+    // run link, platform, direction, route, disruptions, label and the current countdown.
+    bool showsSameAs(const ScheduledDepartureListItem& other) const;
 
     // The early or delayed label and its kind for a departure `scheduled` and expected
     // `estimated`: early or delayed once they differ by a whole minute.

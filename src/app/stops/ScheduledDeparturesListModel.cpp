@@ -72,7 +72,7 @@ void ScheduledDeparturesListModel::setRows(const std::vector<Row>& incoming) {
         const Row& wanted = next[static_cast<std::size_t>(i)];
         if (i < count() && m_rows[static_cast<std::size_t>(i)]->departureId == wanted->departureId) {
             Row& current = m_rows[static_cast<std::size_t>(i)];
-            if (current != wanted && !current->sameDeparture(*wanted)) {
+            if (current != wanted) {
                 current = wanted;
                 const QModelIndex changed = index(i);
                 Q_EMIT dataChanged(changed, changed, {DepartureRole});
@@ -93,7 +93,7 @@ void ScheduledDeparturesListModel::setRows(const std::vector<Row>& incoming) {
             m_rows.insert(m_rows.begin() + i, std::move(moved));
             endMoveRows();
             Row& current = m_rows[static_cast<std::size_t>(i)];
-            if (current != wanted && !current->sameDeparture(*wanted)) {
+            if (current != wanted) {
                 current = wanted;
                 const QModelIndex changed = index(i);
                 Q_EMIT dataChanged(changed, changed, {DepartureRole});

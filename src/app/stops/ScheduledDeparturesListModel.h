@@ -14,9 +14,10 @@ class ScheduledDepartureListItem;
 
 // The departures list as the view reads it: one row per departure, keyed by its departure id.
 // A new answer is merged row by row: departures that left the answer are removed, new ones
-// inserted, reordered ones moved, and a departure whose route or times changed is replaced;
-// one that is unchanged keeps its row object (and its delegate). The model is never reset, so the
-// list keeps its scroll position and delegates while it polls.
+// inserted, reordered ones moved, and a departure whose row object changed takes the new object
+// with a row-level change. The store hands the same object back for a departure whose row shows
+// nothing new, so only real changes reach the view, and every departure has one live row. The
+// model is never reset, so the list keeps its scroll position and delegates while it polls.
 class ScheduledDeparturesListModel : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT

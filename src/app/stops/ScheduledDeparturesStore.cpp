@@ -121,9 +121,22 @@ void ScheduledDeparturesStore::fetchScheduledDepartures(const std::vector<QStrin
                              }),
                   rx::weakly(this, [](ScheduledDeparturesStore& self, const std::vector<Row>& rows) {
                       print(QStringLiteral("Sink Scheduled Departures : ") + QString::number(rows.size()));
-                      self.scheduledDepartures = rows;
+                      self.scheduledDepartures = keepUnchangedRows(self.scheduledDepartures.get(), rows);
                       self.pollScheduledDepartures();
                   }));
+}
+
+std::vector<ScheduledDeparturesStore::Row>
+ScheduledDeparturesStore::keepUnchangedRows(const std::vector<Row>& current, std::vector<Row> fresh) {
+    for (Row& row : fresh) {
+        const auto same = std::find_if(current.begin(), current.end(), [&row](const Row& old) {
+            return old && row && old->showsSameAs(*row);
+        });
+        // The fresh duplicate is released here and stops ticking: one live row per departure.
+        if (same != current.end())
+            row = *same;
+    }
+    return fresh;
 }
 
 std::vector<ScheduledDeparturesStore::Row>

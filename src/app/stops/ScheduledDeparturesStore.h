@@ -102,6 +102,9 @@ public:
     // limited to `routeIds` unless that is empty.
     static std::vector<Row> makeRows(const ScheduledDepartures& answer, const std::vector<QString>& routeIds,
                                      const QDateTime& receipt, rx::Scheduler& scheduler, const Clock& clock);
+    // `fresh` with each row that shows exactly what a `current` row shows replaced by that row,
+    // so a poll that changes nothing keeps its row objects and the list sees only real changes.
+    static std::vector<Row> keepUnchangedRows(const std::vector<Row>& current, std::vector<Row> fresh);
 
 Q_SIGNALS:
     void isLoadingChanged();

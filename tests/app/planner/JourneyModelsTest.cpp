@@ -185,6 +185,64 @@ TEST(JourneyTripChain, PillSettingsAndNumbers) {
               QStringLiteral(", ") + LocalizedString::Shared::then());
 }
 
+TEST(JourneyResultRow, ChainPillsShowEachLegsMinutesNeverTheTripsDistance) {
+    Journey j =
+        journey(T::publicTransport, 0, 20,
+                {leg(L::walk, 300), leg(L::bus, 600, departure(QStringLiteral("r1"))), leg(L::walk, 180)});
+    j.distanceMeters = 2300;
+    const JourneyListItem row(j, {route(QStringLiteral("r1"), QStringLiteral("96"))}, {});
+    const QVariantList pills = row.tripChain();
+    ASSERT_EQ(pills.size(), 3);
+    struct Expect {
+        QString number;
+        bool shows;
+    };
+    const std::vector<Expect> expected{{"5", true}, {"10", false}, {"3", true}};
+    for (int i = 0; i < 3; ++i) {
+        const QVariantMap pill = pills[i].toMap();
+        EXPECT_FALSE(pill.value("isCount").toBool()) << i;
+        EXPECT_EQ(pill.value("number").toString(), expected[std::size_t(i)].number) << i;
+        EXPECT_EQ(pill.value("showsNumber").toBool(), expected[std::size_t(i)].shows) << i;
+        EXPECT_TRUE(pill.value("accessibilityValue").toString().isEmpty()) << i;
+    }
+    EXPECT_EQ(pills[1].toMap().value("routeName").toString(), QStringLiteral("96"));
+}
+
+TEST(JourneyTripChain, ALongerChainEndsInASilentCountThatThePillBeforeItSpeaks) {
+    std::vector<JourneyTripChainLegItem> legs;
+    for (int i = 0; i < 7; ++i)
+        legs.push_back(
+            JourneyTripChainLegItem::make(i, leg(i % 2 ? L::bus : L::walk, 60), std::nullopt, {}, {}, {}));
+    struct Case {
+        std::size_t max;
+        int slotCount;
+        QString count;
+    };
+    for (const Case& c :
+         std::vector<Case>{{7, 7, ""}, {8, 7, ""}, {6, 6, "+2"}, {5, 5, "+3"}, {2, 2, "+6"}}) {
+        const QVariantList shown = tripChainPills(legs, c.max);
+        ASSERT_EQ(shown.size(), c.slotCount) << c.max;
+        for (int i = 0; i < c.slotCount; ++i) {
+            const QVariantMap slot = shown[i].toMap();
+            const bool last = i == c.slotCount - 1;
+            const bool isCount = !c.count.isEmpty() && last;
+            EXPECT_EQ(slot.value("isCount").toBool(), isCount) << c.max << " " << i;
+            if (isCount) {
+                EXPECT_EQ(slot.value("countText").toString(), c.count);
+                EXPECT_FALSE(slot.contains("accessibilityLabel"));
+                continue;
+            }
+            // Only the pill right before the count carries the count as its spoken value.
+            const bool beforeCount = !c.count.isEmpty() && i == c.slotCount - 2;
+            EXPECT_EQ(slot.value("accessibilityValue").toString(),
+                      beforeCount ? QStringLiteral(", ") + c.count : QString())
+                << c.max << " " << i;
+            EXPECT_EQ(slot.value("hasNext").toBool(), i < 6) << c.max << " " << i;
+        }
+    }
+    EXPECT_TRUE(tripChainPills({}, 5).isEmpty());
+}
+
 TEST(JourneyResultRow, TagDistanceElevationAndHeight) {
     struct Case {
         std::optional<QString> routeId;

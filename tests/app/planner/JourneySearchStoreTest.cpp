@@ -7,6 +7,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/reactive/VirtualScheduler.h"
 #include "search/SearchDestinationStore.h"
+#include "search/SearchDestinationViewController.h"
 
 #include <gtest/gtest.h>
 
@@ -267,6 +268,14 @@ TEST(JourneySearchFailures, LoadingAlwaysEndsAndASearchThatGotNothingShowsAnErro
          false,
          true,
          0},
+        {"a cycling search whose request completes without an answer stops loading",
+         {T::cycle},
+         [](PlannerWorld& w) {
+             w.source.last("bicycle").answer->complete(rx::Completion<AnyError>::finished());
+         },
+         false,
+         false,
+         0},
         {"a failed safest profile changes nothing",
          {T::cycle},
          [](PlannerWorld& w) {
@@ -400,6 +409,36 @@ TEST(JourneySearchInputs, APickedPlaceFillsTheEndBeingEditedAndClosesTheSheet) {
     EXPECT_FALSE(store.isSearchPresented.get());
     w.turn();
     EXPECT_GT(w.source.requests.size(), before);
+}
+
+TEST(JourneySearchInputs, OnlyTheOpenPlaceSheetFillsAnEnd) {
+    PlannerWorld w;
+    auto& store = w.make();
+    w.turn();
+    const auto from = store.fromDestination.get();
+    SearchDestinationViewController first;
+    SearchDestinationViewController second;
+
+    // A closed sheet's picks no longer reach the store.
+    store.presentSearch(JourneySearchStore::SearchResultFor::from);
+    store.pickPlacesFrom(&first);
+    store.isSearchPresented = false;
+    first.selectedSearchResult.send(place("late", -37.7, 145.0));
+    w.turn();
+    EXPECT_EQ(store.fromDestination.get(), from);
+
+    // A sheet opened again replaces the last one's subscription.
+    store.presentSearch(JourneySearchStore::SearchResultFor::from);
+    store.pickPlacesFrom(&first);
+    store.pickPlacesFrom(&second);
+    first.selectedSearchResult.send(place("stale", -37.7, 145.0));
+    w.turn();
+    EXPECT_EQ(store.fromDestination.get(), from);
+    const auto picked = place("c", -37.7, 145.0);
+    second.selectedSearchResult.send(picked);
+    w.turn();
+    EXPECT_EQ(store.fromDestination.get(), picked);
+    EXPECT_FALSE(store.isSearchPresented.get());
 }
 
 TEST(JourneySearchLifecycle, AfterResetNoInputStartsASearchAndRunningRequestsAreCancelled) {

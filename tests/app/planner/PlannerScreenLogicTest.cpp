@@ -4,6 +4,7 @@
 #include "app/common/AnalyticsManager.h"
 #include "app/common/Bundle.h"
 #include "app/common/LocalizedString.h"
+#include "app/common/ModalPresenter.h"
 #include "app/common/OrvelAlert.h"
 #include "app/common/UrlOpener.h"
 #include "app/kit/OrvelColors.h"
@@ -20,6 +21,8 @@
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
+
+#include "app/common/ModalPresenter.h"
 
 #include <gtest/gtest.h>
 
@@ -475,6 +478,20 @@ TEST(TripDetails, CyclingHeaderTextsAndDirectionRows) {
     }
 }
 
+TEST(TripDetails, TheExpandRowCountsTheStopsAfterBoardingInTheRightPluralForm) {
+    for (const auto& [stops, title] :
+         std::vector<std::pair<int, QString>>{{1, "Ride 0 stops"}, {2, "Ride 1 stop"}, {3, "Ride 2 stops"}}) {
+        JourneyLeg train = leg(L::train, 900);
+        for (int i = 0; i < stops; ++i)
+            train.steps.push_back({QStringLiteral("Stop ") + QString::number(i), {}});
+        JourneyListItem row(journey(T::publicTransport, 0, 20, {train}), {}, {});
+        JourneyDetailsController controller;
+        controller.setItem(std::make_shared<JourneyDetailItem>(row, place("a", 1, 2), place("b", 3, 4)));
+        EXPECT_EQ(controller.timelineRows()[1].toMap().value(QStringLiteral("expandTitle")).toString(), title)
+            << stops;
+    }
+}
+
 TEST(TripDetails, TimelineRowsStopListsAndDisruptionsAndTheStartButtonSendsTheSameItem) {
     Disruption works{QStringLiteral("d1"), QStringLiteral("Works"), std::nullopt, std::nullopt};
     JourneyDeparture departure;
@@ -520,13 +537,20 @@ TEST(TripDetails, TimelineRowsStopListsAndDisruptionsAndTheStartButtonSendsTheSa
     EXPECT_EQ(busRow.value("lineColorDark").value<QColor>(), kit::OrvelColors::routeColor(L::bus).dark);
     EXPECT_FALSE(controller.showsStartButton()); // not a cycling trip
 
-    QSignalSpy sheets(&controller, &JourneyDetailsController::disruptionSheetRequested);
+    // The leg's alerts go to the app's shared disruption sheet.
+    std::vector<Modal> sheets;
+    auto presented =
+        ModalPresenter::presentModalPublisher().sink([&](const Modal& m) { sheets.push_back(m); });
     controller.disruptionsTapped(2);
-    ASSERT_EQ(sheets.count(), 1);
-    EXPECT_TRUE(sheets[0][1].toString().startsWith(QStringLiteral("Sandringham\n")));
+    ASSERT_EQ(sheets.size(), 1u);
+    EXPECT_TRUE(sheets[0].view.toString().endsWith(QStringLiteral("/DisruptionAlertsView.qml")));
+    EXPECT_EQ(sheets[0].properties.value("title").toString(), LocalizedString::Disruptions::alerts());
+    EXPECT_TRUE(
+        sheets[0].properties.value("subtitle").toString().startsWith(QStringLiteral("Sandringham\n")));
+    EXPECT_EQ(sheets[0].properties.value("disruptions").toList().size(), 1);
     EXPECT_EQ(analytics.named, QStringList{"route_alerts_tapped"});
     controller.disruptionsTapped(1); // the walk leg has none
-    EXPECT_EQ(sheets.count(), 1);
+    EXPECT_EQ(sheets.size(), 1u);
 
     QSignalSpy starts(&controller, &JourneyDetailsController::startGuidanceRequested);
     controller.startGuidance();

@@ -347,7 +347,7 @@ Item {
             sourceComponent: JourneyDetailsCardView {
                 item: root.cardStore.journeyDetailsItemHandle
                 columnWidth: root.cardWidth
-                hasUserLocation: root.mapStore ? root.mapStore.hasUserLocation : false
+                mapStore: root.mapStore
                 onCloseTapped: root.closeTripDetails()
                 onStartGuidance: trip => { if (root.coordinator) root.coordinator.presentTurnByTurnNavigation(trip); }
             }
@@ -405,6 +405,8 @@ Item {
                 searchType: root.mapStore && root.mapStore.lastFilterActive === 1 ? 1 : 2
                 // The traveller's favourites are offered in the planner's place search.
                 favouriteManager: root.actions && root.actions.favouriteManager ? root.actions.favouriteManager : null
+                cardStore: root.cardStore
+                viewState: root.viewState
                 onBackTapped: root.closePlanner()
             }
         }

@@ -8,7 +8,9 @@ import Orvel.Planner
 // The trip details card over the map: a back button at the top left and a card that rests at
 // three heights (it starts minimised, with its header showing). A cycling trip shows its
 // duration, distance and arrival, the climb, the start of guidance and its directions; any other
-// trip its destination, arrival, chain and badges and the leg timeline.
+// trip its destination, arrival, chain and badges and the leg timeline. Above the header, in a band
+// 120 high with a known position of the traveller (else 60), the map's legend and locate-me
+// buttons ride with the card.
 // Mouse: drag the header; keyboard: Up and Down on the focused header move the card, Escape is
 // the host's.
 Item {
@@ -18,7 +20,9 @@ Item {
     // The shared trip as the card store hands it over.
     required property var item
     property real columnWidth: width
-    property bool hasUserLocation: false
+    // The map under the card: its controls ride in the band above the header.
+    property MapStore mapStore: null
+    property bool hasUserLocation: root.mapStore ? root.mapStore.hasUserLocation : false
     readonly property alias controller: controller
     readonly property alias gesture: gesture
 
@@ -29,12 +33,6 @@ Item {
         id: controller
         item: root.item
         onStartGuidanceRequested: item => root.startGuidance(item)
-        onDisruptionSheetRequested: (title, subtitle, disruptions) => {
-            sheet.title = title;
-            sheet.subtitle = subtitle;
-            sheet.disruptions = disruptions;
-            sheet.open();
-        }
     }
 
     // A: the space above the card proper, where the map stays visible.
@@ -90,6 +88,17 @@ Item {
                 anchors.fill: parent
                 anchors.topMargin: header.height
                 color: Theme.colors.listViewBackground
+            }
+
+            // The band of map controls: the height of the extra space above the card, ending 16
+            // above the header.
+            Loader {
+                objectName: "tripMapControls"
+                active: root.mapStore !== null
+                y: -16 - height
+                width: parent.width
+                height: root.extraHeight
+                sourceComponent: MapOverlayControlsView { store: root.mapStore }
             }
 
             // Dragging the header moves the card; the header's own buttons lie above and keep
@@ -388,73 +397,6 @@ Item {
         JourneyDetailsListView {
             objectName: "legTimeline"
             controller: root.controller
-        }
-    }
-
-    // The alerts of a disrupted leg, over a dimmed card; OK or Escape closes it.
-    Rectangle {
-        id: sheet
-        objectName: "disruptionSheet"
-        property string title: ""
-        property string subtitle: ""
-        property var disruptions: []
-        readonly property bool opened: visible
-        function open() { visible = true; okButton.forceActiveFocus(); }
-        function close() { visible = false; }
-        visible: false
-        anchors.fill: card
-        color: Qt.rgba(0, 0, 0, 0.5)
-        Keys.onEscapePressed: event => { sheet.close(); event.accepted = true; }
-        MouseArea { anchors.fill: parent }
-        Rectangle {
-            anchors.centerIn: parent
-            width: Math.min(parent.width - 32, 500)
-            height: sheetColumn.implicitHeight + 32
-            radius: 13
-            color: Theme.colors.appSystemBackground
-            Column {
-                id: sheetColumn
-                x: 16
-                y: 16
-                width: parent.width - 32
-                spacing: 8
-                Text { text: sheet.title; font: Theme.font(18, Font.DemiBold); color: Theme.colors.appTextColor }
-                Text {
-                    width: parent.width
-                    text: sheet.subtitle
-                    font: Theme.font(13, Font.Normal)
-                    color: Theme.colors.secondaryAppTextColor
-                    wrapMode: Text.WordWrap
-                }
-                Repeater {
-                    model: sheet.disruptions
-                    delegate: Column {
-                        required property var modelData
-                        width: sheetColumn.width
-                        Text {
-                            width: parent.width
-                            text: modelData.title
-                            font: Theme.font(15, Font.DemiBold)
-                            color: Theme.colors.appTextColor
-                            wrapMode: Text.WordWrap
-                        }
-                        Text {
-                            width: parent.width
-                            text: modelData.description
-                            font: Theme.font(13, Font.Normal)
-                            color: Theme.colors.appTextColor
-                            wrapMode: Text.WordWrap
-                        }
-                    }
-                }
-                SheetTextButton {
-                    id: okButton
-                    objectName: "disruptionOk"
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    text: PlannerText.text("shared_ok")
-                    onClicked: sheet.close()
-                }
-            }
         }
     }
 }

@@ -118,38 +118,32 @@ Column {
                     readonly property var steps: rowItem.isLeg ? rowItem.row.steps : []
                     readonly property bool canExpand: steps.length >= 3
 
-                    StopRow {
+                    TimetableStepView {
                         width: parent.width
                         visible: parent.steps.length >= 1
+                        height: visible ? rowHeight : 0
                         title: parent.steps.length >= 1 ? parent.steps[0] : ""
                         lineColor: rowItem.lineColor
                         isFirst: true
                     }
-                    ChromeButton {
+                    // The expand row counts the stops after boarding; it opens the intermediate
+                    // ones only when there are some.
+                    TimetableStepView {
                         objectName: "expandStops"
-                        visible: parent.steps.length >= 1
-                        enabled: parent.canExpand
-                        activeFocusOnTab: parent.canExpand
                         width: parent.width
-                        height: 34
-                        radius: 4
-                        accessibleName: rowItem.row.expandTitle || ""
-                        onClicked: {
-                            rowItem.expanded = !rowItem.expanded;
-                            root.controller.stopsExpandTapped(rowItem.row.expandTitle);
-                        }
-                        StopRow {
-                            width: parent.width
-                            title: rowItem.row.expandTitle || ""
-                            lineColor: rowItem.lineColor
-                            isExpandRow: true
-                            expandable: parent.enabled
-                            expanded: rowItem.expanded
-                        }
+                        visible: parent.steps.length >= 1
+                        height: visible ? rowHeight : 0
+                        title: rowItem.row.expandTitle || ""
+                        lineColor: rowItem.lineColor
+                        isExpandButton: true
+                        isExpandable: parent.canExpand
+                        isExpanded: rowItem.expanded
+                        animationDuration: 150
+                        onExpandToggled: expanded => rowItem.expanded = expanded
                     }
                     Repeater {
                         model: rowItem.expanded && parent.canExpand ? parent.steps.slice(1, parent.steps.length - 1) : []
-                        delegate: StopRow {
+                        delegate: TimetableStepView {
                             required property string modelData
                             objectName: "intermediateStop"
                             width: parent.width
@@ -157,9 +151,10 @@ Column {
                             lineColor: rowItem.lineColor
                         }
                     }
-                    StopRow {
+                    TimetableStepView {
                         width: parent.width
                         visible: parent.steps.length >= 2
+                        height: visible ? rowHeight : 0
                         title: parent.steps.length >= 2 ? parent.steps[parent.steps.length - 1] : ""
                         lineColor: rowItem.lineColor
                         isLast: true

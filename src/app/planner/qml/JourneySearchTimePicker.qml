@@ -7,7 +7,7 @@ import Orvel.Planner
 
 // The time sheet at the bottom of the planner: Now, depart-at or arrive-by, Done, and the day and
 // time of the journey. It edits a working copy taken from the store when it opens; only Done
-// writes it back (and closes the sheet).
+// writes it back (and closes the sheet). Escape closes it and drops the working copy.
 Item {
     id: root
 
@@ -21,7 +21,7 @@ Item {
         store: root.store
     }
 
-    Keys.onEscapePressed: event => { root.done(); event.accepted = true; }
+    Keys.onEscapePressed: event => { root.cancel(); event.accepted = true; }
     // While the sheet is open, Tab and Shift+Tab go round its own controls only.
     Keys.onTabPressed: event => root.tabKey(event, 1)
     Keys.onBacktabPressed: event => root.tabKey(event, -1)
@@ -37,13 +37,49 @@ Item {
         for (let i = 0; i < segments.count; ++i)
             order.push(segments.itemAt(i));
         order.push(doneButton, previousDay, nextDay, hourBox, minuteBox);
+        if (meridiem.visible)
+            order.push(meridiem);
         const usable = order.filter(item => item.enabled);
         const at = usable.findIndex(item => item.activeFocus);
         usable[(at + step + usable.length) % usable.length].forceActiveFocus(Qt.TabFocusReason);
     }
 
+    // The clock of the traveller's locale: 12-hour with am and pm when its time format has a
+    // day-half marker, else 24-hour.
+    readonly property bool twelveHour: /a/i.test(Qt.locale().timeFormat(Locale.ShortFormat))
+    readonly property bool afternoon: pickerState.hour >= 12
+
+    function twoDigits(value) {
+        return (value < 10 ? "0" : "") + value;
+    }
+
+    // An hour or minute box in the sheet's colours, light or dark.
+    component ClockBox: SpinBox {
+        Keys.onTabPressed: event => root.tabKey(event, 1)
+        Keys.onBacktabPressed: event => root.tabKey(event, -1)
+        // The field inside leaves Tab to the box, which keeps it within the sheet.
+        Component.onCompleted: contentItem.activeFocusOnTab = false
+        Layout.preferredWidth: 104
+        editable: true
+        wrap: true
+        font: Theme.font(17, Font.Normal)
+        palette.base: Theme.colors.appSystemBackground
+        palette.text: Theme.colors.appTextColor
+        palette.button: Theme.colors.listViewBackground
+        palette.buttonText: Theme.colors.appTextColor
+        palette.mid: Qt.darker(Theme.colors.listViewBackground, 1.2)
+        palette.dark: Theme.colors.secondaryAppTextColor
+        palette.highlight: Theme.colors.highlightLinkColor
+        palette.highlightedText: Theme.colors.appSystemBackground
+    }
+
     function done() {
         pickerState.done();
+        root.closed();
+    }
+
+    // Closes without writing anything back.
+    function cancel() {
         root.closed();
     }
 
@@ -161,42 +197,36 @@ Item {
                     enabled: pickerState.canGoForwardADay
                     onClicked: pickerState.shiftDays(1)
                 }
-                SpinBox {
+                ClockBox {
                     id: hourBox
-                    Keys.onTabPressed: event => root.tabKey(event, 1)
-                    Keys.onBacktabPressed: event => root.tabKey(event, -1)
                     objectName: "hourBox"
-                    // The field inside leaves Tab to the box, which keeps it within the sheet.
-                    Component.onCompleted: contentItem.activeFocusOnTab = false
-                    Layout.preferredWidth: 104
-                    from: 0
-                    to: 23
-                    value: pickerState.hour
-                    editable: true
-                    wrap: true
-                    font: Theme.font(17, Font.Normal)
-                    onValueModified: pickerState.setHour(value)
-                    textFromValue: (value, locale) => (value < 10 ? "0" : "") + value
-                    Accessible.name: "hour"
+                    from: root.twelveHour ? 1 : 0
+                    to: root.twelveHour ? 12 : 23
+                    value: root.twelveHour ? (pickerState.hour % 12 || 12) : pickerState.hour
+                    onValueModified: pickerState.setHour(root.twelveHour ? value % 12 + (root.afternoon ? 12 : 0) : value)
+                    textFromValue: (value, locale) => root.twelveHour ? String(value) : root.twoDigits(value)
+                    Accessible.name: PlannerText.text("accessibility_hour")
                 }
                 Text { text: ":"; font: Theme.font(17, Font.Normal); color: Theme.colors.appTextColor }
-                SpinBox {
+                ClockBox {
                     id: minuteBox
-                    Keys.onTabPressed: event => root.tabKey(event, 1)
-                    Keys.onBacktabPressed: event => root.tabKey(event, -1)
                     objectName: "minuteBox"
-                    // The field inside leaves Tab to the box, which keeps it within the sheet.
-                    Component.onCompleted: contentItem.activeFocusOnTab = false
-                    Layout.preferredWidth: 104
                     from: 0
                     to: 59
                     value: pickerState.minute
-                    editable: true
-                    wrap: true
-                    font: Theme.font(17, Font.Normal)
                     onValueModified: pickerState.setMinute(value)
-                    textFromValue: (value, locale) => (value < 10 ? "0" : "") + value
-                    Accessible.name: "minute"
+                    textFromValue: (value, locale) => root.twoDigits(value)
+                    Accessible.name: PlannerText.text("accessibility_minute")
+                }
+                // With a 12-hour clock: the half of the day, turned over by a press.
+                SheetTextButton {
+                    id: meridiem
+                    objectName: "meridiemButton"
+                    visible: root.twelveHour
+                    Keys.onTabPressed: event => root.tabKey(event, 1)
+                    Keys.onBacktabPressed: event => root.tabKey(event, -1)
+                    text: root.afternoon ? "pm" : "am"
+                    onClicked: pickerState.setHour((pickerState.hour + 12) % 24)
                 }
             }
             Item { Layout.preferredHeight: 8 }

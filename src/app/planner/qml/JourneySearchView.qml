@@ -7,7 +7,9 @@ import Orvel.Planner
 
 // The journey planner screen: back button, the two ends and the time row, the transport pills,
 // and the results (loading placeholder, error with retry, no-journeys text or the trips sorted by
-// arrival). Over it: the time sheet, the sort sheet and the place search for one end.
+// arrival). Over it: the time sheet, the sort sheet and the place search for one end. No control
+// of the screen opens the sort sheet: requests go out as fastest and the list is sorted by
+// arrival, so a sort choice would change nothing the traveller sees.
 // Keyboard: Tab reaches every control; Escape closes the open sheet first (the host closes the
 // planner otherwise).
 Item {
@@ -22,6 +24,10 @@ Item {
     property real topInset: 0
     // The traveller's favourites, offered in the place search of either end.
     property QtObject favouriteManager: null
+    // The map screen's card store and flags: the place search's "Find on map" and "View on map"
+    // hand the pick over to the map through them.
+    property QtObject cardStore: null
+    property QtObject viewState: null
     property bool isTimePickerPresented: false
     property bool showSortByPicker: false
     readonly property alias controller: controller
@@ -39,10 +45,8 @@ Item {
     // Escape closes the open sheet; with none open it goes on to the host, which closes the planner.
     Keys.onEscapePressed: event => { event.accepted = root.closeTopmostSheet(); }
 
-    // The sort sheet closes and the keyboard goes back to its button.
     function closeSortSheet() {
         root.showSortByPicker = false;
-        sortButton.forceActiveFocus(Qt.OtherFocusReason);
     }
 
     // Escape: the open sheet first; false when none was open.
@@ -56,7 +60,7 @@ Item {
             return true;
         }
         if (root.isTimePickerPresented) {
-            timeSheetLoader.item.done();
+            timeSheetLoader.item.cancel();
             return true;
         }
         return false;
@@ -108,16 +112,6 @@ Item {
                             x: 16
                             y: 8
                             onClicked: root.backTapped()
-                        }
-                        SheetTextButton {
-                            id: sortButton
-                            objectName: "sortButton"
-                            anchors.right: parent.right
-                            anchors.rightMargin: 16
-                            anchors.verticalCenter: back.verticalCenter
-                            text: PlannerText.text("sort_by") + " ▾"
-                            color: Theme.colors.Map_Search_SortBy
-                            onClicked: root.showSortByPicker = true
                         }
                     }
                     JourneySearchFieldsView {
@@ -295,6 +289,8 @@ Item {
                 id: placeSearch
                 objectName: "plannerPlaceSearch"
                 store: root.store.searchDestinationStore
+                cardStore: root.cardStore
+                viewState: root.viewState
                 allowsUserLocationSelection: root.store.allowsUserLocationSelectionInSearch
                 searchForOrigin: root.store.searchResultFor === 1
                 favouriteManager: root.favouriteManager

@@ -119,16 +119,33 @@ Item {
             Component.onCompleted: if (visible) scrollDelay.restart()
         }
 
-        // Brings the current stop to the top 0.3 s after the list shows (none for the first or
-        // the last stop).
+        // Brings the current stop to the top 0.3 s after the list shows, with a short glide (none
+        // for the first or the last stop).
         Timer {
             id: scrollDelay
             interval: 300
             onTriggered: {
                 const target = root.store ? root.store.scrollTargetIndex() : -1;
-                if (target >= 0)
-                    stopsList.positionViewAtIndex(target, ListView.Beginning);
+                if (target < 0)
+                    return;
+                const from = stopsList.contentY;
+                stopsList.positionViewAtIndex(target, ListView.Beginning);
+                const to = stopsList.contentY;
+                if (to === from)
+                    return;
+                stopsList.contentY = from;
+                scrollGlide.from = from;
+                scrollGlide.to = to;
+                scrollGlide.restart();
             }
+        }
+        NumberAnimation {
+            id: scrollGlide
+            objectName: "scrollGlide"
+            target: stopsList
+            property: "contentY"
+            duration: 350
+            easing.type: Easing.InOutQuad
         }
     }
 }

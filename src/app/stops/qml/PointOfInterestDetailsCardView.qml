@@ -90,7 +90,7 @@ Item {
                             OrvelIcon {
                                 name: Images.member("POI.header_loading")
                                 fillMode: Image.Stretch
-                                tint: Theme.dark ? "#636366" : "#AEAEB2"
+                                tint: RouteCapsuleStyle.systemGray2(Theme.dark)
                             }
                         }
                     }
@@ -265,7 +265,7 @@ Item {
                 z: 2
                 width: 52
                 height: 40
-                accessibleName: "favourite"
+                accessibleName: DisruptionAlerts.text("accessibility_favourite")
                 onClicked: root.favouriteRequested()
                 OrvelIcon {
                     objectName: "stopFavouriteIcon"

@@ -43,7 +43,7 @@ Item {
                         OrvelIcon {
                             name: Images.member("POI.departure_loading")
                             fillMode: Image.Stretch
-                            tint: Theme.dark ? "#636366" : "#AEAEB2"
+                            tint: RouteCapsuleStyle.systemGray2(Theme.dark)
                         }
                     }
                 }

@@ -29,8 +29,9 @@ Item {
     property bool isExpandButton: false
     property bool isExpandable: false
     property bool isExpanded: false
-    // Whether the chevron turns with an animation when the flag changes.
-    property bool animated: false
+    // The chevron's turn when the flag changes, in milliseconds, eased in and out; 0 turns it at
+    // once.
+    property int animationDuration: 0
     property bool isListItem: false
 
     signal expandToggled(bool expanded)
@@ -175,8 +176,8 @@ Item {
                 tint: root.lineColor
                 rotation: root.isExpanded ? 180 : 0
                 Behavior on rotation {
-                    enabled: root.animated
-                    NumberAnimation { duration: 200; easing.type: Easing.InOutQuad }
+                    enabled: root.animationDuration > 0
+                    NumberAnimation { duration: root.animationDuration; easing.type: Easing.InOutQuad }
                 }
             }
         }

@@ -10,6 +10,7 @@
 #include "app/backend/JourneySearchDataSource.h"
 #include "app/backend/POIParkingDetailsDataSource.h"
 #include "app/backend/PointOfInterestDetailsDataSource.h"
+#include "app/backend/SearchDestinationDataSource.h"
 #include "app/cards/CardPresentationStore.h"
 #include "app/cards/CardPresentationViewState.h"
 #include "app/common/AnalyticsManager.h"
@@ -25,6 +26,7 @@
 #include "app/planner/JourneySearchStore.h"
 #include "app/stops/PointOfInterestDetailsStore.h"
 #include "platform/reactive/AnyPublisher.h"
+#include "platform/reactive/Sources.h"
 
 #include <QObject>
 #include <QUrl>
@@ -61,6 +63,15 @@ public:
         return pending;
     }
     rx::PassthroughSubject<JourneyRoutes, AnyError> pending;
+};
+
+// A place search that never answers.
+class SilentPlaceSearch final : public SearchDestinationDataSource {
+public:
+    rx::AnyPublisher<QByteArray, AnyError> searchDestinationsData(const QString&,
+                                                                  const std::optional<Coordinate>&) override {
+        return rx::Empty<QByteArray, AnyError>(false);
+    }
 };
 
 class MapScreenTestSupport : public QObject {
@@ -155,9 +166,15 @@ public:
         m_cardStore->journeyDetailsItem = std::make_shared<JourneyDetailItem>();
         m_viewState->journeyDetailsCardPresented = true;
     }
+    // The traveller's position becomes known (or unknown again).
+    Q_INVOKABLE void setUserLocation(bool known) {
+        m_world.location.location.send(known ? std::optional(Coordinate{-37.81, 144.96}) : std::nullopt);
+        m_world.scheduler.runPending();
+    }
     Q_INVOKABLE void makeJourneySearch() {
         m_cardStore->journeySearchStore = std::make_shared<JourneySearchStore>(nullptr, nullptr, std::nullopt,
                                                                                m_journeys, m_world.location);
+        m_cardStore->journeySearchStore.get()->setSearchDestinationSources(&m_placeSearch, &m_world.location);
     }
     Q_INVOKABLE void setParkingLegendFlag(int value) {
         OrvelUserDefaults::setIsShownParkingLegend(m_world.defaults, value);
@@ -190,6 +207,7 @@ private:
     SilentStopDetails m_stopDetails;
     SilentParkingDetails m_parkingDetails;
     SilentJourneys m_journeys;
+    SilentPlaceSearch m_placeSearch;
     std::unique_ptr<CardPresentationStore> m_cardStore;
     std::unique_ptr<CardPresentationViewState> m_viewState;
     rx::CancellableSet m_cancellables;

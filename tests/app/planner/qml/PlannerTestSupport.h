@@ -6,6 +6,8 @@
 
 #include "app/backend/LaunchConfigurationDataSource.h"
 #include "app/backend/LaunchConfigurationStore.h"
+#include "app/common/AnalyticsManager.h"
+#include "app/common/ModalPresenter.h"
 #include "favourites/FavouriteManager.h"
 #include "planner/JourneyDetailItem.h"
 #include "planner/JourneyDetailsController.h"
@@ -14,7 +16,10 @@
 #include "platform/foundation/Clock.h"
 #include "platform/reactive/VirtualScheduler.h"
 
+#include "RecordingAnalytics.h"
+
 #include <QObject>
+#include <QUrl>
 #include <QVariant>
 
 namespace orvel::test {
@@ -32,14 +37,26 @@ class PlannerTestSupport : public QObject {
     // Two saved places: "Home" and "Gym".
     Q_PROPERTY(orvel::FavouriteManager* favourites READ favourites CONSTANT)
     Q_PROPERTY(int chosenCount READ chosenCount NOTIFY chosenChanged)
+    // The last modal sent on the app's modal channel (view and properties), and the screens
+    // logged since the support was made.
+    Q_PROPERTY(QUrl modalView READ modalView NOTIFY modalChanged)
+    Q_PROPERTY(QVariantMap modalProperties READ modalProperties NOTIFY modalChanged)
+    Q_PROPERTY(QStringList trackedStates READ trackedStates)
 
 public:
     PlannerTestSupport() {
         LaunchConfigurationStore::setSharedInstanceForTesting(&m_configuration);
         m_favourites.favouriteItems = homeAndGym();
         JourneyDetailsController::setDefaultTurnByTurnAvailableForTesting([] { return true; });
+        m_previousAnalytics = AnalyticsManager::setSharedInstanceForTesting(&m_analytics);
+        m_modals = ModalPresenter::presentModalPublisher().sink([this](const Modal& modal) {
+            m_modal = modal;
+            Q_EMIT modalChanged();
+        });
     }
     ~PlannerTestSupport() override {
+        m_modals.cancel();
+        AnalyticsManager::setSharedInstanceForTesting(m_previousAnalytics);
         JourneyDetailsController::setDefaultTurnByTurnAvailableForTesting({});
         m_store.reset();
         LaunchConfigurationStore::setSharedInstanceForTesting(nullptr);
@@ -48,6 +65,9 @@ public:
     JourneySearchStore* store() const { return m_store.get(); }
     FavouriteManager* favourites() { return &m_favourites; }
     int chosenCount() const { return int(m_chosen.size()); }
+    QUrl modalView() const { return m_modal.view; }
+    QVariantMap modalProperties() const { return m_modal.properties; }
+    QStringList trackedStates() const { return m_analytics.states; }
 
     // A fresh store; without ends when `withEnds` is false. Its own first search has run.
     Q_INVOKABLE void makeStore(bool withEnds) {
@@ -79,6 +99,15 @@ public:
         for (const QVariant& minute : departMinutes)
             journeys.push_back(journey(type, minute.toInt(), 30));
         m_source.last(transportTypes, SortType(sortType)).succeed(answerOf(std::move(journeys)));
+        m_scheduler.runPending();
+    }
+    // Answers the latest public-transport request with one trip of 2.3 km: a 5-minute walk, then a
+    // 25-minute bus ride.
+    Q_INVOKABLE void answerWalkAndBus() {
+        Journey j = journey(JourneyTransportType::publicTransport, 0, 30,
+                            {leg(JourneyLegType::walk, 300), leg(JourneyLegType::bus, 1500)});
+        j.distanceMeters = 2300;
+        m_source.last(QStringLiteral("public_transport"), SortType::sortByFastest).succeed(answerOf({j}));
         m_scheduler.runPending();
     }
     Q_INVOKABLE void fail(const QString& transportTypes, int sortType, int status) {
@@ -132,8 +161,13 @@ public:
 Q_SIGNALS:
     void storeChanged();
     void chosenChanged();
+    void modalChanged();
 
 private:
+    RecordingAnalytics m_analytics;
+    AnalyticsUseCase* m_previousAnalytics = nullptr;
+    rx::AnyCancellable m_modals;
+    Modal m_modal;
     rx::VirtualScheduler m_scheduler;
     SilentConfigurationSource m_configurationSource;
     LaunchConfigurationStore m_configuration{m_configurationSource, QStringLiteral("1.0"),

@@ -103,14 +103,28 @@ Item {
             const train = find(view, "timelineRow_2");
             verify(find(train, "timeColumn").visible);
             compare(findChild(train, "intermediateStop"), null);
-            mouseClick(find(train, "expandStops"));
+            const expand = find(find(train, "expandStops"), "expandButton");
+            mouseClick(expand);
             tryVerify(() => findChild(train, "intermediateStop") !== null);
+            compare(find(train, "expandChevron").rotation, 180);
+            mouseClick(expand);
+            tryVerify(() => findChild(train, "intermediateStop") === null);
+
+            // The alerts open in the app's shared disruption sheet, which logs its screen.
             mouseClick(find(train, "disruptionButton"));
-            const sheet = find(view, "disruptionSheet");
-            tryVerify(() => sheet.opened);
-            verify(sheet.subtitle.startsWith("Sandringham\n"), sheet.subtitle);
-            keyClick(Qt.Key_Escape);
-            verify(!sheet.opened);
+            verify(String(PlannerTestSupport.modalView).endsWith("DisruptionAlertsView.qml"),
+                   String(PlannerTestSupport.modalView));
+            const shown = PlannerTestSupport.modalProperties;
+            verify(shown.subtitle.startsWith("Sandringham\n"), shown.subtitle);
+            compare(shown.disruptions.length, 1);
+            compare(shown.disruptions[0].title, "Buses replace trains");
+            const sheetComponent = Qt.createComponent(PlannerTestSupport.modalView);
+            compare(sheetComponent.status, Component.Ready, sheetComponent.errorString());
+            const sheet = createTemporaryObject(sheetComponent, host, shown);
+            verify(sheet);
+            verify(PlannerTestSupport.trackedStates.indexOf("orvel:disruption:home") >= 0,
+                   PlannerTestSupport.trackedStates);
+            sheet.destroy();
             mouseClick(find(view, "closeButton"));
             compare(closes.count, 1);
         }

@@ -69,6 +69,18 @@ Item {
             compare(PlannerTestSupport.chosenCount, 1);
         }
 
+        function test_aRowsWalkPillShowsTheWalksMinutesNotTheTripsDistance() {
+            const view = make(0);
+            PlannerTestSupport.answerWalkAndBus();
+            tryVerify(() => find(view, "journeyList").visible);
+            const row = find(view, "journeyRow_0");
+            const walk = findChild(find(row, "chainPill_0"), "pillNumber");
+            verify(walk.visible);
+            compare(walk.text, "5");
+            verify(!findChild(find(row, "chainPill_1"), "pillNumber").visible);
+            verify(!findChild(row, "chainCount").visible);
+        }
+
         function test_aFailedSearchOffersRetryAndRetryLoadsAgain() {
             const view = make(1);
             PlannerTestSupport.fail("bicycle", 0, 500);
@@ -104,27 +116,48 @@ Item {
             verify(text.indexOf(",") > 0, text); // another day adds the weekday and date
         }
 
-        function test_timeSheetNowAndDoneByKeyboard() {
+        function test_timeSheetNowAndDoneByKeyboardAndEscapeCancels() {
             const view = make(0);
             const row = find(view, "timeRow");
             row.forceActiveFocus();
             keyClick(Qt.Key_Return);
-            const sheet = find(view, "journeyTimePicker");
+            let sheet = find(view, "journeyTimePicker");
+            mouseClick(find(sheet, "arriveBySegment"));
+            mouseClick(find(sheet, "nextDay"));
+            const sentBefore = PlannerTestSupport.sent().length;
+            keyClick(Qt.Key_Escape); // drops the working copy
+            verify(!view.isTimePickerPresented);
+            verify(!PlannerTestSupport.store.hasSelectedDate);
+            compare(PlannerTestSupport.store.dateSelectionType, 0);
+            PlannerTestSupport.turn();
+            compare(PlannerTestSupport.sent().length, sentBefore, "no new search");
+            verify(row.activeFocus, "the keyboard is back on the time row");
+
+            keyClick(Qt.Key_Return);
+            sheet = find(view, "journeyTimePicker");
             mouseClick(find(sheet, "nextDay"));
             const now = find(sheet, "nowButton");
             verify(now.enabled);
             now.forceActiveFocus();
             keyClick(Qt.Key_Space);
             verify(!now.enabled);
-            keyClick(Qt.Key_Escape); // closes the sheet as Done does
+            mouseClick(find(sheet, "nextDay"));
+            find(sheet, "doneButton").forceActiveFocus();
+            keyClick(Qt.Key_Return);
             verify(!view.isTimePickerPresented);
-            verify(!PlannerTestSupport.store.hasSelectedDate);
+            verify(PlannerTestSupport.store.hasSelectedDate);
+        }
+
+        function test_theHeaderOffersNoSortControl() {
+            const view = make(2);
+            compare(findChild(view, "sortButton"), null);
+            verify(!view.showSortByPicker);
+            verify(!findChild(view, "sortByPicker"));
         }
 
         function test_sortSheetAppliesOnlyOnApply() {
             const view = make(2);
-            mouseClick(find(view, "sortButton"));
-            verify(view.showSortByPicker);
+            view.showSortByPicker = true;
             let picker = find(view, "sortByPicker");
             mouseClick(find(picker, "sortOption_1"));
             mouseClick(find(picker, "sortTitle")); // the bar swallows it
@@ -133,9 +166,7 @@ Item {
             verify(!view.showSortByPicker);
             compare(PlannerTestSupport.store.sortType, 0);
 
-            const opener = find(view, "sortButton");
-            opener.forceActiveFocus();
-            keyClick(Qt.Key_Space);
+            view.showSortByPicker = true;
             picker = find(view, "sortByPicker");
             const safest = find(picker, "sortOption_1");
             safest.forceActiveFocus();
@@ -172,7 +203,7 @@ Item {
 
         function test_tabGoesRoundTheOpenSheetsOwnControls() {
             const view = make(2);
-            mouseClick(find(view, "sortButton"));
+            view.showSortByPicker = true;
             const picker = find(view, "sortByPicker");
             const order = ["sortCancel", "sortOption_0", "sortOption_1", "sortApply", "sortCancel"];
             for (const name of order) {
@@ -182,7 +213,7 @@ Item {
             keyClick(Qt.Key_Backtab);
             verify(find(picker, "sortApply").activeFocus);
             keyClick(Qt.Key_Escape);
-            verify(find(view, "sortButton").activeFocus, "the keyboard is back on the sheet's button");
+            verify(!view.showSortByPicker);
 
             mouseClick(find(view, "timeRow"));
             const sheet = find(view, "journeyTimePicker");
@@ -198,8 +229,7 @@ Item {
 
         function test_escapeClosesTheSortSheetFirst() {
             const view = make(2);
-            mouseClick(find(view, "sortButton"));
-            verify(view.showSortByPicker);
+            view.showSortByPicker = true;
             keyClick(Qt.Key_Escape);
             verify(!view.showSortByPicker);
         }

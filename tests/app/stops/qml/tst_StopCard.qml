@@ -182,8 +182,13 @@ TestCase {
         verify(boarding.isPreviousInPast);
         compare(boarding.fillCircle, 1);
         compare(findNamed(stops.contentItem, "stop_4").fillCircle, 0);
-        // Shortly after the list shows, the current stop's row sits at the top of the list.
+        // Shortly after the list shows, the list glides until the current stop's row sits at its
+        // top.
         tryCompare(stops, "contentY", stops.originY + 2 * 34);
+        const glide = findChild(card, "scrollGlide");
+        verify(glide);
+        compare(glide.to, stops.originY + 2 * 34, "the list got there by the glide");
+        tryVerify(() => !glide.running);
     }
 
     function test_closing_the_focused_departure_clears_it_in_the_store() {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <limits>
 
 namespace orvel::test {
 namespace {
@@ -57,6 +58,38 @@ TEST(ScheduledDepartureListItem, CountdownStates) {
         EXPECT_EQ(row.item->hasDeparted.get(), c.hasDeparted);
         EXPECT_EQ(row.item->departingNow.get(), c.departingNow);
         EXPECT_EQ(row.item->departingLater.get(), c.departingLater);
+    }
+}
+
+TEST(ScheduledDepartureListItem, ExtremeCountsSaturateInsteadOfWrapping) {
+    const QString departed = LocalizedString::Departure::departed();
+    const qint64 lowest = std::numeric_limits<qint64>::min();
+    // |lowest| / 60, written out: the row must not wrap round into a clock time.
+    const QString lowestMinutes = QStringLiteral("153722867280912930");
+    struct Case {
+        qint64 inSec;
+        QString title, subtitle;
+        bool hasDeparted, departingLater;
+    };
+    const Case cases[] = {
+        {std::numeric_limits<qint64>::max(), "10:00", "am", false, true},
+        {lowest, departed,
+         lowestMinutes + " " + mins(153722867280912930) + " " + LocalizedString::Shared::ago(), true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.inSec);
+        ScheduledDeparture d = departure("d", "r", 0);
+        d.departingInSec = c.inSec;
+        Row row(d);
+        // Ticks an hour on: the elapsed time pushes the lowest counts past the 64-bit range.
+        for (int minute = 0; minute < 60; ++minute) {
+            EXPECT_EQ(row.title(), c.title);
+            EXPECT_EQ(row.subtitle(), c.subtitle);
+            EXPECT_EQ(row.item->hasDeparted.get(), c.hasDeparted);
+            EXPECT_EQ(row.item->departingLater.get(), c.departingLater);
+            EXPECT_FALSE(row.item->departingNow.get());
+            row.time.scheduler.advanceBy(60s);
+        }
     }
 }
 

@@ -65,7 +65,7 @@ TEST(ScheduledDeparturesListModel, MergesAnswersRowByRowWithoutReset) {
     }
 }
 
-TEST(ScheduledDeparturesListModel, OnlyChangedDeparturesAreReplaced) {
+TEST(ScheduledDeparturesListModel, OnlyChangedRowObjectsAreReplaced) {
     Rows rows;
     ScheduledDeparturesListModel model;
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
@@ -75,8 +75,8 @@ TEST(ScheduledDeparturesListModel, OnlyChangedDeparturesAreReplaced) {
     QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
     QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
     QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
-    // The next poll: "a" and "b" unchanged, "c" now expected two minutes late.
-    auto polled = std::vector{rows.make("a"), rows.make("b"), rows.make("c", 120)};
+    // The next poll as the store hands it: "a" and "b" keep their objects, "c" is a new one.
+    auto polled = std::vector{model.rows()[0], model.rows()[1], rows.make("c", 120)};
     model.setRows(polled);
     ASSERT_EQ(changed.count(), 1);
     EXPECT_EQ(changed.first().at(0).toModelIndex().row(), 2);

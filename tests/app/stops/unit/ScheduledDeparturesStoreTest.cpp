@@ -7,7 +7,12 @@
 #include "app/stops/ScheduledDeparturesStore.h"
 #include "platform/net/UrlError.h"
 
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include <chrono>
 
@@ -113,6 +118,70 @@ TEST(ScheduledDeparturesStore, PollIntervalIsAtLeastThirtySeconds) {
         ASSERT_EQ(w.requests(), 2u);
         // A poll asks again for the same routes and shows no loading state.
         EXPECT_FALSE(w.store->isLoading.get());
+    }
+}
+
+TEST(ScheduledDeparturesStore, APollUpdatesOnlyTheRowsWhoseShownDetailsChangedWithoutReset) {
+    // The second answer comes 30 s later: counts 30 s smaller, times unchanged, and one change
+    // to "a2" only.
+    using Change = std::function<void(ScheduledDeparture&, std::vector<Disruption>&)>;
+    const std::pair<const char*, Change> cases[] = {
+        {"a disruption added",
+         [](ScheduledDeparture& d, std::vector<Disruption>& all) {
+             d.disruptionIds = {QStringLiteral("x")};
+             all.push_back(disruption(QStringLiteral("x")));
+         }},
+        {"platform", [](ScheduledDeparture& d, auto&) { d.departureArea = QStringLiteral("Platform 4"); }},
+        {"direction",
+         [](ScheduledDeparture& d, auto&) { d.routeDescription = QStringLiteral("To Airport"); }},
+        {"run link", [](ScheduledDeparture& d, auto&) { d.runUri = QStringLiteral("/runs/other"); }},
+        {"nothing", nullptr},
+    };
+    for (const auto& [label, change] : cases) {
+        SCOPED_TRACE(label);
+        DeparturesWorld w;
+        ScheduledDeparturesListModel& model = *w.store->departuresModel();
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+        w.turn();
+        w.last().respond(twoRoutes());
+        w.turn();
+        auto before = w.store->scheduledDepartures.get();
+        ASSERT_EQ(before.size(), 3u);
+        const std::weak_ptr<ScheduledDepartureListItem> oldA2 = before[2];
+
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+        w.time.scheduler.advanceBy(30s);
+        ASSERT_EQ(w.requests(), 2u);
+        std::vector<ScheduledDeparture> departures{departure("a1", "A", 120), departure("b1", "B", 240),
+                                                   departure("a2", "A", 600)};
+        std::vector<Disruption> disruptions;
+        for (ScheduledDeparture& d : departures)
+            d.departingInSec -= 30;
+        if (change)
+            change(departures[2], disruptions);
+        w.last().respond(answer(departures, {route("A"), route("B")}, disruptions));
+        w.turn();
+
+        const auto after = w.store->scheduledDepartures.get();
+        ASSERT_EQ(after.size(), 3u);
+        EXPECT_EQ(resets.count(), 0);
+        EXPECT_EQ(after[0], before[0]);
+        EXPECT_EQ(after[1], before[1]);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(model.get(i), after[std::size_t(i)].get()) << "the list draws the store's own row";
+        if (!change) {
+            EXPECT_EQ(changed.count(), 0);
+            EXPECT_EQ(after[2], before[2]);
+            continue;
+        }
+        ASSERT_EQ(changed.count(), 1);
+        EXPECT_EQ(changed.first().at(0).toModelIndex().row(), 2);
+        EXPECT_NE(after[2], before[2]);
+        EXPECT_FALSE(after[2]->showsSameAs(*before[2]));
+        // The replaced row is let go, so no stale row keeps ticking beside the new one.
+        before.clear();
+        EXPECT_TRUE(oldA2.expired());
     }
 }
 

@@ -1,0 +1,60 @@
+import QtQuick
+import QtTest
+import Orvel.Kit
+import Orvel.AppMap
+import Orvel.Cards
+import Orvel.MapScreenTest
+
+// The trip details card carries the map's controls in the band above its header, as tall as the
+// space the card leaves for them.
+TestCase {
+    id: test
+    name: "TripCardControls"
+    width: 430
+    height: 844
+    visible: true
+    when: windowShown
+
+    readonly property var support: MapScreenTestSupport
+    readonly property var vs: MapScreenTestSupport.viewState
+
+    Component {
+        id: screenComponent
+        MapPresentationView {
+            width: 430
+            height: 844
+            cardStore: MapScreenTestSupport.cardStore
+            viewState: MapScreenTestSupport.viewState
+            showsMap: false
+        }
+    }
+
+    function cleanup() {
+        vs.journeyDetailsCardPresented = false;
+        support.setUserLocation(false);
+        support.clearCards();
+    }
+
+    function test_theBandFollowsTheTravellersPosition() {
+        support.setUserLocation(false);
+        const screen = createTemporaryObject(screenComponent, test);
+        verify(screen);
+        support.showTrip();
+        let band = null;
+        tryVerify(() => (band = findChild(screen, "tripMapControls")) !== null);
+        verify(band.item, "the controls are drawn");
+        const card = findChild(screen, "journeyDetailsCard");
+        compare(band.height, 60);
+        compare(card.extraHeight, 60);
+        const locate = findChild(band.item, "locateMe");
+        verify(!locate.visible);
+
+        support.setUserLocation(true);
+        compare(band.height, 120);
+        compare(card.extraHeight, 120);
+        verify(locate.visible);
+        // The band ends 16 above the header.
+        const header = findChild(card, "tripHeader");
+        compare(band.mapToItem(card, 0, band.height).y + 16, header.mapToItem(card, 0, 0).y);
+    }
+}
