@@ -25,7 +25,7 @@
 #include "app/kit/OrvelBannerStore.h"
 #include "shell/SceneDelegate.h"
 #include "shell/TabBarController.h"
-#include "shell/ViewStateRequiresFullScreen.h"
+#include "cards/ViewStateRequiresFullScreen.h"
 #include "shell/WindowPlacement.h"
 #include "signin/SignInViewState.h"
 
