@@ -9,6 +9,7 @@
 #include "app/favourites/FavouriteManager.h"
 #include "app/kit/OrvelBannerStore.h"
 #include "app/kit/OrvelColors.h"
+#include "app/kit/Theme.h"
 #include "app/map/MapStore.h"
 #include "app/model/GeoJSONDecoder.h"
 #include "app/model/PinAnnotations.h"
@@ -60,7 +61,7 @@ bool samePlace(const std::shared_ptr<const LocationSearchResult>& a,
     return a->id() == b->id();
 }
 
-PolylineRoute polylineRoute(const JourneyTripChainLegItem& legItem) {
+PolylineRoute polylineRoute(const JourneyTripChainLegItem& legItem, bool darkAppearance) {
     PolylineRoute route;
     route.id = legItem.id;
     route.type = legItem.type;
@@ -70,7 +71,7 @@ PolylineRoute polylineRoute(const JourneyTripChainLegItem& legItem) {
             route.coordinates.push_back(Coordinate{point.latitude, point.longitude});
     }
     route.lineColor = legItem.route ? colorFromHex(legItem.route->hexColor)
-                                    : kit::OrvelColors::routeColor(legItem.type).light;
+                                    : kit::OrvelColors::routeColor(legItem.type).resolved(darkAppearance);
     return route;
 }
 
@@ -408,11 +409,10 @@ void CardPresentationStateCoordinator::setupSearchResultSubscribers() {
                                  if (vs.isAddNewFavouriteViaLocationSearch.get()) {
                                      const FavouriteItem draft =
                                          FavouriteItem::draftItem(*result, FavouriteType::other);
-                                     // The place first: the edit card takes its target when it opens.
-                                     self.m_store.selectedSearchResult =
-                                         std::make_shared<const FavouriteItem>(draft);
                                      vs.editFavoutiteItemCardPresented = true;
                                      self.presentFavouriteItemOnMap(draft, false);
+                                     self.m_store.selectedSearchResult =
+                                         std::make_shared<const FavouriteItem>(draft);
                                  } else {
                                      self.m_store.selectedSearchResult = result;
                                      vs.selectedSearchResultCardPresented = true;
@@ -557,8 +557,9 @@ void CardPresentationStateCoordinator::showTrip(const std::shared_ptr<JourneyDet
     map.journeyDetailsItem = item;
     map.fromToCoordinates = FromToCoordinates{item->fromDestination, item->toDestination};
     std::vector<PolylineRoute> routes;
+    const bool dark = m_services.darkAppearance ? m_services.darkAppearance() : kit::Theme::shared()->dark();
     for (const JourneyTripChainLegItem& legItem : item->journeyTripChain)
-        routes.push_back(polylineRoute(legItem));
+        routes.push_back(polylineRoute(legItem, dark));
     map.polylineRoutes = std::move(routes);
     map.preferCycleStyle = item->isOnlyCycleJourney;
     if (item->isOnlyCycleJourney) {
@@ -923,17 +924,14 @@ void CardPresentationStateCoordinator::continueHandleFavouriteItemAction() {
 void CardPresentationStateCoordinator::continueHandleFavouriteSeachItemAction() {
     const auto remembered = m_store.selectedSearchResult.get();
     m_store.selectedSearchResult = nullptr;
-    if (!remembered) {
-        m_viewState.editFavoutiteItemCardPresented = true;
+    m_viewState.editFavoutiteItemCardPresented = true;
+    if (!remembered)
         return;
-    }
     const auto* saved = dynamic_cast<const FavouriteItem*>(remembered.get());
     const FavouriteItem favourite =
         saved ? *saved : FavouriteItem::draftItem(*remembered, FavouriteType::other);
-    // The place first: the edit card takes its target when it opens.
-    m_store.selectedSearchResult = std::make_shared<const FavouriteItem>(favourite);
-    m_viewState.editFavoutiteItemCardPresented = true;
     presentFavouriteItemOnMap(favourite, false);
+    m_store.selectedSearchResult = std::make_shared<const FavouriteItem>(favourite);
 }
 
 void CardPresentationStateCoordinator::quickSelectFavouriteItemForRouting(const FavouriteItem& item) {

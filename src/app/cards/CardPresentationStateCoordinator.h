@@ -55,6 +55,9 @@ struct CardCoordinatorServices {
     const UserLocationDataSource& usersLocation;
     PlaceLookup searchPlaceData;
     GuidanceMapStoreFactory makeGuidanceMapStore;
+    // Whether the app is drawn dark (trip legs without a route colour take the mode's colour for
+    // it); unset, the app's theme decides.
+    std::function<bool()> darkAppearance = {};
 };
 
 // Turns every card event into the right stores and flags. It is the only subscriber of the view

@@ -95,17 +95,9 @@ void CardPresentationStore::refreshDistances(
     std::optional<Coordinate> current;
     if (m_usersLocation)
         current = m_usersLocation->usersLocation().value();
-    for (const auto& item : items) {
-        if (!item)
-            continue;
-        if (current)
-            item->usersLocation = current;
-        if (!item->usersLocation) {
-            item->distanceFromUser = std::nullopt;
-            continue;
-        }
-        item->distanceFromUser = item->distanceText(*item->usersLocation);
-    }
+    for (const auto& item : items)
+        if (item)
+            item->refreshDistance(current);
 }
 
 void CardPresentationStore::reset() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/search/SearchCardHost.h"
 #include "platform/reactive/AnyCancellable.h"
 #include "platform/reactive/Published.h"
 
@@ -49,8 +50,9 @@ class UserLocationDataSource;
 //
 // The start-up screens use the store without a map screen (no map store, no location source).
 // Main thread.
-class CardPresentationStore : public QObject {
+class CardPresentationStore : public QObject, public SearchCardStore {
     Q_OBJECT
+    Q_INTERFACES(orvel::SearchCardStore)
     QML_ELEMENT
     QML_UNCREATABLE("made by the root container")
     Q_PROPERTY(bool isOnboardingShown READ isOnboardingShownValue NOTIFY isOnboardingShownChanged)
@@ -100,6 +102,12 @@ public:
     rx::Published<std::shared_ptr<TurnByTurnNavigationStore>> turnByTurnNavigationStore;
     rx::Published<std::shared_ptr<TurnByTurnNavigationViewState>> turnByTurnNavigationState;
     rx::Published<std::vector<std::shared_ptr<SearchDestinationListItem>>> recentSearchItems;
+    rx::Published<std::vector<std::shared_ptr<SearchDestinationListItem>>>& searchRecents() override {
+        return recentSearchItems;
+    }
+    rx::Published<std::shared_ptr<const LocationSearchResult>>& pickedPlace() override {
+        return selectedSearchResult;
+    }
 
     // Clears the journey state: drops the planner store, and clears the map's picked place and
     // trip ends. Nothing else.

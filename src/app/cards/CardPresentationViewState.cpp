@@ -69,6 +69,12 @@ void CardPresentationViewState::runInCardAnimation(const std::function<void()>& 
     change();
 }
 
+void CardPresentationViewState::animateCards(const QJSValue& change) {
+    if (!change.isCallable())
+        return;
+    runInCardAnimation([&change] { QJSValue(change).call(); });
+}
+
 void CardPresentationViewState::setupSubscribers(rx::Scheduler& scheduler) {
     const auto search =
         anyOf(searchDestinationViewPresented, selectedSearchResultCardPresented, searchItemsOnMapPresented);
@@ -87,6 +93,16 @@ void CardPresentationViewState::setupSubscribers(rx::Scheduler& scheduler) {
                              Q_EMIT self.requiresFullScreenChanged();
                          }))
         .store(m_cancellables);
+}
+
+MapViewControllerEvents CardPresentationViewState::mapEvents() const {
+    MapViewControllerEvents events;
+    events.selectedPointOfInterestAnnotation = presentPointOfInterestDetailsCard;
+    events.selectedPOIParkingAnnotation = presentPOIParkingDetailsCard;
+    events.selectedPinOnMapAnnotation = presentPinOnMapCard;
+    events.selectedFavouriteItemAnnotation = presentFavouritedPinOnMapCard;
+    events.mapLoadingError = mapLoadingError;
+    return events;
 }
 
 } // namespace orvel

@@ -1,14 +1,17 @@
 #pragma once
 
 #include "app/backend/AnyError.h"
+#include "app/map/MapEventsSource.h"
 #include "app/model/PinAnnotations.h"
-#include "app/shell/ViewStateRequiresFullScreen.h"
+#include "app/search/SearchCardHost.h"
+#include "cards/ViewStateRequiresFullScreen.h"
 #include "platform/foundation/Result.h"
 #include "platform/reactive/AnyCancellable.h"
 #include "platform/reactive/CurrentValueSubject.h"
 #include "platform/reactive/PassthroughSubject.h"
 #include "platform/reactive/Published.h"
 
+#include <QJSValue>
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 
@@ -38,16 +41,6 @@ struct JourneySearchRequest {
     std::shared_ptr<const LocationSearchResult> target;
 };
 
-// One element of the places put on the map as pins: a pin as it is, or a search row that becomes
-// a pin.
-using SearchItemOnMap =
-    std::variant<std::shared_ptr<PinOnMapAnnotation>, std::shared_ptr<SearchDestinationListItem>>;
-
-struct SearchItemsOnMapRequest {
-    std::vector<SearchItemOnMap> data;
-    bool forceHideDashboard = false;
-};
-
 // The map screen's card flags and card-opening events.
 //
 // - One flag per card or panel; QML binds to them and the screen's actions write them. Only the
@@ -60,8 +53,12 @@ struct SearchItemsOnMapRequest {
 //   after every write of one of those flags, without dropping repeats, so a reader right after a
 //   write still sees the previous value.
 // Main thread only.
-class CardPresentationViewState : public QObject, public ViewStateRequiresFullScreen {
+class CardPresentationViewState : public QObject,
+                                  public ViewStateRequiresFullScreen,
+                                  public MapEventsSource,
+                                  public SearchCardEvents {
     Q_OBJECT
+    Q_INTERFACES(orvel::MapEventsSource orvel::SearchCardEvents)
     QML_ELEMENT
     QML_UNCREATABLE("made by the root container")
     Q_PROPERTY(bool dashboardCardPresented READ dashboardCardPresentedValue WRITE setDashboardCardPresented
@@ -150,6 +147,14 @@ public:
     const rx::CurrentValueSubject<bool>& requiresFullScreenPublisher() const override {
         return m_requiresFullScreenPublisher;
     }
+    // The map's events go out on the card-opening subjects above.
+    MapViewControllerEvents mapEvents() const override;
+    void presentPickedPlace(const std::shared_ptr<const LocationSearchResult>& place) override {
+        presentSelectedSearchResultView.send(place);
+    }
+    void presentItemsOnMap(const SearchItemsOnMapRequest& request) override {
+        presentSearchItemsOnMap.send(request);
+    }
 
     // Favourite actions waiting for sign-in: a card's favourite button (the card that asked decides
     // what resumes: the stop's favourite editing, or the picked place's favourite pin) and adding a
@@ -215,6 +220,9 @@ public:
     static constexpr int cardAnimationMilliseconds = 300;
     Q_INVOKABLE bool isInCardAnimation() const { return m_cardAnimationDepth > 0; }
     void runInCardAnimation(const std::function<void()>& change);
+    // The same for the screen's own controls: runs the QML function `change` inside the card
+    // animation.
+    Q_INVOKABLE void animateCards(const QJSValue& change);
 
     // QML-side senders of the events that carry no payload.
     Q_INVOKABLE void requestSearchDestinationView() { presentSearchDestinationView.send(); }

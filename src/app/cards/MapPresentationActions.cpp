@@ -75,17 +75,30 @@ MapPresentationActions::MapPresentationActions(CardPresentationStore& store,
     m_viewState.editFavoutiteItemCardPresented.publisher()
         .sink(rx::weakly(this,
                          [](MapPresentationActions& self, bool presented) {
-                             if (presented == static_cast<bool>(self.m_editFavouriteController))
+                             if (presented == self.m_editFavouriteCardOpen)
                                  return;
-                             if (!presented) {
-                                 // However the card went (Escape included), the next one starts afresh.
-                                 self.m_nicknameInputModel->text = QString();
-                                 self.m_nicknameInputModel->shouldkeepPrevious = false;
-                             }
-                             self.m_editFavouriteController =
-                                 presented ? self.makeEditFavouriteController() : nullptr;
-                             Q_EMIT self.editFavouriteControllerChanged();
+                             self.m_editFavouriteCardOpen = presented;
+                             if (presented)
+                                 self.showEditFavouriteCard(self.m_store.selectedSearchResult.get());
+                             else
+                                 self.dropEditFavouriteCard();
                          }))
+        .store(m_cancellables);
+    // The open card edits whatever place is selected now: a dropped pin's looked-up address, or
+    // the favourite a picked place became, replaces the place the card opened on.
+    m_store.selectedSearchResult.publisher()
+        .sink(rx::weakly(
+            this,
+            [](MapPresentationActions& self, const std::shared_ptr<const LocationSearchResult>& place) {
+                if (!self.m_viewState.editFavoutiteItemCardPresented.get() || self.m_settlingEditFavourite)
+                    return;
+                const auto* card = self.m_editFavouriteController.get();
+                if (card && card->isPublicTransport())
+                    return;
+                if (card && self.m_editedPlace == place)
+                    return;
+                self.showEditFavouriteCard(place);
+            }))
         .store(m_cancellables);
     m_viewState.pickerDateTimePresented.publisher()
         .combineLatest(m_viewState.isParkingTimePickerPresented.publisher())
@@ -154,10 +167,6 @@ void MapPresentationActions::routeToDestination(std::shared_ptr<const LocationSe
     m_store.mapStore->pinOnMapAnnotations = noPins();
     m_store.mapStore->reloadFavouriteAnnotations();
     vs.presentJourneySearchView.send(JourneySearchRequest{std::move(source), std::move(target)});
-}
-
-void MapPresentationActions::routeToSelectedSearchResult() {
-    routeToDestination(nullptr, m_store.selectedSearchResult.get());
 }
 
 void MapPresentationActions::routeSelectedSearchResult() {
@@ -251,12 +260,6 @@ void MapPresentationActions::resetToShowDashboard() {
     m_store.journeySearchStore = nullptr;
     m_store.mapStore->pinOnMapAnnotations = noPins();
     m_store.mapStore->reloadFavouriteAnnotations();
-}
-
-void MapPresentationActions::closePinOnMapCard() {
-    m_coordinator.hidePinOnMapDetailPopup();
-    // Without this the card's flag would keep the screen full-screen with nothing on it.
-    m_viewState.pinOnMapDetailInfoCardPresented = false;
 }
 
 // ---- search result and dropped-pin cards ------------------------------------------------------
@@ -394,6 +397,7 @@ void MapPresentationActions::dismissEndOfTripFeedback() {
 // ---- favourite card outcomes ------------------------------------------------------------------
 
 void MapPresentationActions::discardEditingItem() {
+    const SettlingEditFavourite settling(*this);
     CardPresentationViewState& vs = m_viewState;
     MapStore& map = *m_store.mapStore;
     if (vs.isAddNewFavouriteViaLocationSearch.get()) {
@@ -423,6 +427,7 @@ void MapPresentationActions::discardEditingItem() {
 }
 
 void MapPresentationActions::saveAndSelectEditedItem(const EditedItem& item) {
+    const SettlingEditFavourite settling(*this);
     CardPresentationViewState& vs = m_viewState;
     MapStore& map = *m_store.mapStore;
     const auto* place = std::get_if<std::shared_ptr<const LocationSearchResult>>(&item);
@@ -447,6 +452,7 @@ void MapPresentationActions::saveAndSelectEditedItem(const EditedItem& item) {
 }
 
 void MapPresentationActions::deleteFavouriteOrDraftItem(const EditedItem& item) {
+    const SettlingEditFavourite settling(*this);
     CardPresentationViewState& vs = m_viewState;
     MapStore& map = *m_store.mapStore;
     if (vs.isAddNewFavouriteViaLocationSearch.get()) {
@@ -475,16 +481,46 @@ void MapPresentationActions::onTrySwitchFavouriteType(const FavouriteItem& draft
     m_coordinator.presentFavouriteItemOnMap(draft, false);
 }
 
-std::unique_ptr<EditFavouriteController> MapPresentationActions::makeEditFavouriteController() {
-    // What the card edits: the stop whose card is open, else the picked place.
+void MapPresentationActions::showEditFavouriteCard(const std::shared_ptr<const LocationSearchResult>& place) {
+    // The type the traveller picked on the card survives a change of place.
+    std::optional<FavouriteType> chosenType;
+    if (m_editFavouriteController && m_editFavouriteController->favType() != m_editFavouriteOpeningType)
+        chosenType = m_editFavouriteController->favType();
+    m_editFavouriteController.reset();
+    m_editedPlace = place;
+    // What the card edits: the stop whose card is open, else the selected place. With neither
+    // there is nothing to edit and no card.
     EditFavouriteController::Target target;
     const auto& details = m_store.pointOfInterestDetailsStore.get();
     if (m_viewState.pointOfInterestDetailsCardPresented.get() && details && details->pointOfInterest.get()) {
         target.isPublicTransport = true;
         target.pointOfInterest = details->pointOfInterest.get();
+    } else if (place) {
+        target.pinItem = place;
     } else {
-        target.pinItem = m_store.selectedSearchResult.get();
+        Q_EMIT editFavouriteControllerChanged();
+        return;
     }
+    m_editFavouriteController = makeEditFavouriteController(std::move(target));
+    m_editFavouriteOpeningType = m_editFavouriteController->favType();
+    if (chosenType && *chosenType != m_editFavouriteOpeningType)
+        m_editFavouriteController->chooseType(toRaw(*chosenType));
+    Q_EMIT editFavouriteControllerChanged();
+}
+
+void MapPresentationActions::dropEditFavouriteCard() {
+    // However the card went (Escape included), the next one starts afresh.
+    m_nicknameInputModel->text = QString();
+    m_nicknameInputModel->shouldkeepPrevious = false;
+    m_editedPlace.reset();
+    if (!m_editFavouriteController)
+        return;
+    m_editFavouriteController.reset();
+    Q_EMIT editFavouriteControllerChanged();
+}
+
+std::unique_ptr<EditFavouriteController>
+MapPresentationActions::makeEditFavouriteController(EditFavouriteController::Target target) {
     EditFavouriteController::Actions actions;
     const QPointer<MapPresentationActions> self(this);
     // The card's outcomes close it, which drops the card's state: they run on a later turn, after
@@ -548,15 +584,6 @@ ParkingETAInfo MapPresentationActions::makeParkingDistanceInfo() const {
 void MapPresentationActions::openParkingTimePicker() {
     m_viewState.pickerDateTimePresented = false;
     m_viewState.isParkingTimePickerPresented = true;
-}
-
-bool MapPresentationActions::isSelectedStopFavourited() const {
-    const auto& details = m_store.pointOfInterestDetailsStore.get();
-    if (!details)
-        return false;
-    const auto& stops = m_services.favouriteManager.favouritePOIItems.get();
-    return std::any_of(stops.begin(), stops.end(),
-                       [&](const PointOfInterest& stop) { return stop.id == details->pointOfInterestId; });
 }
 
 // ---- parking pickers --------------------------------------------------------------------------

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "app/model/Favourites.h"
 #include "app/model/PointOfInterest.h"
 #include "cards/CardPresentationViewState.h"
 #include "cards/ParkingETAInfo.h"
+#include "favourites/EditFavouriteController.h"
 #include "platform/reactive/AnyCancellable.h"
 #include "platform/reactive/Published.h"
 
@@ -12,12 +14,12 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <variant>
 
 Q_MOC_INCLUDE("cards/ParkingSearchTimePickerState.h")
 Q_MOC_INCLUDE("parking/OffStreetParkingListModel.h")
 Q_MOC_INCLUDE("dashboard/SettingsViewState.h")
-Q_MOC_INCLUDE("favourites/EditFavouriteController.h")
 Q_MOC_INCLUDE("favourites/FavouriteManager.h")
 Q_MOC_INCLUDE("guidance/FeedbackReasonSubmissionViewStore.h")
 
@@ -25,7 +27,6 @@ namespace orvel {
 
 class CardPresentationStateCoordinator;
 class CardPresentationStore;
-class EditFavouriteController;
 class FavouriteItem;
 class FavouriteManager;
 class FeedbackReasonSubmissionViewStore;
@@ -65,8 +66,8 @@ class MapPresentationActions : public QObject {
     // The favourites, for the dashboard's list.
     Q_PROPERTY(orvel::FavouriteManager* favouriteManager READ favouriteManagerObject CONSTANT)
     // The favourite card's state: made when the card opens, dropped when it closes.
-    Q_PROPERTY(orvel::EditFavouriteController* editFavouriteController READ editFavouriteControllerObject NOTIFY
-                   editFavouriteControllerChanged)
+    Q_PROPERTY(orvel::EditFavouriteController* editFavouriteController READ editFavouriteControllerObject
+                   NOTIFY editFavouriteControllerChanged)
 
 public:
     struct Services {
@@ -91,14 +92,13 @@ public:
     // Opens the planner between two places (no origin: the traveller's position).
     void routeToDestination(std::shared_ptr<const LocationSearchResult> source,
                             std::shared_ptr<const LocationSearchResult> target);
-    // The route buttons: to the picked place, or to the stop whose card is open.
-    Q_INVOKABLE void routeToSelectedSearchResult();
     // The search-result card's route button: the picked place becomes the end the planner is
     // picking (the origin when it picks one), the other end none.
     Q_INVOKABLE void routeSelectedSearchResult();
     // The dropped-pin card's route button: the place becomes the end the planner is picking, and
     // the planner's other end stays.
     Q_INVOKABLE void routeSelectedPinOnMap();
+    // The stop card's route button.
     Q_INVOKABLE void routeToSelectedStop();
     // The parking card's route button: the planner from the traveller to the loaded car park;
     // nothing until its details (and so its position) have loaded.
@@ -110,8 +110,6 @@ public:
     Q_INVOKABLE void backToDestinationOrJourneySearch();
     // Clears every pick-on-map and favourite-editing state so that the dashboard can return.
     Q_INVOKABLE void resetToShowDashboard();
-    // The dropped-pin card's close control: clears the picked place and its pins and closes the card.
-    Q_INVOKABLE void closePinOnMapCard();
 
     // ---- search result and dropped-pin cards -------------------------------------------------
     // The result card's back button: back to the destination search, without the picked place and
@@ -158,15 +156,12 @@ public:
     void deleteFavouriteOrDraftItem(const EditedItem& item);
     // Another favourite type picked for the place: the pin shows it.
     void onTrySwitchFavouriteType(const FavouriteItem& draft);
-    std::unique_ptr<EditFavouriteController> makeEditFavouriteController();
 
     // ---- stop and parking cards --------------------------------------------------------------
     // The parking card's distance line for the selected car park, from its travel estimate.
     Q_INVOKABLE orvel::ParkingETAInfo makeParkingDistanceInfo() const;
     // The parking card's time control: the parking time picker opens over the card.
     Q_INVOKABLE void openParkingTimePicker();
-    // Whether the stop whose card is open is one of the traveller's favourite stops.
-    Q_INVOKABLE bool isSelectedStopFavourited() const;
 
     // ---- parking pickers ---------------------------------------------------------------------
     Q_INVOKABLE void parkingTimePickerDone();
@@ -190,6 +185,12 @@ Q_SIGNALS:
     void feedbackStoreChanged();
 
 private:
+    // Opens (or re-aims) the favourite card at the stop whose card is open, else at `place`.
+    void showEditFavouriteCard(const std::shared_ptr<const LocationSearchResult>& place);
+    void dropEditFavouriteCard();
+    std::unique_ptr<EditFavouriteController>
+    makeEditFavouriteController(EditFavouriteController::Target target);
+
     CardPresentationStore& m_store;
     CardPresentationViewState& m_viewState;
     CardPresentationStateCoordinator& m_coordinator;
@@ -197,6 +198,22 @@ private:
     std::unique_ptr<SettingsViewState> m_settingsViewState;
     std::unique_ptr<LimitedTextModel> m_nicknameInputModel;
     std::unique_ptr<EditFavouriteController> m_editFavouriteController;
+    bool m_editFavouriteCardOpen = false;
+    // While an outcome of the card runs, the card is closing: its place no longer follows.
+    bool m_settlingEditFavourite = false;
+    struct SettlingEditFavourite {
+        explicit SettlingEditFavourite(MapPresentationActions& actions)
+            : flag(actions.m_settlingEditFavourite)
+            , previous(std::exchange(flag, true)) {}
+        ~SettlingEditFavourite() { flag = previous; }
+        SettlingEditFavourite(const SettlingEditFavourite&) = delete;
+        SettlingEditFavourite& operator=(const SettlingEditFavourite&) = delete;
+        bool& flag;
+        bool previous;
+    };
+    // The place the open card edits, and the type its card started with.
+    std::shared_ptr<const LocationSearchResult> m_editedPlace;
+    FavouriteType m_editFavouriteOpeningType = FavouriteType::other;
     rx::AnyCancellable m_editFavouriteOutcome;
     std::unique_ptr<ParkingSearchTimePickerState> m_parkingTimePickerState;
     // The rating store of a feedback card with no guided trip to take one from.

@@ -95,6 +95,7 @@ const std::array kMembers = {
     MemberEntry{"searchbarBackground", "SearchbarBackground", nullptr, sys(Sys::systemGray6)},
     MemberEntry{"modelActionColor", "ModalActionText", nullptr, sys(Sys::systemBlue)},
     MemberEntry{"Transport.airport", "airport", nullptr, sys(Sys::label)},
+    MemberEntry{"Transport.trainStation", "train_station", nullptr, sys(Sys::label)},
     MemberEntry{"Map.Cycle.OrvelLegend.lts1", "lts1", nullptr, sys(Sys::blue)},
     MemberEntry{"Map.Cycle.OrvelLegend.lts2", "lts2", nullptr, sys(Sys::green)},
     MemberEntry{"Map.Cycle.OrvelLegend.lts3", "lts3", nullptr, sys(Sys::yellow)},

@@ -2,8 +2,8 @@
 
 #include "app/common/AnalyticsManager.h"
 #include "app/common/DebugLog.h"
-#include "app/common/OrvelLocationManager.h"
 #include "app/common/OrvelConstants.h"
+#include "app/common/OrvelLocationManager.h"
 #include "app/map/MapLayerBuilders.h"
 #include "app/map/MapSdkLocationManagerProxy.h"
 #include "app/map/MapSourceFeatures.h"
@@ -139,6 +139,18 @@ MapViewController::~MapViewController() {
     m_deferred.clear();
     m_mapEventHandlers.clear();
     m_cancellables.clear();
+    // The managers belong to the map view, which goes with us (the loading-error panel replaces
+    // the map): the store must not keep them.
+    if (m_store && m_mapView) {
+        for (map::PointAnnotationManager** kept :
+             {&m_store->poiParkingAnnotationManager, &m_store->pointAnnotationManager,
+              &m_store->pinOnMapAnnotationManager, &m_store->searchDestinationResultAnnotationManager,
+              &m_store->journeyRouteAnnotationManager, &m_store->favouriteItemAnnotationManager})
+            for (const QString& id : {kPinOnMapManagerId, kStopManagerId, kSearchResultManagerId,
+                                      kJourneyRouteManagerId, kFavouriteItemManagerId})
+                if (*kept && *kept == m_mapView->annotationManager(id))
+                    *kept = nullptr;
+    }
     if (m_mapView) {
         m_mapView->setGestureDelegate(nullptr);
         m_mapView->setLongPressHandler({});
@@ -259,6 +271,13 @@ void MapViewController::registerMapEvents() {
     m_mapEventHandlers.push_back(view.onEvery(map::MapEvent::MapIdle, [guard] {
         if (guard)
             guard->updateNorthFlag();
+    }));
+    // A style or source that cannot be loaded leaves nothing to draw: the screen shows its
+    // loading-error panel, whose retry makes the map again.
+    m_mapEventHandlers.push_back(view.onEvery(map::MapEvent::MapLoadingError, [guard] {
+        if (guard && guard->m_events.mapLoadingError)
+            guard->m_events.mapLoadingError->send(
+                AnyError(net::UrlError(net::UrlError::Kind::unknown, guard->m_mapView->lastError())));
     }));
 }
 

@@ -1,10 +1,10 @@
 #include "MapViewRepresentable.h"
 
-#include "app/cards/CardPresentationViewState.h"
 #include "app/common/DebugLog.h"
 #include "app/common/OrvelLocationManager.h"
 #include "app/common/OrvelStaticContent.h"
 #include "app/favourites/FavouriteManager.h"
+#include "app/map/MapEventsSource.h"
 #include "app/map/MapStore.h"
 #include "app/map/MapViewController.h"
 #include "platform/map/MapView.h"
@@ -115,17 +115,11 @@ void MapViewRepresentable::makeIfReady() {
         [] { return FavouriteManager::defaultStore().favouriteItems.get(); },
     });
     MapViewControllerEvents events;
-    // Only a card presentation view state is accepted; anything else leaves the events unset.
-    if (m_viewState && m_viewState->inherits("orvel::CardPresentationViewState")) {
-        const auto* state = static_cast<const CardPresentationViewState*>(m_viewState.data());
-        events.selectedPointOfInterestAnnotation = state->presentPointOfInterestDetailsCard;
-        events.selectedPOIParkingAnnotation = state->presentPOIParkingDetailsCard;
-        events.selectedPinOnMapAnnotation = state->presentPinOnMapCard;
-        events.selectedFavouriteItemAnnotation = state->presentFavouritedPinOnMapCard;
-        events.mapLoadingError = state->mapLoadingError;
-    } else if (m_viewState) {
-        print(QStringLiteral("MapViewRepresentable: viewState is not a card presentation view state"));
-    }
+    // Anything that is no source of map events leaves the events unset.
+    if (auto* source = qobject_cast<MapEventsSource*>(m_viewState.data()))
+        events = source->mapEvents();
+    else if (m_viewState)
+        print(QStringLiteral("MapViewRepresentable: viewState sends no map events"));
     events.mapRegionChanging = m_mapRegionChanging;
     m_controller->setEvents(std::move(events));
     m_controller->setAvailableTopSpace(m_availableTopSpace);

@@ -16,7 +16,6 @@ class MapView;
 namespace rx {
 class Scheduler;
 }
-class CardPresentationViewState;
 class MapStore;
 class MapViewController;
 class OrvelLocationManager;
@@ -31,7 +30,7 @@ class MapViewRepresentable : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(orvel::MapStore* store READ store WRITE setStore NOTIFY storeChanged)
-    // The card presentation view state whose event subjects the map sends on.
+    // What the map sends its events on (a MapEventsSource).
     Q_PROPERTY(QObject* viewState READ viewState WRITE setViewState NOTIFY viewStateChanged)
     Q_PROPERTY(double availableTopSpace READ availableTopSpace WRITE setAvailableTopSpace NOTIFY
                    availableTopSpaceChanged)

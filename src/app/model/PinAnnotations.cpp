@@ -5,12 +5,11 @@
 
 namespace orvel {
 
-namespace {
-
-// The artwork of a pin for the running flavour: pell draws its pins in its own colours.
 QString flavouredPinAsset(const QString& asset) {
     return OrvelStaticContent::isPellFlavour() ? asset + QStringLiteral("_pell") : asset;
 }
+
+namespace {
 
 const QString& favouriteTypeName(FavouriteType type) {
     namespace Favourite = LocalizedString::Favourite;

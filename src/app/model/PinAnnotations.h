@@ -10,6 +10,8 @@ namespace orvel {
 
 // The destination pin: the flavour's own artwork ("pin_on_map_pell" in pell, "pin_on_map" in the
 // others) registered under `name`. Registered names never carry the flavour suffix.
+// The artwork of a pin for the running flavour: pell draws its pins in its own colours.
+QString flavouredPinAsset(const QString& asset);
 AnnotationImage destinationPinImage(const QString& name);
 
 // A pin the traveller dropped on the map (or a picked place shown as a pin). Pins are told apart

@@ -1,11 +1,11 @@
 #include "app/model/PointAnnotations.h"
 
 #include "app/common/DebugLog.h"
+#include "app/common/HexColor.h"
 #include "app/common/LocalizedString.h"
 #include "app/model/FeatureGeometry.h"
 #include "app/model/ModelSupport.h"
 #include "app/model/PinAnnotations.h"
-#include "app/common/HexColor.h"
 #include "platform/foundation/NumberText.h"
 #include "platform/foundation/Text.h"
 #include "platform/json/Document.h"
@@ -177,18 +177,23 @@ PointOfInterestAnnotation::decodePointAnnotations(const QByteArray& body) {
 }
 
 AnnotationImage pinImageForFavouriteType(FavouriteType type) {
+    QString name;
     switch (type) {
     case FavouriteType::home:
-        return {QStringLiteral("fav_pin_home_ic_highlighted"), QStringLiteral("fav_pin_home_ic_highlighted")};
+        name = QStringLiteral("fav_pin_home_ic_highlighted");
+        break;
     case FavouriteType::work:
-        return {QStringLiteral("fav_pin_work_ic_highlighted"), QStringLiteral("fav_pin_work_ic_highlighted")};
+        name = QStringLiteral("fav_pin_work_ic_highlighted");
+        break;
     case FavouriteType::education:
-        return {QStringLiteral("fav_pin_school_ic_highlighted"),
-                QStringLiteral("fav_pin_school_ic_highlighted")};
+        name = QStringLiteral("fav_pin_school_ic_highlighted");
+        break;
     default:
-        return {QStringLiteral("fav_pin_custom_address_ic_highlighted"),
-                QStringLiteral("fav_pin_custom_address_ic_highlighted")};
+        name = QStringLiteral("fav_pin_custom_address_ic_highlighted");
+        break;
     }
+    // The name the map registers the bitmap under stays the same in every flavour.
+    return {name, flavouredPinAsset(name)};
 }
 
 JourneyRouteAnnotation::JourneyRouteAnnotation(PointType t, const Coordinate& coordinate)

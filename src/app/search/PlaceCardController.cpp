@@ -5,22 +5,14 @@
 #include "app/common/LocalizedString.h"
 #include "app/common/OrvelStaticContent.h"
 #include "app/model/Favourites.h"
-#include "cards/CardPresentationStore.h"
 #include "favourites/FavouriteManager.h"
 #include "platform/reactive/AnyPublisher.h"
 #include "platform/reactive/WeakOwner.h"
+#include "search/SearchCardHost.h"
 
 namespace orvel {
 
 namespace {
-
-// The map screen's card store is handed over as a plain object (the card library builds on this
-// one); only its public members are used.
-CardPresentationStore* asCardStore(QObject* object) {
-    return object && object->inherits("orvel::CardPresentationStore")
-               ? static_cast<CardPresentationStore*>(object)
-               : nullptr;
-}
 
 const QString& droppedPinTitle() {
     return LocalizedString::Map::FindingOnMap::dropped_pin();
@@ -57,8 +49,9 @@ void PlaceCardController::setCardStore(QObject* cardStore) {
         return;
     m_cardStore = cardStore;
     m_storeCancellables.clear();
-    if (CardPresentationStore* store = asCardStore(cardStore)) {
-        store->selectedSearchResult.publisher()
+    if (auto* store = qobject_cast<SearchCardStore*>(cardStore)) {
+        store->pickedPlace()
+            .publisher()
             .sink(rx::weakly(
                 this, [](PlaceCardController& self,
                          const std::shared_ptr<const LocationSearchResult>& place) { self.setPlace(place); }))

@@ -8,13 +8,12 @@
 #include "app/common/OrvelStaticContent.h"
 #include "app/common/UserLocationDataSource.h"
 #include "app/model/Favourites.h"
-#include "cards/CardPresentationStore.h"
-#include "cards/CardPresentationViewState.h"
 #include "favourites/FavouriteManager.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/reactive/AnyPublisher.h"
 #include "platform/reactive/Scheduler.h"
 #include "platform/reactive/WeakOwner.h"
+#include "search/SearchCardHost.h"
 #include "search/SearchDestinationListItem.h"
 #include "search/SearchDestinationListModel.h"
 #include "search/SearchDestinationStore.h"
@@ -27,20 +26,6 @@
 namespace orvel {
 
 namespace {
-
-// The map screen's card store and view state are handed over as plain objects (the card library
-// builds on this one); they are used only through their public members.
-CardPresentationStore* asCardStore(QObject* object) {
-    return object && object->inherits("orvel::CardPresentationStore")
-               ? static_cast<CardPresentationStore*>(object)
-               : nullptr;
-}
-
-CardPresentationViewState* asViewState(QObject* object) {
-    return object && object->inherits("orvel::CardPresentationViewState")
-               ? static_cast<CardPresentationViewState*>(object)
-               : nullptr;
-}
 
 QString favouriteIcon(FavouriteType type) {
     switch (type) {
@@ -133,8 +118,8 @@ void SearchDestinationViewController::setRecentSearchItems(
 
 rx::Published<std::vector<std::shared_ptr<SearchDestinationListItem>>>*
 SearchDestinationViewController::recentItems() const {
-    if (CardPresentationStore* cards = asCardStore(m_cardStore))
-        return &cards->recentSearchItems;
+    if (auto* cards = qobject_cast<SearchCardStore*>(m_cardStore.data()))
+        return &cards->searchRecents();
     return m_ownRecents;
 }
 
@@ -153,6 +138,13 @@ void SearchDestinationViewController::rebindStore() {
         .sink(rx::weakly(this,
                          [](SearchDestinationViewController& self,
                             const std::vector<std::shared_ptr<SearchDestinationListItem>>& items) {
+                             // Each time the rows are shown they measure from where the traveller
+                             // is now, as the recent searches do.
+                             const auto here =
+                                 self.m_store->usersLocationDataSource().usersLocation().value();
+                             for (const auto& item : items)
+                                 if (item)
+                                     item->refreshDistance(here);
                              self.m_results->setItems(items);
                              Q_EMIT self.contentChanged();
                          }))
@@ -325,8 +317,8 @@ void SearchDestinationViewController::pickLocationItem(
         return;
     }
     selectedSearchResult.send(place);
-    if (CardPresentationViewState* vs = asViewState(m_viewState))
-        vs->presentSelectedSearchResultView.send(place);
+    if (auto* events = qobject_cast<SearchCardEvents*>(m_viewState.data()))
+        events->presentPickedPlace(place);
 }
 
 void SearchDestinationViewController::selectUserLocation() {
@@ -335,8 +327,8 @@ void SearchDestinationViewController::selectUserLocation() {
     if (m_store && m_store->userLocationResult.get() && permitted) {
         auto place = std::make_shared<const UserLocationResult>(*m_store->userLocationResult.get());
         selectedSearchResult.send(place);
-        if (CardPresentationViewState* vs = asViewState(m_viewState))
-            vs->presentSelectedSearchResultView.send(place);
+        if (auto* events = qobject_cast<SearchCardEvents*>(m_viewState.data()))
+            events->presentPickedPlace(place);
     } else {
         OrvelAlert::Alert alert;
         alert.id = OrvelAlert::OrvelAlertId::searchDestination;
@@ -372,12 +364,12 @@ void SearchDestinationViewController::viewOnMap() {
     setFlag("journeySearchViewPresented", false);
     setFlag("findingOnMapPresented", false);
     setFlag("searchItemsOnMapPresented", true);
-    if (CardPresentationViewState* vs = asViewState(m_viewState); vs && m_store) {
+    if (auto* events = qobject_cast<SearchCardEvents*>(m_viewState.data()); events && m_store) {
         SearchItemsOnMapRequest request;
         for (const auto& item : m_store->searchResults.get())
             request.data.emplace_back(item);
         request.forceHideDashboard = true;
-        vs->presentSearchItemsOnMap.send(request);
+        events->presentItemsOnMap(request);
     }
     Q_EMIT closed();
 }

@@ -11,12 +11,12 @@
 #include "cards/CardPresentationStore.h"
 #include "cards/CardPresentationViewState.h"
 #include "cards/MapScreenServices.h"
+#include "cards/ViewStateRequiresFullScreen.h"
 #include "dashboard/OfferDiscountStore.h"
 #include "dashboard/SettingsViewState.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/reactive/Scheduler.h"
 #include "platform/reactive/WeakOwner.h"
-#include "shell/ViewStateRequiresFullScreen.h"
 
 #include <chrono>
 

@@ -60,6 +60,11 @@ TEST(PinMarkers, PellDrawsItsOwnPinUnderTheSameName) {
     favourite.setFavType(FavouriteType::public_transport);
     EXPECT_EQ(imageOf(favourite), (AnnotationImage{"FavouriteItemAnnotationIndentifier_Other",
                                                    "fav_pin_custom_address_ic_pell"}));
+    FavouritePinOnMapAnnotation highlighted(Coordinate{1, 2, -1, -1});
+    highlighted.favType = FavouriteType::education;
+    highlighted.updateAnotationImage();
+    EXPECT_EQ(imageOf(highlighted),
+              (AnnotationImage{"fav_pin_school_ic_highlighted", "fav_pin_school_ic_highlighted_pell"}));
     Bundle::setMainForTesting(nullptr);
 }
 

@@ -4,13 +4,13 @@
 #include "app/common/AnalyticsUseCase.h"
 #include "app/common/ModalPresenter.h"
 #include "app/common/OrvelAlert.h"
+#include "cards/ViewStateRequiresFullScreen.h"
 #include "onboarding/UserOnboardingController.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/reactive/CurrentValueSubject.h"
 #include "platform/reactive/MainLoopScheduler.h"
 #include "shell/AppHostingController.h"
 #include "shell/TabBarController.h"
-#include "shell/ViewStateRequiresFullScreen.h"
 
 #include <QQmlEngine>
 #include <QtQuickTest>

@@ -27,7 +27,7 @@
 #include "shell/SceneDelegate.h"
 #include "shell/SettingsStorageNotice.h"
 #include "shell/TabBarController.h"
-#include "shell/ViewStateRequiresFullScreen.h"
+#include "cards/ViewStateRequiresFullScreen.h"
 #include "shell/WindowPlacement.h"
 #include "signin/SignInViewState.h"
 

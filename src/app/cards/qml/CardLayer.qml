@@ -1,50 +1,76 @@
 import QtQuick
 
-// One layer of the map screen's card stack, made while `shown` holds. Its card comes up from the
-// bottom edge on its own; with `slidesOut`, a layer whose `shown` turns false first slides down
-// off the screen with the cards' ease-in of 0.3 s and only then is removed, taking no input on the
-// way. Shown again while it leaves, it returns to its place at once with what it holds.
+// One layer of the map screen's card stack, made while `shown` holds. A layer with `slides` moves
+// in from the bottom edge, and out to it before it is removed, when its flag changes inside the
+// card animation (the view state says so; the coordinator's and the cards' own writes are made
+// there), with the cards' ease-in of 0.3 s; a flag written outside it shows or removes the layer
+// at once. `alwaysSlides` makes every change move (a panel with an animation of its own). A
+// leaving layer takes no input; shown again while it leaves, it returns to its place at once with
+// what it holds.
 //
-// `movesWhole` off leaves the layer in place and only reports the offset in `exitOffset`, for a
-// layer whose card alone leaves while the rest of it (a back button) simply goes.
+// `movesWhole` off leaves the layer in place and only reports the offset in `slideOffset`, for a
+// layer whose card alone moves while the rest of it (a back button) simply comes and goes.
 Loader {
     id: root
 
     property bool shown: false
-    property bool slidesOut: true
+    property QtObject viewState: null
+    property bool slides: true
+    property bool alwaysSlides: false
     property bool movesWhole: true
-    // How far down the leaving layer has moved.
-    property real exitOffset: 0
+    // How far down the layer is moved.
+    property real slideOffset: 0
     readonly property bool leaving: active && !shown
 
     active: false
     enabled: shown
-    transform: Translate { y: root.movesWhole ? root.exitOffset : 0 }
+    transform: Translate { y: root.movesWhole ? root.slideOffset : 0 }
+
+    function animatedChange() {
+        return root.slides && (root.alwaysSlides || (root.viewState !== null && root.viewState.isInCardAnimation()));
+    }
 
     Component.onCompleted: active = shown
     onShownChanged: {
         if (shown) {
+            const returning = exit.running;
             exit.stop();
-            exitOffset = 0;
+            slideOffset = 0;
+            const slide = !returning && animatedChange();
             active = true;
-        } else if (slidesOut && status === Loader.Ready && height > 0) {
+            if (slide && height > 0) {
+                slideOffset = height;
+                entrance.restart();
+            }
+        } else if (status === Loader.Ready && height > 0 && animatedChange()) {
+            entrance.stop();
             exit.restart();
         } else {
+            entrance.stop();
+            slideOffset = 0;
             active = false;
         }
     }
 
     NumberAnimation {
+        id: entrance
+        target: root
+        property: "slideOffset"
+        to: 0
+        duration: 300
+        easing.type: Easing.InQuad
+    }
+    NumberAnimation {
         id: exit
         target: root
-        property: "exitOffset"
+        property: "slideOffset"
         from: 0
         to: root.height
         duration: 300
         easing.type: Easing.InQuad
         onFinished: {
             root.active = false;
-            root.exitOffset = 0;
+            root.slideOffset = 0;
         }
     }
 }

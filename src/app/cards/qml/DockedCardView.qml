@@ -3,16 +3,18 @@ import Orvel.Kit
 import Orvel.Cards
 
 // The plain, fixed card: content on a surface with rounded top corners, `topPadding` below the
-// top of the screen and down to its bottom edge. No gesture.
+// top of the screen and down to its bottom edge. No gesture. What `aboveCard` holds stands on the
+// card's top edge, 16 above it and outside its surface, and moves with it (its items anchor their
+// bottom to the bottom of their parent).
 Item {
     id: root
 
     required property real topPadding
     default property alias content: body.data
+    property alias aboveCard: above.data
 
     CardContainingView {
         anchors.fill: parent
-        transform: SlideFromBottom { distance: root.height }
         alignBottom: true
 
         Item {
@@ -20,6 +22,11 @@ Item {
             width: root.width
             height: Math.max(0, root.height - root.topPadding)
 
+            Item {
+                id: above
+                width: parent.width
+                y: -16
+            }
             CardBackground { anchors.fill: parent; radius: 20 }
             Item {
                 id: body

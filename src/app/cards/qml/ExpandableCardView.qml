@@ -28,7 +28,6 @@ Item {
     Item {
         id: card
         objectName: "expandableCard"
-        transform: SlideFromBottom { distance: root.height }
         width: root.width
         height: root.height - gesture.topPadding
         y: gesture.topPadding + gesture.yOffset

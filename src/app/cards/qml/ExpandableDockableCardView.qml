@@ -37,7 +37,6 @@ Item {
     Item {
         id: card
         objectName: "dockableCard"
-        transform: SlideFromBottom { distance: root.height }
         width: root.width
         height: root.height - gesture.fullscreenTopPosition
         y: gesture.topPadding

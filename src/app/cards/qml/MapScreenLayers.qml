@@ -41,8 +41,12 @@ Item {
 
     focus: true
     Keys.onEscapePressed: event => { event.accepted = root.closeTopmost(); }
-    // The screen takes the keyboard when it comes up, so Escape and Tab work before any click.
+    // The screen takes the keyboard when it comes up, so Escape and Tab work before any click, and
+    // again whenever another layer comes on top: the control clicked to open it may be hidden or
+    // gone, and Escape must reach the screen whatever was clicked last.
     Component.onCompleted: forceActiveFocus()
+    readonly property int topmostLayer: layout.topmostClosable
+    onTopmostLayerChanged: forceActiveFocus()
 
     CardGeometryLayout {
         id: layout
@@ -62,84 +66,61 @@ Item {
     }
 
     // ---- close actions, shared by the close buttons, the swipes and Escape -------------------
+    // The cards' own close and back controls close inside the card animation, so their layers
+    // slide away; the favourite card's outcomes do not.
+    function animated(change) { root.viewState.animateCards(change); }
     function closeStopCard() {
-        root.act("resetToShowDashboard");
-        root.viewState.pointOfInterestDetailsCardPresented = false;
+        animated(() => {
+            root.act("resetToShowDashboard");
+            root.viewState.pointOfInterestDetailsCardPresented = false;
+        });
     }
-    function closeParkingCard() { root.viewState.pOIParkingDetailsCardPresented = false; }
+    function closeParkingCard() { animated(() => { root.viewState.pOIParkingDetailsCardPresented = false; }); }
+    // Escape leaves the search as its back button does, add-favourite mode included.
     function closeSearch() {
-        root.mapStore.reloadFavouriteAnnotations();
-        root.viewState.searchDestinationViewPresented = false;
+        animated(() => {
+            if (searchLayer.item)
+                searchLayer.item.searchView.controller.back();
+            else
+                root.viewState.searchDestinationViewPresented = false;
+        });
     }
     function closeSearchResult() {
         // The card takes itself down, then lets go of the place and its pins.
-        root.viewState.selectedSearchResultCardPresented = false;
-        root.act("closeSearchResult");
-    }
-    function backFromSearchResult() {
-        if (!root.act("backFromSearchResult")) {
-            root.viewState.searchDestinationViewPresented = true;
+        animated(() => {
             root.viewState.selectedSearchResultCardPresented = false;
-            root.viewState.pOIParkingDetailsCardPresented = false;
-        }
+            root.act("closeSearchResult");
+        });
     }
+    function backFromSearchResult() { animated(() => root.act("backFromSearchResult")); }
     function closePlanner() {
-        root.mapStore.reloadFavouriteAnnotations();
-        root.mapStore.repositionWithUsersLocation();
-        root.viewState.journeySearchViewPresented = false;
+        animated(() => {
+            root.mapStore.reloadFavouriteAnnotations();
+            root.mapStore.repositionWithUsersLocation();
+            root.viewState.journeySearchViewPresented = false;
+        });
     }
-    function closeTripDetails() { root.viewState.journeyDetailsCardPresented = false; }
+    function closeTripDetails() { animated(() => { root.viewState.journeyDetailsCardPresented = false; }); }
     // The dropped-pin layer goes down before its place is let go, so the card slides away as it was.
     function closePinCard() {
         // The card's close control goes back where the pin came from.
-        root.viewState.pinOnMapDetailInfoCardPresented = false;
-        if (!root.act("backFromPinOnMapCard") && root.coordinator)
-            root.coordinator.hidePinOnMapDetailPopup();
+        animated(() => {
+            root.viewState.pinOnMapDetailInfoCardPresented = false;
+            root.act("backFromPinOnMapCard");
+        });
     }
     function backFromDroppedPin() {
-        root.viewState.pinOnMapDetailInfoCardPresented = false;
-        if (!root.act("backFromDroppedPin"))
-            root.backFromPicking();
-    }
-    function backFromPicking() {
-        if (!root.act("backToDestinationOrJourneySearch")) {
-            root.viewState.findingOnMapPresented = false;
-            root.viewState.searchItemsOnMapPresented = false;
+        animated(() => {
             root.viewState.pinOnMapDetailInfoCardPresented = false;
-        }
+            root.act("backFromDroppedPin");
+        });
     }
-    function closeEditing() {
-        if (!root.act("discardEditingItem"))
-            root.viewState.editFavoutiteItemCardPresented = false;
-    }
-    function closeFeedback() {
-        if (!root.act("dismissEndOfTripFeedback"))
-            root.viewState.endOfTripFeedbackPresented = false;
-    }
-    function closeTimePicker() {
-        if (!root.act("parkingTimePickerDone")) {
-            root.viewState.isParkingTimePickerPresented = false;
-            root.viewState.pickerDateTimePresented = false;
-        }
-    }
-    function closeSortPicker() {
-        if (!root.act("sortPickerCancel"))
-            root.viewState.showSortByParkingTimePickerPresented = false;
-    }
-    function applySort(sortType) {
-        if (root.actions && typeof root.actions.sortPickerApply === "function") {
-            root.actions.sortPickerApply(sortType);
-            return;
-        }
-        root.mapStore.filterParkingState.isSortBy = sortType;
-        root.viewState.showSortByParkingTimePickerPresented = false;
-    }
-    function endGuidance() {
-        if (root.actions && typeof root.actions.resetToHomeScreenFromTBT === "function")
-            root.actions.resetToHomeScreenFromTBT(false);
-        else
-            root.viewState.turnbyTurnNavigationPresented = false;
-    }
+    function backFromPicking() { animated(() => root.act("backToDestinationOrJourneySearch")); }
+    function closeEditing() { root.act("discardEditingItem"); }
+    function closeFeedback() { animated(() => root.act("dismissEndOfTripFeedback")); }
+    function closeTimePicker() { animated(() => root.act("parkingTimePickerDone")); }
+    function closeSortPicker() { animated(() => root.act("sortPickerCancel")); }
+    function applySort(sortType) { animated(() => root.actions.sortPickerApply(sortType)); }
     function closeSettings() { root.viewState.isSettingPresented = false; }
 
     function closeTopmost() {
@@ -154,7 +135,11 @@ Item {
         case CardGeometryLayout.ItemsOnMap: backFromPicking(); return true;
         case CardGeometryLayout.StopCard: closeStopCard(); return true;
         case CardGeometryLayout.ParkingCard: closeParkingCard(); return true;
-        case CardGeometryLayout.Planner: closePlanner(); return true;
+        case CardGeometryLayout.Planner:
+            // The planner's own open sheet goes first.
+            if (!(plannerLayer.item && plannerLayer.item.closeTopmostSheet()))
+                closePlanner();
+            return true;
         case CardGeometryLayout.TripDetails: closeTripDetails(); return true;
         case CardGeometryLayout.Search: closeSearch(); return true;
         case CardGeometryLayout.SearchResult: closeSearchResult(); return true;
@@ -198,7 +183,10 @@ Item {
     Item {
         objectName: "filterGroup"
         readonly property bool besideColumn: layout.mapCardColumnWidth > 0
+        // What covers the bar where the cards span the window covers it beside a column too.
         readonly property bool columnCovered: layout.settingsShown || layout.timePickerShown || layout.sortPickerShown
+                                              || layout.plannerShown
+                                              || layout.overlay === CardGeometryLayout.GuidanceOverlay
         visible: layout.filterGroupShown && !(besideColumn && columnCovered)
         width: besideColumn ? root.width : column.width
         height: filterBar.height + 44
@@ -250,10 +238,11 @@ Item {
 
         // ---- 11.4: items on the map (z 0) ------------------------------------------------------
         CardLayer {
+            viewState: root.viewState
             objectName: "itemsOnMapLayer"
             anchors.fill: parent
             shown: layout.overlay === CardGeometryLayout.ItemsOnMapOverlay
-            slidesOut: false
+            slides: false
             sourceComponent: Item {
                 MapCardBackButton {
                     y: 20
@@ -271,6 +260,7 @@ Item {
 
         // ---- 3: dashboard (z 1) ----------------------------------------------------------------
         CardLayer {
+            viewState: root.viewState
             id: dashboardLoader
             objectName: "dashboardLayer"
             anchors.fill: parent
@@ -288,6 +278,7 @@ Item {
 
         // ---- 8: search result (z 2.2) ----------------------------------------------------------
         CardLayer {
+            viewState: root.viewState
             id: resultLayer
             objectName: "searchResultLayer"
             anchors.fill: parent
@@ -305,6 +296,7 @@ Item {
                 }
                 SearchResultDestinationDetailView {
                     objectName: "searchResultCard"
+                    mapStore: root.mapStore
                     visible: result.cardShown
                     anchors.fill: parent
                     topPadding: parent.height - 190
@@ -319,13 +311,17 @@ Item {
 
         // ---- 7: destination search (z 2.3) -----------------------------------------------------
         CardLayer {
+            viewState: root.viewState
+            id: searchLayer
             objectName: "searchLayer"
             anchors.fill: parent
             z: 2.3
             shown: layout.searchShown
             sourceComponent: DockedCardView {
+                readonly property alias searchView: searchView
                 topPadding: layout.filterMapBarHeight
                 SearchDestinationView {
+                    id: searchView
                     objectName: "searchDestinationView"
                     anchors.fill: parent
                     store: root.cardStore.searchDestinationStore
@@ -340,6 +336,7 @@ Item {
 
         // ---- 10: trip details (z 2.4) ----------------------------------------------------------
         CardLayer {
+            viewState: root.viewState
             objectName: "tripDetailsLayer"
             anchors.fill: parent
             z: 2.4
@@ -355,6 +352,7 @@ Item {
 
         // ---- 6 / 6b: stop card or parking card (z 2.5) -----------------------------------------
         CardLayer {
+            viewState: root.viewState
             objectName: "stopCardLayer"
             anchors.fill: parent
             z: 2.5
@@ -370,6 +368,7 @@ Item {
             }
         }
         CardLayer {
+            viewState: root.viewState
             objectName: "parkingCardLayer"
             anchors.fill: parent
             z: 2.5
@@ -394,6 +393,8 @@ Item {
 
         // ---- 9: journey planner (z 2.5) --------------------------------------------------------
         CardLayer {
+            viewState: root.viewState
+            id: plannerLayer
             objectName: "plannerLayer"
             anchors.fill: parent
             z: 2.5
@@ -413,11 +414,12 @@ Item {
 
         // ---- 11: guidance (3), finding on map (4), dropped pin (5) -----------------------------
         CardLayer {
+            viewState: root.viewState
             objectName: "guidanceLayer"
             anchors.fill: parent
             z: 3
             shown: layout.overlay === CardGeometryLayout.GuidanceOverlay
-            slidesOut: false
+            slides: false
             sourceComponent: TurnByTurnNavigationView {
                 store: root.cardStore.turnByTurnNavigationStore
                 viewState: root.cardStore.turnByTurnNavigationState
@@ -431,15 +433,18 @@ Item {
             }
         }
         CardLayer {
+            viewState: root.viewState
             objectName: "findingOnMapLayer"
             anchors.fill: parent
             z: 4
             shown: layout.overlay === CardGeometryLayout.FindingOnMapOverlay
             sourceComponent: FindingOnMapView {
+                mapStore: root.mapStore
                 onBackTapped: root.backFromPicking()
             }
         }
         CardLayer {
+            viewState: root.viewState
             id: pinLayer
             objectName: "pinOnMapLayer"
             anchors.fill: parent
@@ -460,10 +465,11 @@ Item {
                 }
                 PinOnMapDestinationDetailView {
                     objectName: "pinCard"
+                    mapStore: root.mapStore
                     visible: pin.cardShown
                     anchors.fill: parent
                     topPadding: parent.height - 190
-                    transform: Translate { y: pinLayer.exitOffset }
+                    transform: Translate { y: pinLayer.slideOffset }
                     cardStore: pinLayer.leaving ? null : root.cardStore
                     favouriteManager: root.actions && root.actions.favouriteManager ? root.actions.favouriteManager : null
                     searchForOrigin: !!root.cardStore.journeySearchStore && root.cardStore.journeySearchStore.searchResultFor === 1
@@ -476,11 +482,13 @@ Item {
 
         // ---- 12: favourite editing (9), feedback (10) -------------------------------------------
         CardLayer {
+            viewState: root.viewState
             objectName: "editFavouriteLayer"
             anchors.fill: parent
             z: 9
             shown: layout.sheet === CardGeometryLayout.EditFavouriteSheet
-            sourceComponent: root.actions && root.actions.editFavouriteController ? editFavouriteCard : editFavouritePending
+            // No place and no stop: nothing to edit, no card.
+            sourceComponent: root.actions && root.actions.editFavouriteController ? editFavouriteCard : null
             Component {
                 id: editFavouriteCard
                 EditFavouriteView {
@@ -488,22 +496,9 @@ Item {
                     mapStore: root.mapStore
                 }
             }
-            // Without the screen's actions (views that show only the cards) the card is a header.
-            Component {
-                id: editFavouritePending
-                DockedCardView {
-                    topPadding: layout.filterMapBarHeight
-                    CardHeaderView {
-                        width: parent.width
-                        isDraggable: false
-                        hasCloseAction: true
-                        onCloseTapped: root.closeEditing()
-                        CardTitleBlock { title: MapChrome.text("edit_favourites_btn") }
-                    }
-                }
-            }
         }
         CardLayer {
+            viewState: root.viewState
             objectName: "feedbackLayer"
             anchors.fill: parent
             z: 10
@@ -520,6 +515,7 @@ Item {
 
         // ---- 4, 5: the parking pickers (z 12) --------------------------------------------------
         CardLayer {
+            viewState: root.viewState
             id: timePickerLoader
             objectName: "timePickerLayer"
             anchors.fill: parent
@@ -534,6 +530,7 @@ Item {
             }
         }
         CardLayer {
+            viewState: root.viewState
             objectName: "sortPickerLayer"
             anchors.fill: parent
             z: 12
@@ -547,9 +544,12 @@ Item {
 
         // ---- 2: settings panel (z 13) ----------------------------------------------------------
         CardLayer {
+            viewState: root.viewState
             objectName: "settingsLayer"
             anchors.fill: parent
             z: 13
+            // The panel opens and closes in an animation of its own.
+            alwaysSlides: true
             shown: layout.settingsShown
             sourceComponent: SettingsPanelSlot {
                 viewState: root.actions && root.actions.settingsViewState ? root.actions.settingsViewState : null

@@ -15,7 +15,6 @@ Rectangle {
     signal back()
 
     color: Theme.colors.appSystemBackground
-    transform: SlideFromBottom { distance: root.height }
     MouseArea { anchors.fill: parent }
 
     Column {

@@ -54,6 +54,7 @@ ChromeButton {
         spacing: 8
 
         OrvelIcon {
+            id: icon
             objectName: "chipIcon"
             visible: name !== ""
             anchors.verticalCenter: parent.verticalCenter
@@ -66,7 +67,13 @@ ChromeButton {
             id: title
             objectName: "chipTitle"
             anchors.verticalCenter: parent.verticalCenter
-            width: Math.min(implicitWidth, root.width - 26 - (MapChrome.chipIcon(root.filterItem) !== "" ? 32 : 0))
+            // 8 of inset before the title; the icon and the stack's spacing take the rest.
+            leftPadding: 8
+            width: Math.min(implicitWidth, root.width - 26 - (icon.visible ? icon.width + parent.spacing : 0))
+            // The full size's line height, the shrunk text centred in it: it stays on the icon's
+            // centre line.
+            height: 24
+            verticalAlignment: Text.AlignVCenter
             text: MapChrome.chipTitle(root.filterItem)
             font: Theme.font(15, Font.DemiBold)
             color: root.foreground

@@ -18,6 +18,8 @@ Item {
     implicitHeight: row.height
 
     Flickable {
+        id: flick
+        objectName: "filterFlick"
         anchors.fill: parent
         contentWidth: row.width
         contentHeight: row.height
@@ -48,6 +50,20 @@ Item {
                     barWidth: root.barWidth
                 }
             }
+        }
+    }
+
+    // The wheel scrolls the row, vertical turns included; clicks go through to the chips.
+    MouseArea {
+        anchors.fill: parent
+        acceptedButtons: Qt.NoButton
+        onWheel: wheel => {
+            const delta = wheel.pixelDelta.x !== 0 || wheel.pixelDelta.y !== 0
+                ? (wheel.pixelDelta.x !== 0 ? wheel.pixelDelta.x : wheel.pixelDelta.y)
+                : (wheel.angleDelta.x !== 0 ? wheel.angleDelta.x : wheel.angleDelta.y) / 2;
+            const last = Math.max(0, flick.contentWidth - flick.width);
+            flick.contentX = Math.max(0, Math.min(last, flick.contentX - delta));
+            wheel.accepted = true;
         }
     }
 

@@ -4,10 +4,13 @@ import Orvel.AppMap
 import Orvel.Cards
 
 // Choosing a place on the map: a back button at the top left and, at the bottom, a panel that
-// asks the traveller to long-press (or right-click) the map to drop a pin. The map handles the
-// press itself; the overlay takes no input outside its two pieces.
+// asks the traveller to right-click the map to drop a pin, with the map's floating controls 16
+// above it (up to 120 high with a known position, 60 without). The map handles the press itself;
+// the overlay takes no input outside its pieces.
 Item {
     id: root
+
+    required property MapStore mapStore
 
     signal backTapped()
 
@@ -16,6 +19,14 @@ Item {
         onClicked: root.backTapped()
     }
 
+    MapOverlayControlsView {
+        objectName: "findingOnMapControls"
+        anchors.bottom: panel.top
+        anchors.bottomMargin: 16
+        width: parent.width
+        height: root.mapStore.hasUserLocation ? 120 : 60
+        store: root.mapStore
+    }
     CardShadow {
         anchors.fill: panel
         radius: 9

@@ -1,4 +1,5 @@
 import QtQuick
+import Orvel.AppMap
 import Orvel.Cards
 
 // The dropped-pin card: the picked place of a long press (or right-click) on the map, its address
@@ -7,8 +8,22 @@ DockedCardView {
     id: root
 
     property QtObject cardStore: null
+    // The map's floating controls stand on the card: up to 120 high with a known position, 60 without.
+    property MapStore mapStore: null
     property QtObject favouriteManager: null
     property bool searchForOrigin: false
+
+    aboveCard: Loader {
+        anchors.bottom: parent.bottom
+        width: parent.width
+        active: root.mapStore !== null
+        sourceComponent: MapOverlayControlsView {
+            objectName: "pinOnMapControls"
+            width: root.width
+            height: root.mapStore.hasUserLocation ? 120 : 60
+            store: root.mapStore
+        }
+    }
 
     signal routeTapped()
     signal favouriteTapped()

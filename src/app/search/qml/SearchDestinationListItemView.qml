@@ -49,12 +49,13 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
 
             Rectangle {
+                objectName: "kindCircle"
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: 22
                 height: 22
                 radius: 11
                 color: root.kind === 1 ? Theme.colors.Transport_airport
-                     : root.kind === 2 ? Theme.colors.appTextColor
+                     : root.kind === 2 ? Theme.colors.Transport_trainStation
                      : Theme.colors.Map_Search_distanceIconBg
                 border.width: 1
                 border.color: "white"

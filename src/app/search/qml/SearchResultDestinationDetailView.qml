@@ -1,4 +1,5 @@
 import QtQuick
+import Orvel.AppMap
 import Orvel.Cards
 
 // The card of a place picked in the destination search; from it a journey or a favourite starts.
@@ -6,7 +7,21 @@ DockedCardView {
     id: root
 
     property QtObject cardStore: null
+    // The map's floating controls stand on the card: up to 120 high with a known position, 60 without.
+    property MapStore mapStore: null
     property QtObject favouriteManager: null
+
+    aboveCard: Loader {
+        anchors.bottom: parent.bottom
+        width: parent.width
+        active: root.mapStore !== null
+        sourceComponent: MapOverlayControlsView {
+            objectName: "searchResultControls"
+            width: root.width
+            height: root.mapStore.hasUserLocation ? 120 : 60
+            store: root.mapStore
+        }
+    }
 
     signal routeTapped()
     signal favouriteTapped()

@@ -147,7 +147,8 @@ struct CardWorld : MapStoreWorld {
                     auto* map = new MapStore(data, location, *configuration, MapStoreType::cycling, *window,
                                              favourites, defaults, scheduler, clock, flavourName);
                     return std::shared_ptr<MapStore>(map, [window](MapStore* m) { delete m; });
-                }});
+                },
+                [this] { return darkAppearance; }});
         actions = std::make_unique<MapPresentationActions>(
             *cardStore, *viewState, *coordinator,
             MapPresentationActions::Services{scheduler, userStore, favourites, location,
@@ -170,6 +171,7 @@ struct CardWorld : MapStoreWorld {
     OrvelBannerStore banner{reachabilityService, scheduler};
     ManualCardBackend backend;
     double arrivalMeters = 30;
+    bool darkAppearance = false;
     int guidanceMapStores = 0;
     std::unique_ptr<CardPresentationStore> cardStore;
     std::unique_ptr<CardPresentationViewState> viewState;

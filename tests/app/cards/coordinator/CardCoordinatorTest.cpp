@@ -444,12 +444,18 @@ TEST(DroppedPin, ASecondPinDuringTheFirstLookupReplacesItAndGetsItsOwnAnswer) {
     EXPECT_EQ(w.selected()->id(), QStringLiteral("place-2"));
 }
 
+// The card's close control: the layer goes down, then the screen lets go of the place.
+void closeThePinCard(CardWorld& w) {
+    w.viewState->pinOnMapDetailInfoCardPresented = false;
+    w.actions->backFromPinOnMapCard();
+}
+
 TEST(DroppedPin, ALateAnswerNeverReopensACardTheTravellerClosed) {
     for (int closeBy = 0; closeBy < 2; ++closeBy) {
         PinWorld w;
         w.drop(-37.81, 144.96);
         if (closeBy == 0)
-            w.actions->closePinOnMapCard();
+            closeThePinCard(w);
         else
             w.viewState->presentPointOfInterestDetailsCard.send(stopMarker("s1"));
         w.turn();
@@ -469,7 +475,7 @@ TEST(DroppedPin, ClosingItsCardBringsTheDashboardBack) {
     w.drop(-37.81, 144.96);
     w.settleAll();
     ASSERT_FALSE(w.viewState->dashboardCardPresented.get());
-    w.actions->closePinOnMapCard();
+    closeThePinCard(w);
     w.settleAll();
     EXPECT_FALSE(w.viewState->pinOnMapDetailInfoCardPresented.get());
     EXPECT_TRUE(w.store->pinOnMapAnnotations.get().empty());
@@ -506,6 +512,24 @@ std::shared_ptr<JourneyDetailItem> cyclingTrip(std::shared_ptr<const LocationSea
     return item;
 }
 
+TEST(TripDetails, LegsWithoutARouteColourTakeTheirModesColourForTheAppearance) {
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark);
+        CardWorld w;
+        w.darkAppearance = dark;
+        w.start();
+        w.viewState->presentJourneyDetailsCard.send(cyclingTrip(place("x")));
+        w.turn();
+        ASSERT_TRUE(w.store->polylineRoutes.get());
+        const auto& lines = *w.store->polylineRoutes.get();
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_EQ(lines[0].lineColor, kit::OrvelColors::routeColor(JourneyLegType::cycle).resolved(dark));
+        EXPECT_EQ(lines[1].lineColor, QColor(QStringLiteral("#FF0000"))) << "a route's own colour stays";
+    }
+    EXPECT_NE(kit::OrvelColors::routeColor(JourneyLegType::cycle).light,
+              kit::OrvelColors::routeColor(JourneyLegType::cycle).dark);
+}
+
 TEST(SearchToTrip, APickedPlaceBecomesARouteAndATripThatIsClearedWhenItsCardCloses) {
     CardWorld w;
     w.start();
@@ -525,7 +549,7 @@ TEST(SearchToTrip, APickedPlaceBecomesARouteAndATripThatIsClearedWhenItsCardClos
     EXPECT_FALSE(w.viewState->searchDestinationViewPresented.get())
         << "the search card gives way a turn later";
 
-    w.actions->routeToSelectedSearchResult();
+    w.actions->routeSelectedSearchResult();
     EXPECT_TRUE(w.viewState->journeySearchViewPresented.get());
     EXPECT_FALSE(w.cardStore->journeySearchStore.get());
     w.turn();

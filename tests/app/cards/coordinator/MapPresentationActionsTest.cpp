@@ -12,6 +12,8 @@
 #include "parking/POIParkingDetailsStore.h"
 #include "planner/JourneyDetailItem.h"
 #include "planner/JourneySearchStore.h"
+#include "search/SearchDestinationStore.h"
+#include "search/SearchDestinationViewController.h"
 
 #include <gtest/gtest.h>
 
@@ -243,6 +245,108 @@ TEST(AddFavourite, DiscardingClearsThePinsAndGoesBackToTheSearch) {
     EXPECT_FALSE(w.viewState->editFavoutiteItemCardPresented.get());
     EXPECT_TRUE(w.viewState->searchDestinationViewPresented.get());
     EXPECT_FALSE(w.viewState->dashboardCardPresented.get());
+}
+
+// Add favourite, the search's "Find on map", a long press: the card opens on the pin's empty
+// place, and whatever the lookup answers is what the card shows and saves.
+struct DroppedPinFavouriteWorld : GateWorld {
+    DroppedPinFavouriteWorld() {
+        userStore.isSignedInProperty = true;
+        auto loading = favourites.fetchFavouritesFromServer().sink([](const rx::Completion<AnyError>&) {},
+                                                                   [](const Unit&) {});
+        favouritesSource.pending.send(QByteArray("[]"));
+        favouritesSource.pending.complete(rx::Completion<AnyError>::finished());
+        scheduler.runPending();
+        actions->handleAddNewFavouriteAction();
+        turn();
+        viewState->searchDestinationViewPresented = false;
+        viewState->findingOnMapPresented = true;
+        turn();
+        viewState->presentPinOnMapCard.send(
+            PinOnMapRequest{std::make_shared<PinOnMapAnnotation>(Coordinate{-37.81, 144.96}), false});
+        turn();
+    }
+    EditFavouriteController* card() const { return actions->editFavouriteControllerObject(); }
+};
+
+TEST(AddFavourite, ADroppedPinsCardTakesTheLookedUpAddressAndSavesIt) {
+    const QString address = QString::fromUtf8("12 Rue de l'Église & Co");
+    struct Case {
+        const char* tag;
+        const char* typeChosenBeforeTheAnswer; // empty: none
+        const char* typeSaved;
+    };
+    const Case cases[] = {
+        {"the traveller leaves the type", "", "other"},
+        {"the traveller picks work while the lookup runs", "work", "work"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tag);
+        DroppedPinFavouriteWorld w;
+        ASSERT_TRUE(w.viewState->editFavoutiteItemCardPresented.get());
+        EXPECT_FALSE(w.viewState->pinOnMapDetailInfoCardPresented.get());
+        ASSERT_TRUE(w.card());
+        EXPECT_TRUE(w.card()->addressInfo().isEmpty());
+        if (*c.typeChosenBeforeTheAnswer)
+            w.card()->chooseType(QString::fromLatin1(c.typeChosenBeforeTheAnswer));
+        ASSERT_EQ(w.backend.placeLookups.size(), 1u);
+        w.backend.placeLookups[0].respond(
+            placeCollection("addr-1", address.toUtf8().constData(), -37.81, 144.96));
+        w.turn();
+
+        ASSERT_TRUE(w.card());
+        EXPECT_TRUE(w.card()->addressInfo().contains(address)) << w.card()->addressInfo().toStdString();
+        EXPECT_EQ(w.card()->favTypeRaw(), QString::fromLatin1(c.typeSaved));
+        w.actions->nicknameInputModel().text = QStringLiteral("Church");
+        ASSERT_TRUE(w.card()->canSave());
+        w.card()->handleAddFavouriteItem();
+        w.turn();
+        const auto& saved = w.favourites.favouriteItems.get();
+        ASSERT_EQ(saved.size(), 1u);
+        EXPECT_EQ(saved[0].address(), std::optional<QString>(address));
+        EXPECT_EQ(toRaw(saved[0].type()), QString::fromLatin1(c.typeSaved));
+        // The saved favourite shows in the dropped-pin card, and the add mode is over.
+        EXPECT_FALSE(w.viewState->editFavoutiteItemCardPresented.get());
+        EXPECT_TRUE(w.viewState->pinOnMapDetailInfoCardPresented.get());
+        EXPECT_FALSE(w.viewState->isAddNewFavouriteViaLocationSearch.get());
+        ASSERT_TRUE(w.cardStore->selectedSearchResult.get());
+        EXPECT_EQ(w.cardStore->selectedSearchResult.get()->address(), std::optional<QString>(address));
+    }
+}
+
+TEST(AddFavourite, LeavingTheSearchEndsTheAddModeSoTheNextPickIsAPlainPlace) {
+    GateWorld w;
+    w.userStore.isSignedInProperty = true;
+    w.actions->handleAddNewFavouriteAction();
+    w.turn();
+    ASSERT_TRUE(w.viewState->searchDestinationViewPresented.get());
+    SearchDestinationViewController sheet;
+    sheet.setViewState(w.viewState.get());
+    sheet.setCardStore(w.cardStore.get());
+    sheet.back();
+    EXPECT_FALSE(w.viewState->searchDestinationViewPresented.get());
+    EXPECT_FALSE(w.viewState->isAddNewFavouriteViaLocationSearch.get());
+
+    w.viewState->presentSearchDestinationView.send();
+    w.turn();
+    w.viewState->presentSelectedSearchResultView.send(place("y"));
+    w.turn();
+    EXPECT_TRUE(w.viewState->selectedSearchResultCardPresented.get());
+    EXPECT_FALSE(w.viewState->editFavoutiteItemCardPresented.get());
+    EXPECT_FALSE(dynamic_cast<const FavouriteItem*>(w.cardStore->selectedSearchResult.get().get()));
+}
+
+TEST(FavouriteCard, IsNotBuiltWithNeitherAPlaceNorAStop) {
+    GateWorld w;
+    w.userStore.isSignedInProperty = true;
+    w.actions->favouriteSearchResult();
+    EXPECT_TRUE(w.viewState->editFavoutiteItemCardPresented.get());
+    EXPECT_EQ(w.actions->editFavouriteControllerObject(), nullptr);
+    // A place picked while it is open is what it edits.
+    w.cardStore->selectedSearchResult = place("late");
+    ASSERT_TRUE(w.actions->editFavouriteControllerObject());
+    EXPECT_TRUE(
+        w.actions->editFavouriteControllerObject()->addressInfo().contains(QStringLiteral("1 Main St")));
 }
 
 TEST(FavouriteCard, DiscardingAnUnsavedPlaceLeavesAPlainPlaceAndAnUnfavouritedPin) {

@@ -10,13 +10,18 @@
 #include "app/backend/JourneySearchDataSource.h"
 #include "app/backend/POIParkingDetailsDataSource.h"
 #include "app/backend/PointOfInterestDetailsDataSource.h"
+#include "app/backend/ReachabilityService.h"
 #include "app/backend/SearchDestinationDataSource.h"
+#include "app/backend/UserStore.h"
+#include "app/cards/CardPresentationStateCoordinator.h"
 #include "app/cards/CardPresentationStore.h"
 #include "app/cards/CardPresentationViewState.h"
+#include "app/cards/MapPresentationActions.h"
 #include "app/common/AnalyticsManager.h"
 #include "app/common/AnalyticsUseCase.h"
 #include "app/common/ModalPresenter.h"
 #include "app/common/OrvelConstants.h"
+#include "app/kit/OrvelBannerStore.h"
 #include "app/map/MapChromeHost.h"
 #include "app/model/LocationSearchResult.h"
 #include "app/model/POIParkingAnnotation.h"
@@ -25,8 +30,10 @@
 #include "app/planner/JourneyDetailItem.h"
 #include "app/planner/JourneySearchStore.h"
 #include "app/stops/PointOfInterestDetailsStore.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/net/NetworkPathSource.h"
+#include "platform/net/Reachability.h"
 #include "platform/reactive/AnyPublisher.h"
-#include "platform/reactive/Sources.h"
 
 #include <QObject>
 #include <QUrl>
@@ -65,13 +72,13 @@ public:
     rx::PassthroughSubject<JourneyRoutes, AnyError> pending;
 };
 
-// A place search that never answers.
-class SilentPlaceSearch final : public SearchDestinationDataSource {
+class SilentSearches final : public SearchDestinationDataSource {
 public:
     rx::AnyPublisher<QByteArray, AnyError> searchDestinationsData(const QString&,
                                                                   const std::optional<Coordinate>&) override {
-        return rx::Empty<QByteArray, AnyError>(false);
+        return pending;
     }
+    rx::PassthroughSubject<QByteArray, AnyError> pending;
 };
 
 class MapScreenTestSupport : public QObject {
@@ -79,6 +86,9 @@ class MapScreenTestSupport : public QObject {
     Q_PROPERTY(orvel::CardPresentationStore* cardStore READ cardStore CONSTANT)
     Q_PROPERTY(orvel::CardPresentationViewState* viewState READ viewState CONSTANT)
     Q_PROPERTY(orvel::MapStore* mapStore READ mapStore CONSTANT)
+    // The screen's real coordinator and actions, as the app hands them to the screen.
+    Q_PROPERTY(orvel::CardPresentationStateCoordinator* coordinator READ coordinator CONSTANT)
+    Q_PROPERTY(orvel::MapPresentationActions* actions READ actions CONSTANT)
     Q_PROPERTY(int mapLoadingErrorsCleared MEMBER m_cleared NOTIFY countsChanged)
     Q_PROPERTY(int legendsPresented MEMBER m_legendsPresented NOTIFY countsChanged)
     Q_PROPERTY(QString lastLegend MEMBER m_lastLegend NOTIFY countsChanged)
@@ -93,6 +103,16 @@ public:
         m_cardStore = std::make_unique<CardPresentationStore>(*m_world.store, m_world.location,
                                                               m_world.defaults, m_identity);
         m_viewState = std::make_unique<CardPresentationViewState>(m_world.scheduler);
+        m_coordinator = std::make_unique<CardPresentationStateCoordinator>(
+            *m_cardStore, *m_viewState,
+            CardCoordinatorServices{m_world.scheduler, m_banner, m_userStore, m_world.favourites,
+                                    m_notifications, m_stopDetails, m_parkingDetails, m_searches, m_journeys,
+                                    m_world.location, [this](const Coordinate&) { return m_placeLookups; },
+                                    [] { return std::shared_ptr<MapStore>(); }});
+        m_actions = std::make_unique<MapPresentationActions>(
+            *m_cardStore, *m_viewState, *m_coordinator,
+            MapPresentationActions::Services{m_world.scheduler, m_userStore, m_world.favourites,
+                                             m_world.location, [] { return 30.0; }, false});
         m_viewState->mapLoadingError
             .sink([this](const std::optional<AnyError>& error) {
                 if (!error) {
@@ -116,6 +136,8 @@ public:
             .store(m_cancellables);
     }
     ~MapScreenTestSupport() override {
+        m_actions.reset();
+        m_coordinator.reset();
         LaunchConfigurationStore::setSharedInstanceForTesting(nullptr);
         AnalyticsManager::setSharedInstanceForTesting(nullptr);
         UserDefaults::setSharedInstanceForTesting(nullptr);
@@ -124,6 +146,8 @@ public:
     CardPresentationStore* cardStore() { return m_cardStore.get(); }
     CardPresentationViewState* viewState() { return m_viewState.get(); }
     MapStore* mapStore() { return m_world.store.get(); }
+    CardPresentationStateCoordinator* coordinator() { return m_coordinator.get(); }
+    MapPresentationActions* actions() { return m_actions.get(); }
 
     // No card stores, no selection on the map.
     Q_INVOKABLE void clearCards() {
@@ -174,7 +198,7 @@ public:
     Q_INVOKABLE void makeJourneySearch() {
         m_cardStore->journeySearchStore = std::make_shared<JourneySearchStore>(nullptr, nullptr, std::nullopt,
                                                                                m_journeys, m_world.location);
-        m_cardStore->journeySearchStore.get()->setSearchDestinationSources(&m_placeSearch, &m_world.location);
+        m_cardStore->journeySearchStore.get()->setSearchDestinationSources(&m_searches, &m_world.location);
     }
     Q_INVOKABLE void setParkingLegendFlag(int value) {
         OrvelUserDefaults::setIsShownParkingLegend(m_world.defaults, value);
@@ -207,9 +231,17 @@ private:
     SilentStopDetails m_stopDetails;
     SilentParkingDetails m_parkingDetails;
     SilentJourneys m_journeys;
-    SilentPlaceSearch m_placeSearch;
+    SilentSearches m_searches;
+    rx::PassthroughSubject<QByteArray, AnyError> m_placeLookups;
+    NotificationCenter m_notifications;
+    UserStore m_userStore{m_identity, m_world.defaults, m_world.scheduler, m_notifications};
+    net::Reachability m_reachability{std::make_unique<net::ManualNetworkPathSource>()};
+    ReachabilityService m_reachabilityService{m_reachability};
+    OrvelBannerStore m_banner{m_reachabilityService, m_world.scheduler};
     std::unique_ptr<CardPresentationStore> m_cardStore;
     std::unique_ptr<CardPresentationViewState> m_viewState;
+    std::unique_ptr<CardPresentationStateCoordinator> m_coordinator;
+    std::unique_ptr<MapPresentationActions> m_actions;
     rx::CancellableSet m_cancellables;
     int m_cleared = 0;
     int m_legendsPresented = 0;

@@ -27,6 +27,8 @@ TestCase {
             height: 844
             cardStore: MapScreenTestSupport.cardStore
             viewState: MapScreenTestSupport.viewState
+            coordinator: MapScreenTestSupport.coordinator
+            actions: MapScreenTestSupport.actions
             showsMap: false
         }
     }
@@ -232,6 +234,56 @@ TestCase {
         waitForLeavingLayers(screen);
     }
 
+    // Whatever was clicked last, Escape reaches the layer on top: a click in the search sheet leaves
+    // the keyboard in its field, which goes with the sheet when the next layer comes up.
+    function test_escapeClosesTheLayerOnTopAfterAClick_data() {
+        return [
+            { tag: "search result", flag: "selectedSearchResultCardPresented",
+              open: () => { support.pickPlace("Pier"); vs.selectedSearchResultCardPresented = true; } },
+            { tag: "planner", flag: "journeySearchViewPresented",
+              open: () => { support.makeJourneySearch(); vs.journeySearchViewPresented = true; } },
+            { tag: "trip details", flag: "journeyDetailsCardPresented", open: () => support.showTrip() },
+            { tag: "favourite card", flag: "editFavoutiteItemCardPresented",
+              open: () => { support.pickPlace("Pier"); vs.editFavoutiteItemCardPresented = true; } },
+            { tag: "stop card", flag: "pointOfInterestDetailsCardPresented", open: () => support.showStop(true) },
+            { tag: "dropped-pin card", flag: "pinOnMapDetailInfoCardPresented",
+              open: () => { support.pickPlace("Dropped pin"); vs.pinOnMapDetailInfoCardPresented = true; } },
+            { tag: "choosing on the map", flag: "findingOnMapPresented",
+              open: () => { vs.findingOnMapPresented = true; } },
+            { tag: "settings", flag: "isSettingPresented", open: () => { vs.isSettingPresented = true; } }
+        ];
+    }
+
+    function test_escapeClosesTheLayerOnTopAfterAClick(data) {
+        const screen = makeScreen();
+        vs.dashboardCardPresented = false;
+        vs.searchDestinationViewPresented = true;
+        const search = layerOf(screen, "searchLayer");
+        tryVerify(() => search.item !== null);
+        const field = findChild(search.item, "searchField");
+        waitUntilStill(field);
+        mouseClick(field);
+        tryVerify(() => field.activeFocus, 5000, "the click leaves the keyboard in the field");
+        vs.searchDestinationViewPresented = false;
+        data.open();
+        verify(vs[data.flag]);
+        keyClick(Qt.Key_Escape);
+        compare(vs[data.flag], false);
+    }
+
+    // Escape on the search does what its back button does: adding a favourite ends with it.
+    function test_escapeOnTheSearchEndsAddingAFavourite() {
+        const screen = makeScreen();
+        vs.dashboardCardPresented = false;
+        vs.isAddNewFavouriteViaLocationSearch = true;
+        vs.searchDestinationViewPresented = true;
+        tryVerify(() => layerOf(screen, "searchLayer").item !== null);
+        screen.layers.forceActiveFocus();
+        keyClick(Qt.Key_Escape);
+        compare(vs.searchDestinationViewPresented, false);
+        compare(vs.isAddNewFavouriteViaLocationSearch, false);
+    }
+
     function test_tabReachesTheSettingsButtonAndSpacePressesIt() {
         const screen = makeScreen();
         screen.layers.forceActiveFocus();
@@ -271,8 +323,8 @@ TestCase {
               close: screen => keyClick(Qt.Key_Escape) },
             { tag: "stop card by its close button", open: () => support.showStop(true), layer: "stopCardLayer",
               close: screen => mouseClick(findChild(layerOf(screen, "stopCardLayer").item, "closeButton")) },
-            { tag: "dashboard under a parking card", open: () => {}, layer: "dashboardLayer",
-              close: screen => support.showParking(true) },
+            { tag: "dashboard under a parking card opened in the card animation", open: () => {},
+              layer: "dashboardLayer", close: screen => vs.animateCards(() => support.showParking(true)) },
             { tag: "dropped-pin card by Escape", card: "pinCard",
               open: () => { support.pickPlace("Dropped pin"); vs.dashboardCardPresented = false;
                             vs.pinOnMapDetailInfoCardPresented = true; },
@@ -293,7 +345,7 @@ TestCase {
         verify(!layer.shown);
         verify(layer.active, "still there while it leaves");
         verify(!layer.enabled);
-        tryVerify(() => !layer.active || layer.exitOffset > 0, 5000, "it moves down");
+        tryVerify(() => !layer.active || layer.slideOffset > 0, 5000, "it moves down");
         if (layer.active) {
             verify(moving.visible, "the card keeps what it showed");
             const layerY = layer.mapToItem(screen, 0, 0).y;
@@ -305,7 +357,26 @@ TestCase {
             }
         }
         tryVerify(() => !layer.active, 5000, "then it is removed");
-        compare(layer.exitOffset, 0);
+        compare(layer.slideOffset, 0);
+    }
+
+    // The card animation decides: a flag written inside it moves its layer in from the bottom
+    // edge, one written outside it shows or removes the layer at once.
+    function test_onlyFlagsWrittenInTheCardAnimationMoveTheirLayer() {
+        const screen = makeScreen();
+        const layer = layerOf(screen, "stopCardLayer");
+        vs.animateCards(() => support.showStop(true));
+        verify(layer.active);
+        verify(layer.slideOffset > 0, "it comes up from the bottom edge");
+        tryCompare(layer, "slideOffset", 0, 5000);
+
+        vs.pointOfInterestDetailsCardPresented = false;
+        verify(!layer.active, "a flag written outside the animation removes the layer at once");
+        compare(layer.slideOffset, 0);
+
+        support.showStop(true);
+        verify(layer.active);
+        compare(layer.slideOffset, 0, "nor does it come up");
     }
 
     function test_aLeavingLayerShownAgainComesBack() {
@@ -318,7 +389,7 @@ TestCase {
         vs.pointOfInterestDetailsCardPresented = true;
         verify(layer.shown && layer.active && layer.enabled && !layer.leaving);
         compare(layer.item, card);
-        compare(layer.exitOffset, 0);
+        compare(layer.slideOffset, 0);
     }
 
     // Each back and close control of the result and dropped-pin layers runs its own screen action;

@@ -6,6 +6,8 @@
 
 #include <QTest>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 namespace orvel::test {
@@ -59,6 +61,47 @@ TEST(MapViewWithBackend, LoadsTheServedStylesAndPlacesRoutesAgainstTheirLayers) 
     const int bikeSafety = firstWithPrefix(ids, "bike-safety");
     ASSERT_GE(bikeSafety, 0);
     EXPECT_EQ(ids.indexOf(ride.reuseIdentifier()), bikeSafety + 1);
+}
+
+// A style the backend fails to serve: the map says so on its loading-error event, and the store
+// lets go of the markers' managers when the map goes. The retry makes a new map, which loads.
+TEST(MapViewWithBackend, AStyleThatFailsToLoadIsReportedAndARetryLoadsIt) {
+    auto& backend = backend::test::sharedBackend();
+    ASSERT_EQ(backend
+                  .request("POST", "/test/faults",
+                           R"({"pathPrefix":"/map/styles/","fault":"status=503","count":20})")
+                  .status,
+              200);
+    {
+        MapViewWorld w;
+        OrvelApi::setOriginForTesting(QStringLiteral("http://127.0.0.1:%1").arg(backend.httpPort()));
+        w.controller->viewDidLoad(w.view);
+        ASSERT_TRUE(waitFor(w, [&] {
+            return std::find(w.loadingErrorEvents.begin(), w.loadingErrorEvents.end(), true) !=
+                   w.loadingErrorEvents.end();
+        }));
+        EXPECT_FALSE(w.view.lastError().isEmpty());
+        EXPECT_EQ(std::find(w.loadingErrorEvents.begin(), w.loadingErrorEvents.end(), false),
+                  w.loadingErrorEvents.end())
+            << "nothing cleared the error";
+        ASSERT_NE(w.store->pointAnnotationManager, nullptr);
+        w.controller.reset();
+        for (map::PointAnnotationManager* kept :
+             {w.store->pointAnnotationManager, w.store->pinOnMapAnnotationManager,
+              w.store->searchDestinationResultAnnotationManager, w.store->journeyRouteAnnotationManager,
+              w.store->favouriteItemAnnotationManager})
+            EXPECT_EQ(kept, nullptr);
+    }
+    ASSERT_EQ(backend.request("DELETE", "/test/faults").status, 200);
+    MapViewWorld retried;
+    OrvelApi::setOriginForTesting(QStringLiteral("http://127.0.0.1:%1").arg(backend.httpPort()));
+    retried.controller->viewDidLoad(retried.view);
+    ASSERT_TRUE(waitFor(retried, [&] {
+        return std::find(retried.loadingErrorEvents.begin(), retried.loadingErrorEvents.end(), false) !=
+               retried.loadingErrorEvents.end();
+    })) << retried.view.lastError().toStdString();
+    EXPECT_EQ(std::find(retried.loadingErrorEvents.begin(), retried.loadingErrorEvents.end(), true),
+              retried.loadingErrorEvents.end());
 }
 
 } // namespace

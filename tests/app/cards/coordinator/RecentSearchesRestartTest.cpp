@@ -1,7 +1,7 @@
 // The recent searches across a restart: the map screen's search sheet writes them into the card
 // store and the user defaults; the next launch's card store reads them back, measured from the
 // traveller's position then, without the entries it cannot read.
-#include "cards/coordinator/CardCoordinatorFixtures.h"
+#include "CardCoordinatorFixtures.h"
 #include "search/SearchDestinationListItem.h"
 #include "search/SearchDestinationListModel.h"
 #include "search/SearchDestinationStore.h"

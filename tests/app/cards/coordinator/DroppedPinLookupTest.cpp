@@ -1,7 +1,7 @@
 // A dropped pin's reverse lookup through the card coordinator: the answers that leave the card
 // with nothing to show end in the unknown place instead of a card that loads for ever.
+#include "CardCoordinatorFixtures.h"
 #include "app/common/LocalizedString.h"
-#include "cards/coordinator/CardCoordinatorFixtures.h"
 #include "search/PlaceCardController.h"
 
 #include <gtest/gtest.h>

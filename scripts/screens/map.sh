@@ -1,0 +1,19 @@
+# The map's own screens on the live map: each legend sheet, and the loading-error panel that
+# replaces a map whose style cannot be loaded (the backend fails the style requests), in every look.
+map_shots() { # flavour look scale size suffix
+  local flavour=$1 look=$2 scale=$3 size=$4 s=$5
+  local d="$out/map/$flavour"
+  live_drive "$flavour" "$size" "$scale" "appearance:$look;$(to_map "$flavour");visible:infoButton;tap:infoButton;visible:legendCard;settle;shot:$d-legend-public-transport-$s.png;key:Escape;hidden:legendCard;tap:chip_1;settle;tap:infoButton;visible:legendCard;settle;shot:$d-legend-cycling-$s.png;key:Escape;hidden:legendCard;quit"
+  if [ "$flavour" != zelvi ]; then
+    live_drive "$flavour" "$size" "$scale" "appearance:$look;$(to_map "$flavour");tap:chip_2;settle;tap:infoButton;visible:legendCard;settle;shot:$d-legend-parking-$s.png;quit"
+  fi
+  curl -s -X POST "$tools/test/faults" -d '{"pathPrefix":"/map/styles/","fault":"status=503","count":1000}' >/dev/null
+  live_drive "$flavour" "$size" "$scale" "appearance:$look;$(to_map "$flavour");visible:retryButton;settle;shot:$d-loading-error-$s.png;quit"
+  curl -s -X DELETE "$tools/test/faults" >/dev/null
+}
+
+for flavour in "${flavours[@]}"; do
+  start_backend "$flavour"
+  each_look map_shots "$flavour"
+  stop_backend
+done

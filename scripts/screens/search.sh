@@ -1,0 +1,17 @@
+# Destination search on the live map: the search sheet with results and with the recent searches,
+# a picked result's card, choosing on the map and a dropped pin's card, in every look.
+search_shots() { # flavour look scale size suffix
+  local flavour=$1 look=$2 scale=$3 size=$4 s=$5
+  local w=${size%x*} h=${size#*x}
+  local d="$out/search/$flavour"
+  # The pin goes to the open part of the map: right of the card column in a wide window.
+  local x=$((w / 2)) y=$((h / 3))
+  [ "$w" -gt 600 ] && x=$((w * 3 / 4))
+  live_drive "$flavour" "$size" "$scale" "appearance:$look;$(to_map "$flavour");tap:searchBar;visible:searchDestinationBar;type:searchDestinationBar:Flinders;visible:searchRow0;settle;shot:$d-results-$s.png;key:Down;key:Return;visible:searchResultCardBody;settle;shot:$d-result-card-$s.png;key:Escape;hidden:searchResultCardBody;tap:searchBar;visible:findOnMapButton;settle;shot:$d-recents-$s.png;tap:findOnMapButton;visible:findingOnMapPanel;settle;shot:$d-choose-on-map-$s.png;longpress:$x,$y;visible:pinOnMapCardBody;wait:1500;settle;shot:$d-dropped-pin-$s.png;quit"
+}
+
+for flavour in "${flavours[@]}"; do
+  start_backend "$flavour"
+  each_look search_shots "$flavour"
+  stop_backend
+done
