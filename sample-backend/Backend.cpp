@@ -1526,7 +1526,7 @@ bool Backend::start(std::string& error) {
     ConnectionLimits limits;
     limits.maxBodyBytes = kMaxPayloadBytes;
     limits.workers = static_cast<size_t>(d.options.threads > 0 ? d.options.threads : kDefaultWorkers);
-    d.https = std::make_unique<GuardedSslServer>(cert.c_str(), key.c_str(), limits);
+    d.https = std::make_unique<GuardedSslServer>(limits, cert.c_str(), key.c_str());
     if (!d.https->is_valid()) {
         error = "cannot load the TLS certificate " + cert + " and key " + key;
         return false;

@@ -23,6 +23,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 namespace orvel::backend {
@@ -574,41 +575,36 @@ private:
 
 } // namespace
 
-GuardedServer::GuardedServer(const ConnectionLimits& limits) {
-    m_reception = std::make_unique<Reception>(limits, false, nullptr,
-                                              [this](httplib::Stream& s, bool last, bool& closed) {
-                                                  return process_request(s, last, closed, nullptr);
-                                              });
-    new_task_queue = [this] { return new HandOverQueue(*m_reception); };
-    set_socket_options(exclusiveSocketOptions);
+void ReceptionDeleter::operator()(Reception* reception) const {
+    delete reception;
 }
 
-GuardedServer::~GuardedServer() {
+template <class Base>
+void Guarded<Base>::start(const ConnectionLimits& limits) {
+    constexpr bool tls = std::is_base_of_v<httplib::SSLServer, Base>;
+    SSL_CTX* context = nullptr;
+    if constexpr (tls)
+        context = this->ssl_context();
+    m_reception.reset(
+        new Reception(limits, tls, context, [this](httplib::Stream& s, bool last, bool& closed) {
+            return this->process_request(s, last, closed, nullptr);
+        }));
+    this->new_task_queue = [this] { return new HandOverQueue(*m_reception); };
+    this->set_socket_options(exclusiveSocketOptions);
+}
+
+template <class Base>
+Guarded<Base>::~Guarded() {
     m_reception->stop();
 }
 
-bool GuardedServer::process_and_close_socket(socket_t sock) {
+template <class Base>
+bool Guarded<Base>::process_and_close_socket(socket_t sock) {
     m_reception->accept(sock);
     return true;
 }
 
-GuardedSslServer::GuardedSslServer(const char* certPath, const char* keyPath, const ConnectionLimits& limits)
-    : httplib::SSLServer(certPath, keyPath) {
-    m_reception = std::make_unique<Reception>(limits, true, ssl_context(),
-                                              [this](httplib::Stream& s, bool last, bool& closed) {
-                                                  return process_request(s, last, closed, nullptr);
-                                              });
-    new_task_queue = [this] { return new HandOverQueue(*m_reception); };
-    set_socket_options(exclusiveSocketOptions);
-}
-
-GuardedSslServer::~GuardedSslServer() {
-    m_reception->stop();
-}
-
-bool GuardedSslServer::process_and_close_socket(socket_t sock) {
-    m_reception->accept(sock);
-    return true;
-}
+template class Guarded<httplib::Server>;
+template class Guarded<httplib::SSLServer>;
 
 } // namespace orvel::backend

@@ -27,33 +27,36 @@ struct ConnectionLimits {
 };
 
 class Reception;
+struct ReceptionDeleter {
+    void operator()(Reception* reception) const;
+};
 
-// An HTTP server that no client can starve. One thread takes each connection's request in
-// without blocking (TLS handshake, head, announced body) under a whole deadline and a size cap;
-// only a request that has fully arrived goes to a worker, so clients that send slowly or stall
-// hold no worker, and a normal request is served beside any number of them up to the connection
-// limit. "Range" headers are ignored (every answer is whole): no client of ours asks for part of
-// an answer, and many ranges of one answer would multiply its size. The listening socket never
+// An HTTP server (Base: httplib::Server, or httplib::SSLServer with the TLS handshake included in
+// the deadline) that no client can starve. One thread takes each connection's request in without
+// blocking (TLS handshake, head, announced body) under a whole deadline and a size cap; only a
+// request that has fully arrived goes to a worker, so clients that send slowly or stall hold no
+// worker, and a normal request is served beside any number of them up to the connection limit.
+// "Range" headers are ignored (every answer is whole): no client of ours asks for part of an
+// answer, and many ranges of one answer would multiply its size. The listening socket never
 // shares its port with another process.
-class GuardedServer : public httplib::Server {
+template <class Base>
+class Guarded final : public Base {
 public:
-    explicit GuardedServer(const ConnectionLimits& limits);
-    ~GuardedServer() override;
+    // `arguments` go to the server (the certificate and key files of a TLS server).
+    template <class... Arguments>
+    explicit Guarded(const ConnectionLimits& limits, Arguments... arguments)
+        : Base(arguments...) {
+        start(limits);
+    }
+    ~Guarded() override;
 
 private:
+    void start(const ConnectionLimits& limits);
     bool process_and_close_socket(socket_t sock) override;
-    std::unique_ptr<Reception> m_reception;
+    std::unique_ptr<Reception, ReceptionDeleter> m_reception;
 };
 
-// The same over TLS, the handshake included in the deadline.
-class GuardedSslServer : public httplib::SSLServer {
-public:
-    GuardedSslServer(const char* certPath, const char* keyPath, const ConnectionLimits& limits);
-    ~GuardedSslServer() override;
-
-private:
-    bool process_and_close_socket(socket_t sock) override;
-    std::unique_ptr<Reception> m_reception;
-};
+using GuardedServer = Guarded<httplib::Server>;
+using GuardedSslServer = Guarded<httplib::SSLServer>;
 
 } // namespace orvel::backend
