@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
 #include <unistd.h>
 
@@ -27,7 +26,10 @@ void WebPageEngine::initializeBeforeApplication() {
     // runs without one, as the engine itself requires.
     if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    QtWebEngineQuick::initialize();
+    // All the engine needs before the application object: OpenGL contexts that share with its own.
+    // The engine itself (its libraries and its QML module) is loaded only when the web sheet first
+    // shows a page, so a launch that never opens one does not pay for it in time or memory.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     initialized() = true;
 }
 

@@ -5,8 +5,9 @@
 
 namespace orvel::kit {
 
-// Whether the web sheet can show pages itself. Pages are drawn by the browser engine, which must
-// be set up before the application object exists and needs a real window system with OpenGL:
+// Whether the web sheet can show pages itself. Pages are drawn by the browser engine, whose
+// OpenGL sharing must be set up before the application object exists (the engine itself loads with
+// the first page shown) and which needs a real window system with OpenGL:
 // where it cannot start (a headless run, or the engine was never set up) the sheet says so and
 // offers the desktop's browser instead.
 class WebPageEngine : public QObject {

@@ -29,6 +29,7 @@ namespace {
 constexpr int kTileSize = 512;
 constexpr std::size_t kMaxCachedTiles = 48;
 constexpr int kMaxTilesPerFrame = 96;
+constexpr qsizetype kMaxSpriteBytes = 8 * 1024 * 1024;
 constexpr double kHitTolerance = 3.0; // logical pixels around small targets
 
 bool isTileLayer(LayerType t) {
@@ -415,6 +416,7 @@ struct MapRenderer::Private {
     }
 
     QHash<QString, QImage> sprites; // text and circle sprites
+    qsizetype spriteBytes = 0;
     // Texts cut for lines, by text and look: kept across zooms, as most labels keep their size.
     QHash<QString, std::shared_ptr<const GlyphRun>> glyphRuns;
 
@@ -481,9 +483,15 @@ struct MapRenderer::Private {
     const QImage& sprite(const QString& key, const std::function<QImage()>& make) {
         auto it = sprites.find(key);
         if (it == sprites.end()) {
-            if (sprites.size() > 8192)
+            QImage made = make();
+            // Bounded by the pixels held, not by count: a few large labels weigh as much as many
+            // small ones. Starting afresh costs one frame of text drawing.
+            if (spriteBytes + made.sizeInBytes() > kMaxSpriteBytes) {
                 sprites.clear();
-            it = sprites.insert(key, make());
+                spriteBytes = 0;
+            }
+            spriteBytes += made.sizeInBytes();
+            it = sprites.insert(key, std::move(made));
         }
         return it.value();
     }

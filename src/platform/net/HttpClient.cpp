@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QSslCertificate>
 #include <QSslConfiguration>
+#include <QSslError>
 
 #include <algorithm>
 #include <limits>
@@ -124,6 +125,32 @@ Result<HttpResponse, UrlError> outcome(RequestState& state, QNetworkReply& reply
     return R::failure(UrlError(urlErrorKind(error), reply.errorString(), int(error)));
 }
 
+// The errors a server presenting one of our trusted certificates raises only because no system
+// authority issued it: that exact certificate is the trust anchor, so they are excused. Every
+// other error (another host name, an expired or not yet valid certificate, a revoked one) stands
+// and fails the handshake; a leaf that is not one of ours is excused nothing.
+QList<QSslError> errorsExcusedByTrust(const QList<QSslError>& errors, const QSslCertificate& leaf,
+                                      const QList<QSslCertificate>& trusted) {
+    if (leaf.isNull() || !trusted.contains(leaf))
+        return {};
+    QList<QSslError> excused;
+    for (const QSslError& error : errors) {
+        switch (error.error()) {
+        case QSslError::SelfSignedCertificate:
+        case QSslError::SelfSignedCertificateInChain:
+        case QSslError::UnableToGetLocalIssuerCertificate:
+        case QSslError::UnableToGetIssuerCertificate:
+        case QSslError::UnableToVerifyFirstCertificate:
+        case QSslError::CertificateUntrusted:
+            excused.append(error);
+            break;
+        default:
+            break;
+        }
+    }
+    return excused;
+}
+
 QNetworkRequest makeNetworkRequest(const HttpRequest& request) {
     QNetworkRequest out(request.url);
     out.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
@@ -155,7 +182,6 @@ struct HttpClient::Impl {
     std::unique_ptr<QNetworkAccessManager> nam;
     PinSet pins;
     QHash<QString, QList<QSslCertificate>> trusted; // lower-cased host -> certificates
-    std::optional<QList<QSslCertificate>> systemAuthorities;
     // Set while the client is being destroyed: its aborts then mean `cancelled`.
     std::shared_ptr<bool> closing = std::make_shared<bool>(false);
 
@@ -237,23 +263,27 @@ rx::AnyCancellable HttpClient::start(const std::shared_ptr<Impl>& impl, HttpRequ
             UrlError(Kind::serverCertificateUntrusted,
                      QStringLiteral("%1 is pinned and cannot be reached without TLS").arg(host)));
 
-    QNetworkRequest networkRequest = makeNetworkRequest(request);
-    if (request.url.scheme() == u"https") {
-        const auto extra = impl->trusted.constFind(host.toLower());
-        if (extra != impl->trusted.constEnd()) {
-            if (!impl->systemAuthorities)
-                impl->systemAuthorities = QSslConfiguration::systemCaCertificates();
-            QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-            tls.setCaCertificates(*impl->systemAuthorities + *extra);
-            networkRequest.setSslConfiguration(tls);
-        }
-    }
-
     QNetworkAccessManager& nam = impl->manager();
+    const QNetworkRequest networkRequest = makeNetworkRequest(request);
     QNetworkReply* reply = request.body.isEmpty()
                                ? nam.sendCustomRequest(networkRequest, request.method)
                                : nam.sendCustomRequest(networkRequest, request.method, request.body);
     state->reply = reply;
+
+    // The system's authorities stay with the TLS library, which looks up only the ones a chain
+    // names; our own certificates are matched here instead of being added to them, so no request
+    // reads the whole system store. The trust is looked up per handshake, as redirects may change
+    // the host.
+    QObject::connect(reply, &QNetworkReply::sslErrors, reply,
+                     [reply, trusted = impl->trusted](const QList<QSslError>& errors) {
+                         const auto extra = trusted.constFind(reply->url().host().toLower());
+                         if (extra == trusted.constEnd())
+                             return;
+                         const QList<QSslError> excused = errorsExcusedByTrust(
+                             errors, reply->sslConfiguration().peerCertificate(), *extra);
+                         if (!excused.isEmpty())
+                             reply->ignoreSslErrors(excused);
+                     });
 
     const PinSet pins = impl->pins;
     QObject::connect(reply, &QNetworkReply::encrypted, reply,

@@ -56,8 +56,10 @@ public:
     // every later connection to a pinned host is checked at its handshake.
     void setPinSet(PinSet pins);
     const PinSet& pinSet() const;
-    // Trusts this exact certificate (besides the system's authorities) for connections to `host`.
-    // Nothing else is relaxed: host-name checks and every other verification still apply.
+    // Trusts this exact certificate (besides the system's authorities) when `host` presents it as
+    // its own. Nothing else is relaxed: host-name checks and every other verification still apply,
+    // and a certificate it issued is not trusted through it. The system's store is never read
+    // whole for this.
     void addTrustedCertificate(const QString& host, const QSslCertificate& certificate);
 
     // The process-wide client, created on first use unless a test set one.

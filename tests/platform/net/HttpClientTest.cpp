@@ -315,6 +315,34 @@ TEST_F(HttpClientTest, CertificateIsVerifiedAndTrustIsPerHost) {
     EXPECT_EQ(hits, 0);
 }
 
+// Trust in our own certificate excuses only that no authority issued it: an impostor on the same
+// address with a certificate for the same names but another key, and our own certificate once
+// expired, are both refused before a request is written.
+TEST_F(HttpClientTest, TrustedCertificateExcusesOnlyItsMissingIssuer) {
+    const auto expired =
+        TestCertificate::generate(TestCertificate::KeyType::ecP256, TestCertificate::Validity::expired);
+    for (const auto& served : {TestCertificate::generate(), expired}) {
+        LoopbackServer impostor(served);
+        std::atomic<int> reached{0};
+        impostor.server().Get("/hello", [&reached](const httplib::Request&, httplib::Response& res) {
+            ++reached;
+            res.set_content("hello", "text/plain");
+        });
+        impostor.start();
+        HttpClient trusting;
+        trusting.addTrustedCertificate("127.0.0.1", certificate->qt());
+        if (served == expired)
+            trusting.addTrustedCertificate("127.0.0.1", expired->qt());
+        const auto refused = run(HttpRequest(impostor.url("/hello")), &trusting);
+        ASSERT_FALSE(refused.last->value().ok());
+        EXPECT_EQ(refused.error().kind, Kind::secureConnectionFailed)
+            << refused.error().message.toStdString();
+        EXPECT_EQ(reached, 0);
+    }
+    // The genuine server, trusted the same way, answers.
+    EXPECT_TRUE(run(HttpRequest(tls->url("/hello"))).last->value().ok());
+}
+
 TEST_F(HttpClientTest, MatchingPinPassesAndOthersAreRefusedBeforeSending) {
     PinSet good;
     ASSERT_TRUE(good.addPin("127.0.0.1", certificate->opensslPin()));

@@ -27,7 +27,7 @@ void addExtension(X509* cert, int nid, const char* value) {
 }
 } // namespace
 
-std::shared_ptr<const TestCertificate> TestCertificate::generate(KeyType type) {
+std::shared_ptr<const TestCertificate> TestCertificate::generate(KeyType type, Validity validity) {
     std::shared_ptr<TestCertificate> out(new TestCertificate);
     switch (type) {
     case KeyType::rsa2048:
@@ -44,8 +44,10 @@ std::shared_ptr<const TestCertificate> TestCertificate::generate(KeyType type) {
     X509_set_version(cert, 2);
     static long serial = 1;
     ASN1_INTEGER_set(X509_get_serialNumber(cert), serial++);
-    X509_gmtime_adj(X509_getm_notBefore(cert), -3600);
-    X509_gmtime_adj(X509_getm_notAfter(cert), 7 * 24 * 3600);
+    const long day = 24 * 3600;
+    const bool expired = validity == Validity::expired;
+    X509_gmtime_adj(X509_getm_notBefore(cert), expired ? -8 * day : -3600);
+    X509_gmtime_adj(X509_getm_notAfter(cert), expired ? -day : 7 * day);
     X509_set_pubkey(cert, out->m_key);
     X509_NAME* name = X509_get_subject_name(cert);
     X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("localhost"),

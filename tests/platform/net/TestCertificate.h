@@ -16,8 +16,11 @@ namespace orvel::net::testing {
 class TestCertificate {
 public:
     enum class KeyType { rsa2048, ecP256 };
+    // A certificate valid from an hour ago for a week, or one whose validity ended yesterday.
+    enum class Validity { current, expired };
 
-    static std::shared_ptr<const TestCertificate> generate(KeyType type = KeyType::ecP256);
+    static std::shared_ptr<const TestCertificate> generate(KeyType type = KeyType::ecP256,
+                                                           Validity validity = Validity::current);
     ~TestCertificate();
 
     X509* x509() const { return m_cert; }
