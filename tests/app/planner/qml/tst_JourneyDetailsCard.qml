@@ -106,7 +106,7 @@ Item {
             const expand = find(find(train, "expandStops"), "expandButton");
             mouseClick(expand);
             tryVerify(() => findChild(train, "intermediateStop") !== null);
-            compare(find(train, "expandChevron").rotation, 180);
+            tryCompare(find(find(train, "expandStops"), "expandChevron"), "rotation", 180); // turned over 0.15 s
             mouseClick(expand);
             tryVerify(() => findChild(train, "intermediateStop") === null);
 
