@@ -40,7 +40,6 @@ TestCase {
     // Drags from (215, fromY) of `item` by `dy` in steps, with the left button, then lets go. The
     // moves are given in the window's coordinates: the card moves under the pointer.
     function dragBy(item, fromY, dy) {
-        tryCompare(item.transform[0], "y", 0); // the card has come up from the bottom
         const steps = 10;
         const start = item.mapToItem(test, 215, fromY);
         mousePress(test, start.x, start.y);
@@ -82,7 +81,6 @@ TestCase {
         const dock = createTemporaryObject(dockComponent, test);
         const card = dock.card;
         tryCompare(card, "y", 483);
-        tryCompare(card.transform[0], "y", 0);
         mousePress(card, 215, 100);
         mouseMove(card, 215, 90);
         mouseMove(card, 215, 85); // 15 points: not yet a drag

@@ -104,6 +104,12 @@ TestCase {
         return screen;
     }
 
+    // The settings panel's menu reaches the app's sign-in service, which the tests do not have:
+    // screens that open it take the recording actions, which offer no menu.
+    function makeScreenFor(data) {
+        return data.withoutMenu ? makeScreenWith(createTemporaryObject(recordingActions, test)) : makeScreen();
+    }
+
     function makeScreen() {
         const screen = createTemporaryObject(screenComponent, test);
         verify(screen !== null);
@@ -151,7 +157,8 @@ TestCase {
             { tag: "pickers and settings stack over the cards",
               setup: () => { support.showStop(true); vs.pickerDateTimePresented = true;
                              vs.showSortByParkingTimePickerPresented = true; vs.isSettingPresented = true; },
-              layers: ["dashboardLayer", "stopCardLayer", "timePickerLayer", "sortPickerLayer", "settingsLayer"] },
+              layers: ["dashboardLayer", "stopCardLayer", "timePickerLayer", "sortPickerLayer", "settingsLayer"],
+              withoutMenu: true },
             { tag: "loading error replaces the map layer only",
               setup: () => { vs.mapLoadingErrorPresented = true; },
               layers: ["dashboardLayer", "mapLoadingError"] }
@@ -159,7 +166,7 @@ TestCase {
     }
 
     function test_stacking(data) {
-        const screen = makeScreen();
+        const screen = makeScreenFor(data);
         data.setup();
         compare(shown(screen).sort(), data.layers.slice().sort());
         if (data.check)
@@ -221,7 +228,7 @@ TestCase {
     }
 
     function test_escapeClosesTheTopmostCard() {
-        const screen = makeScreen();
+        const screen = makeScreenFor({ withoutMenu: true });
         support.showStop(true);
         vs.isSettingPresented = true;
         screen.layers.forceActiveFocus();
@@ -250,14 +257,15 @@ TestCase {
               open: () => { support.pickPlace("Dropped pin"); vs.pinOnMapDetailInfoCardPresented = true; } },
             { tag: "choosing on the map", flag: "findingOnMapPresented",
               open: () => { vs.findingOnMapPresented = true; } },
-            { tag: "settings", flag: "isSettingPresented", open: () => { vs.isSettingPresented = true; } }
+            { tag: "settings", flag: "isSettingPresented", open: () => { vs.isSettingPresented = true; },
+              withoutMenu: true }
         ];
     }
 
     function test_escapeClosesTheLayerOnTopAfterAClick(data) {
-        const screen = makeScreen();
-        vs.dashboardCardPresented = false;
-        vs.searchDestinationViewPresented = true;
+        const screen = makeScreenFor(data);
+        vs.requestSearchDestinationView();
+        support.runPending();
         const search = layerOf(screen, "searchLayer");
         tryVerify(() => search.item !== null);
         const field = findChild(search.item, "searchField");
@@ -274,9 +282,9 @@ TestCase {
     // Escape on the search does what its back button does: adding a favourite ends with it.
     function test_escapeOnTheSearchEndsAddingAFavourite() {
         const screen = makeScreen();
-        vs.dashboardCardPresented = false;
         vs.isAddNewFavouriteViaLocationSearch = true;
-        vs.searchDestinationViewPresented = true;
+        vs.requestSearchDestinationView();
+        support.runPending();
         tryVerify(() => layerOf(screen, "searchLayer").item !== null);
         screen.layers.forceActiveFocus();
         keyClick(Qt.Key_Escape);
@@ -285,7 +293,7 @@ TestCase {
     }
 
     function test_tabReachesTheSettingsButtonAndSpacePressesIt() {
-        const screen = makeScreen();
+        const screen = makeScreenFor({ withoutMenu: true });
         screen.layers.forceActiveFocus();
         let focused = null;
         for (let i = 0; i < 12 && !(focused && focused.objectName === "settingsButton"); ++i) {
@@ -319,7 +327,7 @@ TestCase {
     // goes at once.
     function test_closedLayersSlideDownThenGo_data() {
         return [
-            { tag: "settings by Escape", open: () => { vs.isSettingPresented = true; }, layer: "settingsLayer",
+            { tag: "settings by Escape", open: () => { vs.isSettingPresented = true; }, layer: "settingsLayer", withoutMenu: true,
               close: screen => keyClick(Qt.Key_Escape) },
             { tag: "stop card by its close button", open: () => support.showStop(true), layer: "stopCardLayer",
               close: screen => mouseClick(findChild(layerOf(screen, "stopCardLayer").item, "closeButton")) },
@@ -333,10 +341,11 @@ TestCase {
     }
 
     function test_closedLayersSlideDownThenGo(data) {
-        const screen = makeScreen();
+        const screen = makeScreenFor(data);
         data.open();
         const layer = layerOf(screen, data.layer);
         verify(layer.shown && layer.active);
+        tryCompare(layer, "slideOffset", 0, 5000);
         const moving = data.card ? findChild(layer.item, data.card) : layer.item;
         verify(moving.visible);
         compare(layer.mapToItem(screen, 0, 0).y, 0);
@@ -384,7 +393,7 @@ TestCase {
         support.showStop(true);
         const layer = layerOf(screen, "stopCardLayer");
         const card = layer.item;
-        vs.pointOfInterestDetailsCardPresented = false;
+        vs.animateCards(() => { vs.pointOfInterestDetailsCardPresented = false; });
         verify(layer.leaving);
         vs.pointOfInterestDetailsCardPresented = true;
         verify(layer.shown && layer.active && layer.enabled && !layer.leaving);
@@ -505,7 +514,7 @@ TestCase {
     function test_filterBarShowsEveryChipInAWideWindow() {
         if (!MapChrome.parkingEnabled)
             support.deliverConfiguration(true);
-        const screen = makeScreen();
+        const screen = makeScreenFor({ withoutMenu: true });
         const bar = findChild(screen, "filterBar");
         const row = findChild(bar, "filterRow");
         const chips = () => Array.from(row.children).filter(c => c.objectName.startsWith("chip_"));

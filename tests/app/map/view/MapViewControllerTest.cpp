@@ -2,10 +2,10 @@
 // controller.
 #include "MapViewFixtures.h"
 
+#include "app/common/OrvelConstants.h"
 #include "app/kit/OrvelImages.h"
 #include "app/map/MapStyleImages.h"
 #include "app/map/MapViewRepresentable.h"
-#include "app/common/OrvelConstants.h"
 
 #include <gtest/gtest.h>
 
@@ -338,8 +338,7 @@ TEST(MapViewRepresentable, MakesItsMapOnceAndReframesOnEveryHostUpdate) {
     w.settleMap();
     EXPECT_EQ(w.printed.lines().count("WARNING: Overriding mapView.accessibilityElementsHidden to true"), 1);
 
-    EXPECT_TRUE(
-        w.printed.lines().contains("MapViewRepresentable: viewState is not a card presentation view state"));
+    EXPECT_TRUE(w.printed.lines().contains("MapViewRepresentable: viewState sends no map events"));
 
     auto stop = stopAt(PointOfInterestType::tram_stop, "t1", -37.80, 144.97);
     // With a stop selected, each host update re-centres on it, also with an unchanged value.
