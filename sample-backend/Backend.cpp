@@ -995,7 +995,7 @@ struct Backend::Impl {
                     {"type", typeText(p)},
                     {"address", p.address},
                     {"suburb", p.suburb},
-                    {"phoneNumber", p.offStreet ? json(p.phone) : json(nullptr)},
+                    {"phoneNumber", p.offStreet && !p.phone.empty() ? json(p.phone) : json(nullptr)},
                     {"parkingAvailability", availability(p, w.start)},
                     {"cost", region.costFor(p, w.start, w.end)},
                     {"numberOfBays", p.bays},

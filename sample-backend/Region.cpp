@@ -656,8 +656,10 @@ Region generateRegion(const std::string& flavour) {
         p.name = std::string(parkNames[i % 12]) + " Car Park" + (i >= 12 ? fmt2(" %d", i / 12 + 1) : "");
         p.suburb = suburbOf(at) + " " + r.state + " " + r.postcode;
         p.address = fmt2("%d ", 2 + static_cast<int>((h >> 16) % 200)) + street;
-        p.phone = fmt2("03 9%03d ", static_cast<int>((h >> 20) % 1000)) +
-                  fmt2("%04d", static_cast<int>((h >> 30) % 10000));
+        // Every fifth car park has no number to call.
+        if (i % 5 != 3)
+            p.phone = fmt2("03 9%03d ", static_cast<int>((h >> 20) % 1000)) +
+                      fmt2("%04d", static_cast<int>((h >> 30) % 10000));
         p.pos = toLatLng(at);
         p.bays = 80 + static_cast<int>((h >> 24) % 600);
         p.liveData = i % 5 != 4;

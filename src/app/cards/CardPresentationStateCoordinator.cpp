@@ -249,29 +249,28 @@ void CardPresentationStateCoordinator::setupSelectedPointOfInterestSubscribers()
 
 void CardPresentationStateCoordinator::setupSelectedParkingSubscribers() {
     m_viewState.presentPOIParkingDetailsCard.receiveOn(m_services.scheduler)
-        .sink(rx::weakly(this,
-                         [](Self& self, const std::shared_ptr<POIParkingAnnotation>& parking) {
-                             if (!parking)
-                                 return;
-                             MapStore& map = self.mapStore();
-                             self.hideBanner();
-                             // The same car park again changes nothing (markers are equal by id).
-                             if (const auto& selected = map.selectedParkingAnnotation.get();
-                                 selected && *selected == *parking)
-                                 return;
-                             map.selectedParkingAnnotation = parking;
-                             map.parkingTimeStore().resetTmpParkingTime();
-                             if (const auto& old = self.m_store.pOIParkingDetailsStore.get())
-                                 old->fetchDetailsCancellable.cancel();
-                             auto details = std::make_shared<POIParkingDetailsStore>(
-                                 parking->pointID, parking->type, parking->detailUrl, map.parkingTimeStore(),
-                                 self.m_services.parkingDetails, self.m_services.usersLocation,
-                                 self.m_services.scheduler, map.selectedSearchResult.get());
-                             details->setAlertStore(&self.m_services.alertStore);
-                             self.m_store.pOIParkingDetailsStore = details;
-                             self.withAnimation(
-                                 [&] { self.m_viewState.pOIParkingDetailsCardPresented = true; });
-                         }))
+        .sink(rx::weakly(
+            this,
+            [](Self& self, const std::shared_ptr<POIParkingAnnotation>& parking) {
+                if (!parking)
+                    return;
+                MapStore& map = self.mapStore();
+                self.hideBanner();
+                // The same car park again changes nothing (markers are equal by id).
+                if (const auto& selected = map.selectedParkingAnnotation.get();
+                    selected && *selected == *parking)
+                    return;
+                map.selectedParkingAnnotation = parking;
+                map.parkingTimeStore().resetTmpParkingTime();
+                if (const auto& old = self.m_store.pOIParkingDetailsStore.get())
+                    old->fetchDetailsCancellable.cancel();
+                auto details = std::make_shared<POIParkingDetailsStore>(
+                    parking->pointID, parking->type, map.parkingTimeStore(), self.m_services.parkingDetails,
+                    self.m_services.usersLocation, self.m_services.scheduler, map.selectedSearchResult.get());
+                details->setAlertStore(&self.m_services.alertStore);
+                self.m_store.pOIParkingDetailsStore = details;
+                self.withAnimation([&] { self.m_viewState.pOIParkingDetailsCardPresented = true; });
+            }))
         .store(m_cancellables);
 
     m_viewState.pOIParkingDetailsCardPresented.publisher()

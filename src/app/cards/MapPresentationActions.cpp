@@ -60,6 +60,19 @@ MapPresentationActions::MapPresentationActions(CardPresentationStore& store,
     , m_viewState(viewState)
     , m_coordinator(coordinator)
     , m_services(std::move(services)) {
+    // The parking card's distance line follows what it is made of.
+    connect(m_store.mapStore, &MapStore::selectedParkingAnnotationChanged, this,
+            &MapPresentationActions::parkingDistanceInfoChanged);
+    connect(m_store.mapStore, &MapStore::selectedSearchResultChanged, this,
+            &MapPresentationActions::parkingDistanceInfoChanged);
+    connect(&m_store, &CardPresentationStore::pOIParkingDetailsStoreChanged, this,
+            &MapPresentationActions::parkingDistanceInfoChanged);
+    m_services.usersLocation.usersLocation()
+        .sink(rx::weakly(this,
+                         [](MapPresentationActions& self, const std::optional<Coordinate>&) {
+                             Q_EMIT self.parkingDistanceInfoChanged();
+                         }))
+        .store(m_cancellables);
     m_viewState.isSettingPresented.publisher()
         .sink(rx::weakly(this,
                          [](MapPresentationActions& self, bool presented) {
@@ -207,16 +220,6 @@ void MapPresentationActions::routeToSelectedStop() {
         routeToDestination(std::move(place), journey->toDestination.get());
     else
         routeToDestination(journey->fromDestination.get(), std::move(place));
-}
-
-void MapPresentationActions::routeToSelectedParking() {
-    const auto& details = m_store.pOIParkingDetailsStore.get();
-    if (!details || !details->parking.get())
-        return;
-    const POIParking& place = *details->parking.get();
-    routeToDestination(nullptr, std::make_shared<const DestinationResult>(
-                                    place.id, Geometry::fromPosition(place.lat, place.lng), place.name,
-                                    place.address, std::nullopt));
 }
 
 void MapPresentationActions::openOffStreetParking(OffStreetParkingListModel* list, int row) {

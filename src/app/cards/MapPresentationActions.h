@@ -65,6 +65,8 @@ class MapPresentationActions : public QObject {
                    feedbackStoreChanged)
     // The favourites, for the dashboard's list.
     Q_PROPERTY(orvel::FavouriteManager* favouriteManager READ favouriteManagerObject CONSTANT)
+    Q_PROPERTY(orvel::ParkingETAInfo parkingDistanceInfo READ makeParkingDistanceInfo NOTIFY
+                   parkingDistanceInfoChanged)
     // The favourite card's state: made when the card opens, dropped when it closes.
     Q_PROPERTY(orvel::EditFavouriteController* editFavouriteController READ editFavouriteControllerObject
                    NOTIFY editFavouriteControllerChanged)
@@ -100,9 +102,6 @@ public:
     Q_INVOKABLE void routeSelectedPinOnMap();
     // The stop card's route button.
     Q_INVOKABLE void routeToSelectedStop();
-    // The parking card's route button: the planner from the traveller to the loaded car park;
-    // nothing until its details (and so its position) have loaded.
-    Q_INVOKABLE void routeToSelectedParking();
     // A row of the home card's car park list: its card opens as a tap on its marker does.
     Q_INVOKABLE void openOffStreetParking(orvel::OffStreetParkingListModel* list, int row);
     // Leaves choosing on the map, items on the map or a dropped pin for the search or planner it
@@ -158,8 +157,9 @@ public:
     void onTrySwitchFavouriteType(const FavouriteItem& draft);
 
     // ---- stop and parking cards --------------------------------------------------------------
-    // The parking card's distance line for the selected car park, from its travel estimate.
-    Q_INVOKABLE orvel::ParkingETAInfo makeParkingDistanceInfo() const;
+    // The parking card's distance line for the selected car park, from its travel estimate; it
+    // follows the selected car park, the picked place, the traveller's position and the card.
+    orvel::ParkingETAInfo makeParkingDistanceInfo() const;
     // The parking card's time control: the parking time picker opens over the card.
     Q_INVOKABLE void openParkingTimePicker();
 
@@ -182,6 +182,7 @@ Q_SIGNALS:
     void editFavouriteControllerChanged();
     void settingsViewStateChanged();
     void parkingTimePickerStateChanged();
+    void parkingDistanceInfoChanged();
     void feedbackStoreChanged();
 
 private:

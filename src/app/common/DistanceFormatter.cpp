@@ -11,22 +11,31 @@
 #include <unicode/unistr.h>
 
 #include <cmath>
+#include <map>
 #include <memory>
 
 namespace orvel {
 namespace {
 
 // `value` in the device locale's decimal style with its grouping ("1,234" in English, "1.234" in
-// German); the plain decimal text when the formatter cannot be made.
+// German); the plain decimal text when the formatter cannot be made. One formatter per locale is
+// made on each thread and kept: making one costs far more than formatting.
 QString groupedInteger(qint64 value) {
-    UErrorCode status = U_ZERO_ERROR;
-    const icu::Locale locale(icuLocaleId(QLocale()).toUtf8().constData());
-    const std::unique_ptr<icu::NumberFormat> format(
-        icu::NumberFormat::createInstance(locale, UNUM_DECIMAL, status));
-    if (U_FAILURE(status) || !format)
+    thread_local std::map<QByteArray, std::unique_ptr<icu::NumberFormat>> formats;
+    const QByteArray localeId = icuLocaleId(QLocale()).toUtf8();
+    auto found = formats.find(localeId);
+    if (found == formats.end()) {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::NumberFormat> made(
+            icu::NumberFormat::createInstance(icu::Locale(localeId.constData()), UNUM_DECIMAL, status));
+        if (U_FAILURE(status))
+            made.reset();
+        found = formats.emplace(localeId, std::move(made)).first;
+    }
+    if (!found->second)
         return QString::number(value);
     icu::UnicodeString text;
-    format->format(static_cast<int64_t>(value), text);
+    found->second->format(static_cast<int64_t>(value), text);
     if (text.isEmpty())
         return QString::number(value);
     return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());

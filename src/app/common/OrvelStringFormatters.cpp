@@ -14,19 +14,28 @@ namespace orvel::OrvelStringFormatters::Output {
 namespace {
 
 // Grouping "," by three, decimal point ".", at most two decimals, whatever the device's locale.
+// The formatter is made once per thread and reused: making one costs far more than formatting.
 QString groupedPrice(double value) {
-    UErrorCode status = U_ZERO_ERROR;
-    icu::DecimalFormatSymbols symbols(icu::Locale("en_US_POSIX"), status);
-    symbols.setSymbol(icu::DecimalFormatSymbols::kGroupingSeparatorSymbol, icu::UnicodeString(u","));
-    symbols.setSymbol(icu::DecimalFormatSymbols::kDecimalSeparatorSymbol, icu::UnicodeString(u"."));
-    icu::DecimalFormat format(icu::UnicodeString(u"#,##0.##"), symbols, status);
-    if (U_FAILURE(status))
+    struct Format {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::DecimalFormat> format;
+        Format() {
+            icu::DecimalFormatSymbols symbols(icu::Locale("en_US_POSIX"), status);
+            symbols.setSymbol(icu::DecimalFormatSymbols::kGroupingSeparatorSymbol, icu::UnicodeString(u","));
+            symbols.setSymbol(icu::DecimalFormatSymbols::kDecimalSeparatorSymbol, icu::UnicodeString(u"."));
+            format = std::make_unique<icu::DecimalFormat>(icu::UnicodeString(u"#,##0.##"), symbols, status);
+            if (U_FAILURE(status))
+                return;
+            format->setGroupingUsed(true);
+            format->setGroupingSize(3);
+            format->setMaximumFractionDigits(2);
+        }
+    };
+    thread_local const Format cached;
+    if (U_FAILURE(cached.status) || !cached.format)
         return printfText("%.2f", value);
-    format.setGroupingUsed(true);
-    format.setGroupingSize(3);
-    format.setMaximumFractionDigits(2);
     icu::UnicodeString text;
-    format.format(value, text);
+    cached.format->format(value, text);
     return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
 }
 
@@ -42,11 +51,14 @@ bool hasCents(float price) {
 
 } // namespace
 
-QString getPriceString(float price) {
-    const QString unit = LocalizedString::Map::Parking::unit_price();
+QString getPriceAmountString(float price) {
     if (hasCents(price))
-        return unit + printfText("%.2f", static_cast<double>(price));
-    return unit + groupedPrice(static_cast<double>(price));
+        return printfText("%.2f", static_cast<double>(price));
+    return groupedPrice(static_cast<double>(price));
+}
+
+QString getPriceString(float price) {
+    return LocalizedString::Map::Parking::unit_price() + getPriceAmountString(price);
 }
 
 } // namespace orvel::OrvelStringFormatters::Output

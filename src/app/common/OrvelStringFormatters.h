@@ -9,4 +9,8 @@ namespace orvel::OrvelStringFormatters::Output {
 // ("$3", "$1,234"). The cents form is not grouped ("$1234.50").
 QString getPriceString(float price);
 
+// The number part of getPriceString, for texts that put the "unit_price" text elsewhere
+// ("2.50", "1,234").
+QString getPriceAmountString(float price);
+
 } // namespace orvel::OrvelStringFormatters::Output

@@ -42,23 +42,28 @@ constexpr char16_t magnify = 0xF349, closeCircle = 0xF159, close = 0xF156, chevr
                    information = 0xF2FC, informationOutline = 0xF2FD, menuRight = 0xF35F, openInNew = 0xF3CC,
                    bookOpenVariant = 0xF0BE, sale = 0xF46F, gasStation = 0xF298, creditCard = 0xF19B,
                    settings = 0xF493, radioboxMarked = 0xF43E, radioboxBlank = 0xF43D, mapMarker = 0xF34E,
-                   mapMarkerRadius = 0xF352, crosshairsGps = 0xF1A4, trendingDown = 0xF533, trendingUp = 0xF535,
-                   swapVertical = 0xF4E2, clock = 0xF150, directions = 0xF1D0, navigation = 0xF390,
-                   airplane = 0xF01D, timerSand = 0xF51F, volumeHigh = 0xF57E, volumeOff = 0xF581,
-                   emoticonHappy = 0xF1F5, emoticonNeutral = 0xF1F6, emoticonSad = 0xF1F8, heart = 0xF2D1,
-                   phone = 0xF3F2, parking = 0xF3E3, car = 0xF10B, formatLineSpacing = 0xF278, filter = 0xF232,
-                   filterOutline = 0xF233, bike = 0xF0A3, bus = 0xF0E7, mapMarkerPlus = 0xF651,
-                   handPointingRight = 0xF2C7, plus = 0xF415, home = 0xF2DC, briefcase = 0xF0D6, school = 0xF474,
-                   star = 0xF4CE, starOutline = 0xF4D2, magnifyPlus = 0xF34B, train = 0xF52C, tram = 0xF52D,
-                   ferry = 0xF213, walk = 0xF583, swapHorizontal = 0xF4E1, exitToApp = 0xF206,
-                   flagCheckered = 0xF23C, arrowTopLeft = 0xF05B, arrowLeft = 0xF04D, arrowBottomLeft = 0xF042,
-                   undoVariant = 0xF54D, arrowTopRight = 0xF05C, arrowRight = 0xF054, arrowBottomRight = 0xF043,
-                   arrowUp = 0xF05D, elevator = 0xF1ED, rotateRight = 0xF467, cash = 0xF114, lock = 0xF33E,
-                   layers = 0xF328, timer = 0xF51B, checkCircle = 0xF5E0;
+                   mapMarkerRadius = 0xF352, crosshairsGps = 0xF1A4, trendingDown = 0xF533,
+                   trendingUp = 0xF535, swapVertical = 0xF4E2, clock = 0xF150, directions = 0xF1D0,
+                   navigation = 0xF390, airplane = 0xF01D, timerSand = 0xF51F, volumeHigh = 0xF57E,
+                   volumeOff = 0xF581, emoticonHappy = 0xF1F5, emoticonNeutral = 0xF1F6, emoticonSad = 0xF1F8,
+                   heart = 0xF2D1, phone = 0xF3F2, parking = 0xF3E3, car = 0xF10B, formatLineSpacing = 0xF278,
+                   filter = 0xF232, filterOutline = 0xF233, bike = 0xF0A3, bus = 0xF0E7,
+                   mapMarkerPlus = 0xF651, handPointingRight = 0xF2C7, plus = 0xF415, home = 0xF2DC,
+                   briefcase = 0xF0D6, school = 0xF474, star = 0xF4CE, starOutline = 0xF4D2,
+                   magnifyPlus = 0xF34B, train = 0xF52C, tram = 0xF52D, ferry = 0xF213, walk = 0xF583,
+                   swapHorizontal = 0xF4E1, exitToApp = 0xF206, flagCheckered = 0xF23C, arrowTopLeft = 0xF05B,
+                   arrowLeft = 0xF04D, arrowBottomLeft = 0xF042, undoVariant = 0xF54D, arrowTopRight = 0xF05C,
+                   arrowRight = 0xF054, arrowBottomRight = 0xF043, arrowUp = 0xF05D, elevator = 0xF1ED,
+                   rotateRight = 0xF467, cash = 0xF114, lock = 0xF33E, layers = 0xF328, timer = 0xF51B,
+                   checkCircle = 0xF5E0;
 } // namespace mdi
 
-Art glyph(char16_t cp, const char* colour = nullptr) { return Art{Shape::glyph, cp, colour}; }
-Art svg(const char* file, int w, int h) { return Art{Shape::svg, 0, nullptr, file, w, h}; }
+Art glyph(char16_t cp, const char* colour = nullptr) {
+    return Art{Shape::glyph, cp, colour};
+}
+Art svg(const char* file, int w, int h) {
+    return Art{Shape::svg, 0, nullptr, file, w, h};
+}
 Art marker(char16_t cp, const char* colour, int side = 32, bool fav = false) {
     return Art{Shape::marker, cp, colour, nullptr, side, side, fav};
 }
@@ -130,6 +135,8 @@ QHash<QString, Art> buildTable() {
     add("thankyou_ic", glyph(mdi::heart, "pink"));
     add("icn-call", glyph(mdi::phone));
     add("icn_parking_onstreet", glyph(mdi::parking));
+    add("icn_live_green", glyph(mdi::accessPoint, "availability_likely"));
+    add("icn_live_red", glyph(mdi::accessPoint, "busy"));
     add("parking_height", glyph(mdi::formatLineSpacing));
     add("parking_type", glyph(mdi::car));
     add("radio_button_selected", glyph(mdi::radioboxMarked, "HighlightLinkColor"));
@@ -177,13 +184,17 @@ QHash<QString, Art> buildTable() {
     add("icnElevator", glyph(mdi::elevator));
     add("icnRoundAbout", glyph(mdi::rotateRight));
     // Stop markers: base, selected (a pin) and favourited (a star badge).
-    struct Stop { const char* base; char16_t cp; const char* colour; };
-    for (const Stop& s : {Stop{"POI_Map_Icon_Train", mdi::train, "train_station"},
-                          Stop{"POI_Map_Icon_Tram", mdi::tram, "tram_stop"},
-                          Stop{"POI_Map_Icon_Bus", mdi::bus, "bus_stop"},
-                          Stop{"POI_Map_Icon_Ferry_Stop", mdi::ferry, "ferry_stop"},
-                          Stop{"POI_Map_Night_Bus", mdi::bus, "night_bus_stop"},
-                          Stop{"POI_Map_IconRegional_Train", mdi::train, "tarni_station"}}) {
+    struct Stop {
+        const char* base;
+        char16_t cp;
+        const char* colour;
+    };
+    for (const Stop& s :
+         {Stop{"POI_Map_Icon_Train", mdi::train, "train_station"},
+          Stop{"POI_Map_Icon_Tram", mdi::tram, "tram_stop"}, Stop{"POI_Map_Icon_Bus", mdi::bus, "bus_stop"},
+          Stop{"POI_Map_Icon_Ferry_Stop", mdi::ferry, "ferry_stop"},
+          Stop{"POI_Map_Night_Bus", mdi::bus, "night_bus_stop"},
+          Stop{"POI_Map_IconRegional_Train", mdi::train, "tarni_station"}}) {
         const QString base = QLatin1String(s.base);
         t.insert(base, marker(s.cp, s.colour));
         t.insert(base + QLatin1String("_Favourited"), marker(s.cp, s.colour, 32, true));
@@ -191,8 +202,10 @@ QHash<QString, Art> buildTable() {
         t.insert(base + QLatin1String("_Selected_Favourited"), pin(s.cp, s.colour, 40, 50, true));
     }
     // Parking markers and legend icons.
-    add("icn-parking-pin_price_active", marker(mdi::cash, "Color_426FE1"));
-    add("icn-parking-pin_price_selected", pin(mdi::cash, "Color_426FE1"));
+    // Price pins carry their price as a label over the face: a plain face in the background's
+    // colour, ringed in the parking blue, on which the blue price text reads in both appearances.
+    add("icn-parking-pin_price_active", marker(0, "AppSystemBackground"));
+    add("icn-parking-pin_price_selected", pin(0, "AppSystemBackground"));
     add("POI_Map_Icon_Off_Street_Bays", marker(mdi::parking, "free_bay"));
     add("icn-parking-pin_P_active", marker(mdi::parking, "Color_426FE1"));
     add("icn-parking-pin_P_selected", pin(mdi::parking, "Color_426FE1"));
@@ -210,14 +223,18 @@ QHash<QString, Art> buildTable() {
     add("preview_destination_icon", pin(mdi::flagCheckered, "HighlightLinkColor"));
     add("pell_preview_destination_icon", pin(mdi::flagCheckered, "PellHighlightLinkColor"));
     add("icn_user_location_tbt", Art{Shape::puck, mdi::navigation, "blue", nullptr, 44, 44});
-    struct Fav { const char* name; char16_t cp; };
+    struct Fav {
+        const char* name;
+        char16_t cp;
+    };
     for (const Fav& f : {Fav{"fav_pin_custom_address_ic", mdi::mapMarker}, Fav{"fav_pin_home_ic", mdi::home},
                          Fav{"fav_pin_work_ic", mdi::briefcase}, Fav{"fav_pin_school_ic", mdi::school}}) {
         const QString name = QLatin1String(f.name);
         t.insert(name, marker(f.cp, "Color_1C2F5E", 32, true));
         t.insert(name + QLatin1String("_pell"), marker(f.cp, "Color_426FE1", 32, true));
         t.insert(name + QLatin1String("_highlighted"), pin(f.cp, "HighlightLinkColor", 40, 50, true));
-        t.insert(name + QLatin1String("_highlighted_pell"), pin(f.cp, "PellHighlightLinkColor", 40, 50, true));
+        t.insert(name + QLatin1String("_highlighted_pell"),
+                 pin(f.cp, "PellHighlightLinkColor", 40, 50, true));
     }
     return t;
 }
@@ -265,8 +282,13 @@ void drawStarBadge(QPainter& p, QPointF centre, qreal radius, bool dark) {
     p.setPen(QPen(Qt::white, std::max<qreal>(1, radius * 0.22)));
     p.setBrush(gold);
     p.drawEllipse(centre, radius, radius);
-    drawGlyph(p, QRectF(centre.x() - radius * 0.8, centre.y() - radius * 0.8, radius * 1.6, radius * 1.6), mdi::star,
-              Qt::white);
+    drawGlyph(p, QRectF(centre.x() - radius * 0.8, centre.y() - radius * 0.8, radius * 1.6, radius * 1.6),
+              mdi::star, Qt::white);
+}
+
+// The ring round a marker's face: white round a glyph, the parking blue round a plain face.
+QColor faceRing(const Art& art, bool dark) {
+    return art.glyph ? QColor(Qt::white) : catalogueColour("Color_426FE1", dark, Qt::blue);
 }
 
 void drawMarker(QPainter& p, const Art& art, QSizeF size, bool dark) {
@@ -278,11 +300,12 @@ void drawMarker(QPainter& p, const Art& art, QSizeF size, bool dark) {
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(0, 0, 0, 40)); // soft shadow below
     p.drawEllipse(centre + QPointF(0, unit), radius + unit, radius + unit);
-    p.setPen(QPen(Qt::white, std::max<qreal>(1, 2 * unit)));
+    p.setPen(QPen(faceRing(art, dark), std::max<qreal>(1, 2 * unit)));
     p.setBrush(fill);
     p.drawEllipse(centre, radius, radius);
     const qreal g = radius * 1.2;
-    drawGlyph(p, QRectF(centre.x() - g / 2, centre.y() - g / 2, g, g), art.glyph, Qt::white);
+    if (art.glyph)
+        drawGlyph(p, QRectF(centre.x() - g / 2, centre.y() - g / 2, g, g), art.glyph, Qt::white);
     if (art.favourited)
         drawStarBadge(p, QPointF(size.width() - 7 * unit, 7 * unit), 6 * unit, dark);
 }
@@ -305,11 +328,12 @@ void drawPin(QPainter& p, const Art& art, QSizeF size, bool dark) {
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(0, 0, 0, 50));
     p.drawEllipse(QPointF(tip.x(), tip.y() - unit), 5 * unit, 2 * unit); // contact shadow
-    p.setPen(QPen(Qt::white, std::max<qreal>(1, 2 * unit)));
+    p.setPen(QPen(faceRing(art, dark), std::max<qreal>(1, 2 * unit)));
     p.setBrush(fill);
     p.drawPath(path);
     const qreal g = radius * 1.15;
-    drawGlyph(p, QRectF(centre.x() - g / 2, centre.y() - g / 2, g, g), art.glyph, Qt::white);
+    if (art.glyph)
+        drawGlyph(p, QRectF(centre.x() - g / 2, centre.y() - g / 2, g, g), art.glyph, Qt::white);
     if (art.favourited)
         drawStarBadge(p, QPointF(w - 6 * unit, 6 * unit), 6 * unit, dark);
 }
@@ -368,15 +392,22 @@ QImage OrvelImages::render(QStringView asset, QSize size, const QColor& tint, bo
         renderer.render(&p, QRectF(QPointF(0, 0), s));
         break;
     }
-    case Shape::marker: drawMarker(p, *art, s, dark); break;
-    case Shape::pin: drawPin(p, *art, s, dark); break;
-    case Shape::puck: drawPuck(p, *art, s, dark); break;
+    case Shape::marker:
+        drawMarker(p, *art, s, dark);
+        break;
+    case Shape::pin:
+        drawPin(p, *art, s, dark);
+        break;
+    case Shape::puck:
+        drawPuck(p, *art, s, dark);
+        break;
     }
     return image;
 }
 
 QString OrvelImages::url(QStringView asset, const QColor& tint, bool dark) {
-    QString result = QStringLiteral("image://orvel/") + QString::fromLatin1(QUrl::toPercentEncoding(asset.toString()));
+    QString result =
+        QStringLiteral("image://orvel/") + QString::fromLatin1(QUrl::toPercentEncoding(asset.toString()));
     QUrlQuery query;
     if (dark)
         query.addQueryItem(QStringLiteral("dark"), QStringLiteral("1"));

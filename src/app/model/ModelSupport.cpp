@@ -23,8 +23,12 @@ std::optional<Number> wholeNumber(QStringView text) {
     }
     const char* begin = bytes.constData();
     const char* end = begin + bytes.size();
-    if (text.front() == QLatin1Char('+'))
+    if (text.front() == QLatin1Char('+')) {
         ++begin;
+        // A sign after the sign ("+-1") is not a number.
+        if (begin != end && (*begin == '-' || *begin == '+'))
+            return std::nullopt;
+    }
     Number value = 0;
     const auto [ptr, ec] = std::from_chars(begin, end, value);
     if (ec != std::errc() || ptr != end)

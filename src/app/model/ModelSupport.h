@@ -61,9 +61,10 @@ private:
     std::size_t m_count = 0;
 };
 
-// The whole text as a C-locale number: an optional leading '+', then what std::from_chars reads,
-// with nothing left over. None for an empty text, a text with any non-ASCII character, or one that
-// does not read. Non-finite decimals ("inf", "nan") read; callers that refuse them say so.
+// The whole text as a C-locale number: an optional leading '+' (not followed by another sign),
+// then what std::from_chars reads, with nothing left over. None for an empty text, a text with any non-ASCII
+// character, or one that does not read. Non-finite decimals ("inf", "nan") read; callers that refuse them say
+// so.
 std::optional<double> wholeDecimal(QStringView text);
 std::optional<qint64> wholeInteger(QStringView text);
 

@@ -2,6 +2,7 @@
 
 #include "app/common/LocalizedString.h"
 #include "app/common/OrvelDateFormatters.h"
+#include "app/common/OrvelStringFormatters.h"
 #include "app/model/OpeningHoursStatus.h"
 #include "platform/foundation/DateFormatter.h"
 
@@ -15,7 +16,7 @@ QString myRatePriceText(const POIParking& parking, const QDateTime& start, const
     const auto hours = startParkingDateWorkingHours(start, parking.openingHours);
     if (!hours || openTimeStatus(start, end, parking.openingHours, now) != OpenTimeStatus::open)
         return LocalizedString::NewParking::not_any_info_text();
-    return QString::asprintf("%.1f", double(amount));
+    return OrvelStringFormatters::Output::getPriceAmountString(amount);
 }
 
 MyRateTexts myRateTexts(const POIParking& parking, const QDateTime& start, const QDateTime& end,
@@ -30,20 +31,19 @@ MyRateTexts myRateTexts(const POIParking& parking, const QDateTime& start, const
     const qint64 minutes = start.secsTo(end) / 60;
     texts.totalTime = parseTimeInterval(double(minutes) * 60);
     const QString noPrice = LocalizedString::NewParking::not_any_cost_info_text();
-    // The currency sign goes before an amount only; a text saying why there is none stands alone.
-    const bool isAmount =
-        texts.priceText != noPrice && texts.priceText != LocalizedString::NewParking::not_any_info_text();
+    const QString unit = LocalizedString::Map::Parking::unit_price();
     if (!offStreet) {
-        texts.line1 = isAmount
-                          ? QStringLiteral("$") + texts.priceText + QStringLiteral(" per ") + texts.totalTime
-                          : texts.priceText;
+        texts.line1 = unit + texts.priceText + QStringLiteral(" per ") + texts.totalTime;
         return texts;
     }
     texts.line1 = texts.totalTime;
-    texts.line2 = isAmount
-                      ? LocalizedString::ParkingDetail::total_txt() + QStringLiteral("$") + texts.priceText
-                      : texts.priceText;
-    const QTimeZone zone = deviceTimeZone();
+    // An amount is a price and carries the currency sign after "Total ".
+    const bool isAmount =
+        texts.priceText != noPrice && texts.priceText != LocalizedString::NewParking::not_any_info_text();
+    texts.line2 = texts.priceText == noPrice ? unit + texts.priceText
+                                             : LocalizedString::ParkingDetail::total_txt() +
+                                                   (isAmount ? unit : QString()) + texts.priceText;
+    const QTimeZone zone = openingHoursTimeZone();
     texts.rangeText = OrvelDateFormatters::Output::dateTimeParkingOut(start, zone) + QLatin1Char(' ') +
                       LocalizedString::Shared::to().toLower() + QLatin1Char(' ') +
                       OrvelDateFormatters::Output::dateTimeParkingOut(end, zone);

@@ -3,16 +3,18 @@
 #include "ParkingCardModel.h"
 #include "ParkingTimeStore.h"
 #include "app/common/LocalizedString.h"
+#include "app/common/OrvelStringFormatters.h"
 #include "platform/foundation/Clock.h"
 
 namespace orvel {
 
 QString offStreetRowPriceText(float cost, bool hasHours, OpenTimeStatus status) {
     if (!(cost >= 0))
-        return LocalizedString::NewParking::not_any_cost_info_text();
+        return LocalizedString::Map::Parking::unit_price() +
+               LocalizedString::NewParking::not_any_cost_info_text();
     if (!hasHours || status != OpenTimeStatus::open)
         return LocalizedString::NewParking::not_any_info_text();
-    return QString::asprintf("$%.1f", double(cost));
+    return OrvelStringFormatters::Output::getPriceString(cost);
 }
 
 ParkingETAInfo makeParkingDistanceInfo(const POIParkingAnnotation& parking, bool hasDestination) {
@@ -111,11 +113,7 @@ QVariant OffStreetParkingListModel::data(const QModelIndex& index, int role) con
             return QString();
         if (role == StatusKeyRole)
             return toRaw(status);
-        const QString bullet = QStringLiteral(" \u2022 ");
-        const QString day = displayText(entry->openingHourType);
-        if (entry->hour.openTime == entry->hour.closeTime)
-            return bullet + day + bullet + QStringLiteral("24hrs");
-        return bullet + day + QLatin1Char(' ') + parkingDisplayTimes(entry->hour);
+        return parkingHoursLine(*entry);
     }
     case EtaTextRole:
         return makeParkingDistanceInfo(poi, m_hasDestination).text;

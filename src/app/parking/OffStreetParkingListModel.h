@@ -18,9 +18,9 @@ namespace orvel {
 
 class ParkingTimeStore;
 
-// The price a row of the car park list shows for the window: the no-price text for an unknown
-// cost; the no-hours text without hours or when the place is not open for the whole window; else
-// "$12.5". The currency sign goes before an amount only.
+// The price a row of the car park list shows for the window: "$" and the no-price text for an
+// unknown cost; the no-hours text without hours or when the place is not open for the whole
+// window; else the shared price text ("$12.50", "$4").
 QString offStreetRowPriceText(float cost, bool hasHours, OpenTimeStatus status);
 
 // The distance line of one car park: walking from a chosen destination, else driving from the

@@ -4,8 +4,11 @@
 #include "app/backend/APIError.h"
 #include "app/backend/POIParkingDetailsDataSource.h"
 #include "app/common/DebugLog.h"
+#include "app/common/LocalizedString.h"
 #include "app/common/OrvelAlert.h"
+#include "app/common/SystemMapsProvider.h"
 #include "app/common/UserLocationDataSource.h"
+#include "app/common/WebMapsProvider.h"
 #include "app/kit/OrvelBannerStore.h"
 #include "app/model/POIParkingAnnotation.h"
 #include "platform/foundation/Result.h"
@@ -36,13 +39,12 @@ Result<POIParking, AnyError> decodeDetails(const QByteArray& body) {
 } // namespace
 
 POIParkingDetailsStore::POIParkingDetailsStore(
-    QString id, POIParkingType type, QString url, ParkingTimeStore& parkingTimeStore,
+    QString id, POIParkingType type, ParkingTimeStore& parkingTimeStore,
     POIParkingDetailsDataSource& dataSource, const UserLocationDataSource& usersLocationDataSource,
     rx::Scheduler& scheduler, std::shared_ptr<const LocationSearchResult> searchResult, QObject* parent)
     : QObject(parent)
     , pointOfInterestId(std::move(id))
     , parkingType(type)
-    , detailUrl(std::move(url))
     , selectedSearchResult(std::move(searchResult))
     , m_parkingTimeStore(parkingTimeStore)
     , m_dataSource(dataSource)
@@ -146,6 +148,30 @@ void POIParkingDetailsStore::updateParking(const POIParkingAnnotation& searchPoi
         updated.freeBays = searchPoi.freeBays;
         parking = std::move(updated);
     }
+}
+
+void POIParkingDetailsStore::retryFromErrorView() {
+    if (m_alertStore) {
+        m_alertStore->isShowBanner = false;
+        if (!m_alertStore->isShowBanner.get())
+            m_alertStore->resetStore();
+    }
+    fetchDetails();
+}
+
+void POIParkingDetailsStore::openRoute() const {
+    const auto& place = parking.get();
+    const auto& traveller = m_usersLocationDataSource.usersLocation().value();
+    if (!place || !traveller)
+        return;
+    const Coordinate from{traveller->latitude, traveller->longitude};
+    const Coordinate to{place->lat, place->lng};
+    const QString name = place->name;
+    WebMapsProvider::openJourneyRoute(from, to, WebMapsProvider::DirectionsMode::driving, [=](bool opened) {
+        if (!opened)
+            SystemMapsProvider::openJourneyRoute({LocalizedString::ParkingDetail::current_location(), from},
+                                                 {name, to}, SystemMapsProvider::DirectionsMode::driving);
+    });
 }
 
 } // namespace orvel

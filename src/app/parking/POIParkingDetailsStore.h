@@ -44,7 +44,7 @@ class POIParkingDetailsStore : public QObject {
     Q_PROPERTY(bool isNotConnectedError READ isNotConnectedError NOTIFY errorChanged)
 
 public:
-    POIParkingDetailsStore(QString pointOfInterestId, POIParkingType parkingType, QString detailUrl,
+    POIParkingDetailsStore(QString pointOfInterestId, POIParkingType parkingType,
                            ParkingTimeStore& parkingTimeStore, POIParkingDetailsDataSource& dataSource,
                            const UserLocationDataSource& usersLocationDataSource, rx::Scheduler& scheduler,
                            std::shared_ptr<const LocationSearchResult> selectedSearchResult,
@@ -53,7 +53,6 @@ public:
 
     const QString pointOfInterestId;
     const POIParkingType parkingType;
-    const QString detailUrl;
     const std::shared_ptr<const LocationSearchResult> selectedSearchResult;
     rx::Published<std::optional<POIParking>> parking;
     rx::Published<std::optional<AnyError>> error;
@@ -69,6 +68,13 @@ public:
 
     // Fetches the details again for the current window, replacing a fetch still running.
     Q_INVOKABLE void fetchDetails();
+    // The retry of the card's error view: the failure banner goes down first, then the details
+    // load again.
+    Q_INVOKABLE void retryFromErrorView();
+    // The card's route button: a driving trip from the traveller to the loaded place, handed to
+    // the web maps in the browser, else to the desktop's maps application from "Current location"
+    // to the place's name. Nothing without the traveller's position or a loaded place.
+    Q_INVOKABLE void openRoute() const;
     // The banner store that shows this card's load failures with a retry; none shows no banner.
     // Set it right after making the store: answers arrive on a later turn of the scheduler.
     void setAlertStore(OrvelBannerStore* alertStore) { m_alertStore = alertStore; }

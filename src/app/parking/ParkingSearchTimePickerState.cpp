@@ -1,5 +1,6 @@
 #include "ParkingSearchTimePickerState.h"
 
+#include "app/model/OpeningHoursStatus.h"
 #include "platform/foundation/Calendar.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/DateFormatter.h"
@@ -110,11 +111,12 @@ void ParkingSearchTimePickerState::now() {
 }
 
 QString ParkingSearchTimePickerState::pickerDayText() const {
-    return DateFormatter::display(QStringLiteral("EEE d MMM")).string(pickerDate.get());
+    return DateFormatter::display(QStringLiteral("EEE d MMM"), openingHoursTimeZone())
+        .string(pickerDate.get());
 }
 
 QString ParkingSearchTimePickerState::pickerTimeText() const {
-    return DateFormatter::display(QStringLiteral("HH:mm")).string(pickerDate.get());
+    return DateFormatter::display(QStringLiteral("HH:mm"), openingHoursTimeZone()).string(pickerDate.get());
 }
 
 void ParkingSearchTimePickerState::done() {

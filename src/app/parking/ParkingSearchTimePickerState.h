@@ -75,7 +75,8 @@ public:
     // then writes the arrival and then the departure into the window.
     Q_INVOKABLE void done();
 
-    // The picker's date as shown: "Tue 12 Mar" and "14:05", in the device's zone and locale.
+    // The picker's date as shown: "Tue 12 Mar" and "14:05", on the region's clock (the clock every
+    // parking time is read on) in the device's locale.
     QString pickerDayText() const;
     QString pickerTimeText() const;
 

@@ -144,6 +144,10 @@ std::optional<QPointF> TestDriver::markerPoint(const QString& kind) const {
         for (const auto& place :
              host->store()->pOIAreaOffstreetParkingAnnotations.get().value_or(MapStore::ParkingList{}))
             places.push_back(place->pointAnnotation.point);
+    } else if (kind == QLatin1String("street")) {
+        for (const auto& place : host->store()->pOIParkingAnnotations.get().value_or(MapStore::ParkingList{}))
+            if (place->type == POIParkingType::on_street)
+                places.push_back(place->pointAnnotation.point);
     }
     // The open part of the map: right of a card column, above the free space's lower edge, below
     // the filter bar, clear of the overlay buttons at the right.

@@ -28,7 +28,8 @@ class AppHostingController;
 //   longpress:X,Y      a right-click at (X, Y): the map's long press
 //   type:OBJ:TEXT      click the visible item OBJ (a text field) and type TEXT key by key
 //   tapmarker:KIND     click the map's first shown stop (stop) or car park (carpark) that lies in
-//                      the open part of the map (above the cards, right of a card column)
+//                      the open part of the map (above the cards, right of a card column);
+//                      street: the middle of a street parking segment
 //   webpage:PATH       show the backend's page PATH (/pages/terms) in the web sheet
 //   webloaded          wait until the web sheet's page has loaded (or cannot be drawn here)
 //   appearance:MODE    light, dark or system

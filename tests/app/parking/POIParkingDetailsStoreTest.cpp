@@ -5,10 +5,13 @@
 #include "app/backend/POIParkingDetailsDataSource.h"
 #include "app/backend/ReachabilityService.h"
 #include "app/common/Bundle.h"
+#include "app/common/LocalizedString.h"
 #include "app/common/OrvelAlert.h"
+#include "app/common/UrlOpener.h"
 #include "app/common/UserLocationDataSource.h"
 #include "app/kit/OrvelBannerStore.h"
 #include "app/model/POIParkingAnnotation.h"
+#include "app/parking/ParkingCardModel.h"
 #include "app/parking/ParkingTimeStore.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/DateFormatter.h"
@@ -74,8 +77,8 @@ protected:
     std::unique_ptr<POIParkingDetailsStore>
     open(const QString& id, POIParkingType type,
          std::shared_ptr<const LocationSearchResult> place = nullptr) {
-        return std::make_unique<POIParkingDetailsStore>(id, type, QString(), window, source, location,
-                                                        scheduler, std::move(place));
+        return std::make_unique<POIParkingDetailsStore>(id, type, window, source, location, scheduler,
+                                                        std::move(place));
     }
 
     rx::VirtualScheduler scheduler;
@@ -336,4 +339,92 @@ TEST_F(ParkingFailures, EachFailureShowsTheBannerOrTheUpdateAlertAndItsButtonRet
         }
         EXPECT_EQ(source.requests.size(), 2u) << "the button loads the details again";
     }
+}
+
+// What the card shows of a loaded street segment: the restrictions with their day ranges and
+// separators, the availability of a full segment, and no contact for a number given as null.
+TEST_F(ParkingDetails, CardShowsAStreetSegmentsRestrictions) {
+    auto store = open(QStringLiteral("on_street_s1"), POIParkingType::on_street);
+    ParkingCardModel card;
+    card.setDetailsStore(store.get());
+    EXPECT_FALSE(card.hasParking());
+    source.answers.back().send(R"({"id":"s1","description":"King St","type":"on_street","phoneNumber":null,
+        "parkingAvailability":"full","numberOfBays":20,"latitude":-37.8,"longitude":144.9,
+        "parkingOptions":[
+          {"name":"Meter","notes":"2P","startTime":"07:30","endTime":"18:30","days":["MON","TUE","WED"],
+           "prices":[{"label":"Per hour","price":4.5}]},
+          {"name":"Clearway","notes":null,"startTime":"16:00","endTime":"18:00","days":["MON","WED"],"prices":[]}],
+        "facilities":[]})");
+    scheduler.runPending();
+    ASSERT_TRUE(card.hasParking());
+    EXPECT_TRUE(card.isOnStreet());
+    const QVariantList rows = card.restrictions();
+    ASSERT_EQ(rows.size(), 2);
+    const QVariantMap meter = rows[0].toMap();
+    const QVariantMap clearway = rows[1].toMap();
+    EXPECT_EQ(meter["days"].toString(), QStringLiteral("Mon-Wed"));
+    EXPECT_EQ(meter["times"].toString(), QStringLiteral("07:30 - 18:30"));
+    EXPECT_EQ(meter["name"].toString(), QStringLiteral("Meter"));
+    EXPECT_EQ(meter["notes"].toString(), QStringLiteral("2P"));
+    EXPECT_TRUE(meter["separator"].toBool());
+    EXPECT_EQ(clearway["days"].toString(), QStringLiteral("Mon, Wed"));
+    EXPECT_EQ(clearway["notes"].toString(), QString());
+    EXPECT_FALSE(clearway["separator"].toBool());
+    EXPECT_EQ(card.availabilityKind(), QStringLiteral("full"));
+    EXPECT_EQ(card.availabilityText(), LocalizedString::TransportType::title_parking_parking_full() +
+                                           QStringLiteral(" \u2022 20 spaces"));
+    EXPECT_TRUE(
+        card.lastUpdatedText().startsWith(LocalizedString::ParkingDetail::last_updated_information()));
+    EXPECT_FALSE(card.showsContact()) << "a null number leaves nothing to call";
+    EXPECT_TRUE(card.goodToKnow().isEmpty());
+}
+
+// A loaded car park: its rate bands in both layouts, what is good to know, and a call that hands
+// the stored number to the desktop. A car park has no restrictions section.
+TEST_F(ParkingDetails, CardShowsACarParksRatesFacilitiesAndContact) {
+    auto store = open(QStringLiteral("off_street_c1"), POIParkingType::off_street);
+    ParkingCardModel card;
+    card.setDetailsStore(store.get());
+    source.answers.back().send(R"({"id":"c1","description":"Central","type":"off_street",
+        "phoneNumber":"0390001234","parkingAvailability":"vacancies","freeBays":12,"numberOfBays":100,
+        "latitude":-37.8,"longitude":144.9,
+        "parkingOptions":[
+          {"name":"Early bird","notes":"Enter by 9","startTime":null,"endTime":null,"days":["MON"],"prices":[{"label":"Flat","price":0}]},
+          {"name":"Hourly","notes":null,"startTime":null,"endTime":null,"days":[],"prices":[{"label":"1 hr","price":12},{"label":"2 hrs","price":-1},
+                                            {"label":"3 hrs","price":12.5},{"label":"Daily max","price":1234}]},
+          {"name":"Event","notes":null,"startTime":null,"endTime":null,"days":[],"prices":[{"label":"Any","price":-1}]}],
+        "facilities":[{"name":"CCTV"},{"name":"EV charging"}]})");
+    scheduler.runPending();
+    ASSERT_TRUE(card.hasParking());
+    const QVariantList bands = card.rates();
+    ASSERT_EQ(bands.size(), 3);
+    const QVariantMap early = bands[0].toMap();
+    EXPECT_TRUE(early["singlePrice"].toBool());
+    EXPECT_EQ(early["price"].toString(), LocalizedString::ParkingDetail::title_free());
+    EXPECT_EQ(early["notes"].toString(), QStringLiteral("Enter by 9"));
+    const QVariantMap hourly = bands[1].toMap();
+    EXPECT_FALSE(hourly["singlePrice"].toBool());
+    QStringList prices;
+    for (const QVariant& line : hourly["prices"].toList())
+        prices.append(line.toMap()["label"].toString() + '=' + line.toMap()["price"].toString());
+    EXPECT_EQ(prices, (QStringList{"1 hr=$12", "2 hrs=", "3 hrs=$12.50", "Daily max=$1,234"}));
+    EXPECT_TRUE(bands[2].toMap()["singlePrice"].toBool());
+    EXPECT_EQ(bands[2].toMap()["price"].toString(), QString())
+        << "a band without a price shows its name alone";
+    EXPECT_TRUE(card.restrictions().isEmpty());
+    EXPECT_EQ(card.availabilityText(),
+              "12 of 100 " + LocalizedString::TransportType::title_parking_parking_price_space());
+    EXPECT_EQ(card.availabilityKind(), QStringLiteral("vacancies"));
+    EXPECT_EQ(card.goodToKnow(), (QStringList{"CCTV", "EV charging"}));
+    ASSERT_TRUE(card.showsContact());
+    EXPECT_FALSE(card.phoneDisplayText().isEmpty());
+
+    QStringList opened;
+    const auto previous = UrlOpener::setOpenerForTesting([&](const QUrl& url) {
+        opened.append(url.toString());
+        return true;
+    });
+    card.call();
+    UrlOpener::setOpenerForTesting(previous);
+    EXPECT_EQ(opened, QStringList{QStringLiteral("tel://0390001234")});
 }

@@ -71,17 +71,30 @@ TEST(ParkingEtaText, RowLineFollowsTheDestination) {
 }
 
 TEST(ParkingRow, PriceForTheWindow) {
-    // The currency sign goes before an amount only.
+    // An unknown cost reads "$" and the no-price text whatever the hours; a known one needs the
+    // place open for the whole window, and is then the shared price text.
     const QString noCost = LocalizedString::NewParking::not_any_cost_info_text();
     const QString noInfo = LocalizedString::NewParking::not_any_info_text();
-    EXPECT_EQ(offStreetRowPriceText(12.5f, true, OpenTimeStatus::open), QStringLiteral("$12.5"));
-    EXPECT_EQ(offStreetRowPriceText(4, true, OpenTimeStatus::open), QStringLiteral("$4.0"));
-    EXPECT_EQ(offStreetRowPriceText(0, true, OpenTimeStatus::open), QStringLiteral("$0.0"));
-    EXPECT_EQ(offStreetRowPriceText(7, true, OpenTimeStatus::closes_soon), noInfo);
-    EXPECT_EQ(offStreetRowPriceText(7, true, OpenTimeStatus::closed), noInfo);
-    EXPECT_EQ(offStreetRowPriceText(7, false, OpenTimeStatus::closed), noInfo);
-    EXPECT_EQ(offStreetRowPriceText(-1, true, OpenTimeStatus::open), noCost);
-    EXPECT_EQ(offStreetRowPriceText(-1, false, OpenTimeStatus::closed), noCost);
+    struct Case {
+        float cost;
+        bool hours;
+        OpenTimeStatus status;
+        QString expected;
+    };
+    const Case cases[] = {
+        {12.5f, true, OpenTimeStatus::open, "$12.50"},
+        {4, true, OpenTimeStatus::open, "$4"},
+        {0, true, OpenTimeStatus::open, "$0"},
+        {1234, true, OpenTimeStatus::open, "$1,234"},
+        {7, true, OpenTimeStatus::closes_soon, noInfo},
+        {7, true, OpenTimeStatus::closed, noInfo},
+        {7, false, OpenTimeStatus::open, noInfo},
+        {-1, true, OpenTimeStatus::open, "$" + noCost},
+        {-1, false, OpenTimeStatus::closed, "$" + noCost},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(offStreetRowPriceText(c.cost, c.hours, c.status), c.expected)
+            << c.cost << " " << c.hours << " " << toRaw(c.status).toStdString();
 }
 
 TEST(ParkingRow, OpeningHourTexts) {
@@ -108,7 +121,7 @@ TEST(ParkingList, RowsFollowTheWindow) {
     model.setParkings({carPark("1", 12.5f, 800), carPark("2", -1, 1200)});
     ASSERT_EQ(model.rowCount(), 2);
     const auto at = [&](int row, int role) { return model.data(model.index(row), role); };
-    EXPECT_EQ(at(0, OffStreetParkingListModel::PriceTextRole).toString(), QStringLiteral("$12.5"));
+    EXPECT_EQ(at(0, OffStreetParkingListModel::PriceTextRole).toString(), QStringLiteral("$12.50"));
     EXPECT_EQ(at(0, OffStreetParkingListModel::StatusKeyRole).toString(), QStringLiteral("open"));
     EXPECT_EQ(at(0, OffStreetParkingListModel::EtaTextRole).toString(), QStringLiteral("800m "));
     EXPECT_TRUE(at(0, OffStreetParkingListModel::ShowsEtaRole).toBool());

@@ -214,11 +214,11 @@ ExpandableDockableCardView {
         }
     }
 
-    // The filter's side menu, over the whole screen rather than inside the card.
+    // The filter's side menu, over the whole window (map included) rather than inside the card.
     // It takes the keyboard while open (Escape closes it) and hands it back when it closes.
     SideMenuView {
         id: sideMenu
-        parent: root
+        parent: root.Window.contentItem ? root.Window.contentItem : root
         anchors.fill: parent
         z: 10
         menu: filterMenu

@@ -374,8 +374,8 @@ Item {
             z: 2.5
             shown: layout.parkingCardShown
             sourceComponent: ParkingDetailsCardView {
-                readonly property var eta: root.actions && typeof root.actions.makeParkingDistanceInfo === "function"
-                                           ? root.actions.makeParkingDistanceInfo() : null
+                readonly property var eta: root.actions && root.actions.parkingDistanceInfo !== undefined
+                                           ? root.actions.parkingDistanceInfo : null
                 topPadding: layout.availableTopSpace
                 store: root.cardStore.pOIParkingDetailsStore
                 etaText: eta ? eta.text : ""
@@ -383,7 +383,6 @@ Item {
                 showsEta: eta !== null && (eta.nearbyDestination || root.mapStore.hasUserLocation)
                 etaCost: eta ? eta.cost : -1
                 onCloseTapped: root.closeParkingCard()
-                onRouteTapped: root.act("routeToSelectedParking")
                 onEditTime: {
                     if (!root.act("openParkingTimePicker"))
                         root.viewState.isParkingTimePickerPresented = true;

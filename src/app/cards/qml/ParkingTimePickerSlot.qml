@@ -150,7 +150,7 @@ Item {
                     width: 64
                     text: root.state ? root.state.pickerTimeText.split(":")[1] : ""
                     label: "minute"
-                    onStepped: steps => root.state && root.state.stepPickerDate(0, 0, steps * 5)
+                    onStepped: steps => root.state && root.state.stepPickerDate(0, 0, steps)
                 }
             }
         }

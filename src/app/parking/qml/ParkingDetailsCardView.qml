@@ -4,10 +4,11 @@ import Orvel.AppMap
 import Orvel.Cards
 import Orvel.Parking
 
-// The parking card: the place (name, address, entry height, hours for the chosen window), the
-// your-rate box, then the week's hours, the rate bands and the live availability. A placeholder
-// shows while the first load runs, an error view with a retry after a failed one. The route button
-// asks for a trip to the car park; the rate bands show the first one and expand in place.
+// The parking card: the place (name, address, entry height, hours for the chosen window) and the
+// your-rate box, then the live availability, the rate bands of a car park or the restrictions of a
+// street segment, what is good to know and the contact number. A shimmering placeholder shows while
+// the first load runs, an error view with a retry after a failed one. The route button hands a
+// driving trip to a maps application; the rate bands show the first one and expand in place.
 ExpandableCardView {
     id: root
     objectName: "parkingDetailsCard"
@@ -21,12 +22,10 @@ ExpandableCardView {
 
     signal closeTapped()
     signal editTime()
-    // The route button: a trip from the traveller to this place.
-    signal routeTapped()
 
     onDismissed: root.closeTapped()
 
-    ParkingCardModel { id: card; detailsStore: root.store }
+    ParkingCardModel { id: card; detailsStore: root.store; dark: Theme.dark }
     MyRateModel { id: rate; detailsStore: root.store; etaCost: root.etaCost }
 
     property bool viewMoreOpenHours: false
@@ -34,6 +33,14 @@ ExpandableCardView {
     property bool showMoreRates: false
 
     Component.onCompleted: card.cardShown()
+
+    MapCardBackButton {
+        objectName: "parkingBackButton"
+        parent: root
+        z: 1
+        y: 16
+        onClicked: root.closeTapped()
+    }
 
     Flickable {
         anchors.fill: parent
@@ -48,8 +55,6 @@ ExpandableCardView {
 
             CardHeaderView {
                 width: parent.width
-                hasCloseAction: true
-                onCloseTapped: root.closeTapped()
 
                 Column {
                     width: parent.width
@@ -62,7 +67,9 @@ ExpandableCardView {
                         spacing: 6
                         OrvelIcon {
                             name: card.isOnStreet ? "icn_parking_onstreet" : "map_filter_parking_icon"
-                            size: 22
+                            width: card.isOnStreet ? 17 : 22
+                            height: card.isOnStreet ? 24 : 22
+                            y: -3
                             tint: Theme.colors.appTextColor
                         }
                         Column {
@@ -88,7 +95,7 @@ ExpandableCardView {
                                 height: 27
                                 radius: 13
                                 accessibleName: routeText.text
-                                onClicked: root.routeTapped()
+                                onClicked: root.store.openRoute()
                                 Rectangle {
                                     anchors.fill: parent
                                     radius: 13
@@ -220,7 +227,7 @@ ExpandableCardView {
                             height: 30
                             radius: 6
                             accessibleName: retryText.text
-                            onClicked: root.store.fetchDetails()
+                            onClicked: root.store.retryFromErrorView()
                             Text {
                                 id: retryText
                                 anchors.centerIn: parent
@@ -230,127 +237,29 @@ ExpandableCardView {
                             }
                         }
                     }
-                    Column {
+                    ShimmerView {
+                        objectName: "parkingLoading"
                         visible: root.store === null || !root.store.hasError
                         x: 16
                         y: 8
-                        spacing: 10
-                        Repeater {
-                            model: 3
-                            Rectangle {
-                                required property int index
-                                width: (content.width - 32) * (index === 0 ? 0.6 : index === 1 ? 0.9 : 0.4)
-                                height: 14
-                                radius: 4
-                                color: Theme.colors.searchbarBackground
+                        width: parent.width - 32
+                        height: 90 - 16
+                        dimmedOpacity: 0.4
+                        content: Component {
+                            OrvelIcon {
+                                name: "POI_Details_Header_Loading"
+                                fillMode: Image.Stretch
+                                tint: Theme.colors.grayTextColor
                             }
                         }
                     }
                 }
             }
 
-            Column {
+            ParkingDetailsContentView {
                 visible: card.hasParking
-                x: 18
-                width: parent.width - 36
-                spacing: 8
-                topPadding: 12
-                Text {
-                    visible: card.availabilityText !== ""
-                    text: ParkingStrings.text("parking_detail_availability") + "  " + card.availabilityText
-                    font: Theme.font(13, Font.Medium)
-                    color: Theme.colors.appTextColor
-                }
-                Item {
-                    width: parent.width
-                    height: Math.max(ratesTitle.implicitHeight, ratesToggle.height)
-                    Text {
-                        id: ratesTitle
-                        topPadding: 5
-                        text: ParkingStrings.text("title_rates")
-                        font: Theme.font(12, Font.Normal)
-                        color: Theme.color("Parking.secondaryTextColor")
-                    }
-                    // View more with two bands or more; show less whenever expanded.
-                    ChromeButton {
-                        id: ratesToggle
-                        objectName: "parkingRatesToggle"
-                        anchors.right: parent.right
-                        visible: root.showMoreRates || card.rates.length > 1
-                        width: toggleRow.implicitWidth + 8
-                        height: 24
-                        radius: 4
-                        accessibleName: toggleText.text
-                        onClicked: root.showMoreRates = !root.showMoreRates
-                        Row {
-                            id: toggleRow
-                            anchors.centerIn: parent
-                            spacing: 4
-                            Text {
-                                id: toggleText
-                                objectName: "parkingRatesToggleText"
-                                anchors.verticalCenter: parent.verticalCenter
-                                text: ParkingStrings.text(root.showMoreRates ? "title_less" : "parking_detail_view_more")
-                                font: Theme.font(13, Font.Normal)
-                                color: Theme.color("ParkingDetail.activeLinkColor")
-                            }
-                            OrvelIcon {
-                                anchors.verticalCenter: parent.verticalCenter
-                                name: "Arrow_down"
-                                width: 8
-                                height: 6
-                                rotation: root.showMoreRates ? 180 : 0
-                                tint: Theme.color("ParkingDetail.activeLinkColor")
-                            }
-                        }
-                    }
-                }
-                Repeater {
-                    model: root.showMoreRates ? card.rates : card.rates.slice(0, 1)
-                    Column {
-                        required property var modelData
-                        required property int index
-                        objectName: "parkingRateBand_" + index
-                        width: parent.width
-                        topPadding: index > 0 ? 8 : 0
-                        bottomPadding: index > 0 ? 8 : 0
-                        spacing: 2
-                        Text {
-                            text: parent.modelData.name + (parent.modelData.times !== "" ? "  " + parent.modelData.times : "")
-                            font: Theme.font(15, Font.Medium)
-                            color: Theme.colors.appTextColor
-                        }
-                        Text {
-                            visible: parent.modelData.notes !== ""
-                            text: parent.modelData.notes
-                            font: Theme.font(12, Font.Normal)
-                            color: Theme.colors.secondaryAppTextColor
-                        }
-                        Repeater {
-                            model: parent.modelData.prices
-                            Item {
-                                required property var modelData
-                                width: parent.width
-                                height: 18
-                                Text { text: parent.modelData.label; font: Theme.font(13, Font.Normal); color: Theme.colors.appTextColor }
-                                Text { anchors.right: parent.right; text: parent.modelData.price; font: Theme.font(13, Font.Normal); color: Theme.colors.appTextColor }
-                            }
-                        }
-                        // A divider after each expanded band but the last.
-                        Item {
-                            visible: parent.index > 0 && parent.index < card.rates.length - 1
-                            width: parent.width
-                            height: 9
-                            Rectangle {
-                                y: 8
-                                width: parent.width
-                                height: 1
-                                color: Theme.color("ParkingDetail.lineSeperator")
-                                opacity: Theme.dark ? 0.15 : 1 // faint on a dark background
-                            }
-                        }
-                    }
-                }
+                width: parent.width
+                details: card
             }
         }
     }

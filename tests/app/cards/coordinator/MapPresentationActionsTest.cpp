@@ -503,6 +503,45 @@ TEST(ParkingCard, TheDistanceLineComesFromTheCarParksEstimateAndNamesWhereItIsMe
     EXPECT_TRUE(info.text.startsWith(QLatin1Char(' ')));
 }
 
+// The line the open card shows is a property: choosing another car park, a position arriving
+// later, or picking a place each give the card the new line.
+TEST(ParkingCard, TheDistanceLineFollowsASecondCarParkAndALaterPosition) {
+    CardWorld w;
+    w.start();
+    auto carPark = [](const char* id, float cost, float metres) {
+        auto parking =
+            std::make_shared<POIParkingAnnotation>(POIParkingType::off_street, QString::fromLatin1(id));
+        parking->cost = cost;
+        ETAModel eta(JourneyLegType::drive, std::optional<QDateTime>{}, 420);
+        eta.distance = metres;
+        parking->eta = eta;
+        return parking;
+    };
+    int changes = 0;
+    QObject::connect(w.actions.get(), &MapPresentationActions::parkingDistanceInfoChanged,
+                     [&] { ++changes; });
+    const auto line = [&] { return w.actions->property("parkingDistanceInfo").value<ParkingETAInfo>(); };
+
+    w.store->selectedParkingAnnotation = carPark("off_street_1", 3.5f, 1234.0f);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(line().text, QStringLiteral("1.2km "));
+    EXPECT_EQ(line().cost, 3.5f);
+
+    w.store->selectedParkingAnnotation = carPark("off_street_2", 8.0f, 600.0f);
+    EXPECT_EQ(changes, 2);
+    EXPECT_EQ(line().text, QStringLiteral("600m "));
+    EXPECT_EQ(line().cost, 8.0f);
+
+    w.location.location.send(Coordinate{-37.8, 144.9});
+    EXPECT_EQ(changes, 3);
+    EXPECT_EQ(line().text,
+              QStringLiteral("600m ") + LocalizedString::NewParking::moving_from_current_location());
+
+    w.store->selectedSearchResult = place("x");
+    EXPECT_GE(changes, 4);
+    EXPECT_TRUE(line().nearbyDestination);
+}
+
 TEST(ParkingCard, OpeningTheTimePickerClearsTheDatePickerFirstAndTheCardTakesFreshFigures) {
     CardWorld w;
     w.start();

@@ -1,10 +1,13 @@
-// The parking card within the map screen: its route button hands the car park to the planner as
-// the trip's end, and a row of the home card's car park list opens that car park's card.
+// The parking card within the map screen: its route button hands a driving trip to a maps
+// application, its error view's retry, and a row of the home card's car park list opens that car
+// park's card.
 #include "app/common/AnalyticsUseCase.h"
+#include "app/common/UrlOpener.h"
 #include "app/parking/OffStreetParkingListModel.h"
 #include "app/parking/ParkingCardModel.h"
 #include "app/planner/JourneySearchStore.h"
 #include "cards/coordinator/CardCoordinatorFixtures.h"
+#include "platform/net/UrlError.h"
 
 #include <QFile>
 
@@ -24,44 +27,86 @@ std::shared_ptr<POIParkingAnnotation> carPark(const char* id) {
     return std::make_shared<POIParkingAnnotation>(POIParkingType::off_street, QString::fromLatin1(id));
 }
 
-TEST(ParkingCardRoute, HandsTheLoadedCarParkToThePlannerAsTheTripsEnd) {
+// The links handed to the desktop while a test runs; the browser accepts or refuses them.
+struct OpenedLinks {
+    explicit OpenedLinks(bool browserAccepts) {
+        previous = UrlOpener::setOpenerForTesting([this, browserAccepts](const QUrl& url) {
+            urls.append(QString::fromLatin1(url.toEncoded()));
+            return browserAccepts || url.scheme() != QLatin1String("https");
+        });
+    }
+    ~OpenedLinks() { UrlOpener::setOpenerForTesting(previous); }
+    UrlOpener::Function previous;
+    QStringList urls;
+};
+
+// The route button hands a driving trip from the traveller to the loaded car park to the web maps,
+// and when the browser refuses it to the desktop's maps application with the car park's name.
+// Without the traveller's position, or before the car park has loaded, nothing is handed over.
+TEST(ParkingCardRoute, HandsADrivingTripToAMapsApplication) {
+    const QString web = QStringLiteral(
+        "https://www.openstreetmap.org/directions?engine=fossgis_osrm_car&route=-37.5,145.25;-37.81,144.96");
+    const QString system = QStringLiteral("geo:-37.81,144.96?q=-37.81,144.96(Central%20Car%20Park)");
+    struct Case {
+        const char* name;
+        bool position;
+        bool loaded;
+        bool browserAccepts;
+        QStringList opened;
+    };
+    const Case cases[] = {
+        {"browser takes the trip", true, true, true, {web}},
+        {"no browser: the maps application", true, true, false, {web, system}},
+        {"no position", false, true, true, {}},
+        {"not loaded yet", true, false, true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CardWorld w;
+        w.start();
+        if (c.position)
+            w.location.location.send(Coordinate{-37.5, 145.25});
+        w.viewState->presentPOIParkingDetailsCard.send(carPark("off_street_cp-17"));
+        w.turn();
+        const auto store = w.cardStore->pOIParkingDetailsStore.get();
+        ASSERT_TRUE(store);
+        if (c.loaded) {
+            ASSERT_EQ(w.backend.parkingDetails.size(), 1u);
+            w.backend.parkingDetails[0].respond(carParkDetails());
+            w.settleAll();
+            ASSERT_TRUE(store->hasParking());
+        }
+        OpenedLinks links(c.browserAccepts);
+        store->openRoute();
+        EXPECT_EQ(links.urls, c.opened);
+        EXPECT_FALSE(w.viewState->journeySearchViewPresented.get()) << "the in-app planner stays shut";
+    }
+}
+
+// The error view's retry takes the failure banner down before loading again; the placeholder
+// returns while the new load runs, and its answer fills the card.
+TEST(ParkingCardRoute, ErrorViewRetryTakesTheBannerDownAndLoadsAgain) {
     CardWorld w;
     w.start();
     w.viewState->presentPOIParkingDetailsCard.send(carPark("off_street_cp-17"));
     w.turn();
-    ASSERT_TRUE(w.cardStore->pOIParkingDetailsStore.get());
-
-    w.actions->routeToSelectedParking();
-    w.settleAll();
-    EXPECT_FALSE(w.viewState->journeySearchViewPresented.get()) << "no position yet: nothing happens";
-    EXPECT_FALSE(w.cardStore->journeySearchStore.get());
-
+    const auto store = w.cardStore->pOIParkingDetailsStore.get();
+    ASSERT_TRUE(store);
     ASSERT_EQ(w.backend.parkingDetails.size(), 1u);
-    w.backend.parkingDetails[0].respond(carParkDetails());
+    w.backend.parkingDetails[0].fail(AnyError(net::UrlError(net::UrlError::Kind::timedOut, {})));
     w.settleAll();
-    ASSERT_TRUE(w.cardStore->pOIParkingDetailsStore.get()->hasParking());
+    ASSERT_TRUE(store->hasError());
+    ASSERT_TRUE(w.banner.isShowBanner.get()) << "a failed load raises the retry banner";
 
-    w.actions->routeToSelectedParking();
-    EXPECT_TRUE(w.viewState->journeySearchViewPresented.get());
-    w.turn();
-    const auto& journey = w.cardStore->journeySearchStore.get();
-    ASSERT_TRUE(journey);
-    const auto& to = journey->toDestination.get();
-    ASSERT_TRUE(to);
-    EXPECT_EQ(to->id(), QStringLiteral("cp-17"));
-    EXPECT_EQ(to->name(), QStringLiteral("Central Car Park"));
-    EXPECT_DOUBLE_EQ(to->geometry().latitude, -37.81);
-    EXPECT_DOUBLE_EQ(to->geometry().longitude, 144.96);
-    EXPECT_FALSE(journey->fromDestination.get()) << "the trip starts at the traveller";
-}
-
-TEST(ParkingCardRoute, WithoutAParkingCardTheButtonDoesNothing) {
-    CardWorld w;
-    w.start();
-    w.actions->routeToSelectedParking();
+    store->retryFromErrorView();
+    EXPECT_FALSE(w.banner.isShowBanner.get());
+    EXPECT_FALSE(store->hasError());
+    EXPECT_FALSE(store->hasParking());
+    ASSERT_EQ(w.backend.parkingDetails.size(), 2u);
+    w.backend.parkingDetails[1].respond(carParkDetails());
     w.settleAll();
-    EXPECT_FALSE(w.viewState->journeySearchViewPresented.get());
-    EXPECT_FALSE(w.cardStore->journeySearchStore.get());
+    EXPECT_TRUE(store->hasParking());
+    EXPECT_FALSE(w.banner.isShowBanner.get());
 }
 
 TEST(ParkingCardRoute, AListRowOpensItsCarParksCardAndARowPastTheEndNothing) {

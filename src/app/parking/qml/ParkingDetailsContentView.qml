@@ -1,0 +1,378 @@
+import QtQuick
+import Orvel.Kit
+import Orvel.AppMap
+import Orvel.Parking
+
+// The lower part of the parking card, a plain list of up to four sections: the live availability
+// (always), the rate bands of a car park or the restrictions of a street segment (when the record
+// has bands), what is good to know (when there is any) and the contact number with its call
+// button (when there is a number to call).
+Column {
+    id: root
+
+    required property ParkingCardModel details
+    // The rate bands: only the first one until expanded.
+    property bool showMoreRates: false
+
+    readonly property color titleColor: Theme.color("Parking.secondaryTextColor")
+    readonly property color valueColor: Theme.colors.appTextColor
+
+    spacing: 0
+    bottomPadding: 24
+
+    // ---- availability ----------------------------------------------------------------------
+    Column {
+        objectName: "parkingAvailability"
+        x: 16
+        width: parent.width - 32
+        topPadding: 8
+        bottomPadding: 8
+        spacing: 5
+        Text {
+            text: ParkingStrings.text("parking_detail_availability")
+            font: Theme.font(12, Font.Normal)
+            color: root.titleColor
+        }
+        Row {
+            spacing: 0
+            Text {
+                objectName: "parkingAvailabilityHeadline"
+                text: root.details.availabilityText
+                font: Theme.font(12, Font.Normal)
+                color: root.details.availabilityColor
+            }
+            OrvelIcon {
+                objectName: "parkingLiveIcon"
+                visible: name !== ""
+                name: root.details.availabilityKind === "vacancies" ? "icn_live_green"
+                    : root.details.availabilityKind === "full" ? "icn_live_red" : ""
+                x: 2
+                y: -7
+                size: 14
+                tint: root.details.availabilityColor
+            }
+        }
+        Text {
+            objectName: "parkingLastUpdated"
+            topPadding: 1
+            text: root.details.lastUpdatedText
+            font.family: Theme.fontFamily
+            font.pixelSize: 10
+            font.italic: true
+            color: root.titleColor
+        }
+    }
+
+    // ---- rate bands (car parks) -------------------------------------------------------------
+    Column {
+        objectName: "parkingRates"
+        visible: !root.details.isOnStreet && root.details.rates.length > 0
+        x: 16
+        width: parent.width - 32
+        topPadding: 8
+        bottomPadding: 8
+        spacing: 8
+        Item {
+            width: parent.width
+            height: Math.max(ratesTitle.implicitHeight, ratesToggle.height)
+            Text {
+                id: ratesTitle
+                topPadding: 5
+                text: ParkingStrings.text("title_rates")
+                font: Theme.font(12, Font.Normal)
+                color: root.titleColor
+            }
+            // View more with two bands or more; show less whenever expanded.
+            ChromeButton {
+                id: ratesToggle
+                objectName: "parkingRatesToggle"
+                anchors.right: parent.right
+                visible: root.showMoreRates || root.details.rates.length > 1
+                width: toggleRow.implicitWidth + 8
+                height: 24
+                radius: 4
+                accessibleName: toggleText.text
+                onClicked: root.showMoreRates = !root.showMoreRates
+                Row {
+                    id: toggleRow
+                    anchors.centerIn: parent
+                    spacing: 4
+                    Text {
+                        id: toggleText
+                        objectName: "parkingRatesToggleText"
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: ParkingStrings.text(root.showMoreRates ? "title_less" : "parking_detail_view_more")
+                        font: Theme.font(13, Font.Normal)
+                        color: Theme.color("ParkingDetail.activeLinkColor")
+                    }
+                    OrvelIcon {
+                        anchors.verticalCenter: parent.verticalCenter
+                        name: "Arrow_down"
+                        width: 8
+                        height: 6
+                        rotation: root.showMoreRates ? 180 : 0
+                        tint: Theme.color("ParkingDetail.activeLinkColor")
+                    }
+                }
+            }
+        }
+        Repeater {
+            model: root.showMoreRates ? root.details.rates : root.details.rates.slice(0, 1)
+            Column {
+                id: band
+                required property var modelData
+                required property int index
+                objectName: "parkingRateBand_" + index
+                width: parent.width
+                topPadding: index > 0 ? 8 : 0
+                bottomPadding: index > 0 ? 8 : 0
+                spacing: 4
+                // One price: beside the name, without its label.
+                Item {
+                    visible: band.modelData.singlePrice
+                    width: parent.width
+                    height: visible ? singleName.implicitHeight : 0
+                    Text {
+                        id: singleName
+                        width: parent.width - singlePrice.implicitWidth - 8
+                        elide: Text.ElideRight
+                        text: band.modelData.name
+                        font: Theme.font(15, Font.Medium)
+                        color: root.valueColor
+                    }
+                    Text {
+                        id: singlePrice
+                        objectName: "parkingRateSinglePrice"
+                        anchors.right: parent.right
+                        text: band.modelData.price
+                        font: Theme.font(15, Font.Medium)
+                        color: root.valueColor
+                    }
+                }
+                Text {
+                    visible: !band.modelData.singlePrice
+                    width: parent.width
+                    wrapMode: Text.WordWrap
+                    text: band.modelData.name
+                    font: Theme.font(15, Font.Medium)
+                    color: root.valueColor
+                }
+                Text {
+                    visible: band.modelData.notes !== ""
+                    width: parent.width
+                    wrapMode: Text.WordWrap
+                    text: band.modelData.notes
+                    font: Theme.font(12, Font.Normal)
+                    color: root.titleColor
+                }
+                Item { visible: !band.modelData.singlePrice; width: 1; height: 10 }
+                Column {
+                    visible: !band.modelData.singlePrice
+                    width: parent.width
+                    spacing: 10
+                    Repeater {
+                        model: band.modelData.singlePrice ? [] : band.modelData.prices
+                        Item {
+                            required property var modelData
+                            width: parent.width
+                            height: priceLabel.implicitHeight
+                            Text {
+                                id: priceLabel
+                                text: parent.modelData.label
+                                font: Theme.font(15, Font.Normal)
+                                color: root.valueColor
+                            }
+                            Text {
+                                objectName: "parkingRatePrice"
+                                anchors.right: parent.right
+                                text: parent.modelData.price
+                                font: Theme.font(15, Font.Medium)
+                                color: root.valueColor
+                            }
+                        }
+                    }
+                }
+                // A divider after each expanded band but the last.
+                Item {
+                    visible: band.index > 0 && band.index < root.details.rates.length - 1
+                    width: parent.width
+                    height: 9
+                    Rectangle {
+                        y: 8
+                        width: parent.width
+                        height: 1
+                        color: Theme.color("ParkingDetail.lineSeperator")
+                        opacity: Theme.dark ? 0.15 : 1 // faint on a dark background
+                    }
+                }
+            }
+        }
+    }
+
+    // ---- restrictions (street segments) -----------------------------------------------------
+    Column {
+        objectName: "parkingRestrictions"
+        visible: root.details.restrictions.length > 0
+        x: 36
+        width: parent.width - 36
+        topPadding: 12
+        bottomPadding: 4
+        spacing: 10
+        Text {
+            text: ParkingStrings.text("parking_detail_restrictions")
+            font: Theme.font(12, Font.Normal)
+            color: root.titleColor
+        }
+        Repeater {
+            model: root.details.restrictions
+            Column {
+                id: restriction
+                required property var modelData
+                width: parent.width
+                spacing: 10
+                Item {
+                    width: parent.width
+                    height: Math.max(whenColumn.implicitHeight, whatColumn.implicitHeight)
+                    Column {
+                        id: whenColumn
+                        width: parent.width - whatColumn.width - 16
+                        spacing: 5
+                        Text {
+                            objectName: "parkingRestrictionDays"
+                            width: parent.width
+                            text: restriction.modelData.days
+                            fontSizeMode: Text.HorizontalFit
+                            minimumPixelSize: 8
+                            font: Theme.font(15, Font.Normal)
+                            color: root.valueColor
+                        }
+                        Text {
+                            text: restriction.modelData.times
+                            font: Theme.font(15, Font.Normal)
+                            color: root.valueColor
+                        }
+                    }
+                    Column {
+                        id: whatColumn
+                        anchors.right: parent.right
+                        anchors.rightMargin: 16
+                        width: Math.min(119, Math.max(nameText.implicitWidth, notesText.implicitWidth))
+                        spacing: 5
+                        Text {
+                            id: nameText
+                            width: parent.width
+                            wrapMode: Text.WordWrap
+                            text: restriction.modelData.name
+                            font: Theme.font(15, Font.Medium)
+                            color: root.valueColor
+                        }
+                        Text {
+                            id: notesText
+                            width: parent.width
+                            wrapMode: Text.WordWrap
+                            text: restriction.modelData.notes
+                            font: Theme.font(15, Font.Medium)
+                            color: root.valueColor
+                        }
+                    }
+                }
+                Rectangle {
+                    visible: restriction.modelData.separator
+                    width: parent.width
+                    height: 0.5
+                    color: Theme.color("ParkingDetail.lineSeperator")
+                }
+            }
+        }
+    }
+
+    // ---- good to know ----------------------------------------------------------------------
+    Column {
+        objectName: "parkingGoodToKnow"
+        visible: root.details.goodToKnow.length > 0
+        x: 16
+        width: parent.width - 32
+        topPadding: 8
+        bottomPadding: 8
+        spacing: 5
+        Text {
+            text: ParkingStrings.text("parking_detail_good_to_know")
+            font: Theme.font(12, Font.Normal)
+            color: root.titleColor
+        }
+        Column {
+            topPadding: 3
+            spacing: 5
+            Repeater {
+                model: root.details.goodToKnow
+                Text {
+                    required property string modelData
+                    text: modelData
+                    font: Theme.font(15, Font.Normal)
+                    color: root.valueColor
+                }
+            }
+        }
+    }
+
+    // ---- contact ---------------------------------------------------------------------------
+    Item {
+        objectName: "parkingContact"
+        visible: root.details.showsContact
+        x: 16
+        width: parent.width - 32
+        height: visible ? contactText.implicitHeight + 16 : 0
+        Column {
+            id: contactText
+            y: 8
+            spacing: 4
+            Text {
+                text: ParkingStrings.text("title_contact_details")
+                font: Theme.font(12, Font.Normal)
+                color: root.titleColor
+            }
+            Text {
+                objectName: "parkingPhoneNumber"
+                text: root.details.phoneDisplayText
+                font: Theme.font(15, Font.Medium)
+                color: root.valueColor
+            }
+        }
+        ChromeButton {
+            objectName: "parkingCallButton"
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            width: callRow.implicitWidth + 5 + 12
+            height: 30
+            radius: 15
+            accessibleName: callText.text
+            onClicked: root.details.call()
+            Rectangle {
+                anchors.fill: parent
+                radius: 15
+                color: "transparent"
+                border.width: 1
+                border.color: root.valueColor
+            }
+            Row {
+                id: callRow
+                x: 5
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 3
+                OrvelIcon {
+                    anchors.verticalCenter: parent.verticalCenter
+                    name: "icn-call"
+                    size: 20
+                    tint: root.valueColor
+                }
+                Text {
+                    id: callText
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: ParkingStrings.text("call")
+                    font: Theme.font(13, Font.Medium)
+                    color: root.valueColor
+                }
+            }
+        }
+    }
+}
