@@ -40,3 +40,13 @@ function(orvel_add_quick_tests prefix runner)
         set_tests_properties(${prefix}.${name} PROPERTIES LABELS view ENVIRONMENT "${ORVEL_TEST_ENVIRONMENT}")
     endforeach()
 endfunction()
+
+# orvel_add_quick_tests_at_scale(<prefix> <runner> <scale> tst_<x> ...): the named view tests once
+# more with the window at pixel ratio <scale>, as <prefix>.tst_<x>.at<scale>x.
+function(orvel_add_quick_tests_at_scale prefix runner scale)
+    foreach(name ${ARGN})
+        add_test(NAME ${prefix}.${name}.at${scale}x COMMAND ${runner} -input ${CMAKE_CURRENT_SOURCE_DIR}/${name}.qml)
+        set_tests_properties(${prefix}.${name}.at${scale}x PROPERTIES LABELS view
+                             ENVIRONMENT "${ORVEL_TEST_ENVIRONMENT};QT_SCALE_FACTOR=${scale}")
+    endforeach()
+endfunction()

@@ -495,11 +495,13 @@ struct Backend::Impl {
                    "questions and answers</a>.</p>";
         } else if (kind == "privacy") {
             title = name + " privacy notice";
-            body = "<p>" + name +
-                   " keeps your phone number, name and e-mail to sign you in, and your favourites to show them "
-                   "on every device.</p><p>Your position is used on this device for the map and guidance; during "
-                   "guidance, positions are sent to improve routes and are deleted after 30 days.</p>"
-                   "<p><a id=\"terms\" href=\"/pages/terms\">Back to the terms of use</a></p>";
+            body =
+                "<p>" + name +
+                " keeps your phone number, name and e-mail to sign you in, and your favourites to show them "
+                "on every device.</p><p>Your position is used on this device for the map and guidance; "
+                "during "
+                "guidance, positions are sent to improve routes and are deleted after 30 days.</p>"
+                "<p><a id=\"terms\" href=\"/pages/terms\">Back to the terms of use</a></p>";
         } else {
             title = name + " questions and answers";
             body = "<h2>Why is a departure missing?</h2><p>Only services of the next hours are listed.</p>"
@@ -507,14 +509,15 @@ struct Backend::Impl {
                    "journey planner.</p><p><a id=\"map\" href=\"maps:?q=Central%20Station\">Central "
                    "Station on the map</a></p>";
         }
-        res.set_content("<!DOCTYPE html><html lang=\"en\"><head><meta charset=\"utf-8\"><meta name=\"viewport\" "
-                        "content=\"width=device-width\"><title>" +
-                            title +
-                            "</title><style>body{font-family:sans-serif;margin:24px;line-height:1.5;color:#1c2f5e}"
-                            "a{color:#2f6fde}@media(prefers-color-scheme:dark){body{background:#15181f;color:#e8ecf4}"
-                            "a{color:#8ab4ff}}</style></head><body><h1>" +
-                            title + "</h1>" + body + "</body></html>",
-                        "text/html; charset=utf-8");
+        res.set_content(
+            "<!DOCTYPE html><html lang=\"en\"><head><meta charset=\"utf-8\"><meta name=\"viewport\" "
+            "content=\"width=device-width\"><title>" +
+                title +
+                "</title><style>body{font-family:sans-serif;margin:24px;line-height:1.5;color:#1c2f5e}"
+                "a{color:#2f6fde}@media(prefers-color-scheme:dark){body{background:#15181f;color:#e8ecf4}"
+                "a{color:#8ab4ff}}</style></head><body><h1>" +
+                title + "</h1>" + body + "</body></html>",
+            "text/html; charset=utf-8");
     }
 
     void route(httplib::Server& s) {
@@ -526,6 +529,7 @@ struct Backend::Impl {
               wrap([this](const Request& req, Response& res) { staticPage(req.matches[1].str(), res); }));
         s.Get(R"(/help/articles/(terms|privacy))",
               wrap([this](const Request& req, Response& res) { staticPage(req.matches[1].str(), res); }));
+        s.Get("/help", wrap([this](const Request&, Response& res) { staticPage("faq", res); }));
         s.Get("/api/points-of-interest", wrap([this](const Request& req, Response& res) { pois(req, res); }));
         s.Get(R"(/api/points-of-interest/([^/]+)/departures)",
               wrap([this](const Request& req, Response& res) { departures(req, res); }));

@@ -40,6 +40,11 @@ void ChatService::presentArticle(const QString& articleId) {
     WebPages::present(WebPageRequest{std::nullopt, url});
 }
 
+void ChatService::presentHelpCenter() {
+    m_calls.append(QStringLiteral("presentHelpCenter"));
+    WebPages::present(WebPageRequest{std::nullopt, WebPages::pageUrl(QStringLiteral("/help"))});
+}
+
 void ChatService::resetForTesting() {
     m_configured = false;
     m_calls.clear();

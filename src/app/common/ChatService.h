@@ -25,10 +25,12 @@ public:
     void registerIdentifiedUser(const QString& userId, const std::optional<QString>& email);
     void hideWindow();
     void presentArticle(const QString& articleId);
+    // The help centre's front page, also a backend page in the web sheet.
+    void presentHelpCenter();
 
     bool isConfigured() const { return m_configured; }
     // Every call so far, in order ("configure", "registerUnidentifiedUser", "registerIdentifiedUser
-    // <id> <email>", "hideWindow", "presentArticle <id>"); no credentials.
+    // <id> <email>", "hideWindow", "presentArticle <id>", "presentHelpCenter"); no credentials.
     const QStringList& calls() const { return m_calls; }
     void resetForTesting();
 

@@ -7,6 +7,7 @@
 #include <QDesktopServices>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QProcess>
 
 namespace orvel {
 namespace {
@@ -35,13 +36,39 @@ bool UrlOpener::open(const QUrl& url) {
     return opened;
 }
 
+bool UrlOpener::canOpenScheme(const QString& scheme) {
+    {
+        QMutexLocker lock(&g_mutex);
+        if (g_opener)
+            return true;
+    }
+    if (qEnvironmentVariableIntValue("ORVEL_TEST_MODE") == 1)
+        return true;
+    // The desktop's own registry of handlers; without the tool to ask, the hand-over decides.
+    QProcess query;
+    query.start(QStringLiteral("xdg-mime"), {QStringLiteral("query"), QStringLiteral("default"),
+                                             QStringLiteral("x-scheme-handler/") + scheme});
+    if (!query.waitForStarted(2000))
+        return true;
+    if (!query.waitForFinished(3000)) {
+        query.kill();
+        query.waitForFinished(1000);
+        return true;
+    }
+    const bool named = !query.readAllStandardOutput().trimmed().isEmpty();
+    if (!named)
+        print(QStringLiteral("UrlOpener: no application for"), scheme + QStringLiteral(": links"));
+    return named;
+}
+
 OrvelAlert::Alert UrlOpener::unopenedLinkAlert(const QUrl& url) {
     OrvelAlert::Alert alert;
     alert.id = OrvelAlert::OrvelAlertId::openLink;
     alert.title = QStringLiteral("Can't open the link");
     alert.message = QStringLiteral("No application on this computer could open %1.")
                         .arg(url.toDisplayString(QUrl::RemoveUserInfo));
-    alert.cancelAction = OrvelAlert::Alert::AlertAction{capitalized(LocalizedString::Shared::close()), AlertActionStyle::Cancel, {}};
+    alert.cancelAction = OrvelAlert::Alert::AlertAction{
+        capitalized(LocalizedString::Shared::close()), AlertActionStyle::Cancel, {}};
     return alert;
 }
 

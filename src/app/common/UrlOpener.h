@@ -20,6 +20,10 @@ public:
 
     static bool open(const QUrl& url);
 
+    // Whether the desktop names an application for links of `scheme` ("mailto"). With a test
+    // opener installed, or in test mode, the opener decides when the link is opened: true.
+    static bool canOpenScheme(const QString& scheme);
+
     // The alert that says `url` could not be opened.
     static OrvelAlert::Alert unopenedLinkAlert(const QUrl& url);
 

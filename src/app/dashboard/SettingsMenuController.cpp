@@ -12,6 +12,7 @@
 #include "app/common/OrvelAlert.h"
 #include "app/common/OrvelStaticContent.h"
 #include "app/common/StringFormat.h"
+#include "app/common/UrlOpener.h"
 #include "app/common/WebPages.h"
 #include "app/kit/MailClient.h"
 #include "platform/foundation/Text.h"
@@ -40,7 +41,7 @@ SettingsMenuController::Services SettingsMenuController::Services::shared() {
     services.isZelvi = OrvelStaticContent::isZelviFlavour();
     services.flavourName = OrvelStaticContent::appFlavourString();
     services.favouritesOn = [] { return LaunchConfigurationStore::sharedInstance().isFavouritesEnabled(); };
-    services.canSendMail = [] { return true; };
+    services.canSendMail = [] { return UrlOpener::canOpenScheme(QStringLiteral("mailto")); };
     services.deviceId = installIdentifier();
     const auto bundle = Bundle::main();
     services.version = bundle ? bundle->versionNumberString() : QString();
@@ -236,8 +237,10 @@ void SettingsMenuController::openPrivacy() {
 }
 
 void SettingsMenuController::openFaq() {
-    // The help centre of this build is the FAQ page.
-    openPage(LocalizedString::Settings::faq(), OrvelStaticContent::faqUrlString());
+    if (m_services.isOrvel)
+        openPage(LocalizedString::Settings::faq(), OrvelStaticContent::faqUrlString());
+    else
+        ChatService::sharedInstance().presentHelpCenter();
     if (m_services.analytics)
         m_services.analytics->captureNamedEvent(NamedEvent::faqs_tapped, LocalizedString::Settings::faq());
 }
@@ -250,7 +253,7 @@ void SettingsMenuController::reportABug() {
     mail.recipients = QStringList{OrvelStaticContent::supportEmail()};
     mail.subject = LocalizedString::Settings::reportABug();
     if (m_viewState)
-        m_viewState->setMailClientContent(mail);
+        m_viewState->setMail(mail, SettingsSheet::reportABug);
     if (m_services.analytics)
         m_services.analytics->captureNamedEvent(NamedEvent::faqs_tapped,
                                                 LocalizedString::Settings::reportABug());

@@ -10,6 +10,8 @@ QString toRaw(SettingsSheet sheet) {
         return QStringLiteral("webView");
     case SettingsSheet::deactivateAccount:
         return QStringLiteral("deactivateAccount");
+    case SettingsSheet::reportABug:
+        return QStringLiteral("reportABug");
     }
     return {};
 }
@@ -24,46 +26,52 @@ SettingsViewState::SettingsViewState(QObject* parent)
     using Page = std::optional<kit::WebViewItem>;
     using Mail = std::optional<kit::MailClientContent>;
 
-    // Sheet rule.
+    // Sheet rule: the contents go with the sheet. The views learn of the new sheet once it is
+    // stored, so whatever they do on it (hand the mail over, close it) sees the sheet they follow.
     sheet.publisher()
         .removeDuplicates()
         .sink(rx::weakly(this,
                          [](SettingsViewState& self, const Sheet& value) {
-                             self.presentedSheet = value ? toRaw(*value) : QString();
                              if (value)
                                  return;
                              self.webViewItem = std::nullopt;
                              self.mailClientContentProperty = std::nullopt;
                          }))
         .store(m_cancellables);
+    sheet.setDidSet([this](const Sheet& old) {
+        if (old != sheet.get())
+            presentedSheet = sheet.get() ? toRaw(*sheet.get()) : QString();
+    });
+    // The content rules run once the content is stored, so that a sheet opening on them finds
+    // the page's address or the mail already there.
     // Web-page rule: pages are the same page when their addresses are.
-    webViewItem.publisher()
-        .removeDuplicates([](const Page& a, const Page& b) {
-            return (!a && !b) || (a && b && a->url.toString() == b->url.toString());
-        })
-        .sink(rx::weakly(this,
-                         [](SettingsViewState& self, const Page& value) {
-                             if (value)
-                                 self.sheet = SettingsSheet::webView;
-                             else if (self.sheet.get() == SettingsSheet::webView)
-                                 self.sheet = std::nullopt;
-                         }))
-        .store(m_cancellables);
+    webViewItem.setDidSet([this](const Page& old) {
+        const Page& value = webViewItem.get();
+        if ((!old && !value) || (old && value && old->url.toString() == value->url.toString()))
+            return;
+        if (value)
+            sheet = SettingsSheet::webView;
+        else if (sheet.get() == SettingsSheet::webView)
+            sheet = std::nullopt;
+    });
     // Mail rule: mails are the same mail when their ids are.
-    mailClientContentProperty.publisher()
-        .removeDuplicates(
-            [](const Mail& a, const Mail& b) { return (!a && !b) || (a && b && a->id() == b->id()); })
-        .sink(rx::weakly(this,
-                         [](SettingsViewState& self, const Mail& value) {
-                             if (value)
-                                 self.sheet = SettingsSheet::deactivateAccount;
-                             else if (self.sheet.get() == SettingsSheet::deactivateAccount)
-                                 self.sheet = std::nullopt;
-                         }))
-        .store(m_cancellables);
+    mailClientContentProperty.setDidSet([this](const Mail& old) {
+        const Mail& value = mailClientContentProperty.get();
+        if ((!old && !value) || (old && value && old->id() == value->id()))
+            return;
+        if (value)
+            sheet = m_mailSheet;
+        else if (sheet.get() == SettingsSheet::deactivateAccount || sheet.get() == SettingsSheet::reportABug)
+            sheet = std::nullopt;
+    });
 }
 
 SettingsViewState::~SettingsViewState() = default;
+
+void SettingsViewState::setMail(kit::MailClientContent content, SettingsSheet mailSheet) {
+    m_mailSheet = mailSheet;
+    mailClientContentProperty = std::move(content);
+}
 
 void SettingsViewState::setPresentedSheet(const QString& value) {
     if (value.isEmpty() && sheet.get())

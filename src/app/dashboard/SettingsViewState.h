@@ -13,9 +13,9 @@
 
 namespace orvel {
 
-// The one sheet the settings menu shows over itself: an in-app web page or the deactivate-account
-// mail.
-enum class SettingsSheet { webView, deactivateAccount };
+// The one sheet the settings menu shows over itself: an in-app web page, the deactivate-account
+// mail or the problem-report mail.
+enum class SettingsSheet { webView, deactivateAccount, reportABug };
 QString toRaw(SettingsSheet sheet);
 
 // The settings menu's own state while it is open: which sheet shows and what it shows. Views set
@@ -23,16 +23,18 @@ QString toRaw(SettingsSheet sheet);
 // goes, both contents are cleared. One instance lives as long as one opening of the menu, so
 // nothing the traveller does in it is lost when the screen around it is rebuilt.
 //
-// Three rules keep it consistent, each run inside the assignment that triggers it (before the
-// property holds the new value), each ignoring a value equal to the last one it saw:
+// Three rules keep it consistent, each run inside the assignment that triggers it, each ignoring a
+// value equal to the one it replaces. The sheet rule runs before the sheet holds its new value;
+// the content rules run after the content is stored, so the sheet they open shows it:
 // - sheet gone: both contents cleared;
 // - a web page set: the web sheet shows; the page cleared while the web sheet shows: no sheet;
-// - a mail set: the mail sheet shows; the mail cleared while the mail sheet shows: no sheet.
+// - a mail set: its mail sheet shows; the mail cleared while a mail sheet shows: no sheet.
 class SettingsViewState : public QObject, public kit::MailClientContentProvider {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the map screen's actions")
-    // The sheet's raw name ("webView", "deactivateAccount") or empty; writing empty dismisses it.
+    // The sheet's raw name ("webView", "deactivateAccount", "reportABug") or empty; writing empty
+    // dismisses it.
     Q_PROPERTY(
         QString presentedSheet READ presentedSheetValue WRITE setPresentedSheet NOTIFY presentedSheetChanged)
     Q_PROPERTY(QString webPageTitle READ webPageTitle NOTIFY contentChanged)
@@ -52,8 +54,14 @@ public:
         return mailClientContentProperty.get();
     }
     void setMailClientContent(std::optional<kit::MailClientContent> content) override {
+        if (content)
+            m_mailSheet = SettingsSheet::deactivateAccount;
         mailClientContentProperty = std::move(content);
     }
+
+    // Sets a mail shown on the mail sheet `mailSheet` (setMailClientContent shows the
+    // deactivate-account one).
+    void setMail(kit::MailClientContent content, SettingsSheet mailSheet);
 
     QString presentedSheetValue() const { return presentedSheet.get(); }
     void setPresentedSheet(const QString& value);
@@ -67,6 +75,7 @@ Q_SIGNALS:
     void contentChanged();
 
 private:
+    SettingsSheet m_mailSheet = SettingsSheet::deactivateAccount;
     rx::CancellableSet m_cancellables;
 };
 

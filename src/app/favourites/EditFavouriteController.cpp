@@ -221,18 +221,8 @@ void EditFavouriteController::chooseType(const QString& raw) {
 void EditFavouriteController::toggleRoute(const QString& routeId) {
     if (!m_target.pointOfInterest)
         return;
-    const auto& all = m_target.pointOfInterest->routes;
-    const auto route = std::find_if(all.begin(), all.end(), [&](const Route& r) { return r.id == routeId; });
-    if (route == all.end())
-        return;
-    const auto selected = std::find_if(m_selectedRoutesFilters.begin(), m_selectedRoutesFilters.end(),
-                                       [&](const Route& r) { return r.id == routeId; });
-    if (selected != m_selectedRoutesFilters.end())
-        m_selectedRoutesFilters.erase(selected);
-    else if (m_selectedRoutesFilters.size() + 1 >= all.size())
-        m_selectedRoutesFilters.clear();
-    else
-        m_selectedRoutesFilters.push_back(*route);
+    m_selectedRoutesFilters =
+        toggledRouteSelection(m_selectedRoutesFilters, routeId, m_target.pointOfInterest->routes, true);
     Q_EMIT stateChanged();
 }
 
@@ -314,8 +304,9 @@ void EditFavouriteController::deleteDraftFavoutite() {
             resetNickname();
             return;
         }
+        // Delete and cancel are one operation: a new stop's cancel uploads the unchanged list.
         PointOfInterest removed = *m_target.pointOfInterest;
-        if (m_isEdited && !m_manager.deleteFavouritePOIItem(removed))
+        if (!m_manager.deleteFavouritePOIItem(removed))
             return refuse();
         resetNickname();
         removed.isFavourite = false;
@@ -331,8 +322,8 @@ void EditFavouriteController::deleteDraftFavoutite() {
         return;
     }
     const FavouriteItem draft = FavouriteItem::draftItem(*m_target.pinItem, m_favType);
-    // Cancelling a new favourite changes nothing, so nothing is uploaded.
-    if (m_isEdited && !m_manager.deleteFavouriteItem(draft))
+    // Delete and cancel are one operation: a new place's cancel uploads the unchanged list.
+    if (!m_manager.deleteFavouriteItem(draft))
         return refuse();
     resetNickname();
     if (m_actions.rebuildFavouriteAnnotations)

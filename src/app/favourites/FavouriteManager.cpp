@@ -12,6 +12,7 @@
 #include "stops/ScheduledDeparturesStore.h"
 
 #include <algorithm>
+#include <map>
 
 namespace orvel {
 
@@ -22,6 +23,22 @@ FavouriteManager* installedStore = nullptr;
 bool isNotFound(const AnyError& error) {
     const APIError* api = error.apiError();
     return api && api->kind == APIError::Kind::statusCode && api->status.statusCode == 404;
+}
+
+// What a favourites document holds, for the log: how many favourites of each kind, never their
+// labels, addresses or positions ("home 1, other 2, stops 3").
+QString favouriteKinds(const std::vector<Favouritable>& records) {
+    std::map<QString, int> counts;
+    for (const Favouritable& record : records) {
+        if (const auto* address = std::get_if<FavouriteAddress>(&record))
+            ++counts[toRaw(address->toItem().type())];
+        else
+            ++counts[QStringLiteral("stops")];
+    }
+    QStringList parts;
+    for (const auto& [kind, count] : counts)
+        parts << kind + QLatin1Char(' ') + QString::number(count);
+    return parts.join(QStringLiteral(", "));
 }
 
 } // namespace
@@ -103,9 +120,8 @@ rx::AnyPublisher<Unit, AnyError> FavouriteManager::fetchFavouritesFromServer() {
                           result.complete(rx::Completion<AnyError>{error});
                           return;
                       }
-                      print(QStringLiteral("Recieved %1 Favourites: %2")
-                                .arg(decoded.value().size())
-                                .arg(QString::fromUtf8(body.left(400))));
+                      print(QStringLiteral("Received %1 favourites:").arg(decoded.value().size()),
+                            favouriteKinds(decoded.value()));
                       self.documentReceived(decoded.value());
                       result.send(Unit{});
                       result.complete(rx::Completion<AnyError>{});

@@ -7,7 +7,8 @@
 
 namespace orvel {
 
-OrvelBannerStore::OrvelBannerStore(ReachabilityService& reachability, rx::Scheduler& scheduler, QObject* parent)
+OrvelBannerStore::OrvelBannerStore(ReachabilityService& reachability, rx::Scheduler& scheduler,
+                                   QObject* parent)
     : QObject(parent)
     , m_reachability(reachability)
     , m_scheduler(scheduler) {
@@ -16,20 +17,24 @@ OrvelBannerStore::OrvelBannerStore(ReachabilityService& reachability, rx::Schedu
         notify->setNotify([this] { Q_EMIT contentChanged(); });
     retryAction.setNotify([this] { Q_EMIT contentChanged(); });
     type.setNotify([this] { Q_EMIT contentChanged(); });
-    // A hidden banner keeps no texts, action or type, whoever hid it.
+    // A hidden banner keeps no texts, action or type, whoever hid it; a lasting banner underneath
+    // comes back in its place.
     isShowBanner.setDidSet([this](bool) {
         if (isShowBanner.get())
             return;
         resetStore();
         m_generic.reset();
         m_showingNoNetwork = false;
+        if (m_lasting)
+            display(*m_lasting);
     });
 
     m_reachability.isNetworkAvailable.publisher()
         .receiveOn(m_scheduler)
-        .sink(rx::weakly(this, [](OrvelBannerStore& self, const std::optional<bool>& available) {
-            self.availabilityChanged(available);
-        }))
+        .sink(rx::weakly(this,
+                         [](OrvelBannerStore& self, const std::optional<bool>& available) {
+                             self.availabilityChanged(available);
+                         }))
         .store(m_cancellables);
 }
 
@@ -43,17 +48,37 @@ quint64 OrvelBannerStore::showGenericBanner(std::optional<AnyError> error, Actio
 }
 
 void OrvelBannerStore::show(const GenericBanner& banner) {
+    if (banner.lifetime == BannerLifetime::untilHidden) {
+        m_lasting = banner;
+        m_generic.reset();
+    } else {
+        m_generic = banner;
+    }
     m_showingNoNetwork = false;
+    display(banner);
+}
+
+void OrvelBannerStore::display(const GenericBanner& banner) {
     isShowBanner = true;
     title = std::nullopt;
     message = std::nullopt;
     error = banner.error;
     retryAction = banner.retryAction;
     type = banner.type;
-    m_generic = banner;
+}
+
+bool OrvelBannerStore::isShowingLasting() const {
+    return m_lasting && !m_generic && !m_showingNoNetwork && isShowBanner.get();
 }
 
 void OrvelBannerStore::hideGenericBanner(quint64 number) {
+    if (m_lasting && m_lasting->number == number) {
+        const bool shown = isShowingLasting();
+        m_lasting.reset();
+        if (shown)
+            isShowBanner = false;
+        return;
+    }
     if (!m_generic || m_generic->number != number)
         return;
     if (m_showingNoNetwork)
@@ -71,9 +96,8 @@ void OrvelBannerStore::resetStore() {
 
 void OrvelBannerStore::availabilityChanged(std::optional<bool> available) {
     if (available == false) {
-        // An ordinary screen banner is replaced for good; one that stays until hidden is covered.
-        if (m_generic && m_generic->lifetime == BannerLifetime::ordinary)
-            m_generic.reset();
+        // An ordinary screen banner is replaced for good; a lasting one is only covered.
+        m_generic.reset();
         m_showingNoNetwork = true;
         isShowBanner = true;
         title = LocalizedString::Error::no_network_detected_heading();
@@ -81,24 +105,19 @@ void OrvelBannerStore::availabilityChanged(std::optional<bool> available) {
         retryAction = Action([] {});
         return;
     }
-    // Back online (or not known yet): the banner goes, whatever it shows, except one that stays
-    // until its raiser hides it; that one comes back from under the no-network banner.
-    const bool staysUntilHidden = m_generic && m_generic->lifetime == BannerLifetime::untilHidden;
-    if (staysUntilHidden && !m_showingNoNetwork)
+    // Back online (or not known yet): the banner goes, whatever it shows, except a lasting one,
+    // which stays or comes back from under the banner that covered it.
+    if (isShowingLasting())
         return;
-    const std::optional<GenericBanner> covered = staysUntilHidden ? m_generic : std::nullopt;
     isShowBanner = false;
-    if (covered)
-        show(*covered);
 }
 
 void OrvelBannerStore::buttonTapped() {
     // The action may raise a new banner or hide this one; decide on the banner shown before it.
-    const bool staysUntilHidden =
-        !m_showingNoNetwork && m_generic && m_generic->lifetime == BannerLifetime::untilHidden;
+    const bool lasting = isShowingLasting();
     if (const Action action = retryAction.get())
         action();
-    if (!staysUntilHidden && m_reachability.isNetworkAvailable.get() == true)
+    if (!lasting && m_reachability.isNetworkAvailable.get() == true)
         isShowBanner = false;
 }
 

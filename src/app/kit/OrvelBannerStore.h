@@ -30,8 +30,9 @@ enum class BannerLifetime { ordinary, untilHidden };
 //
 // A returning network takes down the no-network banner and every ordinary screen banner. A banner
 // raised as one that stays until its raiser takes it down (the launch configuration's retry) is
-// only covered by the no-network banner while the network is gone and comes back afterwards; its
-// button runs the retry but leaves it up, so it never disappears before the retry has succeeded.
+// only covered by the no-network banner or by a screen's ordinary banner, and comes back as soon
+// as the covering banner goes, however it goes; its button runs the retry but leaves it up, so it
+// never disappears before the retry has succeeded.
 // Main thread; availability reports are taken on a later turn of the main loop.
 class OrvelBannerStore : public QObject {
     Q_OBJECT
@@ -60,7 +61,8 @@ public:
 
     // Shows the generic texts with `retryAction` behind the button. Answers the banner's number,
     // with which its raiser can take it down again (hideGenericBanner).
-    quint64 showGenericBanner(std::optional<AnyError> error, Action retryAction, std::optional<BannerKind> type,
+    quint64 showGenericBanner(std::optional<AnyError> error, Action retryAction,
+                              std::optional<BannerKind> type,
                               BannerLifetime lifetime = BannerLifetime::ordinary);
     // Takes down the generic banner `number` if it is still shown or covered by the no-network
     // banner; a later banner is left alone.
@@ -96,10 +98,14 @@ private:
     };
     void availabilityChanged(std::optional<bool> available);
     void show(const GenericBanner& banner);
+    void display(const GenericBanner& banner);
+    // Whether the lasting banner is the one on screen (nothing covers it).
+    bool isShowingLasting() const;
 
     ReachabilityService& m_reachability;
     rx::Scheduler& m_scheduler;
-    std::optional<GenericBanner> m_generic; // shown, or (untilHidden) covered by the no-network banner
+    std::optional<GenericBanner> m_generic; // the ordinary screen banner shown
+    std::optional<GenericBanner> m_lasting; // the untilHidden banner, shown or covered
     bool m_showingNoNetwork = false;
     quint64 m_nextNumber = 1;
     rx::CancellableSet m_cancellables;

@@ -21,9 +21,26 @@ namespace {
 
 // The platform's standard colours, used where the catalogue lacks a named colour.
 enum class Sys {
-    systemGreen, systemPink, systemBlue, systemGray, systemRed, systemBackground,
-    secondarySystemBackground, secondaryLabel, label, systemGray3, systemGray6, darkGray,
-    black, white, blue, green, yellow, orange, gray
+    systemGreen,
+    systemPink,
+    systemBlue,
+    systemGray,
+    systemRed,
+    systemBackground,
+    secondarySystemBackground,
+    secondaryLabel,
+    label,
+    systemGray2,
+    systemGray3,
+    systemGray6,
+    darkGray,
+    black,
+    white,
+    blue,
+    green,
+    yellow,
+    orange,
+    gray
 };
 
 ThemedColor systemColor(Sys s) {
@@ -31,25 +48,46 @@ ThemedColor systemColor(Sys s) {
         return ThemedColor{colorFromHex(QString::fromLatin1(light)), colorFromHex(QString::fromLatin1(dark))};
     };
     switch (s) {
-    case Sys::systemGreen: return pair("#34A853", "#3DC25F");
-    case Sys::systemPink: return pair("#E8336B", "#FF4F86");
-    case Sys::systemBlue: return pair("#1A73E8", "#4D96FF");
-    case Sys::systemGray: return pair("#8E8E93", "#8E8E93");
-    case Sys::systemRed: return pair("#E53935", "#FF5249");
-    case Sys::systemBackground: return pair("#FFFFFF", "#000000");
-    case Sys::secondarySystemBackground: return pair("#F2F2F6", "#1C1C1F");
-    case Sys::secondaryLabel: return pair("#993C3C43", "#99EBEBF5");
-    case Sys::label: return pair("#000000", "#FFFFFF");
-    case Sys::systemGray3: return pair("#C7C7CC", "#48484A");
-    case Sys::systemGray6: return pair("#F2F2F6", "#1C1C1F");
-    case Sys::darkGray: return pair("#555555", "#555555");
-    case Sys::black: return pair("#000000", "#000000");
-    case Sys::white: return pair("#FFFFFF", "#FFFFFF");
-    case Sys::blue: return pair("#0000FF", "#0000FF");
-    case Sys::green: return pair("#00FF00", "#00FF00");
-    case Sys::yellow: return pair("#FFFF00", "#FFFF00");
-    case Sys::orange: return pair("#FF8000", "#FF8000");
-    case Sys::gray: return pair("#808080", "#808080");
+    case Sys::systemGreen:
+        return pair("#34A853", "#3DC25F");
+    case Sys::systemPink:
+        return pair("#E8336B", "#FF4F86");
+    case Sys::systemBlue:
+        return pair("#1A73E8", "#4D96FF");
+    case Sys::systemGray:
+        return pair("#8E8E93", "#8E8E93");
+    case Sys::systemRed:
+        return pair("#E53935", "#FF5249");
+    case Sys::systemBackground:
+        return pair("#FFFFFF", "#000000");
+    case Sys::secondarySystemBackground:
+        return pair("#F2F2F6", "#1C1C1F");
+    case Sys::secondaryLabel:
+        return pair("#993C3C43", "#99EBEBF5");
+    case Sys::label:
+        return pair("#000000", "#FFFFFF");
+    case Sys::systemGray2:
+        return pair("#AEAEB2", "#636366");
+    case Sys::systemGray3:
+        return pair("#C7C7CC", "#48484A");
+    case Sys::systemGray6:
+        return pair("#F2F2F6", "#1C1C1F");
+    case Sys::darkGray:
+        return pair("#555555", "#555555");
+    case Sys::black:
+        return pair("#000000", "#000000");
+    case Sys::white:
+        return pair("#FFFFFF", "#FFFFFF");
+    case Sys::blue:
+        return pair("#0000FF", "#0000FF");
+    case Sys::green:
+        return pair("#00FF00", "#00FF00");
+    case Sys::yellow:
+        return pair("#FFFF00", "#FFFF00");
+    case Sys::orange:
+        return pair("#FF8000", "#FF8000");
+    case Sys::gray:
+        return pair("#808080", "#808080");
     }
     return pair("#000000", "#FFFFFF");
 }
@@ -60,10 +98,18 @@ struct Fallback {
     const char* text = nullptr; // the member path or the hexadecimal text
     double alpha = 1.0;
 };
-constexpr Fallback sys(Sys s, double alpha = 1.0) { return {Fallback::Kind::system, s, nullptr, alpha}; }
-constexpr Fallback memberOf(const char* path) { return {Fallback::Kind::member, Sys::label, path, 1.0}; }
-constexpr Fallback none() { return {}; }
-constexpr Fallback hex(const char* text) { return {Fallback::Kind::hex, Sys::label, text, 1.0}; }
+constexpr Fallback sys(Sys s, double alpha = 1.0) {
+    return {Fallback::Kind::system, s, nullptr, alpha};
+}
+constexpr Fallback memberOf(const char* path) {
+    return {Fallback::Kind::member, Sys::label, path, 1.0};
+}
+constexpr Fallback none() {
+    return {};
+}
+constexpr Fallback hex(const char* text) {
+    return {Fallback::Kind::hex, Sys::label, text, 1.0};
+}
 
 struct MemberEntry {
     const char* path;
@@ -91,6 +137,7 @@ const std::array kMembers = {
     MemberEntry{"listViewBackground", "CardContentViewBg", nullptr, sys(Sys::secondarySystemBackground)},
     MemberEntry{"greenCheckedBox", "GreenCheckedColor", nullptr, memberOf("green")},
     MemberEntry{"grayTextColor", "GrayTextColor", nullptr, memberOf("gray")},
+    MemberEntry{"systemGray2", nullptr, nullptr, sys(Sys::systemGray2)},
     MemberEntry{"whiteTextColor", "WhiteTextColor", nullptr, sys(Sys::white)},
     MemberEntry{"searchbarBackground", "SearchbarBackground", nullptr, sys(Sys::systemGray6)},
     MemberEntry{"modelActionColor", "ModalActionText", nullptr, sys(Sys::systemBlue)},
@@ -119,10 +166,12 @@ const std::array kMembers = {
     MemberEntry{"Disruption.red", "Disruption_Red", nullptr, sys(Sys::label)},
     MemberEntry{"Disruption.orange", "Disruption_Orange", nullptr, sys(Sys::label)},
     MemberEntry{"Disruption.blue", "Disruption_Blue", nullptr, sys(Sys::label)},
-    MemberEntry{"TurnByTurn.topOverlayBackground", "TopOverlayBackground", nullptr, memberOf("appSystemBackground")},
+    MemberEntry{"TurnByTurn.topOverlayBackground", "TopOverlayBackground", nullptr,
+                memberOf("appSystemBackground")},
     MemberEntry{"TurnByTurn.topOverlayText", "TopOverlayText", nullptr, sys(Sys::label)},
     MemberEntry{"TurnByTurn.Feedback.backgroundOverlay", "FeedbackOverlay", nullptr, sys(Sys::systemGray3)},
-    MemberEntry{"TurnByTurn.Feedback.backgroundColor", "AppSystemBackground", nullptr, sys(Sys::systemBackground)},
+    MemberEntry{"TurnByTurn.Feedback.backgroundColor", "AppSystemBackground", nullptr,
+                sys(Sys::systemBackground)},
     MemberEntry{"TurnByTurn.Feedback.backgroundIconColor", "BackgroundIconColor", nullptr, sys(Sys::gray)},
     MemberEntry{"TurnByTurn.Feedback.close", "Close", nullptr, sys(Sys::gray)},
     MemberEntry{"Dashboard.offerCellBackground", "OfferCellBackground", nullptr, sys(Sys::white)},
@@ -162,7 +211,8 @@ const QHash<QString, ThemedColor>& catalogue() {
                 continue;
             const QJsonArray pair = it.value().toArray();
             if (pair.size() != 2 || !pair[0].isString() || !pair[1].isString()) {
-                std::fprintf(stderr, "orvel kit: colour %s is not a [light, dark] pair\n", qPrintable(it.key()));
+                std::fprintf(stderr, "orvel kit: colour %s is not a [light, dark] pair\n",
+                             qPrintable(it.key()));
                 continue;
             }
             result.insert(it.key(), {colorFromHex(pair[0].toString()), colorFromHex(pair[1].toString())});
@@ -253,22 +303,32 @@ ThemedColor OrvelColors::transportColor(PointOfInterestType type) {
 ThemedColor OrvelColors::routeColor(JourneyLegType type) {
     const ThemedColor text = *member("appTextColor", false);
     switch (type) {
-    case JourneyLegType::walk: return namedOr("RouteLine_Walk", text);
-    case JourneyLegType::cycle: return namedOr("RouteLine_Cycle", text);
-    case JourneyLegType::drive: return namedOr("RouteLine_Drive", text);
-    case JourneyLegType::train: return namedOr("train_station", systemColor(Sys::label));
-    case JourneyLegType::tram: return namedOr("tram_stop", systemColor(Sys::label));
-    case JourneyLegType::bus: return namedOr("bus_stop", systemColor(Sys::label));
-    case JourneyLegType::ferry: return namedOr("ferry_stop", systemColor(Sys::label));
+    case JourneyLegType::walk:
+        return namedOr("RouteLine_Walk", text);
+    case JourneyLegType::cycle:
+        return namedOr("RouteLine_Cycle", text);
+    case JourneyLegType::drive:
+        return namedOr("RouteLine_Drive", text);
+    case JourneyLegType::train:
+        return namedOr("train_station", systemColor(Sys::label));
+    case JourneyLegType::tram:
+        return namedOr("tram_stop", systemColor(Sys::label));
+    case JourneyLegType::bus:
+        return namedOr("bus_stop", systemColor(Sys::label));
+    case JourneyLegType::ferry:
+        return namedOr("ferry_stop", systemColor(Sys::label));
     }
     return systemColor(Sys::label);
 }
 
 ThemedColor OrvelColors::routeColor(OnStreetParking state) {
     switch (state) {
-    case OnStreetParking::availabilityLikely: return namedOr("availability_likely", systemColor(Sys::label));
-    case OnStreetParking::busy: return namedOr("busy", systemColor(Sys::label));
-    case OnStreetParking::notprovidedOnStreet: return namedOr("not_provided", systemColor(Sys::label));
+    case OnStreetParking::availabilityLikely:
+        return namedOr("availability_likely", systemColor(Sys::label));
+    case OnStreetParking::busy:
+        return namedOr("busy", systemColor(Sys::label));
+    case OnStreetParking::notprovidedOnStreet:
+        return namedOr("not_provided", systemColor(Sys::label));
     }
     return systemColor(Sys::label);
 }

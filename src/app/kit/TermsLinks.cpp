@@ -25,15 +25,20 @@ void TermsLinks::open(const QString& url, const QString& title, const QString& a
         emit chatArticleRequested(articleId);
         return;
     }
-    const QUrl page = WebPages::pageUrl(url);
+    if (const auto item = presentPage(url, title))
+        emit webViewItemRequested(*item);
+}
+
+std::optional<WebViewItem> TermsLinks::presentPage(const QString& link, const QString& title) {
+    const QUrl page = WebPages::pageUrl(link);
     // A build whose link is missing or malformed has no page to show: say so, open nothing.
     if (page.isEmpty()) {
-        std::fprintf(stderr, "orvel kit: the link \"%s\" is not an address\n", qPrintable(url));
-        return;
+        std::fprintf(stderr, "orvel kit: the link \"%s\" is not an address\n", qPrintable(link));
+        return std::nullopt;
     }
     const WebViewItem item{title, page};
     WebPages::present(WebPageRequest{item.title, item.url});
-    emit webViewItemRequested(item);
+    return item;
 }
 
 } // namespace orvel::kit

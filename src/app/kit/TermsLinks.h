@@ -6,6 +6,8 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
+#include <optional>
+
 namespace orvel::kit {
 
 // Where the terms-of-use and privacy links of the terms line lead. In the "orvel" flavour a link
@@ -29,6 +31,10 @@ public:
 
     Q_INVOKABLE void openTerms();
     Q_INVOKABLE void openPrivacy();
+
+    // Shows the page `link` (an address, or a path of the backend) titled `title` in the window's
+    // web sheet. A missing or malformed link shows nothing: the answer is empty.
+    static std::optional<WebViewItem> presentPage(const QString& link, const QString& title);
 
 signals:
     void configurationChanged();

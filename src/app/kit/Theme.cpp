@@ -28,7 +28,8 @@ namespace {
 // Serves "image://orvel/<asset>[?dark=1&tint=AARRGGBB]" from the image catalogue.
 class OrvelImageProvider final : public QQuickImageProvider {
 public:
-    OrvelImageProvider() : QQuickImageProvider(QQuickImageProvider::Image) {}
+    OrvelImageProvider()
+        : QQuickImageProvider(QQuickImageProvider::Image) {}
 
     QImage requestImage(const QString& id, QSize* size, const QSize& requestedSize) override {
         const qsizetype q = id.indexOf(u'?');
@@ -43,8 +44,13 @@ public:
         const QSize natural = OrvelImages::naturalSize(asset);
         if (wanted.isValid() && (wanted.width() <= 0 || wanted.height() <= 0) && natural.isValid()) {
             // One side given: keep the natural aspect ratio.
-            wanted = wanted.width() > 0 ? QSize(wanted.width(), wanted.width() * natural.height() / natural.width())
-                                        : QSize(wanted.height() * natural.width() / natural.height(), wanted.height());
+            wanted = wanted.width() > 0
+                         ? QSize(wanted.width(), wanted.width() * natural.height() / natural.width())
+                         : QSize(wanted.height() * natural.width() / natural.height(), wanted.height());
+        } else if (wanted.isValid() && !wanted.isEmpty() && natural.isValid() && !natural.isEmpty()) {
+            // Both sides given: the art keeps its aspect ratio and covers the box, so a view that
+            // fits, crops or stretches it decides; circles never come out as ellipses.
+            wanted = natural.scaled(wanted, Qt::KeepAspectRatioByExpanding);
         }
         QImage image = OrvelImages::render(asset, wanted, tint, dark);
         if (image.isNull()) // an empty image, never a broken one
@@ -63,7 +69,8 @@ QString keyOf(std::string_view path) {
 
 } // namespace
 
-Theme::Theme() : m_colors(new QQmlPropertyMap(this)) {
+Theme::Theme()
+    : m_colors(new QQmlPropertyMap(this)) {
     m_override = qEnvironmentVariable("ORVEL_APPEARANCE");
     if (qApp)
         qApp->installEventFilter(this);
@@ -111,6 +118,13 @@ QFont Theme::font(double size, int weight) const {
 QColor Theme::color(const QString& path) const {
     const auto c = OrvelColors::member(path.toStdString(), isPellFlavour());
     return c ? c->resolved(m_dark) : QColor();
+}
+
+QColor Theme::transportColor(const QString& pointOfInterestType, bool dark) const {
+    if (const auto type = pointOfInterestTypeFromRaw(pointOfInterestType))
+        return OrvelColors::transportColor(*type).resolved(dark);
+    const auto text = OrvelColors::member("appTextColor", isPellFlavour());
+    return text ? text->resolved(dark) : QColor();
 }
 
 bool Theme::eventFilter(QObject* watched, QEvent* event) {
@@ -164,8 +178,8 @@ void Theme::watchDesktopScheme() {
         return;
     bus.connect(kPortalService, kPortalPath, kPortalSettings, QStringLiteral("SettingChanged"), this,
                 SLOT(portalSettingChanged(QString, QString, QDBusVariant)));
-    QDBusMessage read = QDBusMessage::createMethodCall(kPortalService, kPortalPath, kPortalSettings,
-                                                       QStringLiteral("Read"));
+    QDBusMessage read =
+        QDBusMessage::createMethodCall(kPortalService, kPortalPath, kPortalSettings, QStringLiteral("Read"));
     read << kAppearance << kColorScheme;
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(read, 2000), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* call) {
@@ -232,7 +246,8 @@ QString Images::transportIconForLeg(const QString& legType) const {
 QString Images::manoeuvreIcon(const QString& action, const QString& transportType) const {
     const auto a = directionActionFromRaw(action);
     return OrvelImages::manoeuvreIcon(a.value_or(DirectionAction::unknown),
-                                      transportType.isEmpty() ? std::nullopt : std::optional<QString>(transportType));
+                                      transportType.isEmpty() ? std::nullopt
+                                                              : std::optional<QString>(transportType));
 }
 
 } // namespace orvel::kit

@@ -30,7 +30,8 @@ class Theme : public QObject {
     QML_ELEMENT
     QML_SINGLETON
     Q_PROPERTY(bool dark READ dark NOTIFY appearanceChanged)
-    Q_PROPERTY(QString appearanceOverride READ appearanceOverride WRITE setAppearanceOverride NOTIFY appearanceChanged)
+    Q_PROPERTY(QString appearanceOverride READ appearanceOverride WRITE setAppearanceOverride NOTIFY
+                   appearanceChanged)
     Q_PROPERTY(QString flavour READ flavour WRITE setFlavour NOTIFY flavourChanged)
     Q_PROPERTY(bool isPellFlavour READ isPellFlavour NOTIFY flavourChanged)
     Q_PROPERTY(bool isZelviFlavour READ isZelviFlavour NOTIFY flavourChanged)
@@ -59,12 +60,16 @@ public:
     Q_INVOKABLE QFont font(double size, int weight) const;
     // A colour member by its path ("Map.Cycle.OrvelLegend.lts1") for the current appearance.
     Q_INVOKABLE QColor color(const QString& path) const;
+    // The transport colour of a stop's kind (its raw type, "tram_stop") in the appearance `dark`
+    // (pass Theme.dark so a binding follows it); the text colour for an unknown kind.
+    Q_INVOKABLE QColor transportColor(const QString& pointOfInterestType, bool dark) const;
 
     // The desktop's colour-scheme preference as the settings portal states it.
     enum class DesktopScheme { noPreference = 0, preferDark = 1, preferLight = 2 };
     // Dark or light: the override ("light", "dark") first, then a stated desktop preference, then
     // the palette.
-    static bool resolveDark(const QString& override, std::optional<DesktopScheme> desktop, bool paletteIsDark);
+    static bool resolveDark(const QString& override, std::optional<DesktopScheme> desktop,
+                            bool paletteIsDark);
     // The preference the desktop stated (tests set it, as the portal does).
     void setDesktopScheme(std::optional<DesktopScheme> scheme);
 

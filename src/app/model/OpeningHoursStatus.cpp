@@ -16,9 +16,9 @@ constexpr double kClosesSoonMinutes = 30;
 
 using Local = OpeningHoursWindow::Local;
 
-// The first two pieces of "HH:mm" as the phone splits it: spaces removed, then trimmed, then split
-// at ':'. Views into `buffer`; none when there is no ':'. No allocation for texts of ordinary length:
-// these run for every car park of an answer.
+// The first two pieces of "HH:mm": spaces removed, then trimmed, then split at ':'. Views into
+// `buffer`; none when there is no ':'. No allocation for texts of ordinary length: these run for
+// every car park of an answer.
 struct Pieces {
     QStringView hours;
     QStringView minutes;

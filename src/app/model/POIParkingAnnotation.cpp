@@ -62,11 +62,11 @@ qint64 truncatedCount(const std::optional<Value>& member) {
     return static_cast<qint64>(std::trunc(value));
 }
 
-// The ids an answer has used, composed ("<type>_<id>") and plain, in one set as the phone keeps
-// them, so that a plain id equal to an earlier composed one counts as seen (and the other way
-// round). Kept without making a text per id: a text that starts with a kind's raw name and '_' is
-// held as that kind and the rest, so equal texts always have the same entry, and the bytes stay
-// views into the document (equal UTF-8 bytes are equal texts).
+// The ids an answer has used, composed ("<type>_<id>") and plain, kept in one set so that a plain
+// id equal to an earlier composed one counts as seen (and the other way round). Kept without
+// making a text per id: a text that starts with a kind's raw name and '_' is held as that kind and
+// the rest, so equal texts always have the same entry, and the bytes stay views into the document
+// (equal UTF-8 bytes are equal texts).
 class SeenIds {
 public:
     explicit SeenIds(qsizetype expected) { m_seen.reserve(expected); }
@@ -220,7 +220,8 @@ POIParkingAnnotation::pOIParkingFromData(const QByteArray& body, const std::vect
 }
 
 json::Decoded<std::vector<std::shared_ptr<POIParkingAnnotation>>>
-POIParkingAnnotation::decodePOIParkingAnnotations(const QByteArray& body, const std::vector<QPointF>& visiblePolygon,
+POIParkingAnnotation::decodePOIParkingAnnotations(const QByteArray& body,
+                                                  const std::vector<QPointF>& visiblePolygon,
                                                   const QDateTime& startDate, const QDateTime& endDate,
                                                   const QDateTime& now) {
     using Decoded = json::Decoded<std::vector<std::shared_ptr<POIParkingAnnotation>>>;

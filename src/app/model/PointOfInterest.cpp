@@ -8,10 +8,11 @@
 
 #include <QLocale>
 
+#include <algorithm>
+
 #include <unicode/locid.h>
 #include <unicode/normalizer2.h>
 #include <unicode/unistr.h>
-
 
 namespace orvel {
 
@@ -114,6 +115,23 @@ bool routeOrderedBefore(const Route& a, const Route& b) {
     if (na && nb)
         return *na < *nb;
     return orderKey(a.name) < orderKey(b.name);
+}
+
+std::vector<Route> toggledRouteSelection(std::vector<Route> selection, const QString& routeId,
+                                         const std::vector<Route>& stopRoutes, bool collapseWhenAll) {
+    const auto sameId = [](const QString& id) { return [&id](const Route& r) { return r.id == id; }; };
+    if (std::erase_if(selection, sameId(routeId)) > 0)
+        return selection;
+    const auto route = std::find_if(stopRoutes.begin(), stopRoutes.end(), sameId(routeId));
+    if (route == stopRoutes.end())
+        return selection;
+    selection.push_back(*route);
+    const bool everyRoute = std::all_of(stopRoutes.begin(), stopRoutes.end(), [&](const Route& r) {
+        return std::any_of(selection.begin(), selection.end(), sameId(r.id));
+    });
+    if (collapseWhenAll && everyRoute)
+        selection.clear();
+    return selection;
 }
 
 std::vector<Route> uniqueSortedRoutes(std::vector<Route> routes) {

@@ -68,6 +68,14 @@ bool routeOrderedBefore(const Route& a, const Route& b);
 // reads no element out of range, and orders any list where the comparison is consistent.
 std::vector<Route> uniqueSortedRoutes(std::vector<Route> routes);
 
+// A route chip tapped: the route with id `routeId` leaves `selection` when it is in it (every entry
+// with that id) and otherwise joins it, taken from `stopRoutes` (an id the stop does not list
+// changes nothing). With `collapseWhenAll` (choosing a favourite's routes), a selection that would
+// then hold every route of the stop becomes the empty one: all lines. Routes are the same route
+// when their ids are equal; saved favourites keep only the id.
+std::vector<Route> toggledRouteSelection(std::vector<Route> selection, const QString& routeId,
+                                         const std::vector<Route>& stopRoutes, bool collapseWhenAll);
+
 // The favourite stop record sent to the favourites backend.
 struct FavouriteTransport;
 FavouriteTransport toCompactFavourite(const PointOfInterest& stop);

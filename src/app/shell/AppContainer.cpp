@@ -4,6 +4,7 @@
 #include "app/backend/UserStore.h"
 #include "app/common/AnalyticsUseCase.h"
 #include "app/common/ChatService.h"
+#include "app/common/DebugLog.h"
 #include "app/favourites/FavouriteManager.h"
 #include "app/map/MapChromeHost.h"
 #include "app/map/MapStore.h"
@@ -157,11 +158,13 @@ void AppContainer::viewAppeared() {
 }
 
 void AppContainer::animatedSplashAppeared() {
-    if (m_splashTimer)
-        return;
-    m_splashTimer = m_scheduler.scheduleAfter(
-        std::chrono::milliseconds(animatedSplashMilliseconds(m_flavour)),
-        rx::weakly(this, [](AppContainer& self) { self.m_viewState.setShowAnimatedSplash(false); }));
+    // Each appearance schedules its own end, never cancelled: clearing the flag again is harmless.
+    m_splashTimers.push_back(
+        m_scheduler.scheduleAfter(std::chrono::milliseconds(animatedSplashMilliseconds(m_flavour)),
+                                  rx::weakly(this, [](AppContainer& self) {
+                                      print(QStringLiteral("Splash Screen Complete"));
+                                      self.m_viewState.setShowAnimatedSplash(false);
+                                  })));
 }
 
 void AppContainer::walkthroughFinished() {

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "app/kit/OrvelBannerStore.h"
 #include "onboarding/UserOnboardingController.h"
 #include "platform/reactive/AnyCancellable.h"
 #include "shell/AppContainerViewState.h"
-#include "app/kit/OrvelBannerStore.h"
 
 #include <QObject>
 #include <QString>
@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 Q_MOC_INCLUDE("app/map/MapStore.h")
 Q_MOC_INCLUDE("app/parking/ParkingTimeStore.h")
@@ -148,7 +149,7 @@ private:
     bool m_redrawPending = false;
     rx::AnyCancellable m_redraw;
     rx::AnyCancellable m_chatTimeout;
-    rx::AnyCancellable m_splashTimer;
+    std::vector<rx::AnyCancellable> m_splashTimers; // one per appearance of the animated splash
     rx::CancellableSet m_cancellables;
 };
 

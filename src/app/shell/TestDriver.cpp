@@ -40,7 +40,7 @@ const QStringList kKinds = {
     QStringLiteral("quit"),       QStringLiteral("type"),      QStringLiteral("webpage"),
     QStringLiteral("webloaded"),  QStringLiteral("signin"),    QStringLiteral("drag"),
     QStringLiteral("wheel"),      QStringLiteral("wait"),      QStringLiteral("guide"),
-    QStringLiteral("keys")};
+    QStringLiteral("keys"),       QStringLiteral("webaddress")};
 
 void say(const QString& line) {
     std::printf("%s\n", qPrintable(line));
@@ -109,7 +109,9 @@ QQuickItem* TestDriver::findVisibleItem(const QString& objectName) const {
         pending.pop_back();
         if (!item->isVisible() || item->opacity() <= 0)
             continue;
-        if (item->objectName() == objectName && item->width() > 0 && item->height() > 0)
+        const bool named = item->objectName() == objectName ||
+                           item->property("accessibilityIdentifier").toString() == objectName;
+        if (named && item->width() > 0 && item->height() > 0)
             return item;
         const auto children = item->childItems();
         pending.insert(pending.end(), children.begin(), children.end());
@@ -248,6 +250,12 @@ void TestDriver::next() {
             QQuickItem* sheet = findVisibleItem(QStringLiteral("webView"));
             auto* state = sheet ? sheet->property("viewState").value<QObject*>() : nullptr;
             if (!state || state->property("isLoading").toBool())
+                return;
+        } else if (kind == QLatin1String("webaddress")) {
+            // webaddress:TEXT waits until a shown web sheet's page address ends with TEXT.
+            QQuickItem* sheet = findVisibleItem(QStringLiteral("webView"));
+            auto* state = sheet ? sheet->property("viewState").value<QObject*>() : nullptr;
+            if (!state || !state->property("url").toUrl().toString().endsWith(argument))
                 return;
         } else if (kind == QLatin1String("drag")) {
             // drag:X,Y,DY drags vertically from (X,Y) by DY in small moves (a card between its positions).

@@ -20,7 +20,8 @@ class AppHostingController;
 //   screen:NAME        wait until the root container shows NAME (splash, animated-splash,
 //                      walkthrough, welcome, map, placeholder)
 //   alert              wait until an alert is on screen
-//   tap:OBJECTNAME     click the centre of the visible item with that object name
+//   tap:OBJECTNAME     click the centre of the visible item with that object name (or that
+//                      accessibility identifier: "sign-in-with-mobile-button")
 //   visible:OBJECTNAME wait until an item with that object name is visible
 //   hidden:OBJECTNAME  wait until no item with that object name is visible
 //   key:KEY            press and release a key (a key sequence name: Escape, Tab, Space, ...)
@@ -32,6 +33,7 @@ class AppHostingController;
 //                      street: the middle of a street parking segment
 //   webpage:PATH       show the backend's page PATH (/pages/terms) in the web sheet
 //   webloaded          wait until the web sheet's page has loaded (or cannot be drawn here)
+//   webaddress:TEXT    wait until a shown web sheet's page address ends with TEXT
 //   appearance:MODE    light, dark or system
 //   settle             let a few frames pass (entry animations end)
 //   shot:PATH          save a screenshot of the window

@@ -7,7 +7,7 @@
 #include "app/common/LocalizedString.h"
 #include "app/common/OrvelAlert.h"
 #include "app/common/OrvelStaticContent.h"
-#include "app/common/UrlOpener.h"
+#include "app/kit/TermsLinks.h"
 #include "platform/foundation/Text.h"
 #include "platform/reactive/Scheduler.h"
 #include "platform/reactive/WeakOwner.h"
@@ -162,7 +162,8 @@ void SignUpViewState::cancel() {
 
 void SignUpViewState::openPrivacyNotice() {
     if (m_flavour == QLatin1String("orvel"))
-        UrlOpener::open(QUrl(OrvelStaticContent::privacyUrlString()));
+        kit::TermsLinks::presentPage(OrvelStaticContent::privacyUrlString(),
+                                     LocalizedString::UserOnboarding::privacy_notice());
     else
         ChatService::sharedInstance().presentArticle(OrvelStaticContent::chatPrivacyArticleId());
 }

@@ -243,19 +243,10 @@ void PointOfInterestDetailsStore::followFocus(const std::shared_ptr<ScheduledDep
 
 void PointOfInterestDetailsStore::toggleRoute(const QString& routeId) {
     const auto& stop = pointOfInterest.get();
-    std::vector<Route> selection = selectedRoutesFilters.get();
-    if (hasRoute(selection, routeId)) {
-        std::erase_if(selection, [&](const Route& r) { return r.id == routeId; });
-    } else {
-        if (!stop)
-            return;
-        const auto route = std::find_if(stop->routes.begin(), stop->routes.end(),
-                                        [&](const Route& r) { return r.id == routeId; });
-        if (route == stop->routes.end())
-            return;
-        selection.push_back(*route);
-    }
-    selectedRoutesFilters = selection;
+    std::vector<Route> selection = toggledRouteSelection(selectedRoutesFilters.get(), routeId,
+                                                         stop ? stop->routes : std::vector<Route>{}, false);
+    if (selection != selectedRoutesFilters.get()) // an unknown route refetches nothing
+        selectedRoutesFilters = std::move(selection);
 }
 
 void PointOfInterestDetailsStore::selectAllRoutes() {

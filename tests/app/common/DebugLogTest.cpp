@@ -20,7 +20,7 @@ TEST(DebugLog, NoValuesWriteALineFeedAlone) {
     EXPECT_EQ(capture.text(), QStringLiteral("\n"));
 }
 
-TEST(DebugLog, CollectionsOptionalsAndDebugTextsTakeThePhonesForms) {
+TEST(DebugLog, CollectionsOptionalsAndDebugTextsTakeTheLogsForms) {
     EXPECT_EQ(textualRepresentation(QStringList{QStringLiteral("Inter"), QStringLiteral("a \"b\"")}),
               QStringLiteral("[\"Inter\", \"a \\\"b\\\"\"]"));
     EXPECT_EQ(textualRepresentation(std::optional<int>()), QStringLiteral("nil"));

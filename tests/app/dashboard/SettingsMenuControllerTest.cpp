@@ -5,8 +5,10 @@
 #include "app/backend/FakeIdentity.h"
 #include "app/backend/UserStore.h"
 #include "app/common/Bundle.h"
+#include "app/common/ChatService.h"
 #include "app/common/LocalizedString.h"
 #include "app/common/OrvelAlert.h"
+#include "app/common/WebPages.h"
 #include "dashboard/SettingsViewState.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
@@ -22,8 +24,13 @@ namespace {
 
 struct MenuWorld {
     MenuWorld() {
-        Bundle::setMainForTesting(std::make_shared<Bundle>(
-            QJsonObject{{"FAQ_URL", "https://example.org/faq"}, {"SUPPORT_EMAIL", "support@example.org"}}));
+        Bundle::setMainForTesting(
+            std::make_shared<Bundle>(QJsonObject{{"FAQ_URL", "https://example.org/faq"},
+                                                 {"TERMS_URL", "https://example.org/terms"},
+                                                 {"PRIVACY_URL", "https://example.org/privacy"},
+                                                 {"CHAT_TERMS_ARTICLE_ID", "terms"},
+                                                 {"CHAT_PRIVACY_ARTICLE_ID", "privacy"},
+                                                 {"SUPPORT_EMAIL", "support@example.org"}}));
     }
     ~MenuWorld() { Bundle::setMainForTesting(nullptr); }
 
@@ -155,21 +162,96 @@ TEST(SettingsMenu, DeactivatingPreparesTheRequestMailOrAsksToContactSupport) {
     EXPECT_FALSE(noMail.sheets.sheet.get());
 }
 
-TEST(SettingsMenu, AboutLinksOpenTheWebSheetOnceAndReportABugLogsTheFaqEvent) {
-    MenuWorld w;
-    auto menu = w.menu("orvel", true);
-    menu->openFaq();
-    ASSERT_EQ(w.sheets.sheet.get(), SettingsSheet::webView);
-    EXPECT_EQ(w.analytics.named, QStringList{QStringLiteral("faqs_tapped")});
-    w.sheets.dismissSheet();
-    EXPECT_FALSE(w.sheets.webViewItem.get());
+// The about rows of each flavour: orvel's open its pages in the menu's web sheet; zelvi's and
+// pell's ask the chat for its help-centre articles and help centre (pages of the backend in the
+// app's web sheet), and their problem report is a mail on a sheet of its own.
+TEST(SettingsMenu, AboutRowsFollowTheFlavour) {
+    using Row = void (SettingsMenuController::*)();
+    struct Case {
+        const char* flavour;
+        Row row;
+        std::optional<SettingsSheet> sheet;
+        const char* pageEnd;  // the menu's web page, or the app's web sheet page
+        const char* chatCall; // what the chat was asked, if anything
+    };
+    const Case cases[] = {
+        {"orvel", &SettingsMenuController::openTerms, SettingsSheet::webView, "/terms", nullptr},
+        {"orvel", &SettingsMenuController::openPrivacy, SettingsSheet::webView, "/privacy", nullptr},
+        {"orvel", &SettingsMenuController::openFaq, SettingsSheet::webView, "/faq", nullptr},
+        {"zelvi", &SettingsMenuController::openTerms, std::nullopt, "/help/articles/terms",
+         "presentArticle terms"},
+        {"zelvi", &SettingsMenuController::openPrivacy, std::nullopt, "/help/articles/privacy",
+         "presentArticle privacy"},
+        {"zelvi", &SettingsMenuController::openFaq, std::nullopt, "/help", "presentHelpCenter"},
+        {"pell", &SettingsMenuController::openTerms, std::nullopt, "/help/articles/terms",
+         "presentArticle terms"},
+        {"pell", &SettingsMenuController::openFaq, std::nullopt, "/help", "presentHelpCenter"},
+        {"pell", &SettingsMenuController::reportABug, SettingsSheet::reportABug, nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.flavour) + " " + std::string(c.pageEnd ? c.pageEnd : "report"));
+        MenuWorld w;
+        ChatService::sharedInstance().resetForTesting();
+        std::vector<QUrl> pages;
+        auto token = WebPages::requests().sink([&](const WebPageRequest& r) { pages.push_back(r.url); });
+        auto menu = w.menu(c.flavour, true);
+        (menu.get()->*c.row)();
+        EXPECT_EQ(w.sheets.sheet.get(), c.sheet);
+        if (c.sheet == SettingsSheet::webView) {
+            EXPECT_TRUE(w.sheets.webPageUrl().toString().endsWith(QString::fromUtf8(c.pageEnd)));
+            EXPECT_TRUE(pages.empty());
+        } else if (c.pageEnd) {
+            ASSERT_EQ(pages.size(), 1u);
+            EXPECT_TRUE(pages[0].path().endsWith(QString::fromUtf8(c.pageEnd)))
+                << pages[0].toString().toStdString();
+            EXPECT_FALSE(w.sheets.webViewItem.get());
+        }
+        if (c.chatCall) {
+            EXPECT_EQ(ChatService::sharedInstance().calls().value(0), QString::fromUtf8(c.chatCall));
+        }
+        if (c.row == &SettingsMenuController::openFaq || c.row == &SettingsMenuController::reportABug) {
+            EXPECT_EQ(w.analytics.named, QStringList{QStringLiteral("faqs_tapped")});
+        }
+        if (c.sheet == SettingsSheet::reportABug) {
+            EXPECT_EQ(w.sheets.presentedSheet.get(), QStringLiteral("reportABug"));
+            EXPECT_EQ(w.sheets.mailClientContent()->recipients,
+                      QStringList{QStringLiteral("support@example.org")});
+            EXPECT_EQ(w.analytics.events.back().second->value(QStringLiteral("button_label")).toString(),
+                      LocalizedString::Settings::reportABug());
+        }
+    }
+    ChatService::sharedInstance().resetForTesting();
+}
 
-    MenuWorld z;
-    auto zelvi = z.menu("zelvi", true);
-    zelvi->reportABug();
-    EXPECT_EQ(z.sheets.sheet.get(), SettingsSheet::deactivateAccount) << "a report is a mail to support here";
-    EXPECT_EQ(z.analytics.events.back().second->value(QStringLiteral("button_label")).toString(),
-              LocalizedString::Settings::reportABug());
+// The sheets open on content already stored: a view following the sheet reads the page's address
+// or hands the mail over at once, and each mail sheet can show again after its mail went.
+TEST(SettingsMenu, TheSheetOpensOnItsContent) {
+    MenuWorld w;
+    w.signIn(QStringLiteral("abc"));
+    auto menu = w.menu("zelvi", true);
+    QStringList seen;
+    QObject::connect(&w.sheets, &SettingsViewState::presentedSheetChanged, [&] {
+        const QString sheet = w.sheets.presentedSheet.get();
+        if (sheet == QLatin1String("webView"))
+            seen << sheet + QLatin1Char(' ') + w.sheets.webPageUrl().toString();
+        else if (!sheet.isEmpty() && w.sheets.mailClientContent()) {
+            seen << sheet + QLatin1Char(' ') + w.sheets.mailClientContent()->recipients.join(QString());
+            w.sheets.setMailClientContent(std::nullopt); // the mail handed over
+        }
+    });
+    auto orvel = w.menu("orvel", true);
+    orvel->openTerms();
+    w.sheets.dismissSheet();
+    for (int i = 0; i < 2; ++i) {
+        menu->confirmDeactivateAccount();
+        menu->reportABug();
+    }
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("webView https://example.org/terms"),
+                                 QStringLiteral("deactivateAccount support@example.org"),
+                                 QStringLiteral("reportABug support@example.org"),
+                                 QStringLiteral("deactivateAccount support@example.org"),
+                                 QStringLiteral("reportABug support@example.org")}));
+    EXPECT_FALSE(w.sheets.sheet.get()) << "each hand-over ended its sheet";
 }
 
 } // namespace

@@ -199,6 +199,29 @@ TEST(EditFavouriteStop, RoutesCompareAsSetsAndSelectingEveryRouteMeansAllLines) 
     EXPECT_TRUE(card->canSave());
 }
 
+// A saved route the stop no longer lists counts for nothing: all lines only once every route the
+// stop lists is chosen, and the stale one can still be taken off; a doubled entry goes whole.
+TEST(EditFavouriteStop, AllLinesNeedsEveryListedRouteAndStaleOrDoubledRoutesComeOff) {
+    CardWorld w;
+    PointOfInterest stop = tramStop();
+    stop.favouritedRoutes = {routeId("r3"), routeId("r9"), routeId("r3")};
+    auto card = w.open({true, nullptr, stop});
+    card->toggleRoute(QStringLiteral("r1"));
+    EXPECT_EQ(idsOf(card->selectedRoutesFilters()),
+              (std::vector<QString>{QStringLiteral("r3"), QStringLiteral("r9"), QStringLiteral("r3"),
+                                    QStringLiteral("r1")}))
+        << "r2 is still not chosen: no collapse to all lines";
+    card->toggleRoute(QStringLiteral("r3"));
+    card->toggleRoute(QStringLiteral("r9"));
+    EXPECT_EQ(idsOf(card->selectedRoutesFilters()), std::vector<QString>{QStringLiteral("r1")});
+    card->toggleRoute(QStringLiteral("r7"));
+    EXPECT_EQ(idsOf(card->selectedRoutesFilters()), std::vector<QString>{QStringLiteral("r1")})
+        << "a route the stop does not list is not added";
+    card->toggleRoute(QStringLiteral("r2"));
+    card->toggleRoute(QStringLiteral("r3"));
+    EXPECT_TRUE(card->allLines());
+}
+
 TEST(EditFavouriteStop, SavingReplacesTheStopInPlaceKeepsItsStoreAndResetsItsFilter) {
     CardWorld w;
     auto store = w.manager.favouritePOIItemsStore.get()[0];
@@ -236,6 +259,39 @@ TEST(EditFavouriteStop, DeletingUnfavouritesAtOnceAndHandsBackTheUnfavouritedSto
     EXPECT_TRUE(cancelled);
     EXPECT_EQ(w.calls, (std::vector<QString>{QStringLiteral("rebuild"), QStringLiteral("delete s1 unfav")}));
     EXPECT_EQ(w.backend.uploads.back().size(), 1) << "the home stays";
+}
+
+// Cancel on a favourite not saved yet is the delete operation too: the manager is asked, which
+// uploads the unchanged lists once, and the card hands back what it removed.
+TEST(EditFavouriteCard, CancellingANewFavouriteGoesThroughTheManager) {
+    struct Case {
+        const char* name;
+        bool stop;
+        const char* handedBack;
+    };
+    const Case cases[] = {{"a new place", false, "delete"}, {"a new stop", true, "delete s2 unfav"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CardWorld w;
+        const std::size_t uploads = w.backend.uploads.size();
+        const std::size_t places = w.manager.favouriteItems.get().size();
+        const std::size_t stops = w.manager.favouritePOIItems.get().size();
+        PointOfInterest stop = tramStop();
+        stop.id = QStringLiteral("s2");
+        stop.isFavourite = false;
+        stop.favouritedRoutes.clear();
+        auto card = c.stop ? w.open({true, nullptr, stop})
+                           : w.open({false, searchResult("Library", -37.81, 144.96), std::nullopt});
+        ASSERT_FALSE(card->isEdited());
+        card->deleteDraftFavoutite();
+        ASSERT_EQ(w.backend.uploads.size(), uploads + 1) << "the manager uploaded the lists";
+        EXPECT_EQ(w.manager.favouriteItems.get().size(), places);
+        EXPECT_EQ(w.manager.favouritePOIItems.get().size(), stops);
+        EXPECT_EQ(std::size_t(w.backend.uploads.back().size()), places + stops) << "the unchanged lists";
+        ASSERT_FALSE(w.calls.empty());
+        EXPECT_TRUE(w.calls.back().startsWith(QString::fromUtf8(c.handedBack)))
+            << w.calls.back().toStdString();
+    }
 }
 
 TEST(EditFavouriteCard, WithoutWhatItEditsOrBeforeTheFavouritesAreReadTheCardStaysOpen) {

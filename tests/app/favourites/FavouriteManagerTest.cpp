@@ -1,6 +1,7 @@
 // The favourites manager on virtual time: what a fetch leaves in the lists, how changes are kept in
 // order and uploaded whole, and that no server favourite is lost to a failed fetch or upload.
 #include "FavouritesFixtures.h"
+#include "app/common/DebugLog.h"
 
 #include <gtest/gtest.h>
 
@@ -338,6 +339,21 @@ TEST(FavouritesChanges, ANewerUploadReplacesARunningOneAndTheStatusFollowsIt) {
     w.backend.answerSave();
     w.scheduler.runUntilIdle();
     EXPECT_EQ(w.manager.status.get(), FavouritesStoreStatus::idle);
+}
+
+// The log says how many favourites of each kind arrived, never what the traveller saved there.
+TEST(FavouritesFetch, TheLogCountsKindsAndKeepsLabelsAddressesAndPositionsOut) {
+    FavouritesWorld w;
+    ScopedPrintCapture log;
+    w.load(R"([
+        {"label":"Mum's place","type":"home","order":1,"address":"12 Secret Lane","coordinate":{"latitude":-37.8123,"longitude":144.9456}},
+        {"label":"Gym","type":"other","order":4,"address":"3 Hidden Rd","coordinate":{"latitude":-37.7,"longitude":144.8}},
+        {"label":"Tram","type":"public-transport","order":1,"stopId":"s1","routes":[{"id":"r1"}]}])");
+    const QString text = log.text();
+    EXPECT_TRUE(text.contains(QStringLiteral("Received 3 favourites: home 1, other 1, stops 1")))
+        << text.toStdString();
+    for (const char* secret : {"Mum", "Secret Lane", "Gym", "Hidden", "-37.8", "144.9"})
+        EXPECT_FALSE(text.contains(QString::fromUtf8(secret))) << secret;
 }
 
 } // namespace

@@ -58,5 +58,31 @@ Item {
             verify(strip.height > 30 + 16 + 2 * 23);
             compare(view.height, strip.height);
         }
+
+        // Tab reaches the banner's one button (retry or close) with a visible ring; Enter and
+        // Space press it.
+        function test_tabReachesTheButtonAndKeysPressIt() {
+            const view = createTemporaryObject(banner, host, { show: true });
+            taps.clear(); taps.target = view;
+            const button = findChild(view, "bannerButton");
+            const ring = findChild(view, "bannerButtonFocusRing");
+            view.forceActiveFocus();
+            keyClick(Qt.Key_Tab);
+            tryCompare(button, "activeFocus", true);
+            compare(ring.visible, true);
+            keyClick(Qt.Key_Return);
+            keyClick(Qt.Key_Space);
+            compare(taps.count, 2);
+        }
+
+        // Icons keep their size inside a layout at every pixel ratio (this file also runs at 2x).
+        function test_iconsKeepTheirSizeInTheLayout() {
+            const view = createTemporaryObject(banner, host, { show: true });
+            const button = findChild(view, "bannerButton");
+            tryCompare(button, "status", Image.Ready);
+            compare(button.width, 16);
+            compare(button.height, 16);
+            compare(button.paintedWidth, 16);
+        }
     }
 }

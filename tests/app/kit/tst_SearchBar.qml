@@ -77,5 +77,40 @@ Item {
             tryCompare(view, "isSearching", false);
             verify(view.height <= 36);
         }
+
+        // The keyboard way through the bar: Tab from the field reaches the clear button, and the
+        // bar keeps editing meanwhile; clear presses with Space, cancel with Enter.
+        function test_tabReachesClearThenCancelAndKeysPressThem() {
+            const view = createTemporaryObject(bar, host, { hasCancelAction: true });
+            cancels.clear();
+            cancels.target = view;
+            view.isResponder = true;
+            tryCompare(view, "isSearching", true);
+            keyClick(Qt.Key_A);
+            const clear = findChild(view, "clearButton");
+            const cancel = findChild(view, "cancelButton");
+            tryVerify(function () { return cancel.width > 40; });
+            keyClick(Qt.Key_Tab);
+            tryCompare(clear, "activeFocus", true);
+            keyClick(Qt.Key_Space);
+            compare(view.searchText, "");
+            tryCompare(findChild(view, "searchField"), "activeFocus", true);
+            compare(view.isSearching, true);
+            cancel.forceActiveFocus();
+            compare(view.isSearching, true, "the bar edits while its cancel has the keyboard");
+            keyClick(Qt.Key_Return);
+            compare(cancels.count, 1);
+            tryCompare(view, "isSearching", false);
+        }
+
+        // The bar's icons keep their size in its layouts at every pixel ratio (also run at 2x).
+        function test_iconsKeepTheirSizeInTheLayout() {
+            const view = createTemporaryObject(bar, host);
+            const clear = findChild(view, "clearButton");
+            tryCompare(clear, "status", Image.Ready);
+            compare(clear.width, 18);
+            compare(clear.height, 18);
+            compare(view.height, 36);
+        }
     }
 }

@@ -79,10 +79,9 @@ TEST(AnimatedGifDecoding, ZeroDelaysAndBadBytesNeverCrash) {
     cut.chop(12); // the second frame's image data is cut off
     // What was readable before the cut plays; the frame list stays paired with its timing.
     const auto partial = AnimatedGif::fromData(cut);
-    if (partial) {
-        EXPECT_GE(partial->frames.size(), 1);
-        EXPECT_EQ(partial->frames.size(), static_cast<int>(partial->durationMs / partial->frameMs));
-    }
+    ASSERT_TRUE(partial) << "the first frame was whole";
+    EXPECT_GE(partial->frames.size(), 1);
+    EXPECT_EQ(partial->frames.size(), static_cast<int>(partial->durationMs / partial->frameMs));
     EXPECT_FALSE(AnimatedGif::named(QStringLiteral("no-such-animation")));
 }
 

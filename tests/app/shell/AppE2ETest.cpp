@@ -18,8 +18,8 @@ public:
     explicit Backend(const QString& flavour, const QStringList& extra = {}) {
         m_process.setProgram(kBin + QStringLiteral("orvel-sample-backend"));
         m_process.setArguments(QStringList{QStringLiteral("--flavour"), flavour, QStringLiteral("--port"),
-                                           QStringLiteral("0"), QStringLiteral("--http-port"), QStringLiteral("-1"),
-                                           QStringLiteral("--quiet")} +
+                                           QStringLiteral("0"), QStringLiteral("--http-port"),
+                                           QStringLiteral("-1"), QStringLiteral("--quiet")} +
                                extra);
         m_process.setProcessChannelMode(QProcess::MergedChannels);
         m_process.start();
@@ -51,14 +51,15 @@ struct AppRun {
     QString output;
 };
 
-AppRun runApp(const QString& flavour, const Backend& backend, const QString& configHome, const QString& script,
-           const QString& urlLog = {}, const QStringList& extraArguments = {}) {
+AppRun runApp(const QString& flavour, const Backend& backend, const QString& configHome,
+              const QString& script, const QString& urlLog = {}, const QStringList& extraArguments = {}) {
     QProcess app;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("ORVEL_TEST_MODE"), QStringLiteral("1"));
     env.insert(QStringLiteral("ORVEL_BACKEND_URL"), backend.url);
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome);
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), qEnvironmentVariable("ORVEL_E2E_QPA", QStringLiteral("offscreen")));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"),
+               qEnvironmentVariable("ORVEL_E2E_QPA", QStringLiteral("offscreen")));
     if (!urlLog.isEmpty())
         env.insert(QStringLiteral("ORVEL_TEST_URL_LOG"), urlLog);
     app.setProcessEnvironment(env);
@@ -83,15 +84,17 @@ TEST(AppE2E, FirstLaunchWalksThroughTheStartUpScreensAndTheSecondSkipsTheWalkthr
     Backend backend(QStringLiteral("orvel"));
     ASSERT_FALSE(backend.url.isEmpty());
     QTemporaryDir config;
-    const AppRun first = runApp(QStringLiteral("orvel"), backend, config.path(),
-                             QStringLiteral("screen:walkthrough;tap:walkthroughSkip;screen:welcome;tap:continueAsGuest;"
-                                            "screen:map;quit"));
+    const AppRun first =
+        runApp(QStringLiteral("orvel"), backend, config.path(),
+               QStringLiteral("screen:walkthrough;tap:walkthroughSkip;screen:welcome;tap:continueAsGuest;"
+                              "screen:map;quit"));
     EXPECT_EQ(first.exitCode, 0) << first.output.toStdString();
     EXPECT_EQ(first.screens, (QStringList{QStringLiteral("splash"), QStringLiteral("walkthrough"),
-                                         QStringLiteral("welcome"), QStringLiteral("map")}))
+                                          QStringLiteral("welcome"), QStringLiteral("map")}))
         << first.output.toStdString();
 
-    const AppRun second = runApp(QStringLiteral("orvel"), backend, config.path(), QStringLiteral("screen:map;quit"));
+    const AppRun second =
+        runApp(QStringLiteral("orvel"), backend, config.path(), QStringLiteral("screen:map;quit"));
     EXPECT_EQ(second.exitCode, 0) << second.output.toStdString();
     EXPECT_EQ(second.screens, (QStringList{QStringLiteral("splash"), QStringLiteral("map")}))
         << second.output.toStdString();
@@ -104,12 +107,13 @@ TEST(AppE2E, TheLiveMapOpensAStopCardOverTheDashboardAndDropsAPinOnALongPress) {
     // A click on a stop drawn from the backend's answer opens its card and hides the dashboard;
     // Escape closes it and brings the dashboard back; a right-click drops a pin whose address is
     // looked up.
-    const AppRun run = runApp(
-        QStringLiteral("orvel"), backend, config.path(),
-        QStringLiteral("screen:walkthrough;tap:walkthroughSkip;screen:welcome;tap:continueAsGuest;screen:map;"
-                       "visible:dashboardCard;tapmarker:stop;visible:stopCardLayer;hidden:dashboardCard;settle;"
-                       "key:Escape;hidden:expandableCard;visible:dashboardCard;"
-                       "longpress:300,300;visible:pinCard;quit"));
+    const AppRun run =
+        runApp(QStringLiteral("orvel"), backend, config.path(),
+               QStringLiteral(
+                   "screen:walkthrough;tap:walkthroughSkip;screen:welcome;tap:continueAsGuest;screen:map;"
+                   "visible:dashboardCard;tapmarker:stop;visible:stopCardLayer;hidden:dashboardCard;settle;"
+                   "key:Escape;hidden:expandableCard;visible:dashboardCard;"
+                   "longpress:300,300;visible:pinCard;quit"));
     EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
     EXPECT_TRUE(run.output.contains(QRegularExpression(QStringLiteral("captureNamedEvent: \\w+_poi_tapped"))))
         << run.output.toStdString();
@@ -129,7 +133,8 @@ TEST(AppE2E, InAWideWindowTheParkingFilterShowsCarParksWhoseCardOpensBesideTheMa
                        "tapmarker:carpark;visible:parkingCardLayer;hidden:dashboardCard;quit"),
         {}, {QStringLiteral("-qwindowgeometry"), QStringLiteral("1280x800")});
     EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
-    EXPECT_TRUE(run.output.contains(QStringLiteral("captureNamedEvent: offstreet_poi_tapped"))) << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains(QStringLiteral("captureNamedEvent: offstreet_poi_tapped")))
+        << run.output.toStdString();
 }
 
 TEST(AppE2E, ZelviFirstLaunchShowsTheWelcomeScreenThenThePlaceholderThenTheMap) {
@@ -137,10 +142,10 @@ TEST(AppE2E, ZelviFirstLaunchShowsTheWelcomeScreenThenThePlaceholderThenTheMap) 
     ASSERT_FALSE(backend.url.isEmpty());
     QTemporaryDir config;
     const AppRun run = runApp(QStringLiteral("zelvi"), backend, config.path(),
-                           QStringLiteral("screen:welcome;tap:continueAsGuest;screen:map;quit"));
+                              QStringLiteral("screen:welcome;tap:continueAsGuest;screen:map;quit"));
     EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
     EXPECT_EQ(run.screens, (QStringList{QStringLiteral("animated-splash"), QStringLiteral("welcome"),
-                                       QStringLiteral("placeholder"), QStringLiteral("map")}))
+                                        QStringLiteral("placeholder"), QStringLiteral("map")}))
         << run.output.toStdString();
 }
 
@@ -149,13 +154,66 @@ TEST(AppE2E, ForcedUpdateOpensTheStorePageAndEndsWithStatusOne) {
     ASSERT_FALSE(backend.url.isEmpty());
     QTemporaryDir config;
     const QString urlLog = config.filePath(QStringLiteral("opened.txt"));
-    const AppRun run = runApp(QStringLiteral("orvel"), backend, config.path(), QStringLiteral("alert;tap:alertButton0"),
-                           urlLog);
+    const AppRun run = runApp(QStringLiteral("orvel"), backend, config.path(),
+                              QStringLiteral("alert;tap:alertButton0"), urlLog);
     EXPECT_EQ(run.exitCode, 1) << run.output.toStdString();
     EXPECT_TRUE(run.output.contains(QStringLiteral("alert: Update available"))) << run.output.toStdString();
     QFile opened(urlLog);
     ASSERT_TRUE(opened.open(QIODevice::ReadOnly));
     EXPECT_EQ(opened.readAll().trimmed(), QByteArray("https://orvel.example/app"));
+}
+
+// Every row of the settings menu end to end: the pages open in the web sheet on their address
+// (not a blank page), and the two mails reach the desktop's mail application.
+TEST(AppE2E, SettingsRowsOpenTheirPagesAndHandTheirMailsOver) {
+    struct Case {
+        const char* flavour;
+        const char* start;
+        const char* pages; // steps over the about rows
+        QStringList mails; // how the mails handed over begin
+    };
+    const Case cases[] = {
+        {"orvel",
+         "screen:walkthrough;tap:walkthroughSkip;screen:welcome;tap:continueAsGuest;screen:map;",
+         "tap:settingsTermsButton;webaddress:/pages/terms;tap:closeButton;hidden:webView;"
+         "tap:settingsPrivacyButton;webaddress:/pages/privacy;tap:closeButton;hidden:webView;"
+         "tap:settingsFaqButton;webaddress:/pages/faq;tap:closeButton;hidden:webView;",
+         {}},
+        {"zelvi",
+         "screen:welcome;tap:continueAsGuest;screen:map;signin:+61491570001;settle;",
+         "tap:settingsTermsButton;webaddress:/help/articles/terms;tap:closeButton;hidden:webView;"
+         "tap:settingsPrivacyButton;webaddress:/help/articles/privacy;tap:closeButton;hidden:webView;"
+         "tap:settingsFaqButton;webaddress:/help;tap:closeButton;hidden:webView;"
+         "tap:settingsReportABugButton;settle;tap:settingsDeactivate;alert;tap:alertButton0;settle;",
+         {QStringLiteral("mailto:support"), QStringLiteral("mailto:support")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flavour);
+        const QString flavour = QString::fromUtf8(c.flavour);
+        Backend backend(flavour);
+        ASSERT_FALSE(backend.url.isEmpty());
+        QTemporaryDir config;
+        const QString urlLog = config.filePath(QStringLiteral("opened.txt"));
+        const AppRun run =
+            runApp(flavour, backend, config.path(),
+                   QString::fromUtf8(c.start) + QStringLiteral("tap:settingsButton;visible:settingsMenu;") +
+                       QString::fromUtf8(c.pages) + QStringLiteral("quit"),
+                   urlLog);
+        EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+        QFile opened(urlLog);
+        QStringList mails;
+        if (opened.open(QIODevice::ReadOnly))
+            for (const QString& line :
+                 QString::fromUtf8(opened.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+                mails.append(line);
+        ASSERT_EQ(mails.size(), c.mails.size()) << mails.join(QLatin1Char(' ')).toStdString();
+        for (qsizetype i = 0; i < mails.size(); ++i)
+            EXPECT_TRUE(mails[i].startsWith(c.mails[i])) << mails[i].toStdString();
+        if (mails.size() == 2) {
+            EXPECT_TRUE(mails[0].contains(QStringLiteral("subject="))) << "the problem report";
+            EXPECT_TRUE(mails[1].contains(QStringLiteral("subject="))) << mails[1].toStdString();
+        }
+    }
 }
 
 // The command line of every flavour: help and version print and end with 0; an unknown option,
@@ -194,7 +252,8 @@ TEST(AppCommandLine, HelpVersionAndRefusals) {
             EXPECT_EQ(app.exitCode(), c.exitCode) << output.toStdString();
             EXPECT_TRUE(output.contains(QString::fromLatin1(c.expected))) << output.toStdString();
             if (c.arguments.first() == QLatin1String("--version")) {
-                EXPECT_TRUE(output.split(QLatin1Char('\n')).contains(QString::fromLatin1(flavour) + QStringLiteral(" 1.0 (1)")))
+                EXPECT_TRUE(output.split(QLatin1Char('\n'))
+                                .contains(QString::fromLatin1(flavour) + QStringLiteral(" 1.0 (1)")))
                     << "one line: the flavour and its version";
             }
         }

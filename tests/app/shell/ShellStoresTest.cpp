@@ -7,23 +7,23 @@
 
 #include "app/common/AnalyticsUseCase.h"
 #include "app/common/Bundle.h"
+#include "app/common/ChatService.h"
 #include "app/common/DebugLog.h"
 #include "app/common/LocalizedString.h"
 #include "app/common/OrvelAlert.h"
 #include "app/common/OrvelConstants.h"
 #include "app/common/UrlOpener.h"
+#include "app/kit/OrvelBannerStore.h"
+#include "cards/CardPresentationStore.h"
 #include "platform/foundation/FatalError.h"
 #include "platform/foundation/Text.h"
-#include "cards/CardPresentationStore.h"
 #include "shell/AppContainer.h"
 #include "shell/AppContainerCoordinator.h"
 #include "shell/AppContainerViewState.h"
 #include "shell/AppDelegate.h"
-#include "shell/AppLaunch.h"
 #include "shell/AppHostingController.h"
 #include "shell/AppHostingStore.h"
-#include "app/common/ChatService.h"
-#include "app/kit/OrvelBannerStore.h"
+#include "shell/AppLaunch.h"
 #include "shell/SceneDelegate.h"
 #include "shell/SettingsStorageNotice.h"
 #include "shell/TabBarController.h"
@@ -32,6 +32,8 @@
 #include "signin/SignInViewState.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include <QFontDatabase>
 #include <QJsonObject>
@@ -210,12 +212,14 @@ TEST_F(BannerTest, GenericBannerButtonFollowsItsActionAndType) {
     world.network(true);
     world.scheduler.runPending();
     int runs = 0;
-    store.showGenericBanner(networkError(), [&] { ++runs; }, std::nullopt);
+    store.showGenericBanner(
+        networkError(), [&] { ++runs; }, std::nullopt);
     EXPECT_TRUE(store.bannerIsRetry());
     EXPECT_EQ(store.bannerTitle(), LocalizedString::Error::alert_generic_title());
     store.showGenericBanner(std::nullopt, {}, std::nullopt);
     EXPECT_FALSE(store.bannerIsRetry());
-    store.showGenericBanner(std::nullopt, [&] { ++runs; }, BannerKind::close);
+    store.showGenericBanner(
+        std::nullopt, [&] { ++runs; }, BannerKind::close);
     EXPECT_FALSE(store.bannerIsRetry());
     store.buttonTapped();
     EXPECT_EQ(runs, 1);
@@ -242,7 +246,8 @@ TEST_F(BannerTest, OrdinaryScreenBannerGoesWhenTheNetworkReportsIn) {
         OrvelBannerStore store(world.reachabilityService, world.scheduler);
         world.scheduler.runPending();
         int retries = 0;
-        store.showGenericBanner(networkError(), [&] { ++retries; }, std::nullopt);
+        store.showGenericBanner(
+            networkError(), [&] { ++retries; }, std::nullopt);
         for (const bool report : c.reports)
             world.network(report);
         EXPECT_EQ(store.isShowBannerValue(), c.shown);
@@ -261,8 +266,8 @@ TEST_F(BannerTest, BannerThatStaysUntilHiddenSurvivesNetworkChangesAndTaps) {
     world.network(true);
     world.scheduler.runPending();
     int retries = 0;
-    const quint64 number = store.showGenericBanner(networkError(), [&] { ++retries; }, std::nullopt,
-                                                   BannerLifetime::untilHidden);
+    const quint64 number = store.showGenericBanner(
+        networkError(), [&] { ++retries; }, std::nullopt, BannerLifetime::untilHidden);
     world.network(true);
     world.scheduler.runPending();
     EXPECT_TRUE(store.isShowBannerValue()) << "a repeated online report leaves it";
@@ -277,12 +282,57 @@ TEST_F(BannerTest, BannerThatStaysUntilHiddenSurvivesNetworkChangesAndTaps) {
     EXPECT_EQ(retries, 1);
     EXPECT_TRUE(store.isShowBannerValue()) << "a tap while online runs the retry and keeps the banner";
     EXPECT_TRUE(store.bannerIsRetry());
-    // Taking down a banner by its number leaves a later one alone.
-    const quint64 later = store.showGenericBanner(std::nullopt, [] {}, std::nullopt);
+    // Taken down by its number while a later banner covers it: the later one stays, and nothing
+    // comes back after it.
+    const quint64 later = store.showGenericBanner(std::nullopt, {}, std::nullopt); // a close banner
     store.hideGenericBanner(number);
     EXPECT_TRUE(store.isShowBannerValue());
+    EXPECT_FALSE(store.bannerIsRetry()) << "the later banner is still the one shown";
     store.hideGenericBanner(later);
     EXPECT_FALSE(store.isShowBannerValue());
+}
+
+// A screen's own banner covers the configuration's retry only for as long as it is up: however it
+// goes, the retry comes back, and its button still fetches again.
+TEST_F(BannerTest, LastingBannerComesBackWhenAnOrdinaryBannerOverItGoes) {
+    struct Case {
+        const char* name;
+        std::function<void(OrvelBannerStore&, GateWorld&, quint64 ordinary)> takeDown;
+    };
+    const Case cases[] = {
+        {"its retry tapped while online", [](OrvelBannerStore& s, GateWorld&, quint64) { s.buttonTapped(); }},
+        {"the network reports in", [](OrvelBannerStore&, GateWorld& w, quint64) { w.network(true); }},
+        {"offline, then back",
+         [](OrvelBannerStore&, GateWorld& w, quint64) {
+             w.network(false);
+             w.network(true);
+         }},
+        {"hidden by its number", [](OrvelBannerStore& s, GateWorld&, quint64 n) { s.hideGenericBanner(n); }},
+        {"hidden by its screen", [](OrvelBannerStore& s, GateWorld&, quint64) { s.isShowBanner = false; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        world.network(true);
+        OrvelBannerStore store(world.reachabilityService, world.scheduler);
+        world.scheduler.runPending();
+        int configurationRetries = 0;
+        int screenRetries = 0;
+        const quint64 lasting = store.showGenericBanner(
+            networkError(), [&] { ++configurationRetries; }, std::nullopt, BannerLifetime::untilHidden);
+        const quint64 ordinary = store.showGenericBanner(
+            std::nullopt, [&] { ++screenRetries; }, std::nullopt);
+        c.takeDown(store, world, ordinary);
+        world.scheduler.runPending();
+        ASSERT_TRUE(store.isShowBannerValue());
+        EXPECT_TRUE(store.bannerIsRetry());
+        EXPECT_EQ(store.bannerTitle(), LocalizedString::Error::alert_generic_title());
+        EXPECT_TRUE(store.error.get().has_value()) << "the configuration's error is shown again";
+        store.buttonTapped();
+        EXPECT_EQ(configurationRetries, 1);
+        EXPECT_TRUE(store.isShowBannerValue()) << "still up until the fetch succeeds";
+        store.hideGenericBanner(lasting);
+        EXPECT_FALSE(store.isShowBannerValue());
+    }
 }
 
 // ---- root container --------------------------------------------------------------------------
@@ -296,8 +346,8 @@ struct Container {
             gate->state->setShowAnimatedSplash(true);
         container = std::make_unique<AppContainer>(
             *gate->state, AppContainer::Dependencies{flavour, world.scheduler, world.defaults, world.identity,
-                                                     world.reachabilityService, analytics, world.notifications,
-                                                     [this] { ++sharedServicesTaken; }});
+                                                     world.reachabilityService, analytics,
+                                                     world.notifications, [this] { ++sharedServicesTaken; }});
         container->viewAppeared();
     }
     AppContainer::Screen screen() const { return container->currentScreen(); }
@@ -331,7 +381,9 @@ TEST_F(GateTest, OrvelFirstLaunchRunsSplashWalkthroughWelcomeThenMap) {
     EXPECT_TRUE(world.defaults.boolValue(QLatin1String(UserStore::guestUserKey)));
     ASSERT_EQ(c.analytics.events.size(), 1u);
     EXPECT_EQ(c.analytics.events[0].first, AnalyticsConstants::NamedEvent::cont_as_guest);
-    EXPECT_EQ(c.analytics.events[0].second->value(QLatin1String(AnalyticsConstants::buttonLabelParameter)).toString(),
+    EXPECT_EQ(c.analytics.events[0]
+                  .second->value(QLatin1String(AnalyticsConstants::buttonLabelParameter))
+                  .toString(),
               LocalizedString::UserOnboarding::guest().toUpper());
 }
 
@@ -339,7 +391,8 @@ TEST_F(GateTest, SecondOrvelLaunchGoesFromTheSplashStraightToTheMap) {
     world.defaults.setValue(QLatin1String(AppContainerViewState::hasSeenWalkthroughKey), true);
     Container c(world, QStringLiteral("orvel"));
     std::vector<AppContainer::Screen> shown{c.screen()};
-    QObject::connect(c.container.get(), &AppContainer::currentScreenChanged, [&] { shown.push_back(c.screen()); });
+    QObject::connect(c.container.get(), &AppContainer::currentScreenChanged,
+                     [&] { shown.push_back(c.screen()); });
     ready(world, true);
     EXPECT_EQ(shown, (std::vector{AppContainer::Screen::StaticSplash, AppContainer::Screen::Map}));
 }
@@ -362,20 +415,35 @@ TEST_F(GateTest, PellFirstLaunchHoldsThePlaceholderUntilTheChatTimeOut) {
     EXPECT_EQ(ChatService::sharedInstance().calls().size(), 1) << "the time-out runs once";
 }
 
+// Every appearance of the animated splash schedules its own end, which says so in the log.
+TEST_F(GateTest, EachAppearanceOfTheAnimatedSplashEndsItAndLogsIt) {
+    Container c(world, QStringLiteral("zelvi"));
+    ScopedPrintCapture log;
+    c.container->animatedSplashAppeared();
+    world.scheduler.advanceBy(500ms);
+    c.container->animatedSplashAppeared();
+    world.scheduler.advanceBy(60s);
+    world.scheduler.runPending();
+    EXPECT_FALSE(c.gate->state->showAnimatedSplashValue());
+    EXPECT_EQ(log.lines().count(QStringLiteral("Splash Screen Complete")), 2);
+}
+
 TEST_F(GateTest, ZelviShowsTheWelcomeScreenAfterItsSplashAndSecondLaunchesGoStraightToTheMap) {
     {
         Container c(world, QStringLiteral("zelvi"));
         c.container->animatedSplashAppeared();
         world.scheduler.advanceBy(1500ms);
         world.scheduler.runPending();
-        EXPECT_EQ(c.screen(), AppContainer::Screen::UserOnboarding) << "the welcome screen does not wait for the gate";
+        EXPECT_EQ(c.screen(), AppContainer::Screen::UserOnboarding)
+            << "the welcome screen does not wait for the gate";
         ready(world, true);
         EXPECT_EQ(c.screen(), AppContainer::Screen::Placeholder);
     }
     Container second(world, QStringLiteral("zelvi"));
     second.gate->state->setShowAnimatedSplash(false);
     world.scheduler.runPending();
-    EXPECT_EQ(second.screen(), AppContainer::Screen::Map) << "opened before: the card store lets the map show";
+    EXPECT_EQ(second.screen(), AppContainer::Screen::Map)
+        << "opened before: the card store lets the map show";
 }
 
 TEST_F(GateTest, ConfigurationErrorRaisesARetryBannerThatRefetchesAndGoesOnSuccess) {
@@ -419,6 +487,32 @@ TEST_F(GateTest, ConfigurationErrorRaisesARetryBannerThatRefetchesAndGoesOnSucce
     EXPECT_EQ(c.screen(), AppContainer::Screen::Walkthrough);
 }
 
+// In zelvi the map shows while the configuration is missing, and its screens raise banners of
+// their own; after such a banner's retry the configuration's retry is back and still fetches.
+TEST_F(GateTest, ConfigurationRetryComesBackAfterAScreenBannerInZelvi) {
+    world.network(true);
+    Container c(world, QStringLiteral("zelvi"));
+    world.identity.report(std::nullopt);
+    world.configurationSource.fail(networkError());
+    world.scheduler.runPending();
+    OrvelBannerStore& banner = *c.container->alertStore();
+    ASSERT_TRUE(banner.isShowBannerValue());
+    int screenRetries = 0;
+    banner.showGenericBanner(
+        networkError(), [&] { ++screenRetries; }, std::nullopt);
+    banner.buttonTapped();
+    world.scheduler.runPending();
+    EXPECT_EQ(screenRetries, 1);
+    ASSERT_TRUE(banner.isShowBannerValue()) << "the configuration's retry is back";
+    world.configurationSource.fetches = 0;
+    banner.buttonTapped();
+    EXPECT_EQ(world.configurationSource.fetches, 1);
+    world.configurationSource.answer(passingConfiguration());
+    world.scheduler.runPending();
+    EXPECT_FALSE(banner.isShowBannerValue());
+    EXPECT_TRUE(world.configurationStore->hasCompleted.get());
+}
+
 // ---- alert queue -----------------------------------------------------------------------------
 
 namespace {
@@ -427,7 +521,8 @@ OrvelAlert::Alert alert(OrvelAlert::OrvelAlertId id, const QString& title, std::
     a.id = id;
     a.title = title;
     if (onTap)
-        a.primaryAction = OrvelAlert::Alert::AlertAction{QStringLiteral("OK"), AlertActionStyle::Cancel, onTap};
+        a.primaryAction =
+            OrvelAlert::Alert::AlertAction{QStringLiteral("OK"), AlertActionStyle::Cancel, onTap};
     return a;
 }
 } // namespace
@@ -436,7 +531,8 @@ TEST(AlertQueue, DropsDuplicatesOfTheQueueAndOfTheAlertOnScreenAndHandsOverAfter
     rx::VirtualScheduler scheduler;
     AppHostingStore store(scheduler);
     std::vector<QString> presented;
-    auto token = store.alertPresentationPublisher().sink([&](const OrvelAlert::Alert& a) { presented.push_back(a.title); });
+    auto token = store.alertPresentationPublisher().sink(
+        [&](const OrvelAlert::Alert& a) { presented.push_back(a.title); });
     using Id = OrvelAlert::OrvelAlertId;
     store.alertReceived(alert(Id::signIn, QStringLiteral("first")));
     store.alertReceived(alert(Id::mapView, QStringLiteral("map")));
@@ -555,9 +651,14 @@ TEST_F(GateTest, ForcedUpdateOpensTheStorePageAndExitsWithStatusOneHalfASecondLa
                          [&](AppContainerViewState& state, QObject* parent) {
                              static RecordingAnalytics analytics;
                              return new AppContainer(state,
-                                                     {QStringLiteral("zelvi"), world.scheduler, world.defaults,
-                                                      world.identity, world.reachabilityService, analytics,
-                                                      world.notifications, {}},
+                                                     {QStringLiteral("zelvi"),
+                                                      world.scheduler,
+                                                      world.defaults,
+                                                      world.identity,
+                                                      world.reachabilityService,
+                                                      analytics,
+                                                      world.notifications,
+                                                      {}},
                                                      parent);
                          }});
     scene.connectScene();
@@ -578,7 +679,8 @@ TEST_F(GateTest, ForcedUpdateOpensTheStorePageAndExitsWithStatusOneHalfASecondLa
     AppHostingController& hosting = *scene.hostingController();
     ASSERT_TRUE(hosting.alertVisible());
     EXPECT_EQ(hosting.alertTitle(), LocalizedString::UpdateAlert::title());
-    EXPECT_EQ(hosting.alertButtonTitles(), QStringList{LocalizedString::UpdateAlert::action()}) << "no way to close it";
+    EXPECT_EQ(hosting.alertButtonTitles(), QStringList{LocalizedString::UpdateAlert::action()})
+        << "no way to close it";
     hosting.buttonTapped(hosting.alertSerial(), 0);
     EXPECT_EQ(opened, QList<QUrl>{QUrl(QStringLiteral("https://store.example/orvel"))});
     world.scheduler.advanceBy(499ms);
@@ -612,7 +714,8 @@ TEST(AppDelegateTest, StartUpRunsItsStepsInOrderAndWritesTheVersionRow) {
         EXPECT_FALSE(defaults.contains(QLatin1String(AppDelegate::versionBuildKey)));
     };
     bool claimed = false;
-    AppDelegate delegate(defaults, nullptr, analytics, [&](const QVariantMap&) { return claimed; }, steps);
+    AppDelegate delegate(
+        defaults, nullptr, analytics, [&](const QVariantMap&) { return claimed; }, steps);
     ScopedPrintCapture printed;
     EXPECT_TRUE(delegate.didFinishLaunching());
     EXPECT_EQ(order, (QStringList{QStringLiteral("fonts"), QStringLiteral("crash"), QStringLiteral("map"),
@@ -628,7 +731,8 @@ TEST(AppDelegateTest, StartUpRunsItsStepsInOrderAndWritesTheVersionRow) {
     EXPECT_FALSE(analytics.events[0].second.has_value());
 
     AppDelegate::resetForTesting();
-    EXPECT_EQ(delegate.willPresent({QStringLiteral("n1"), QStringLiteral("Hi"), {}, {}}), unsigned(PresentAlert));
+    EXPECT_EQ(delegate.willPresent({QStringLiteral("n1"), QStringLiteral("Hi"), {}, {}}),
+              unsigned(PresentAlert));
     delegate.didReceive({{QStringLiteral("n1"), {}, {}, QStringLiteral("demo")}, QStringLiteral("default")});
     delegate.didReceive({{QStringLiteral("n2"), {}, {}, QStringLiteral("other")}, QStringLiteral("default")});
     EXPECT_EQ(AppDelegate::remoteNotificationCategory(), AppDelegate::RemoteNotificationCategory::demo);
@@ -669,7 +773,8 @@ TEST(AppDelegateTest, AFailedNotificationAuthorisationIsLoggedNotFatal) {
         ScopedPrintCapture printed;
         EXPECT_NO_THROW(EXPECT_TRUE(delegate.didFinishLaunching()));
         EXPECT_EQ(requests, 1);
-        EXPECT_EQ(printed.lines().contains(QStringLiteral("failed to get authorization for notifications with bus gone")),
+        EXPECT_EQ(printed.lines().contains(
+                      QStringLiteral("failed to get authorization for notifications with bus gone")),
                   c.logged);
     }
 }
@@ -697,7 +802,9 @@ TEST(AppCommandLineTest, OptionsAreReadAndEverythingElseRefused) {
         const char* printed; // on standard output for 0, on standard error for 2
     };
     const Case cases[] = {
-        {{QStringLiteral("--screenshot"), QStringLiteral("/tmp/a.png"), QStringLiteral("--self-test")}, {}, ""},
+        {{QStringLiteral("--screenshot"), QStringLiteral("/tmp/a.png"), QStringLiteral("--self-test")},
+         {},
+         ""},
         {{QStringLiteral("--drive=screen:map;quit"), QStringLiteral("--exit-after-first-map-frame")}, {}, ""},
         {{QStringLiteral("--version")}, 0, "orvel 4.1 (87)\n"},
         {{QStringLiteral("--help")}, 0, "--drive <steps>"},
@@ -710,8 +817,9 @@ TEST(AppCommandLineTest, OptionsAreReadAndEverythingElseRefused) {
         QString out, err;
         QTextStream outStream(&out), errStream(&err);
         LaunchOptions options;
-        const auto status = applyCommandLine(QStringList{QStringLiteral("orvel")} + c.arguments, QStringLiteral("orvel"),
-                                             QStringLiteral("4.1 (87)"), options, outStream, errStream);
+        const auto status =
+            applyCommandLine(QStringList{QStringLiteral("orvel")} + c.arguments, QStringLiteral("orvel"),
+                             QStringLiteral("4.1 (87)"), options, outStream, errStream);
         EXPECT_EQ(status, c.status);
         const QString& printed = status == 2 ? err : out;
         EXPECT_TRUE(printed.contains(QString::fromLatin1(c.printed))) << printed.toStdString();
@@ -723,9 +831,10 @@ TEST(AppCommandLineTest, OptionsAreReadAndEverythingElseRefused) {
     LaunchOptions options;
     QString out, err;
     QTextStream outStream(&out), errStream(&err);
-    ASSERT_FALSE(applyCommandLine({QStringLiteral("orvel"), QStringLiteral("--screenshot"), QStringLiteral("/tmp/a.png"),
-                                   QStringLiteral("--drive"), QStringLiteral("tap:x;quit"), QStringLiteral("--self-test")},
-                                  QStringLiteral("orvel"), QStringLiteral("1"), options, outStream, errStream));
+    ASSERT_FALSE(applyCommandLine(
+        {QStringLiteral("orvel"), QStringLiteral("--screenshot"), QStringLiteral("/tmp/a.png"),
+         QStringLiteral("--drive"), QStringLiteral("tap:x;quit"), QStringLiteral("--self-test")},
+        QStringLiteral("orvel"), QStringLiteral("1"), options, outStream, errStream));
     EXPECT_EQ(options.screenshotPath, QStringLiteral("/tmp/a.png"));
     EXPECT_EQ(options.driveScript, QStringLiteral("tap:x;quit"));
     EXPECT_TRUE(options.selfTest);
@@ -742,13 +851,16 @@ TEST(WindowPlacementTest, FirstGeometryFitsTheScreenAndKeepsAPlacementThatStillF
         QRect expected;
     };
     const Case cases[] = {
-        {"first launch on a large screen: phone size, centred", std::nullopt, large, QRect(745, 75, 430, 900)},
+        {"first launch on a large screen: phone size, centred", std::nullopt, large,
+         QRect(745, 75, 430, 900)},
         {"first launch on a small screen: cut to its height", std::nullopt, small, QRect(297, 0, 430, 700)},
         {"a remembered placement that fits", QRect(100, 50, 800, 700), large, QRect(100, 50, 800, 700)},
         {"remembered on a larger screen: cut down to this one", QRect(0, 0, 1200, 800), small,
          QRect(0, 0, 1024, 700)},
-        {"remembered mostly off this screen: placed afresh", QRect(1800, 900, 430, 900), small, QRect(297, 0, 430, 700)},
-        {"a remembered size below the minimum grows to it", QRect(10, 10, 100, 100), large, QRect(10, 10, 360, 640)},
+        {"remembered mostly off this screen: placed afresh", QRect(1800, 900, 430, 900), small,
+         QRect(297, 0, 430, 700)},
+        {"a remembered size below the minimum grows to it", QRect(10, 10, 100, 100), large,
+         QRect(10, 10, 360, 640)},
     };
     for (const Case& c : cases)
         EXPECT_EQ(WindowPlacement::firstGeometry(c.saved, c.available), c.expected) << c.name;
@@ -761,8 +873,9 @@ TEST(WindowPlacementTest, APlacementIsRememberedAndABrokenOneIgnored) {
     WindowPlacement::save(defaults, QRect(12, 34, 560, 780));
     UserDefaults reopened(dir.filePath(QStringLiteral("d.json")));
     EXPECT_EQ(WindowPlacement::load(reopened), QRect(12, 34, 560, 780));
-    reopened.setValue(QLatin1String(WindowPlacement::geometryKey),
-                      QVariantMap{{QStringLiteral("x"), QStringLiteral("left")}, {QStringLiteral("width"), -3}});
+    reopened.setValue(
+        QLatin1String(WindowPlacement::geometryKey),
+        QVariantMap{{QStringLiteral("x"), QStringLiteral("left")}, {QStringLiteral("width"), -3}});
     EXPECT_FALSE(WindowPlacement::load(reopened));
 }
 

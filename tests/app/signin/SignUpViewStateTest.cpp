@@ -3,10 +3,17 @@
 #include "SignInTestSupport.h"
 
 #include "app/backend/APIError.h"
+#include "app/common/Bundle.h"
+#include "app/common/ChatService.h"
+#include "app/common/LocalizedString.h"
+#include "app/common/UrlOpener.h"
+#include "app/common/WebPages.h"
 #include "signin/SignInViewState.h"
 #include "signin/SignUpViewState.h"
 
 #include <gtest/gtest.h>
+
+#include <QJsonObject>
 
 using namespace orvel;
 using namespace orvel::test;
@@ -171,3 +178,31 @@ TEST_F(SignUpViewStateTest, OtherFlavoursAskWithAnEmptyMessage) {
 }
 
 } // namespace
+
+// The consent text's privacy link stays in the app: orvel shows the privacy page in the web
+// sheet, the other flavours ask the chat for its privacy article; nothing goes to the browser.
+TEST_F(SignUpViewStateTest, ThePrivacyLinkOpensInTheAppNeverInTheBrowser) {
+    Bundle::setMainForTesting(std::make_shared<Bundle>(
+        QJsonObject{{"PRIVACY_URL", "https://example.org/privacy"}, {"CHAT_PRIVACY_ARTICLE_ID", "privacy"}}));
+    std::vector<WebPageRequest> pages;
+    auto token = WebPages::requests().sink([&](const WebPageRequest& r) { pages.push_back(r); });
+    int browserOpens = 0;
+    const auto previous = UrlOpener::setOpenerForTesting([&](const QUrl&) {
+        ++browserOpens;
+        return true;
+    });
+
+    make(QStringLiteral("orvel"))->openPrivacyNotice();
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(pages[0].url, QUrl(QStringLiteral("https://example.org/privacy")));
+    EXPECT_EQ(pages[0].title, LocalizedString::UserOnboarding::privacy_notice());
+
+    ChatService::sharedInstance().resetForTesting();
+    make(QStringLiteral("zelvi"))->openPrivacyNotice();
+    EXPECT_EQ(ChatService::sharedInstance().calls(), QStringList{QStringLiteral("presentArticle privacy")});
+    EXPECT_EQ(browserOpens, 0);
+
+    UrlOpener::setOpenerForTesting(previous);
+    ChatService::sharedInstance().resetForTesting();
+    Bundle::setMainForTesting(nullptr);
+}

@@ -5,8 +5,7 @@ import Orvel.Kit
 import Orvel.SignInTest
 
 // The welcome screen: its rows in order (sign in, no password needed, OR, guest), both ways on by
-// mouse and keyboard, readable links on zelvi's blue, and the main button's label kept whole at
-// any scale.
+// mouse and keyboard, one design in every flavour, and the main button's label kept whole.
 Item {
     id: host
     width: 430
@@ -56,14 +55,44 @@ Item {
             verify(SignInTestSupport.isGuest());
         }
 
-        function test_zelviLinksReadOnTheBlue() {
-            Theme.flavour = "zelvi";
+        // One design in every flavour: indigo ground, white texts, the logo and the swirl; the
+        // terms line is white with French-pink links in zelvi only, and its first line stays one
+        // line. The two buttons carry their automation identifiers.
+        function test_theSameScreenInEveryFlavourWithTheTermsColourByFlavour() {
+            for (const name of ["orvel", "zelvi", "pell"]) {
+                const f = { name: name };
+                Theme.flavour = name;
+                const view = make();
+                verify(Qt.colorEqual(view.color, Theme.colors.ZELVI_indigo), f.name + ": indigo ground");
+                verify(Qt.colorEqual(findChild(view, "welcomeInfo").color, "white"), f.name);
+                verify(Qt.colorEqual(findChild(view, "welcomeOr").color, "white"), f.name);
+                compare(findChild(view, "welcomeSwirl").visible, true, f.name);
+                compare(findChild(view, "welcomeLogo").height, 70, f.name);
+                // The theme's colours are read after the flavour is set (pell has its own link colour).
+                const link = f.name === "zelvi" ? Theme.colors.ZELVI_frenchPink : Theme.colors.highlightLinkColor;
+                const body = f.name === "zelvi" ? "white" : Theme.colors.appTextColor;
+                verify(Qt.colorEqual(findChild(view, "privacyLink").color, link), f.name + ": link colour");
+                verify(Qt.colorEqual(findChild(view, "termsAgree").color, body), f.name + ": body colour");
+                compare(findChild(view, "termsAgree").lineCount, 1, f.name + ": the first line is cut to one");
+                compare(findChild(view, "welcomeSignIn").accessibilityIdentifier, "sign-in-with-mobile-button");
+                compare(findChild(view, "continueAsGuest").accessibilityIdentifier, "continue-as-guest-button");
+                view.signInPresented = true;
+                compare(findChild(view, "welcomeSwirl").visible, false, "the swirl goes while the sheet is up");
+                view.destroy();
+            }
+        }
+
+        // The terms links are reached with Tab after the guest button, with a ring, and pressed
+        // with Enter.
+        function test_tabReachesTheLinks() {
             const view = make();
-            const link = findChild(view, "privacyLink");
-            compare(Qt.colorEqual(link.color, "white"), true, "white on indigo, not a pale pink");
-            compare(findChild(view, "welcomeSwirl").visible, true);
-            view.signInPresented = true;
-            compare(findChild(view, "welcomeSwirl").visible, false, "the swirl goes while the sheet is up");
+            findChild(view, "continueAsGuest").forceActiveFocus();
+            keyClick(Qt.Key_Tab);
+            const terms = findChild(view, "termsLink");
+            verify(terms.activeFocus);
+            verify(findChild(terms, "focusRing").visible);
+            keyClick(Qt.Key_Tab);
+            verify(findChild(view, "privacyLink").activeFocus);
         }
 
         function test_mainButtonKeepsItsLabel() {

@@ -140,9 +140,10 @@ ExpandableDockableCardView {
             x: 16
             y: 24
             width: parent.width - 32
-            height: 44
+            height: 36 // the search bar's height
             radius: 10
             accessibleName: MapChrome.text("search_where_to")
+            Accessible.description: MapChrome.text("accessibility_search")
             onClicked: root.viewState.requestSearchDestinationView()
 
             Rectangle {

@@ -364,6 +364,7 @@ Item {
                               ? root.cardStore.pointOfInterestDetailsStore.isFavourite : false
                 onCloseRequested: root.closeStopCard()
                 onRouteHereRequested: root.act("routeToSelectedStop")
+                favouriteManager: root.actions && root.actions.favouriteManager ? root.actions.favouriteManager : null
                 onFavouriteRequested: root.act("favouriteStop")
             }
         }

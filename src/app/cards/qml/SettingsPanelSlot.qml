@@ -62,6 +62,7 @@ Rectangle {
             height: parent.height - 36
             active: parent.visible
             sourceComponent: WebView {
+                objectName: "webView"
                 title: root.viewState.webPageTitle
                 viewState: WebViewState {
                     url: root.viewState.webPageUrl

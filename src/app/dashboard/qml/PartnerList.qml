@@ -54,45 +54,14 @@ Column {
         }
     }
 
-    Item {
+    ProblemLine {
         objectName: "favouritesProblem"
-        visible: root.controller.problem !== ""
+        retryName: "favouritesRetry"
         x: 16
         width: parent.width - 32
-        height: visible ? Math.max(40, problemText.implicitHeight + 12) : 0
-        Rectangle {
-            anchors.fill: parent
-            radius: 8
-            color: Qt.rgba(Theme.colors.red.r, Theme.colors.red.g, Theme.colors.red.b, 0.12)
-        }
-        Text {
-            id: problemText
-            x: 12
-            anchors.verticalCenter: parent.verticalCenter
-            width: parent.width - 24 - retry.width
-            text: root.controller.problem
-            wrapMode: Text.WordWrap
-            font: Theme.font(13, Font.Normal)
-            color: Theme.colors.appTextColor
-        }
-        ChromeButton {
-            id: retry
-            objectName: "favouritesRetry"
-            anchors.right: parent.right
-            anchors.verticalCenter: parent.verticalCenter
-            width: retryText.implicitWidth + 24
-            height: 32
-            radius: 16
-            accessibleName: retryText.text
-            onClicked: root.controller.retry()
-            Text {
-                id: retryText
-                anchors.centerIn: parent
-                text: MapChrome.text("shared_retry").toUpperCase()
-                font: Theme.font(13, Font.DemiBold)
-                color: Theme.colors.highlightLinkColor
-            }
-        }
+        text: root.controller.problem
+        retryText: MapChrome.text("shared_retry")
+        onRetryTapped: root.controller.retry()
     }
 
     Column {

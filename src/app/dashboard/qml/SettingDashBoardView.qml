@@ -159,7 +159,8 @@ Column {
     Connections {
         target: root.viewState
         function onPresentedSheetChanged() {
-            if (root.viewState.presentedSheet === "deactivateAccount")
+            const sheet = root.viewState.presentedSheet;
+            if (sheet === "deactivateAccount" || sheet === "reportABug")
                 root.menu.composeMail();
         }
     }

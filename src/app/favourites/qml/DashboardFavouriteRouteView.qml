@@ -61,67 +61,27 @@ Column {
         }
     }
 
-    Item {
+    // The next departure as the departures' own row in quick-preview mode: the stop's name, the
+    // early or late line, the disruptions button, the countdown and the dimming once departed. A
+    // tap hands the stop back, whatever departure it was.
+    ScheduledDepartureListItemView {
+        objectName: "favouriteStopDeparture"
+        visible: root.row.departure !== null
         width: parent.width
-        height: 80
+        height: visible ? implicitHeight : 0
+        departure: root.row.departure
+        isInQuickPreviewMode: true
+        stopName: root.row.stopName
+        onFocusRequested: root.selectFavouritePOIItem(root.index)
+    }
 
-        ChromeButton {
-            objectName: "favouriteStopDeparture"
-            visible: root.row.departure !== null
-            anchors.fill: parent
-            radius: 8
-            accessibleName: root.row.stopName
-            onClicked: root.selectFavouritePOIItem(root.index)
-
-            Row {
-                anchors.verticalCenter: parent.verticalCenter
-                spacing: 10
-                RouteCapsule {
-                    anchors.verticalCenter: parent.verticalCenter
-                    name: root.row.departure ? root.row.departure.routeName : ""
-                    color: root.row.departure ? root.row.departure.routeColor : "transparent"
-                    isNightService: root.row.departure ? root.row.departure.routeNightService : false
-                }
-                Column {
-                    anchors.verticalCenter: parent.verticalCenter
-                    width: root.width - 160
-                    Text {
-                        width: parent.width
-                        text: root.row.stopName
-                        font: Theme.font(15, Font.DemiBold)
-                        color: Theme.colors.appTextColor
-                        elide: Text.ElideRight
-                    }
-                    Text {
-                        width: parent.width
-                        text: root.row.departure ? root.row.departure.placeText : ""
-                        font: Theme.font(13, Font.Normal)
-                        color: Theme.colors.secondaryAppTextColor
-                        elide: Text.ElideRight
-                    }
-                }
-            }
-            Column {
-                anchors.right: parent.right
-                anchors.verticalCenter: parent.verticalCenter
-                Text {
-                    anchors.right: parent.right
-                    text: root.row.departure ? root.row.departure.departingInTimeTitle : ""
-                    font: Theme.font(18, Font.DemiBold)
-                    color: Theme.colors.appTextColor
-                }
-                Text {
-                    anchors.right: parent.right
-                    text: root.row.departure ? root.row.departure.departingInTimeSubtitle : ""
-                    font: Theme.font(12, Font.Normal)
-                    color: Theme.colors.secondaryAppTextColor
-                }
-            }
-        }
+    Item {
+        visible: root.row.departure === null
+        width: parent.width
+        height: visible ? 80 : 0
 
         ShimmerView {
             objectName: "favouriteStopPlaceholder"
-            visible: root.row.departure === null
             y: 8
             width: parent.width
             height: 64
@@ -132,7 +92,7 @@ Column {
                     width: root.width
                     height: 64
                     fillMode: Image.Stretch
-                    tint: Theme.colors.grayTextColor
+                    tint: Theme.colors.systemGray2
                 }
             }
         }

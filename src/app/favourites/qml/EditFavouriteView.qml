@@ -16,6 +16,37 @@ Item {
     // The map's overlay controls float above the card when the map is given.
     property MapStore mapStore: null
 
+    // What the card reads: its controller, or a blank state once the controller has gone (after
+    // a save, a delete or a close the card may still be on screen for its exit).
+    readonly property QtObject card: root.controller !== null ? root.controller : blankCard
+    QtObject {
+        id: blankCard
+        readonly property string title: ""
+        readonly property string addressInfo: ""
+        readonly property bool isLoading: false
+        readonly property bool isPublicTransport: false
+        readonly property bool isEdited: false
+        readonly property bool hasStop: false
+        readonly property bool allLines: false
+        readonly property bool canSave: false
+        readonly property string favType: ""
+        readonly property string stopType: ""
+        readonly property string refusal: ""
+        readonly property var typesOffered: []
+        readonly property var routes: []
+        readonly property QtObject nickname: null
+        function back() {}
+        function close() {}
+        function chooseType(type) {}
+        function nicknameTouched() {}
+        function clearNickname() {}
+        function chooseAllLines() {}
+        function toggleRoute(id) {}
+        function retryLoading() {}
+        function deleteDraftFavoutite() {}
+        function handleAddFavouriteItem() {}
+    }
+
     readonly property real contentWidth: width - 48
     readonly property real placeholderHeight: Math.min(60, contentWidth * 48 / 343)
 
@@ -28,7 +59,7 @@ Item {
     MapCardBackButton {
         objectName: "editFavouriteBack"
         y: 20
-        onClicked: root.controller.back()
+        onClicked: root.card.back()
     }
 
     Loader {
@@ -83,7 +114,7 @@ Item {
                     }
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
-                        text: root.controller.title
+                        text: root.card.title
                         font: Theme.font(20, Font.DemiBold)
                         color: Theme.colors.appTextColor
                     }
@@ -93,7 +124,7 @@ Item {
                     anchors.right: parent.right
                     anchors.rightMargin: 16
                     anchors.verticalCenter: parent.verticalCenter
-                    onClicked: root.controller.close()
+                    onClicked: root.card.close()
                 }
             }
 
@@ -105,7 +136,7 @@ Item {
                     objectName: "editFavouriteAddress"
                     leftPadding: 16
                     width: parent.width
-                    text: root.controller.addressInfo
+                    text: root.card.addressInfo
                     maximumLineCount: 2
                     wrapMode: Text.WordWrap
                     elide: Text.ElideRight
@@ -116,7 +147,7 @@ Item {
 
                 // Loading: only the placeholder.
                 Item {
-                    visible: root.controller.isLoading
+                    visible: root.card.isLoading
                     width: parent.width
                     height: visible ? root.placeholderHeight + 24 + 24 : 0
                     ShimmerView {
@@ -130,8 +161,7 @@ Item {
                                 name: "Journey_Search_Loading"
                                 width: root.placeholderHeight * 343 / 48
                                 height: root.placeholderHeight
-                                fillMode: Image.Stretch
-                                tint: Theme.colors.grayTextColor
+                                tint: Theme.colors.systemGray2
                             }
                         }
                     }
@@ -139,7 +169,7 @@ Item {
 
                 // A place: type chips, and the nickname for "other".
                 Column {
-                    visible: !root.controller.isLoading && !root.controller.isPublicTransport
+                    visible: !root.card.isLoading && !root.card.isPublicTransport
                     width: parent.width
                     topPadding: 32
                     bottomPadding: 16
@@ -157,7 +187,7 @@ Item {
                             objectName: "favouriteTypeChips"
                             spacing: 15
                             Repeater {
-                                model: root.controller.typesOffered
+                                model: root.card.typesOffered
                                 ChromeButton {
                                     id: typeChip
                                     required property var modelData
@@ -165,7 +195,7 @@ Item {
                                     width: (root.contentWidth - 30) / 3
                                     height: 40
                                     accessibleName: typeChip.modelData.label
-                                    onClicked: root.controller.chooseType(typeChip.modelData.type)
+                                    onClicked: root.card.chooseType(typeChip.modelData.type)
                                     Rectangle {
                                         anchors.fill: parent
                                         radius: height / 2
@@ -200,8 +230,8 @@ Item {
                 }
                 Column {
                     objectName: "nicknameBlock"
-                    visible: !root.controller.isLoading && !root.controller.isPublicTransport
-                             && root.controller.favType === "other"
+                    visible: !root.card.isLoading && !root.card.isPublicTransport
+                             && root.card.favType === "other"
                     width: parent.width
                     bottomPadding: 32
                     Text {
@@ -227,9 +257,9 @@ Item {
                             height: 40
                             font: Theme.font(16, Font.Normal)
                             placeholderText: MapChrome.text("nickname_placeholder")
-                            text: root.controller.nickname ? root.controller.nickname.text : ""
-                            onTextEdited: root.controller.nickname.text = text
-                            onActiveFocusChanged: root.controller.nicknameTouched()
+                            text: root.card.nickname ? root.card.nickname.text : ""
+                            onTextEdited: if (root.card.nickname) root.card.nickname.text = text
+                            onActiveFocusChanged: root.card.nicknameTouched()
                         }
                         ChromeButton {
                             objectName: "nicknameClear"
@@ -237,12 +267,12 @@ Item {
                             width: 40
                             height: 40
                             accessibleName: MapChrome.text("shared_close")
-                            onClicked: root.controller.clearNickname()
+                            onClicked: root.card.clearNickname()
                             OrvelIcon {
                                 anchors.centerIn: parent
                                 name: "xmark.circle.fill"
                                 size: 20
-                                tint: Theme.colors.Favourite_unFavoritedColor
+                                tint: Theme.colors.TurnByTurn_Feedback_close
                             }
                         }
                     }
@@ -250,7 +280,7 @@ Item {
 
                 // A stop: its routes.
                 Column {
-                    visible: !root.controller.isLoading && root.controller.isPublicTransport
+                    visible: !root.card.isLoading && root.card.isPublicTransport
                     width: parent.width
                     Text {
                         topPadding: 24
@@ -262,7 +292,7 @@ Item {
                     }
                     Flickable {
                         objectName: "favouriteRouteChoice"
-                        visible: root.controller.hasStop
+                        visible: root.card.hasStop
                         y: 12
                         width: parent.width
                         height: visible ? 44 + 12 : 0
@@ -279,18 +309,19 @@ Item {
                                 width: allLines.implicitWidth
                                 height: allLines.implicitHeight
                                 accessibleName: allLines.name
-                                onClicked: root.controller.chooseAllLines()
+                                onClicked: root.card.chooseAllLines()
                                 RouteCapsule {
                                     id: allLines
+                                    objectName: "favouriteAllLinesCapsule"
                                     name: MapChrome.text("all_lines")
-                                    color: Theme.colors.appTextColor
-                                    isFilled: root.controller.allLines
+                                    color: Theme.transportColor(root.card.stopType, Theme.dark)
+                                    isFilled: root.card.allLines
                                     font: Theme.font(15, Font.Bold)
                                     padding: Qt.size(8, 6)
                                 }
                             }
                             Repeater {
-                                model: root.controller.routes
+                                model: root.card.routes
                                 ChromeButton {
                                     id: routeChip
                                     required property var modelData
@@ -298,7 +329,7 @@ Item {
                                     width: capsule.implicitWidth
                                     height: capsule.implicitHeight
                                     accessibleName: routeChip.modelData.name
-                                    onClicked: root.controller.toggleRoute(routeChip.modelData.id)
+                                    onClicked: root.card.toggleRoute(routeChip.modelData.id)
                                     RouteCapsule {
                                         id: capsule
                                         name: routeChip.modelData.name
@@ -329,7 +360,7 @@ Item {
                 // The favourites could not be read: nothing is saved until they are.
                 Item {
                     objectName: "editFavouriteRefusal"
-                    visible: root.controller.refusal !== ""
+                    visible: root.card.refusal !== ""
                     width: parent.width
                     height: visible ? 44 : 0
                     Text {
@@ -348,7 +379,7 @@ Item {
                         width: retryLabel.implicitWidth + 24
                         height: 32
                         accessibleName: retryLabel.text
-                        onClicked: root.controller.retryLoading()
+                        onClicked: root.card.retryLoading()
                         Text {
                             id: retryLabel
                             anchors.centerIn: parent
@@ -361,7 +392,7 @@ Item {
 
                 // Buttons.
                 Column {
-                    visible: !root.controller.isLoading
+                    visible: !root.card.isLoading
                     width: parent.width
                     Rectangle {
                         x: -24
@@ -381,7 +412,7 @@ Item {
                             height: 44
                             radius: 22
                             accessibleName: leftLabel.text
-                            onClicked: root.controller.deleteDraftFavoutite()
+                            onClicked: root.card.deleteDraftFavoutite()
                             Rectangle {
                                 anchors.fill: parent
                                 radius: 22
@@ -392,7 +423,7 @@ Item {
                             Text {
                                 id: leftLabel
                                 anchors.centerIn: parent
-                                text: (root.controller.isEdited ? MapChrome.text("delete_favourite_btn")
+                                text: (root.card.isEdited ? MapChrome.text("delete_favourite_btn")
                                                                 : MapChrome.text("shared_cancel")).toUpperCase()
                                 font: Theme.font(15, Font.DemiBold)
                                 color: Theme.colors.Favourite_deleteFavouriteBtnColor
@@ -403,10 +434,10 @@ Item {
                             width: root.contentWidth - leftButton.width - 8
                             height: 44
                             radius: 22
-                            enabled: root.controller.canSave
+                            enabled: root.card.canSave
                             opacity: enabled ? 1 : 0.6
                             accessibleName: saveLabel.text
-                            onClicked: root.controller.handleAddFavouriteItem()
+                            onClicked: root.card.handleAddFavouriteItem()
                             Rectangle {
                                 anchors.fill: parent
                                 radius: 22
@@ -415,7 +446,7 @@ Item {
                             Text {
                                 id: saveLabel
                                 anchors.centerIn: parent
-                                text: (root.controller.isEdited ? MapChrome.text("edit_favourites_btn")
+                                text: (root.card.isEdited ? MapChrome.text("edit_favourites_btn")
                                                                 : MapChrome.text("add_to_favourites_btn")).toUpperCase()
                                 font: Theme.font(15, Font.DemiBold)
                                 color: Theme.colors.whiteTextColor

@@ -82,11 +82,27 @@ Item {
                 Layout.alignment: Qt.AlignVCenter
                 Accessible.role: Accessible.Button
                 Accessible.name: root.buttonText
+                Accessible.onPressAction: if (root.show) root.buttonTapped()
+                // Tab reaches the button while the banner shows; Enter and Space press it.
+                activeFocusOnTab: root.show
+                Keys.onReturnPressed: if (root.show) root.buttonTapped()
+                Keys.onEnterPressed: if (root.show) root.buttonTapped()
+                Keys.onSpacePressed: if (root.show) root.buttonTapped()
                 MouseArea {
                     anchors.fill: parent
                     anchors.margins: -14
                     enabled: root.show
                     onClicked: root.buttonTapped()
+                }
+                Rectangle {
+                    objectName: "bannerButtonFocusRing"
+                    anchors.fill: parent
+                    anchors.margins: -8
+                    radius: width / 2
+                    color: "transparent"
+                    border.width: 2
+                    border.color: Theme.colors.whiteTextColor
+                    visible: button.activeFocus
                 }
             }
         }

@@ -16,6 +16,8 @@ Item {
     required property color boarderColor
     required property color boarderColorDark
     property bool hasBoarder: false
+    // The name UI automation finds the button by (the scripted sessions' tap step takes it).
+    property string accessibilityIdentifier: ""
 
     readonly property color chosenForeground: Theme.dark ? foregroundColorDark : foregroundColor
     readonly property color chosenBackground: Theme.dark ? backgroundColorDark : backgroundColor
@@ -44,8 +46,7 @@ Item {
             OrvelIcon {
                 visible: root.icon !== ""
                 name: root.icon
-                // A layout sizes an item by its preferred size, else by the image's own size
-                // (which grows with the pixel ratio); the icon stays 11 by 15 at every scale.
+                // Not square: the layout takes the icon's 11 by 15 from its preferred size.
                 Layout.preferredWidth: 11
                 Layout.preferredHeight: 15
                 width: 11

@@ -27,6 +27,31 @@ Item {
 
     onSearchTextChanged: if (field.text !== root.searchText) field.text = root.searchText
 
+    // The bar edits while the keyboard is in its field or on its clear or cancel button, so Tab
+    // from the field reaches both before editing ends.
+    function _setEditing(editing) {
+        if (root._searching === editing)
+            return;
+        root._searching = editing;
+        root.editingChanged(editing);
+    }
+    function _focusLeftControl() {
+        Qt.callLater(function () {
+            root._setEditing(field.activeFocus || clearButton.activeFocus || cancelBox.activeFocus);
+        });
+    }
+    function _clear() {
+        root.searchText = "";
+        field.forceActiveFocus();
+    }
+    function _cancel() {
+        root.cancelTriggered();
+        // The keyboard leaves the bar: editing ends.
+        field.focus = false;
+        clearButton.focus = false;
+        cancelBox.focus = false;
+    }
+
     RowLayout {
         anchors.fill: parent
         spacing: cancelBox.width > 0 ? 12 : 0
@@ -61,10 +86,8 @@ Item {
                     shouldShowKeyboard: root.shouldShowKeyboard
                     inputMethodHints: Qt.ImhNoPredictiveText
                     onTextEdited: root.searchText = field.text
-                    onEditingChanged: editing => {
-                        root._searching = editing;
-                        root.editingChanged(editing);
-                    }
+                    onEditingChanged: editing => root._setEditing(
+                                          editing || clearButton.activeFocus || cancelBox.activeFocus)
                 }
                 OrvelIcon {
                     id: clearButton
@@ -77,10 +100,25 @@ Item {
                     Accessible.role: Accessible.Button
                     Accessible.name: root.clearAccessibleName
                     Accessible.ignored: root.searchText === ""
+                    Accessible.onPressAction: root._clear()
+                    activeFocusOnTab: root.hasClearButton && root.searchText !== ""
+                    Keys.onReturnPressed: root._clear()
+                    Keys.onEnterPressed: root._clear()
+                    Keys.onSpacePressed: root._clear()
+                    onActiveFocusChanged: if (!activeFocus) root._focusLeftControl()
                     MouseArea {
                         anchors.fill: parent
                         anchors.margins: -8
                         onClicked: root.searchText = ""
+                    }
+                    Rectangle {
+                        anchors.fill: parent
+                        anchors.margins: -3
+                        radius: width / 2
+                        color: "transparent"
+                        border.width: 2
+                        border.color: Theme.colors.highlightLinkColor
+                        visible: clearButton.activeFocus
                     }
                 }
             }
@@ -94,7 +132,14 @@ Item {
             Layout.preferredWidth: shown ? cancelLabel.implicitWidth : 0
             Layout.fillHeight: true
             visible: Layout.preferredWidth > 0
-            clip: true
+            activeFocusOnTab: shown
+            Accessible.role: Accessible.Button
+            Accessible.name: root.cancelText
+            Accessible.onPressAction: root._cancel()
+            Keys.onReturnPressed: root._cancel()
+            Keys.onEnterPressed: root._cancel()
+            Keys.onSpacePressed: root._cancel()
+            onActiveFocusChanged: if (!activeFocus) root._focusLeftControl()
             Behavior on Layout.preferredWidth {
                 NumberAnimation { duration: 200; easing.type: Easing.InOutQuad }
             }
@@ -107,12 +152,15 @@ Item {
             }
             MouseArea {
                 anchors.fill: parent
-                onClicked: {
-                    root.cancelTriggered();
-                    const focused = root.Window.activeFocusItem;
-                    if (focused)
-                        focused.focus = false;
-                }
+                onClicked: root._cancel()
+            }
+            Rectangle {
+                anchors.fill: parent
+                color: "transparent"
+                radius: 4
+                border.width: 2
+                border.color: Theme.colors.highlightLinkColor
+                visible: cancelBox.activeFocus
             }
         }
     }

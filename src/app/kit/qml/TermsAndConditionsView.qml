@@ -1,9 +1,12 @@
 import QtQuick
 import Orvel.Kit
 
-// The two-line agreement under the sign-in and welcome actions, with the terms of use and the
-// privacy policy as underlined links. A tap first takes the focus from the screen's text field
-// (closing its keyboard), then asks `links` (if given) to open the page, and tells the caller.
+// The two-line agreement under the sign-in and welcome actions: the agreement cut to one line,
+// then the terms of use and the privacy policy as underlined links. A link is pressed with the
+// mouse, or reached with Tab (a focus ring shows) and pressed with Enter, Return or Space. A press
+// first takes the focus from the screen's text field (closing its keyboard), then asks `links`
+// (if given) to open the page, and tells the caller. On zelvi's welcome screen the line is white
+// and the links French pink.
 Item {
     id: root
 
@@ -32,6 +35,54 @@ Item {
         else if (root.textField !== null)
             root.textField.focus = false;
     }
+    function openTerms() {
+        root._resignTextField();
+        if (root.links)
+            root.links.openTerms();
+        root.termsTapped();
+    }
+    function openPrivacy() {
+        root._resignTextField();
+        if (root.links)
+            root.links.openPrivacy();
+        root.privacyTapped();
+    }
+
+    component Link: Text {
+        id: link
+        signal pressed()
+        font.family: root.font.family
+        font.pixelSize: root.font.pixelSize
+        font.weight: root.font.weight
+        font.underline: true
+        color: root.linkColor
+        activeFocusOnTab: true
+        Accessible.role: Accessible.Link
+        Accessible.name: text
+        Accessible.onPressAction: link.pressed()
+        Keys.onPressed: event => {
+            if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Space) {
+                link.pressed();
+                event.accepted = true;
+            }
+        }
+        MouseArea {
+            anchors.fill: parent
+            anchors.margins: -6
+            cursorShape: Qt.PointingHandCursor
+            onClicked: link.pressed()
+        }
+        Rectangle {
+            objectName: "focusRing"
+            anchors.fill: parent
+            anchors.margins: -3
+            radius: 4
+            color: "transparent"
+            border.width: 2
+            border.color: root.linkColor
+            visible: link.activeFocus
+        }
+    }
 
     Column {
         id: column
@@ -39,6 +90,7 @@ Item {
         spacing: 4
 
         Text {
+            objectName: "termsAgree"
             width: parent.width
             text: root.termsAgreeText
             font: root.font
@@ -51,27 +103,11 @@ Item {
             anchors.horizontalCenter: parent.horizontalCenter
             spacing: 0
 
-            Text {
+            Link {
                 id: termsLink
                 objectName: "termsLink"
                 text: root.termsOfUseText
-                font.family: root.font.family
-                font.pixelSize: root.font.pixelSize
-                font.weight: root.font.weight
-                font.underline: true
-                color: root.linkColor
-                Accessible.role: Accessible.Link
-                Accessible.name: text
-                MouseArea {
-                    anchors.fill: parent
-                    anchors.margins: -6
-                    onClicked: {
-                        root._resignTextField();
-                        if (root.links)
-                            root.links.openTerms();
-                        root.termsTapped();
-                    }
-                }
+                onPressed: root.openTerms()
             }
             Text {
                 text: root.joiningText
@@ -79,27 +115,11 @@ Item {
                 color: root.bodyColor
                 anchors.baseline: termsLink.baseline
             }
-            Text {
+            Link {
                 objectName: "privacyLink"
                 text: root.privacyPolicyText
-                font.family: root.font.family
-                font.pixelSize: root.font.pixelSize
-                font.weight: root.font.weight
-                font.underline: true
-                color: root.linkColor
                 anchors.baseline: termsLink.baseline
-                Accessible.role: Accessible.Link
-                Accessible.name: text
-                MouseArea {
-                    anchors.fill: parent
-                    anchors.margins: -6
-                    onClicked: {
-                        root._resignTextField();
-                        if (root.links)
-                            root.links.openPrivacy();
-                        root.privacyTapped();
-                    }
-                }
+                onPressed: root.openPrivacy()
             }
         }
     }

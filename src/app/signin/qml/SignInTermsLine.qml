@@ -3,18 +3,17 @@ import Orvel
 import Orvel.Kit
 
 // The terms line of the mobile-number step; a link first takes the focus from the number field.
-AgreementLine {
+TermsAndConditionsView {
     id: root
 
     required property SignInViewState viewState
-    property Item textField: null
     readonly property var texts: viewState.texts
 
     termsAgreeText: texts.termsAgree
     termsOfUseText: texts.termsOfUse
     privacyPolicyText: texts.privacyPolicy
     joiningText: texts.joining
-    onWelcome: false
+    isUserOnboarding: false
     font: Theme.font(13, Font.Normal)
     links: TermsLinks {
         flavour: Theme.flavour
@@ -23,9 +22,5 @@ AgreementLine {
         termsArticleId: root.texts.termsArticleId
         privacyArticleId: root.texts.privacyArticleId
         onChatArticleRequested: articleId => root.viewState.openChatArticle(articleId)
-    }
-    onLinkPressed: {
-        if (root.textField !== null)
-            root.textField.isResponder = false;
     }
 }

@@ -16,6 +16,9 @@ Item {
     required property real topPadding
     // Whether the stop is one of the traveller's favourites: the store follows the favourites.
     property bool isFavourited: root.store ? root.store.isFavourite : false
+    // The traveller's favourites, whose failed upload of a change made from this card shows here
+    // with a retry.
+    property var favouriteManager: null
 
     // The card's close (back button, close button, dismissing drag); route here; favourite.
     signal closeRequested()
@@ -278,9 +281,23 @@ Item {
                 }
             }
 
+            ProblemLine {
+                id: favouritesProblem
+                objectName: "stopFavouritesProblem"
+                retryName: "stopFavouritesRetry"
+                anchors.top: header.bottom
+                x: 16
+                width: parent.width - 32
+                text: root.favouriteManager !== null && root.favouriteManager.hasSavingError
+                      && root.store !== null && root.store.favouritesEnabled
+                      ? root.store.text("error_alert_generic_message") : ""
+                retryText: root.store ? root.store.actionTitle : ""
+                onRetryTapped: root.favouriteManager.retry()
+            }
+
             ScheduledDeparturesView {
                 objectName: "scheduledDeparturesView"
-                anchors.top: header.bottom
+                anchors.top: favouritesProblem.bottom
                 anchors.bottom: parent.bottom
                 width: parent.width
                 detailsStore: root.store

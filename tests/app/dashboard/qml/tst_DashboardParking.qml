@@ -206,6 +206,27 @@ TestCase {
         compare(top(), c.maximumTopPadding + 120);
     }
 
+    // A full-screen card that a filter change or a camera move docks brings the map controls
+    // back, as a drag down does.
+    function test_dockingByFilterOrCameraBringsTheControlsBack() {
+        const c = make();
+        const controls = findChild(c, "dashboardControls");
+        const docks = [
+            { name: "filter change", dock: () => setFilter(parkingFilter) },
+            { name: "camera move", dock: () => c.collapse() },
+        ];
+        for (const d of docks) {
+            c.gesture.dragChanged(-2000);
+            c.gesture.dragEnded(-2000);
+            tryCompare(c.card, "y", c.gesture.fullscreenTopPosition, 2000);
+            tryCompare(controls, "opacity", 0, 2000, d.name + ": hidden full screen");
+            d.dock();
+            tryCompare(c.card, "y", c.maximumTopPadding, 2000);
+            compare(c.showMapControllButtons, true, d.name);
+            tryCompare(controls, "opacity", 1, 2000, d.name + ": the controls are back");
+        }
+    }
+
     function test_zoomHintStandsInForTheBody() {
         const c = make();
         setFilter(parkingFilter);

@@ -5,10 +5,17 @@
 #include "app/backend/LaunchConfigurationStore.h"
 #include "app/favourites/EditFavouriteController.h"
 #include "app/favourites/LimitedTextModel.h"
+#include "app/stops/PointOfInterestDetailsStore.h"
+#include "app/stops/ScheduledDeparturesConfiguration.h"
 #include "favourites/FavouritesFixtures.h"
+#include "platform/foundation/Clock.h"
 #include "platform/reactive/PassthroughSubject.h"
 
 #include <QObject>
+#include <QQmlEngine>
+
+#include <memory>
+#include <vector>
 
 namespace orvel::test {
 
@@ -17,6 +24,10 @@ class PendingConfigurationSource final : public LaunchConfigurationDataSource {
 public:
     rx::AnyPublisher<LaunchConfiguration, AnyError> fetchLaunchConfiguration() override { return pending; }
     rx::PassthroughSubject<LaunchConfiguration, AnyError> pending;
+};
+
+struct NoPollingConfiguration final : ScheduledDeparturesConfiguration {
+    std::optional<qint64> minimumPollingIntervalSec() const override { return std::nullopt; }
 };
 
 class FavouritesViewTestSupport : public QObject {
@@ -30,6 +41,8 @@ public:
                           m_world.scheduler) {
         // The map chrome reads the launch configuration; this one never arrives.
         LaunchConfigurationStore::setSharedInstanceForTesting(&m_configuration);
+        // Handed to the views, never theirs to delete.
+        QQmlEngine::setObjectOwnership(&m_world.manager, QQmlEngine::CppOwnership);
         m_world.load(R"([{"label":"Home","type":"home","order":1,"address":"1 Main St",
                           "coordinate":{"latitude":-37.8,"longitude":144.9}}])");
     }
@@ -37,6 +50,9 @@ public:
     // The cards go before the favourites they work on.
     ~FavouritesViewTestSupport() override {
         qDeleteAll(findChildren<EditFavouriteController*>());
+        m_stopCards.clear();
+        // The stop stores go before the clock they read.
+        m_world.manager.clearFavourites();
         LaunchConfigurationStore::setSharedInstanceForTesting(nullptr);
     }
 
@@ -56,6 +72,7 @@ public:
         PointOfInterest stop;
         stop.id = QStringLiteral("s1");
         stop.name = QStringLiteral("Queen St");
+        stop.type = PointOfInterestType::tram_stop;
         stop.routes = {Route{QStringLiteral("r1"), QStringLiteral("19"), QStringLiteral("#336699"), false},
                        Route{QStringLiteral("r2"), QStringLiteral("57"), QStringLiteral("#993366"), false},
                        Route{QStringLiteral("r3"), QStringLiteral("59"), QStringLiteral("#669933"), false}};
@@ -63,6 +80,66 @@ public:
         target.isPublicTransport = true;
         target.pointOfInterest = stop;
         return open(std::move(target));
+    }
+
+    Q_INVOKABLE orvel::FavouriteManager* manager() { return &m_world.manager; }
+
+    // The favourites become one stop, "Queen St" with route 19, whose next departure is due in
+    // `minutes`, `lateMinutes` behind its timetable (negative: early).
+    Q_INVOKABLE void favouriteStopWithDeparture(int minutes, int lateMinutes) {
+        m_world.manager.setDepartureServices(&m_departuresConfiguration, &m_clock);
+        m_world.load(R"([{"label":"Tram","type":"public-transport","order":1,"stopId":"s9","routes":[]}])");
+        m_world.backend.details[QStringLiteral("s9")].send(
+            testing::stopDetails(QStringLiteral("s9"), QStringLiteral("Queen St"), {QStringLiteral("19")}));
+        m_world.scheduler.runUntilIdle();
+        ScheduledDepartures answer;
+        answer.routes = {Route{QStringLiteral("19"), QStringLiteral("19"), QStringLiteral("#336699"), false}};
+        ScheduledDeparture departure;
+        departure.routeId = QStringLiteral("19");
+        departure.departureId = QStringLiteral("d0");
+        const QDateTime due = m_clock.now().addSecs(60 * minutes + 30);
+        departure.estimatedDepartureTime = DateTimeZone{due, QTimeZone::utc()};
+        departure.scheduledDepartureTime = DateTimeZone{due.addSecs(-60 * lateMinutes), QTimeZone::utc()};
+        answer.departures.push_back(departure);
+        m_world.backend.departures.send(answer);
+        m_world.scheduler.runUntilIdle();
+        Q_EMIT changed();
+    }
+    // A stop card's store for stop "s1", loaded, on a build that offers favourites.
+    Q_INVOKABLE orvel::PointOfInterestDetailsStore* openStopCard() {
+        StopDetailsServices services{m_world.backend,    nullptr, nullptr, nullptr,
+                                     m_world.scheduler,  nullptr, nullptr, {},
+                                     [] { return true; }};
+        m_stopCards.push_back(std::make_unique<PointOfInterestDetailsStore>(
+            QStringLiteral("s1"), services, std::vector<Route>{}, std::vector<Route>{}));
+        PointOfInterestDetailsStore* store = m_stopCards.back().get();
+        QQmlEngine::setObjectOwnership(store, QQmlEngine::CppOwnership);
+        m_world.scheduler.runUntilIdle();
+        m_world.backend.details[QStringLiteral("s1")].send(
+            testing::stopDetails(QStringLiteral("s1"), QStringLiteral("Queen St"), {QStringLiteral("r1")}));
+        m_world.scheduler.runUntilIdle();
+        return store;
+    }
+    // Stars stop "s1" through the favourites; its upload waits for an answer.
+    Q_INVOKABLE void starStop() {
+        PointOfInterest stop;
+        stop.id = QStringLiteral("s1");
+        stop.name = QStringLiteral("Queen St");
+        m_world.manager.adddFavouritePOIItem(stop);
+        m_world.scheduler.runUntilIdle();
+        Q_EMIT changed();
+    }
+    Q_INVOKABLE void failUpload() {
+        m_world.backend.failSave();
+        m_world.scheduler.runUntilIdle();
+    }
+    Q_INVOKABLE void answerUpload() {
+        m_world.backend.answerSave();
+        m_world.scheduler.runUntilIdle();
+    }
+    Q_INVOKABLE void settle() {
+        m_world.scheduler.runUntilIdle();
+        Q_EMIT changed();
     }
 
 Q_SIGNALS:
@@ -88,10 +165,14 @@ private:
     }
 
     testing::FavouritesWorld m_world;
+    NoPollingConfiguration m_departuresConfiguration;
+    // Now: the departure rows count down against the time of day.
+    FakeClock m_clock{QDateTime::currentDateTimeUtc(), &m_world.scheduler};
     PendingConfigurationSource m_configurationSource;
     LaunchConfigurationStore m_configuration;
     LimitedTextModel m_nickname{25, m_world.scheduler};
     QStringList m_outcomes;
+    std::vector<std::unique_ptr<PointOfInterestDetailsStore>> m_stopCards;
 };
 
 } // namespace orvel::test

@@ -73,13 +73,29 @@ TestCase {
         const card = open(controller);
         verify(findItem(card, "favouriteRouteChoice").visible);
         compare(findItem(card, "nicknameBlock").visible, false);
+        // "All lines" wears the transport colour of a tram stop, not the text colour.
+        const allLinesColour = findItem(card, "favouriteAllLinesCapsule").color;
+        verify(Qt.colorEqual(allLinesColour, Theme.transportColor("tram_stop", Theme.dark)));
+        verify(!Qt.colorEqual(allLinesColour, Theme.colors.appTextColor));
         mouseClick(findItem(card, "favouriteRoute_57"));
         compare(controller.allLines, false);
         mouseClick(findItem(card, "favouriteAllLines"));
         compare(controller.allLines, true);
         const before = FavouritesViewTestSupport.uploads;
         mouseClick(findItem(card, "editFavouriteDelete"));
-        compare(FavouritesViewTestSupport.uploads, before, "cancelling a new favourite uploads nothing");
+        compare(FavouritesViewTestSupport.uploads, before + 1, "cancel goes through the manager, which uploads");
         compare(FavouritesViewTestSupport.outcomes[FavouritesViewTestSupport.outcomes.length - 1], "delete");
+    }
+
+    // After a save the controller goes while the card may still be on screen: the card reads a
+    // blank state then, never the controller that has gone.
+    function test_theCardOutlivesItsControllerWithoutErrors() {
+        failOnWarning(/TypeError/);
+        const card = open(FavouritesViewTestSupport.openStop());
+        mouseClick(findItem(card, "editFavouriteSave"));
+        card.controller = null;
+        waitForRendering(card);
+        compare(findItem(card, "favouriteRouteChoice").visible, false);
+        mouseClick(findItem(card, "editFavouriteBack"));
     }
 }

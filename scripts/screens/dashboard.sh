@@ -1,0 +1,29 @@
+# The home card with a favourite stop and its live departure in its three positions, the
+# edit-favourite card and the settings menu, on the live map of each flavour, in every look:
+# out/screenshots/dashboard/<flavour>-<screen>-<look>-<scale>x-<size>.png.
+# Sourced by scripts/screenshots (which gives start_backend, live_drive, to_map, each_look).
+
+dashboard_look() { # flavour number look scale size suffix
+  local flavour=$1 number=$2 look=$3 scale=$4 size=$5 suffix=$6
+  local w=${size%x*} h=${size#*x} p="$out/dashboard/$flavour"
+  local x=$((w > 600 ? 240 : w / 2))
+  live_drive "$flavour" "$size" "$scale" "appearance:$look;$(to_map "$flavour");signin:$number;settle;\
+tapmarker:stop;visible:stopCardLayer;settle;tap:stopFavouriteButton;visible:editFavouriteSave;settle;\
+shot:$p-edit-favourite-$suffix.png;tap:editFavouriteSave;hidden:editFavouriteLayer;key:Escape;\
+visible:dashboardCard;visible:favouriteStopDeparture;settle;shot:$p-home-$suffix.png;\
+drag:$x,$((h - 40)),-$((h - 260));settle;shot:$p-home-expanded-$suffix.png;\
+drag:$x,150,$((h - 200));settle;shot:$p-home-collapsed-$suffix.png;\
+tap:settingsButton;visible:settingsMenu;settle;shot:$p-settings-$suffix.png;quit"
+}
+
+for flavour in "${flavours[@]}"; do
+  start_backend "$flavour"
+  # One test number of the sample backend per flavour (its code is always 123456).
+  case "$flavour" in
+    orvel) number=+61491570201 ;;
+    zelvi) number=+61491570202 ;;
+    *)     number=+61491570203 ;;
+  esac
+  each_look dashboard_look "$flavour" "$number"
+  stop_backend
+done

@@ -1,0 +1,28 @@
+# The welcome screen and every step of the sign-in sheet (mobile number, code, create account) in
+# each flavour, in every look: out/screenshots/startup-flavours/<flavour>-<screen>-<look>-<scale>x-<size>.png.
+# orvel and zelvi reach the sheet from the welcome screen; pell, which shows no welcome screen,
+# from its settings menu. Sourced by scripts/screenshots.
+
+startup_look() { # flavour look scale size suffix
+  local flavour=$1 look=$2 scale=$3 size=$4 suffix=$5 p="$out/startup-flavours/$1"
+  # A new test number for each session, so each reaches the create-account step.
+  startup_number=$((startup_number + 1))
+  local number=0491571$(printf '%03d' "$startup_number")
+  local to_sheet
+  case "$flavour" in
+    orvel) to_sheet="screen:walkthrough;tap:walkthroughSkip;screen:welcome;settle;shot:$p-welcome-$suffix.png;tap:sign-in-with-mobile-button" ;;
+    zelvi) to_sheet="screen:welcome;settle;shot:$p-welcome-$suffix.png;tap:sign-in-with-mobile-button" ;;
+    pell)  to_sheet="$(to_map pell);tap:settingsButton;visible:settingsMenu;tap:settingsSignIn" ;;
+  esac
+  live_drive "$flavour" "$size" "$scale" "appearance:$look;$to_sheet;visible:signInPhoneStep;settle;\
+shot:$p-signin-$suffix.png;type:signInPhoneField:$number;tap:signInContinue;visible:signInCodeStep;settle;\
+shot:$p-signin-code-$suffix.png;type:signInCodeField:123456;tap:signInVerify;visible:signUpStep;settle;\
+shot:$p-signup-$suffix.png;quit"
+}
+
+startup_number=0
+for flavour in "${flavours[@]}"; do
+  start_backend "$flavour"
+  each_look startup_look "$flavour"
+  stop_backend
+done
