@@ -412,7 +412,9 @@ Item {
         // ---- 11: guidance (3), finding on map (4), dropped pin (5) -----------------------------
         CardLayer {
             objectName: "guidanceLayer"
-            anchors.fill: parent
+            // Guidance has the whole window, also beside the card column.
+            width: root.width
+            height: parent.height
             z: 3
             shown: layout.overlay === CardGeometryLayout.GuidanceOverlay
             slidesOut: false
