@@ -1176,6 +1176,8 @@ struct Backend::Impl {
             if (!ts || !ts->is_string() || !parseWireTime(ts->get<std::string>()))
                 badRequest("Every breadcrumb needs a 'recordedTimestamp' such as 2024-03-05T14:07:45+11:00.");
         }
+        // A client that lost our answer sends the same batch again: it is kept once, and the repeat
+        // is answered as a success.
         storage->addBreadcrumbs(routeId, body.dump(), now(req));
         sendJson(res, {{"routeId", routeId}, {"received", crumbs->size()}}, 201);
     }
@@ -1190,9 +1192,10 @@ struct Backend::Impl {
             score->get<long long>() > 10)
             badRequest("The member 'score' must be a whole number from 0 to 10.");
         const std::string code = requiredString(body, "code");
-        if (std::none_of(std::begin(kReasonCodes), std::end(kReasonCodes),
-                         [&](const auto& r) { return code == r[0]; }))
-            badRequest("The member 'code' must be one of the reason codes of /api/app-config.");
+        // An empty code is a rating given with no reason (the top rating, or Submit with none chosen).
+        if (!code.empty() && std::none_of(std::begin(kReasonCodes), std::end(kReasonCodes),
+                                          [&](const auto& r) { return code == r[0]; }))
+            badRequest("The member 'code' must be empty or one of the reason codes of /api/app-config.");
         if (requiredString(body, "comments").size() > 4000)
             badRequest("The comments may hold at most 4000 characters.");
         storage->addFeedback(routeId, body.dump(), now(req));

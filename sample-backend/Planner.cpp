@@ -124,6 +124,17 @@ std::string actionForTurn(double delta) {
     return right ? "uturn-right" : "uturn-left";
 }
 
+// The spoken and shown words of a turn: "Turn slightly left onto ...", never the wire name.
+std::string instructionForTurn(const std::string& action, const std::string& street) {
+    if (action == "continue")
+        return "Continue onto " + street;
+    if (action.rfind("uturn", 0) == 0)
+        return "Make a U-turn onto " + street;
+    std::string words = action;
+    std::replace(words.begin(), words.end(), '-', ' ');
+    return "Turn " + words + " onto " + street;
+}
+
 std::string compass(double bearing) {
     static const char* const names[8] = {"north", "north-east", "east", "south-east",
                                          "south", "south-west", "west", "north-west"};
@@ -226,9 +237,7 @@ BuiltLeg streetLeg(const Region& r, const std::vector<int>& path, LatLng fromPos
         BuiltLeg::Manoeuvre turn;
         turn.action = actionForTurn(delta);
         turn.direction = compass(after);
-        const std::string verb =
-            turn.action == "continue" ? "Continue onto " : "Turn " + turn.action + " onto ";
-        turn.instruction = verb + next;
+        turn.instruction = instructionForTurn(turn.action, next);
         turn.at = at;
         leg.steps.push_back({next, at});
         leg.manoeuvres.push_back(turn);

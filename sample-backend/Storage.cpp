@@ -87,6 +87,9 @@ Storage::Storage(const std::string& path) {
     exec("CREATE TABLE IF NOT EXISTS favourites (uid TEXT PRIMARY KEY, document TEXT NOT NULL)");
     exec("CREATE TABLE IF NOT EXISTS breadcrumbs (id INTEGER PRIMARY KEY, route_id TEXT NOT NULL, "
          "body TEXT NOT NULL, received INTEGER NOT NULL)");
+    // Files written before batches were kept once may hold repeats: keep the first of each.
+    exec("DELETE FROM breadcrumbs WHERE id NOT IN (SELECT MIN(id) FROM breadcrumbs GROUP BY route_id, body)");
+    exec("CREATE UNIQUE INDEX IF NOT EXISTS breadcrumb_batches ON breadcrumbs (route_id, body)");
     exec("CREATE TABLE IF NOT EXISTS feedback (id INTEGER PRIMARY KEY, route_id TEXT NOT NULL, "
          "body TEXT NOT NULL, received INTEGER NOT NULL)");
 }
@@ -241,7 +244,8 @@ void Storage::setFavourites(const std::string& uid, const std::string& document)
 
 void Storage::addBreadcrumbs(const std::string& routeId, const std::string& body, Seconds at) {
     std::lock_guard lock(mutex_);
-    Statement q(db_, "INSERT INTO breadcrumbs (route_id, body, received) VALUES (?, ?, ?)");
+    // The batch's key is its whole body: a batch sent again after a lost answer is the same text.
+    Statement q(db_, "INSERT OR IGNORE INTO breadcrumbs (route_id, body, received) VALUES (?, ?, ?)");
     q.bind(1, routeId).bind(2, body).bind(3, at).step();
 }
 

@@ -315,15 +315,36 @@ TEST(ApiShape, BreadcrumbsAndFeedbackAreStoredAndReadBack) {
     const Answer posted = sharedBackend().request("POST", "/api/routes/J1/locations", batch.dump(2));
     ASSERT_EQ(posted.status, 201);
     EXPECT_FALSE(posted.body.empty());
+    // A client that lost the answer sends the same batch again (in another layout): kept once,
+    // and the repeat is still a success. Another batch of the route is kept beside it.
+    EXPECT_EQ(sharedBackend().request("POST", "/api/routes/J1/locations", batch.dump()).status, 201);
+    json later = batch;
+    later["breadcrumbs"][0]["recordedTimestamp"] = "2024-06-03T08:30:27+10:00";
+    ASSERT_EQ(sharedBackend().request("POST", "/api/routes/J1/locations", later.dump()).status, 201);
     const Answer back = sharedBackend().get("/test/breadcrumbs?routeId=J1");
-    ASSERT_EQ(back.document["batches"].size(), 1u);
+    ASSERT_EQ(back.document["batches"].size(), 2u);
     EXPECT_EQ(back.document["batches"][0], batch);
+    EXPECT_EQ(back.document["batches"][1], later);
 
     const json fb = {{"score", 5}, {"code", "ROUTE_UNSAFE"}, {"comments", "Dark underpass"}};
     ASSERT_EQ(sharedBackend().request("POST", "/api/routes/J1/feedback", fb.dump()).status, 201);
     const Answer fbBack = sharedBackend().get("/test/feedback?routeId=J1");
     ASSERT_EQ(fbBack.document["feedback"].size(), 1u);
     EXPECT_EQ(fbBack.document["feedback"][0]["body"], fb);
+    // A rating with no reason (the top rating, or Submit with none chosen) travels with an empty
+    // code at any score; a code that was never configured is refused.
+    struct Rating {
+        int score;
+        const char* code;
+        int status;
+    };
+    for (const Rating& r : {Rating{10, "", 201}, Rating{0, "", 201}, Rating{5, "", 201},
+                            Rating{5, "NOT_A_REASON", 400}, Rating{11, "", 400}}) {
+        const json body = {{"score", r.score}, {"code", r.code}, {"comments", ""}};
+        EXPECT_EQ(sharedBackend().request("POST", "/api/routes/J2/feedback", body.dump()).status, r.status)
+            << body;
+    }
+    EXPECT_EQ(sharedBackend().get("/test/feedback?routeId=J2").document["feedback"].size(), 3u);
     // Feedback without a route is refused instead of being lost under an empty id.
     const Answer noRoute = sharedBackend().request("POST", "/api/routes//feedback", fb.dump());
     EXPECT_EQ(noRoute.status, 400);

@@ -77,6 +77,11 @@ std::pair<Seconds, Seconds> checkJourney(const json& j, const std::set<std::stri
     for (const json& d : j["directions"]) {
         EXPECT_TRUE(d["instruction"].is_string() && d["action"].is_string() &&
                     d["transportType"].is_string());
+        // Instructions are words for people: never the action's wire name ("slightly-left").
+        const std::string action = d["action"].get<std::string>();
+        if (action.find('-') != std::string::npos) {
+            EXPECT_EQ(d["instruction"].get<std::string>().find(action), std::string::npos) << d;
+        }
         EXPECT_TRUE(d["lat"].is_number() && d["long"].is_number());
         EXPECT_TRUE(d["remaining"]["distanceMeters"].is_string())
             << "the distance travels as a decimal string";

@@ -16,6 +16,8 @@ public:
     explicit GuidanceText(QObject* parent = nullptr)
         : QObject(parent) {}
     Q_INVOKABLE QString text(const QString& key) const;
+    // The title of a button that sends again, as every retry button of the app reads.
+    Q_INVOKABLE QString retryTitle() const;
 };
 
 } // namespace orvel

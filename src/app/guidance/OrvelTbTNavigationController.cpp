@@ -105,12 +105,13 @@ OrvelTbTNavigationController::OrvelTbTNavigationController(
     , m_showArrivedView(showArrivedView) {
     if (!store)
         return;
-    // The camera starts over the first step at the initial zoom.
+    // The camera starts over the first step at the initial zoom; a trip without steps opens over
+    // the city centre.
     const auto& steps = store->directions.get();
     map::CameraOptions start;
     start.zoom = store->settings().zoomInitial();
-    if (steps && !steps->empty())
-        start.center = map::LatLng{steps->front().lat, steps->front().lon};
+    start.center =
+        steps && !steps->empty() ? map::LatLng{steps->front().lat, steps->front().lon} : kDefaultStartCentre;
     m_map.setCamera(start);
     if (steps && !steps->empty())
         store->setUserDirection(0, std::nullopt);

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "app/common/ApplicationState.h"
 #include "app/common/Coordinate.h"
 #include "app/model/Direction.h"
 #include "app/model/PointAnnotations.h"
+#include "platform/map/Geo.h"
 #include "platform/location/LocationManager.h"
 #include "platform/reactive/AnyCancellable.h"
 #include "platform/reactive/PassthroughSubject.h"
@@ -23,7 +25,7 @@ class TurnByTurnNavigationStore;
 
 // Where the app is: guidance takes positions from the map while active, from its own location
 // feed otherwise, and moves no camera then.
-enum class GuidanceAppState { active, inactive, background };
+using GuidanceAppState = ApplicationState;
 
 // A point snapped onto a route segment and the traveller's distance to it (metres).
 struct SnappedPoint {
@@ -146,6 +148,8 @@ public:
     static inline const QString kMarkerId = QStringLiteral("current-location-custom");
     static inline const QString kMarkerImage = QStringLiteral("tbt_user_location");
     static inline const QString kPuckId = QStringLiteral("puck");
+    // Where the camera opens for a trip without steps.
+    static constexpr map::LatLng kDefaultStartCentre{-37.8188, 144.95397};
 
 private:
     void drawPassedOutPolyline(const Coordinate& position);

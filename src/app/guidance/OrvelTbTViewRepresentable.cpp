@@ -24,20 +24,6 @@ namespace {
 
 constexpr auto kDestinationManagerId = "Journey-route";
 
-GuidanceAppState appStateOf(Qt::ApplicationState state) {
-    // Headless, no window ever gains the focus: the app counts as active, as it does at start-up.
-    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
-        return GuidanceAppState::active;
-    switch (state) {
-    case Qt::ApplicationActive:
-        return GuidanceAppState::active;
-    case Qt::ApplicationInactive:
-        return GuidanceAppState::inactive;
-    default:
-        return GuidanceAppState::background;
-    }
-}
-
 } // namespace
 
 // What the map reports to the guidance: positions (once registered as the map's consumer, while
@@ -175,7 +161,7 @@ void OrvelTbTViewRepresentable::geometryChange(const QRectF& newGeometry, const 
 
 void OrvelTbTViewRepresentable::applicationStateChanged() {
     if (m_controller)
-        m_controller->setAppState(appStateOf(QGuiApplication::applicationState()));
+        m_controller->setAppState(ApplicationStateMonitor::shared().state());
 }
 
 void OrvelTbTViewRepresentable::makeIfReady() {
@@ -209,15 +195,16 @@ void OrvelTbTViewRepresentable::makeIfReady() {
     m_mapView->setOrnaments(ornaments);
     m_mapView->location().overrideLocationProvider(std::make_shared<MapSdkLocationManagerProxy>(location));
     map::LocationOptions options = m_mapView->location().options();
-    options.puckType = map::PuckType::Puck2D;
+    // The guidance marker is the traveller's one sign on this map: the map draws no puck of its own.
+    options.puckType = map::PuckType::None;
     options.showsAccuracyRing = false;
     options.activityType = map::ActivityType::AutomotiveNavigation;
     m_mapView->location().setOptions(options);
     m_mapView->setGestureDelegate(m_bridge.get());
 
     location.startUpdateHeading();
-    controller->setAppState(appStateOf(QGuiApplication::applicationState()));
-    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
+    controller->setAppState(ApplicationStateMonitor::shared().state());
+    connect(&ApplicationStateMonitor::shared(), &ApplicationStateMonitor::stateChanged, this,
             &OrvelTbTViewRepresentable::applicationStateChanged);
     controller->startLocationUpdates(
         std::make_unique<LocationManager>(location.coreLocationManager().source()));

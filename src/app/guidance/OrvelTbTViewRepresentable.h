@@ -25,8 +25,8 @@ class GuidanceMapSurface;
 // The guidance screen's map: one map of its own, filling this item, driven by one guidance
 // controller for the trip (made once the store, its map store and the view state are set).
 // - Set-up: the camera over the first step, the trip's style for the appearance, the app's
-//   location service as the map's position source with its own puck, the compass hidden, the
-//   controller's own location feed started and heading updates of the app's location service.
+//   location service as the map's position source (the guidance marker its only puck), the compass hidden,
+//   the controller's own location feed started and heading updates of the app's location service.
 // - The map's positions reach the controller from the first map load on, while the app is active;
 //   a gesture on the map stops the camera from following; every map load redraws the trip; camera
 //   changes keep the north flag.

@@ -17,6 +17,7 @@
 #include "guidance/LocationBatchRecording.h"
 #include "guidance/OrvelSpeech.h"
 #include "planner/JourneyDetailItem.h"
+#include "planner/JourneyDetailsController.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/GeoCoordinate.h"
@@ -155,6 +156,7 @@ TurnByTurnNavigationStore::TurnByTurnNavigationStore(Services services, std::sha
         Q_EMIT stateChanged();
     });
     const auto notify = [this] { Q_EMIT stateChanged(); };
+    journeyDetailItem.setNotify(notify);
     userDirection.setNotify(notify);
     passedPoint.setNotify(notify);
     arrivalTime.setNotify(notify);
@@ -224,6 +226,8 @@ void TurnByTurnNavigationStore::start() {
         poylineRoutes = makePolylineRoutes(*trip);
     else
         poylineRoutes = std::nullopt;
+    if (trip)
+        sortType = sortTypeFor(trip->routeConditions);
 
     const auto& steps = directions.get();
     const Direction* first = steps && !steps->empty() ? &steps->front() : nullptr;
@@ -241,6 +245,17 @@ void TurnByTurnNavigationStore::start() {
 
     setupTrackingTimer();
     setupRerouteSubscriber();
+}
+
+SortType TurnByTurnNavigationStore::sortTypeFor(const std::vector<RouteCondition>& conditions) {
+    const auto has = [&](RouteCondition c) {
+        return std::find(conditions.begin(), conditions.end(), c) != conditions.end();
+    };
+    if (has(RouteCondition::leastCongested))
+        return SortType::sortBySafest;
+    if (has(RouteCondition::leastEffort))
+        return SortType::sortByLeastEffort;
+    return SortType::sortByFastest;
 }
 
 void TurnByTurnNavigationStore::updateDirectionDistanceForward() {
@@ -435,34 +450,39 @@ void TurnByTurnNavigationStore::processCandidateRerouteItems(const JourneyRoutes
 // ---- view texts -------------------------------------------------------------------------------
 
 QString TurnByTurnNavigationStore::instructionValue() const {
-    if (const auto& step = userDirection.get())
-        return step->instruction;
-    const auto& steps = directions.get();
-    return steps && !steps->empty() ? steps->front().instruction : QString();
+    const auto& step = userDirection.get();
+    return step ? step->instruction : QString();
 }
 
 QString TurnByTurnNavigationStore::instructionActionValue() const {
-    if (const auto& step = userDirection.get())
-        return toRaw(step->action);
-    const auto& steps = directions.get();
-    return steps && !steps->empty() ? toRaw(steps->front().action) : QString();
+    const auto& step = userDirection.get();
+    return step ? toRaw(step->action) : QString();
+}
+
+QString TurnByTurnNavigationStore::instructionTransportTypeValue() const {
+    const auto& step = userDirection.get();
+    return step ? step->transportType : QString();
 }
 
 QString TurnByTurnNavigationStore::instructionDistanceValue() const {
-    if (const auto& step = userDirection.get())
-        return step->distanceForwardString;
-    const auto& steps = directions.get();
-    return steps && !steps->empty() ? steps->front().distanceForwardString : QString();
+    const auto& step = userDirection.get();
+    return step && step->distanceForward > 0 ? step->distanceForwardString : QString();
 }
 
-QStringList TurnByTurnNavigationStore::remainingStepsValue() const {
-    QStringList list;
+QVariantList TurnByTurnNavigationStore::stepRowsValue() const {
+    QVariantList rows;
     const auto& steps = directions.get();
-    if (!steps)
-        return list;
-    for (std::size_t i = static_cast<std::size_t>(std::max(0, passedPoint.get())); i < steps->size(); ++i)
-        list.append((*steps)[i].instruction);
-    return list;
+    const int count = steps ? static_cast<int>(steps->size()) : 0;
+    const int passed = std::max(0, passedPoint.get());
+    if (passed >= count)
+        return rows;
+    const auto& trip = journeyDetailItem.get();
+    if (passed == 0)
+        rows.append(directionPlaceRow(true, trip ? trip->fromDestination : nullptr));
+    for (int i = passed; i < count; ++i)
+        rows.append(directionStepRow((*steps)[static_cast<std::size_t>(i)]));
+    rows.append(directionPlaceRow(false, trip ? trip->toDestination : nullptr));
+    return rows;
 }
 
 QString TurnByTurnNavigationStore::destinationNameValue() const {

@@ -10,12 +10,14 @@
 #include "app/model/PointAnnotations.h"
 #include "guidance/FeedbackReasonSubmissionViewStore.h"
 #include "guidance/GuidanceSettings.h"
+#include "planner/JourneySearchVocabulary.h"
 #include "platform/reactive/AnyCancellable.h"
 #include "platform/reactive/CurrentValueSubject.h"
 #include "platform/reactive/Published.h"
 
 #include <QObject>
 #include <QStringList>
+#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
@@ -76,8 +78,11 @@ class TurnByTurnNavigationStore : public QObject {
     QML_UNCREATABLE("made by the card coordinator")
     Q_PROPERTY(bool isFinished READ isFinishedValue NOTIFY isFinishedChanged)
     Q_PROPERTY(orvel::MapStore* mapStore READ mapStoreObject CONSTANT)
+    Q_PROPERTY(bool hasJourney READ hasJourneyValue NOTIFY stateChanged)
+    Q_PROPERTY(bool hasStep READ hasStepValue NOTIFY stateChanged)
     Q_PROPERTY(QString instruction READ instructionValue NOTIFY stateChanged)
     Q_PROPERTY(QString instructionAction READ instructionActionValue NOTIFY stateChanged)
+    Q_PROPERTY(QString instructionTransportType READ instructionTransportTypeValue NOTIFY stateChanged)
     Q_PROPERTY(QString instructionDistance READ instructionDistanceValue NOTIFY stateChanged)
     Q_PROPERTY(QString arrivalTime READ arrivalTimeValue NOTIFY stateChanged)
     Q_PROPERTY(QString remainTime READ remainTimeValue NOTIFY stateChanged)
@@ -86,7 +91,7 @@ class TurnByTurnNavigationStore : public QObject {
     Q_PROPERTY(bool isPlaySoundOpen READ isPlaySoundOpenValue WRITE setPlaySoundOpenValue NOTIFY stateChanged)
     Q_PROPERTY(bool isWaitingForReroute READ isWaitingForRerouteValue NOTIFY stateChanged)
     Q_PROPERTY(int passedPoint READ passedPointValue NOTIFY stateChanged)
-    Q_PROPERTY(QStringList remainingSteps READ remainingStepsValue NOTIFY stateChanged)
+    Q_PROPERTY(QVariantList stepRows READ stepRowsValue NOTIFY stateChanged)
     Q_PROPERTY(QString destinationName READ destinationNameValue CONSTANT)
     Q_PROPERTY(QString destinationAddress READ destinationAddressValue CONSTANT)
     Q_PROPERTY(orvel::FeedbackReasonSubmissionViewStore* feedbackStore READ feedbackStoreObject CONSTANT)
@@ -140,6 +145,8 @@ public:
     rx::Published<std::vector<Coordinate>> polyLineRoutePointFlat;
     rx::Published<int> flatPassedPoint{0};
     SortType sortType = SortType::sortByFastest;
+    // The route preference of a trip with these badges, sent with every reroute request.
+    static SortType sortTypeFor(const std::vector<RouteCondition>& conditions);
 
     // Step identity: copies of one step of one journey share an id; steps of a replacing journey
     // get new ones. directionIds[i] belongs to directions[i]; userDirectionId to userDirection.
@@ -174,8 +181,13 @@ public:
 
     bool isFinishedValue() const { return isFinished.get(); }
     MapStore* mapStoreObject() const { return mapStore.get(); }
+    // The current step (userDirection) as the banner shows it; all empty without one.
+    bool hasStepValue() const { return userDirection.get().has_value(); }
+    bool hasJourneyValue() const { return journeyDetailItem.get() != nullptr; }
     QString instructionValue() const;
     QString instructionActionValue() const;
+    QString instructionTransportTypeValue() const;
+    // Its distance text, only while the distance is above 0.
     QString instructionDistanceValue() const;
     QString arrivalTimeValue() const { return arrivalTime.get(); }
     QString remainTimeValue() const { return remainTime.get(); }
@@ -185,7 +197,9 @@ public:
     void setPlaySoundOpenValue(bool value) { isPlaySoundOpen = value; }
     bool isWaitingForRerouteValue() const { return reRouteAction.value() == 1; }
     int passedPointValue() const { return passedPoint.get(); }
-    QStringList remainingStepsValue() const;
+    // The trip card's rows: the origin row while nothing is passed, one row per step not yet
+    // passed, and the destination row; none once every step is passed or without directions.
+    QVariantList stepRowsValue() const;
     QString destinationNameValue() const;
     QString destinationAddressValue() const;
     FeedbackReasonSubmissionViewStore* feedbackStoreObject() const { return feedbackStore.get().get(); }

@@ -141,38 +141,41 @@ QVariantList JourneyDetailsController::badges() const {
     return m_item ? badgeList(m_item->routeConditions) : QVariantList();
 }
 
+QVariantMap directionPlaceRow(bool first, const std::shared_ptr<const LocationSearchResult>& place) {
+    QVariantMap row;
+    row.insert(QStringLiteral("kind"), first ? QStringLiteral("origin") : QStringLiteral("destination"));
+    row.insert(QStringLiteral("isFirst"), first);
+    row.insert(QStringLiteral("isLast"), !first);
+    row.insert(QStringLiteral("title"),
+               first ? LocalizedString::JourneyPreview::start_on() : LocalizedString::JourneyPreview::arrive());
+    row.insert(QStringLiteral("subtitle"), directionPlaceText(place));
+    return row;
+}
+
+QVariantMap directionStepRow(const Direction& step) {
+    QVariantMap row;
+    row.insert(QStringLiteral("kind"), QStringLiteral("manoeuvre"));
+    row.insert(QStringLiteral("isFirst"), false);
+    row.insert(QStringLiteral("isLast"), false);
+    row.insert(QStringLiteral("action"), toRaw(step.action));
+    row.insert(QStringLiteral("transportType"), step.transportType);
+    row.insert(QStringLiteral("title"), step.instruction);
+    row.insert(QStringLiteral("subtitle"),
+               QString::asprintf("%.1f ", step.distanceForward) + LocalizedString::JourneyPreview::meters());
+    return row;
+}
+
 QVariantList JourneyDetailsController::directionRows() const {
     QVariantList rows;
     // No directions, or none at all in the list: no rows.
     if (!m_item || !m_item->directions || m_item->directions->empty())
         return rows;
     const auto& directions = *m_item->directions;
-    const auto placeRow = [](bool first, const std::shared_ptr<const LocationSearchResult>& place) {
-        QVariantMap row;
-        row.insert(QStringLiteral("kind"), first ? QStringLiteral("origin") : QStringLiteral("destination"));
-        row.insert(QStringLiteral("isFirst"), first);
-        row.insert(QStringLiteral("isLast"), !first);
-        row.insert(QStringLiteral("title"), first ? LocalizedString::JourneyPreview::start_on()
-                                                  : LocalizedString::JourneyPreview::arrive());
-        row.insert(QStringLiteral("subtitle"), directionPlaceText(place));
-        return row;
-    };
-    rows.append(placeRow(true, m_item->fromDestination));
-    for (std::size_t i = 1; i + 1 < directions.size(); ++i) {
-        const Direction& d = directions[i];
-        QVariantMap row;
-        row.insert(QStringLiteral("kind"), QStringLiteral("manoeuvre"));
-        row.insert(QStringLiteral("isFirst"), false);
-        row.insert(QStringLiteral("isLast"), false);
-        row.insert(QStringLiteral("action"), toRaw(d.action));
-        row.insert(QStringLiteral("transportType"), d.transportType);
-        row.insert(QStringLiteral("title"), d.instruction);
-        row.insert(QStringLiteral("subtitle"),
-                   QString::asprintf("%.1f ", d.distanceForward) + LocalizedString::JourneyPreview::meters());
-        rows.append(row);
-    }
+    rows.append(directionPlaceRow(true, m_item->fromDestination));
+    for (std::size_t i = 1; i + 1 < directions.size(); ++i)
+        rows.append(directionStepRow(directions[i]));
     if (directions.size() >= 2)
-        rows.append(placeRow(false, m_item->toDestination));
+        rows.append(directionPlaceRow(false, m_item->toDestination));
     return rows;
 }
 

@@ -14,6 +14,11 @@ Q_DECLARE_METATYPE(std::shared_ptr<orvel::JourneyDetailItem>)
 
 namespace orvel {
 
+// The rows of a manoeuvre list (JourneyDirectionCell): the trip's origin (`first`) or destination
+// row with its place, and the row of one step with its manoeuvre and distance.
+QVariantMap directionPlaceRow(bool first, const std::shared_ptr<const LocationSearchResult>& place);
+QVariantMap directionStepRow(const Direction& step);
+
 // What the trip details card shows of one chosen trip: the cycling header (duration, distance and
 // arrival, elevation, start of guidance) and its directions list, or the other header
 // (destination, arrival, chain, badges) and the leg timeline. The card's actions go out as

@@ -9,6 +9,7 @@
 #include "app/backend/ReachabilityService.h"
 #include "app/backend/UserStore.h"
 #include "app/common/AnalyticsManager.h"
+#include "app/common/ApplicationState.h"
 #include "app/common/Bundle.h"
 #include "app/common/OrvelLocationManager.h"
 #include "app/common/OrvelStaticContent.h"
@@ -398,17 +399,20 @@ int runApp(QGuiApplication& app, const LaunchOptions& launchOptions) {
     }
     placeWindow(*window, defaults, options.windowGeometryGiven);
     scene.appContainer()->viewAppeared();
-    // The window's activation is the app's: it starts the chat outside the orvel flavour. Coming
-    // back after the window lost it is the app's return to the foreground.
+    // The app is active while its window is visible, focused or not (it starts the chat outside
+    // the orvel flavour); a window restored after being minimised or hidden is the app's return to
+    // the foreground.
+    ApplicationStateMonitor& appState = ApplicationStateMonitor::shared();
     auto hasBeenActive = std::make_shared<bool>(false);
-    QObject::connect(window, &QWindow::activeChanged, &scene, [window, &scene, hasBeenActive] {
-        if (!window->isActive())
-            return;
-        if (std::exchange(*hasBeenActive, true))
-            scene.sceneWillEnterForeground();
-        scene.sceneDidBecomeActive();
-    });
-    if (window->isActive() || QGuiApplication::platformName() == QLatin1String("offscreen")) {
+    QObject::connect(&appState, &ApplicationStateMonitor::stateChanged, &scene,
+                     [&scene, hasBeenActive](ApplicationState state) {
+                         if (state != ApplicationState::active)
+                             return;
+                         if (std::exchange(*hasBeenActive, true))
+                             scene.sceneWillEnterForeground();
+                         scene.sceneDidBecomeActive();
+                     });
+    if (appState.state() == ApplicationState::active) {
         *hasBeenActive = true;
         scene.sceneDidBecomeActive();
     }

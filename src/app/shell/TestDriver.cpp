@@ -317,6 +317,8 @@ void TestDriver::next() {
                         }
                         say(QStringLiteral("guide: %1 steps").arg(trip.value()->directions->size()));
                         state = 2;
+                        // As the trip details do before Start: the breadcrumbs go to this route.
+                        UserStore::sharedInstance().mainRouteId = trip.value()->routeId;
                         m_container.cardViewState()->presentTbTNavigation.send(trip.value());
                     });
                 return;

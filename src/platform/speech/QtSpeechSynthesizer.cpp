@@ -13,20 +13,74 @@ Q_LOGGING_CATEGORY(lcSpeech, "orvel.speech")
 
 namespace orvel::speech {
 
-QtSpeechSynthesizer::QtSpeechSynthesizer(rx::Scheduler& scheduler, const QString& engine, QObject* parent)
-    : QObject(parent)
-    , m_scheduler(scheduler) {
+namespace {
+
+// QTextToSpeech as the synthesizer's engine.
+class QtEngine final : public SpeechEngine {
+public:
+    explicit QtEngine(const QString& name)
+        : m_tts(name.isEmpty() ? new QTextToSpeech(this) : new QTextToSpeech(name, this)) {
+        connect(m_tts, &QTextToSpeech::stateChanged, this,
+                [this](QTextToSpeech::State state) { Q_EMIT stateChanged(fromQt(state)); });
+    }
+    State state() const override { return fromQt(m_tts->state()); }
+    QString errorString() const override { return m_tts->errorString(); }
+    QStringList localeNames() const override {
+        QStringList names;
+        const QList<QLocale> locales = m_tts->availableLocales();
+        for (const QLocale& locale : locales)
+            names.append(locale.name());
+        return names;
+    }
+    void setLocaleName(const QString& name) override { m_tts->setLocale(QLocale(name)); }
+    void setRate(double rate) override { m_tts->setRate(rate); }
+    void say(const QString& text) override { m_tts->say(text); }
+    void stop() override { m_tts->stop(QTextToSpeech::BoundaryHint::Immediate); }
+    void pause() override { m_tts->pause(QTextToSpeech::BoundaryHint::Immediate); }
+    void resume() override { m_tts->resume(); }
+
+private:
+    static State fromQt(QTextToSpeech::State state) {
+        switch (state) {
+        case QTextToSpeech::Speaking:
+            return State::speaking;
+        case QTextToSpeech::Paused:
+            return State::paused;
+        case QTextToSpeech::Error:
+            return State::error;
+        default:
+            return State::ready;
+        }
+    }
+
+    QTextToSpeech* m_tts;
+};
+
+std::unique_ptr<SpeechEngine> systemEngine(const QString& name) {
     if (QTextToSpeech::availableEngines().isEmpty()) {
         qCInfo(lcSpeech) << "no speech engine installed; spoken texts are logged only";
-        return;
+        return nullptr;
     }
-    m_tts = engine.isEmpty() ? new QTextToSpeech(this) : new QTextToSpeech(engine, this);
-    if (m_tts->state() == QTextToSpeech::Error) {
+    return std::make_unique<QtEngine>(name);
+}
+
+} // namespace
+
+QtSpeechSynthesizer::QtSpeechSynthesizer(rx::Scheduler& scheduler, const QString& engine, QObject* parent)
+    : QtSpeechSynthesizer(scheduler, systemEngine(engine), parent) {}
+
+QtSpeechSynthesizer::QtSpeechSynthesizer(rx::Scheduler& scheduler, std::unique_ptr<SpeechEngine> engine,
+                                         QObject* parent)
+    : QObject(parent)
+    , m_scheduler(scheduler)
+    , m_tts(std::move(engine)) {
+    if (!m_tts)
+        return;
+    if (m_tts->state() == SpeechEngine::State::error) {
         qCInfo(lcSpeech) << "speech engine failed to start:" << m_tts->errorString();
         m_engineFailed = true;
     }
-    connect(m_tts, &QTextToSpeech::stateChanged, this,
-            [this](QTextToSpeech::State state) { onStateChanged(static_cast<int>(state)); });
+    connect(m_tts.get(), &SpeechEngine::stateChanged, this, &QtSpeechSynthesizer::onStateChanged);
 }
 
 QtSpeechSynthesizer::~QtSpeechSynthesizer() {
@@ -54,16 +108,12 @@ void QtSpeechSynthesizer::applyVoice(const QString& language) {
     if (!m_tts || language == m_voiceLanguage)
         return;
     m_voiceLanguage = language;
-    QStringList names;
-    const QList<QLocale> locales = m_tts->availableLocales();
-    for (const QLocale& locale : locales)
-        names.append(locale.name());
-    const QString chosen = closestVoiceLocale(language, names);
+    const QString chosen = closestVoiceLocale(language, m_tts->localeNames());
     if (chosen.isEmpty()) {
         qCInfo(lcSpeech) << "no voice for" << language << "; using the engine's default voice";
         return;
     }
-    m_tts->setLocale(QLocale(chosen));
+    m_tts->setLocaleName(chosen);
 }
 
 void QtSpeechSynthesizer::speak(const Utterance& utterance) {
@@ -72,6 +122,7 @@ void QtSpeechSynthesizer::speak(const Utterance& utterance) {
         qCWarning(lcSpeech) << "speak while speaking; the earlier text is replaced";
     }
     m_current = utterance;
+    ++m_generation;
     if (!m_tts || m_engineFailed) {
         qCInfo(lcSpeech).noquote() << "(silent)" << utterance.text;
         finishCurrentLater();
@@ -80,7 +131,7 @@ void QtSpeechSynthesizer::speak(const Utterance& utterance) {
     applyVoice(utterance.language);
     m_tts->setRate(std::clamp((static_cast<double>(utterance.rate) - 0.5) * 2.0, -1.0, 1.0));
     m_tts->say(utterance.text);
-    if (m_current && m_tts->state() == QTextToSpeech::Error) {
+    if (m_current && m_tts->state() == SpeechEngine::State::error) {
         qCInfo(lcSpeech).noquote() << "(speech failed)" << m_tts->errorString() << utterance.text;
         finishCurrentLater();
     }
@@ -96,16 +147,25 @@ void QtSpeechSynthesizer::finishCurrentLater() {
     });
 }
 
-void QtSpeechSynthesizer::onStateChanged(int state) {
-    if (state == QTextToSpeech::Speaking || state == QTextToSpeech::Paused || !m_current)
+void QtSpeechSynthesizer::onStateChanged(SpeechEngine::State state) {
+    if (!m_current)
         return;
-    if (state == QTextToSpeech::Error) {
+    if (state == SpeechEngine::State::speaking) {
+        m_speakingGeneration = m_generation;
+        return;
+    }
+    if (state == SpeechEngine::State::paused)
+        return;
+    if (state == SpeechEngine::State::error) {
         // Reported on a later turn: an engine may fail inside say() itself.
         qCInfo(lcSpeech) << "speech engine error:" << m_tts->errorString();
         finishCurrentLater();
         return;
     }
-    // Ready after speaking: this utterance is over.
+    // Ready: the end of the current utterance only once the engine has spoken it; before that it
+    // is the late end of one stopped earlier.
+    if (m_speakingGeneration != m_generation)
+        return;
     const Utterance done = *std::exchange(m_current, std::nullopt);
     if (m_delegate)
         m_delegate->speechSynthesizerDidFinish(*this, done);
@@ -117,14 +177,14 @@ void QtSpeechSynthesizer::stopSpeaking() {
         return;
     const Utterance cancelled = *std::exchange(m_current, std::nullopt);
     if (m_tts && !m_engineFailed)
-        m_tts->stop(QTextToSpeech::BoundaryHint::Immediate);
+        m_tts->stop();
     if (m_delegate)
         m_delegate->speechSynthesizerDidCancel(*this, cancelled);
 }
 
 void QtSpeechSynthesizer::pauseSpeaking() {
     if (m_tts && !m_engineFailed)
-        m_tts->pause(QTextToSpeech::BoundaryHint::Immediate);
+        m_tts->pause();
 }
 
 void QtSpeechSynthesizer::continueSpeaking() {

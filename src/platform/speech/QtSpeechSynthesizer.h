@@ -9,13 +9,36 @@
 #include <memory>
 #include <optional>
 
-class QTextToSpeech;
-
 namespace orvel::rx {
 class Scheduler;
 }
 
 namespace orvel::speech {
+
+// The text-to-speech engine under QtSpeechSynthesizer: QTextToSpeech in the app, a scripted one
+// in tests. It reports its state changes; a "ready" may come late, after the next say().
+class SpeechEngine : public QObject {
+    Q_OBJECT
+
+public:
+    enum class State { ready, speaking, paused, error };
+
+    using QObject::QObject;
+    virtual State state() const = 0;
+    virtual QString errorString() const = 0;
+    // The voices' locales, by name ("en_AU").
+    virtual QStringList localeNames() const = 0;
+    virtual void setLocaleName(const QString& name) = 0;
+    // -1 (slowest) .. 1 (fastest), 0 normal.
+    virtual void setRate(double rate) = 0;
+    virtual void say(const QString& text) = 0;
+    virtual void stop() = 0;
+    virtual void pause() = 0;
+    virtual void resume() = 0;
+
+Q_SIGNALS:
+    void stateChanged(orvel::speech::SpeechEngine::State state);
+};
 
 // Speaks through QTextToSpeech (the flite engine offline, speech-dispatcher where it runs).
 //
@@ -25,8 +48,9 @@ namespace orvel::speech {
 // - No engine, or an engine that fails (no sound device): the text is logged, nothing is said,
 //   and the utterance is reported finished on a later turn of the scheduler, so callers never
 //   wait for speech that cannot come.
-// - stopSpeaking() reports the cancelled utterance at once; the engine's later "ready" state for
-//   it is not reported again.
+// - stopSpeaking() reports the cancelled utterance at once. The engine's later "ready" for it is
+//   not taken for the end of the next utterance: each utterance has its generation, and a "ready"
+//   ends the current one only after the engine has reported speaking it.
 // Main thread only.
 class QtSpeechSynthesizer final : public QObject, public SpeechSynthesizer {
     Q_OBJECT
@@ -35,6 +59,9 @@ public:
     // `engine`: a QTextToSpeech engine name, or empty for the default engine.
     explicit QtSpeechSynthesizer(rx::Scheduler& scheduler, const QString& engine = {},
                                  QObject* parent = nullptr);
+    // Over the given engine (none: no engine, texts are logged only).
+    QtSpeechSynthesizer(rx::Scheduler& scheduler, std::unique_ptr<SpeechEngine> engine,
+                        QObject* parent = nullptr);
     ~QtSpeechSynthesizer() override;
 
     void speak(const Utterance& utterance) override;
@@ -46,18 +73,23 @@ public:
 
     // Whether a speech engine loaded at all.
     bool hasEngine() const { return m_tts != nullptr; }
+    // The engine the texts go to (nullptr without one).
+    SpeechEngine* engine() const { return m_tts.get(); }
     // The voice picked for `language` among `available` (names like "en_AU"): the exact locale,
     // else "en_GB", else any English one; empty when none fits.
     static QString closestVoiceLocale(const QString& language, const QStringList& available);
 
 private:
-    void onStateChanged(int state);
+    void onStateChanged(SpeechEngine::State state);
     void finishCurrentLater();
     void applyVoice(const QString& language);
 
     rx::Scheduler& m_scheduler;
-    QTextToSpeech* m_tts = nullptr;
+    std::unique_ptr<SpeechEngine> m_tts;
     std::optional<Utterance> m_current;
+    // The generation of the current utterance, and the last one the engine reported speaking.
+    quint64 m_generation = 0;
+    quint64 m_speakingGeneration = 0;
     QString m_voiceLanguage;
     bool m_engineFailed = false;
     rx::AnyCancellable m_pendingFinish;

@@ -208,3 +208,28 @@ TEST(GuidanceMap, StartingTheOwnFeedWithOnlyWhileInUseGrantedShowsTheAlertOnce) 
     EXPECT_EQ(recorder.alerts.size(), 1u);
     EXPECT_TRUE(w.controller->locationManager()->isUpdatingLocation());
 }
+
+TEST(GuidanceMap, TheCameraOpensOverTheFirstStepOrTheCityCentreWithoutSteps) {
+    struct Case {
+        int steps; // -1: a trip whose steps are missing altogether
+        map::LatLng centre;
+    };
+    const Case cases[] = {
+        {3, map::LatLng{kStart.latitude, kStart.longitude}},
+        {0, map::LatLng{-37.8188, 144.95397}},
+        {-1, map::LatLng{-37.8188, 144.95397}},
+    };
+    for (const Case& c : cases) {
+        GuidanceWorld w;
+        auto trip = straightTrip(kStart, 3, 100);
+        if (c.steps == 0)
+            trip->directions = std::vector<Direction>{};
+        else if (c.steps < 0)
+            trip->directions = std::nullopt;
+        w.start(trip);
+        ASSERT_FALSE(w.map.cameraSets.empty()) << c.steps;
+        ASSERT_TRUE(w.map.cameraSets.front().center) << c.steps;
+        EXPECT_EQ(*w.map.cameraSets.front().center, c.centre) << c.steps;
+        EXPECT_EQ(w.store->userDirection.get().has_value(), c.steps > 0) << c.steps;
+    }
+}

@@ -162,6 +162,30 @@ TEST(GuidanceStore, RerouteCounterStartsOneRequestAndReturnsToZero) {
     EXPECT_EQ(w.journeys.requests.size(), 2u);
 }
 
+TEST(GuidanceStore, RerouteAsksForTheRoutePreferenceOfTheTripsBadges) {
+    struct Case {
+        std::vector<RouteCondition> conditions;
+        SortType sent;
+    };
+    const Case cases[] = {
+        {{}, SortType::sortByFastest},
+        {{RouteCondition::fastest, RouteCondition::possibleDelays}, SortType::sortByFastest},
+        {{RouteCondition::leastEffort}, SortType::sortByLeastEffort},
+        {{RouteCondition::leastCongested}, SortType::sortBySafest},
+        {{RouteCondition::leastEffort, RouteCondition::leastCongested}, SortType::sortBySafest},
+    };
+    for (const Case& c : cases) {
+        GuidanceWorld w;
+        w.location.location.send(kStart);
+        auto trip = straightTrip(kStart, 3, 100);
+        trip->routeConditions = c.conditions;
+        w.start(trip);
+        w.store->reRouteAction.send(1);
+        ASSERT_EQ(w.journeys.requests.size(), 1u);
+        EXPECT_EQ(w.journeys.requests[0].sortType, c.sent) << c.conditions.size();
+    }
+}
+
 TEST(GuidanceStore, RerouteWithoutAPositionEndsAtOnce) {
     GuidanceWorld w;
     w.start(straightTrip(kStart, 3, 100));

@@ -416,7 +416,9 @@ Item {
         CardLayer {
             viewState: root.viewState
             objectName: "guidanceLayer"
-            anchors.fill: parent
+            // Guidance has the whole window, also beside the card column.
+            width: root.width
+            height: parent.height
             z: 3
             shown: layout.overlay === CardGeometryLayout.GuidanceOverlay
             slides: false

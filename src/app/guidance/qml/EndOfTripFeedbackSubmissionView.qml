@@ -118,9 +118,12 @@ Item {
         GuidanceButton {
             objectName: "feedbackSubmit"
             Layout.fillWidth: true
-            enabled: root.feedbackStore && root.feedbackStore.ableToSubmit && !root.feedbackStore.isSubmitting
+            // Never disabled: a tap always sends (the store ignores it while a send is on its way);
+            // the strength only tells whether the chosen reason is complete.
+            readonly property bool strong: root.feedbackStore && root.feedbackStore.ableToSubmit
+            opacity: strong ? 1 : 0.3
             text: root.feedbackStore && root.feedbackStore.submitError !== ""
-                  ? GuidanceText.text("shared_retry") : GuidanceText.text("end_of_trip_btn_submit")
+                  ? GuidanceText.retryTitle() : GuidanceText.text("end_of_trip_btn_submit")
             color: Theme.colors.highlightLinkColor
             textColor: "white"
             onClicked: root.feedbackStore.submit()

@@ -4,7 +4,8 @@ import Orvel.Kit
 import Orvel.Guidance
 
 // The end-of-trip rating sheet: Bad, Fine or Perfect. Perfect sends the rating at once; Bad and
-// Fine open the reasons. The close button closes the whole sheet.
+// Fine open the reasons. In the reasons the close button (and Escape) skips back to the rating;
+// elsewhere it closes the whole sheet.
 Rectangle {
     id: root
 
@@ -20,7 +21,14 @@ Rectangle {
     readonly property bool showThankyou: feedbackStore && feedbackStore.showThankyou
 
     focus: true
-    Keys.onEscapePressed: root.closeTapped()
+    Keys.onEscapePressed: root.closeOrSkip()
+
+    function closeOrSkip() {
+        if (root.showReasons && !root.showThankyou)
+            reasons.skipTapped();
+        else
+            root.closeTapped();
+    }
 
     GuidanceButton {
         objectName: "feedbackCloseButton"
@@ -31,7 +39,7 @@ Rectangle {
         text: "\u2715"
         accessibleName: GuidanceText.text("shared_close")
         z: 2
-        onClicked: root.closeTapped()
+        onClicked: root.closeOrSkip()
     }
 
     ColumnLayout {
@@ -98,6 +106,7 @@ Rectangle {
     }
 
     EndOfTripFeedbackSubmissionView {
+        id: reasons
         visible: root.showReasons && !root.showThankyou
         anchors.fill: parent
         anchors.topMargin: 24

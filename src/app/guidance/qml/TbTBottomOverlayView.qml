@@ -1,54 +1,102 @@
 import QtQuick
 import QtQuick.Layouts
 import Orvel.Kit
+import Orvel.Planner
 import Orvel.Guidance
 
-// The trip card at the bottom of the guidance screen: the header, then the steps still ahead.
-Rectangle {
+// The trip card at the bottom of the guidance screen: its header with the End button rests at the
+// bottom; dragged up (or its grab bar pressed) it opens to full screen, 116 below the top, over
+// the steps still ahead: the origin row while nothing is passed, one row per step, the
+// destination row.
+Item {
     id: root
 
     required property TurnByTurnNavigationStore store
+    // The space kept free above the card when it is open.
+    property real fullScreenTop: 116
+    property bool expanded: false
+    // At rest the grab bar and the header show.
+    readonly property real restingY: root.height - (8 + 5 + 4 + header.implicitHeight)
+    readonly property real openY: Math.min(root.fullScreenTop, root.restingY)
 
     signal endTapped()
 
-    objectName: "tbtBottomCard"
-    radius: 20
-    color: Theme.colors.appSystemBackground
+    CardShadow {
+        anchors.fill: card
+        radius: card.radius
+    }
+    Rectangle {
+        id: card
+        objectName: "tbtBottomCard"
+        width: root.width
+        height: root.height - root.openY
+        y: root.expanded ? root.openY : root.restingY
+        radius: 20
+        color: Theme.colors.appSystemBackground
 
-    ColumnLayout {
-        anchors.fill: parent
-        anchors.topMargin: 8
-        spacing: 4
-        Rectangle {
-            Layout.alignment: Qt.AlignHCenter
-            width: 36; height: 5; radius: 2.5
-            color: Theme.colors.secondaryAppTextColor
-            opacity: 0.4
+        // Dragging the header moves the card; it settles open or at rest by where it was let go.
+        MouseArea {
+            id: dragArea
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.top: parent.top
+            height: 8 + 5 + 4 + header.implicitHeight
+            drag.target: card
+            drag.axis: Drag.YAxis
+            drag.minimumY: root.openY
+            drag.maximumY: root.restingY
+            onReleased: {
+                root.expanded = card.y < (root.openY + root.restingY) / 2;
+                card.y = Qt.binding(() => root.expanded ? root.openY : root.restingY);
+            }
         }
-        TbTCardHeaderView {
-            Layout.fillWidth: true
-            store: root.store
-            onEndTapped: root.endTapped()
-        }
-        Rectangle { Layout.fillWidth: true; height: 1; color: Theme.colors.secondaryAppTextColor; opacity: 0.2 }
-        ListView {
-            objectName: "tbtStepList"
-            Layout.fillWidth: true
-            Layout.fillHeight: true
-            clip: true
-            model: root.store.remainingSteps
-            delegate: Text {
-                required property string modelData
-                required property int index
-                width: ListView.view.width
-                leftPadding: 20
-                rightPadding: 20
-                topPadding: 8
-                bottomPadding: 8
-                text: modelData
-                wrapMode: Text.WordWrap
-                font: Theme.font(15, index === 0 ? Font.DemiBold : Font.Normal)
-                color: index === 0 ? Theme.colors.appTextColor : Theme.colors.secondaryAppTextColor
+
+        ColumnLayout {
+            anchors.fill: parent
+            anchors.topMargin: 8
+            spacing: 4
+            Rectangle {
+                id: grab
+                objectName: "tbtGrabBar"
+                Layout.alignment: Qt.AlignHCenter
+                width: 36; height: 5; radius: 2.5
+                color: Theme.colors.secondaryAppTextColor
+                opacity: 0.4
+                activeFocusOnTab: true
+                Accessible.role: Accessible.Button
+                Accessible.name: GuidanceText.text("accessibility_trip_steps")
+                Keys.onReturnPressed: root.expanded = !root.expanded
+                Keys.onSpacePressed: root.expanded = !root.expanded
+                Rectangle {
+                    anchors.fill: parent
+                    anchors.margins: -4
+                    visible: grab.activeFocus
+                    color: "transparent"
+                    border.width: 2
+                    border.color: Theme.colors.highlightLinkColor
+                    radius: 6
+                }
+            }
+            TbTCardHeaderView {
+                id: header
+                Layout.fillWidth: true
+                store: root.store
+                onEndTapped: root.endTapped()
+            }
+            Rectangle { Layout.fillWidth: true; height: 1; color: Theme.colors.secondaryAppTextColor; opacity: 0.2 }
+            ListView {
+                objectName: "tbtStepList"
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                clip: true
+                boundsBehavior: Flickable.StopAtBounds
+                model: root.store.stepRows
+                delegate: JourneyDirectionCell {
+                    required property var modelData
+                    row: modelData
+                    x: 20
+                    width: ListView.view.width - 40
+                }
             }
         }
     }

@@ -13,34 +13,39 @@ Item {
 
     signal endTapped()
 
-    implicitHeight: 72
+    implicitHeight: 88
 
     RowLayout {
         anchors.fill: parent
-        anchors.leftMargin: 20
+        anchors.topMargin: 20
+        anchors.leftMargin: 16
         anchors.rightMargin: 16
-        spacing: 12
+        spacing: 10
         ColumnLayout {
             Layout.fillWidth: true
-            spacing: 2
+            Layout.alignment: Qt.AlignTop
+            spacing: 4
             Text {
                 objectName: "tbtRemainTime"
                 text: root.store.remainTime
-                font: Theme.font(24, Font.Bold)
+                font: Theme.font(24, Font.DemiBold)
                 color: Theme.colors.appTextColor
             }
             Text {
                 objectName: "tbtRemainLine"
                 text: root.store.remainDistance + root.store.remainDistanceLbl + " \u2022 " + root.store.arrivalTime
-                font: Theme.font(15, Font.Normal)
-                color: Theme.colors.secondaryAppTextColor
+                font: Theme.font(18, Font.Medium)
+                color: Theme.colors.appTextColor
             }
         }
         GuidanceButton {
             objectName: "tbtEndButton"
             visible: root.hasEndAction
+            Layout.alignment: Qt.AlignTop
+            Layout.preferredWidth: 88
+            Layout.preferredHeight: 44
             text: GuidanceText.text("turnbyturn_end").toUpperCase()
-            color: "#d93b30"
+            color: Theme.colors.red
             textColor: "white"
             onClicked: root.endTapped()
         }

@@ -3,88 +3,82 @@ import QtQuick.Layouts
 import Orvel.Kit
 import Orvel.Guidance
 
-// The instruction banner at the top of the guidance screen: the next manoeuvre and how far it is,
-// or the waiting state while a new route is being found.
-Rectangle {
+// The instruction banner at the top of the guidance screen: the manoeuvre's arrow, the instruction
+// and, while it is ahead, the step's distance; the waiting art and "rerouting" while a new route
+// is being found. Without a current step only the bar shows.
+Item {
     id: root
 
     required property TurnByTurnNavigationStore store
+    readonly property bool showWaitingForReroute: root.store.isWaitingForReroute
+    readonly property color textColor: (Theme.dark, Theme.color("TurnByTurn.topOverlayText"))
 
     objectName: "tbtTopBanner"
-    implicitHeight: 96
-    radius: 16
-    color: Theme.dark ? "#1f3a5c" : "#1e6fd9"
+    implicitHeight: 110
 
-    function glyph(action) {
-        switch (action) {
-        case "left": case "hardLeft": return "\u2190";
-        case "slightlyLeft": return "\u2196";
-        case "right": case "hardRight": return "\u2192";
-        case "slightlyRight": return "\u2197";
-        case "uturnLeft": case "uturnRight": return "\u21BA";
-        case "finish": return "\u2691";
-        case "roundabout": return "\u27F3";
-        default: return "\u2191";
-        }
+    CardShadow {
+        anchors.fill: topBar
+        radius: topBar.radius
+    }
+    Rectangle {
+        id: topBar
+        objectName: "tbtTopBar"
+        anchors.fill: parent
+        anchors.topMargin: 5
+        anchors.bottomMargin: 5
+        anchors.leftMargin: 10
+        anchors.rightMargin: 10
+        radius: 9
+        color: (Theme.dark, Theme.color("TurnByTurn.topOverlayBackground"))
     }
 
     RowLayout {
+        objectName: "tbtBannerContent"
         anchors.fill: parent
-        anchors.margins: 16
-        spacing: 14
-        visible: !root.store.isWaitingForReroute
+        anchors.leftMargin: 30
+        anchors.rightMargin: 30
+        spacing: 5
+        visible: root.store.hasStep
 
-        Text {
+        OrvelIcon {
             objectName: "tbtManoeuvre"
-            text: root.glyph(root.store.instructionAction)
-            font: Theme.font(40, Font.Bold)
-            color: "white"
+            Layout.preferredWidth: 60
+            Layout.preferredHeight: 60
+            size: 60
+            name: root.showWaitingForReroute
+                  ? Images.member("TbTNavigation.icn_waiting")
+                  : Images.manoeuvreIcon(root.store.instructionAction, root.store.instructionTransportType)
+            tint: root.textColor
         }
         ColumnLayout {
             Layout.fillWidth: true
-            spacing: 2
-            Text {
-                objectName: "tbtDistance"
-                text: root.store.instructionDistance
-                visible: text !== ""
-                font: Theme.font(24, Font.Bold)
-                color: "white"
-            }
+            spacing: 0
             Text {
                 objectName: "tbtInstruction"
                 Layout.fillWidth: true
-                text: root.store.instruction
-                font: Theme.font(17, Font.DemiBold)
-                color: "white"
+                Layout.maximumHeight: 60
+                leftPadding: 5
+                topPadding: 5
+                text: root.showWaitingForReroute ? GuidanceText.text("rerouting") : root.store.instruction
+                textFormat: Text.PlainText
+                font: Theme.font(28, Font.DemiBold)
+                color: root.textColor
                 wrapMode: Text.WordWrap
                 maximumLineCount: 2
                 elide: Text.ElideRight
-                fontSizeMode: Text.HorizontalFit
-                minimumPixelSize: 9
+                lineHeightMode: Text.FixedHeight
+                lineHeight: font.pixelSize + 5
+                fontSizeMode: Text.Fit
+                minimumPixelSize: 14
             }
-        }
-    }
-    RowLayout {
-        anchors.centerIn: parent
-        spacing: 12
-        visible: root.store.isWaitingForReroute
-        BusyIndicatorDot { }
-        Text {
-            objectName: "tbtRerouting"
-            text: GuidanceText.text("rerouting")
-            font: Theme.font(17, Font.DemiBold)
-            color: "white"
-        }
-    }
-
-    component BusyIndicatorDot: Rectangle {
-        width: 14; height: 14; radius: 7
-        color: "white"
-        SequentialAnimation on opacity {
-            loops: Animation.Infinite
-            running: root.store.isWaitingForReroute
-            NumberAnimation { to: 0.2; duration: 500 }
-            NumberAnimation { to: 1; duration: 500 }
+            Text {
+                objectName: "tbtDistance"
+                leftPadding: 5
+                visible: !root.showWaitingForReroute && text !== ""
+                text: root.store.instructionDistance
+                font: Theme.font(18, Font.Medium)
+                color: root.textColor
+            }
         }
     }
 }

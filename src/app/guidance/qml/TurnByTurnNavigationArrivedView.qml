@@ -3,8 +3,8 @@ import QtQuick.Layouts
 import Orvel.Kit
 import Orvel.Guidance
 
-// The arrival sheet: "You have arrived", the destination's name, its address when it says more,
-// and Done.
+// The arrival sheet docked at the bottom: the destination sign, "You have arrived", a divider,
+// the destination's name and, when it says more, its address (each at most two lines), and Done.
 Rectangle {
     id: root
 
@@ -13,7 +13,7 @@ Rectangle {
     signal doneTapped()
 
     objectName: "tbtArrivedSheet"
-    implicitHeight: column.implicitHeight + 48
+    implicitHeight: column.implicitHeight
     radius: 20
     color: Theme.colors.appSystemBackground
     focus: true
@@ -24,38 +24,71 @@ Rectangle {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.top: parent.top
-        anchors.margins: 24
         spacing: 8
+        OrvelIcon {
+            objectName: "tbtArrivedIcon"
+            Layout.alignment: Qt.AlignHCenter
+            Layout.topMargin: 20
+            size: 24
+            name: Images.member("Journey.to_icon")
+            Accessible.ignored: true
+        }
         Text {
+            Layout.fillWidth: true
+            Layout.leftMargin: 16
+            Layout.rightMargin: 16
+            horizontalAlignment: Text.AlignHCenter
             text: GuidanceText.text("turnbyturn_arrived")
-            font: Theme.font(24, Font.Bold)
+            wrapMode: Text.WordWrap
+            maximumLineCount: 2
+            elide: Text.ElideRight
+            font: Theme.font(20, Font.DemiBold)
             color: Theme.colors.appTextColor
+        }
+        Rectangle {
+            objectName: "tbtArrivedDivider"
+            Layout.fillWidth: true
+            Layout.topMargin: 2
+            height: 1
+            color: Theme.colors.secondaryAppTextColor
+            opacity: 0.25
         }
         Text {
             objectName: "tbtArrivedName"
             Layout.fillWidth: true
+            Layout.leftMargin: 16
+            Layout.rightMargin: 16
+            horizontalAlignment: Text.AlignHCenter
             text: root.store.destinationName
             wrapMode: Text.WordWrap
+            maximumLineCount: 2
+            elide: Text.ElideRight
             font: Theme.font(17, Font.DemiBold)
             color: Theme.colors.appTextColor
         }
         Text {
             objectName: "tbtArrivedAddress"
             Layout.fillWidth: true
+            Layout.leftMargin: 16
+            Layout.rightMargin: 16
+            horizontalAlignment: Text.AlignHCenter
             visible: text !== ""
             text: root.store.destinationAddress
             wrapMode: Text.WordWrap
-            font: Theme.font(15, Font.Normal)
+            maximumLineCount: 2
+            elide: Text.ElideRight
+            font: Theme.font(17, Font.Normal)
             color: Theme.colors.secondaryAppTextColor
         }
         GuidanceButton {
             objectName: "tbtArrivedDone"
             Layout.fillWidth: true
-            Layout.topMargin: 12
+            Layout.margins: 16
             text: GuidanceText.text("shared_done").toUpperCase()
-            color: Theme.colors.highlightLinkColor
-            textColor: "white"
+            color: Theme.colors.appTextColor
+            textColor: Theme.colors.appSystemBackground
             onClicked: root.doneTapped()
         }
+        Item { Layout.preferredHeight: 32 - 16 }
     }
 }

@@ -3,9 +3,11 @@ import QtQuick.Layouts
 import Orvel.Kit
 import Orvel.Guidance
 
-// The guidance screen: the trip's own live map followed by the camera, the instruction banner,
-// the sound and locate controls, the trip card with the End button, and the arrival sheet.
-// End passes whether the trip was over when it was pressed.
+// The guidance screen over the whole window: the trip's own live map followed by the camera, and
+// over it either the instruction banner, the locate and sound controls and the trip card with the
+// End button, or, once arrived (and while there is a journey), the arrival sheet alone. In a wide
+// window the overlays keep the card column, placed as in a narrow window. End passes whether the
+// trip was over when it was pressed.
 Item {
     id: root
 
@@ -13,6 +15,9 @@ Item {
     required property TurnByTurnNavigationViewState viewState
     // Width of the column the cards keep in a wide window (the whole width otherwise).
     property real cardWidth: width
+    // The space kept free at the top when the trip card is open to full screen.
+    readonly property real topPaddingForFullscreen: 116
+    readonly property bool showsArrival: root.store.hasJourney && root.viewState.showArrivedViewPresented
 
     signal endAction(bool isFinished)
 
@@ -30,47 +35,49 @@ Item {
         darkAppearance: Theme.dark
     }
 
-    TbTTopOverlayView {
-        anchors.top: parent.top
-        anchors.left: parent.left
-        anchors.topMargin: 16
-        anchors.leftMargin: 12
-        width: root.cardWidth - 24
-        store: root.store
-    }
-    TbTRightOverlayView {
-        anchors.right: parent.right
-        anchors.rightMargin: 12
-        anchors.bottom: bottomCard.top
-        anchors.bottomMargin: 16
-        store: root.store
-        following: controller.isTracking
-        // The trip's map store sends the traveller's position to the map, which re-centres on it.
-        onRecenterTapped: root.store.mapStore ? root.store.mapStore.repositionWithUsersLocation()
-                                              : controller.recenter()
-    }
-    TbTBottomOverlayView {
-        id: bottomCard
-        anchors.left: parent.left
-        anchors.bottom: parent.bottom
-        width: root.cardWidth
-        height: Math.min(260, root.height * 0.38)
-        store: root.store
-        onEndTapped: root.endAction(root.store.isFinished)
+    Item {
+        objectName: "tbtOverlays"
+        width: Math.min(root.cardWidth, root.width)
+        height: root.height
+        visible: !root.showsArrival
+
+        ColumnLayout {
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.top: parent.top
+            anchors.bottom: bottomCard.bottom
+            anchors.bottomMargin: bottomCard.height - bottomCard.restingY + 8
+            spacing: 0
+            TbTTopOverlayView {
+                Layout.fillWidth: true
+                store: root.store
+            }
+            Item { Layout.preferredWidth: 1; Layout.preferredHeight: 10 }
+            Item { Layout.fillHeight: true }
+            TbTRightOverlayView {
+                Layout.alignment: Qt.AlignRight
+                Layout.rightMargin: 10
+                store: root.store
+                following: controller.isTracking
+                // The trip's map store sends the traveller's position to the map, which re-centres on it.
+                onRecenterTapped: root.store.mapStore ? root.store.mapStore.repositionWithUsersLocation()
+                                                      : controller.recenter()
+            }
+        }
+        TbTBottomOverlayView {
+            id: bottomCard
+            anchors.fill: parent
+            fullScreenTop: root.topPaddingForFullscreen
+            store: root.store
+            onEndTapped: root.endAction(root.store.isFinished)
+        }
     }
 
-    Rectangle {
-        anchors.fill: parent
-        visible: root.viewState.showArrivedViewPresented
-        color: "black"
-        opacity: 0.3
-        MouseArea { anchors.fill: parent }
-    }
     TurnByTurnNavigationArrivedView {
         anchors.left: parent.left
         anchors.bottom: parent.bottom
-        width: root.cardWidth
-        visible: root.viewState.showArrivedViewPresented
+        width: Math.min(root.cardWidth, root.width)
+        visible: root.showsArrival
         store: root.store
         onDoneTapped: root.endAction(true)
     }

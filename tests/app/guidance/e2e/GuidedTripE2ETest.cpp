@@ -1,7 +1,7 @@
 // A guided cycling trip of the sample backend, replayed position by position on virtual time:
 // every step is passed and announced, one detour is rerouted through the backend, the trip
 // arrives, and every breadcrumb reaches the backend exactly once, also when the process ends while
-// a batch is on its way.
+// a batch is on its way or after the backend stored it.
 #include "GuidanceFixtures.h"
 
 #include "guidance/LocationBatchManager.h"
@@ -231,38 +231,51 @@ TEST(GuidedTrip, AWholeCyclingTripIsGuidedReroutedArrivedAndEveryBreadcrumbUploa
 TEST(GuidedTrip, ABatchOnItsWayWhenTheProcessEndsReachesTheBackendOnceAfterTheRestart) {
     Backend backend;
     ASSERT_TRUE(backend.started());
-    QTemporaryDir dir;
-    const QString path = dir.path() + QStringLiteral("/defaults.json");
-    rx::VirtualScheduler scheduler;
-    NotificationCenter notifications;
-    LocationBatch batch;
-    batch.mainRouteId = QStringLiteral("restart-1");
-    Direction step;
-    step.instruction = QStringLiteral("Head north");
-    for (int i = 0; i < 4; ++i)
-        trackLocation(batch, "r1", 0, step, Coordinate{-37.81, 144.96 + i * 0.0001, 12, 5},
-                      QDateTime(QDate(2026, 3, 5), QTime(9, 0, i * 15), QTimeZone::utc()));
-    {
-        // The first process: the upload starts and never answers before the process ends.
-        UserDefaults defaults(path);
-        rx::PassthroughSubject<QByteArray, AnyError> never;
-        LocationBatchManager first(
-            {defaults, notifications, scheduler,
-             [&](const LocationBatch&) { return rx::AnyPublisher<QByteArray, AnyError>(never); }, 60s});
-        notifications.post(LocationBatchManager::kNotificationName, batch);
-        EXPECT_EQ(first.inFlightCount(), 1u);
+    struct Case {
+        const char* mainRouteId;
+        // Whether the backend stored the batch before the process ended (only its answer was lost).
+        bool storedBeforeTheEnd;
+    };
+    for (const Case c : {Case{"restart-1", false}, Case{"restart-2", true}}) {
+        SCOPED_TRACE(c.mainRouteId);
+        QTemporaryDir dir;
+        const QString path = dir.path() + QStringLiteral("/defaults.json");
+        rx::VirtualScheduler scheduler;
+        NotificationCenter notifications;
+        LocationBatch batch;
+        batch.mainRouteId = QString::fromLatin1(c.mainRouteId);
+        Direction step;
+        step.instruction = QStringLiteral("Head north");
+        for (int i = 0; i < 4; ++i)
+            trackLocation(batch, "r1", 0, step, Coordinate{-37.81, 144.96 + i * 0.0001, 12, 5},
+                          QDateTime(QDate(2026, 3, 5), QTime(9, 0, i * 15), QTimeZone::utc()));
+        {
+            // The first process: the upload starts and no answer arrives before the process ends.
+            UserDefaults defaults(path);
+            rx::PassthroughSubject<QByteArray, AnyError> never;
+            LocationBatchManager first({defaults, notifications, scheduler,
+                                        [&](const LocationBatch& b) {
+                                            if (c.storedBeforeTheEnd)
+                                                (void)backend.upload(b);
+                                            return rx::AnyPublisher<QByteArray, AnyError>(never);
+                                        },
+                                        60s});
+            notifications.post(LocationBatchManager::kNotificationName, batch);
+            EXPECT_EQ(first.inFlightCount(), 1u);
+        }
+        EXPECT_EQ(backend.breadcrumbs(batch.mainRouteId).size(), c.storedBeforeTheEnd ? 4u : 0u);
+        {
+            UserDefaults defaults(path);
+            LocationBatchManager second({defaults, notifications, scheduler,
+                                         [&](const LocationBatch& b) { return backend.upload(b); }, 60s});
+            EXPECT_EQ(second.locationBatches().size(), 1u);
+            scheduler.advanceBy(60s);
+            EXPECT_TRUE(second.locationBatches().empty());
+            scheduler.advanceBy(180s);
+        }
+        // Sent again after the restart, kept once.
+        EXPECT_EQ(backend.breadcrumbs(batch.mainRouteId).size(), 4u);
+        UserDefaults after(path);
+        EXPECT_TRUE(after.array(LocationBatchManager::kStorageKey).value_or(QVariantList{"x"}).isEmpty());
     }
-    EXPECT_TRUE(backend.breadcrumbs("restart-1").empty());
-    {
-        UserDefaults defaults(path);
-        LocationBatchManager second({defaults, notifications, scheduler,
-                                     [&](const LocationBatch& b) { return backend.upload(b); }, 60s});
-        EXPECT_EQ(second.locationBatches().size(), 1u);
-        scheduler.advanceBy(60s);
-        EXPECT_TRUE(second.locationBatches().empty());
-        scheduler.advanceBy(180s);
-    }
-    EXPECT_EQ(backend.breadcrumbs("restart-1").size(), 4u);
-    UserDefaults after(path);
-    EXPECT_TRUE(after.array(LocationBatchManager::kStorageKey).value_or(QVariantList{"x"}).isEmpty());
 }

@@ -1,9 +1,15 @@
 #include "GuidanceFixtures.h"
 #include "QuickTestSetup.h"
 
+#include "app/common/ApplicationState.h"
+#include "app/common/OrvelConstants.h"
 #include "app/kit/Theme.h"
+#include "app/map/store/MapStoreFixtures.h"
 #include "guidance/FeedbackReasonSubmissionViewStore.h"
+#include "guidance/OrvelTbTViewRepresentable.h"
 #include "guidance/TurnByTurnNavigationViewState.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/map/MapView.h"
 
 #include <QDir>
 #include <QQmlComponent>
@@ -19,6 +25,7 @@
 Q_IMPORT_QML_PLUGIN(Orvel_KitPlugin)
 Q_IMPORT_QML_PLUGIN(Orvel_MapPlugin)
 Q_IMPORT_QML_PLUGIN(Orvel_AppMapPlugin)
+Q_IMPORT_QML_PLUGIN(Orvel_PlannerPlugin)
 Q_IMPORT_QML_PLUGIN(Orvel_GuidancePlugin)
 
 using namespace orvel;
@@ -54,6 +61,9 @@ struct ViewHost {
     void settle() {
         for (int i = 0; i < 5; ++i)
             QCoreApplication::processEvents();
+        // A frame places what changed: layouts are polished before a frame is drawn.
+        (void)window.grabWindow();
+        QCoreApplication::processEvents();
     }
     // By object name, through the visual tree (delegates of repeaters and lists included).
     QQuickItem* find(const char* name) const { return find(item, QString::fromLatin1(name)); }
@@ -140,13 +150,153 @@ TEST(GuidanceScreen, ShowsTheStepTheTripTextsAndEndsWithWhetherTheTripWasOver) {
     host.click("tbtSoundButton");
     EXPECT_FALSE(w.store->isPlaySoundOpen.get());
 
-    w.store->reRouteAction.send(2); // a request already running: the banner waits
-    host.settle();
-    host.shoot("rerouting");
+    // The waiting state shows while the counter is 1 (a request running), not at 2 or 0.
+    const QString manoeuvreArt = host.find("tbtManoeuvre")->property("name").toString();
+    struct Counter {
+        int value;
+        bool waiting;
+    };
+    for (const Counter c : {Counter{1, true}, Counter{2, false}, Counter{0, false}}) {
+        w.store->reRouteAction.send(c.value);
+        host.settle();
+        EXPECT_EQ(host.text("tbtInstruction") == QStringLiteral("Step 1"), !c.waiting) << c.value;
+        EXPECT_EQ(host.find("tbtDistance")->isVisible(), !c.waiting) << c.value;
+        EXPECT_EQ(host.find("tbtManoeuvre")->property("name").toString() == manoeuvreArt, !c.waiting)
+            << c.value;
+        if (c.value == 1)
+            host.shoot("rerouting");
+    }
 
     host.click("tbtEndButton");
     EXPECT_TRUE(host.object->property("ended").toBool());
     EXPECT_FALSE(host.object->property("endedFinished").toBool());
+}
+
+TEST(GuidanceScreen, TheBannerDrawsTheArrowOfEveryManoeuvre) {
+    GuidanceWorld w;
+    w.start(straightTrip(kStart, 3, 100));
+    TurnByTurnNavigationViewState viewState;
+    ViewHost host(kGuidanceScreen, {{"store", QVariant::fromValue(w.store.get())},
+                                    {"viewState", QVariant::fromValue(&viewState)}});
+    ASSERT_TRUE(host.item) << host.error.toStdString();
+    // The action as the journey gives it, and the art of its arrow.
+    const std::pair<const char*, const char*> arrows[] = {
+        {"start", "icnStart"},
+        {"slightly-left", "icnSlightlyLeft"},
+        {"left", "icnLeft"},
+        {"hard-left", "icnHardLeft"},
+        {"uturn-left", "icnUturnLeft"},
+        {"slightly-right", "icnSlightlyRight"},
+        {"right", "icnRight"},
+        {"hard-right", "icnHardRight"},
+        {"uturn-right", "icnUturnRight"},
+        {"continue", "icnContinue"},
+        {"roundabout", "icnRoundAbout"},
+        {"exit", "icnExit"},
+        {"elevator", "icnElevator"},
+        {"finish", "icnFinish"},
+    };
+    for (const auto& [wire, art] : arrows) {
+        const auto action = directionActionFromRaw(QString::fromLatin1(wire));
+        ASSERT_TRUE(action) << wire;
+        Direction step = *w.store->userDirection.get();
+        step.action = *action;
+        w.store->userDirection = step;
+        host.settle();
+        QQuickItem* icon = host.find("tbtManoeuvre");
+        EXPECT_EQ(icon->property("name").toString(), QString::fromLatin1(art)) << wire;
+        EXPECT_EQ(icon->property("status").toInt(), 1 /* Image.Ready */) << wire;
+    }
+}
+
+TEST(GuidanceScreen, TheDistanceLineShowsOnlyAheadAndNoStepShowsNoBannerContent) {
+    GuidanceWorld w;
+    w.start(straightTrip(kStart, 3, 100));
+    TurnByTurnNavigationViewState viewState;
+    ViewHost host(kGuidanceScreen, {{"store", QVariant::fromValue(w.store.get())},
+                                    {"viewState", QVariant::fromValue(&viewState)}});
+    ASSERT_TRUE(host.item) << host.error.toStdString();
+    for (const double metres : {120.0, 0.4, 0.0, -5.0}) {
+        Direction step = *w.store->userDirection.get();
+        step.setDistanceForward(metres);
+        w.store->userDirection = step;
+        host.settle();
+        EXPECT_EQ(host.find("tbtDistance")->isVisible(), metres > 0) << metres;
+        // Below the instruction.
+        if (metres > 0) {
+            EXPECT_GT(host.find("tbtDistance")->mapToScene({0, 0}).y(),
+                      host.find("tbtInstruction")->mapToScene({0, 0}).y());
+        }
+    }
+    w.store->userDirection = std::nullopt;
+    host.settle();
+    EXPECT_FALSE(host.find("tbtBannerContent")->isVisible());
+    EXPECT_TRUE(host.find("tbtTopBar")->isVisible());
+}
+
+TEST(GuidanceScreen, TheTripCardListsTheStepsAheadBetweenOriginAndDestination) {
+    struct Case {
+        int passed;
+        int rows;
+    };
+    for (const Case c : {Case{0, 7}, Case{2, 4}, Case{5, 0}, Case{7, 0}}) {
+        GuidanceWorld w;
+        w.start(straightTrip(kStart, 5, 100));
+        w.store->passedPoint = c.passed;
+        const QVariantList rows = w.store->stepRowsValue();
+        ASSERT_EQ(rows.size(), c.rows) << c.passed;
+        if (rows.isEmpty())
+            continue;
+        EXPECT_EQ(rows.first().toMap()["isFirst"].toBool(), c.passed == 0) << c.passed;
+        EXPECT_TRUE(rows.last().toMap()["isLast"].toBool()) << c.passed;
+        const QVariantMap firstStep = rows[c.passed == 0 ? 1 : 0].toMap();
+        EXPECT_EQ(firstStep["title"].toString(), QStringLiteral("Step %1").arg(c.passed)) << c.passed;
+    }
+    // On screen: the list holds the rows, each a manoeuvre cell.
+    GuidanceWorld w;
+    w.start(straightTrip(kStart, 5, 100));
+    TurnByTurnNavigationViewState viewState;
+    ViewHost host(kGuidanceScreen, {{"store", QVariant::fromValue(w.store.get())},
+                                    {"viewState", QVariant::fromValue(&viewState)}});
+    ASSERT_TRUE(host.item) << host.error.toStdString();
+    EXPECT_EQ(host.find("tbtStepList")->property("count").toInt(), 7);
+    w.store->passedPoint = 2;
+    host.settle();
+    EXPECT_EQ(host.find("tbtStepList")->property("count").toInt(), 4);
+}
+
+TEST(GuidanceScreen, TheLocateButtonShowsOnlyWithAPositionAboveTheSoundButton) {
+    test::MapStoreWorld world;
+    GuidanceWorld w;
+    w.start(straightTrip(kStart, 3, 100),
+            std::make_shared<MapStore>(world.data, world.location, *world.configuration, MapStoreType::cycling,
+                                       world.parkingTime, world.favourites, world.defaults, world.scheduler,
+                                       world.clock, QStringLiteral("orvel")));
+    TurnByTurnNavigationViewState viewState;
+    ViewHost host(kGuidanceScreen, {{"store", QVariant::fromValue(w.store.get())},
+                                    {"viewState", QVariant::fromValue(&viewState)}});
+    ASSERT_TRUE(host.item) << host.error.toStdString();
+    MapStore* maps = w.store->mapStore.get();
+    ASSERT_TRUE(maps);
+    maps->hasUserLocation = false;
+    host.settle();
+    EXPECT_FALSE(host.find("tbtLocateButton")->isVisible());
+    const QSizeF soundOnly = maps->overlayControlsViewSize.get();
+    maps->hasUserLocation = true;
+    host.settle();
+    QQuickItem* locate = host.find("tbtLocateButton");
+    QQuickItem* sound = host.find("tbtSoundButton");
+    EXPECT_TRUE(locate->isVisible());
+    EXPECT_LT(locate->mapToScene({0, 0}).y(), sound->mapToScene({0, 0}).y());
+    EXPECT_GT(maps->overlayControlsViewSize.get().height(), soundOnly.height());
+    // The sound button swaps its art and its name with the switch.
+    const QString onArt = host.find("tbtSoundButtonIcon")->property("name").toString();
+    const QString onName = sound->property("accessibleName").toString();
+    host.click("tbtSoundButton");
+    EXPECT_FALSE(w.store->isPlaySoundOpen.get());
+    EXPECT_NE(host.find("tbtSoundButtonIcon")->property("name").toString(), onArt);
+    EXPECT_NE(sound->property("accessibleName").toString(), onName);
+    EXPECT_FALSE(onName.isEmpty() || onName.contains(QStringLiteral("LOC_ERR")));
 }
 
 TEST(GuidanceScreen, ArrivalSheetNamesTheDestinationAndDoneEndsTheFinishedTrip) {
@@ -157,8 +307,19 @@ TEST(GuidanceScreen, ArrivalSheetNamesTheDestinationAndDoneEndsTheFinishedTrip) 
                                     {"viewState", QVariant::fromValue(&viewState)}});
     ASSERT_TRUE(host.item) << host.error.toStdString();
     EXPECT_FALSE(host.find("tbtArrivedSheet")->isVisible());
+    EXPECT_TRUE(host.find("tbtOverlays")->isVisible());
     w.controller->showArrivedViewWarning();
     viewState.showArrivedViewPresented = true;
+    host.settle();
+    // Exactly one of the two: the sheet replaces the overlays, and only while there is a journey.
+    EXPECT_TRUE(host.find("tbtArrivedSheet")->isVisible());
+    EXPECT_FALSE(host.find("tbtOverlays")->isVisible());
+    const auto trip = w.store->journeyDetailItem.get();
+    w.store->journeyDetailItem = nullptr;
+    host.settle();
+    EXPECT_FALSE(host.find("tbtArrivedSheet")->isVisible());
+    EXPECT_TRUE(host.find("tbtOverlays")->isVisible());
+    w.store->journeyDetailItem = trip;
     host.settle();
     EXPECT_TRUE(host.find("tbtArrivedSheet")->isVisible());
     EXPECT_EQ(host.text("tbtArrivedName"), QStringLiteral("Library"));
@@ -167,6 +328,59 @@ TEST(GuidanceScreen, ArrivalSheetNamesTheDestinationAndDoneEndsTheFinishedTrip) 
     host.click("tbtArrivedDone");
     EXPECT_TRUE(host.object->property("ended").toBool());
     EXPECT_TRUE(host.object->property("endedFinished").toBool());
+}
+
+TEST(GuidanceMapHost, DrawsOneTravellerAppliesEachRerouteOncePassesTheArrivalOnAndReturnsToTheForeground) {
+    test::MapStoreWorld maps;
+    GuidanceWorld w;
+    w.location.location.send(kStart);
+    w.start(straightTrip(kStart, 3, 100),
+            std::make_shared<MapStore>(maps.data, maps.location, *maps.configuration, MapStoreType::cycling,
+                                       maps.parkingTime, maps.favourites, maps.defaults, maps.scheduler,
+                                       maps.clock, QStringLiteral("orvel")));
+    w.controller.reset(); // the host makes the trip's own controller
+    TurnByTurnNavigationViewState viewState;
+    ViewHost host(
+        R"(
+import QtQuick
+import Orvel.Guidance
+OrvelTbTViewRepresentable { })",
+        {{"store", QVariant::fromValue(w.store.get())}, {"viewState", QVariant::fromValue(&viewState)}});
+    ASSERT_TRUE(host.item) << host.error.toStdString();
+    auto* item = qobject_cast<OrvelTbTViewRepresentable*>(host.item);
+    ASSERT_TRUE(item && item->controller() && item->mapView());
+    // The guidance marker is the only sign of the traveller: the map draws no puck of its own.
+    EXPECT_EQ(item->mapView()->location().options().puckType, map::PuckType::None);
+    // A visible window is an active app, focused or not.
+    EXPECT_EQ(item->controller()->appState(), ApplicationStateMonitor::shared().state());
+    EXPECT_EQ(ApplicationStateMonitor::shared().state(), ApplicationState::active);
+
+    // Each replaced journey is applied once: the count starts over and the flag goes down.
+    for (int round = 0; round < 2; ++round) {
+        w.store->flatPassedPoint = 5;
+        w.store->isReroute = true;
+        w.scheduler.runPending();
+        EXPECT_FALSE(w.store->isReroute.get()) << round;
+        EXPECT_TRUE(w.store->isNeedUpdateAfterRerouting.get()) << round;
+        EXPECT_EQ(w.store->flatPassedPoint.get(), 0) << round;
+        w.store->isNeedUpdateAfterRerouting = false;
+    }
+
+    // The controller's arrival reaches the screen's flag.
+    int arrivals = 0;
+    rx::AnyCancellable counting =
+        viewState.showArrivedView.sink([&](bool value) { arrivals += value ? 1 : 0; });
+    item->controller()->showArrivedViewWarning();
+    w.scheduler.runPending();
+    EXPECT_TRUE(viewState.showArrivedViewPresented.get());
+    EXPECT_EQ(arrivals, 1);
+    // Back in the foreground after the trip ended, the arrival is told again two seconds later.
+    NotificationCenter::defaultCenter().post(QString(NotificationName::willEnterForegroundNotification));
+    w.scheduler.runPending();
+    w.scheduler.advanceBy(std::chrono::milliseconds(1900));
+    EXPECT_EQ(arrivals, 1);
+    w.scheduler.advanceBy(std::chrono::milliseconds(200));
+    EXPECT_EQ(arrivals, 2);
 }
 
 TEST(FeedbackSheet, PerfectThanksOnlyAfterTheBackendAccepted) {
@@ -200,10 +414,12 @@ TEST(FeedbackSheet, BadOpensTheReasonsAndSubmitSendsTheChosenOneWithItsText) {
     EXPECT_TRUE(host.find("feedbackReasonList")->isVisible());
     host.click("feedbackReason1");
     EXPECT_EQ(store.reasonID.get(), QStringLiteral("OTHER"));
-    EXPECT_FALSE(host.find("feedbackSubmit")->isEnabled());
+    // The catch-all reason without text: Submit is drawn faint, never disabled.
+    EXPECT_TRUE(host.find("feedbackSubmit")->isEnabled());
+    EXPECT_DOUBLE_EQ(host.find("feedbackSubmit")->opacity(), 0.3);
     host.find("feedbackOtherText")->setProperty("text", QStringLiteral("dark underpass"));
     host.settle();
-    EXPECT_TRUE(host.find("feedbackSubmit")->isEnabled());
+    EXPECT_DOUBLE_EQ(host.find("feedbackSubmit")->opacity(), 1.0);
     host.shoot("reasons");
     host.click("feedbackSubmit");
     ASSERT_EQ(backend.calls.size(), 1u);
@@ -214,5 +430,41 @@ TEST(FeedbackSheet, BadOpensTheReasonsAndSubmitSendsTheChosenOneWithItsText) {
     host.settle();
     EXPECT_FALSE(host.find("feedbackThankyou")->isVisible());
     EXPECT_FALSE(host.text("feedbackSubmitError").isEmpty());
+    // The button to send again reads a word, never a string key.
+    const QString retry = host.text("feedbackSubmit");
+    EXPECT_FALSE(retry.isEmpty());
+    EXPECT_FALSE(retry.contains(QStringLiteral("shared_retry")) || retry.contains(QStringLiteral("LOC_ERR")))
+        << retry.toStdString();
     host.shoot("reasons-error");
+}
+
+TEST(FeedbackSheet, CloseInTheReasonsSkipsBackToTheRatingAndSubmitSendsWithNoReason) {
+    FakeFeedback backend;
+    FeedbackReasonSubmissionViewStore store({{"UNSAFE", "Felt unsafe"}, {"OTHER", "Something else"}},
+                                            &backend);
+    ViewHost host(kFeedbackSheet, {{"feedbackStore", QVariant::fromValue(&store)}});
+    ASSERT_TRUE(host.item) << host.error.toStdString();
+    host.click("feedbackBad");
+    ASSERT_TRUE(host.find("feedbackReasonList")->isVisible());
+    host.click("feedbackCloseButton");
+    EXPECT_FALSE(host.find("feedbackReasonList")->isVisible());
+    EXPECT_TRUE(host.find("feedbackRating")->isVisible());
+    EXPECT_EQ(host.object->property("closes").toInt(), 0);
+
+    host.click("feedbackFine");
+    ASSERT_TRUE(host.find("feedbackReasonList")->isVisible());
+    EXPECT_EQ(store.feedbackScore.get(), FeedbackScore::fine);
+    // Nothing chosen yet: Submit still sends, the rating with an empty reason.
+    EXPECT_TRUE(host.find("feedbackSubmit")->isEnabled());
+    host.click("feedbackSubmit");
+    ASSERT_EQ(backend.calls.size(), 1u);
+    EXPECT_EQ(backend.calls[0].score, 5);
+    EXPECT_EQ(backend.calls[0].code, QString());
+    EXPECT_EQ(backend.calls[0].comment, QString());
+    backend.calls[0].answer.complete(rx::Completion<AnyError>::finished());
+    host.settle();
+    ASSERT_TRUE(host.find("feedbackThankyou")->isVisible());
+    // After the thanks, close ends the whole sheet.
+    host.click("feedbackCloseButton");
+    EXPECT_EQ(host.object->property("closes").toInt(), 1);
 }
