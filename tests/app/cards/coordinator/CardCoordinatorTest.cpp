@@ -326,7 +326,8 @@ TEST(ParkingRefresh, TheZoomHintShowsOnlyUnderTheParkingFilterUpToZoom14) {
     };
     for (const Case& c :
          {Case{FilterPOIType::parking, 14.0, true}, Case{FilterPOIType::parking, 14.01, false},
-          Case{FilterPOIType::public_transport, 10.0, false}, Case{FilterPOIType::parking, {}, false}}) {
+          Case{FilterPOIType::parking, 10.5, true}, Case{FilterPOIType::public_transport, 10.0, false},
+          Case{FilterPOIType::parking, {}, false}}) {
         w.store->mapRegion = c.zoom ? std::optional(regionAt(-37.8, 144.9, *c.zoom)) : std::nullopt;
         w.store->filterActive = c.filter;
         EXPECT_EQ(w.store->shouldShowZoomingToViewParkings.get(), c.hint) << (c.zoom ? *c.zoom : -1);
