@@ -45,8 +45,10 @@ void CustomSliderState::setValueFromInteraction(double value) {
 }
 
 void CustomSliderState::dragChanged(double translation) {
-    if (std::abs(translation) < 0.1)
+    if (std::abs(translation) < 0.1) {
         m_lastOffset = m_xOffset;
+        Q_EMIT editingChanged(true);
+    }
     const double maxX = travel();
     // A track no wider than the thumb leaves nowhere to go (and nothing to divide by).
     if (maxX <= 0)
@@ -57,6 +59,10 @@ void CustomSliderState::dragChanged(double translation) {
     const double rounded = std::round(raw / m_step) * m_step;
     Q_EMIT geometryChanged();
     setValueFromInteraction(std::min(m_upper, std::max(m_lower, rounded)));
+}
+
+void CustomSliderState::dragEnded() {
+    Q_EMIT editingChanged(false);
 }
 
 void CustomSliderState::stepBy(int steps) {

@@ -37,8 +37,10 @@ public:
     // The track was laid out at this width; the first non-zero size places the thumb.
     Q_INVOKABLE void measureTrack(double width);
     // A drag moved `translation` points from where it began; under 0.1 points it counts as a
-    // new drag starting from the thumb's place.
+    // new drag starting from the thumb's place, and editing is reported as begun.
     Q_INVOKABLE void dragChanged(double translation);
+    // The drag was released: editing is reported as ended; the thumb stays where it was let go.
+    Q_INVOKABLE void dragEnded();
     // Keyboard and wheel: one step up or down, with the thumb placed at the new value.
     Q_INVOKABLE void stepBy(int steps);
 
@@ -48,6 +50,8 @@ Q_SIGNALS:
     void geometryChanged();
     // The traveller changed the value (by drag or key).
     void moved(double value);
+    // True when a drag starts, false when it ends.
+    void editingChanged(bool editing);
 
 private:
     double travel() const { return m_trackWidth - m_thumbWidth; }

@@ -107,3 +107,19 @@ TEST(CustomSlider, TrackNarrowerThanTheThumbIgnoresDrags) {
     EXPECT_EQ(state.xOffset(), 0);
     EXPECT_EQ(state.value(), 0);
 }
+
+TEST(CustomSlider, EditingIsReportedFromDragStartToRelease) {
+    HeightSlider slider;
+    std::vector<bool> told;
+    QObject::connect(&slider.state, &CustomSliderState::editingChanged,
+                     [&](bool editing) { told.push_back(editing); });
+    slider.state.dragChanged(0);
+    EXPECT_EQ(told, std::vector<bool>{true});
+    slider.state.dragChanged(40);
+    slider.state.dragChanged(60);
+    EXPECT_EQ(told, std::vector<bool>{true}) << "moving on is not a new start";
+    slider.state.dragEnded();
+    EXPECT_EQ(told, (std::vector<bool>{true, false}));
+    // Released where it was let go, not moved to the stepped value.
+    EXPECT_DOUBLE_EQ(slider.state.xOffset(), 60);
+}

@@ -4,8 +4,9 @@ import Orvel.AppMap
 import Orvel.Parking
 
 // A horizontal slider that moves in fixed steps between two bounds: a track, a fill up to the
-// value and a thumb that follows the pointer. Drag the thumb or click the track, or focus it with
-// Tab (or a click) and use the Left/Right (or Up/Down) keys or the wheel to step. The arithmetic lives in CustomSliderState.
+// value and a thumb that follows the pointer, with an optional label before and after it. Drag the
+// thumb or click the track, or focus it with Tab (or a click) and use the Left/Right (or Up/Down)
+// keys or the wheel to step. The arithmetic lives in CustomSliderState.
 FocusScope {
     id: root
 
@@ -20,9 +21,15 @@ FocusScope {
     property real trackHeight: 5
     property string thumbSource: ""
     property string accessibleName: ""
+    // Shown before and after the slider area; none when empty.
+    property string minimumValueLabel: ""
+    property string maximumValueLabel: ""
+    property real labelSpacing: 8
 
     // The traveller moved the value.
     signal moved(real value)
+    // True when a drag starts, false when it ends.
+    signal editingChanged(bool editing)
 
     implicitHeight: Math.max(trackHeight, thumbSize.height)
     activeFocusOnTab: true
@@ -39,6 +46,7 @@ FocusScope {
         thumbWidth: root.thumbSize.width
         Component.onCompleted: value = root.value
         onMoved: v => root.moved(v)
+        onEditingChanged: editing => root.editingChanged(editing)
     }
 
     Keys.onRightPressed: state.stepBy(1)
@@ -46,87 +54,130 @@ FocusScope {
     Keys.onLeftPressed: state.stepBy(-1)
     Keys.onDownPressed: state.stepBy(-1)
 
-    // A click on the track takes the keyboard and moves the thumb's centre to the click.
-    TapHandler {
-        onTapped: (eventPoint, button) => {
-            root.forceActiveFocus();
-            const thumbCentre = thumb.x + thumb.width / 2;
-            state.dragChanged(0);
-            state.dragChanged(eventPoint.position.x - thumbCentre);
-        }
-    }
 
     WheelHandler {
         acceptedDevices: PointerDevice.Mouse | PointerDevice.TouchPad
         onWheel: event => state.stepBy(event.angleDelta.y > 0 ? 1 : -1)
     }
 
-    Rectangle {
-        id: track
-        objectName: "sliderTrack"
+    Text {
+        id: minLabel
+        objectName: "sliderMinimumLabel"
         anchors.verticalCenter: parent.verticalCenter
-        width: root.width
-        height: root.trackHeight
-        radius: height / 2
-        color: root.trackColor
-        onWidthChanged: state.measureTrack(width)
-        Component.onCompleted: state.measureTrack(width)
+        visible: root.minimumValueLabel !== ""
+        width: visible ? implicitWidth : 0
+        text: root.minimumValueLabel
+        font: Theme.font(14, Font.Normal)
+        color: Theme.colors.appTextColor
     }
-    Rectangle {
-        objectName: "sliderFill"
+    Text {
+        id: maxLabel
+        objectName: "sliderMaximumLabel"
+        anchors.right: parent.right
         anchors.verticalCenter: parent.verticalCenter
-        width: state.fillWidth
-        height: root.trackHeight
-        radius: height / 2
-        color: root.fillColor
+        visible: root.maximumValueLabel !== ""
+        width: visible ? implicitWidth : 0
+        text: root.maximumValueLabel
+        font: Theme.font(14, Font.Normal)
+        color: Theme.colors.appTextColor
     }
-    Item {
-        id: thumb
-        objectName: "sliderThumb"
-        x: state.xOffset
-        anchors.verticalCenter: parent.verticalCenter
-        width: root.thumbSize.width
-        height: root.thumbSize.height
 
-        // A soft shadow drawn as translucent rings (no layer effects headless).
-        Repeater {
-            model: 3
-            Rectangle {
-                required property int index
-                anchors.centerIn: parent
-                width: parent.width + 4 + index * 4
-                height: width
-                radius: width / 2
-                color: Qt.rgba(0, 0, 0, 0.06)
+    // The slider area between the labels: track, fill and thumb.
+    Item {
+        id: area
+        objectName: "sliderArea"
+        x: minLabel.visible ? minLabel.width + root.labelSpacing : 0
+        width: root.width - x - (maxLabel.visible ? maxLabel.width + root.labelSpacing : 0)
+        height: root.height
+
+        // A click on the track takes the keyboard and moves the thumb's centre to the click.
+        TapHandler {
+            onTapped: (eventPoint, button) => {
+                root.forceActiveFocus();
+                const thumbCentre = thumb.x + thumb.width / 2;
+                state.dragChanged(0);
+                state.dragChanged(eventPoint.position.x - thumbCentre);
+                state.dragEnded();
             }
         }
-        Image {
-            anchors.centerIn: parent
-            width: 32
-            height: 32
-            source: root.thumbSource
-            sourceSize: Qt.size(64, 64)
-            visible: root.thumbSource !== ""
+
+        Rectangle {
+            id: track
+            objectName: "sliderTrack"
+            anchors.verticalCenter: parent.verticalCenter
+            width: area.width
+            height: root.trackHeight
+            radius: height / 2
+            color: root.trackColor
+            onWidthChanged: state.measureTrack(width)
+            Component.onCompleted: state.measureTrack(width)
         }
         Rectangle {
-            anchors.fill: parent
-            radius: width / 2
-            color: "white"
-            border.color: Qt.rgba(0, 0, 0, 0.2)
-            visible: root.thumbSource === ""
+            objectName: "sliderFill"
+            anchors.verticalCenter: parent.verticalCenter
+            width: state.fillWidth
+            height: root.trackHeight
+            radius: height / 2
+            color: root.fillColor
         }
-        DragHandler {
-            id: drag
-            target: null
-            dragThreshold: 0
-            xAxis.enabled: true
-            yAxis.enabled: false
-            onActiveChanged: if (active) { root.forceActiveFocus(); state.dragChanged(0); }
-            onTranslationChanged: if (active) state.dragChanged(translation.x)
+        Item {
+            id: thumb
+            objectName: "sliderThumb"
+            x: state.xOffset
+            anchors.verticalCenter: parent.verticalCenter
+            width: root.thumbSize.width
+            height: root.thumbSize.height
+
+            // A soft shadow drawn as translucent rings (no layer effects headless).
+            Repeater {
+                model: 3
+                Rectangle {
+                    required property int index
+                    anchors.centerIn: parent
+                    width: parent.width + 4 + index * 4
+                    height: width
+                    radius: width / 2
+                    color: Qt.rgba(0, 0, 0, 0.06)
+                }
+            }
+            Image {
+                anchors.centerIn: parent
+                width: 32
+                height: 32
+                source: root.thumbSource
+                sourceSize: Qt.size(64, 64)
+                visible: root.thumbSource !== ""
+            }
+            Rectangle {
+                anchors.fill: parent
+                radius: width / 2
+                color: "white"
+                border.color: Qt.rgba(0, 0, 0, 0.2)
+                visible: root.thumbSource === ""
+            }
+            DragHandler {
+                id: drag
+                target: null
+                dragThreshold: 0
+                xAxis.enabled: true
+                yAxis.enabled: false
+                onActiveChanged: {
+                    if (active) {
+                        root.forceActiveFocus();
+                        state.dragChanged(0);
+                    } else {
+                        state.dragEnded();
+                    }
+                }
+                onTranslationChanged: if (active) state.dragChanged(translation.x)
+            }
         }
     }
     FocusRing {
-        anchors.fill: thumb
+        x: area.x + thumb.x
+        y: area.y + thumb.y
+        width: thumb.width
+        height: thumb.height
         radius: thumb.width / 2
         visible: root.activeFocus
     }

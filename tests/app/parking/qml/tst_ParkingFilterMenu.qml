@@ -113,6 +113,67 @@ TestCase {
         compare(copy.heightValue, 0.9, "the start of the track is the lowest height");
     }
 
+    Component {
+        id: labelledSlider
+        CustomSlider {
+            width: 300
+            from: 0.9
+            to: 10.0
+            stepSize: 0.1
+        }
+    }
+
+    // The labels stand before and after the slider area, which takes the width between them;
+    // without labels the area takes the whole row. A drag reports editing from press to release.
+    function test_sliderLabelsAndEditing() {
+        const cases = [
+            { min: "", max: "" },
+            { min: "0.9 m", max: "10 m" },
+            { min: "Low", max: "" },
+        ];
+        for (const c of cases) {
+            const slider = createTemporaryObject(labelledSlider, test,
+                                                 { minimumValueLabel: c.min, maximumValueLabel: c.max });
+            waitForRendering(slider);
+            const area = findChild(slider, "sliderArea");
+            const minLabel = findChild(slider, "sliderMinimumLabel");
+            const maxLabel = findChild(slider, "sliderMaximumLabel");
+            compare(minLabel.visible, c.min !== "", c.min);
+            compare(maxLabel.visible, c.max !== "", c.max);
+            if (c.min !== "") {
+                compare(minLabel.text, c.min);
+                verify(area.x >= minLabel.x + minLabel.width, c.min);
+            } else {
+                compare(area.x, 0);
+            }
+            if (c.max !== "") {
+                compare(maxLabel.text, c.max);
+                verify(area.x + area.width <= maxLabel.x, c.max);
+            } else {
+                compare(area.x + area.width, slider.width);
+            }
+            compare(findChild(slider, "sliderTrack").width, area.width);
+        }
+
+        const slider = createTemporaryObject(labelledSlider, test, { minimumValueLabel: "0.9 m", maximumValueLabel: "10 m" });
+        const editing = createTemporaryObject(signalSpy, test, { target: slider, signalName: "editingChanged" });
+        waitForRendering(slider);
+        const thumb = findChild(slider, "sliderThumb");
+        mousePress(thumb, thumb.width / 2, thumb.height / 2);
+        for (let dx = 10; dx <= 60; dx += 10)
+            mouseMove(thumb, thumb.width / 2 + dx, thumb.height / 2);
+        tryVerify(() => editing.count >= 1);
+        compare(editing.signalArguments[0][0], true);
+        mouseRelease(thumb, thumb.width / 2, thumb.height / 2);
+        tryVerify(() => editing.count >= 2);
+        compare(editing.signalArguments[editing.count - 1][0], false);
+    }
+
+    Component {
+        id: signalSpy
+        SignalSpy {}
+    }
+
     function test_closingDropsUnappliedEdits() {
         const s = createTemporaryObject(screen, test);
         s.menu.open();
