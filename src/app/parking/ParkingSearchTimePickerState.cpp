@@ -115,8 +115,29 @@ QString ParkingSearchTimePickerState::pickerDayText() const {
         .string(pickerDate.get());
 }
 
-QString ParkingSearchTimePickerState::pickerTimeText() const {
-    return DateFormatter::display(QStringLiteral("HH:mm"), openingHoursTimeZone()).string(pickerDate.get());
+bool ParkingSearchTimePickerState::usesTwelveHourClock(const QLocale& locale) {
+    // Qt writes the day-half marker as "a", "ap" or "AP" in a time format.
+    return locale.timeFormat(QLocale::ShortFormat).contains(QLatin1Char('a'), Qt::CaseInsensitive);
+}
+
+bool ParkingSearchTimePickerState::twelveHour() const {
+    return usesTwelveHourClock(QLocale());
+}
+
+QString ParkingSearchTimePickerState::pickerHourText() const {
+    return DateFormatter::display(twelveHour() ? QStringLiteral("h") : QStringLiteral("HH"),
+                                  openingHoursTimeZone())
+        .string(pickerDate.get());
+}
+
+QString ParkingSearchTimePickerState::pickerMinuteText() const {
+    return DateFormatter::display(QStringLiteral("mm"), openingHoursTimeZone()).string(pickerDate.get());
+}
+
+QString ParkingSearchTimePickerState::pickerMeridiemText() const {
+    if (!twelveHour())
+        return {};
+    return DateFormatter::display(QStringLiteral("a"), openingHoursTimeZone()).string(pickerDate.get());
 }
 
 void ParkingSearchTimePickerState::done() {

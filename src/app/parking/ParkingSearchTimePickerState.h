@@ -4,6 +4,7 @@
 #include "platform/reactive/Published.h"
 
 #include <QDateTime>
+#include <QLocale>
 #include <QObject>
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
@@ -34,7 +35,10 @@ class ParkingSearchTimePickerState : public QObject {
     Q_PROPERTY(QDateTime minimumDate READ minimumDate NOTIFY rangeChanged)
     Q_PROPERTY(QDateTime maximumDate READ maximumDate NOTIFY rangeChanged)
     Q_PROPERTY(QString pickerDayText READ pickerDayText NOTIFY pickerDateChanged)
-    Q_PROPERTY(QString pickerTimeText READ pickerTimeText NOTIFY pickerDateChanged)
+    Q_PROPERTY(bool twelveHour READ twelveHour CONSTANT)
+    Q_PROPERTY(QString pickerHourText READ pickerHourText NOTIFY pickerDateChanged)
+    Q_PROPERTY(QString pickerMinuteText READ pickerMinuteText NOTIFY pickerDateChanged)
+    Q_PROPERTY(QString pickerMeridiemText READ pickerMeridiemText NOTIFY pickerDateChanged)
     Q_PROPERTY(orvel::ParkingTimeStore* window READ windowObject WRITE setWindow NOTIFY windowChanged)
 
 public:
@@ -75,10 +79,18 @@ public:
     // then writes the arrival and then the departure into the window.
     Q_INVOKABLE void done();
 
-    // The picker's date as shown: "Tue 12 Mar" and "14:05", on the region's clock (the clock every
-    // parking time is read on) in the device's locale.
+    // Whether the picker shows a 12-hour clock with a day-half column: when the traveller's
+    // locale writes its short times with a day-half marker; otherwise a 24-hour clock.
+    static bool usesTwelveHourClock(const QLocale& locale);
+    bool twelveHour() const;
+
+    // The picker's date as shown, on the region's clock (the clock every parking time is read on)
+    // in the traveller's locale: the day "Tue 12 Mar", the hour "14" (or "2" with the day-half
+    // "pm" on a 12-hour clock; "" on a 24-hour one) and the minute "05".
     QString pickerDayText() const;
-    QString pickerTimeText() const;
+    QString pickerHourText() const;
+    QString pickerMinuteText() const;
+    QString pickerMeridiemText() const;
 
     QDateTime pickerDateValue() const { return pickerDate.get(); }
     void setPickerDate(const QDateTime& value) { pickerDate = value; }

@@ -168,3 +168,30 @@ TEST_F(ParkingTimePicker, DoneWritesTheStartBeforeTheEnd) {
     EXPECT_EQ(seen[1].second, at(3, 12, 10, 30));
     EXPECT_EQ(window.endDate.get(), at(3, 12, 15, 30));
 }
+
+// The picker's clock follows the traveller's locale (12-hour with its day-half, or 24-hour) and
+// reads the region's zone, not the device's.
+TEST_F(ParkingTimePicker, ClockFollowsTheLocaleInTheRegionsZone) {
+    setDeviceTimeZone(QTimeZone::utc());
+    const QLocale before;
+    struct Case {
+        QLocale::Language language;
+        QLocale::Territory territory;
+        bool twelveHour;
+        const char* hour;
+        const char* meridiem;
+    };
+    for (const Case& c : {Case{QLocale::English, QLocale::UnitedStates, true, "2", "PM"},
+                          Case{QLocale::English, QLocale::UnitedKingdom, false, "14", ""},
+                          Case{QLocale::German, QLocale::Germany, false, "14", ""}}) {
+        QLocale::setDefault(QLocale(c.language, c.territory));
+        SCOPED_TRACE(QLocale().name().toStdString());
+        auto state = open();
+        state->pickerDate = at(3, 12, 14, 5);
+        EXPECT_EQ(state->twelveHour(), c.twelveHour);
+        EXPECT_EQ(state->pickerHourText(), QString::fromLatin1(c.hour));
+        EXPECT_EQ(state->pickerMinuteText(), QStringLiteral("05"));
+        EXPECT_EQ(state->pickerMeridiemText(), QString::fromLatin1(c.meridiem));
+    }
+    QLocale::setDefault(before);
+}

@@ -5,8 +5,9 @@ import Orvel.Parking
 
 // The parking time picker's place over the map: the map dimmed behind a bottom sheet with the
 // now button, the arriving / leaving switch, the done button and the date being edited (day,
-// hour and minute, each stepped with its arrows, the wheel or the Up and Down keys). The working
-// copy lives in `state` as long as the sheet; done writes it into the window.
+// hour and minute, with the half of the day on a 12-hour clock, each stepped with its arrows, the
+// wheel or the Up and Down keys). The working copy lives in `state` as long as the sheet; done
+// writes it into the window.
 Item {
     id: root
     objectName: "parkingTimePicker"
@@ -141,16 +142,25 @@ Item {
                 ParkingTimeStepper {
                     objectName: "parkingTimeHour"
                     width: 64
-                    text: root.state ? root.state.pickerTimeText.split(":")[0] : ""
+                    text: root.state ? root.state.pickerHourText : ""
                     label: "hour"
                     onStepped: steps => root.state && root.state.stepPickerDate(0, steps, 0)
                 }
                 ParkingTimeStepper {
                     objectName: "parkingTimeMinute"
                     width: 64
-                    text: root.state ? root.state.pickerTimeText.split(":")[1] : ""
+                    text: root.state ? root.state.pickerMinuteText : ""
                     label: "minute"
                     onStepped: steps => root.state && root.state.stepPickerDate(0, 0, steps)
+                }
+                // On a 12-hour clock: the half of the day; up moves the time 12 hours on, down 12 back.
+                ParkingTimeStepper {
+                    objectName: "parkingTimeMeridiem"
+                    visible: root.state !== null && root.state.twelveHour
+                    width: 64
+                    text: root.state ? root.state.pickerMeridiemText : ""
+                    label: "am pm"
+                    onStepped: steps => root.state && root.state.stepPickerDate(0, steps > 0 ? 12 : -12, 0)
                 }
             }
         }
