@@ -485,6 +485,28 @@ TestCase {
         compare(vs.pickerDateTimePresented, false);
     }
 
+    // Escape takes the time picker down without writing what was edited into the window; the next
+    // opening starts again from the window.
+    function test_escapeClosesTheTimePickerWithoutWriting() {
+        const screen = makeScreen();
+        const window = map.parkingTimeStore;
+        const start = window.startDate.getTime();
+        const end = window.endDate.getTime();
+        vs.isParkingTimePickerPresented = true;
+        const picker = layerOf(screen, "timePickerLayer").item;
+        waitUntilStill(findChild(picker, "parkingTimeHourUp"));
+        mouseClick(findChild(picker, "parkingTimeHourUp"));
+        mouseClick(findChild(picker, "parkingTimeHourUp"));
+        verify(picker.state.tmpArrivingDate.getTime() > start, "the working copy was edited");
+        keyClick(Qt.Key_Escape);
+        compare(vs.isParkingTimePickerPresented, false);
+        compare(window.startDate.getTime(), start);
+        compare(window.endDate.getTime(), end);
+        vs.isParkingTimePickerPresented = true;
+        tryVerify(() => layerOf(screen, "timePickerLayer").item !== null);
+        compare(layerOf(screen, "timePickerLayer").item.state.tmpArrivingDate.getTime(), start);
+    }
+
     function test_sortPickerAppliesAndCancels() {
         const screen = makeScreen();
         const filter = map.filterParkingState;
