@@ -322,6 +322,55 @@ TEST(Passing, AStepIsPassedWhenTheTravellerMovesAwayAfterComingNearIt) {
     }
 }
 
+TEST(Passing, ARouteThatFirstLeadsAwayFromTheNextStepIsRiddenWithoutAReroute) {
+    // The first street runs 80 m south, then the route turns towards the next step, which lies
+    // 250 m east and 40 m north of the start: for the first 80 m every position is farther from
+    // it than the one before. Riding the route line must neither pass that step early nor ask
+    // for a new journey.
+    const std::vector<Coordinate> corners{kStart, offset(kStart, -80, 0), offset(kStart, 40, 250),
+                                          offset(kStart, 40, 450)};
+    auto trip = straightTrip(kStart, 3, 200);
+    const double first = 80 + metres(corners[1], corners[2]);
+    const double second = metres(corners[2], corners[3]);
+    const std::vector<double> remaining{first + second, second, 0};
+    const std::vector<Coordinate> stepPoints{corners[0], corners[2], corners[3]};
+    for (std::size_t i = 0; i < stepPoints.size(); ++i) {
+        Direction& step = (*trip->directions)[i];
+        step.lat = stepPoints[i].latitude;
+        step.lon = stepPoints[i].longitude;
+        step.remaining.distanceMeters = remaining[i];
+    }
+    std::vector<GeoCoordinate> line;
+    for (const Coordinate& c : corners)
+        line.push_back(GeoCoordinate{c.latitude, c.longitude});
+    trip->journeyTripChain[0].leg.encodedPolyline = encodePolyline(line, 5).value();
+    trip->toDestination = std::make_shared<DestinationResult>(
+        QStringLiteral("d1"), Geometry::fromPosition(corners[3].latitude, corners[3].longitude),
+        QStringLiteral("Library"), QStringLiteral("1 Main St"), std::nullopt);
+
+    GuidanceWorld w;
+    w.start(trip);
+    int highestStep = 0;
+    for (std::size_t c = 1; c < corners.size() && !w.store->isFinished.get(); ++c) {
+        const double length = metres(corners[c - 1], corners[c]);
+        const int parts = static_cast<int>(std::ceil(length / 5.5));
+        for (int k = 0; k < parts && !w.store->isFinished.get(); ++k) {
+            const double f = static_cast<double>(k) / parts;
+            w.move(Coordinate{
+                corners[c - 1].latitude + (corners[c].latitude - corners[c - 1].latitude) * f,
+                corners[c - 1].longitude + (corners[c].longitude - corners[c - 1].longitude) * f, 10, 5});
+            // Still on the first street: the turn ahead is not behind the traveller yet.
+            if (c == 1) {
+                EXPECT_LE(w.store->passedPoint.get(), 1) << "part " << k;
+            }
+            highestStep = std::max(highestStep, w.store->passedPoint.get());
+        }
+    }
+    EXPECT_TRUE(w.journeys.requests.empty());
+    EXPECT_EQ(highestStep, 2);
+    EXPECT_TRUE(w.store->isFinished.get());
+}
+
 TEST(Passing, AFirstStepWithoutAMeasuredDistanceIsNotPassedByTheFirstMove) {
     GuidanceWorld w; // no position when the trip starts
     w.start(straightTrip(kStart, 3, 200));
