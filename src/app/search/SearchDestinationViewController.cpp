@@ -353,25 +353,31 @@ void SearchDestinationViewController::setFlag(const char* name, bool value) {
 }
 
 void SearchDestinationViewController::findOnMap() {
+    // The sheet's owner hears of the close before the flags take its layer away: a layer that goes
+    // takes its handlers with it.
+    Q_EMIT closed();
     setFlag("searchDestinationViewPresented", false);
     setFlag("journeySearchViewPresented", false);
     setFlag("findingOnMapPresented", true);
-    Q_EMIT closed();
 }
 
 void SearchDestinationViewController::viewOnMap() {
+    QPointer<SearchDestinationStore> store = m_store;
+    std::vector<std::shared_ptr<SearchDestinationListItem>> results;
+    if (store)
+        results = store->searchResults.get();
+    Q_EMIT closed();
     setFlag("searchDestinationViewPresented", false);
     setFlag("journeySearchViewPresented", false);
     setFlag("findingOnMapPresented", false);
     setFlag("searchItemsOnMapPresented", true);
-    if (auto* events = qobject_cast<SearchCardEvents*>(m_viewState.data()); events && m_store) {
+    if (auto* events = qobject_cast<SearchCardEvents*>(m_viewState.data()); events && store) {
         SearchItemsOnMapRequest request;
-        for (const auto& item : m_store->searchResults.get())
+        for (const auto& item : results)
             request.data.emplace_back(item);
         request.forceHideDashboard = true;
         events->presentItemsOnMap(request);
     }
-    Q_EMIT closed();
 }
 
 void SearchDestinationViewController::back() {

@@ -56,7 +56,10 @@ TestCase {
         StopsTestSupport.openCard();
         const card = createTemporaryObject(cardComponent, test);
         verify(card);
-        tryCompare(findNamed(card, "expandableCard").transform[0], "y", 0);
+        // The card's layer slides it in; the card itself stands where it is drawn.
+        const expandable = findNamed(card, "expandableCard");
+        verify(expandable);
+        tryVerify(() => expandable.visible);
         return card;
     }
 
