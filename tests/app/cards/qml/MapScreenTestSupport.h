@@ -172,8 +172,8 @@ public:
     }
     Q_INVOKABLE void showParking(bool selected) {
         m_cardStore->pOIParkingDetailsStore = std::make_shared<POIParkingDetailsStore>(
-            QStringLiteral("park-1"), POIParkingType::off_street, QString(), m_world.parkingTime,
-            m_parkingDetails, m_world.location, m_world.scheduler, nullptr);
+            QStringLiteral("park-1"), POIParkingType::off_street, m_world.parkingTime, m_parkingDetails,
+            m_world.location, m_world.scheduler, nullptr);
         m_world.store->selectedParkingAnnotation =
             selected
                 ? std::make_shared<POIParkingAnnotation>(POIParkingType::off_street, QStringLiteral("park-1"))
