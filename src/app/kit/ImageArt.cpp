@@ -55,7 +55,7 @@ constexpr char16_t magnify = 0xF349, closeCircle = 0xF159, close = 0xF156, chevr
                    arrowLeft = 0xF04D, arrowBottomLeft = 0xF042, undoVariant = 0xF54D, arrowTopRight = 0xF05C,
                    arrowRight = 0xF054, arrowBottomRight = 0xF043, arrowUp = 0xF05D, elevator = 0xF1ED,
                    rotateRight = 0xF467, cash = 0xF114, lock = 0xF33E, layers = 0xF328, timer = 0xF51B,
-                   checkCircle = 0xF5E0;
+                   checkCircle = 0xF5E0, weatherNight = 0xF594;
 } // namespace mdi
 
 Art glyph(char16_t cp, const char* colour = nullptr) {
@@ -201,6 +201,8 @@ QHash<QString, Art> buildTable() {
         t.insert(base + QLatin1String("_Selected"), pin(s.cp, s.colour));
         t.insert(base + QLatin1String("_Selected_Favourited"), pin(s.cp, s.colour, 40, 50, true));
     }
+    // The night-network badge on a stop icon: a crescent moon, tinted by the view.
+    add("POI_Night_Service", glyph(mdi::weatherNight));
     // Parking markers and legend icons.
     // Price pins carry their price as a label over the face: a plain face in the background's
     // colour, ringed in the parking blue, on which the blue price text reads in both appearances.

@@ -40,7 +40,8 @@ enum class Sys {
     green,
     yellow,
     orange,
-    gray
+    gray,
+    separator
 };
 
 ThemedColor systemColor(Sys s) {
@@ -88,6 +89,8 @@ ThemedColor systemColor(Sys s) {
         return pair("#FF8000", "#FF8000");
     case Sys::gray:
         return pair("#808080", "#808080");
+    case Sys::separator:
+        return pair("#C6C6C8", "#38383A");
     }
     return pair("#000000", "#FFFFFF");
 }
@@ -138,6 +141,8 @@ const std::array kMembers = {
     MemberEntry{"greenCheckedBox", "GreenCheckedColor", nullptr, memberOf("green")},
     MemberEntry{"grayTextColor", "GrayTextColor", nullptr, memberOf("gray")},
     MemberEntry{"systemGray2", nullptr, nullptr, sys(Sys::systemGray2)},
+    // The thin rule between a list and its buttons, quiet in either appearance.
+    MemberEntry{"separator", nullptr, nullptr, sys(Sys::separator)},
     MemberEntry{"whiteTextColor", "WhiteTextColor", nullptr, sys(Sys::white)},
     MemberEntry{"searchbarBackground", "SearchbarBackground", nullptr, sys(Sys::systemGray6)},
     MemberEntry{"modelActionColor", "ModalActionText", nullptr, sys(Sys::systemBlue)},

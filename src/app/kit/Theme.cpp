@@ -233,6 +233,10 @@ bool Images::hasArt(const QString& asset) const {
     return OrvelImages::hasArt(asset);
 }
 
+QSize Images::naturalSize(const QString& asset) const {
+    return OrvelImages::naturalSize(asset);
+}
+
 QString Images::transportIconForStop(const QString& pointOfInterestType) const {
     const auto type = pointOfInterestTypeFromRaw(pointOfInterestType);
     return type ? OrvelImages::transportIcon(*type) : QString();

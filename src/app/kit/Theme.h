@@ -4,6 +4,7 @@
 #include <QDBusVariant>
 #include <QFont>
 #include <QObject>
+#include <QSize>
 #include <QString>
 #include <QUrl>
 #include <QVariant>
@@ -111,6 +112,8 @@ public:
     // The asset of a member path ("BannerError.info") in the current flavour; "" when unknown.
     Q_INVOKABLE QString member(const QString& path) const;
     Q_INVOKABLE bool hasArt(const QString& asset) const;
+    // The size an asset is drawn at when a view leaves it as it is; empty when unknown.
+    Q_INVOKABLE QSize naturalSize(const QString& asset) const;
     // Lookups by the raw values of the model's enumerations ("bus_stop", "bicycle", "uturn-left").
     Q_INVOKABLE QString transportIconForStop(const QString& pointOfInterestType) const;
     Q_INVOKABLE QString transportIconForLeg(const QString& legType) const;

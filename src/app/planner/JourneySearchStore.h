@@ -79,6 +79,7 @@ class JourneySearchStore : public QObject {
 
 public:
     enum class SearchResultFor { to, from };
+    Q_ENUM(SearchResultFor)
 
     JourneySearchStore(std::shared_ptr<const LocationSearchResult> fromDestination,
                        std::shared_ptr<const LocationSearchResult> toDestination,

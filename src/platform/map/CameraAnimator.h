@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 
 namespace orvel::map {
 
@@ -32,6 +33,10 @@ public:
     void ease(const CameraState& target, Duration duration, AnimationCurve curve, Completion completion = {});
     void cancel();
     bool isAnimating() const { return static_cast<bool>(m_timer); }
+    // Where the running animation is heading; nothing when none runs.
+    std::optional<CameraState> target() const {
+        return isAnimating() ? std::optional<CameraState>(m_to) : std::nullopt;
+    }
     void setScheduler(rx::Scheduler& scheduler) { m_scheduler = &scheduler; }
 
 private:

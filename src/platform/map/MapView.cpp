@@ -778,7 +778,11 @@ void MapView::keyPressEvent(QKeyEvent* event) {
         QQuickItem::keyPressEvent(event);
         return;
     }
+    // A step starts from where a running animation is heading, so presses in quick succession
+    // add up instead of each restarting from the camera part way there.
     Transform target = m_transform;
+    if (const auto heading = m_animator.target())
+        target.setCamera(*heading);
     if (zoomStep != 0)
         target.apply({.zoom = target.camera().zoom + zoomStep});
     else

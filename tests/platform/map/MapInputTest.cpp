@@ -267,6 +267,27 @@ TEST(MapInput, KeysPanAndZoomOnceTheMapHasFocus) {
         EXPECT_NEAR(moved.y(), 200 + s.shift.y(), 0.01);
         EXPECT_NEAR(f.view.zoom(), zoom + s.zoom, 1e-9);
     }
+    // Presses in quick succession add up: each starts from where the camera is heading.
+    struct Burst {
+        Qt::Key key;
+        QPointF shift;
+        double zoom;
+    };
+    for (const Burst& b : {Burst{Qt::Key_Minus, {}, -4}, Burst{Qt::Key_Plus, {}, 4},
+                           Burst{Qt::Key_Left, {400, 0}, 0}, Burst{Qt::Key_Down, {0, -400}, 0}}) {
+        SCOPED_TRACE(b.key);
+        const LatLng centre = f.view.pointToCoordinate({200, 200});
+        const double zoom = f.view.zoom();
+        for (int i = 0; i < 4; ++i) {
+            QTest::keyClick(&f.window, b.key);
+            f.scheduler.advanceBy(50ms); // mid-animation
+        }
+        f.scheduler.advanceBy(1s);
+        const QPointF moved = f.view.coordinateToPoint(centre);
+        EXPECT_NEAR(moved.x(), 200 + b.shift.x(), 0.01);
+        EXPECT_NEAR(moved.y(), 200 + b.shift.y(), 0.01);
+        EXPECT_NEAR(f.view.zoom(), zoom + b.zoom, 1e-9);
+    }
     // Keys the map does not use (or with Ctrl, the window's shortcuts) leave it alone.
     const int changes = f.cameraChanges;
     QTest::keyClick(&f.window, Qt::Key_A);

@@ -402,8 +402,8 @@ Item {
             sourceComponent: JourneySearchView {
                 store: root.cardStore.journeySearchStore
                 columnWidth: root.cardWidth
-                // Cycle when the traveller's last map filter was cycling (1), all otherwise.
-                searchType: root.mapStore && root.mapStore.lastFilterActive === 1 ? 1 : 2
+                // Cycle (1) when the traveller's last map filter was cycling, all (2) otherwise.
+                searchType: root.mapStore && root.mapStore.lastFilterActive === FilterPOIType.FilterPOIType.cycling ? 1 : 2
                 // The traveller's favourites are offered in the planner's place search.
                 favouriteManager: root.actions && root.actions.favouriteManager ? root.actions.favouriteManager : null
                 cardStore: root.cardStore
@@ -474,7 +474,7 @@ Item {
                     transform: Translate { y: pinLayer.slideOffset }
                     cardStore: pinLayer.leaving ? null : root.cardStore
                     favouriteManager: root.actions && root.actions.favouriteManager ? root.actions.favouriteManager : null
-                    searchForOrigin: !!root.cardStore.journeySearchStore && root.cardStore.journeySearchStore.searchResultFor === 1
+                    searchForOrigin: !!root.cardStore.journeySearchStore && root.cardStore.journeySearchStore.searchResultFor === JourneySearchStore.SearchResultFor.from
                     onRouteTapped: root.act("routeSelectedPinOnMap")
                     onFavouriteTapped: root.act("favouritePinOnMap")
                     onCloseTapped: root.closePinCard()

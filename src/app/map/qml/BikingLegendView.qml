@@ -24,7 +24,7 @@ LegendSheet {
             required property int index
             readonly property int level: index + 1
             objectName: "level_" + level
-            width: root.width - 2 * root.horizontalMargin - 24
+            width: root.rowWidth
             spacing: 8
 
             // The line sample: one bar, or dashes (level 3) and dots (level 4) outside "orvel".
@@ -44,22 +44,19 @@ LegendSheet {
                     }
                 }
             }
-            Text {
-                width: parent.width - 20
+            LegendText {
+                width: parent.width
+                rightPadding: 20
                 text: MapChrome.text("map_bikeLegend_title" + level)
                 font: Theme.font(12, Font.Bold)
-                color: Theme.colors.appTextColor
-                wrapMode: Text.WordWrap
                 bottomPadding: root.orvel ? 16 : 0
             }
-            Text {
+            LegendText {
                 objectName: "description"
                 visible: !root.orvel
-                width: parent.width - 20
+                width: parent.width
+                rightPadding: 20
                 text: MapChrome.text("map_bikeLegend_desc" + level)
-                font: Theme.font(12, Font.Normal)
-                color: Theme.colors.appTextColor
-                wrapMode: Text.WordWrap
                 bottomPadding: 16
             }
         }

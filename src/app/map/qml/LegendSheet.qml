@@ -4,7 +4,8 @@ import Orvel.AppMap
 
 // The card every legend sheet shares: a header, a scrolling list of rows, a divider and the
 // full-width "OK" button, on the app's background with rounded corners and a drop shadow, placed
-// over the dimmed app. The list's height follows the sheet's rule: at least `floorHeight` and as
+// over the dimmed app. In a wide window the card keeps to the cards' column at the left edge, the
+// map beside it, as every card does. The list's height follows the sheet's rule: at least `floorHeight` and as
 // tall as header, rows and button need (`fixedHeight` instead, when set), never taller than the
 // window allows. Escape presses "OK".
 Item {
@@ -25,6 +26,11 @@ Item {
     property real headerLeading: 26
     property real headerTrailing: 0
 
+    // The width the cards take: the whole of a narrow window, a column of at most 480 in a wide one.
+    readonly property real columnWidth: root.width > 600 ? Math.min(root.width, 480) : root.width
+    // The width a row of the list has.
+    readonly property real rowWidth: list.width
+
     readonly property real contentNeed: header.height + rowsColumn.height + okButton.height + 1
     readonly property real stackHeight: fixedHeight >= 0
         ? Math.min(fixedHeight, root.height)
@@ -38,7 +44,7 @@ Item {
         id: card
         objectName: "legendCard"
         x: root.horizontalMargin
-        width: root.width - 2 * root.horizontalMargin
+        width: Math.max(0, root.columnWidth - 2 * root.horizontalMargin)
         height: root.stackHeight + 24
         anchors.verticalCenter: parent.verticalCenter
 
@@ -64,22 +70,22 @@ Item {
             spacing: 9
             bottomPadding: 24
 
-            Text {
-                width: parent.width
+            // The title keeps its own width at the leading edge; a bold title that wraps centres
+            // its lines.
+            LegendText {
+                objectName: "legendTitle"
+                width: Math.min(implicitWidth, parent.width)
                 text: root.title
                 font: Theme.font(18, root.boldTitle ? Font.Bold : Font.Medium)
-                color: Theme.colors.appTextColor
-                wrapMode: Text.WordWrap
-                lineHeightMode: root.boldTitle ? Text.FixedHeight : Text.ProportionalHeight
-                lineHeight: root.boldTitle ? Math.round(font.pixelSize * 1.2) + 5 : 1.0
+                lineSpacing: root.boldTitle ? 5 : 0
+                horizontalAlignment: root.boldTitle ? Text.AlignHCenter : Text.AlignLeft
             }
-            Text {
+            LegendText {
+                objectName: "legendSubtitle"
                 visible: root.subtitle !== ""
                 width: parent.width
                 text: root.subtitle
-                font: Theme.font(12, Font.Normal)
-                color: Theme.colors.appTextColor
-                wrapMode: Text.WordWrap
+                lineSpacing: 4 / 3
             }
         }
 
@@ -107,7 +113,8 @@ Item {
             anchors.bottom: okButton.top
             width: card.width
             height: 1
-            color: Theme.colors.Favourite_lineSeparateColor
+            objectName: "legendDivider"
+            color: Theme.colors.separator
         }
 
         ChromeButton {

@@ -32,9 +32,12 @@ LegendSheet {
             spacing: 8
             OrvelIcon {
                 id: pin
+                objectName: "pin"
                 anchors.verticalCenter: parent.verticalCenter
                 name: modelData.image
-                size: 36
+                // The pins as the map draws them, at their own size.
+                width: Images.naturalSize(modelData.image).width
+                height: Images.naturalSize(modelData.image).height
                 Text {
                     visible: modelData.price
                     anchors.centerIn: parent
@@ -45,13 +48,11 @@ LegendSheet {
                     color: "white"
                 }
             }
-            Text {
-                width: root.width - 2 * root.horizontalMargin - 52 - 36 - 8 - 20
+            LegendText {
+                width: root.rowWidth - pin.width - 8
+                rightPadding: 20
                 anchors.verticalCenter: parent.verticalCenter
                 text: MapChrome.text(modelData.key)
-                font: Theme.font(12, Font.Normal)
-                color: Theme.colors.appTextColor
-                wrapMode: Text.WordWrap
             }
         }
     }
@@ -70,20 +71,26 @@ LegendSheet {
         Row {
             required property var modelData
             spacing: 8
-            Rectangle {
+            // The bar with 10 points of room above and below it.
+            Item {
+                id: bar
+                objectName: "bar"
                 anchors.verticalCenter: parent.verticalCenter
                 width: 23
-                height: 4
-                radius: 2
-                color: MapChrome.namedColor(modelData.color, Theme.dark)
+                height: 4 + 2 * 10
+                Rectangle {
+                    y: 10
+                    width: 23
+                    height: 4
+                    radius: 2
+                    color: MapChrome.namedColor(modelData.color, Theme.dark)
+                }
             }
-            Text {
-                width: root.width - 2 * root.horizontalMargin - 52 - 23 - 8 - 20
+            LegendText {
+                width: root.rowWidth - bar.width - 8
+                rightPadding: 20
                 anchors.verticalCenter: parent.verticalCenter
                 text: MapChrome.text(modelData.key)
-                font: Theme.font(12, Font.Normal)
-                color: Theme.colors.appTextColor
-                wrapMode: Text.WordWrap
             }
         }
     }

@@ -39,21 +39,20 @@ LegendSheet {
                     height: 10
                     radius: 5
                     color: Theme.colors.appTextColor
-                    Text {
+                    OrvelIcon {
+                        objectName: "nightBadgeImage"
                         anchors.centerIn: parent
-                        text: "☾"
-                        font.pixelSize: 8
-                        color: Theme.colors.appSystemBackground
+                        size: 8
+                        name: "POI_Night_Service"
+                        tint: Theme.colors.appSystemBackground
                     }
                 }
             }
-            Text {
-                width: root.width - 2 * root.horizontalMargin - 26 - 28 - 27 - 8 - 20
+            LegendText {
+                width: root.rowWidth - 27 - 8
+                rightPadding: 20
                 anchors.verticalCenter: parent.verticalCenter
                 text: MapChrome.text(modelData.key)
-                font: Theme.font(12, Font.Normal)
-                color: Theme.colors.appTextColor
-                wrapMode: Text.WordWrap
             }
         }
     }

@@ -292,7 +292,7 @@ Item {
                 cardStore: root.cardStore
                 viewState: root.viewState
                 allowsUserLocationSelection: root.store.allowsUserLocationSelectionInSearch
-                searchForOrigin: root.store.searchResultFor === 1
+                searchForOrigin: root.store.searchResultFor === JourneySearchStore.SearchResultFor.from
                 favouriteManager: root.favouriteManager
                 Component.onCompleted: root.store.pickPlacesFrom(placeSearch.controller)
                 onFavouriteSelected: index => root.controller.selectFavourite(root.favouriteManager, index)

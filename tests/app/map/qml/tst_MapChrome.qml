@@ -188,6 +188,78 @@ TestCase {
         verify(!findChild(findChild(bike, "level_1"), "description").visible); // "orvel": no descriptions
     }
 
+    // Every sheet keeps to the cards' column in a wide window and spans a narrow one less its
+    // margins.
+    function test_legendWidthFollowsTheCardColumn_data() {
+        const sheets = [
+            { name: "parking", component: parkingLegend, margin: 38 },
+            { name: "transport", component: transportLegend, margin: 20 },
+            { name: "cycling", component: bikeLegend, margin: 20 }
+        ];
+        const rows = [];
+        for (const s of sheets) {
+            rows.push({ tag: s.name + " narrow", component: s.component, window: 430, card: 430 - 2 * s.margin });
+            rows.push({ tag: s.name + " wide", component: s.component, window: 1280, card: 480 - 2 * s.margin });
+        }
+        return rows;
+    }
+    function test_legendWidthFollowsTheCardColumn(data) {
+        const sheet = createTemporaryObject(data.component, test, { width: data.window, height: 800 });
+        const card = findChild(sheet, "legendCard");
+        compare(card.width, data.card);
+        const cardRight = card.mapToItem(sheet, card.width, 0).x;
+        verify(cardRight <= Math.min(data.window, 480), "card ends at " + cardRight);
+    }
+
+    function test_legendDividerIsQuietInBothAppearances() {
+        for (const dark of [false, true]) {
+            Theme.appearanceOverride = dark ? "dark" : "light";
+            const sheet = createTemporaryObject(transportLegend, test);
+            const rule = findChild(sheet, "legendDivider").color;
+            const back = Theme.colors.appSystemBackground;
+            // Darker than a light card, lighter than a dark one, and never near white on a dark card.
+            const luma = c => 0.2126 * c.r + 0.7152 * c.g + 0.0722 * c.b;
+            verify(dark ? luma(rule) > luma(back) && luma(rule) < 0.5 : luma(rule) < luma(back),
+                   (dark ? "dark " : "light ") + rule);
+        }
+        Theme.appearanceOverride = "light";
+    }
+
+    function test_nightBadgeAndParkingSymbols() {
+        const transport = createTemporaryObject(transportLegend, test);
+        const image = findChild(findChild(transport, "row_night_network_services"), "nightBadgeImage");
+        compare(image.name, "POI_Night_Service");
+        verify(Images.hasArt(image.name));
+        compare(image.width, 8);
+        compare(image.height, 8);
+        const parking = createTemporaryObject(parkingLegend, test);
+        const pins = findChildren(parking, "pin");
+        compare(pins.length, 3);
+        for (const pin of pins) {
+            const natural = Images.naturalSize(pin.name);
+            verify(natural.width > 0, pin.name);
+            compare(Qt.size(pin.width, pin.height), natural, pin.name);
+        }
+        const bars = findChildren(parking, "bar");
+        compare(bars.length, 3);
+        for (const bar of bars)
+            compare(bar.height, 24); // a 4-point bar with 10 above and below
+    }
+
+    function findChildren(item, name) {
+        const found = [];
+        const walk = it => {
+            for (let i = 0; i < it.children.length; ++i) {
+                const c = it.children[i];
+                if (c.objectName === name)
+                    found.push(c);
+                walk(c);
+            }
+        };
+        walk(item);
+        return found;
+    }
+
     function test_escapeOnALegendPressesOk() {
         const sheet = createTemporaryObject(transportLegend, test);
         const dismissed = support.legendsDismissed;
