@@ -35,8 +35,11 @@ public:
         }
         ADD_FAILURE() << "the sample backend did not start: " << seen.constData();
     }
+    // Asked to stop, the backend removes its data folder; killed, it would leave it behind.
     ~Backend() {
-        m_process.kill();
+        m_process.terminate();
+        if (!m_process.waitForFinished(5000))
+            m_process.kill();
         m_process.waitForFinished();
     }
     QString url;
