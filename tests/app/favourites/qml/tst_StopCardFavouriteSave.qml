@@ -39,6 +39,9 @@ TestCase {
         verify(problem.height > 0);
 
         const retry = findChild(card, "stopFavouritesRetry");
+        // The line has just taken its room: the card lays itself out again before the click.
+        for (let a = retry; a; a = a.parent)
+            waitForItemPolished(a);
         mouseClick(retry);
         support.settle();
         compare(support.uploads, uploads + 1, "the retry uploads the favourites again");
