@@ -108,13 +108,15 @@ TEST_F(StopsE2E, LiveDeparturesPollAndAFocusedRunFindsItsBoardingStop) {
     EXPECT_FALSE(card.list().isLoading.get());
     EXPECT_LE(card.list().count(), 20);
     EXPECT_EQ(card.departures.count, 1);
-    const auto firstRows = card.list().scheduledDepartures.get();
 
-    // Thirty seconds later the poll brings fresh rows, without a loading state.
+    // Thirty seconds later the poll brings its rows, without a loading state. A row whose shown
+    // details did not change stays the same object, so the answer is seen by its publication.
+    int published = 0;
+    QObject::connect(&card.list(), &ScheduledDeparturesStore::scheduledDeparturesChanged, [&] { ++published; });
     card.time.scheduler.advanceBy(30s);
     EXPECT_EQ(card.departures.count, 2);
     EXPECT_FALSE(card.list().isLoading.get());
-    ASSERT_TRUE(card.waitFor([&] { return card.list().scheduledDepartures.get() != firstRows; }));
+    ASSERT_TRUE(card.waitFor([&] { return published > 0; }));
     EXPECT_GT(card.list().count(), 0);
 
     // Focus the first departure: its run loads and the boarding stop is this stop.
