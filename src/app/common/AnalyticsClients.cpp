@@ -16,11 +16,21 @@ AnalyticsEventLog::AnalyticsEventLog(QString filePath)
 void AnalyticsEventLog::append(const QJsonObject& entry) {
     QMutexLocker lock(&m_mutex);
     QDir().mkpath(QFileInfo(m_path).absolutePath());
-    QFile file(m_path);
     const QByteArray line = QJsonDocument(entry).toJson(QJsonDocument::Compact) + '\n';
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append) || file.write(line) != line.size()) {
-        if (!m_reportedFailure)
-            print(QStringLiteral("AnalyticsManager: cannot write to"), m_path, file.errorString());
+    // Unbuffered: a full disk shows at this write, not at a close whose failure nobody sees. A
+    // line written only in part is cut off again, so the file holds whole lines only.
+    QFile file(m_path);
+    bool failed = !file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered);
+    QString reason = file.errorString();
+    if (!failed) {
+        const qint64 before = file.size();
+        failed = file.write(line) != line.size();
+        reason = file.errorString();
+        if (failed)
+            file.resize(before);
+    }
+    if (failed && !m_reportedFailure) {
+        print(QStringLiteral("AnalyticsManager: cannot write to"), m_path, reason);
         m_reportedFailure = true;
     }
 }

@@ -1,6 +1,8 @@
 #include "app/common/AnalyticsManager.h"
 #include "app/common/DebugLog.h"
 
+#include "FullDisk.h"
+
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -95,6 +97,35 @@ TEST_F(Analytics, AnUnwritableLogIsReportedAndTrackingGoesOn) {
     client.trackEvent(NamedEvent::parking_tapped, std::nullopt);
     EXPECT_EQ(capture.lines().filter(QStringLiteral("cannot write")).size(), 1);
 }
+
+class AnalyticsOnAFullDisk : public ::testing::TestWithParam<orvel::testing::FullDiskKind> {};
+
+TEST_P(AnalyticsOnAFullDisk, AFailedAppendIsReportedAndLeavesWholeLines) {
+    orvel::testing::FullDisk disk(GetParam());
+    if (!disk.usable())
+        GTEST_SKIP() << "no right to mount a small tmpfs here";
+    ScopedPrintCapture capture;
+    AnalyticsEventLog log(disk.path(QStringLiteral("events.jsonl")));
+    log.append(QJsonObject{{"event", "first"}});
+
+    disk.fill();
+    // Longer than the room left in the file's last block, so that part of it would fit.
+    const QJsonObject lost{{"event", "lost"}, {"padding", QString(8192, QLatin1Char('x'))}};
+    log.append(lost);
+    log.append(lost);
+    disk.release();
+    log.append(QJsonObject{{"event", "after"}});
+
+    EXPECT_EQ(capture.lines().filter(QStringLiteral("cannot write")).size(), 1);
+    QFile file(log.filePath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("{\"event\":\"first\"}\n{\"event\":\"after\"}\n"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, AnalyticsOnAFullDisk,
+                         ::testing::Values(orvel::testing::FullDiskKind::smallTmpfs,
+                                           orvel::testing::FullDiskKind::fileSizeLimit),
+                         [](const auto& info) { return orvel::testing::fullDiskKindName(info.param); });
 
 TEST(AnalyticsConstantsTest, VocabulariesRoundTripTheirNames) {
     int screens = 0;
