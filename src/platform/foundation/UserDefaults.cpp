@@ -377,7 +377,7 @@ void UserDefaults::load(const Clock& clock) {
         return;
     if (!file.open(QIODevice::ReadOnly)) {
         m_loadError = QStringLiteral("cannot open %1: %2").arg(m_path, file.errorString());
-        qWarning().noquote() << "UserDefaults:" << m_loadError;
+        keepCorruptCopy(clock);
         return;
     }
     const QByteArray bytes = file.readAll();
@@ -397,7 +397,9 @@ void UserDefaults::load(const Clock& clock) {
 }
 
 // Keeps what was there for a person to look at (the next write replaces the file): a copy named by
-// the UTC time, so that the copies sort oldest first, of which the newest few are kept.
+// the UTC time, so that the copies sort oldest first, of which the newest few are kept. Where no
+// copy can be made (a full disk, a file left unreadable to us by another user) the file itself
+// moves aside under that name, since the next write would otherwise replace it unseen.
 void UserDefaults::keepCorruptCopy(const Clock& clock) {
     const QFileInfo info(m_path);
     const QString prefix = info.fileName() + QStringLiteral(".corrupt-");
@@ -408,11 +410,17 @@ void UserDefaults::keepCorruptCopy(const Clock& clock) {
     for (int n = 2; QFileInfo::exists(aside); ++n)
         aside = base + QLatin1Char('-') + QString::number(n);
 
-    const bool copied =
-        prepareFolder(m_path) && QFile::copy(m_path, aside) && QFile::setPermissions(aside, ownerOnlyFile);
+    const bool folder = prepareFolder(m_path);
+    const bool copied = folder && QFile::copy(m_path, aside) && QFile::setPermissions(aside, ownerOnlyFile);
+    bool moved = false;
+    if (folder && !copied) {
+        QFile::remove(aside); // what a failed copy left, if anything: the name was free before
+        moved = QFile::rename(m_path, aside);
+    }
     qWarning().noquote() << "UserDefaults:" << m_loadError << "- starting empty;"
-                         << (copied ? QStringLiteral("the file was copied to %1").arg(aside)
-                                    : QStringLiteral("could not copy it to %1").arg(aside));
+                         << (copied  ? QStringLiteral("the file was copied to %1").arg(aside)
+                             : moved ? QStringLiteral("the file was moved to %1").arg(aside)
+                                     : QStringLiteral("could not keep it as %1").arg(aside));
 
     QStringList copies = info.absoluteDir().entryList({prefix + QLatin1Char('*')}, QDir::Files, QDir::Name);
     while (copies.size() > keptCorruptCopies)

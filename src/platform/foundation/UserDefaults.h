@@ -30,9 +30,10 @@ struct Never;
 //   leaves the old or the new file, never a broken one.
 // - The file is owner-only (0600) and so is its folder (0700), tightened on every write when an
 //   earlier version left them wider: they hold the user's own data.
-// - A corrupt file is reported (loadError()), copied aside to "<file>.corrupt-<UTC time>" (e.g.
-//   "<file>.corrupt-20261212T153000Z", owner-only) and treated as empty; the three newest copies
-//   are kept. The process never crashes on it.
+// - A corrupt or unreadable file is reported (loadError()), copied aside to
+//   "<file>.corrupt-<UTC time>" (e.g. "<file>.corrupt-20261212T153000Z", owner-only), or moved
+//   there when no copy can be made, and treated as empty; the three newest copies are kept. The
+//   process never crashes on it.
 // - A write checks every step (write, flush, sync, rename); on any failure (a full disk, a
 //   read-only folder) the previous file stays byte for byte and writeFailed() is emitted. A file
 //   that cannot be written is warned about in the log once per run, however often it is written.

@@ -14,6 +14,11 @@
 
 #include <cmath>
 #include <limits>
+#include <linux/capability.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace orvel {
 namespace {
@@ -231,6 +236,48 @@ TEST_F(UserDefaultsTest, CorruptFileIsReportedKeptAsideAndReadAsEmpty) {
     }
 }
 
+// After one run of the app as another user (under sudo, say): the file is that user's and we may
+// not read it, but the folder is ours, so a write could replace it. It is moved aside instead.
+TEST_F(UserDefaultsTest, AFileWeMayNotReadIsMovedAsideNotReplaced) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "leaving a file of another user behind needs root";
+    const QByteArray theirs = R"({"session": "signed-in", "walkthroughShown": true})";
+    writeFile(theirs);
+    const uid_t someoneElse = 65534; // nobody
+    ASSERT_EQ(::chown(QFile::encodeName(path()).constData(), someoneElse, someoneElse), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(path()).constData(), 0600), 0);
+
+    // The launch, in a process of its own that keeps its user (the folder's owner) but gives up
+    // the right to read and write other users' files.
+    const pid_t child = ::fork();
+    if (child == 0) {
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        __user_cap_data_struct caps[2]{};
+        if (::syscall(SYS_capget, &header, caps) != 0)
+            std::_Exit(3);
+        caps[0].effective &= ~((1U << CAP_DAC_OVERRIDE) | (1U << CAP_DAC_READ_SEARCH));
+        if (::syscall(SYS_capset, &header, caps) != 0)
+            std::_Exit(3);
+        UserDefaults defaults(path());
+        const bool reported = !defaults.loadError().isEmpty();
+        const bool written =
+            defaults.setValue(QStringLiteral("launches"), 1) && defaults.writeError().isEmpty();
+        std::_Exit(reported ? (written ? 0 : 2) : 1);
+    }
+    ASSERT_GT(child, 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: not reported, 2: not written, 3: rights not given up";
+
+    const QString folder = QFileInfo(path()).absolutePath();
+    const QStringList aside =
+        QDir(folder).entryList({QFileInfo(path()).fileName() + QStringLiteral(".corrupt-*")}, QDir::Files);
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_EQ(readFile(QDir(folder).filePath(aside.first())), theirs);
+    EXPECT_EQ(UserDefaults(path()).integer(QStringLiteral("launches")), 1);
+}
+
 TEST_F(UserDefaultsTest, BadElementsInAGoodFileAreSkipped) {
     writeFile(R"({"good": 1, "null": null, "badData": {"$data": "***"}, "badDouble": {"$double": 3},
                  "list": [1, null, {"$data": 7}, "x"], "huge": 18446744073709551615})");
@@ -390,6 +437,37 @@ TEST_P(UserDefaultsOnAFullDisk, KeepsTheOldFileByteForByteAndReportsOnce) {
     EXPECT_EQ(after.string(QStringLiteral("session")), QStringLiteral("signed-in"));
     EXPECT_EQ(after.array(QStringLiteral("recents")), recents);
     EXPECT_EQ(after.integer(QStringLiteral("launches")), 3);
+}
+
+// A corrupt file found while the disk is full: no copy fits, so the file itself moves aside, and
+// the first write once there is room does not take the last of it.
+TEST_P(UserDefaultsOnAFullDisk, ACorruptFileWithNoRoomForACopyIsMovedAside) {
+    testing::FullDisk disk(GetParam());
+    if (!disk.usable())
+        GTEST_SKIP() << "no right to mount a small tmpfs here";
+    const QString file = disk.path(QStringLiteral("orvel/orvel.defaults.json"));
+    const QByteArray cut = R"({"session": "signed-in", "recents": ["Flinders Street", "Sou)";
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(file).absolutePath()));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(cut), cut.size());
+    }
+
+    disk.fill();
+    UserDefaults defaults(file);
+    EXPECT_FALSE(defaults.loadError().isEmpty());
+    disk.release();
+    ASSERT_TRUE(defaults.setValue(QStringLiteral("launches"), 1));
+    EXPECT_TRUE(defaults.writeError().isEmpty());
+
+    const QDir folder(QFileInfo(file).absolutePath());
+    const QStringList aside =
+        folder.entryList({QFileInfo(file).fileName() + QStringLiteral(".corrupt-*")}, QDir::Files);
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_EQ(readFile(folder.filePath(aside.first())), cut);
+    EXPECT_EQ(folder.entryList(QDir::Files | QDir::Hidden).size(), 2)
+        << "the file and its copy, nothing else";
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, UserDefaultsOnAFullDisk,
