@@ -1092,6 +1092,23 @@ void MapRenderer::render(QPainter& p) {
     const QPointF lineShift = affine ? QPointF(worldToScreen.dx(), worldToScreen.dy()) : QPointF();
     const std::array<double, 4> lineFrameKey{lineFrame.m11(), lineFrame.m12(), lineFrame.m21(),
                                              lineFrame.m22()};
+    // Where this frame has no tile of some group yet (nothing at this zoom, new or earlier): texts
+    // there wait for it, so street names never show over ground whose streets and route are not
+    // drawn. Icons stay: markers must not blink while tiles load.
+    std::vector<QRectF> undrawn;
+    if (!m_complete) {
+        for (const TileKey& key : needed) {
+            if (d->tiles.count(key) || d->stale.count(key))
+                continue;
+            const double ws = mercator::worldSize(static_cast<double>(key.zoom) / 1024.0);
+            undrawn.emplace_back(key.x * kTileSize / ws, key.y * kTileSize / ws, kTileSize / ws,
+                                 kTileSize / ws);
+        }
+    }
+    const auto tilesDrawnAt = [&](QPointF world) {
+        return std::none_of(undrawn.begin(), undrawn.end(),
+                            [&](const QRectF& r) { return r.contains(world); });
+    };
     const int layerCount = static_cast<int>(style.layers.size());
     std::vector<std::vector<PlacedSymbol>> placed(static_cast<std::size_t>(layerCount));
     CollisionGrid grid(t.size());
@@ -1299,6 +1316,8 @@ void MapRenderer::render(QPainter& p) {
                 for (const KeptLineLabel& label : kept.lineLabels) {
                     if (!label.extent.translated(lineShift).intersects(viewRect))
                         continue;
+                    if (!undrawn.empty() && !tilesDrawnAt(t.screenToNormalised(label.anchor + lineShift)))
+                        continue;
                     PlacedSymbol s;
                     s.ref = c.ref;
                     s.glyphBoxes.reserve(label.boxes.size());
@@ -1321,14 +1340,15 @@ void MapRenderer::render(QPainter& p) {
                 PlacedSymbol s;
                 s.ref = c.ref;
                 withIcon(s, at);
-                if (!textSprite.isNull()) {
+                if (!textSprite.isNull() && (undrawn.empty() || tilesDrawnAt(anchor))) {
                     s.textBox = QRectF(
                         anchorTopLeft(shaped->textAnchor, at + shaped->textOffset * textSize, textBoxSize),
                         textBoxSize);
                     s.text = textSprite;
                     s.textOpacity = shaped->textOpacity;
                 }
-                place(std::move(s));
+                if (s.icon || s.hasText())
+                    place(std::move(s));
             });
         }
     }

@@ -394,6 +394,8 @@ bool isInk(QRgb c) {
 
 std::vector<QueriedFeature> labelsIn(LoadedCase& c, const QRectF& box) {
     std::vector<QueriedFeature> found;
+    // Queries answer what the frame drew, and names wait for their tiles: draw it whole first.
+    (void)c.view.renderStatic();
     c.view.queryRenderedFeatures(box, [&](auto result) { found = result.value(); }, {"road-label"});
     c.scheduler.runPending();
     return found;
@@ -493,8 +495,8 @@ TEST(RenderCases, CrossingStreetNamesDoNotOverlapUnlessAllowed) {
 }
 
 // While tiles render in the background, a style change redraws only the tile groups it touched,
-// and a touched group shows its earlier tiles until the new ones arrive: a frame never shows
-// labels and markers over streets and a route that are gone.
+// and a touched group shows its earlier tiles until the new ones arrive; where no tile is drawn
+// yet, names wait for it. A frame never shows names over streets and a route that are not there.
 TEST(RenderCases, AStyleChangeKeepsTheStreetsAndRouteDrawnUntilTheirNewTilesArrive) {
     const Transform view{QSizeF(256, 256), CameraState{{48.85, 2.35}, {}, 15, 0, 0}};
     const auto line = [&](QPointF from, QPointF to) {
@@ -516,6 +518,12 @@ TEST(RenderCases, AStyleChangeKeepsTheStreetsAndRouteDrawnUntilTheirNewTilesArri
         "layout": {"icon-image": "dot", "icon-allow-overlap": true}})"));
     (void)style.addLayer(json(R"({"id": "route", "type": "line", "source": "route",
         "paint": {"line-color": "#1a73e8", "line-width": 10}})"));
+    // A name a little way off, where the view goes last.
+    const Transform away{QSizeF(256, 256), CameraState{{48.86, 2.36}, {}, 15, 0, 0}};
+    (void)style.addSource("names",
+                          FeatureList{pointFeature(48.86, 2.36, QJsonObject{{"name", "Rue Neuve"}})});
+    (void)style.addLayer(json(R"({"id": "names", "type": "symbol", "source": "names",
+        "layout": {"text-field": ["get", "name"], "text-size": 14}})"));
 
     MapRenderer renderer;
     renderer.setAsynchronous(true);
@@ -559,4 +567,12 @@ TEST(RenderCases, AStyleChangeKeepsTheStreetsAndRouteDrawnUntilTheirNewTilesArri
     EXPECT_TRUE(near(frame.pixelColor(40, 128), streetColour));
     EXPECT_TRUE(near(frame.pixelColor(176, 40), routeColour));
     EXPECT_TRUE(near(frame.pixelColor(96, 40), Qt::white));
+
+    // Over ground with no tile drawn yet, the name waits for its street.
+    renderer.setTransform(away);
+    renderer.render();
+    EXPECT_FALSE(renderer.lastFrameComplete());
+    EXPECT_TRUE(renderer.queryRenderedFeatures(QRectF(0, 0, 256, 256), {"names"}).empty());
+    settled();
+    EXPECT_EQ(renderer.queryRenderedFeatures(QRectF(0, 0, 256, 256), {"names"}).size(), 1u);
 }
