@@ -333,14 +333,16 @@ void TestDriver::next() {
                 // A trip takes its time: the step fails only when no new step comes for two minutes.
                 m_guard.setInterval(120000);
                 const QString dir = parts[4];
+                QQuickItem* host = findVisibleItem(QStringLiteral("guidanceMap"));
+                auto* view =
+                    host ? qobject_cast<map::MapView*>(host->property("mapView").value<QObject*>()) : nullptr;
+                // No picture before the guidance map has its style: it would show a blank map.
+                if (!view || view->isStyleLoading() || view->style().allLayerIdentifiers().isEmpty())
+                    return;
                 const auto shoot = [&](const QString& name) {
                     // The guidance map draws its streets and lines into tiles in the background;
                     // render them all now, so the moving map is complete in the picture.
-                    if (QQuickItem* host = findVisibleItem(QStringLiteral("guidanceMap"))) {
-                        if (auto* view =
-                                qobject_cast<map::MapView*>(host->property("mapView").value<QObject*>()))
-                            view->renderStatic();
-                    }
+                    view->renderStatic();
                     const QString path =
                         dir + QStringLiteral("/%1-%2.png").arg(++shots, 3, 10, QLatin1Char('0')).arg(name);
                     if (m_window.grabWindow().save(path))
