@@ -17,6 +17,7 @@
 #include "shell/AppHostingController.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QKeySequence>
 #include <QQuickItem>
@@ -336,8 +337,14 @@ void TestDriver::next() {
                 QQuickItem* host = findVisibleItem(QStringLiteral("guidanceMap"));
                 auto* view =
                     host ? qobject_cast<map::MapView*>(host->property("mapView").value<QObject*>()) : nullptr;
-                // No picture before the guidance map has its style: it would show a blank map.
+                // No picture before the guidance map has its style and has drawn with it for a
+                // moment (its data and the trip's lines arrive just after): it would show a bare map.
+                static QElapsedTimer mapReady;
                 if (!view || view->isStyleLoading() || view->style().allLayerIdentifiers().isEmpty())
+                    return;
+                if (!mapReady.isValid())
+                    mapReady.start();
+                if (mapReady.elapsed() < 1500)
                     return;
                 const auto shoot = [&](const QString& name) {
                     // The guidance map draws its streets and lines into tiles in the background;
