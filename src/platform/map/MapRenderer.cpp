@@ -694,6 +694,7 @@ void MapRenderer::clearTileCache() {
     d->stale.clear();
     d->groupInputs.clear();
     d->groupStamps.clear();
+    d->tileRevision = 0; // the next frame sets the groups up again
 }
 
 QImage MapRenderer::render() {
@@ -742,7 +743,6 @@ void MapRenderer::invalidateStaleTiles() {
     if (d->tileRatio != d->pixelRatio) {
         clearTileCache();
         d->tileRatio = d->pixelRatio;
-        d->tileRevision = 0;
     }
     if (d->tileRevision == style.revision)
         return;
