@@ -17,6 +17,7 @@
 #include "shell/AppHostingController.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QKeySequence>
 #include <QQuickItem>
@@ -333,14 +334,22 @@ void TestDriver::next() {
                 // A trip takes its time: the step fails only when no new step comes for two minutes.
                 m_guard.setInterval(120000);
                 const QString dir = parts[4];
+                QQuickItem* host = findVisibleItem(QStringLiteral("guidanceMap"));
+                auto* view =
+                    host ? qobject_cast<map::MapView*>(host->property("mapView").value<QObject*>()) : nullptr;
+                // No picture before the guidance map has its style and has drawn with it for a
+                // moment (its data and the trip's lines arrive just after): it would show a bare map.
+                static QElapsedTimer mapReady;
+                if (!view || view->isStyleLoading() || view->style().allLayerIdentifiers().isEmpty())
+                    return;
+                if (!mapReady.isValid())
+                    mapReady.start();
+                if (mapReady.elapsed() < 1500)
+                    return;
                 const auto shoot = [&](const QString& name) {
                     // The guidance map draws its streets and lines into tiles in the background;
                     // render them all now, so the moving map is complete in the picture.
-                    if (QQuickItem* host = findVisibleItem(QStringLiteral("guidanceMap"))) {
-                        if (auto* view =
-                                qobject_cast<map::MapView*>(host->property("mapView").value<QObject*>()))
-                            view->renderStatic();
-                    }
+                    view->renderStatic();
                     const QString path =
                         dir + QStringLiteral("/%1-%2.png").arg(++shots, 3, 10, QLatin1Char('0')).arg(name);
                     if (m_window.grabWindow().save(path))

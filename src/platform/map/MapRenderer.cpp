@@ -402,6 +402,14 @@ struct MapRenderer::Private {
     std::set<TileKey> pending;
     quint64 tileRevision = 0;
     double tileRatio = 1;
+    // Per tile group: what its tiles are drawn from (layers, their sources and the style's images)
+    // and a stamp that changes when that does, so a style change redraws only the groups it touched.
+    std::vector<std::vector<const void*>> groupInputs;
+    std::vector<quint64> groupStamps;
+    quint64 nextStamp = 0;
+    // Tiles of a group drawn before its last change: shown where the new tile is not ready yet, so
+    // a frame never loses its streets and route (while its labels stay) when a line moves.
+    std::map<TileKey, QImage> stale;
 
     QThreadPool* pool = nullptr;
     QObject context; // receives worker results on the owner's thread
@@ -473,6 +481,7 @@ struct MapRenderer::Private {
         lru.push_back(key);
     }
     void insertTile(const TileKey& key, QImage image) {
+        stale.erase(key);
         tiles[key] = std::move(image);
         touch(key);
         while (tiles.size() > capacity && !lru.empty()) {
@@ -682,6 +691,10 @@ void MapRenderer::clearTileCache() {
     d->tiles.clear();
     d->lru.clear();
     d->pending.clear();
+    d->stale.clear();
+    d->groupInputs.clear();
+    d->groupStamps.clear();
+    d->tileRevision = 0; // the next frame sets the groups up again
 }
 
 QImage MapRenderer::render() {
@@ -700,15 +713,73 @@ void MapRenderer::setTileReadyHandler(std::function<void()> handler) {
     d->onTileReady = std::move(handler);
 }
 
+namespace {
+// What each tile group of `runs` is drawn from: its layers, their sources' data and the images.
+std::vector<std::vector<const void*>> tileGroupInputs(const StyleSnapshot& style,
+                                                      const std::vector<LayerRun>& runs) {
+    std::vector<std::vector<const void*>> inputs;
+    for (const LayerRun& run : runs) {
+        if (!run.tiled)
+            continue;
+        std::vector<const void*> parts;
+        for (int li = run.begin; li < run.end; ++li) {
+            const auto& layer = style.layers[static_cast<std::size_t>(li)];
+            parts.push_back(layer.get());
+            if (const auto source = style.sources.find(layer->source); source != style.sources.end()) {
+                parts.push_back(source->second.get());
+                parts.push_back(source->second->data.get());
+            }
+        }
+        for (const auto& [name, image] : style.images)
+            parts.push_back(image.get());
+        inputs.push_back(std::move(parts));
+    }
+    return inputs;
+}
+} // namespace
+
 void MapRenderer::invalidateStaleTiles() {
     const StyleSnapshot& style = *d->style;
-    if (d->tileRevision != style.revision || d->tileRatio != d->pixelRatio) {
+    if (d->tileRatio != d->pixelRatio) {
         clearTileCache();
-        d->tileRevision = style.revision;
         d->tileRatio = d->pixelRatio;
-        d->shapes.clear();
-        d->runs = layerRuns(style);
     }
+    if (d->tileRevision == style.revision)
+        return;
+    d->tileRevision = style.revision;
+    d->shapes.clear();
+    d->runs = layerRuns(style);
+    auto inputs = tileGroupInputs(style, d->runs);
+    // A group drawn from the same layers, data and images keeps its tiles; any other group's tiles
+    // become stale: drawn until their new ones arrive, then dropped.
+    std::vector<quint64> stamps(inputs.size());
+    for (std::size_t g = 0; g < inputs.size(); ++g)
+        stamps[g] =
+            g < d->groupInputs.size() && d->groupInputs[g] == inputs[g] ? d->groupStamps[g] : ++d->nextStamp;
+    const auto current = [&](int group) {
+        return group >= 0 && static_cast<std::size_t>(group) < stamps.size() &&
+               static_cast<std::size_t>(group) < d->groupStamps.size() &&
+               d->groupStamps[static_cast<std::size_t>(group)] == stamps[static_cast<std::size_t>(group)];
+    };
+    for (auto it = d->tiles.begin(); it != d->tiles.end();) {
+        if (current(it->first.group)) {
+            ++it;
+            continue;
+        }
+        if (static_cast<std::size_t>(it->first.group) < stamps.size())
+            d->stale[it->first] = std::move(it->second);
+        d->lru.remove(it->first);
+        it = d->tiles.erase(it);
+    }
+    for (auto it = d->pending.begin(); it != d->pending.end();)
+        it = current(it->group) ? std::next(it) : d->pending.erase(it);
+    for (auto it = d->stale.begin(); it != d->stale.end();)
+        it = static_cast<std::size_t>(it->first.group) < stamps.size() ? std::next(it) : d->stale.erase(it);
+    // Stale tiles are a stopgap: never more of them than the cache holds.
+    if (d->stale.size() > d->capacity)
+        d->stale.clear();
+    d->groupInputs = std::move(inputs);
+    d->groupStamps = std::move(stamps);
 }
 
 namespace {
@@ -788,16 +859,19 @@ bool requestTiles(MapRenderer::Private* d, const std::vector<TileKey>& needed, b
         const double ratio = d->pixelRatio;
         QPointer<QObject> context(&d->context);
         MapRenderer::Private* priv = d;
-        const quint64 revision = style.revision;
-        d->pool->start([snapshot, key, run, ratio, context, priv, revision] {
+        const quint64 stamp = d->groupStamps[static_cast<std::size_t>(key.group)];
+        d->pool->start([snapshot, key, run, ratio, context, priv, stamp] {
             QImage image = renderTile(*snapshot, key, run.begin, run.end, ratio);
             // The context lives in (and dies with) the renderer, so a late tile finds nothing to call.
             QMetaObject::invokeMethod(
                 context.data(),
-                [priv, key, revision, ratio, image = std::move(image)]() mutable {
-                    priv->pending.erase(key);
-                    if (priv->tileRevision != revision || priv->tileRatio != ratio)
+                [priv, key, stamp, ratio, image = std::move(image)]() mutable {
+                    // A tile of a group changed meanwhile is dropped; the key may be asked again.
+                    const auto group = static_cast<std::size_t>(key.group);
+                    if (priv->tileRatio != ratio || group >= priv->groupStamps.size() ||
+                        priv->groupStamps[group] != stamp)
                         return;
+                    priv->pending.erase(key);
                     priv->insertTile(key, std::move(image));
                     if (priv->onTileReady)
                         priv->onTileReady();
@@ -890,6 +964,13 @@ void MapRenderer::render(QPainter& p) {
                                   kTileSize / ws);
                 if (area.intersects(visible))
                     drawTile(key, *image);
+            }
+            // Over those, this zoom's tiles as they were before the group last changed.
+            for (const TileKey& key : needed) {
+                if (key.group != group || d->tiles.count(key))
+                    continue;
+                if (auto it = d->stale.find(key); it != d->stale.end())
+                    drawTile(key, it->second);
             }
         }
         for (const TileKey& key : needed) {
@@ -1011,6 +1092,23 @@ void MapRenderer::render(QPainter& p) {
     const QPointF lineShift = affine ? QPointF(worldToScreen.dx(), worldToScreen.dy()) : QPointF();
     const std::array<double, 4> lineFrameKey{lineFrame.m11(), lineFrame.m12(), lineFrame.m21(),
                                              lineFrame.m22()};
+    // Where this frame has no tile of some group yet (nothing at this zoom, new or earlier): texts
+    // there wait for it, so street names never show over ground whose streets and route are not
+    // drawn. Icons stay: markers must not blink while tiles load.
+    std::vector<QRectF> undrawn;
+    if (!m_complete) {
+        for (const TileKey& key : needed) {
+            if (d->tiles.count(key) || d->stale.count(key))
+                continue;
+            const double ws = mercator::worldSize(static_cast<double>(key.zoom) / 1024.0);
+            undrawn.emplace_back(key.x * kTileSize / ws, key.y * kTileSize / ws, kTileSize / ws,
+                                 kTileSize / ws);
+        }
+    }
+    const auto tilesDrawnAt = [&](QPointF world) {
+        return std::none_of(undrawn.begin(), undrawn.end(),
+                            [&](const QRectF& r) { return r.contains(world); });
+    };
     const int layerCount = static_cast<int>(style.layers.size());
     std::vector<std::vector<PlacedSymbol>> placed(static_cast<std::size_t>(layerCount));
     CollisionGrid grid(t.size());
@@ -1218,6 +1316,8 @@ void MapRenderer::render(QPainter& p) {
                 for (const KeptLineLabel& label : kept.lineLabels) {
                     if (!label.extent.translated(lineShift).intersects(viewRect))
                         continue;
+                    if (!undrawn.empty() && !tilesDrawnAt(t.screenToNormalised(label.anchor + lineShift)))
+                        continue;
                     PlacedSymbol s;
                     s.ref = c.ref;
                     s.glyphBoxes.reserve(label.boxes.size());
@@ -1240,14 +1340,15 @@ void MapRenderer::render(QPainter& p) {
                 PlacedSymbol s;
                 s.ref = c.ref;
                 withIcon(s, at);
-                if (!textSprite.isNull()) {
+                if (!textSprite.isNull() && (undrawn.empty() || tilesDrawnAt(anchor))) {
                     s.textBox = QRectF(
                         anchorTopLeft(shaped->textAnchor, at + shaped->textOffset * textSize, textBoxSize),
                         textBoxSize);
                     s.text = textSprite;
                     s.textOpacity = shaped->textOpacity;
                 }
-                place(std::move(s));
+                if (s.icon || s.hasText())
+                    place(std::move(s));
             });
         }
     }

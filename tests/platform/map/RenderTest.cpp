@@ -7,6 +7,7 @@
 #include "platform/map/MapView.h"
 #include "platform/reactive/VirtualScheduler.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -393,6 +394,8 @@ bool isInk(QRgb c) {
 
 std::vector<QueriedFeature> labelsIn(LoadedCase& c, const QRectF& box) {
     std::vector<QueriedFeature> found;
+    // Queries answer what the frame drew, and names wait for their tiles: draw it whole first.
+    (void)c.view.renderStatic();
     c.view.queryRenderedFeatures(box, [&](auto result) { found = result.value(); }, {"road-label"});
     c.scheduler.runPending();
     return found;
@@ -489,4 +492,87 @@ TEST(RenderCases, CrossingStreetNamesDoNotOverlapUnlessAllowed) {
     ASSERT_TRUE(loaded->view.style().setLayerProperty("road-label", "text-allow-overlap", true).ok());
     EXPECT_EQ(labelsIn(*loaded, crossing).size(), 2u);
     EXPECT_EQ(labelsIn(*loaded, everything).size(), 6u);
+}
+
+// While tiles render in the background, a style change redraws only the tile groups it touched,
+// and a touched group shows its earlier tiles until the new ones arrive; where no tile is drawn
+// yet, names wait for it. A frame never shows names over streets and a route that are not there.
+TEST(RenderCases, AStyleChangeKeepsTheStreetsAndRouteDrawnUntilTheirNewTilesArrive) {
+    const Transform view{QSizeF(256, 256), CameraState{{48.85, 2.35}, {}, 15, 0, 0}};
+    const auto line = [&](QPointF from, QPointF to) {
+        Feature f;
+        f.geometry = Geometry::lineString({view.pointToCoordinate(from), view.pointToCoordinate(to)});
+        return FeatureList{f};
+    };
+    const QColor streetColour(0xd8, 0x3a, 0x2e), routeColour(0x1a, 0x73, 0xe8);
+    Style style;
+    (void)style.addSource("streets", line({0, 128}, {256, 128}));
+    (void)style.addSource("marker", FeatureList{pointFeature(48.85, 2.35)});
+    (void)style.addSource("route", line({96, 0}, {96, 256}));
+    (void)style.addImage("dot", solidImage({10, 10}, Qt::black));
+    (void)style.addLayer(
+        json(R"({"id": "bg", "type": "background", "paint": {"background-color": "#ffffff"}})"));
+    (void)style.addLayer(json(R"({"id": "streets", "type": "line", "source": "streets",
+        "paint": {"line-color": "#d83a2e", "line-width": 10}})"));
+    (void)style.addLayer(json(R"({"id": "marker", "type": "symbol", "source": "marker",
+        "layout": {"icon-image": "dot", "icon-allow-overlap": true}})"));
+    (void)style.addLayer(json(R"({"id": "route", "type": "line", "source": "route",
+        "paint": {"line-color": "#1a73e8", "line-width": 10}})"));
+    // A name a little way off, where the view goes last.
+    const Transform away{QSizeF(256, 256), CameraState{{48.86, 2.36}, {}, 15, 0, 0}};
+    (void)style.addSource("names",
+                          FeatureList{pointFeature(48.86, 2.36, QJsonObject{{"name", "Rue Neuve"}})});
+    (void)style.addLayer(json(R"({"id": "names", "type": "symbol", "source": "names",
+        "layout": {"text-field": ["get", "name"], "text-size": 14}})"));
+
+    MapRenderer renderer;
+    renderer.setAsynchronous(true);
+    renderer.setTransform(view);
+    renderer.setPixelRatio(1);
+    const auto settled = [&] {
+        renderer.setStyle(style.snapshot());
+        while (!renderer.prepareTiles())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        return renderer.render();
+    };
+    const auto near = [](QColor a, QColor b) {
+        return std::abs(a.red() - b.red()) < 24 && std::abs(a.green() - b.green()) < 24 &&
+               std::abs(a.blue() - b.blue()) < 24;
+    };
+    const QImage first = settled();
+    ASSERT_TRUE(near(first.pixelColor(40, 128), streetColour));
+    ASSERT_TRUE(near(first.pixelColor(96, 40), routeColour));
+    const std::size_t tiles = renderer.cachedTileCount();
+
+    // The marker moves: no tile depends on it, so the very next frame is whole.
+    (void)style.updateGeoJsonSource("marker", FeatureList{pointFeature(48.8502, 2.3502)});
+    renderer.setStyle(style.snapshot());
+    QImage frame = renderer.render();
+    EXPECT_TRUE(renderer.lastFrameComplete());
+    EXPECT_EQ(renderer.cachedTileCount(), tiles);
+    EXPECT_TRUE(near(frame.pixelColor(40, 128), streetColour));
+    EXPECT_TRUE(near(frame.pixelColor(96, 40), routeColour));
+
+    // The route moves: its new tiles are on their way; meanwhile the frame shows the streets and
+    // the route as they were, never bare ground.
+    (void)style.updateGeoJsonSource("route", line({176, 0}, {176, 256}));
+    renderer.setStyle(style.snapshot());
+    frame = renderer.render();
+    EXPECT_FALSE(renderer.lastFrameComplete());
+    EXPECT_TRUE(near(frame.pixelColor(40, 128), streetColour));
+    EXPECT_TRUE(near(frame.pixelColor(96, 40), routeColour));
+
+    // Once they arrive the route is where it went, and only there.
+    frame = settled();
+    EXPECT_TRUE(near(frame.pixelColor(40, 128), streetColour));
+    EXPECT_TRUE(near(frame.pixelColor(176, 40), routeColour));
+    EXPECT_TRUE(near(frame.pixelColor(96, 40), Qt::white));
+
+    // Over ground with no tile drawn yet, the name waits for its street.
+    renderer.setTransform(away);
+    renderer.render();
+    EXPECT_FALSE(renderer.lastFrameComplete());
+    EXPECT_TRUE(renderer.queryRenderedFeatures(QRectF(0, 0, 256, 256), {"names"}).empty());
+    settled();
+    EXPECT_EQ(renderer.queryRenderedFeatures(QRectF(0, 0, 256, 256), {"names"}).size(), 1u);
 }

@@ -7,6 +7,7 @@
 #include "guidance/LocationBatchManager.h"
 #include "guidance/LocationBatchRecording.h"
 #include "guidance/OrvelSpeech.h"
+#include "platform/location/NmeaReplaySource.h"
 
 #include "SampleBackendProcess.h"
 
@@ -111,30 +112,188 @@ std::vector<Coordinate> alongLine(const std::vector<Coordinate>& line, double sp
 const Coordinate kFrom{-37.83000, 144.94400};
 const Coordinate kTo{-37.79500, 144.97900};
 
-} // namespace
+// The line of a journey, as the guidance draws it.
+std::vector<Coordinate> lineOf(const JourneyDetailItem& trip) {
+    std::vector<Coordinate> line;
+    for (const PolylineRoute& route : makePolylineRoutes(trip))
+        line.insert(line.end(), route.coordinates.begin(), route.coordinates.end());
+    return line;
+}
 
-TEST(GuidedTrip, AWholeCyclingTripIsGuidedReroutedArrivedAndEveryBreadcrumbUploadedOnce) {
-    Backend backend;
-    ASSERT_TRUE(backend.started());
-    const JourneyRoutes answer = backend.journeys(kFrom, kTo);
+// The cycling journey of a backend answer, as a trip.
+std::shared_ptr<JourneyDetailItem> cyclingTrip(const JourneyRoutes& answer, const Coordinate& from) {
     const auto journey = std::find_if(answer.journeys.begin(), answer.journeys.end(), [](const Journey& j) {
-        return j.transportType == JourneyTransportType::cycle;
+        return j.transportType == JourneyTransportType::cycle && !j.directions.empty();
     });
-    ASSERT_NE(journey, answer.journeys.end());
-    ASSERT_GE(journey->directions.size(), 3u);
+    if (journey == answer.journeys.end())
+        return nullptr;
+    auto origin = std::make_shared<DestinationResult>(
+        "from", Geometry::fromPosition(from.latitude, from.longitude), "Origin", std::nullopt, std::nullopt);
     auto destination = std::make_shared<DestinationResult>(
         "to", Geometry::fromPosition(kTo.latitude, kTo.longitude), "Destination", std::nullopt, std::nullopt);
-    auto origin =
-        std::make_shared<DestinationResult>("from", Geometry::fromPosition(kFrom.latitude, kFrom.longitude),
-                                            "Origin", std::nullopt, std::nullopt);
-    const auto trip = makeJourneyDetailItem(*journey, answer, origin, destination);
+    return makeJourneyDetailItem(*journey, answer, origin, destination);
+}
+
+// One NMEA sentence, framed with its checksum.
+QByteArray nmeaSentence(const QByteArray& body) {
+    char sum = 0;
+    for (const char c : body)
+        sum ^= c;
+    return '$' + body + '*' +
+           QByteArray::number(static_cast<uchar>(sum), 16).toUpper().rightJustified(2, '0') + "\r\n";
+}
+
+// A receiver's log of the given fixes, one a second from 09:00:00 UTC: an RMC and a GGA sentence
+// each.
+QByteArray nmeaLog(const std::vector<Coordinate>& fixes) {
+    const auto angle = [](double value, int width) {
+        value = std::abs(value);
+        const int degrees = static_cast<int>(value);
+        return QByteArray::number(degrees).rightJustified(width, '0') +
+               QByteArray::number((value - degrees) * 60.0, 'f', 5).rightJustified(8, '0');
+    };
+    QByteArray log;
+    const QTime start(9, 0);
+    for (std::size_t i = 0; i < fixes.size(); ++i) {
+        const Coordinate& p = fixes[i];
+        const QByteArray time = start.addSecs(static_cast<int>(i)).toString("hhmmss").toLatin1() + ".00";
+        const QByteArray position = angle(p.latitude, 2) + (p.latitude < 0 ? ",S," : ",N,") +
+                                    angle(p.longitude, 3) + (p.longitude < 0 ? ",W" : ",E");
+        log += nmeaSentence("GPRMC," + time + ",A," + position + ",11.7,0.0,050326,,,A");
+        log += nmeaSentence("GPGGA," + time + ',' + position + ",1,10,0.9,20.0,M,0.0,M,,");
+    }
+    return log;
+}
+
+// Hands every replayed fix to `fix`, as the app's location manager does.
+class Rider final : public LocationSource::Listener {
+public:
+    explicit Rider(std::function<void(const Coordinate&)> fix)
+        : m_fix(std::move(fix)) {}
+    void sourceDidUpdateLocations(std::span<const Location> locations) override {
+        for (const Location& l : locations)
+            m_fix(Coordinate{l.latitude, l.longitude, l.speed, l.horizontalAccuracy});
+    }
+    void sourceDidFail(const LocationError& error) override { ADD_FAILURE() << error.message.toStdString(); }
+
+private:
+    std::function<void(const Coordinate&)> m_fix;
+};
+
+// One spoken text, with the step it was about (the current step when it was said) on the journey
+// of the moment (0 before the reroute, 1 after), and the rider's distances to that step and to the
+// step before it.
+struct Said {
+    int journey = 0;
+    std::size_t step = 0;
+    QString text;
+    double toStep = 0;
+    double fromPrevious = 0;
+};
+
+double between(const Direction& a, const Direction& b) {
+    return metres(Coordinate{a.lat, a.lon}, Coordinate{b.lat, b.lon});
+}
+double toStep(const Coordinate& p, const Direction& step) {
+    return metres(p, Coordinate{step.lat, step.lon});
+}
+
+} // namespace
+
+TEST(GuidedTrip, AnNmeaRideAlongABackendJourneyIsAnnouncedBeforeEachStepReroutedOnceArrivedAndUploadedOnce) {
+    Backend backend;
+    ASSERT_TRUE(backend.started());
+    const auto trip = cyclingTrip(backend.journeys(kFrom, kTo), kFrom);
+    ASSERT_TRUE(trip);
+    const std::vector<Direction> first = *trip->directions;
+    ASSERT_GE(first.size(), 4u);
 
     GuidanceWorld w;
+    const GuidanceSettings& settings = GuidanceSettings::fixed({});
+    const double announceAt = settings.announcementDistanceMeters();
+    const double completedAt = settings.stepCompletedDistanceMeters();
+    const double offRoute = settings.reroutingDeviationMeters();
+    constexpr double kSpacing = 6.0; // metres between fixes, a second apart
+
+    // The rider turns back at the first step from a third of the way on that has a long straight
+    // segment before and after it, and rides back the way they came until they are more than the
+    // reroute distance behind it: the reroute starts there. After a short wait they ride the
+    // backend's journey from that point, which is the one the reroute asks for.
+    std::size_t turn = 0;
+    for (std::size_t k = std::max<std::size_t>(1, first.size() / 3); k + 1 < first.size() && !turn; ++k) {
+        if (between(first[k - 1], first[k]) > 45 && between(first[k], first[k + 1]) > 70)
+            turn = k;
+    }
+    ASSERT_GT(turn, 0u) << "no step to turn back at";
+    const Coordinate turnPoint{first[turn].lat, first[turn].lon};
+    const std::vector<Coordinate> line = lineOf(*trip);
+    std::vector<Coordinate> ride = alongLine(line, kSpacing);
+    const auto nearest = [&](const std::vector<Coordinate>& points, const Coordinate& p) {
+        return static_cast<std::size_t>(std::min_element(points.begin(), points.end(),
+                                                         [&](const Coordinate& a, const Coordinate& b) {
+                                                             return metres(a, p) < metres(b, p);
+                                                         }) -
+                                        points.begin());
+    };
+    const std::size_t atTurn = nearest(ride, turnPoint);
+    ride.resize(atTurn + 3); // two fixes past the step
+    std::vector<Coordinate> back(line.begin(),
+                                 line.begin() + static_cast<std::ptrdiff_t>(nearest(line, turnPoint)) + 1);
+    std::reverse(back.begin(), back.end());
+    ride.push_back(ride[atTurn + 1]);
+    ride.push_back(ride[atTurn]);
+    for (const Coordinate& p : alongLine(back, 7.0)) {
+        if (metres(p, turnPoint) < 1)
+            continue;
+        ride.push_back(p);
+        if (metres(p, turnPoint) > offRoute)
+            break;
+    }
+    const Coordinate detourEnd = ride.back();
+    ASSERT_GT(metres(detourEnd, turnPoint), offRoute);
+    for (int k = 0; k < 3; ++k)
+        ride.push_back(detourEnd);
+    const auto second = cyclingTrip(backend.journeys(detourEnd, kTo), detourEnd);
+    ASSERT_TRUE(second);
+    const std::vector<Coordinate> onward = alongLine(lineOf(*second), kSpacing);
+    ride.insert(ride.end(), onward.begin() + 1, onward.end());
+    // A little past the end, so the arrival is seen however the last fix falls.
+    for (int k = 0; k < 5; ++k)
+        ride.push_back(ride.back());
+
+    // Uploads go to the backend. The upload of the second batch dies with the process after the
+    // backend stored it; the next start sends it again from storage.
+    QTemporaryDir uploadsDir;
+    const QString uploadsPath = uploadsDir.path() + QStringLiteral("/uploads.json");
+    auto uploadsDefaults = std::make_unique<UserDefaults>(uploadsPath);
+    rx::PassthroughSubject<QByteArray, AnyError> never;
+    int uploads = 0;
+    bool killed = false;
+    auto manager = std::make_unique<LocationBatchManager>(
+        LocationBatchManager::Dependencies{*uploadsDefaults, w.notifications, w.scheduler,
+                                           [&](const LocationBatch& b) {
+                                               if (++uploads != 2)
+                                                   return backend.upload(b);
+                                               (void)backend.upload(b);
+                                               killed = true;
+                                               return rx::AnyPublisher<QByteArray, AnyError>(never);
+                                           },
+                                           60s});
+    bool restarted = false;
+    const auto restartIfKilled = [&] {
+        if (!killed || restarted)
+            return;
+        restarted = true;
+        manager.reset();
+        uploadsDefaults = std::make_unique<UserDefaults>(uploadsPath);
+        manager = std::make_unique<LocationBatchManager>(LocationBatchManager::Dependencies{
+            *uploadsDefaults, w.notifications, w.scheduler,
+            [&](const LocationBatch& b) { return backend.upload(b); }, 60s});
+    };
+
     BackendJourneys journeys(backend);
     const QString mainRouteId = QStringLiteral("e2e-") + trip->routeId;
     w.userStore.mainRouteId = mainRouteId;
-    LocationBatchManager manager({w.defaults, w.notifications, w.scheduler,
-                                  [&](const LocationBatch& b) { return backend.upload(b); }, 60s});
     w.store = std::make_unique<TurnByTurnNavigationStore>(
         TurnByTurnNavigationStore::Services{w.scheduler, w.location, journeys, w.userStore, w.notifications,
                                             &w.clock, w.speaker, GuidanceSettings::fixed({}), &w.feedback},
@@ -148,75 +307,127 @@ TEST(GuidedTrip, AWholeCyclingTripIsGuidedReroutedArrivedAndEveryBreadcrumbUploa
                 handedOffCrumbs += static_cast<int>(b->locations.size());
         });
 
-    // The track: along the route line, with a detour of about 60 m to the side a third of the way.
-    std::vector<Coordinate> line = w.store->polyLineRoutePointFlat.get();
-    std::vector<Coordinate> track = alongLine(line, 5.5);
-    const std::size_t detourAt = track.size() / 3;
-    std::vector<Coordinate> detour;
-    for (int k = 1; k <= 6; ++k)
-        detour.push_back(offset(track[detourAt], 0, 12.0 * k));
-    bool rerouted = false;
-
-    auto feed = [&](const Coordinate& p) {
+    // The replay: every fix goes to the shared position and to the guidance, as the map hands it
+    // on; each text is said to its end before the next fix.
+    int journey = 0;
+    std::vector<Said> said;
+    Rider rider([&](const Coordinate& p) {
         w.location.location.send(p);
         w.controller->locationUpdate(p);
-        w.scheduler.advanceBy(2s);
-        if (w.store->isReroute.get()) {
-            w.controller->applyReroute();
-            rerouted = true;
+        const auto& steps = *w.store->directions.get();
+        const auto& ids = w.store->directionIds;
+        const auto at = std::find(ids.begin(), ids.end(), w.store->userDirectionId);
+        const std::size_t step = at == ids.end() ? 0 : static_cast<std::size_t>(at - ids.begin());
+        while (said.size() < w.speaker->spoken.size()) {
+            const QString text = w.speaker->spoken[said.size()].text;
+            said.push_back(Said{journey, step, text, toStep(p, steps[step]),
+                                step > 0 ? toStep(p, steps[step - 1]) : 0.0});
         }
         while (w.speaker->finishCurrent()) {
         }
-    };
-    for (std::size_t i = 0; i < track.size() && !w.store->isFinished.get(); ++i) {
-        feed(track[i]);
-        if (i == detourAt) {
-            // Off to the side until the new journey arrives, then along it.
-            for (const Coordinate& p : detour) {
-                feed(p);
-                if (rerouted)
-                    break;
-            }
-            // Back to the route by the new journey's line.
-            const auto newLine = w.store->polyLineRoutePointFlat.get();
-            const auto back = alongLine(newLine, 5.5);
-            for (const Coordinate& p : back) {
-                if (w.store->isFinished.get())
-                    break;
-                feed(p);
-            }
-            break;
+    });
+    auto source = std::make_shared<NmeaReplaySource>(w.scheduler, NmeaLog::parse(nmeaLog(ride)));
+    ASSERT_EQ(source->log().epochs.size(), ride.size());
+    ASSERT_EQ(source->log().skippedLines, 0);
+    source->startLocationUpdates(&rider);
+    const auto end = w.scheduler.now() + std::chrono::seconds(ride.size() + 5);
+    while (!w.store->isFinished.get() && w.scheduler.now() < end) {
+        w.scheduler.advanceBy(100ms);
+        restartIfKilled();
+        // The guidance map applies a reroute once the store has the new journey.
+        if (w.store->isReroute.get()) {
+            w.controller->applyReroute();
+            ++journey;
         }
     }
+    source->stopLocationUpdates(&rider);
+
     EXPECT_EQ(journeys.requests, 1);
-    EXPECT_TRUE(rerouted);
+    EXPECT_EQ(journey, 1);
+    EXPECT_EQ(w.store->rerouteIndex, 1);
     EXPECT_TRUE(w.store->isFinished.get());
     EXPECT_EQ(w.arrivals, std::vector<bool>{true});
-    EXPECT_EQ(w.store->rerouteIndex, 1);
 
-    // Every step of the new journey was announced, except one lying within the announcement
-    // distance of the step before it: that one is passed together with its neighbour.
-    const auto& steps = *w.store->directions.get();
-    const QStringList spoken = w.spokenTexts();
-    int announced = 0;
-    for (std::size_t i = 1; i < steps.size(); ++i) {
-        const double gap =
-            metres(Coordinate{steps[i - 1].lat, steps[i - 1].lon}, Coordinate{steps[i].lat, steps[i].lon});
-        if (spoken.contains(steps[i].instruction))
-            ++announced;
-        else
-            EXPECT_LT(gap, 10.0) << steps[i].instruction.toStdString();
+    // What was said, about which step, and where.
+    const std::vector<Direction> rerouted = *w.store->directions.get();
+    const auto stepsOf = [&](int j) -> const std::vector<Direction>& { return j == 0 ? first : rerouted; };
+    const auto report = [&] {
+        std::string text;
+        for (const Said& s : said)
+            text += QStringLiteral("%1/%2 at %3 m (%4 m past the step before): %5\n")
+                        .arg(s.journey)
+                        .arg(s.step)
+                        .arg(s.toStep, 0, 'f', 1)
+                        .arg(s.fromPrevious, 0, 'f', 1)
+                        .arg(s.text)
+                        .toStdString();
+        return text;
+    };
+    SCOPED_TRACE(report());
+    const auto find = [&](int j, std::size_t step, bool ahead) {
+        std::vector<Said> found;
+        for (const Said& s : said) {
+            if (s.journey == j && s.step == step && s.text.startsWith(QStringLiteral("In ")) == ahead)
+                found.push_back(s);
+        }
+        return found;
+    };
+    ASSERT_FALSE(said.empty());
+    EXPECT_EQ(said.front().text, first.front().instruction);  // at the first fix
+    EXPECT_EQ(said.back().text, rerouted.back().instruction); // the arrival
+
+    // Every step that is ridden up to is announced once on reaching the announcement distance:
+    // the first fix within it. Every step at the end of a segment long enough for both texts is
+    // announced once more with the distance ahead, on leaving the step before it: the first fix
+    // after that step was passed (which takes a fix of its own) that is the completed distance
+    // away from it. A step closer to the one before than the announcement distance is passed
+    // together with it and has no texts of its own. Steps are told apart by their place on the
+    // journey, not by their texts, which repeat.
+    struct Expect {
+        int journey;
+        std::size_t from;
+        std::size_t to;      // steps [from, to) are reached
+        std::size_t aheadTo; // steps [from, aheadTo) are told ahead, where their segment is long enough
+    };
+    for (const Expect e :
+         {Expect{0, 1, turn + 1, turn + 2}, Expect{1, 1, rerouted.size() - 1, rerouted.size()}}) {
+        const auto& steps = stepsOf(e.journey);
+        for (std::size_t k = e.from; k < e.aheadTo; ++k) {
+            SCOPED_TRACE(::testing::Message() << "journey " << e.journey << " step " << k);
+            const double segment = between(steps[k - 1], steps[k]);
+            if (segment < announceAt)
+                continue;
+            if (k < e.to) {
+                const auto reached = find(e.journey, k, false);
+                ASSERT_EQ(reached.size(), 1u);
+                EXPECT_EQ(reached[0].text, steps[k].instruction);
+                EXPECT_LE(reached[0].toStep, announceAt);
+                if (segment > announceAt + kSpacing) {
+                    EXPECT_GT(reached[0].toStep, announceAt - kSpacing - 1);
+                }
+            }
+            const auto ahead = find(e.journey, k, true);
+            if (segment <= announceAt + completedAt) {
+                EXPECT_TRUE(ahead.empty());
+                continue;
+            }
+            ASSERT_EQ(ahead.size(), 1u);
+            EXPECT_GE(ahead[0].fromPrevious, completedAt);
+            EXPECT_LT(ahead[0].fromPrevious, completedAt + 2 * kSpacing + 1);
+            EXPECT_EQ(ahead[0].text,
+                      QStringLiteral("In ") +
+                          OrvelTbTNavigationController::roundUpAnnoumentDistance(ahead[0].toStep) +
+                          QLatin1Char(' ') + steps[k].instruction);
+        }
     }
-    EXPECT_GE(announced, static_cast<int>(steps.size()) - 3);
-    // Leave announcements tell the distance ahead.
-    EXPECT_TRUE(
-        std::any_of(spoken.begin(), spoken.end(), [](const QString& t) { return t.startsWith("In "); }));
 
-    // The end of the trip: the rest of the breadcrumbs go out and the backend holds them all.
+    // The end of the trip: the rest of the breadcrumbs go out and the backend holds each once,
+    // the batch whose upload died with the process included.
+    EXPECT_TRUE(restarted);
     w.store->stopTracking();
     w.scheduler.runPending();
-    EXPECT_TRUE(manager.locationBatches().empty());
-    EXPECT_EQ(manager.inFlightCount(), 0u);
+    EXPECT_TRUE(manager->locationBatches().empty());
+    EXPECT_EQ(manager->inFlightCount(), 0u);
     const auto stored = backend.breadcrumbs(mainRouteId);
     EXPECT_GT(handedOffCrumbs, 5);
     EXPECT_EQ(static_cast<int>(stored.size()), handedOffCrumbs);
