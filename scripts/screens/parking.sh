@@ -14,9 +14,9 @@ parking_screens() { # look scale size suffix
     map=215,300 handle=215,750 content=215,700 pills="wheel:300,38,-3;settle;"
   fi
   local filter="appearance:$look;$(to_map orvel);visible:dashboardCard;${pills}tap:chip_2;visible:legendCard;tap:okButton;hidden:legendCard;settle"
-  live_drive orvel "$size" "$scale" "$filter;settle;shot:$p-filter-$suffix.png;tap:parkingFilterButton;visible:parkingFilterPanel;settle;shot:$p-sidemenu-$suffix.png;key:Escape;hidden:parkingFilterPanel;tapmarker:street;visible:parkingRestrictions;settle;shot:$p-street-$suffix.png;quit"
+  live_drive orvel "$size" "$scale" "$filter;settle;shot:$p-filter-$suffix.png;tap:parkingFilterButton;visible:parkingFilterPanel;settle;shot:$p-sidemenu-$suffix.png;key:Escape;hidden:parkingFilterPanel;tapmarker:street;visible:parkingRestrictions;settle;settle;shot:$p-street-$suffix.png;quit"
   # One step closer the dashboard shows the list under its search bar; dragged up, its rows.
-  live_drive orvel "$size" "$scale" "$filter;wheel:$map,2;settle;visible:parkingTimeBar;drag:$handle,-450;settle;shot:$p-list-$suffix.png;tap:parkingRow_0;visible:parkingAvailability;settle;shot:$p-card-$suffix.png;wheel:$content,-10;settle;shot:$p-card-more-$suffix.png;quit"
+  live_drive orvel "$size" "$scale" "$filter;settle;wheel:$map,2;hidden:zoomInForParkingPanel;settle;visible:parkingTimeBar;drag:$handle,-450;settle;shot:$p-list-$suffix.png;tap:parkingRow_0;visible:parkingAvailability;settle;settle;shot:$p-card-$suffix.png;wheel:$content,-10;settle;shot:$p-card-more-$suffix.png;quit"
 }
 
 if printf '%s\n' "${flavours[@]}" | grep -qx orvel; then

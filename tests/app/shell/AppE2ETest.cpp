@@ -226,13 +226,15 @@ TEST(AppE2E, AParkingWindowHeightAndPriceOrderLeadToACarParkWhoseRateIsTheBacken
                        "tap:parkingSortBar;visible:parkingSortPicker;tap:sort_parking_price;"
                        "hidden:parkingSortPicker;settle;text:parkingSortText;");
 
-    // Zoomed in one step, the dashboard shows the list under its search bar (at the first zoom
-    // it shows the zoom-in panel); it is dragged up to reach the rows.
+    // Zoomed in one step (once the map has come to rest at its first place), the dashboard shows
+    // the list under its search bar in place of the zoom-in panel; it is dragged up to reach the
+    // rows.
     const AppRun run = runApp(
         QStringLiteral("orvel"), backend, config.path(),
         QStringLiteral("screen:walkthrough;tap:walkthroughSkip;screen:welcome;tap:continueAsGuest;screen:map;"
                        "visible:dashboardCard;tap:chip_2;visible:legendCard;tap:okButton;hidden:legendCard;"
-                       "wheel:880,400,2;settle;visible:parkingTimeBar;settle;") +
+                       "settle;settle;wheel:880,400,2;hidden:zoomInForParkingPanel;settle;visible:"
+                       "parkingTimeBar;settle;") +
             window + height + sort +
             QStringLiteral("drag:240,650,-450;settle;tap:parkingRow_0;visible:parkingAvailability;settle;"
                            "text:parkingCardName;text:myRateRange;text:myRateLine2;quit"),
