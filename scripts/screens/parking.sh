@@ -1,15 +1,22 @@
 # The parking screens on the live map, into out/screenshots/parking/: the filter with car parks
 # drawn (and its side menu), the list of car parks in view, a car park's card (its header with
-# the rate box, then availability, rates, good to know and contact) and a street segment's card
-# with its restrictions; each light and dark, 1x and 2x, 1280x800 and 430x900.
+# the rate box and availability, then, scrolled, its rates, good to know and contact) and a street
+# segment's card with its restrictions; each light and dark, 1x and 2x, 1280x800 and 430x900.
 # Sourced by scripts/screenshots (--only parking): sees flavours, out, start_backend, stop_backend,
 # live_drive, to_map and each_look.
 
 parking_screens() { # look scale size suffix
   local look=$1 scale=$2 size=$3 suffix=$4 p="$out/parking/orvel"
-  local filter="appearance:$look;$(to_map orvel);visible:dashboardCard;tap:chip_2;visible:legendCard;tap:okButton;hidden:legendCard;settle"
-  live_drive orvel "$size" "$scale" "$filter;visible:offStreetParkingList;settle;shot:$p-filter-$suffix.png;tap:parkingFilterButton;visible:parkingFilterPanel;settle;shot:$p-sidemenu-$suffix.png;quit"
-  live_drive orvel "$size" "$scale" "$filter;visible:parkingRow_0;settle;shot:$p-list-$suffix.png;tap:parkingRow_0;visible:parkingAvailability;settle;shot:$p-card-$suffix.png;key:Escape;hidden:parkingAvailability;tapmarker:street;visible:parkingRestrictions;settle;shot:$p-street-$suffix.png;quit"
+  # Where the open map, the dashboard card's handle and the card's content lie in each size. In
+  # the narrow window the filter pills are scrolled to bring the parking pill in.
+  local map=880,400 handle=240,650 content=240,600 pills=""
+  if [ "$size" = 430x900 ]; then
+    map=215,300 handle=215,750 content=215,700 pills="wheel:300,38,-3;settle;"
+  fi
+  local filter="appearance:$look;$(to_map orvel);visible:dashboardCard;${pills}tap:chip_2;visible:legendCard;tap:okButton;hidden:legendCard;settle"
+  live_drive orvel "$size" "$scale" "$filter;settle;shot:$p-filter-$suffix.png;tap:parkingFilterButton;visible:parkingFilterPanel;settle;shot:$p-sidemenu-$suffix.png;key:Escape;hidden:parkingFilterPanel;tapmarker:street;visible:parkingRestrictions;settle;settle;shot:$p-street-$suffix.png;quit"
+  # One step closer the dashboard shows the list under its search bar; dragged up, its rows.
+  live_drive orvel "$size" "$scale" "$filter;settle;wheel:$map,2;hidden:zoomInForParkingPanel;settle;visible:parkingTimeBar;drag:$handle,-450;settle;shot:$p-list-$suffix.png;tap:parkingRow_0;visible:parkingAvailability;settle;settle;shot:$p-card-$suffix.png;wheel:$content,-10;settle;shot:$p-card-more-$suffix.png;quit"
 }
 
 if printf '%s\n' "${flavours[@]}" | grep -qx orvel; then

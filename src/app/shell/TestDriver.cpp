@@ -34,14 +34,14 @@ namespace orvel {
 
 namespace {
 const QStringList kKinds = {
-    QStringLiteral("screen"),     QStringLiteral("alert"),     QStringLiteral("tap"),
-    QStringLiteral("visible"),    QStringLiteral("hidden"),    QStringLiteral("key"),
-    QStringLiteral("click"),      QStringLiteral("longpress"), QStringLiteral("tapmarker"),
-    QStringLiteral("appearance"), QStringLiteral("settle"),    QStringLiteral("shot"),
-    QStringLiteral("quit"),       QStringLiteral("type"),      QStringLiteral("webpage"),
-    QStringLiteral("webloaded"),  QStringLiteral("signin"),    QStringLiteral("drag"),
-    QStringLiteral("wheel"),      QStringLiteral("wait"),      QStringLiteral("guide"),
-    QStringLiteral("keys"),       QStringLiteral("webaddress")};
+    QStringLiteral("screen"),     QStringLiteral("alert"),      QStringLiteral("tap"),
+    QStringLiteral("visible"),    QStringLiteral("hidden"),     QStringLiteral("key"),
+    QStringLiteral("click"),      QStringLiteral("longpress"),  QStringLiteral("tapmarker"),
+    QStringLiteral("appearance"), QStringLiteral("settle"),     QStringLiteral("shot"),
+    QStringLiteral("quit"),       QStringLiteral("type"),       QStringLiteral("webpage"),
+    QStringLiteral("webloaded"),  QStringLiteral("signin"),     QStringLiteral("drag"),
+    QStringLiteral("wheel"),      QStringLiteral("wait"),       QStringLiteral("guide"),
+    QStringLiteral("keys"),       QStringLiteral("webaddress"), QStringLiteral("text")};
 
 void say(const QString& line) {
     std::printf("%s\n", qPrintable(line));
@@ -400,6 +400,13 @@ void TestDriver::next() {
                 return;
             }
             say(QStringLiteral("shot: ") + argument);
+        } else if (kind == QLatin1String("text")) {
+            // What the item shows, as a traveller reads it (not the model's number behind it).
+            QQuickItem* item = findVisibleItem(argument);
+            const QString shown = item ? item->property("text").toString() : QString();
+            if (shown.isEmpty())
+                return;
+            say(QStringLiteral("text: ") + argument + QLatin1Char('=') + shown);
         } else if (kind == QLatin1String("quit")) {
             m_steps.clear();
             QCoreApplication::exit(0);

@@ -37,6 +37,8 @@ class AppHostingController;
 //   appearance:MODE    light, dark or system
 //   settle             let a few frames pass (entry animations end)
 //   shot:PATH          save a screenshot of the window
+//   text:OBJECTNAME    wait until the visible item with that object name shows a text, then print
+//                      it as "text: OBJECTNAME=TEXT"
 //   quit               exit with status 0
 // Every screen the container shows is printed as "screen: NAME", every alert as "alert: TITLE".
 // A step that cannot complete within 20 s ends the process with status 3.

@@ -1,6 +1,9 @@
 // The flavour executables end to end against the sample backend on loopback: the start-up
 // screens of a first and a second launch, and the forced update. The app runs offscreen (or on
 // the platform named by ORVEL_E2E_QPA, e.g. xcb under Xvfb), driven by a scripted session.
+#include "Region.h"
+#include "WireTime.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -8,6 +11,11 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QUrl>
+#include <QUrlQuery>
+
+#include <cmath>
+#include <ctime>
 
 namespace {
 
@@ -137,6 +145,137 @@ TEST(AppE2E, InAWideWindowTheParkingFilterShowsCarParksWhoseCardOpensBesideTheMa
         {}, {QStringLiteral("-qwindowgeometry"), QStringLiteral("1280x800")});
     EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
     EXPECT_TRUE(run.output.contains(QStringLiteral("captureNamedEvent: offstreet_poi_tapped")))
+        << run.output.toStdString();
+}
+
+// What the steps "text:NAME" read from the screen, in order.
+QStringList shownTexts(const AppRun& run, const QString& objectName) {
+    const QString prefix = QStringLiteral("text: ") + objectName + QLatin1Char('=');
+    QStringList shown;
+    for (const QString& line : run.output.split(QLatin1Char('\n')))
+        if (line.startsWith(prefix))
+            shown.append(line.mid(prefix.size()));
+    return shown;
+}
+
+QString shownText(const AppRun& run, const QString& objectName) {
+    const QStringList shown = shownTexts(run, objectName);
+    return shown.isEmpty() ? QString() : shown.last();
+}
+
+// The address of the last request whose address holds `piece`, from the replayable request lines
+// the app prints.
+QUrl lastRequest(const AppRun& run, const QString& piece) {
+    QUrl found;
+    const QRegularExpression quoted(QStringLiteral("'(https://[^']+)'"));
+    for (const QString& line : run.output.split(QLatin1Char('\n'))) {
+        const auto match = quoted.match(line);
+        if (match.hasMatch() && match.captured(1).contains(piece))
+            found = QUrl(match.captured(1));
+    }
+    return found;
+}
+
+std::optional<orvel::backend::Seconds> wireTime(const QUrlQuery& query, const QString& name) {
+    const QString text = query.queryItemValue(name, QUrl::FullyDecoded);
+    return orvel::backend::parseWireTime(text.toStdString());
+}
+
+// A price as a traveller reads it: dollars with grouping, cents only when there are some.
+QString dollars(double amount) {
+    const long long cents = std::llround(amount * 100);
+    QString text = QStringLiteral("$") + QLocale(QLocale::English).toString(cents / 100);
+    if (cents % 100 != 0)
+        text += QStringLiteral(".%1").arg(cents % 100, 2, 10, QLatin1Char('0'));
+    return text;
+}
+
+TEST(AppE2E, AParkingWindowHeightAndPriceOrderLeadToACarParkWhoseRateIsTheBackendsForThatWindow) {
+    using namespace orvel::backend;
+    Backend backend(QStringLiteral("orvel"));
+    ASSERT_FALSE(backend.url.isEmpty());
+    QTemporaryDir config;
+
+    // The window: from 18:00 (at this minute) of the next weekday to two and a half hours later,
+    // when every car park of the region is open, so the rate is a price.
+    const Seconds now = static_cast<Seconds>(std::time(nullptr));
+    int days = 1;
+    while (regionWeekday(now + days * 86400) > 4)
+        ++days;
+    const int hour = static_cast<int>(((now + regionOffsetSeconds(now)) % 86400) / 3600);
+    QString window = QStringLiteral("tap:parkingTimeBar;visible:parkingTimePicker;settle;");
+    for (int i = 0; i < days; ++i)
+        window += QStringLiteral("tap:parkingTimeDayUp;");
+    for (int i = 0; i < std::abs(18 - hour); ++i)
+        window +=
+            hour < 18 ? QStringLiteral("tap:parkingTimeHourUp;") : QStringLiteral("tap:parkingTimeHourDown;");
+    // Leaving: the picker keeps it half an hour after the arrival; two hours more.
+    window += QStringLiteral("tap:selection_1;tap:parkingTimeHourUp;tap:parkingTimeHourUp;tap:doneButton;"
+                             "hidden:parkingTimePicker;settle;");
+    // The entry height: a click on the thumb takes the slider to its first step (0.9 m), twelve
+    // steps more make 2.1 m.
+    QString height =
+        QStringLiteral("tap:parkingFilterButton;visible:parkingFilterPanel;settle;tap:sliderThumb;");
+    for (int i = 0; i < 12; ++i)
+        height += QStringLiteral("key:Right;");
+    height += QStringLiteral("text:heightValueText;tap:parkingFilterApply;hidden:parkingFilterPanel;settle;");
+    // The order: distance, then price again (the first order of the list).
+    const QString sort =
+        QStringLiteral("tap:parkingSortBar;visible:parkingSortPicker;tap:sort_parking_distance;"
+                       "hidden:parkingSortPicker;text:parkingSortText;"
+                       "tap:parkingSortBar;visible:parkingSortPicker;tap:sort_parking_price;"
+                       "hidden:parkingSortPicker;settle;text:parkingSortText;");
+
+    // Zoomed in one step (once the map has come to rest at its first place), the dashboard shows
+    // the list under its search bar in place of the zoom-in panel; it is dragged up to reach the
+    // rows.
+    const AppRun run = runApp(
+        QStringLiteral("orvel"), backend, config.path(),
+        QStringLiteral("screen:walkthrough;tap:walkthroughSkip;screen:welcome;tap:continueAsGuest;screen:map;"
+                       "visible:dashboardCard;tap:chip_2;visible:legendCard;tap:okButton;hidden:legendCard;"
+                       "settle;settle;wheel:880,400,2;hidden:zoomInForParkingPanel;settle;visible:"
+                       "parkingTimeBar;settle;") +
+            window + height + sort +
+            QStringLiteral("drag:240,650,-450;settle;tap:parkingRow_0;visible:parkingAvailability;settle;"
+                           "text:parkingCardName;text:myRateRange;text:myRateLine2;quit"),
+        {}, {QStringLiteral("-qwindowgeometry"), QStringLiteral("1280x800")});
+    ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+    EXPECT_TRUE(shownText(run, QStringLiteral("heightValueText")).startsWith(QStringLiteral("2.1")))
+        << shownText(run, QStringLiteral("heightValueText")).toStdString();
+    EXPECT_EQ(shownTexts(run, QStringLiteral("parkingSortText")),
+              (QStringList{QStringLiteral("Sorted by distance"), QStringLiteral("Sorted by price")}));
+
+    // The list was asked for with the height; the card's details with the chosen window.
+    const QUrl list = lastRequest(run, QStringLiteral("/parking/locations?"));
+    EXPECT_EQ(QUrlQuery(list).queryItemValue(QStringLiteral("vehicleHeight")), QStringLiteral("2.1"))
+        << list.toString().toStdString();
+    const QUrl details = lastRequest(run, QStringLiteral("/parking/locations/off_street/"));
+    ASSERT_TRUE(details.isValid()) << run.output.toStdString();
+    const QUrlQuery query(details);
+    const auto start = wireTime(query, QStringLiteral("arriveBy"));
+    const auto end = wireTime(query, QStringLiteral("departAt"));
+    ASSERT_TRUE(start && end) << details.toString().toStdString();
+    const CivilTime from = civilFromSeconds(*start + regionOffsetSeconds(*start));
+    EXPECT_EQ(from.hour, 18) << details.toString().toStdString();
+    EXPECT_EQ(*end - *start, 2 * 3600 + 30 * 60) << details.toString().toStdString();
+    EXPECT_LE(*start - now, (days + 1) * 86400);
+
+    // The car park the card shows, as the backend's region has it.
+    const Region region = generateRegion("orvel");
+    QString id = details.path().section(QLatin1Char('/'), -1);
+    id.remove(QStringLiteral("off_street_"));
+    const int index = region.findParking(id.toStdString(), true);
+    ASSERT_GE(index, 0) << id.toStdString();
+    const Parking& carPark = region.parking[static_cast<size_t>(index)];
+    EXPECT_EQ(shownText(run, QStringLiteral("parkingCardName")), QString::fromStdString(carPark.name));
+    EXPECT_GE(carPark.clearance, 2.1 - 1e-9) << "a car park lower than the vehicle was listed";
+    ASSERT_TRUE(region.isOpen(carPark, *start) && region.isOpen(carPark, *end - 60));
+
+    // Its rate for that window from its tariff: hourly, capped by the daily maximum, read from
+    // the screen as the traveller sees it.
+    const double hours = std::ceil(static_cast<double>(*end - *start) / 3600.0);
+    const double expected = std::min(carPark.hourly * hours, carPark.dailyMax * std::ceil(hours / 24.0));
+    EXPECT_EQ(shownText(run, QStringLiteral("myRateLine2")), QStringLiteral("Total ") + dollars(expected))
         << run.output.toStdString();
 }
 

@@ -67,7 +67,9 @@ Column {
         width: root.width
         height: boxColumn.implicitHeight
         radius: 5
-        color: Theme.dark ? Qt.rgba(0.35, 0.45, 0.6, 0.45) : Qt.rgba(0xC4 / 255, 0xDD / 255, 1, 0.57)
+        // The same light blue in both appearances: the dark appearance's book-now tint is the
+        // near-black card header colour, which reads only on it.
+        color: Qt.rgba(0xC4 / 255, 0xDD / 255, 1, 0.57)
         Column {
             id: boxColumn
             x: 18
