@@ -28,6 +28,9 @@ class AppHostingController;
 //   click:X,Y          click the window at (X, Y)
 //   longpress:X,Y      a right-click at (X, Y): the map's long press
 //   type:OBJ:TEXT      click the visible item OBJ (a text field) and type TEXT key by key
+//   reveal:OBJECTNAME  scroll the rows and lists holding that visible item until it shows whole
+//   texts:OBJECTNAME   print "texts: OBJECTNAME: T1 | T2 ..." with the texts the visible item with
+//                      that object name shows
 //   tapmarker:KIND     click the map's first shown stop (stop) or car park (carpark) that lies in
 //                      the open part of the map (above the cards, right of a card column);
 //                      street: the middle of a street parking segment

@@ -123,6 +123,59 @@ TEST(AppE2E, TheLiveMapOpensAStopCardOverTheDashboardAndDropsAPinOnALongPress) {
     EXPECT_TRUE(run.output.contains(QStringLiteral("/places/at?location="))) << run.output.toStdString();
 }
 
+namespace {
+
+// What a "texts:OBJECTNAME" step printed: the texts shown in that item, in order.
+QStringList printedTexts(const QString& output, const QString& objectName) {
+    const QString prefix = QStringLiteral("texts: ") + objectName + QStringLiteral(": ");
+    for (const QString& line : output.split(QLatin1Char('\n')))
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).split(QStringLiteral(" | "));
+    return {};
+}
+
+} // namespace
+
+TEST(AppE2E, ASearchWithAccentsAndAnAmpersandRoutesAndADroppedPinBecomesAFavouriteWithItsAddress) {
+    Backend backend(QStringLiteral("orvel"));
+    ASSERT_FALSE(backend.url.isEmpty());
+    QTemporaryDir config;
+    const QString place = QString::fromUtf8("Café Amélie & Bakery");
+    // Signed in, the traveller searches with the keyboard and routes to the place; then
+    // right-clicks the map, waits for the address and saves the dropped pin as a favourite.
+    const AppRun run = runApp(
+        QStringLiteral("orvel"), backend, config.path(),
+        QString::fromUtf8(
+            "screen:walkthrough;tap:walkthroughSkip;screen:welcome;tap:continueAsGuest;screen:map;"
+            "signin:+61491570001;visible:dashboardCard;settle;"
+            "tap:searchBar;visible:searchDestinationBar;settle;"
+            "type:searchDestinationBar:café &;visible:searchRow0;texts:searchRow0;key:Down;key:Return;"
+            "visible:searchResultCardBody;hidden:searchDestinationBar;settle;texts:searchResultCardBody;"
+            "tap:placeRouteButton;visible:journeySearchView;settle;texts:journeySearchView;"
+            "key:Escape;settle;key:Escape;settle;visible:dashboardCard;hidden:searchResultCardBody;"
+            "longpress:300,300;visible:pinCard;hidden:placeLoadingPlaceholder;texts:pinCard;"
+            "tap:placeFavouriteButton;visible:editFavouriteCard;settle;texts:editFavouriteAddress;"
+            "tap:editFavouriteSave;hidden:editFavouriteCard;visible:pinCard;settle;"
+            "key:Escape;visible:dashboardCard;settle;texts:favouritePlacesStrip;quit"));
+    ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+    const std::string output = run.output.toStdString();
+    EXPECT_TRUE(printedTexts(run.output, QStringLiteral("searchRow0")).contains(place)) << output;
+    EXPECT_TRUE(printedTexts(run.output, QStringLiteral("searchResultCardBody")).contains(place)) << output;
+    EXPECT_TRUE(printedTexts(run.output, QStringLiteral("journeySearchView")).contains(place)) << output;
+
+    // The dropped pin's title is the looked-up street address; the favourite card and, once saved,
+    // the dashboard's favourites show it.
+    const QStringList pin = printedTexts(run.output, QStringLiteral("pinCard"));
+    ASSERT_FALSE(pin.isEmpty()) << output;
+    const QString address = pin.first();
+    EXPECT_TRUE(address.contains(QRegularExpression(QStringLiteral("^\\d+ \\S")))) << output;
+    EXPECT_TRUE(printedTexts(run.output, QStringLiteral("editFavouriteAddress"))
+                    .join(QLatin1Char(' '))
+                    .contains(address))
+        << output;
+    EXPECT_TRUE(printedTexts(run.output, QStringLiteral("favouritePlacesStrip")).contains(address)) << output;
+}
+
 TEST(AppE2E, InAWideWindowTheParkingFilterShowsCarParksWhoseCardOpensBesideTheMap) {
     Backend backend(QStringLiteral("orvel"));
     ASSERT_FALSE(backend.url.isEmpty());
