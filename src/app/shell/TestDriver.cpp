@@ -33,14 +33,15 @@ namespace orvel {
 
 namespace {
 const QStringList kKinds = {
-    QStringLiteral("screen"),     QStringLiteral("alert"),     QStringLiteral("tap"),
-    QStringLiteral("visible"),    QStringLiteral("hidden"),    QStringLiteral("key"),
-    QStringLiteral("click"),      QStringLiteral("longpress"), QStringLiteral("tapmarker"),
-    QStringLiteral("appearance"), QStringLiteral("settle"),    QStringLiteral("shot"),
-    QStringLiteral("quit"),       QStringLiteral("type"),      QStringLiteral("webpage"),
-    QStringLiteral("webloaded"),  QStringLiteral("signin"),    QStringLiteral("drag"),
-    QStringLiteral("wheel"),      QStringLiteral("wait"),      QStringLiteral("guide"),
-    QStringLiteral("keys"),       QStringLiteral("webaddress")};
+    QStringLiteral("screen"),     QStringLiteral("alert"),      QStringLiteral("tap"),
+    QStringLiteral("visible"),    QStringLiteral("hidden"),     QStringLiteral("key"),
+    QStringLiteral("click"),      QStringLiteral("longpress"),  QStringLiteral("tapmarker"),
+    QStringLiteral("appearance"), QStringLiteral("settle"),     QStringLiteral("shot"),
+    QStringLiteral("quit"),       QStringLiteral("type"),       QStringLiteral("webpage"),
+    QStringLiteral("webloaded"),  QStringLiteral("signin"),     QStringLiteral("drag"),
+    QStringLiteral("wheel"),      QStringLiteral("wait"),       QStringLiteral("guide"),
+    QStringLiteral("keys"),       QStringLiteral("webaddress"), QStringLiteral("texts"),
+    QStringLiteral("reveal")};
 
 void say(const QString& line) {
     std::printf("%s\n", qPrintable(line));

@@ -9,6 +9,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <algorithm>
+
 namespace {
 
 const QString kBin = QStringLiteral(ORVEL_BINARY_DIR "/bin/");
@@ -137,16 +139,17 @@ QStringList printedTexts(const QString& output, const QString& objectName) {
 } // namespace
 
 TEST(AppE2E, ASearchWithAccentsAndAnAmpersandRoutesAndADroppedPinBecomesAFavouriteWithItsAddress) {
-    Backend backend(QStringLiteral("orvel"));
+    // The favourites are offered in this flavour.
+    Backend backend(QStringLiteral("zelvi"));
     ASSERT_FALSE(backend.url.isEmpty());
     QTemporaryDir config;
     const QString place = QString::fromUtf8("Café Amélie & Bakery");
     // Signed in, the traveller searches with the keyboard and routes to the place; then
     // right-clicks the map, waits for the address and saves the dropped pin as a favourite.
     const AppRun run = runApp(
-        QStringLiteral("orvel"), backend, config.path(),
+        QStringLiteral("zelvi"), backend, config.path(),
         QString::fromUtf8(
-            "screen:walkthrough;tap:walkthroughSkip;screen:welcome;tap:continueAsGuest;screen:map;"
+            "screen:welcome;tap:continueAsGuest;screen:map;"
             "signin:+61491570001;visible:dashboardCard;settle;"
             "tap:searchBar;visible:searchDestinationBar;settle;"
             "type:searchDestinationBar:café &;visible:searchRow0;texts:searchRow0;key:Down;key:Return;"
@@ -163,12 +166,14 @@ TEST(AppE2E, ASearchWithAccentsAndAnAmpersandRoutesAndADroppedPinBecomesAFavouri
     EXPECT_TRUE(printedTexts(run.output, QStringLiteral("searchResultCardBody")).contains(place)) << output;
     EXPECT_TRUE(printedTexts(run.output, QStringLiteral("journeySearchView")).contains(place)) << output;
 
-    // The dropped pin's title is the looked-up street address; the favourite card and, once saved,
-    // the dashboard's favourites show it.
+    // The dropped pin's card shows the looked-up street address; the favourite card and, once
+    // saved, the dashboard's favourites show it.
     const QStringList pin = printedTexts(run.output, QStringLiteral("pinCard"));
-    ASSERT_FALSE(pin.isEmpty()) << output;
-    const QString address = pin.first();
-    EXPECT_TRUE(address.contains(QRegularExpression(QStringLiteral("^\\d+ \\S")))) << output;
+    const auto shown = std::find_if(pin.begin(), pin.end(), [](const QString& text) {
+        return text.contains(QRegularExpression(QStringLiteral("^\\d+ \\S")));
+    });
+    ASSERT_NE(shown, pin.end()) << output;
+    const QString address = *shown;
     EXPECT_TRUE(printedTexts(run.output, QStringLiteral("editFavouriteAddress"))
                     .join(QLatin1Char(' '))
                     .contains(address))
