@@ -821,7 +821,7 @@ Region generateRegion(const std::string& flavour) {
         addPlace("Central Station", "station", toLatLng(at),
                  addressOf(houseNumber("Central", 150), crossStreet(node, ""), at));
     }
-    for (const Landmark& l : landmarks) {
+    const auto addLandmark = [&](const Landmark& l) {
         const std::uint64_t h = stableHash(l.name, 13);
         const double bearing = static_cast<double>(h % 3600) / 10.0 * 3.14159265358979323846 / 180.0;
         const double reach = l.reach * extent;
@@ -829,7 +829,9 @@ Region generateRegion(const std::string& flavour) {
         const Vec2 at{xyOf(node).x + 20, xyOf(node).y + 20};
         addPlace(l.name, l.type, toLatLng(at),
                  addressOf(houseNumber(l.name, 150), crossStreet(node, ""), at));
-    }
+    };
+    for (const Landmark& l : landmarks)
+        addLandmark(l);
     for (const Polygon& park : r.parks) {
         Vec2 c{};
         for (size_t i = 0; i + 1 < park.ring.size(); ++i) {
@@ -847,6 +849,8 @@ Region generateRegion(const std::string& flavour) {
             continue;
         addPlace(s.name + " Station", "station", s.pos, s.address);
     }
+    // A name with a letter beyond ASCII and an ampersand, which a query must carry escaped.
+    addLandmark({"Café Amélie & Bakery", "location", 0.09});
     for (int i = 0; placeNo <= 300; ++i) {
         const std::uint64_t h = stableHash("address" + std::to_string(i), 3);
         const StreetEdge& e = r.edges[static_cast<size_t>(h % r.edges.size())];

@@ -5,7 +5,7 @@ map_shots() { # flavour look scale size suffix
   local d="$out/map/$flavour"
   live_drive "$flavour" "$size" "$scale" "appearance:$look;$(to_map "$flavour");visible:infoButton;tap:infoButton;visible:legendCard;settle;shot:$d-legend-public-transport-$s.png;key:Escape;hidden:legendCard;tap:chip_1;settle;tap:infoButton;visible:legendCard;settle;shot:$d-legend-cycling-$s.png;key:Escape;hidden:legendCard;quit"
   if [ "$flavour" != zelvi ]; then
-    live_drive "$flavour" "$size" "$scale" "appearance:$look;$(to_map "$flavour");tap:chip_2;settle;tap:infoButton;visible:legendCard;settle;shot:$d-legend-parking-$s.png;quit"
+    live_drive "$flavour" "$size" "$scale" "appearance:$look;$(to_map "$flavour");reveal:chip_2;settle;tap:chip_2;visible:legendCard;settle;shot:$d-legend-parking-$s.png;quit"
   fi
   curl -s -X POST "$tools/test/faults" -d '{"pathPrefix":"/map/styles/","fault":"status=503","count":1000}' >/dev/null
   live_drive "$flavour" "$size" "$scale" "appearance:$look;$(to_map "$flavour");visible:retryButton;settle;shot:$d-loading-error-$s.png;quit"

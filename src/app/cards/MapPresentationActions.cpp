@@ -92,7 +92,8 @@ MapPresentationActions::MapPresentationActions(CardPresentationStore& store,
                                  return;
                              self.m_editFavouriteCardOpen = presented;
                              if (presented)
-                                 self.showEditFavouriteCard(self.m_store.selectedSearchResult.get());
+                                 self.showEditFavouriteCard(self.m_store.selectedSearchResult.get(),
+                                                            self.stopToEdit());
                              else
                                  self.dropEditFavouriteCard();
                          }))
@@ -110,7 +111,25 @@ MapPresentationActions::MapPresentationActions(CardPresentationStore& store,
                     return;
                 if (card && self.m_editedPlace == place)
                     return;
-                self.showEditFavouriteCard(place);
+                self.showEditFavouriteCard(place, self.stopToEdit());
+            }))
+        .store(m_cancellables);
+    // Likewise it edits the stop the details store holds now: a stop that loads after the card
+    // opened, or another stop, replaces the one it opened on.
+    m_store.pointOfInterestDetailsStore.publisher()
+        .sink(rx::weakly(
+            this,
+            [](MapPresentationActions& self, const std::shared_ptr<PointOfInterestDetailsStore>& details) {
+                // Both publishers tell of a change before it is stored: the new stop is handed on.
+                self.m_editedStopCancellable = {};
+                if (details)
+                    self.m_editedStopCancellable = details->pointOfInterest.publisher().sink(
+                        rx::weakly(&self, [](MapPresentationActions& actions,
+                                             const std::optional<PointOfInterest>& stop) {
+                            actions.followEditedStop(stop);
+                        }));
+                else
+                    self.followEditedStop(std::nullopt);
             }))
         .store(m_cancellables);
     m_viewState.pickerDateTimePresented.publisher()
@@ -484,20 +503,56 @@ void MapPresentationActions::onTrySwitchFavouriteType(const FavouriteItem& draft
     m_coordinator.presentFavouriteItemOnMap(draft, false);
 }
 
-void MapPresentationActions::showEditFavouriteCard(const std::shared_ptr<const LocationSearchResult>& place) {
-    // The type the traveller picked on the card survives a change of place.
+std::optional<PointOfInterest> MapPresentationActions::stopToEdit() const {
+    const auto& details = m_store.pointOfInterestDetailsStore.get();
+    if (!m_viewState.pointOfInterestDetailsCardPresented.get() || !details)
+        return std::nullopt;
+    return details->pointOfInterest.get();
+}
+
+void MapPresentationActions::followEditedStop(const std::optional<PointOfInterest>& held) {
+    if (!m_viewState.editFavoutiteItemCardPresented.get() || m_settlingEditFavourite)
+        return;
+    const auto stop = m_viewState.pointOfInterestDetailsCardPresented.get() ? held : std::nullopt;
+    // The card changes only when what it shows of the stop does: a stop that is (un)starred
+    // meanwhile is still the same stop to edit.
+    const auto showsTheSame = [](const std::optional<PointOfInterest>& a,
+                                 const std::optional<PointOfInterest>& b) {
+        if (!a || !b)
+            return !a && !b;
+        return a->id == b->id && a->name == b->name && a->type == b->type && a->address == b->address &&
+               a->routes == b->routes;
+    };
+    if (m_editFavouriteController && showsTheSame(stop, m_editedStop))
+        return;
+    if (!m_editFavouriteController && !stop)
+        return;
+    showEditFavouriteCard(m_editedPlace, stop);
+}
+
+void MapPresentationActions::showEditFavouriteCard(const std::shared_ptr<const LocationSearchResult>& place,
+                                                   const std::optional<PointOfInterest>& stop) {
+    // The type the traveller picked on the card survives a change of place or stop, and the routes
+    // picked survive a newer copy of the same stop.
     std::optional<FavouriteType> chosenType;
-    if (m_editFavouriteController && m_editFavouriteController->favType() != m_editFavouriteOpeningType)
-        chosenType = m_editFavouriteController->favType();
+    std::optional<std::vector<Route>> chosenRoutes;
+    if (const auto* card = m_editFavouriteController.get()) {
+        if (card->favType() != m_editFavouriteOpeningType)
+            chosenType = card->favType();
+        if (card->selectedRoutesFilters() != m_editFavouriteOpeningRoutes)
+            chosenRoutes = card->selectedRoutesFilters();
+    }
+    const std::optional<QString> previousStopId =
+        m_editedStop ? std::optional<QString>(m_editedStop->id) : std::nullopt;
     m_editFavouriteController.reset();
     m_editedPlace = place;
+    m_editedStop = stop;
     // What the card edits: the stop whose card is open, else the selected place. With neither
     // there is nothing to edit and no card.
     EditFavouriteController::Target target;
-    const auto& details = m_store.pointOfInterestDetailsStore.get();
-    if (m_viewState.pointOfInterestDetailsCardPresented.get() && details && details->pointOfInterest.get()) {
+    if (m_editedStop) {
         target.isPublicTransport = true;
-        target.pointOfInterest = details->pointOfInterest.get();
+        target.pointOfInterest = m_editedStop;
     } else if (place) {
         target.pinItem = place;
     } else {
@@ -506,8 +561,14 @@ void MapPresentationActions::showEditFavouriteCard(const std::shared_ptr<const L
     }
     m_editFavouriteController = makeEditFavouriteController(std::move(target));
     m_editFavouriteOpeningType = m_editFavouriteController->favType();
+    m_editFavouriteOpeningRoutes = m_editFavouriteController->selectedRoutesFilters();
     if (chosenType && *chosenType != m_editFavouriteOpeningType)
         m_editFavouriteController->chooseType(toRaw(*chosenType));
+    if (chosenRoutes && m_editedStop && previousStopId == m_editedStop->id) {
+        m_editFavouriteController->chooseAllLines();
+        for (const Route& route : *chosenRoutes)
+            m_editFavouriteController->toggleRoute(route.id);
+    }
     Q_EMIT editFavouriteControllerChanged();
 }
 
@@ -516,6 +577,7 @@ void MapPresentationActions::dropEditFavouriteCard() {
     m_nicknameInputModel->text = QString();
     m_nicknameInputModel->shouldkeepPrevious = false;
     m_editedPlace.reset();
+    m_editedStop.reset();
     if (!m_editFavouriteController)
         return;
     m_editFavouriteController.reset();

@@ -187,8 +187,14 @@ Q_SIGNALS:
 
 private:
     // Opens (or re-aims) the favourite card at the stop whose card is open, else at `place`.
-    void showEditFavouriteCard(const std::shared_ptr<const LocationSearchResult>& place);
+    // What the card edits: the stop of the open stop card when there is one, else the place.
+    void showEditFavouriteCard(const std::shared_ptr<const LocationSearchResult>& place,
+                               const std::optional<PointOfInterest>& stop);
     void dropEditFavouriteCard();
+    // The stop the favourite card edits: the open stop card's, once it is known.
+    std::optional<PointOfInterest> stopToEdit() const;
+    // The details store holds `held` now: the open card edits it if it shows something else.
+    void followEditedStop(const std::optional<PointOfInterest>& held);
     std::unique_ptr<EditFavouriteController>
     makeEditFavouriteController(EditFavouriteController::Target target);
 
@@ -215,6 +221,11 @@ private:
     // The place the open card edits, and the type its card started with.
     std::shared_ptr<const LocationSearchResult> m_editedPlace;
     FavouriteType m_editFavouriteOpeningType = FavouriteType::other;
+    // The stop the open card edits, the routes its card started with, and the watch on the details
+    // store's stop.
+    std::optional<PointOfInterest> m_editedStop;
+    std::vector<Route> m_editFavouriteOpeningRoutes;
+    rx::AnyCancellable m_editedStopCancellable;
     rx::AnyCancellable m_editFavouriteOutcome;
     std::unique_ptr<ParkingSearchTimePickerState> m_parkingTimePickerState;
     // The rating store of a feedback card with no guided trip to take one from.

@@ -41,7 +41,8 @@ const QStringList kKinds = {
     QStringLiteral("quit"),       QStringLiteral("type"),       QStringLiteral("webpage"),
     QStringLiteral("webloaded"),  QStringLiteral("signin"),     QStringLiteral("drag"),
     QStringLiteral("wheel"),      QStringLiteral("wait"),       QStringLiteral("guide"),
-    QStringLiteral("keys"),       QStringLiteral("webaddress"), QStringLiteral("text")};
+    QStringLiteral("keys"),       QStringLiteral("webaddress"), QStringLiteral("texts"),
+    QStringLiteral("reveal")};
 
 void say(const QString& line) {
     std::printf("%s\n", qPrintable(line));
@@ -230,6 +231,56 @@ void TestDriver::next() {
                 return;
             click(item);
             typeText(argument.section(QLatin1Char(':'), 1));
+        } else if (kind == QLatin1String("reveal")) {
+            // reveal:OBJECTNAME scrolls the rows and lists holding the visible item with that object
+            // name until the item shows whole in them (a chip beyond the edge of the filter row).
+            QQuickItem* item = findVisibleItem(argument);
+            if (!item)
+                return;
+            for (QQuickItem* scroller = item->parentItem(); scroller; scroller = scroller->parentItem()) {
+                if (!scroller->inherits("QQuickFlickable"))
+                    continue;
+                auto* content = scroller->property("contentItem").value<QQuickItem*>();
+                if (!content)
+                    continue;
+                const QRectF at = item->mapRectToItem(content, QRectF(0, 0, item->width(), item->height()));
+                const auto reveal = [&](const char* position, const char* extent, qreal from, qreal to,
+                                        qreal viewport) {
+                    const qreal now = scroller->property(position).toReal();
+                    const qreal last = std::max<qreal>(0, scroller->property(extent).toReal() - viewport);
+                    qreal wanted = now;
+                    if (to > now + viewport)
+                        wanted = to - viewport;
+                    if (from < wanted)
+                        wanted = from;
+                    scroller->setProperty(position, std::clamp<qreal>(wanted, 0, last));
+                };
+                reveal("contentX", "contentWidth", at.left(), at.right(), scroller->width());
+                reveal("contentY", "contentHeight", at.top(), at.bottom(), scroller->height());
+            }
+        } else if (kind == QLatin1String("texts")) {
+            // texts:OBJECTNAME waits until the visible item with that object name shows a text, then
+            // prints every text shown in it, as a traveller reads them (not the model's numbers).
+            QQuickItem* item = findVisibleItem(argument);
+            if (!item)
+                return;
+            QStringList texts;
+            std::vector<QQuickItem*> pending{item};
+            while (!pending.empty()) {
+                QQuickItem* shown = pending.back();
+                pending.pop_back();
+                if (!shown->isVisible() || shown->opacity() <= 0)
+                    continue;
+                const QVariant text = shown->property("text");
+                if (text.typeId() == QMetaType::QString && !text.toString().trimmed().isEmpty())
+                    texts.append(text.toString().simplified());
+                const auto children = shown->childItems();
+                pending.insert(pending.end(), children.rbegin(), children.rend());
+            }
+            if (texts.isEmpty())
+                return;
+            say(QStringLiteral("texts: ") + argument + QStringLiteral(": ") +
+                texts.join(QStringLiteral(" | ")));
         } else if (kind == QLatin1String("keys")) {
             // keys:TEXT types the text key by key into whatever has the keyboard focus.
             typeText(argument);
@@ -400,13 +451,6 @@ void TestDriver::next() {
                 return;
             }
             say(QStringLiteral("shot: ") + argument);
-        } else if (kind == QLatin1String("text")) {
-            // What the item shows, as a traveller reads it (not the model's number behind it).
-            QQuickItem* item = findVisibleItem(argument);
-            const QString shown = item ? item->property("text").toString() : QString();
-            if (shown.isEmpty())
-                return;
-            say(QStringLiteral("text: ") + argument + QLatin1Char('=') + shown);
         } else if (kind == QLatin1String("quit")) {
             m_steps.clear();
             QCoreApplication::exit(0);

@@ -28,6 +28,9 @@ class AppHostingController;
 //   click:X,Y          click the window at (X, Y)
 //   longpress:X,Y      a right-click at (X, Y): the map's long press
 //   type:OBJ:TEXT      click the visible item OBJ (a text field) and type TEXT key by key
+//   reveal:OBJECTNAME  scroll the rows and lists holding that visible item until it shows whole
+//   texts:OBJECTNAME   wait until the visible item with that object name shows a text, then print
+//                      "texts: OBJECTNAME: T1 | T2 ..." with every text it shows
 //   tapmarker:KIND     click the map's first shown stop (stop) or car park (carpark) that lies in
 //                      the open part of the map (above the cards, right of a card column);
 //                      street: the middle of a street parking segment
@@ -37,8 +40,6 @@ class AppHostingController;
 //   appearance:MODE    light, dark or system
 //   settle             let a few frames pass (entry animations end)
 //   shot:PATH          save a screenshot of the window
-//   text:OBJECTNAME    wait until the visible item with that object name shows a text, then print
-//                      it as "text: OBJECTNAME=TEXT"
 //   quit               exit with status 0
 // Every screen the container shows is printed as "screen: NAME", every alert as "alert: TITLE".
 // A step that cannot complete within 20 s ends the process with status 3.

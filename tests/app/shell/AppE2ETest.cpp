@@ -17,6 +17,8 @@
 #include <cmath>
 #include <ctime>
 
+#include <algorithm>
+
 namespace {
 
 const QString kBin = QStringLiteral(ORVEL_BINARY_DIR "/bin/");
@@ -131,6 +133,68 @@ TEST(AppE2E, TheLiveMapOpensAStopCardOverTheDashboardAndDropsAPinOnALongPress) {
     EXPECT_TRUE(run.output.contains(QStringLiteral("/places/at?location="))) << run.output.toStdString();
 }
 
+namespace {
+
+// What the steps "texts:NAME" read from the screen, in order, each step's texts in one line.
+QStringList shownTexts(const QString& output, const QString& objectName) {
+    const QString prefix = QStringLiteral("texts: ") + objectName + QStringLiteral(": ");
+    QStringList shown;
+    for (const QString& line : output.split(QLatin1Char('\n')))
+        if (line.startsWith(prefix))
+            shown.append(line.mid(prefix.size()));
+    return shown;
+}
+
+// The texts the first "texts:OBJECTNAME" step printed, one by one.
+QStringList printedTexts(const QString& output, const QString& objectName) {
+    return shownTexts(output, objectName).value(0).split(QStringLiteral(" | "));
+}
+
+} // namespace
+
+TEST(AppE2E, ASearchWithAccentsAndAnAmpersandRoutesAndADroppedPinBecomesAFavouriteWithItsAddress) {
+    // The favourites are offered in this flavour.
+    Backend backend(QStringLiteral("zelvi"));
+    ASSERT_FALSE(backend.url.isEmpty());
+    QTemporaryDir config;
+    const QString place = QString::fromUtf8("Café Amélie & Bakery");
+    // Signed in, the traveller searches with the keyboard and routes to the place; then
+    // right-clicks the map, waits for the address and saves the dropped pin as a favourite.
+    const AppRun run = runApp(
+        QStringLiteral("zelvi"), backend, config.path(),
+        QString::fromUtf8(
+            "screen:welcome;tap:continueAsGuest;screen:map;"
+            "signin:+61491570001;visible:dashboardCard;settle;"
+            "tap:searchBar;visible:searchDestinationBar;settle;"
+            "type:searchDestinationBar:café &;visible:searchRow0;texts:searchRow0;key:Down;key:Return;"
+            "visible:searchResultCardBody;hidden:searchDestinationBar;settle;texts:searchResultCardBody;"
+            "tap:placeRouteButton;visible:journeySearchView;settle;texts:journeySearchView;"
+            "key:Escape;settle;key:Escape;settle;visible:dashboardCard;hidden:searchResultCardBody;"
+            "longpress:300,300;visible:pinCard;hidden:placeLoadingPlaceholder;texts:pinCard;"
+            "tap:placeFavouriteButton;visible:editFavouriteCard;settle;texts:editFavouriteAddress;"
+            "tap:editFavouriteSave;hidden:editFavouriteCard;visible:pinCard;settle;"
+            "key:Escape;visible:dashboardCard;settle;texts:favouritePlacesStrip;quit"));
+    ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+    const std::string output = run.output.toStdString();
+    EXPECT_TRUE(printedTexts(run.output, QStringLiteral("searchRow0")).contains(place)) << output;
+    EXPECT_TRUE(printedTexts(run.output, QStringLiteral("searchResultCardBody")).contains(place)) << output;
+    EXPECT_TRUE(printedTexts(run.output, QStringLiteral("journeySearchView")).contains(place)) << output;
+
+    // The dropped pin's card shows the looked-up street address; the favourite card and, once
+    // saved, the dashboard's favourites show it.
+    const QStringList pin = printedTexts(run.output, QStringLiteral("pinCard"));
+    const auto shown = std::find_if(pin.begin(), pin.end(), [](const QString& text) {
+        return text.contains(QRegularExpression(QStringLiteral("^\\d+ \\S")));
+    });
+    ASSERT_NE(shown, pin.end()) << output;
+    const QString address = *shown;
+    EXPECT_TRUE(printedTexts(run.output, QStringLiteral("editFavouriteAddress"))
+                    .join(QLatin1Char(' '))
+                    .contains(address))
+        << output;
+    EXPECT_TRUE(printedTexts(run.output, QStringLiteral("favouritePlacesStrip")).contains(address)) << output;
+}
+
 TEST(AppE2E, InAWideWindowTheParkingFilterShowsCarParksWhoseCardOpensBesideTheMap) {
     Backend backend(QStringLiteral("orvel"));
     ASSERT_FALSE(backend.url.isEmpty());
@@ -148,18 +212,8 @@ TEST(AppE2E, InAWideWindowTheParkingFilterShowsCarParksWhoseCardOpensBesideTheMa
         << run.output.toStdString();
 }
 
-// What the steps "text:NAME" read from the screen, in order.
-QStringList shownTexts(const AppRun& run, const QString& objectName) {
-    const QString prefix = QStringLiteral("text: ") + objectName + QLatin1Char('=');
-    QStringList shown;
-    for (const QString& line : run.output.split(QLatin1Char('\n')))
-        if (line.startsWith(prefix))
-            shown.append(line.mid(prefix.size()));
-    return shown;
-}
-
 QString shownText(const AppRun& run, const QString& objectName) {
-    const QStringList shown = shownTexts(run, objectName);
+    const QStringList shown = shownTexts(run.output, objectName);
     return shown.isEmpty() ? QString() : shown.last();
 }
 
@@ -218,13 +272,14 @@ TEST(AppE2E, AParkingWindowHeightAndPriceOrderLeadToACarParkWhoseRateIsTheBacken
         QStringLiteral("tap:parkingFilterButton;visible:parkingFilterPanel;settle;tap:sliderThumb;");
     for (int i = 0; i < 12; ++i)
         height += QStringLiteral("key:Right;");
-    height += QStringLiteral("text:heightValueText;tap:parkingFilterApply;hidden:parkingFilterPanel;settle;");
+    height +=
+        QStringLiteral("texts:heightValueText;tap:parkingFilterApply;hidden:parkingFilterPanel;settle;");
     // The order: distance, then price again (the first order of the list).
     const QString sort =
         QStringLiteral("tap:parkingSortBar;visible:parkingSortPicker;tap:sort_parking_distance;"
-                       "hidden:parkingSortPicker;text:parkingSortText;"
+                       "hidden:parkingSortPicker;texts:parkingSortText;"
                        "tap:parkingSortBar;visible:parkingSortPicker;tap:sort_parking_price;"
-                       "hidden:parkingSortPicker;settle;text:parkingSortText;");
+                       "hidden:parkingSortPicker;settle;texts:parkingSortText;");
 
     // Zoomed in one step (once the map has come to rest at its first place), the dashboard shows
     // the list under its search bar in place of the zoom-in panel; it is dragged up to reach the
@@ -237,12 +292,12 @@ TEST(AppE2E, AParkingWindowHeightAndPriceOrderLeadToACarParkWhoseRateIsTheBacken
                        "parkingTimeBar;settle;") +
             window + height + sort +
             QStringLiteral("drag:240,650,-450;settle;tap:parkingRow_0;visible:parkingAvailability;settle;"
-                           "text:parkingCardName;text:myRateRange;text:myRateLine2;quit"),
+                           "texts:parkingCardName;texts:myRateRange;texts:myRateLine2;quit"),
         {}, {QStringLiteral("-qwindowgeometry"), QStringLiteral("1280x800")});
     ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
     EXPECT_TRUE(shownText(run, QStringLiteral("heightValueText")).startsWith(QStringLiteral("2.1")))
         << shownText(run, QStringLiteral("heightValueText")).toStdString();
-    EXPECT_EQ(shownTexts(run, QStringLiteral("parkingSortText")),
+    EXPECT_EQ(shownTexts(run.output, QStringLiteral("parkingSortText")),
               (QStringList{QStringLiteral("Sorted by distance"), QStringLiteral("Sorted by price")}));
 
     // The list was asked for with the height; the card's details with the chosen window.

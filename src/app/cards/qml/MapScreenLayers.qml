@@ -195,6 +195,7 @@ Item {
             id: filterBar
             objectName: "filterBar"
             x: 60
+            leadingPadding: x
             width: parent.besideColumn ? Math.min(implicitWidth, parent.width - 60) : parent.width - 60
             height: implicitHeight
             // Chips are sized for the card column, as in a window as narrow as the column.

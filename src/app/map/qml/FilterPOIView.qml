@@ -1,4 +1,5 @@
 import QtQuick
+import Qt5Compat.GraphicalEffects
 import Orvel.Kit
 import Orvel.AppMap
 
@@ -14,8 +15,47 @@ Item {
     readonly property var filters: MapChrome.filterList(Theme.flavour, MapChrome.parkingEnabled)
     readonly property real marginTop: 20
 
+    // The room the bar leaves on its leading side (for the settings button). The fade reckons with
+    // it: measured across the padded bar, the chips are invisible left of 1/7 of its width, fade in
+    // up to 3/14 and are whole from there on.
+    property real leadingPadding: 0
+    readonly property real paddedWidth: leadingPadding + width
+    readonly property real fadeStart: paddedWidth / 7 - leadingPadding
+    readonly property real fadeEnd: paddedWidth * 3 / 14 - leadingPadding
+    // The fade needs a per-pixel mask, which the software renderer does not draw: there the chips
+    // show whole.
+    readonly property bool fades: GraphicsInfo.api !== GraphicsInfo.Software
+                                  && GraphicsInfo.api !== GraphicsInfo.Unknown
+
     implicitWidth: row.width
     implicitHeight: row.height
+
+    // The mask: clear, then a ramp from clear to opaque, then opaque to the trailing edge.
+    Item {
+        id: fadeMask
+        objectName: "filterFadeMask"
+        anchors.fill: flick
+        visible: false
+
+        Rectangle {
+            objectName: "fadeRamp"
+            x: root.fadeStart
+            width: Math.max(0, root.fadeEnd - root.fadeStart)
+            height: parent.height
+            gradient: Gradient {
+                orientation: Gradient.Horizontal
+                GradientStop { position: 0; color: "transparent" }
+                GradientStop { position: 1; color: "black" }
+            }
+        }
+        Rectangle {
+            objectName: "fadeOpaque"
+            x: root.fadeEnd
+            width: Math.max(0, parent.width - x)
+            height: parent.height
+            color: "black"
+        }
+    }
 
     Flickable {
         id: flick
@@ -26,6 +66,10 @@ Item {
         flickableDirection: Flickable.HorizontalFlick
         boundsBehavior: Flickable.StopAtBounds
         clip: true
+        layer.enabled: root.fades
+        layer.effect: OpacityMask {
+            maskSource: fadeMask
+        }
 
         Row {
             id: row

@@ -4,6 +4,8 @@ import Orvel.Kit
 // A text of a legend sheet: 12 points in the app's text colour, wrapping on as many lines as it
 // needs, `lineSpacing` points between its lines.
 Text {
+    id: root
+
     property real lineSpacing: 5
 
     font: Theme.font(12, Font.Normal)
@@ -14,6 +16,6 @@ Text {
 
     FontMetrics {
         id: metrics
-        font: parent.font
+        font: root.font
     }
 }

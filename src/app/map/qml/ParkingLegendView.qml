@@ -45,7 +45,9 @@ LegendSheet {
                     // A sample price; looked up like any text and shown as it is when the table lacks it.
                     text: MapChrome.text("$12").startsWith("[LOC_ERR]") ? "$12" : MapChrome.text("$12")
                     font: Theme.font(10, Font.Medium)
-                    color: "white"
+                    // In the colour the map writes prices on this pin: white would vanish on its
+                    // light fill.
+                    color: Theme.color("Map.POI.UnClusteredColor.cost")
                 }
             }
             LegendText {

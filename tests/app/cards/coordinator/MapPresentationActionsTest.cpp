@@ -14,6 +14,7 @@
 #include "planner/JourneySearchStore.h"
 #include "search/SearchDestinationStore.h"
 #include "search/SearchDestinationViewController.h"
+#include "stops/PointOfInterestDetailsStore.h"
 
 #include <gtest/gtest.h>
 
@@ -347,6 +348,85 @@ TEST(FavouriteCard, IsNotBuiltWithNeitherAPlaceNorAStop) {
     ASSERT_TRUE(w.actions->editFavouriteControllerObject());
     EXPECT_TRUE(
         w.actions->editFavouriteControllerObject()->addressInfo().contains(QStringLiteral("1 Main St")));
+}
+
+QByteArray stopAnswer(const char* id, const char* name, const char* address) {
+    return QStringLiteral(R"({"type":"FeatureCollection","features":[{"type":"Feature","id":"%1",
+        "geometry":{"type":"Point","coordinates":[144.9611,-37.8162]},
+        "properties":{"id":"%1","name":"%2","type":"tram_stop","property-identifier":"point_of_interest",
+                      "point-of-interest-details":{"address":"%3","disruptions":[],"routes":[
+                          {"id":"R1","name":"1","color":"#112233","nightService":false},
+                          {"id":"R2","name":"2","color":"#112233","nightService":false},
+                          {"id":"R3","name":"3","color":"#112233","nightService":false}]}}}]})")
+        .arg(QLatin1String(id), QLatin1String(name), QLatin1String(address))
+        .toUtf8();
+}
+
+TEST(FavouriteCard, AStopsCardEditsTheStopTheDetailsStoreHoldsNow) {
+    GateWorld w;
+    w.userStore.isSignedInProperty = true;
+    auto loading = w.favourites.fetchFavouritesFromServer().sink([](const rx::Completion<AnyError>&) {},
+                                                                 [](const Unit&) {});
+    w.favouritesSource.pending.send(QByteArray("[]"));
+    w.favouritesSource.pending.complete(rx::Completion<AnyError>::finished());
+    w.scheduler.runPending();
+    w.viewState->presentPointOfInterestDetailsCard.send(
+        std::make_shared<PointOfInterestAnnotation>(PointOfInterestType::tram_stop, QStringLiteral("s1")));
+    w.turn();
+    ASSERT_EQ(w.backend.stopDetails.size(), 1u);
+    // The star is pressed before the stop has loaded: nothing to edit yet, so no card.
+    w.actions->favouriteStop();
+    w.turn();
+    ASSERT_TRUE(w.viewState->editFavoutiteItemCardPresented.get());
+    EXPECT_EQ(w.actions->editFavouriteControllerObject(), nullptr);
+
+    w.backend.stopDetails[0].respond(stopAnswer("s1", "Town Hall", "1 Swanston St"));
+    w.turn();
+    auto* card = w.actions->editFavouriteControllerObject();
+    ASSERT_TRUE(card);
+    EXPECT_TRUE(card->isPublicTransport());
+    EXPECT_EQ(card->addressInfo(), QStringLiteral("Town Hall\n1 Swanston St"));
+    card->toggleRoute(QStringLiteral("R2"));
+    w.actions->nicknameInputModel().text = QStringLiteral("Work tram");
+    card->nicknameTouched();
+    ASSERT_EQ(card->selectedRoutesFilters().size(), 1u);
+
+    // A newer copy of the same stop: the card shows it and keeps the traveller's routes and nickname.
+    const auto details = w.cardStore->pointOfInterestDetailsStore.get();
+    ASSERT_TRUE(details);
+    PointOfInterest renamed = *details->pointOfInterest.get();
+    renamed.name = QStringLiteral("Town Hall Station");
+    details->pointOfInterest = renamed;
+    card = w.actions->editFavouriteControllerObject();
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->addressInfo(), QStringLiteral("Town Hall Station\n1 Swanston St"));
+    ASSERT_EQ(card->selectedRoutesFilters().size(), 1u);
+    EXPECT_EQ(card->selectedRoutesFilters()[0].id, QStringLiteral("R2"));
+    EXPECT_EQ(w.actions->nicknameInputModel().text.get(), QStringLiteral("Work tram"));
+
+    // Only starring the stop elsewhere changes nothing the card shows: the same card stays.
+    PointOfInterest starred = renamed;
+    starred.isFavourite = true;
+    details->pointOfInterest = starred;
+    EXPECT_EQ(w.actions->editFavouriteControllerObject(), card);
+
+    // Another stop: the card edits that one, with its own routes.
+    PointOfInterest other = renamed;
+    other.id = QStringLiteral("s2");
+    other.name = QStringLiteral("Flinders St");
+    details->pointOfInterest = other;
+    card = w.actions->editFavouriteControllerObject();
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->addressInfo(), QStringLiteral("Flinders St\n1 Swanston St"));
+    EXPECT_TRUE(card->allLines());
+
+    // Saving hands the shown stop to the stop card.
+    card->handleAddFavouriteItem();
+    w.turn();
+    EXPECT_FALSE(w.viewState->editFavoutiteItemCardPresented.get());
+    EXPECT_TRUE(w.viewState->pointOfInterestDetailsCardPresented.get());
+    ASSERT_TRUE(details->pointOfInterest.get());
+    EXPECT_EQ(details->pointOfInterest.get()->id, QStringLiteral("s2"));
 }
 
 TEST(FavouriteCard, DiscardingAnUnsavedPlaceLeavesAPlainPlaceAndAnUnfavouritedPin) {

@@ -571,6 +571,71 @@ TestCase {
         verify(lastChipEnd() > bar.width, "the narrow bar scrolls to its last chip");
     }
 
+    // The map's floating controls stand on the choose-on-map panel and on both place cards: 60
+    // high without a position, 120 with one, following the position as it comes and goes.
+    function test_mapControlsFollowThePosition_data() {
+        return [
+            { tag: "choosing on the map", controls: "findingOnMapControls", layer: "findingOnMapLayer",
+              open: () => { vs.findingOnMapPresented = true; } },
+            { tag: "dropped-pin card", controls: "pinOnMapControls", layer: "pinOnMapLayer",
+              open: () => { support.pickPlace("Dropped pin"); vs.pinOnMapDetailInfoCardPresented = true; } },
+            { tag: "search result card", controls: "searchResultControls", layer: "searchResultLayer",
+              open: () => { support.pickPlace("Pier"); vs.selectedSearchResultCardPresented = true; } }
+        ];
+    }
+
+    function test_mapControlsFollowThePosition(data) {
+        support.setUserLocation(false);
+        const screen = makeScreen();
+        vs.dashboardCardPresented = false;
+        data.open();
+        const layer = layerOf(screen, data.layer);
+        tryVerify(() => layer.item !== null, 5000, "the layer is built");
+        let controls = null;
+        tryVerify(() => (controls = findChild(layer.item, data.controls)) !== null, 5000, "the controls are built");
+        const locate = findChild(controls, "locateMe");
+        compare(controls.height, 60);
+        verify(!locate.visible);
+
+        support.setUserLocation(true);
+        compare(controls.height, 120);
+        verify(locate.visible);
+
+        support.setUserLocation(false);
+        compare(controls.height, 60);
+        verify(!locate.visible);
+    }
+
+    // Across the bar with its 60 leading points, the chips are invisible left of 1/7 of that width,
+    // fade in up to 3/14 and are whole beyond, to the bar's trailing edge.
+    function test_filterBarFadesInAtItsLeadingSide_data() {
+        return [ { tag: "narrow", width: 430 }, { tag: "wide", width: 1280 } ];
+    }
+
+    function test_filterBarFadesInAtItsLeadingSide(data) {
+        if (!MapChrome.parkingEnabled)
+            support.deliverConfiguration(true);
+        const screen = makeScreenFor({ withoutMenu: true });
+        screen.width = data.width;
+        const bar = findChild(screen, "filterBar");
+        const mask = findChild(bar, "filterFadeMask");
+        const ramp = findChild(mask, "fadeRamp");
+        const opaque = findChild(mask, "fadeOpaque");
+        const padded = bar.mapToItem(screen, bar.width, 0).x; // the padded bar starts at the window's edge
+        verify(padded > 60);
+        const x = (item, at) => item.mapToItem(screen, at, 0).x;
+        fuzzyCompare(x(ramp, 0), padded / 7, 1e-6);
+        fuzzyCompare(x(ramp, ramp.width), padded * 3 / 14, 1e-6);
+        fuzzyCompare(x(opaque, 0), padded * 3 / 14, 1e-6);
+        fuzzyCompare(x(opaque, opaque.width), padded, 1e-6);
+        // Nothing but the ramp and the opaque part lets the chips through.
+        compare(mask.children.length, 2);
+        compare(ramp.gradient.stops[0].color.a, 0);
+        compare(ramp.gradient.stops[1].color.a, 1);
+        compare(opaque.color.a, 1);
+        compare(mask.width, bar.width);
+    }
+
     function test_wideWindowKeepsCardsInAColumn() {
         const screen = makeScreen();
         const column = findChild(screen, "cardColumn");

@@ -39,9 +39,15 @@ TestCase {
         verify(problem.height > 0);
 
         const retry = findChild(card, "stopFavouritesRetry");
-        // The line has just taken its room: the card lays itself out again before the click.
+        // The line hangs below the stop's header. Until the header has laid out its rows it has no
+        // height, and the line sits at the top of the card under the favourite button, which would
+        // take the click: wait for the header first.
+        const header = findChild(card, "stopHeader");
+        tryVerify(() => header.height > 0, 5000, "the header is laid out");
         for (let a = retry; a; a = a.parent)
             waitForItemPolished(a);
+        const star = findChild(card, "stopFavouriteButton");
+        verify(retry.mapToItem(card, 0, 0).y >= star.mapToItem(card, 0, star.height).y, "the retry is clear of the star");
         mouseClick(retry);
         support.settle();
         compare(support.uploads, uploads + 1, "the retry uploads the favourites again");
