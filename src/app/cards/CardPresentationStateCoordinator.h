@@ -2,6 +2,7 @@
 
 #include "app/backend/AnyError.h"
 #include "app/common/Coordinate.h"
+#include "app/stops/StopDataSources.h"
 #include "platform/reactive/AnyCancellable.h"
 #include "platform/reactive/AnyPublisher.h"
 
@@ -27,7 +28,6 @@ class NotificationCenter;
 class OrvelBannerStore;
 class PinOnMapAnnotation;
 class POIParkingDetailsDataSource;
-class PointOfInterestDetailsDataSource;
 class SearchDestinationDataSource;
 class UserLocationDataSource;
 class UserStore;
@@ -48,7 +48,7 @@ struct CardCoordinatorServices {
     UserStore& userStore;
     FavouriteManager& favouriteManager;
     NotificationCenter& notificationCenter;
-    PointOfInterestDetailsDataSource& stopDetails;
+    StopDataSources stopDetails;
     POIParkingDetailsDataSource& parkingDetails;
     SearchDestinationDataSource& searchDestinations;
     JourneySearchDataSource& journeySearch;

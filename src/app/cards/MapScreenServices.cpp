@@ -16,7 +16,7 @@ MapScreenServices MapScreenServices::shared() {
     static SystemClock clock(&rx::MainLoopScheduler::shared());
     NetworkManager& network = NetworkManager::sharedInstance();
     return MapScreenServices{network,
-                             network,
+                             StopDataSources{network, network, network},
                              network,
                              network,
                              network,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/stops/StopDataSources.h"
 #include "cards/CardPresentationStateCoordinator.h"
 
 namespace orvel {
@@ -10,7 +11,6 @@ class JourneySearchDataSource;
 class LaunchConfigurationStore;
 class MapDataSource;
 class POIParkingDetailsDataSource;
-class PointOfInterestDetailsDataSource;
 class SearchDestinationDataSource;
 class UserDefaults;
 class UserLocationDataSource;
@@ -20,7 +20,7 @@ class UserStore;
 // position, the launch configuration, the favourites, the session and the clock.
 struct MapScreenServices {
     MapDataSource& mapData;
-    PointOfInterestDetailsDataSource& stopDetails;
+    StopDataSources stopDetails;
     POIParkingDetailsDataSource& parkingDetails;
     SearchDestinationDataSource& searchDestinations;
     JourneySearchDataSource& journeySearch;

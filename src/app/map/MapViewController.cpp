@@ -51,6 +51,10 @@ constexpr double kLogoMarginX = 8.0;
 constexpr double kEdgeInset = 20.0;
 // The padded area the camera centres in never shrinks below this height.
 constexpr double kMinPaddedHeight = 40.0;
+// A trip's end pins hang above their points and the cards' round back button covers the window's
+// top left (its bottom edge 54 below the top): framing a trip keeps the points a pin's height and
+// a gap below that edge, so both pins show whole and clear of the button.
+constexpr double kTripTopPadding = 54.0 + MapViewController::highlightPinSize.height() + 12.0;
 constexpr double kSelectedStopIconOffset = -0.5 * MapViewController::highlightPinSize.height();
 constexpr auto kSearchResultCameraDelay = 300ms;
 
@@ -344,6 +348,14 @@ map::EdgeInsets MapViewController::currentEdgeInset() const {
     // a strip at the top for the camera's centre.
     const double bottom = height - m_availableTopSpace.value_or(0.0) - topInset + kEdgeInset;
     insets.bottom = std::clamp(bottom, 0.0, std::max(0.0, height - insets.top - kMinPaddedHeight));
+    return insets;
+}
+
+map::EdgeInsets MapViewController::tripEdgeInset() const {
+    map::EdgeInsets insets = currentEdgeInset();
+    const double height = m_mapView ? m_mapView->height() : 0.0;
+    insets.top = std::max(insets.top, kTripTopPadding);
+    insets.bottom = std::clamp(insets.bottom, 0.0, std::max(0.0, height - insets.top - kMinPaddedHeight));
     return insets;
 }
 
@@ -971,7 +983,7 @@ void MapViewController::journeyEndsChanged(
     if (manager)
         manager->setAnnotations(annotations);
     if (m_mapView)
-        showAnnotations(*m_mapView, annotations, currentEdgeInset(), false);
+        showAnnotations(*m_mapView, annotations, tripEdgeInset(), false);
     if (m_store) {
         if (auto* searchResult = m_store->searchDestinationResultAnnotationManager)
             searchResult->setAnnotations({});

@@ -104,6 +104,8 @@ public:
     void refreshMapStyleFromStoreIfRequired();
     // The padding of every camera move: clear of the cards below and of the card column.
     map::EdgeInsets currentEdgeInset() const;
+    // The padding that frames a trip's two end pins: a taller top, clear of the back button.
+    map::EdgeInsets tripEdgeInset() const;
     double defaultZoomLevel() const;
 
     // ---- state the Parts of the map share -------------------------------------------------------

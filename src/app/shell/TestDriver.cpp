@@ -42,7 +42,7 @@ const QStringList kKinds = {
     QStringLiteral("webloaded"),  QStringLiteral("signin"),     QStringLiteral("drag"),
     QStringLiteral("wheel"),      QStringLiteral("wait"),       QStringLiteral("guide"),
     QStringLiteral("keys"),       QStringLiteral("webaddress"), QStringLiteral("texts"),
-    QStringLiteral("reveal")};
+    QStringLiteral("reveal"),     QStringLiteral("text"),       QStringLiteral("routes")};
 
 void say(const QString& line) {
     std::printf("%s\n", qPrintable(line));
@@ -284,6 +284,25 @@ void TestDriver::next() {
         } else if (kind == QLatin1String("keys")) {
             // keys:TEXT types the text key by key into whatever has the keyboard focus.
             typeText(argument);
+        } else if (kind == QLatin1String("text")) {
+            // text:OBJECTNAME:TEXT waits until the visible item's text contains TEXT.
+            QQuickItem* item = findVisibleItem(argument.section(QLatin1Char(':'), 0, 0));
+            if (!item || !item->property("text").toString().contains(argument.section(QLatin1Char(':'), 1)))
+                return;
+        } else if (kind == QLatin1String("routes")) {
+            // routes:N waits until the live map draws at least N route lines of a trip, and prints
+            // "routes: " with their count.
+            auto* host =
+                qobject_cast<MapViewRepresentable*>(findVisibleItem(QStringLiteral("mapRepresentable")));
+            if (!host || !host->mapView())
+                return;
+            const QStringList layers = host->mapView()->style().allLayerIdentifiers();
+            const auto lines = std::count_if(layers.begin(), layers.end(), [](const QString& id) {
+                return id.startsWith(QLatin1String("polyline"));
+            });
+            if (lines < argument.toInt())
+                return;
+            say(QStringLiteral("routes: %1").arg(lines));
         } else if (kind == QLatin1String("tapmarker")) {
             const auto point = markerPoint(argument);
             if (!point)

@@ -41,6 +41,9 @@ class AppHostingController;
 //   settle             let a few frames pass (entry animations end)
 //   shot:PATH          save a screenshot of the window
 //   quit               exit with status 0
+//   text:OBJ:TEXT      wait until the visible item OBJ's text contains TEXT
+//   routes:N           wait until the live map draws at least N route lines of a trip (printed
+//                      as "routes: COUNT")
 // Every screen the container shows is printed as "screen: NAME", every alert as "alert: TITLE".
 // A step that cannot complete within 20 s ends the process with status 3.
 class TestDriver : public QObject {

@@ -37,13 +37,16 @@ const Clock& systemClock() {
     return clock;
 }
 
-StopDetailsServices servicesOf(PointOfInterestDetailsDataSource& dataSource, rx::Scheduler& scheduler) {
-    StopDetailsServices services{dataSource, nullptr, nullptr, nullptr, scheduler, nullptr, nullptr, {}, {}};
-    // The backend client offers every operation of a stop; a source that offers only the details
-    // leaves the departures and timetables idle.
-    services.departures = dynamic_cast<ScheduledDeparturesDataSource*>(&dataSource);
-    services.timetables = dynamic_cast<DepartureTimetableDataSource*>(&dataSource);
-    return services;
+StopDetailsServices servicesOf(const StopDataSources& sources, rx::Scheduler& scheduler) {
+    return StopDetailsServices{sources.details,
+                               &sources.departures,
+                               &sources.timetables,
+                               nullptr,
+                               scheduler,
+                               nullptr,
+                               nullptr,
+                               {},
+                               {}};
 }
 
 bool hasRoute(const std::vector<Route>& routes, const QString& id) {
@@ -62,12 +65,11 @@ PointOfInterestDetailsStore::PointOfInterestDetailsStore(QString id, StopDetails
     setUp(std::move(selected));
 }
 
-PointOfInterestDetailsStore::PointOfInterestDetailsStore(QString id,
-                                                         PointOfInterestDetailsDataSource& dataSource,
+PointOfInterestDetailsStore::PointOfInterestDetailsStore(QString id, const StopDataSources& dataSources,
                                                          rx::Scheduler& scheduler,
                                                          std::vector<Route> selected,
                                                          std::vector<Route> favourites, QObject* parent)
-    : PointOfInterestDetailsStore(std::move(id), servicesOf(dataSource, scheduler), std::move(selected),
+    : PointOfInterestDetailsStore(std::move(id), servicesOf(dataSources, scheduler), std::move(selected),
                                   std::move(favourites), parent) {}
 
 void PointOfInterestDetailsStore::setUp(std::vector<Route> selected) {

@@ -3,6 +3,7 @@
 #include "app/backend/AnyError.h"
 #include "app/model/LocationSearchResult.h"
 #include "app/model/PointOfInterest.h"
+#include "app/stops/StopDataSources.h"
 #include "platform/reactive/AnyCancellable.h"
 #include "platform/reactive/AnyPublisher.h"
 #include "platform/reactive/CurrentValueSubject.h"
@@ -103,9 +104,8 @@ public:
     PointOfInterestDetailsStore(QString pointOfInterestId, StopDetailsServices services,
                                 std::vector<Route> selectedRoutesFilters, std::vector<Route> favouriteRoutes,
                                 QObject* parent = nullptr);
-    // The backend client's operations, where `dataSource` offers them, the shared launch
-    // configuration and the system clock.
-    PointOfInterestDetailsStore(QString pointOfInterestId, PointOfInterestDetailsDataSource& dataSource,
+    // The stop's three backend operations, the shared launch configuration and the system clock.
+    PointOfInterestDetailsStore(QString pointOfInterestId, const StopDataSources& dataSources,
                                 rx::Scheduler& scheduler, std::vector<Route> selectedRoutesFilters,
                                 std::vector<Route> favouriteRoutes, QObject* parent = nullptr);
     ~PointOfInterestDetailsStore() override;

@@ -73,6 +73,14 @@ TEST(Colours, LookupsCoverEveryCaseFromTheCatalogue) {
     EXPECT_NE(OrvelColors::routeColor(OnStreetParking::busy), OrvelColors::routeColor(OnStreetParking::availabilityLikely));
 }
 
+// A walking leg's dashed line must not read as the base map's railways, which are grey lines with
+// ties: in both appearances it is a strong colour, far from any grey.
+TEST(Colours, TheWalkLineIsAStrongColourInBothAppearances) {
+    const ThemedColor walk = OrvelColors::routeColor(JourneyLegType::walk);
+    for (const QColor& colour : {walk.light, walk.dark})
+        EXPECT_GT(colour.hsvSaturationF(), 0.5) << colour.name().toStdString();
+}
+
 TEST(Images, EveryMemberAndLookupHasArt) {
     for (std::string_view path : OrvelImages::memberPaths())
         for (bool pell : {false, true}) {

@@ -413,6 +413,63 @@ TEST(AppE2E, SettingsRowsOpenTheirPagesAndHandTheirMailsOver) {
     }
 }
 
+// The planner end to end in a wide window: a searched place planned to, each transport filter
+// on its own, depart-at and then arrive-by, a public-transport and a cycling trip drawn on the
+// map, and, planned from a stop, a trip leg's disruption sheet.
+TEST(AppE2E, ThePlannerPlansToASearchedPlaceAndOpensTripsWithTheirRoutesAndALegsDisruptions) {
+    Backend backend(QStringLiteral("orvel"));
+    ASSERT_FALSE(backend.url.isEmpty());
+    QTemporaryDir config;
+    const QString toPlanner =
+        QStringLiteral("tap:searchBar;visible:searchDestinationBar;type:searchDestinationBar:Kestrel;"
+                       "visible:searchRow0;key:Down;key:Return;visible:searchResultCardBody;"
+                       "tap:placeRouteButton;visible:journeyRow_0;settle;");
+    // Each filter alone: back to all, then the one pill; the trip cards tell the two kinds apart
+    // and the drive rows hand over to a maps app.
+    const QString filters =
+        QStringLiteral("tap:pill_all;tap:pill_walk;settle;visible:journeyRow_0;"
+                       "tap:pill_all;tap:pill_road;settle;visible:externalLink;"
+                       "tap:pill_all;tap:pill_bicycle;settle;visible:journeyRow_0;"
+                       "tap:pill_all;tap:pill_public_transport;settle;visible:journeyRow_0;");
+    const QString arriveBy = QStringLiteral(
+        "tap:timeRow;visible:timeSheet;settle;tap:arriveBySegment;tap:doneButton;hidden:timeSheet;settle;"
+        "text:timeText:Arrive;visible:journeyRow_0;");
+    const QString trips = QStringLiteral(
+        "tap:journeyRow_0;visible:legTimeline;routes:1;settle;key:Escape;hidden:legTimeline;"
+        "visible:journeyRow_0;tap:pill_all;tap:pill_bicycle;settle;visible:journeyRow_0;"
+        "tap:journeyRow_0;visible:cyclingHeader;routes:1;settle;key:Escape;hidden:cyclingHeader;"
+        "visible:journeyRow_0;key:Escape;hidden:journeySearchView;visible:dashboardCard;settle;");
+    // From the stop at hand its first public-transport trip has a leg with an alert; the card is
+    // dragged up to show it.
+    const QString disruption = QStringLiteral(
+        "tapmarker:stop;visible:routeHereButton;tap:routeHereButton;visible:journeyRow_0;settle;"
+        "tap:pill_all;tap:pill_public_transport;settle;visible:journeyRow_0;tap:journeyRow_0;"
+        "visible:legTimeline;settle;drag:200,670,-450;settle;tap:disruptionButton;"
+        "visible:disruptionAlertsView;settle;key:Escape;hidden:disruptionAlertsView;");
+    const AppRun run =
+        runApp(QStringLiteral("orvel"), backend, config.path(),
+               QStringLiteral("screen:walkthrough;tap:walkthroughSkip;screen:welcome;tap:continueAsGuest;"
+                              "screen:map;visible:dashboardCard;") +
+                   toPlanner + filters + arriveBy + trips + disruption + QStringLiteral("quit"),
+               {}, {QStringLiteral("-qwindowgeometry"), QStringLiteral("1280x800")});
+    ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+    const QString& out = run.output;
+    EXPECT_TRUE(out.contains(QStringLiteral("/api/places/search?"))) << out.toStdString();
+    // The filters asked for one kind each; the time sheet's Done asked again arriving by.
+    for (const char* types : {"transportTypes=walk", "transportTypes=road", "transportTypes=bicycle",
+                              "transportTypes=public_transport"})
+        EXPECT_TRUE(out.contains(QLatin1String(types))) << types;
+    const qsizetype departAt = out.indexOf(QStringLiteral("/api/journeys?"));
+    ASSERT_GE(departAt, 0) << out.toStdString();
+    EXPECT_TRUE(out.mid(departAt, 200).contains(QStringLiteral("departAt="))) << out.toStdString();
+    const qsizetype timeTapped = out.indexOf(QStringLiteral("captureNamedEvent: date_time_tapped"));
+    ASSERT_GE(timeTapped, 0) << out.toStdString();
+    EXPECT_GT(out.indexOf(QStringLiteral("arriveBy="), timeTapped), timeTapped) << out.toStdString();
+    // Both trips drew their legs on the map; the leg's alerts opened the shared sheet.
+    EXPECT_EQ(out.count(QRegularExpression(QStringLiteral("\\nroutes: \\d+"))), 2) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("captureNamedEvent: route_alerts_tapped"))) << out.toStdString();
+}
+
 // The command line of every flavour: help and version print and end with 0; an unknown option,
 // a missing value or a stray argument says what is wrong and ends with 2. None of them opens a
 // window or needs a backend.

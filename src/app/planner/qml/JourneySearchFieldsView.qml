@@ -9,6 +9,7 @@ import Orvel.Planner
 Column {
     id: root
 
+    // Absent for the moment the planner slides away after its store was let go.
     required property JourneySearchStore store
     required property JourneyPlannerController controller
     // The swap icon turns half a turn per swap.
@@ -58,8 +59,8 @@ Column {
                         objectName: "fromField"
                         width: parent.width
                         label: PlannerText.fieldLabel("shared_from")
-                        place: root.store.fromName
-                        hasPlace: root.store.hasFromDestination
+                        place: root.store ? root.store.fromName : ""
+                        hasPlace: root.store ? root.store.hasFromDestination : false
                         onClicked: root.store.presentSearchFor(1)
                     }
                     Rectangle { width: parent.width; height: 1; color: Theme.colors.appTextColor; opacity: 0.12 }
@@ -67,8 +68,8 @@ Column {
                         objectName: "toField"
                         width: parent.width
                         label: PlannerText.fieldLabel("shared_to")
-                        place: root.store.toName
-                        hasPlace: root.store.hasToDestination
+                        place: root.store ? root.store.toName : ""
+                        hasPlace: root.store ? root.store.hasToDestination : false
                         onClicked: root.store.presentSearchFor(0)
                     }
                 }

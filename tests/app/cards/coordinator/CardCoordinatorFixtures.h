@@ -4,11 +4,13 @@
 #include "AcceptingIdentity.h"
 #include "app/map/store/MapStoreFixtures.h"
 
+#include "app/backend/DepartureTimetableDataSource.h"
 #include "app/backend/IdentityProviding.h"
 #include "app/backend/JourneySearchDataSource.h"
 #include "app/backend/POIParkingDetailsDataSource.h"
 #include "app/backend/PointOfInterestDetailsDataSource.h"
 #include "app/backend/ReachabilityService.h"
+#include "app/backend/ScheduledDeparturesDataSource.h"
 #include "app/backend/SearchDestinationDataSource.h"
 #include "app/backend/UserStore.h"
 #include "app/kit/OrvelBannerStore.h"
@@ -65,12 +67,23 @@ struct PendingRequest {
 };
 
 class ManualCardBackend final : public PointOfInterestDetailsDataSource,
+                                public ScheduledDeparturesDataSource,
+                                public DepartureTimetableDataSource,
                                 public POIParkingDetailsDataSource,
                                 public SearchDestinationDataSource,
                                 public JourneySearchDataSource {
 public:
     rx::AnyPublisher<QByteArray, AnyError> fetchPointOfInterestDetails(const QString& id) override {
         return add(stopDetails, id);
+    }
+    // A stop's departures and run timetables are asked for and never answered.
+    rx::AnyPublisher<ScheduledDepartures, AnyError>
+    fetchScheduledDepartures(const QString& id, const QStringList&, qint64) override {
+        departureRequests.push_back(id);
+        return silentDepartures;
+    }
+    rx::AnyPublisher<DepartureTimetable, AnyError> fetchDepartureTimetable(const QString&) override {
+        return silentTimetables;
     }
     rx::AnyPublisher<QByteArray, AnyError> fetchPOIParkingDetails(const QString& parkingId, const QString&,
                                                                   const std::optional<QString>&,
@@ -96,6 +109,9 @@ public:
     }
 
     std::deque<PendingRequest> stopDetails;
+    std::vector<QString> departureRequests;
+    rx::PassthroughSubject<ScheduledDepartures, AnyError> silentDepartures;
+    rx::PassthroughSubject<DepartureTimetable, AnyError> silentTimetables;
     std::deque<PendingRequest> parkingDetails;
     std::deque<PendingRequest> searches;
     std::deque<PendingRequest> placeLookups;
@@ -139,8 +155,9 @@ struct CardWorld : MapStoreWorld {
         coordinator = std::make_unique<CardPresentationStateCoordinator>(
             *cardStore, *viewState,
             CardCoordinatorServices{
-                scheduler, banner, userStore, favourites, notifications, backend, backend, backend, backend,
-                location, [this](const Coordinate& c) { return backend.searchPlaceData(c); },
+                scheduler, banner, userStore, favourites, notifications,
+                StopDataSources{backend, backend, backend}, backend, backend, backend, location,
+                [this](const Coordinate& c) { return backend.searchPlaceData(c); },
                 [this] {
                     ++guidanceMapStores;
                     auto window = std::make_shared<ParkingTimeStore>(clock);

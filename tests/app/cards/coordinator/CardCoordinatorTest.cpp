@@ -69,6 +69,8 @@ TEST(StopSelection, OpensTheStopCardOnTheNextTurnHidesTheDashboardTwoTurnsLaterA
     EXPECT_TRUE(w.viewState->dashboardCardPresented.get());
     w.turn();
     EXPECT_FALSE(w.viewState->dashboardCardPresented.get());
+    EXPECT_EQ(w.backend.departureRequests, std::vector<QString>{QStringLiteral("s1")})
+        << "the card asks the stop's departures of the departures source it was given";
 
     // The card's close: back to the dashboard. The store and the selection go one turn later.
     std::vector<bool> dashboardWritesAnimated;

@@ -172,7 +172,8 @@ TEST_F(CardStoreFixture, ResetClearsTheJourneyStateOnly) {
     store.journeySearchStore =
         std::make_shared<JourneySearchStore>(nullptr, place, std::nullopt, backend, location);
     store.pointOfInterestDetailsStore = std::make_shared<PointOfInterestDetailsStore>(
-        QStringLiteral("s1"), backend, map.scheduler, std::vector<Route>{}, std::vector<Route>{});
+        QStringLiteral("s1"), StopDataSources{backend, backend, backend}, map.scheduler, std::vector<Route>{},
+        std::vector<Route>{});
     store.selectedSearchResult = place;
     map.store->selectedSearchResult = place;
     map.store->fromToCoordinates = FromToCoordinates{nullptr, place};

@@ -21,7 +21,7 @@ TEST(PlannerTab, StoresAreMadeOnceOnFirstReadAndTheCoordinatorServesThePlannersO
                                   ++servicesTaken;
                                   return MapScreenServices{
                                       w.data,
-                                      w.backend,
+                                      StopDataSources{w.backend, w.backend, w.backend},
                                       w.backend,
                                       w.backend,
                                       w.backend,

@@ -7,10 +7,12 @@
 #include "RecordingAnalytics.h"
 
 #include "FakeIdentity.h"
+#include "app/backend/DepartureTimetableDataSource.h"
 #include "app/backend/JourneySearchDataSource.h"
 #include "app/backend/POIParkingDetailsDataSource.h"
 #include "app/backend/PointOfInterestDetailsDataSource.h"
 #include "app/backend/ReachabilityService.h"
+#include "app/backend/ScheduledDeparturesDataSource.h"
 #include "app/backend/SearchDestinationDataSource.h"
 #include "app/backend/UserStore.h"
 #include "app/cards/CardPresentationStateCoordinator.h"
@@ -40,12 +42,23 @@
 
 namespace orvel::test {
 
-class SilentStopDetails final : public PointOfInterestDetailsDataSource {
+class SilentStopDetails final : public PointOfInterestDetailsDataSource,
+                                public ScheduledDeparturesDataSource,
+                                public DepartureTimetableDataSource {
 public:
     rx::AnyPublisher<QByteArray, AnyError> fetchPointOfInterestDetails(const QString&) override {
         return pending;
     }
+    rx::AnyPublisher<ScheduledDepartures, AnyError>
+    fetchScheduledDepartures(const QString&, const QStringList&, qint64) override {
+        return departures;
+    }
+    rx::AnyPublisher<DepartureTimetable, AnyError> fetchDepartureTimetable(const QString&) override {
+        return timetables;
+    }
     rx::PassthroughSubject<QByteArray, AnyError> pending;
+    rx::PassthroughSubject<ScheduledDepartures, AnyError> departures;
+    rx::PassthroughSubject<DepartureTimetable, AnyError> timetables;
 };
 
 class SilentParkingDetails final : public POIParkingDetailsDataSource {
@@ -105,10 +118,11 @@ public:
         m_viewState = std::make_unique<CardPresentationViewState>(m_world.scheduler);
         m_coordinator = std::make_unique<CardPresentationStateCoordinator>(
             *m_cardStore, *m_viewState,
-            CardCoordinatorServices{m_world.scheduler, m_banner, m_userStore, m_world.favourites,
-                                    m_notifications, m_stopDetails, m_parkingDetails, m_searches, m_journeys,
-                                    m_world.location, [this](const Coordinate&) { return m_placeLookups; },
-                                    [] { return std::shared_ptr<MapStore>(); }});
+            CardCoordinatorServices{
+                m_world.scheduler, m_banner, m_userStore, m_world.favourites, m_notifications,
+                StopDataSources{m_stopDetails, m_stopDetails, m_stopDetails}, m_parkingDetails, m_searches,
+                m_journeys, m_world.location, [this](const Coordinate&) { return m_placeLookups; },
+                [] { return std::shared_ptr<MapStore>(); }});
         m_actions = std::make_unique<MapPresentationActions>(
             *m_cardStore, *m_viewState, *m_coordinator,
             MapPresentationActions::Services{m_world.scheduler, m_userStore, m_world.favourites,
@@ -162,8 +176,8 @@ public:
     // A stop card's store, with its stop selected on the map unless `selected` is false.
     Q_INVOKABLE void showStop(bool selected) {
         m_cardStore->pointOfInterestDetailsStore = std::make_shared<PointOfInterestDetailsStore>(
-            QStringLiteral("stop-1"), m_stopDetails, m_world.scheduler, std::vector<Route>{},
-            std::vector<Route>{});
+            QStringLiteral("stop-1"), StopDataSources{m_stopDetails, m_stopDetails, m_stopDetails},
+            m_world.scheduler, std::vector<Route>{}, std::vector<Route>{});
         m_world.store->selectedAnnotation =
             selected ? std::make_shared<PointOfInterestAnnotation>(PointOfInterestType::bus_stop,
                                                                    QStringLiteral("stop-1"))

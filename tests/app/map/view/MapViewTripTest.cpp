@@ -61,9 +61,11 @@ TEST(MapViewTrip, ATripDrawsOneLinePerLegBelowTheLabelsAndFramesItsEnds) {
     const auto& ends = w.manager("journeyRoute").annotations();
     ASSERT_EQ(ends.size(), 2u);
     EXPECT_EQ(ends[0].imageName, "from");
+    // Both pins (hanging 51 above their points) show whole below the back button (bottom edge at
+    // 54) and above the card.
     for (const auto& end : ends) {
         const QPointF p = w.view.coordinateToPoint(end.point);
-        EXPECT_TRUE(QRectF(19, 19, 362, 462).contains(p)) << p.x() << "," << p.y();
+        EXPECT_TRUE(QRectF(19, 54 + 51, 362, 481 - 54 - 51).contains(p)) << p.x() << "," << p.y();
     }
     EXPECT_TRUE(w.manager("searchDestinationResult").annotations().empty());
     EXPECT_TRUE(w.manager("favouriteItem").annotations().empty());

@@ -1,5 +1,7 @@
 #include "StopsFixtures.h"
 
+#include "app/backend/LaunchConfigurationDataSource.h"
+#include "app/backend/LaunchConfigurationStore.h"
 #include "app/backend/ReachabilityService.h"
 #include "app/common/LocalizedString.h"
 #include "app/common/ModalPresenter.h"
@@ -353,6 +355,44 @@ TEST(PointOfInterestDetailsStore, OneTimetablePerFocusedDeparture) {
 
     store.clearFocus();
     EXPECT_FALSE(w.store->timetableStore.get());
+}
+
+// The app hands the store its three backend operations by name. Each reaches its own source, even
+// where the details source could also serve departures (it used to be asked in their place, and a
+// details source without them left the list empty).
+TEST(PointOfInterestDetailsStore, EachOperationGoesToTheSourceWiredForIt) {
+    struct SilentConfiguration final : LaunchConfigurationDataSource {
+        rx::AnyPublisher<LaunchConfiguration, AnyError> fetchLaunchConfiguration() override {
+            return pending;
+        }
+        rx::PassthroughSubject<LaunchConfiguration, AnyError> pending;
+    } configurationSource;
+    VirtualTime time;
+    LaunchConfigurationStore configuration(configurationSource, QStringLiteral("1.0"), QStringLiteral("1"),
+                                           time.scheduler);
+    LaunchConfigurationStore::setSharedInstanceForTesting(&configuration);
+    ManualStopBackend details, departures, timetables;
+    {
+        PointOfInterestDetailsStore store(
+            QStringLiteral("s1"), StopDataSources{details, departures, timetables}, time.scheduler, {}, {});
+        time.scheduler.runPending();
+        ASSERT_EQ(details.details.size(), 1u);
+        EXPECT_TRUE(details.departures.empty());
+        ASSERT_EQ(departures.departures.size(), 1u);
+        EXPECT_EQ(departures.departures[0].what, QStringLiteral("s1"));
+        EXPECT_TRUE(departures.details.empty());
+
+        departures.departures[0].respond(ScheduledDepartures{{departure("r-1", "A", 300)}, {route("A")}, {}});
+        time.scheduler.runPending();
+        ScheduledDeparturesListModel* rows = store.scheduledDeparturesStore->departuresModel();
+        ASSERT_EQ(rows->rowCount(), 1) << "the departures show on the card";
+        store.scheduledDeparturesStore->focus(rows->get(0));
+        ASSERT_EQ(timetables.timetables.size(), 1u);
+        EXPECT_EQ(timetables.timetables[0].what, QStringLiteral("/runs/r-1"));
+        EXPECT_TRUE(details.timetables.empty());
+        EXPECT_TRUE(departures.timetables.empty());
+    }
+    LaunchConfigurationStore::setSharedInstanceForTesting(nullptr);
 }
 
 TEST(PointOfInterestDetailsStore, ClosingTheCardStopsEverything) {
