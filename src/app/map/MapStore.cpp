@@ -7,7 +7,6 @@
 #include "app/common/OrvelDateFormatters.h"
 #include "app/common/OrvelStaticContent.h"
 #include "app/common/UserLocationDataSource.h"
-#include "app/dashboard/OfferDiscountStore.h"
 #include "app/favourites/FavouriteManager.h"
 #include "app/model/OpeningHoursStatus.h"
 #include "app/parking/ParkingTimeStore.h"
@@ -101,7 +100,6 @@ MapStore::MapStore(MapDataSource& dataSource, const UserLocationDataSource& user
     , m_usersLocationDataSource(usersLocationDataSource)
     , m_configuration(configuration)
     , m_parkingTimeStore(parkingTimeStore)
-    , m_offerDiscountStore(std::make_unique<OfferDiscountStore>())
     , m_favouriteManager(favouriteManager)
     , m_userDefaults(userDefaults)
     , m_scheduler(scheduler)

@@ -21,7 +21,6 @@
 #include <QtQml/qqmlregistration.h>
 
 Q_MOC_INCLUDE("app/parking/ParkingTimeStore.h")
-Q_MOC_INCLUDE("app/dashboard/OfferDiscountStore.h")
 
 #include <memory>
 #include <optional>
@@ -36,7 +35,6 @@ class LaunchConfigurationStore;
 class LocationSearchResult;
 class MapDataSource;
 class ParkingTimeStore;
-class OfferDiscountStore;
 class UserDefaults;
 class UserLocationDataSource;
 namespace rx {
@@ -124,8 +122,6 @@ class MapStore : public QObject {
     Q_PROPERTY(orvel::ParkingFilterStore* filterParkingState READ filterParkingStateObject NOTIFY
                    filterParkingStateChanged)
     Q_PROPERTY(orvel::ParkingTimeStore* parkingTimeStore READ parkingTimeStoreObject CONSTANT)
-    // The partner offers the dashboard shows; each map store keeps its own (the map reads nothing of it).
-    Q_PROPERTY(orvel::OfferDiscountStore* offerDiscountStore READ offerDiscountStoreObject CONSTANT)
 
 public:
     using PointOfInterestList = std::vector<std::shared_ptr<PointOfInterestAnnotation>>;
@@ -265,7 +261,6 @@ public:
     void setShouldShowZoomingToViewParkings(bool value) { shouldShowZoomingToViewParkings = value; }
     ParkingFilterStore* filterParkingStateObject() const { return filterParkingState.get().get(); }
     ParkingTimeStore* parkingTimeStoreObject() const { return &m_parkingTimeStore; }
-    OfferDiscountStore* offerDiscountStoreObject() const { return m_offerDiscountStore.get(); }
     // Adopts a filter menu's working copy (see updateParkingFilter); nothing for an object that
     // is not held by a shared pointer.
     Q_INVOKABLE void applyParkingFilter(orvel::ParkingFilterStore* filter) {
@@ -318,7 +313,6 @@ private:
     const UserLocationDataSource& m_usersLocationDataSource;
     LaunchConfigurationStore& m_configuration;
     ParkingTimeStore& m_parkingTimeStore;
-    std::unique_ptr<OfferDiscountStore> m_offerDiscountStore;
     FavouriteManager& m_favouriteManager;
     UserDefaults& m_userDefaults;
     rx::Scheduler& m_scheduler;

@@ -63,6 +63,7 @@ ExpandableDockableCardView {
         appliedFilter: root.mapStore.filterParkingState
         onApplied: copy => root.mapStore.applyParkingFilter(copy)
     }
+    OfferDiscountStore { id: offers }
 
     MapOverlayControlsView {
         objectName: "dashboardControls"
@@ -206,7 +207,7 @@ ExpandableDockableCardView {
                 visible: !root.parkingMode
                 width: parent.width
                 controller: controller
-                offers: root.mapStore.offerDiscountStore
+                offers: offers
                 onAddNewFavourite: if (root.actions) root.actions.handleAddNewFavouriteAction()
                 onSelectFavouriteItem: index => { if (root.coordinator) root.coordinator.quickSelectFavouriteItemAt(index); }
                 onSelectFavouritePOIItem: index => { if (root.coordinator) root.coordinator.quickSelectFavouritePOIItemAt(index); }
