@@ -7,8 +7,11 @@ dashboard_look() { # flavour number look scale size suffix
   local flavour=$1 number=$2 look=$3 scale=$4 size=$5 suffix=$6
   local w=${size%x*} h=${size#*x} p="$out/dashboard/$flavour"
   local x=$((w > 600 ? 240 : w / 2))
+  # zelvi's map starts on cycling: its stops show on the public transport map.
+  local stops=""
+  [ "$flavour" = zelvi ] && stops="tap:chip_4;settle;"
   live_drive "$flavour" "$size" "$scale" "appearance:$look;$(to_map "$flavour");signin:$number;settle;\
-tapmarker:stop;visible:stopCardLayer;settle;tap:stopFavouriteButton;visible:editFavouriteSave;settle;\
+${stops}tapmarker:stop;visible:stopCardLayer;settle;tap:stopFavouriteButton;visible:editFavouriteSave;settle;\
 shot:$p-edit-favourite-$suffix.png;tap:editFavouriteSave;hidden:editFavouriteLayer;key:Escape;\
 visible:dashboardCard;visible:favouriteStopDeparture;settle;shot:$p-home-$suffix.png;\
 drag:$x,$((h - 40)),-$((h - 260));settle;shot:$p-home-expanded-$suffix.png;\

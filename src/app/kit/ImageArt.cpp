@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRegularExpression>
 #include <QSvgRenderer>
 #include <QUrl>
 #include <QUrlQuery>
@@ -388,7 +389,18 @@ QImage OrvelImages::render(QStringView asset, QSize size, const QColor& tint, bo
         break;
     }
     case Shape::svg: {
-        QSvgRenderer renderer(QStringLiteral(":/qt/qml/Orvel/Kit/assets/images/") + QLatin1String(art->svg));
+        QFile file(QStringLiteral(":/qt/qml/Orvel/Kit/assets/images/") + QLatin1String(art->svg));
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        QByteArray document = file.readAll();
+        // An element may name its fill for dark mode: data-dark-fill="#RRGGBB" after its fill.
+        if (dark && document.contains("data-dark-fill")) {
+            static const QRegularExpression darkFill(
+                QStringLiteral(R"re(fill="[^"]*" data-dark-fill="([^"]*)")re"));
+            document =
+                QString::fromUtf8(document).replace(darkFill, QStringLiteral(R"re(fill="\1")re")).toUtf8();
+        }
+        QSvgRenderer renderer(document);
         if (!renderer.isValid())
             return {};
         renderer.render(&p, QRectF(QPointF(0, 0), s));

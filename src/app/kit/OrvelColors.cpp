@@ -32,6 +32,7 @@ enum class Sys {
     label,
     systemGray2,
     systemGray3,
+    systemGray5,
     systemGray6,
     darkGray,
     black,
@@ -71,6 +72,8 @@ ThemedColor systemColor(Sys s) {
         return pair("#AEAEB2", "#636366");
     case Sys::systemGray3:
         return pair("#C7C7CC", "#48484A");
+    case Sys::systemGray5:
+        return pair("#E5E5EA", "#2C2C2E");
     case Sys::systemGray6:
         return pair("#F2F2F6", "#1C1C1F");
     case Sys::darkGray:
@@ -141,6 +144,8 @@ const std::array kMembers = {
     MemberEntry{"greenCheckedBox", "GreenCheckedColor", nullptr, memberOf("green")},
     MemberEntry{"grayTextColor", "GrayTextColor", nullptr, memberOf("gray")},
     MemberEntry{"systemGray2", nullptr, nullptr, sys(Sys::systemGray2)},
+    // The ground of the sign-in sheet's text fields.
+    MemberEntry{"systemGray5", nullptr, nullptr, sys(Sys::systemGray5)},
     // The thin rule between a list and its buttons, quiet in either appearance.
     MemberEntry{"separator", nullptr, nullptr, sys(Sys::separator)},
     MemberEntry{"whiteTextColor", "WhiteTextColor", nullptr, sys(Sys::white)},

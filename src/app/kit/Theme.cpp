@@ -14,6 +14,7 @@
 #include <QDBusVariant>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QPalette>
 #include <QQmlEngine>
 #include <QQmlPropertyMap>
@@ -130,6 +131,34 @@ QColor Theme::transportColor(const QString& pointOfInterestType, bool dark) cons
 bool Theme::eventFilter(QObject* watched, QEvent* event) {
     if (watched == qApp && event->type() == QEvent::ApplicationPaletteChange)
         refreshAppearance();
+    bool keyboard = m_keyboardFocusVisible;
+    switch (event->type()) {
+    case QEvent::KeyPress:
+        switch (static_cast<QKeyEvent*>(event)->key()) {
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+            keyboard = true;
+            break;
+        default:
+            break;
+        }
+        break;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::TouchBegin:
+        keyboard = false;
+        break;
+    default:
+        break;
+    }
+    if (keyboard != m_keyboardFocusVisible) {
+        m_keyboardFocusVisible = keyboard;
+        Q_EMIT keyboardFocusVisibleChanged();
+    }
     return QObject::eventFilter(watched, event);
 }
 

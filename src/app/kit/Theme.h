@@ -41,6 +41,10 @@ class Theme : public QObject {
     // resolved for the current appearance; bindings follow appearance changes.
     Q_PROPERTY(QQmlPropertyMap* colors READ colors CONSTANT)
     Q_PROPERTY(QString fontFamily READ fontFamily CONSTANT)
+    // Whether focus rings show: true after a navigation key (Tab, Shift+Tab, an arrow), false
+    // after a mouse press or a touch, so a control focused by a click or handed the focus back
+    // after a mouse-driven sheet shows no ring. False until the keyboard moves the focus.
+    Q_PROPERTY(bool keyboardFocusVisible READ keyboardFocusVisible NOTIFY keyboardFocusVisibleChanged)
 
 public:
     static Theme* shared();
@@ -56,6 +60,7 @@ public:
     bool isOrvelFlavour() const { return m_flavour == QLatin1String("orvel"); }
     QQmlPropertyMap* colors() const { return m_colors; }
     QString fontFamily() const;
+    bool keyboardFocusVisible() const { return m_keyboardFocusVisible; }
 
     // The app font (`weight` as QML's Font.Medium and so on).
     Q_INVOKABLE QFont font(double size, int weight) const;
@@ -80,6 +85,7 @@ protected:
 signals:
     void appearanceChanged();
     void flavourChanged();
+    void keyboardFocusVisibleChanged();
 
 private slots:
     void portalSettingChanged(const QString& group, const QString& key, const QDBusVariant& value);
@@ -94,6 +100,7 @@ private:
     QString m_override;
     QString m_flavour = QStringLiteral("orvel");
     bool m_dark = false;
+    bool m_keyboardFocusVisible = false;
     QQmlPropertyMap* m_colors = nullptr;
 };
 

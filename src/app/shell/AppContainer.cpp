@@ -14,7 +14,6 @@
 #include "cards/CardPresentationViewState.h"
 #include "cards/MapPresentationActions.h"
 #include "cards/MapScreenServices.h"
-#include "dashboard/OfferDiscountStore.h"
 #include "onboarding/UserOnboardingController.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
@@ -112,7 +111,6 @@ void AppContainer::buildMapScreen(const Dependencies& dependencies, const MapScr
     UserDefaults& defaults = dependencies.defaults;
     const QString flavour = m_flavour;
     m_parkingTimeStore = std::make_unique<ParkingTimeStore>(services.clock);
-    m_offerDiscountStore = std::make_unique<OfferDiscountStore>();
     m_mapStore = std::make_unique<MapStore>(
         services.mapData, services.usersLocation, services.configuration, MapStoreType::publicTransport,
         *m_parkingTimeStore, services.favouriteManager, defaults, scheduler, services.clock, flavour);

@@ -30,7 +30,6 @@ class CardPresentationStore;
 class CardPresentationViewState;
 class MapPresentationActions;
 class MapStore;
-class OfferDiscountStore;
 class ParkingTimeStore;
 struct MapScreenServices;
 class IdentityProviding;
@@ -134,7 +133,6 @@ private:
     OrvelBannerStore* m_alertStore = nullptr;
     // The map screen's stores, in the order they are made (and the reverse of their release).
     std::unique_ptr<ParkingTimeStore> m_parkingTimeStore;
-    std::unique_ptr<OfferDiscountStore> m_offerDiscountStore;
     std::unique_ptr<MapStore> m_mapStore;
     CardPresentationStore* m_cardStore = nullptr;
     CardPresentationViewState* m_cardViewState = nullptr;

@@ -12,7 +12,6 @@
 #include "cards/CardPresentationViewState.h"
 #include "cards/MapScreenServices.h"
 #include "cards/ViewStateRequiresFullScreen.h"
-#include "dashboard/OfferDiscountStore.h"
 #include "dashboard/SettingsViewState.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/reactive/Scheduler.h"
@@ -56,7 +55,6 @@ CardPresentationStore* TabBarController::journeyPlannerCardPresentationStore() {
         return m_plannerStore.get();
     const MapScreenServices services = m_graph->mapScreenServices();
     m_plannerParkingTime = std::make_unique<ParkingTimeStore>(services.clock);
-    m_plannerOfferDiscount = std::make_unique<OfferDiscountStore>();
     m_plannerMapStore = std::make_unique<MapStore>(
         services.mapData, services.usersLocation, services.configuration, MapStoreType::publicTransport,
         *m_plannerParkingTime, services.favouriteManager, m_graph->defaults, m_scheduler, services.clock,

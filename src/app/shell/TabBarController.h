@@ -23,7 +23,6 @@ class CardPresentationViewState;
 class IdentityProviding;
 class MapStore;
 class NotificationCenter;
-class OfferDiscountStore;
 class OrvelBannerStore;
 class ParkingTimeStore;
 class ReachabilityService;
@@ -122,7 +121,6 @@ private:
     // Declared so that what a store works on outlives it: the coordinator goes first, the
     // parking window last.
     std::unique_ptr<ParkingTimeStore> m_plannerParkingTime;
-    std::unique_ptr<OfferDiscountStore> m_plannerOfferDiscount;
     std::unique_ptr<MapStore> m_plannerMapStore;
     std::unique_ptr<OrvelBannerStore> m_plannerBanner;
     std::unique_ptr<CardPresentationStore> m_plannerStore;

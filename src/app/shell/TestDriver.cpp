@@ -18,6 +18,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QKeySequence>
 #include <QQuickItem>
@@ -27,7 +28,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace orvel {
@@ -42,7 +45,8 @@ const QStringList kKinds = {
     QStringLiteral("webloaded"),  QStringLiteral("signin"),     QStringLiteral("drag"),
     QStringLiteral("wheel"),      QStringLiteral("wait"),       QStringLiteral("guide"),
     QStringLiteral("keys"),       QStringLiteral("webaddress"), QStringLiteral("texts"),
-    QStringLiteral("reveal"),     QStringLiteral("text"),       QStringLiteral("routes")};
+    QStringLiteral("reveal"),     QStringLiteral("routes"),     QStringLiteral("value"),
+    QStringLiteral("text"),       QStringLiteral("notext"),     QStringLiteral("gate")};
 
 void say(const QString& line) {
     std::printf("%s\n", qPrintable(line));
@@ -102,7 +106,7 @@ void TestDriver::fail(const QString& message) {
     QCoreApplication::exit(3);
 }
 
-QQuickItem* TestDriver::findVisibleItem(const QString& objectName) const {
+QQuickItem* TestDriver::findVisible(const std::function<bool(const QQuickItem&)>& matches) const {
     // Walks the visual tree: items made by loaders and popups are not QObject children of the
     // window's content. Popups hang off the window's overlay, under the content item too.
     std::vector<QQuickItem*> pending{m_window.contentItem()};
@@ -111,14 +115,23 @@ QQuickItem* TestDriver::findVisibleItem(const QString& objectName) const {
         pending.pop_back();
         if (!item->isVisible() || item->opacity() <= 0)
             continue;
-        const bool named = item->objectName() == objectName ||
-                           item->property("accessibilityIdentifier").toString() == objectName;
-        if (named && item->width() > 0 && item->height() > 0)
+        if (item->width() > 0 && item->height() > 0 && matches(*item))
             return item;
         const auto children = item->childItems();
         pending.insert(pending.end(), children.begin(), children.end());
     }
     return nullptr;
+}
+
+QQuickItem* TestDriver::findVisibleItem(const QString& objectName) const {
+    return findVisible([&](const QQuickItem& item) {
+        return item.objectName() == objectName ||
+               item.property("accessibilityIdentifier").toString() == objectName;
+    });
+}
+
+QQuickItem* TestDriver::findVisibleText(const QString& text) const {
+    return findVisible([&](const QQuickItem& item) { return item.property("text").toString() == text; });
 }
 
 bool TestDriver::click(QQuickItem* item) {
@@ -185,6 +198,27 @@ void TestDriver::next() {
             if (!item)
                 return;
             click(item);
+        } else if (kind == QLatin1String("value")) {
+            // value:OBJECTNAME:PROPERTY:TEXT waits until that visible item's property reads TEXT.
+            QQuickItem* item = findVisibleItem(argument.section(QLatin1Char(':'), 0, 0));
+            if (!item || item->property(qPrintable(argument.section(QLatin1Char(':'), 1, 1))).toString() !=
+                             argument.section(QLatin1Char(':'), 2))
+                return;
+        } else if (kind == QLatin1String("gate")) {
+            // gate:PATH says "gate: PATH" and holds the script until that file exists: the test
+            // that runs the app does something (arms a backend fault) and then makes the file.
+            static bool said = false;
+            if (!std::exchange(said, true))
+                say(QStringLiteral("gate: ") + argument);
+            if (!QFile::exists(argument))
+                return;
+            said = false;
+        } else if (kind == QLatin1String("text")) {
+            if (!findVisibleText(argument))
+                return;
+        } else if (kind == QLatin1String("notext")) {
+            if (findVisibleText(argument))
+                return;
         } else if (kind == QLatin1String("visible")) {
             if (!findVisibleItem(argument))
                 return;
@@ -284,11 +318,6 @@ void TestDriver::next() {
         } else if (kind == QLatin1String("keys")) {
             // keys:TEXT types the text key by key into whatever has the keyboard focus.
             typeText(argument);
-        } else if (kind == QLatin1String("text")) {
-            // text:OBJECTNAME:TEXT waits until the visible item's text contains TEXT.
-            QQuickItem* item = findVisibleItem(argument.section(QLatin1Char(':'), 0, 0));
-            if (!item || !item->property("text").toString().contains(argument.section(QLatin1Char(':'), 1)))
-                return;
         } else if (kind == QLatin1String("routes")) {
             // routes:N waits until the live map draws at least N route lines of a trip, and prints
             // "routes: " with their count.

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <functional>
 #include <optional>
 
 class QQuickItem;
@@ -24,6 +25,11 @@ class AppHostingController;
 //                      accessibility identifier: "sign-in-with-mobile-button")
 //   visible:OBJECTNAME wait until an item with that object name is visible
 //   hidden:OBJECTNAME  wait until no item with that object name is visible
+//   value:OBJ:PROP:TEXT wait until the visible item OBJ's property PROP reads TEXT ("true")
+//   text:TEXT          wait until a visible item shows exactly TEXT (its text property)
+//   notext:TEXT        wait until no visible item shows exactly TEXT
+//   gate:PATH          print "gate: PATH" and wait until the file PATH exists (the test that
+//                      runs the app acts, then makes the file)
 //   key:KEY            press and release a key (a key sequence name: Escape, Tab, Space, ...)
 //   click:X,Y          click the window at (X, Y)
 //   longpress:X,Y      a right-click at (X, Y): the map's long press
@@ -41,7 +47,6 @@ class AppHostingController;
 //   settle             let a few frames pass (entry animations end)
 //   shot:PATH          save a screenshot of the window
 //   quit               exit with status 0
-//   text:OBJ:TEXT      wait until the visible item OBJ's text contains TEXT
 //   routes:N           wait until the live map draws at least N route lines of a trip (printed
 //                      as "routes: COUNT")
 // Every screen the container shows is printed as "screen: NAME", every alert as "alert: TITLE".
@@ -57,7 +62,11 @@ public:
 private:
     void next();
     void fail(const QString& message);
+    // The first visible item of some size, in the window's visual tree, that `matches`.
+    QQuickItem* findVisible(const std::function<bool(const QQuickItem&)>& matches) const;
     QQuickItem* findVisibleItem(const QString& objectName) const;
+    // The first visible item whose text property is `text`.
+    QQuickItem* findVisibleText(const QString& text) const;
     bool click(QQuickItem* item);
     // Types `text` key by key into whatever has the keyboard focus.
     void typeText(const QString& text);

@@ -5,6 +5,7 @@
 #include "app/common/AnalyticsManager.h"
 #include "app/common/AnalyticsUseCase.h"
 #include "app/common/ChatService.h"
+#include "app/common/DebugLog.h"
 #include "app/common/LocalizedString.h"
 #include "app/common/OrvelAlert.h"
 #include "app/common/OrvelConstants.h"
@@ -204,6 +205,14 @@ void SignInViewState::continueWithPhoneNumber() {
     if (!canContinue())
         return;
     m_userStore.verifyPhoneNumber(formattedPhoneNumber.get());
+}
+
+void SignInViewState::fieldEditingChanged() const {
+    print(QStringLiteral("Editing Changed"));
+}
+
+void SignInViewState::fieldCommitted() const {
+    print(QStringLiteral("On Commit"));
 }
 
 void SignInViewState::showPhoneNumberInfo() {

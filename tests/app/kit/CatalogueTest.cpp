@@ -143,6 +143,33 @@ TEST(Images, RendersEachKindAndNothingForAnUnknownAsset) {
     EXPECT_TRUE(OrvelImages::render(u"info_icon", QSize(100000, 100000), QColor(), false).width() <= 4096);
 }
 
+// The walkthrough pictures sit on a light disc; in dark mode the disc takes a deep shade and the
+// drawing on it stays as it is (nothing is laid over it).
+TEST(Images, WalkthroughDiscsGoDeepInDarkModeAndTheirDrawingStays) {
+    for (const char* asset : {"Walkthrough_Page_1", "Walkthrough_Page_2", "Walkthrough_Page_3"}) {
+        SCOPED_TRACE(asset);
+        const QImage light = OrvelImages::render(QString::fromLatin1(asset), {}, QColor(), false);
+        const QImage dark = OrvelImages::render(QString::fromLatin1(asset), {}, QColor(), true);
+        ASSERT_EQ(light.size(), QSize(320, 320));
+        ASSERT_EQ(dark.size(), light.size());
+        // A point of the disc outside the drawing: light, then deep.
+        EXPECT_GT(QColor(light.pixel(160, 16)).lightness(), 200);
+        EXPECT_LT(QColor(dark.pixel(160, 16)).lightness(), 80);
+        // The drawing in the middle is the same in both.
+        int same = 0;
+        int drawn = 0;
+        for (int y = 120; y < 200; y += 4)
+            for (int x = 120; x < 200; x += 4) {
+                if (light.pixel(x, y) == light.pixel(160, 16))
+                    continue; // the disc shows through here
+                ++drawn;
+                same += light.pixel(x, y) == dark.pixel(x, y);
+            }
+        ASSERT_GT(drawn, 0);
+        EXPECT_GT(same * 10, drawn * 9);
+    }
+}
+
 TEST(Images, AddressesEncodeTheNameAndAppearance) {
     EXPECT_EQ(OrvelImages::url(u"Offers or discounts_Icon", QColor(), false), "image://orvel/Offers%20or%20discounts_Icon");
     EXPECT_EQ(OrvelImages::url(u"info_icon", QColor(0x12, 0x34, 0x56), true), "image://orvel/info_icon?dark=1&tint=ff123456");

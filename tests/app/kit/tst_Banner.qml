@@ -75,6 +75,25 @@ Item {
             compare(taps.count, 2);
         }
 
+        // The ring is for the keyboard: a mouse press elsewhere hides it while the button keeps
+        // the focus, and the next Tab brings it back.
+        function test_theRingShowsForKeyboardFocusOnly() {
+            const view = createTemporaryObject(banner, host, { show: true });
+            const button = findChild(view, "bannerButton");
+            const ring = findChild(view, "bannerButtonFocusRing");
+            view.forceActiveFocus();
+            keyClick(Qt.Key_Tab);
+            tryCompare(button, "activeFocus", true);
+            compare(ring.visible, true);
+            mouseClick(host, 4, host.height - 4);
+            compare(button.activeFocus, true);
+            compare(ring.visible, false, "no ring after a click");
+            view.forceActiveFocus();
+            keyClick(Qt.Key_Tab);
+            tryCompare(button, "activeFocus", true);
+            compare(ring.visible, true);
+        }
+
         // Icons keep their size inside a layout at every pixel ratio (this file also runs at 2x).
         function test_iconsKeepTheirSizeInTheLayout() {
             const view = createTemporaryObject(banner, host, { show: true });

@@ -7,7 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -19,6 +24,9 @@
 
 #include <algorithm>
 
+#include <algorithm>
+#include <functional>
+
 namespace {
 
 const QString kBin = QStringLiteral(ORVEL_BINARY_DIR "/bin/");
@@ -27,19 +35,26 @@ class Backend {
 public:
     explicit Backend(const QString& flavour, const QStringList& extra = {}) {
         m_process.setProgram(kBin + QStringLiteral("orvel-sample-backend"));
+        // With --test-mode the backend also answers on plain HTTP, where a test arms its faults.
+        const bool testMode = extra.contains(QStringLiteral("--test-mode"));
         m_process.setArguments(QStringList{QStringLiteral("--flavour"), flavour, QStringLiteral("--port"),
                                            QStringLiteral("0"), QStringLiteral("--http-port"),
-                                           QStringLiteral("-1"), QStringLiteral("--quiet")} +
+                                           testMode ? QStringLiteral("0") : QStringLiteral("-1"),
+                                           QStringLiteral("--quiet")} +
                                extra);
         m_process.setProcessChannelMode(QProcess::MergedChannels);
         m_process.start();
         const QRegularExpression address(QStringLiteral("https://127\\.0\\.0\\.1:\\d+"));
+        const QRegularExpression plain(QStringLiteral("http://127\\.0\\.0\\.1:\\d+"));
         QByteArray seen;
         while (m_process.waitForReadyRead(20000)) {
             seen += m_process.readAll();
             const auto match = address.match(QString::fromUtf8(seen));
-            if (match.hasMatch()) {
+            const auto plainMatch = plain.match(QString::fromUtf8(seen));
+            if (match.hasMatch() && (!testMode || plainMatch.hasMatch())) {
                 url = match.captured(0);
+                if (testMode)
+                    httpUrl = plainMatch.captured(0);
                 return;
             }
         }
@@ -52,7 +67,26 @@ public:
             m_process.kill();
         m_process.waitForFinished();
     }
+    // Makes the next `count` requests whose path starts with `pathPrefix` fail with `fault`
+    // ("status=503"); needs --test-mode.
+    bool armFault(const QString& pathPrefix, const QString& fault, int count = 1) const {
+        QNetworkAccessManager network;
+        QNetworkRequest request(QUrl(httpUrl + QStringLiteral("/test/faults")));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+        const QByteArray body = QStringLiteral(R"({"pathPrefix":"%1","fault":"%2","count":%3})")
+                                    .arg(pathPrefix, fault)
+                                    .arg(count)
+                                    .toUtf8();
+        QNetworkReply* reply = network.post(request, body);
+        QEventLoop loop;
+        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        loop.exec();
+        const bool ok = reply->error() == QNetworkReply::NoError;
+        reply->deleteLater();
+        return ok;
+    }
     QString url;
+    QString httpUrl;
 
 private:
     QProcess m_process;
@@ -64,8 +98,10 @@ struct AppRun {
     QString output;
 };
 
+// `onGate` runs for each "gate: PATH" the script's gate steps print; the file is made after it.
 AppRun runApp(const QString& flavour, const Backend& backend, const QString& configHome,
-              const QString& script, const QString& urlLog = {}, const QStringList& extraArguments = {}) {
+              const QString& script, const QString& urlLog = {}, const QStringList& extraArguments = {},
+              const std::function<void(const QString&)>& onGate = {}) {
     QProcess app;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("ORVEL_TEST_MODE"), QStringLiteral("1"));
@@ -79,12 +115,31 @@ AppRun runApp(const QString& flavour, const Backend& backend, const QString& con
     app.setProcessChannelMode(QProcess::MergedChannels);
     app.start(kBin + flavour, QStringList{QStringLiteral("--drive"), script} + extraArguments);
     AppRun run;
-    if (!app.waitForFinished(90000)) {
+    QByteArray output;
+    qsizetype scanned = 0;
+    QElapsedTimer clock;
+    clock.start();
+    while (app.state() != QProcess::NotRunning && clock.elapsed() < 120000) {
+        app.waitForReadyRead(100);
+        output += app.readAll();
+        const qsizetype end = output.lastIndexOf('\n') + 1;
+        for (const QByteArray& line : output.mid(scanned, end - scanned).split('\n')) {
+            if (!line.startsWith("gate: "))
+                continue;
+            const QString path = QString::fromUtf8(line.mid(6));
+            if (onGate)
+                onGate(path);
+            QFile made(path);
+            EXPECT_TRUE(made.open(QIODevice::WriteOnly));
+        }
+        scanned = std::max(scanned, end);
+    }
+    if (app.state() != QProcess::NotRunning) {
         app.kill();
         app.waitForFinished();
     }
     run.exitCode = app.exitStatus() == QProcess::NormalExit ? app.exitCode() : -1;
-    run.output = QString::fromUtf8(app.readAll());
+    run.output = QString::fromUtf8(output + app.readAll());
     for (const QString& line : run.output.split(QLatin1Char('\n')))
         if (line.startsWith(QLatin1String("screen: ")))
             run.screens.append(line.mid(8));
@@ -360,6 +415,83 @@ TEST(AppE2E, ForcedUpdateOpensTheStorePageAndEndsWithStatusOne) {
     EXPECT_EQ(opened.readAll().trimmed(), QByteArray("https://orvel.example/app"));
 }
 
+// zelvi, whose settings have the account section: a traveller signs in with a test number,
+// saves a home picked in search and a stop from its card, sees both on the home card with the
+// stop's live departure, opens the stop's favourite again from there, deletes it, and logs out.
+TEST(AppE2E, ZelviFavouritesFromSignInToLogOut) {
+    Backend backend(QStringLiteral("zelvi"));
+    ASSERT_FALSE(backend.url.isEmpty());
+    QTemporaryDir config;
+    const AppRun run =
+        runApp(QStringLiteral("zelvi"), backend, config.path(),
+               QStringLiteral(
+                   "screen:welcome;tap:continueAsGuest;screen:map;signin:+61491570301;settle;"
+                   // A home picked in search, from the home card's "add" chip.
+                   "drag:215,752,-500;settle;tap:addFavouriteChip;visible:searchDestinationBar;"
+                   "type:searchDestinationBar:Library;visible:searchRow0;settle;tap:searchRow0;"
+                   "visible:editFavouriteSave;settle;tap:favouriteType_home;tap:editFavouriteSave;"
+                   "hidden:editFavouriteCard;text:Home;key:Escape;visible:dashboardCard;"
+                   // A stop from its card, on the public transport map (zelvi starts on cycling).
+                   "tap:chip_4;settle;tapmarker:stop;visible:stopCardLayer;settle;tap:stopFavouriteButton;"
+                   "visible:editFavouriteSave;settle;tap:editFavouriteSave;hidden:editFavouriteCard;"
+                   "value:pointOfInterestDetailsCard:isFavourited:true;key:Escape;visible:dashboardCard;"
+                   // Both on the home card, the stop with its live departure.
+                   "visible:favouriteStopDeparture;hidden:favouriteStopPlaceholder;text:Home;"
+                   // Its row on the home card opens the stop again; the star's card shows the saved
+                   // choice (all lines) with Delete, and closes unchanged.
+                   "tap:favouriteStopDeparture;visible:stopCardLayer;value:pointOfInterestDetailsCard:"
+                   "isFavourited:true;"
+                   "settle;tap:stopFavouriteButton;visible:editFavouriteDelete;value:"
+                   "favouriteAllLinesCapsule:isFilled:true;"
+                   "settle;tap:editFavouriteClose;hidden:editFavouriteCard;value:pointOfInterestDetailsCard:"
+                   "isFavourited:true;"
+                   // Delete it.
+                   "tap:stopFavouriteButton;visible:editFavouriteDelete;settle;tap:editFavouriteDelete;"
+                   "hidden:editFavouriteCard;value:pointOfInterestDetailsCard:isFavourited:false;key:Escape;"
+                   "visible:dashboardCard;hidden:favouriteStopDeparture;text:Home;"
+                   // Log out.
+                   "tap:settingsButton;visible:settingsMenu;tap:settingsLogOut;alert;tap:alertButton0;"
+                   "visible:settingsSignIn;quit"));
+    EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+}
+
+// orvel: a traveller signs in and stars a stop; after a restart the star is still there. A save
+// the backend refuses is shown on the stop card with a retry, which saves it.
+TEST(AppE2E, OrvelStarKeptAfterARestartAndAFailedSaveShownOnTheStopCard) {
+    Backend backend(QStringLiteral("orvel"), {QStringLiteral("--test-mode")});
+    ASSERT_FALSE(backend.url.isEmpty());
+    ASSERT_FALSE(backend.httpUrl.isEmpty());
+    QTemporaryDir config;
+    const QString star = QStringLiteral(
+        "tapmarker:stop;visible:stopCardLayer;settle;tap:stopFavouriteButton;visible:editFavouriteSave;"
+        "settle;tap:editFavouriteSave;hidden:editFavouriteCard;");
+    const AppRun first = runApp(
+        QStringLiteral("orvel"), backend, config.path(),
+        QStringLiteral("screen:walkthrough;tap:walkthroughSkip;screen:welcome;tap:continueAsGuest;screen:map;"
+                       "signin:+61491570302;settle;") +
+            star + QStringLiteral("value:pointOfInterestDetailsCard:isFavourited:true;settle;quit"));
+    ASSERT_EQ(first.exitCode, 0) << first.output.toStdString();
+
+    // A test session keeps no secrets from one launch to the next: the second launch signs the
+    // same number in again and finds the star kept. The next save is refused once.
+    const QString gate = config.filePath(QStringLiteral("armed"));
+    const AppRun second = runApp(
+        QStringLiteral("orvel"), backend, config.path(),
+        QStringLiteral("screen:welcome;tap:continueAsGuest;screen:map;signin:+61491570302;settle;"
+                       "tapmarker:stop;visible:stopCardLayer;"
+                       "value:pointOfInterestDetailsCard:isFavourited:true;settle;gate:") +
+            gate +
+            QStringLiteral(
+                ";tap:stopFavouriteButton;visible:editFavouriteDelete;settle;tap:editFavouriteDelete;"
+                "hidden:editFavouriteCard;visible:stopFavouritesProblem;settle;tap:stopFavouritesRetry;"
+                "hidden:stopFavouritesProblem;value:pointOfInterestDetailsCard:isFavourited:false;quit"),
+        {}, {}, [&](const QString&) {
+            EXPECT_TRUE(
+                backend.armFault(QStringLiteral("/api/user/favourites"), QStringLiteral("status=503")));
+        });
+    EXPECT_EQ(second.exitCode, 0) << second.output.toStdString();
+}
+
 // Every row of the settings menu end to end: the pages open in the web sheet on their address
 // (not a blank page), and the two mails reach the desktop's mail application.
 TEST(AppE2E, SettingsRowsOpenTheirPagesAndHandTheirMailsOver) {
@@ -433,7 +565,7 @@ TEST(AppE2E, ThePlannerPlansToASearchedPlaceAndOpensTripsWithTheirRoutesAndALegs
                        "tap:pill_all;tap:pill_public_transport;settle;visible:journeyRow_0;");
     const QString arriveBy = QStringLiteral(
         "tap:timeRow;visible:timeSheet;settle;tap:arriveBySegment;tap:doneButton;hidden:timeSheet;settle;"
-        "text:timeText:Arrive;visible:journeyRow_0;");
+        "texts:timeText;visible:journeyRow_0;");
     const QString trips = QStringLiteral(
         "tap:journeyRow_0;visible:legTimeline;routes:1;settle;key:Escape;hidden:legTimeline;"
         "visible:journeyRow_0;tap:pill_all;tap:pill_bicycle;settle;visible:journeyRow_0;"
@@ -465,6 +597,8 @@ TEST(AppE2E, ThePlannerPlansToASearchedPlaceAndOpensTripsWithTheirRoutesAndALegs
     const qsizetype timeTapped = out.indexOf(QStringLiteral("captureNamedEvent: date_time_tapped"));
     ASSERT_GE(timeTapped, 0) << out.toStdString();
     EXPECT_GT(out.indexOf(QStringLiteral("arriveBy="), timeTapped), timeTapped) << out.toStdString();
+    EXPECT_TRUE(shownText(run, QStringLiteral("timeText")).contains(QStringLiteral("Arrive")))
+        << out.toStdString();
     // Both trips drew their legs on the map; the leg's alerts opened the shared sheet.
     EXPECT_EQ(out.count(QRegularExpression(QStringLiteral("\\nroutes: \\d+"))), 2) << out.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("captureNamedEvent: route_alerts_tapped"))) << out.toStdString();

@@ -76,6 +76,22 @@ Item {
             compare(findChild(view, "signInPhoneField").text, "0491570156", "the number stays");
         }
 
+        // The number field takes the focus when the step appears, not again when a request ends.
+        function test_theNumberFieldTakesTheFocusOnAppearanceOnly() {
+            const view = make();
+            const field = findChild(view, "signInPhoneField");
+            tryVerify(() => field.field.activeFocus, 2000);
+            typeText("0491570156");
+            keyClick(Qt.Key_Tab);
+            keyClick(Qt.Key_Return);
+            verify(view.viewState.isVerifyingPhoneNumber);
+            verify(!field.field.activeFocus);
+            SignInTestSupport.answerVerification(false);
+            verify(!view.viewState.isVerifyingPhoneNumber);
+            compare(findChild(view, "focusOnAppearance").running, false, "the end of the request moves no focus");
+            verify(!field.field.activeFocus);
+        }
+
         function test_escapeLeavesTheSheet() {
             const view = make();
             view.forceActiveFocus();

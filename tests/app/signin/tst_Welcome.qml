@@ -15,6 +15,10 @@ Item {
         id: welcome
         UserOnboardingView { anchors.fill: parent }
     }
+    Component {
+        id: probeComponent
+        Item {}
+    }
 
     TestCase {
         name: "Welcome"
@@ -95,18 +99,34 @@ Item {
             verify(findChild(view, "privacyLink").activeFocus);
         }
 
+        // The pixels of `item` at the window's scale. Qt 6.4's grabImage cuts the item's
+        // rectangle, taken in points, out of the window's picture in device pixels (later versions
+        // scale it): a probe whose rectangle, read either way, is the item's in device pixels
+        // gives the item's own pixels at any scale.
+        function devicePixelsOf(view, item) {
+            const ratio = host.Screen.devicePixelRatio;
+            const scales = grabImage(view).width > view.width;
+            const f = scales ? 1 : ratio;
+            const at = item.mapToItem(host, 0, 0);
+            const probe = createTemporaryObject(probeComponent, host, {
+                x: at.x * f, y: at.y * f, width: item.width * f, height: item.height * f });
+            return { image: grabImage(probe), k: ratio };
+        }
+
         function test_mainButtonKeepsItsLabel() {
             const view = make();
             const signIn = findChild(view, "welcomeSignIn");
             verify(signIn.width > 200);
-            const image = grabImage(view);
-            const k = image.width / view.width; // device pixels per point
-            const at = signIn.mapToItem(view, 0, 0);
-            const middle = Math.round((at.y + signIn.height / 2) * k);
+            const grabbed = devicePixelsOf(view, signIn);
+            const image = grabbed.image;
+            const k = grabbed.k; // device pixels per point
+            compare(image.width, Math.round(signIn.width * k));
+            const middle = Math.round(signIn.height / 2 * k);
             // Some pixel across the middle third differs from the capsule: the label is drawn.
-            const background = image.pixel(Math.round((at.x + 12) * k), middle);
+            const background = image.pixel(Math.round(12 * k), middle);
+            compare(background.toString(), "#ffffff", "the capsule is white");
             let drawn = false;
-            for (let x = Math.round((at.x + signIn.width / 3) * k); x < (at.x + signIn.width * 2 / 3) * k && !drawn; ++x)
+            for (let x = Math.round(signIn.width / 3 * k); x < signIn.width * 2 / 3 * k && !drawn; ++x)
                 if (!Qt.colorEqual(image.pixel(x, middle), background))
                     drawn = true;
             verify(drawn);

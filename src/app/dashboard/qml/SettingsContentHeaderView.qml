@@ -14,11 +14,5 @@ Column {
         font: Theme.font(13, Font.Normal)
         color: Theme.colors.secondaryAppTextColor
     }
-    Rectangle {
-        width: root.width
-        height: 1
-        color: Theme.colors.Favourite_lineSeparateColor
-        // The light grey line would glare on a dark background: a faint one there.
-        opacity: Theme.dark ? 0.15 : 1
-    }
+    DividerLine { width: root.width }
 }

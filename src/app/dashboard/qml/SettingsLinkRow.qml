@@ -26,11 +26,5 @@ Column {
             color: Theme.colors.appTextColor
         }
     }
-    Rectangle {
-        width: root.width
-        height: 1
-        color: Theme.colors.Favourite_lineSeparateColor
-        // The light grey line would glare on a dark background: a faint one there.
-        opacity: Theme.dark ? 0.15 : 1
-    }
+    DividerLine { width: root.width }
 }

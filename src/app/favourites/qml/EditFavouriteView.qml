@@ -394,12 +394,9 @@ Item {
                 Column {
                     visible: !root.card.isLoading
                     width: parent.width
-                    Rectangle {
+                    DividerLine {
                         x: -24
                         width: root.width
-                        height: 1
-                        color: Theme.colors.Favourite_lineSeparateColor
-                        opacity: Theme.dark ? 0.15 : 1 // faint on a dark background
                     }
                     Row {
                         topPadding: 25

@@ -102,7 +102,7 @@ Item {
                     color: "transparent"
                     border.width: 2
                     border.color: Theme.colors.whiteTextColor
-                    visible: button.activeFocus
+                    visible: button.activeFocus && Theme.keyboardFocusVisible
                 }
             }
         }

@@ -51,7 +51,7 @@ Item {
             color: "transparent"
             border.width: 2
             border.color: Theme.colors.highlightLinkColor
-            visible: retry.activeFocus
+            visible: retry.activeFocus && Theme.keyboardFocusVisible
         }
         Text {
             id: retryLabel

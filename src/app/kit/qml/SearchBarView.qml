@@ -118,7 +118,7 @@ Item {
                         color: "transparent"
                         border.width: 2
                         border.color: Theme.colors.highlightLinkColor
-                        visible: clearButton.activeFocus
+                        visible: clearButton.activeFocus && Theme.keyboardFocusVisible
                     }
                 }
             }
@@ -160,7 +160,7 @@ Item {
                 radius: 4
                 border.width: 2
                 border.color: Theme.colors.highlightLinkColor
-                visible: cancelBox.activeFocus
+                visible: cancelBox.activeFocus && Theme.keyboardFocusVisible
             }
         }
     }

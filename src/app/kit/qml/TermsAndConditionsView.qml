@@ -80,7 +80,7 @@ Item {
             color: "transparent"
             border.width: 2
             border.color: root.linkColor
-            visible: link.activeFocus
+            visible: link.activeFocus && Theme.keyboardFocusVisible
         }
     }
 

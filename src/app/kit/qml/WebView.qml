@@ -122,13 +122,10 @@ Rectangle {
         }
     }
 
-    Rectangle {
+    DividerLine {
         id: separator
         anchors.top: bar.bottom
         width: parent.width
-        height: 1
-        color: Theme.colors.Favourite_lineSeparateColor
-        opacity: Theme.dark ? 0.15 : 1
     }
 
     Loader {

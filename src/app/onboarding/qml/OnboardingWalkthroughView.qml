@@ -134,17 +134,8 @@ Rectangle {
                                             Math.ceil(height * Screen.devicePixelRatio))
                         fillMode: Image.PreserveAspectFit
                         smooth: true
-                        // The pictures are drawn on a light disc; in dark mode the disc is dimmed
-                        // towards the background so it does not glare.
-                        Rectangle {
-                            visible: Theme.dark
-                            anchors.centerIn: parent
-                            width: parent.paintedWidth * 300 / 320
-                            height: width
-                            radius: width / 2
-                            color: Theme.colors.appSystemBackground
-                            opacity: 0.45
-                        }
+                        // The pictures' disc takes a deep shade of its colour in dark mode (the
+                        // image catalogue draws it so), so it does not glare.
                     }
                 }
                 Text {

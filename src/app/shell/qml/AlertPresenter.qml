@@ -126,7 +126,7 @@ Item {
                             color: "transparent"
                             border.width: 2
                             border.color: Theme.colors.highlightLinkColor
-                            visible: parent.activeFocus
+                            visible: parent.activeFocus && Theme.keyboardFocusVisible
                         }
                         Rectangle {
                             anchors.fill: parent

@@ -26,6 +26,27 @@ Item {
             default: return placeholder;
             }
         }
+
+        // In zelvi and pell the animated splash ends with a 0.1 s ease-in-out: the next screen
+        // fades in over it. Elsewhere screens change at once.
+        property int shown: -1
+        onSourceComponentChanged: {
+            const ended = screen.shown === AppContainer.AnimatedSplash
+                    && (root.container.flavour === "zelvi" || root.container.flavour === "pell");
+            screen.shown = root.container.currentScreen;
+            if (ended)
+                splashEnd.restart();
+        }
+        NumberAnimation {
+            id: splashEnd
+            objectName: "splashEnd"
+            target: screen
+            property: "opacity"
+            from: 0
+            to: 1
+            duration: 100
+            easing.type: Easing.InOutQuad
+        }
     }
 
     Component {

@@ -1,15 +1,15 @@
 import QtQuick
 import Orvel.Kit
 
-// What a first launch shows in the zelvi and pell flavours until the map may come: the zelvi
-// blue, or the pell launch picture. In dark mode both go deep: zelvi's indigo, and the pell
-// picture dimmed.
+// What a first launch shows in the zelvi and pell flavours until the chat window has hidden or
+// 5 s have passed: the system blue filling the window in zelvi (its dark variant in dark mode),
+// or the pell launch picture (dimmed in dark mode).
 Rectangle {
     id: root
 
     required property string flavour
 
-    color: root.flavour === "zelvi" ? (Theme.dark ? "#121C3A" : Theme.colors.blue) : "transparent"
+    color: root.flavour === "zelvi" ? Theme.colors.blue : "transparent"
 
     Image {
         anchors.fill: parent

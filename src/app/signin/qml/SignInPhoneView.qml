@@ -6,7 +6,8 @@ import Orvel.Kit
 
 // The first step of the sign-in sheet: the mobile number after a fixed "+61", an info button,
 // Continue (enabled for a valid number while no request runs) and the terms line. The number
-// field takes the focus 0.3 s after the step shows, unless a request is still running.
+// field takes the focus 0.3 s after the step shows, unless a request is still running then; the
+// end of a later request leaves the focus where it is.
 Item {
     id: root
     objectName: "signInPhoneStep"
@@ -14,9 +15,11 @@ Item {
     required property SignInViewState viewState
     readonly property var texts: viewState.texts
 
+    Component.onCompleted: if (!root.viewState.isVerifyingPhoneNumber) focusOnAppearance.start()
     Timer {
+        id: focusOnAppearance
+        objectName: "focusOnAppearance"
         interval: 300
-        running: !root.viewState.isVerifyingPhoneNumber
         onTriggered: numberField.isResponder = true
     }
 
@@ -136,7 +139,12 @@ Item {
                         inputMethodHints: Qt.ImhDialableCharactersOnly
                         text: root.viewState.phoneNumber
                         field.onTextEdited: root.viewState.phoneNumber = numberBox.text
-                        field.onAccepted: if (root.viewState.canContinue) continueButton.clicked()
+                        field.onEditingChanged: root.viewState.fieldEditingChanged()
+                        field.onAccepted: {
+                            root.viewState.fieldCommitted();
+                            if (root.viewState.canContinue)
+                                continueButton.clicked();
+                        }
                     }
                 }
             }

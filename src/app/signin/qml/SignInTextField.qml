@@ -19,7 +19,7 @@ Rectangle {
     implicitHeight: 42
     implicitWidth: 320
     radius: 8
-    color: Theme.dark ? "#2C2C2E" : "#E5E5EA"
+    color: Theme.colors.systemGray5
 
     OrvelTextField {
         id: field

@@ -73,7 +73,12 @@ Item {
                     inputMethodHints: Qt.ImhDigitsOnly
                     text: root.viewState.verificationCode
                     field.onTextEdited: root.viewState.verificationCode = codeBox.text
-                    field.onAccepted: if (root.viewState.canVerify) verifyButton.clicked()
+                    field.onEditingChanged: root.viewState.fieldEditingChanged()
+                    field.onAccepted: {
+                        root.viewState.fieldCommitted();
+                        if (root.viewState.canVerify)
+                            verifyButton.clicked();
+                    }
                 }
             }
         }

@@ -97,12 +97,16 @@ public:
         ScheduledDeparture departure;
         departure.routeId = QStringLiteral("19");
         departure.departureId = QStringLiteral("d0");
-        const QDateTime due = m_clock.now().addSecs(60 * minutes + 30);
+        // The countdown runs from the answer's seconds to go; the times are the row's clock texts.
+        departure.departingInSec = 60 * minutes + 30;
+        const QDateTime due = m_clock.now().addSecs(departure.departingInSec);
         departure.estimatedDepartureTime = DateTimeZone{due, QTimeZone::utc()};
         departure.scheduledDepartureTime = DateTimeZone{due.addSecs(-60 * lateMinutes), QTimeZone::utc()};
         answer.departures.push_back(departure);
         m_world.backend.departures.send(answer);
-        m_world.scheduler.runUntilIdle();
+        // Not runUntilIdle: the countdown schedules its next tick for ever, and running those
+        // would move the clock on until the departure had gone.
+        m_world.scheduler.runPending();
         Q_EMIT changed();
     }
     // A stop card's store for stop "s1", loaded, on a build that offers favourites.

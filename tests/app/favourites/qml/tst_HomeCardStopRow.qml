@@ -36,7 +36,8 @@ TestCase {
         compare(findChild(row, "favouriteStopPlaceholder").visible, false);
         const late = findChild(departure, "scheduleLine");
         compare(late.visible, true, "three minutes late says so");
-        verify(findChild(departure, "countdownTitle").text !== "", "the countdown is the row's own");
+        compare(departure.departed, false);
+        compare(findChild(departure, "countdownTitle").text, "5", "five and a half minutes to go");
 
         mouseClick(departure);
         compare(selections.count, 1);
