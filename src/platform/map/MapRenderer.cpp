@@ -402,6 +402,13 @@ struct MapRenderer::Private {
     std::set<TileKey> pending;
     quint64 tileRevision = 0;
     double tileRatio = 1;
+    // What each tile group was drawn from (its layers and their sources' data), and the revision at
+    // which its tiles were last dropped: a change elsewhere in the style keeps its tiles.
+    std::vector<std::vector<std::shared_ptr<const void>>> groupInputs;
+    std::vector<quint64> groupStamps;
+    // The images symbols were shaped with; `imagesGeneration` counts their changes.
+    std::map<QString, std::shared_ptr<const StyleImage>> shapedImages;
+    quint64 imagesGeneration = 0;
 
     QThreadPool* pool = nullptr;
     QObject context; // receives worker results on the owner's thread
@@ -420,8 +427,8 @@ struct MapRenderer::Private {
     // Texts cut for lines, by text and look: kept across zooms, as most labels keep their size.
     QHash<QString, std::shared_ptr<const GlyphRun>> glyphRuns;
 
-    // A symbol layer's shaping of each feature of its source (icon and text sprite) at one zoom of one
-    // style revision, filled as features come into view.
+    // A symbol layer's shaping of each feature of its source (icon and text sprite) at one zoom with
+    // one set of style images, filled as features come into view.
     struct Shaped {
         bool ready = false;
         bool skip = false; // neither an icon nor a text
@@ -449,12 +456,12 @@ struct MapRenderer::Private {
         bool passes = false;
         Shaped shaped;
     };
-    // What a layer keeps of its source between frames at one zoom of one style revision. Panning
-    // changes none of it, so a pan frame only reads it.
+    // What a layer keeps of its source between frames at one zoom with one set of style images.
+    // Panning changes none of it, so a pan frame only reads it; nor does a change to another layer.
     struct ShapeCache {
         std::shared_ptr<const Layer> layer;
         std::shared_ptr<const SourceData> data;
-        quint64 revision = 0;
+        quint64 revision = 0; // the images generation it was shaped with
         double zoom = 0;
         double pixelRatio = 0;
         std::vector<Shaped> items;       // symbols: by feature index
@@ -700,15 +707,67 @@ void MapRenderer::setTileReadyHandler(std::function<void()> handler) {
     d->onTileReady = std::move(handler);
 }
 
+namespace {
+// What a run of tile layers draws from, by identity: the style replaces a layer or a source's data
+// when it changes them, never changes them in place.
+std::vector<std::shared_ptr<const void>> groupInputs(const StyleSnapshot& style, const LayerRun& run) {
+    std::vector<std::shared_ptr<const void>> inputs;
+    inputs.reserve(static_cast<std::size_t>(2 * (run.end - run.begin)));
+    for (int li = run.begin; li < run.end; ++li) {
+        const auto& layer = style.layers[static_cast<std::size_t>(li)];
+        inputs.push_back(layer);
+        const auto source = style.sources.find(layer->source);
+        inputs.push_back(source == style.sources.end() ? nullptr : source->second->data);
+    }
+    return inputs;
+}
+} // namespace
+
 void MapRenderer::invalidateStaleTiles() {
     const StyleSnapshot& style = *d->style;
-    if (d->tileRevision != style.revision || d->tileRatio != d->pixelRatio) {
+    if (d->tileRatio != d->pixelRatio) {
         clearTileCache();
-        d->tileRevision = style.revision;
-        d->tileRatio = d->pixelRatio;
+        d->groupInputs.clear();
         d->shapes.clear();
-        d->runs = layerRuns(style);
+        d->tileRatio = d->pixelRatio;
+    } else if (d->tileRevision == style.revision) {
+        return;
     }
+    d->tileRevision = style.revision;
+    d->runs = layerRuns(style);
+
+    // Only the tile groups whose layers or data changed are drawn again: a new set of parking places
+    // or stops leaves the base map's tiles as they are.
+    std::vector<std::vector<std::shared_ptr<const void>>> inputs;
+    for (const LayerRun& run : d->runs)
+        if (run.tiled)
+            inputs.push_back(groupInputs(style, run));
+    const std::size_t groups = std::max(inputs.size(), d->groupInputs.size());
+    d->groupStamps.resize(groups, 0);
+    std::set<int> stale;
+    for (std::size_t g = 0; g < groups; ++g)
+        if (g >= inputs.size() || g >= d->groupInputs.size() || inputs[g] != d->groupInputs[g]) {
+            stale.insert(static_cast<int>(g));
+            d->groupStamps[g] = style.revision;
+        }
+    d->groupStamps.resize(inputs.size());
+    d->groupInputs = std::move(inputs);
+    if (!stale.empty()) {
+        auto isStale = [&stale](const TileKey& key) { return stale.count(key.group) > 0; };
+        std::erase_if(d->tiles, [&](const auto& entry) { return isStale(entry.first); });
+        d->lru.remove_if(isStale);
+        std::erase_if(d->pending, isStale);
+    }
+
+    // Symbol shapings stay with their layer and data; new images shape every layer again.
+    if (d->shapedImages != style.images) {
+        d->shapedImages = style.images;
+        ++d->imagesGeneration;
+    }
+    std::set<const Layer*> drawnLayers;
+    for (const auto& layer : style.layers)
+        drawnLayers.insert(layer.get());
+    std::erase_if(d->shapes, [&](const auto& entry) { return drawnLayers.count(entry.first) == 0; });
 }
 
 namespace {
@@ -788,15 +847,17 @@ bool requestTiles(MapRenderer::Private* d, const std::vector<TileKey>& needed, b
         const double ratio = d->pixelRatio;
         QPointer<QObject> context(&d->context);
         MapRenderer::Private* priv = d;
-        const quint64 revision = style.revision;
-        d->pool->start([snapshot, key, run, ratio, context, priv, revision] {
+        const quint64 stamp = d->groupStamps[static_cast<std::size_t>(key.group)];
+        d->pool->start([snapshot, key, run, ratio, context, priv, stamp] {
             QImage image = renderTile(*snapshot, key, run.begin, run.end, ratio);
             // The context lives in (and dies with) the renderer, so a late tile finds nothing to call.
             QMetaObject::invokeMethod(
                 context.data(),
-                [priv, key, revision, ratio, image = std::move(image)]() mutable {
+                [priv, key, stamp, ratio, image = std::move(image)]() mutable {
                     priv->pending.erase(key);
-                    if (priv->tileRevision != revision || priv->tileRatio != ratio)
+                    const auto group = static_cast<std::size_t>(key.group);
+                    if (group >= priv->groupStamps.size() || priv->groupStamps[group] != stamp ||
+                        priv->tileRatio != ratio)
                         return;
                     priv->insertTile(key, std::move(image));
                     if (priv->onTileReady)
@@ -924,12 +985,12 @@ void MapRenderer::render(QPainter& p) {
             return nullptr;
         const auto& data = sourceIt->second->data;
         Private::ShapeCache& cache = d->shapes[layerPtr.get()];
-        if (cache.layer != layerPtr || cache.data != data || cache.revision != style.revision ||
+        if (cache.layer != layerPtr || cache.data != data || cache.revision != d->imagesGeneration ||
             cache.zoom != zoom || cache.pixelRatio != d->pixelRatio) {
             cache = Private::ShapeCache{};
             cache.layer = layerPtr;
             cache.data = data;
-            cache.revision = style.revision;
+            cache.revision = d->imagesGeneration;
             cache.zoom = zoom;
             cache.pixelRatio = d->pixelRatio;
             if (layerPtr->type == LayerType::Symbol)
