@@ -116,15 +116,18 @@ QString drawnState(const POIParkingAnnotation& p) {
 bool sameDrawnParking(const MapStore::ParkingList& previous, const MapStore::ParkingList& next) {
     if (previous.size() != next.size())
         return false;
-    QHash<QString, QString> drawn;
+    // Places are matched by id first: a list of other places (every new region) is told apart
+    // without building the drawn state of any place.
+    QHash<QString, const POIParkingAnnotation*> byId;
+    byId.reserve(static_cast<qsizetype>(next.size()));
     for (const auto& p : next)
         if (p)
-            drawn.insert(p->pointAnnotation.id, drawnState(*p));
+            byId.insert(p->pointAnnotation.id, p.get());
     return std::all_of(previous.begin(), previous.end(), [&](const auto& p) {
         if (!p)
             return false;
-        const auto it = drawn.constFind(p->pointAnnotation.id);
-        return it != drawn.cend() && *it == drawnState(*p);
+        const auto it = byId.constFind(p->pointAnnotation.id);
+        return it != byId.cend() && (*it == p.get() || drawnState(**it) == drawnState(*p));
     });
 }
 
@@ -855,12 +858,12 @@ void MapViewController::addPOIs(const MapStore::ParkingList& offStreet) {
     if (!m_mapView)
         return;
     map::Style& style = m_mapView->style();
-    const map::FeatureList features = offStreetFeatures(offStreet, selectedParkingPointID());
+    map::FeatureList features = offStreetFeatures(offStreet, selectedParkingPointID());
     if (!style.sourceExists(kParkingSourceId)) {
         configMapSource(style, features, true, m_dark);
         return;
     }
-    if (auto updated = style.updateGeoJsonSource(kParkingSourceId, features); !updated)
+    if (auto updated = style.updateGeoJsonSource(kParkingSourceId, std::move(features)); !updated)
         print(QStringLiteral("UpdateGEOJSONSource Error: ") + updated.error());
 }
 

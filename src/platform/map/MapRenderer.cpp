@@ -410,6 +410,9 @@ struct MapRenderer::Private {
     // Tiles of a group drawn before its last change: shown where the new tile is not ready yet, so
     // a frame never loses its streets and route (while its labels stay) when a line moves.
     std::map<TileKey, QImage> stale;
+    // The images symbols were shaped with; `imagesGeneration` counts their changes.
+    std::map<QString, std::shared_ptr<const StyleImage>> shapedImages;
+    quint64 imagesGeneration = 0;
 
     QThreadPool* pool = nullptr;
     QObject context; // receives worker results on the owner's thread
@@ -428,8 +431,8 @@ struct MapRenderer::Private {
     // Texts cut for lines, by text and look: kept across zooms, as most labels keep their size.
     QHash<QString, std::shared_ptr<const GlyphRun>> glyphRuns;
 
-    // A symbol layer's shaping of each feature of its source (icon and text sprite) at one zoom of one
-    // style revision, filled as features come into view.
+    // A symbol layer's shaping of each feature of its source (icon and text sprite) at one zoom with
+    // one set of style images, filled as features come into view.
     struct Shaped {
         bool ready = false;
         bool skip = false; // neither an icon nor a text
@@ -457,12 +460,12 @@ struct MapRenderer::Private {
         bool passes = false;
         Shaped shaped;
     };
-    // What a layer keeps of its source between frames at one zoom of one style revision. Panning
-    // changes none of it, so a pan frame only reads it.
+    // What a layer keeps of its source between frames at one zoom with one set of style images.
+    // Panning changes none of it, so a pan frame only reads it; nor does a change to another layer.
     struct ShapeCache {
         std::shared_ptr<const Layer> layer;
         std::shared_ptr<const SourceData> data;
-        quint64 revision = 0;
+        quint64 revision = 0; // the images generation it was shaped with
         double zoom = 0;
         double pixelRatio = 0;
         std::vector<Shaped> items;       // symbols: by feature index
@@ -747,8 +750,17 @@ void MapRenderer::invalidateStaleTiles() {
     if (d->tileRevision == style.revision)
         return;
     d->tileRevision = style.revision;
-    d->shapes.clear();
     d->runs = layerRuns(style);
+
+    // Symbol shapings stay with their layer and data; new images shape every layer again.
+    if (d->shapedImages != style.images) {
+        d->shapedImages = style.images;
+        ++d->imagesGeneration;
+    }
+    std::set<const Layer*> drawnLayers;
+    for (const auto& layer : style.layers)
+        drawnLayers.insert(layer.get());
+    std::erase_if(d->shapes, [&](const auto& entry) { return drawnLayers.count(entry.first) == 0; });
     auto inputs = tileGroupInputs(style, d->runs);
     // A group drawn from the same layers, data and images keeps its tiles; any other group's tiles
     // become stale: drawn until their new ones arrive, then dropped.
@@ -1005,12 +1017,12 @@ void MapRenderer::render(QPainter& p) {
             return nullptr;
         const auto& data = sourceIt->second->data;
         Private::ShapeCache& cache = d->shapes[layerPtr.get()];
-        if (cache.layer != layerPtr || cache.data != data || cache.revision != style.revision ||
+        if (cache.layer != layerPtr || cache.data != data || cache.revision != d->imagesGeneration ||
             cache.zoom != zoom || cache.pixelRatio != d->pixelRatio) {
             cache = Private::ShapeCache{};
             cache.layer = layerPtr;
             cache.data = data;
-            cache.revision = style.revision;
+            cache.revision = d->imagesGeneration;
             cache.zoom = zoom;
             cache.pixelRatio = d->pixelRatio;
             if (layerPtr->type == LayerType::Symbol)

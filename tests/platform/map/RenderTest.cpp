@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QJsonArray>
 
+#include <functional>
 #include <random>
 
 #include <gtest/gtest.h>
@@ -337,6 +338,85 @@ TEST(RenderCases, FramesAfterPanningEqualFreshRendersAndFollowStyleAndZoom) {
     const QImage restyled = panning.render();
     EXPECT_NE(restyled, last);
     EXPECT_EQ(restyled, fresh(style.snapshot(), panning.transform()));
+}
+
+// A renderer keeps the tiles of layers that a style change leaves alone; every change to a layer,
+// its source's data, the layer stack or the images still shows in the next frame, as a fresh
+// renderer draws it.
+TEST(RenderCases, FramesAfterStyleChangesEqualFreshRenders) {
+    Style style;
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> lat(48.84, 48.86), lon(2.33, 2.37), step(-0.004, 0.004);
+    auto lines = [&](int count) {
+        FeatureList out;
+        for (int i = 0; i < count; ++i) {
+            Feature line;
+            const LatLng from{lat(rng), lon(rng)};
+            line.geometry =
+                Geometry::lineString({from, {from.latitude + step(rng), from.longitude + step(rng)}});
+            line.properties.insert("kind", i % 2 ? "a" : "b");
+            out.push_back(std::move(line));
+        }
+        return out;
+    };
+    auto points = [&](int count) {
+        FeatureList out;
+        for (int i = 0; i < count; ++i)
+            out.push_back(pointFeature(lat(rng), lon(rng), QJsonObject{{"type", "a"}}));
+        return out;
+    };
+    (void)style.addImage("a", solidImage({12, 12}, QColor(0xd8, 0x3a, 0x2e)));
+    (void)style.addSource("roads", lines(60));
+    (void)style.addSource("streets", lines(30));
+    (void)style.addSource("points", points(40));
+    // Two groups of tile layers with a symbol layer between them.
+    (void)style.addLayer(
+        json(R"({"id": "bg", "type": "background", "paint": {"background-color": "#f2efe9"}})"));
+    (void)style.addLayer(json(R"({"id": "roads", "type": "line", "source": "roads",
+        "paint": {"line-color": "#9a9a9a", "line-width": 4}})"));
+    (void)style.addLayer(json(R"({"id": "points", "type": "symbol", "source": "points",
+        "layout": {"icon-image": ["get", "type"], "icon-allow-overlap": true}})"));
+    (void)style.addLayer(json(R"({"id": "streets", "type": "line", "source": "streets",
+        "paint": {"line-color": ["match", ["get", "kind"], "a", "#1a73e8", "#2e9e4f"], "line-width": 3}})"));
+
+    const Transform view{QSizeF(480, 320), CameraState{{48.85, 2.35}, {}, 14, 0, 0}};
+    auto fresh = [&] {
+        MapRenderer renderer;
+        renderer.setStyle(style.snapshot());
+        renderer.setTransform(view);
+        return renderer.render();
+    };
+    MapRenderer kept;
+    kept.setTransform(view);
+    kept.setStyle(style.snapshot());
+    QImage last = kept.render();
+    const std::vector<std::pair<const char*, std::function<void()>>> changes{
+        {"new data for the top group", [&] { (void)style.updateGeoJsonSource("streets", lines(30)); }},
+        {"new data for the bottom group", [&] { (void)style.updateGeoJsonSource("roads", lines(60)); }},
+        {"new data for the symbols only", [&] { (void)style.updateGeoJsonSource("points", points(40)); }},
+        {"a paint property", [&] { (void)style.setLayerProperty("roads", "line-color", "#d83a2e"); }},
+        {"a hidden layer", [&] { (void)style.setLayerVisibility("streets", false); }},
+        {"the layer shown again", [&] { (void)style.setLayerVisibility("streets", true); }},
+        {"a layer between the groups",
+         [&] {
+             (void)style.addLayer(json(R"({"id": "more", "type": "line", "source": "streets",
+                 "paint": {"line-color": "#202020", "line-width": 8}})"),
+                                  LayerPosition::below("points"));
+         }},
+        {"that layer removed", [&] { (void)style.removeLayer("more"); }},
+        {"the symbols' image",
+         [&] {
+             (void)style.addImage("a", solidImage({12, 12}, QColor(0x2e, 0x9e, 0x4f)));
+         }},
+    };
+    for (const auto& [what, change] : changes) {
+        change();
+        kept.setStyle(style.snapshot());
+        const QImage frame = kept.render();
+        EXPECT_NE(frame, last) << what;
+        EXPECT_EQ(frame, fresh()) << what;
+        last = frame;
+    }
 }
 
 // Cached tiles are drawn where a smooth draw of them lands: on the nearest whole pixel. A view at
