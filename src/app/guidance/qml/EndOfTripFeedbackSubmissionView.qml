@@ -78,7 +78,7 @@ Item {
                 }
                 Rectangle {
                     anchors.fill: parent
-                    visible: row.activeFocus
+                    visible: row.activeFocus && Theme.keyboardFocusVisible
                     color: "transparent"
                     border.width: 2
                     border.color: Theme.colors.highlightLinkColor

@@ -43,7 +43,7 @@ Rectangle {
     Rectangle {
         anchors.fill: parent
         anchors.margins: -3
-        visible: root.activeFocus
+        visible: root.activeFocus && Theme.keyboardFocusVisible
         color: "transparent"
         border.width: 2
         border.color: Theme.colors.highlightLinkColor

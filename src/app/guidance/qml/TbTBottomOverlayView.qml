@@ -70,7 +70,7 @@ Item {
                 Rectangle {
                     anchors.fill: parent
                     anchors.margins: -4
-                    visible: grab.activeFocus
+                    visible: grab.activeFocus && Theme.keyboardFocusVisible
                     color: "transparent"
                     border.width: 2
                     border.color: Theme.colors.highlightLinkColor

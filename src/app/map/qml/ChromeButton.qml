@@ -34,6 +34,6 @@ Item {
     FocusRing {
         anchors.fill: parent
         radius: root.radius
-        visible: root.activeFocus
+        visible: root.activeFocus && Theme.keyboardFocusVisible
     }
 }

@@ -179,6 +179,6 @@ FocusScope {
         width: thumb.width
         height: thumb.height
         radius: thumb.width / 2
-        visible: root.activeFocus
+        visible: root.activeFocus && Theme.keyboardFocusVisible
     }
 }

@@ -74,6 +74,6 @@ FocusScope {
     }
     FocusRing {
         anchors.fill: parent
-        visible: root.activeFocus
+        visible: root.activeFocus && Theme.keyboardFocusVisible
     }
 }

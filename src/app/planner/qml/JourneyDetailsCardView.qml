@@ -152,13 +152,13 @@ Item {
             }
             FocusRing {
                 anchors.fill: header
-                visible: header.activeFocus
+                visible: header.activeFocus && Theme.keyboardFocusVisible
                 radius: 10
             }
             FocusRing {
                 anchors.fill: body
                 anchors.margins: 2 // inside the card, which clips
-                visible: body.activeFocus
+                visible: body.activeFocus && Theme.keyboardFocusVisible
                 z: 1
             }
 

@@ -126,6 +126,6 @@ Item {
     FocusRing {
         anchors.fill: parent
         anchors.margins: 2
-        visible: root.highlighted || root.activeFocus
+        visible: root.highlighted || (root.activeFocus && Theme.keyboardFocusVisible)
     }
 }

@@ -21,6 +21,6 @@ LargeRoundedButton {
     SignInFocusRing {
         anchors.fill: parent
         radius: height / 2
-        visible: root.activeFocus
+        visible: root.activeFocus && Theme.keyboardFocusVisible
     }
 }

@@ -119,7 +119,7 @@ Item {
                         }
                         SignInFocusRing {
                             anchors.fill: infoRow
-                            visible: info.activeFocus
+                            visible: info.activeFocus && Theme.keyboardFocusVisible
                         }
                     }
                 }

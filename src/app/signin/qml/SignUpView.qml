@@ -198,7 +198,7 @@ Item {
                             SignInFocusRing {
                                 anchors.fill: parent
                                 radius: 5
-                                visible: checkbox.activeFocus
+                                visible: checkbox.activeFocus && Theme.keyboardFocusVisible
                             }
                         }
                         Item {
@@ -242,7 +242,7 @@ Item {
                             SignInFocusRing {
                                 anchors.fill: parent
                                 radius: 6
-                                visible: consentText.activeFocus
+                                visible: consentText.activeFocus && Theme.keyboardFocusVisible
                             }
                         }
                     }

@@ -55,6 +55,6 @@ Item {
     SignInFocusRing {
         anchors.fill: parent
         radius: 6
-        visible: root.activeFocus
+        visible: root.activeFocus && Theme.keyboardFocusVisible
     }
 }

@@ -47,6 +47,6 @@ Item {
         border.width: 2
         border.color: Theme.colors.highlightLinkColor
         radius: root.radius + 3
-        visible: root.activeFocus
+        visible: root.activeFocus && Theme.keyboardFocusVisible
     }
 }
