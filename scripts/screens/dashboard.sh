@@ -10,17 +10,22 @@ dashboard_look() { # flavour number look scale size suffix
   # zelvi's map starts on cycling: its stops show on the public transport map.
   local stops=""
   [ "$flavour" = zelvi ] && stops="tap:chip_4;settle;"
+  # orvel's home card has no favourites: its traveller keeps them on the stop card's star.
+  local favourite="visible:favouriteStopDeparture;"
+  [ "$flavour" = orvel ] && favourite=""
+  # A backend of its own for each look: the stop is not yet a favourite of the test number.
+  start_backend "$flavour"
   live_drive "$flavour" "$size" "$scale" "appearance:$look;$(to_map "$flavour");signin:$number;settle;\
 ${stops}tapmarker:stop;visible:stopCardLayer;settle;tap:stopFavouriteButton;visible:editFavouriteSave;settle;\
-shot:$p-edit-favourite-$suffix.png;tap:editFavouriteSave;hidden:editFavouriteLayer;key:Escape;\
-visible:dashboardCard;visible:favouriteStopDeparture;settle;shot:$p-home-$suffix.png;\
-drag:$x,$((h - 40)),-$((h - 260));settle;shot:$p-home-expanded-$suffix.png;\
+shot:$p-edit-favourite-$suffix.png;tap:editFavouriteSave;hidden:editFavouriteCard;key:Escape;\
+visible:dashboardCard;${favourite}settle;shot:$p-home-$suffix.png;\
+drag:$x,$((h - 148)),-$((h - 300));settle;shot:$p-home-expanded-$suffix.png;\
 drag:$x,150,$((h - 200));settle;shot:$p-home-collapsed-$suffix.png;\
 tap:settingsButton;visible:settingsMenu;settle;shot:$p-settings-$suffix.png;quit"
+  stop_backend
 }
 
 for flavour in "${flavours[@]}"; do
-  start_backend "$flavour"
   # One test number of the sample backend per flavour (its code is always 123456).
   case "$flavour" in
     orvel) number=+61491570201 ;;
@@ -28,5 +33,4 @@ for flavour in "${flavours[@]}"; do
     *)     number=+61491570203 ;;
   esac
   each_look dashboard_look "$flavour" "$number"
-  stop_backend
 done
