@@ -48,6 +48,14 @@ const QStringList kKinds = {
     QStringLiteral("reveal"),     QStringLiteral("routes"),     QStringLiteral("value"),
     QStringLiteral("text"),       QStringLiteral("notext"),     QStringLiteral("gate")};
 
+// How long one step may wait, in milliseconds: 20 s, or ORVEL_TEST_STEP_SECONDS when a slow build
+// (the sanitizers' several-fold slowdown) needs longer. A trip's step waits six times as long.
+int stepAllowanceMs() {
+    bool ok = false;
+    const int seconds = qEnvironmentVariableIntValue("ORVEL_TEST_STEP_SECONDS", &ok);
+    return ok && seconds > 0 && seconds <= 3600 ? seconds * 1000 : 20000;
+}
+
 void say(const QString& line) {
     std::printf("%s\n", qPrintable(line));
     std::fflush(stdout);
@@ -59,7 +67,7 @@ TestDriver::TestDriver(QQuickWindow& window, AppContainer& container, AppHosting
     , m_container(container)
     , m_hosting(hosting) {
     m_guard.setSingleShot(true);
-    m_guard.setInterval(20000);
+    m_guard.setInterval(stepAllowanceMs());
     connect(&m_guard, &QTimer::timeout, this, [this] { fail(QStringLiteral("timed out")); });
     m_poll.setInterval(50);
     connect(&m_poll, &QTimer::timeout, this, &TestDriver::next);
@@ -431,7 +439,7 @@ void TestDriver::next() {
                 if (!store)
                     return;
                 // A trip takes its time: the step fails only when no new step comes for two minutes.
-                m_guard.setInterval(120000);
+                m_guard.setInterval(6 * stepAllowanceMs());
                 const QString dir = parts[4];
                 QQuickItem* host = findVisibleItem(QStringLiteral("guidanceMap"));
                 auto* view =

@@ -23,13 +23,19 @@
 #include <ctime>
 
 #include <algorithm>
-
-#include <algorithm>
 #include <functional>
 
 namespace {
 
 const QString kBin = QStringLiteral(ORVEL_BINARY_DIR "/bin/");
+
+// A whole run may take six times what the app's test driver allows one step (20 s unless
+// ORVEL_TEST_STEP_SECONDS says more, as the sanitized build does).
+qint64 runAllowanceMs() {
+    bool ok = false;
+    const int seconds = qEnvironmentVariableIntValue("ORVEL_TEST_STEP_SECONDS", &ok);
+    return 6000LL * (ok && seconds > 0 && seconds <= 3600 ? seconds : 20);
+}
 
 class Backend {
 public:
@@ -119,7 +125,7 @@ AppRun runApp(const QString& flavour, const Backend& backend, const QString& con
     qsizetype scanned = 0;
     QElapsedTimer clock;
     clock.start();
-    while (app.state() != QProcess::NotRunning && clock.elapsed() < 120000) {
+    while (app.state() != QProcess::NotRunning && clock.elapsed() < runAllowanceMs()) {
         app.waitForReadyRead(100);
         output += app.readAll();
         const qsizetype end = output.lastIndexOf('\n') + 1;
