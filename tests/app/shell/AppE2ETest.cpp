@@ -585,7 +585,7 @@ TEST(AppE2E, ThePlannerPlansToASearchedPlaceAndOpensTripsWithTheirRoutesAndALegs
         toPlanner(QStringLiteral("Kestrel Hill"), QStringLiteral("Kestrel Hill Station")) +
         QStringLiteral("tap:pill_all;tap:pill_public_transport;settle;"
                        "visible:journeyRow_0;tap:journeyRow_0;visible:legTimeline;"
-                       "settle;drag:200,670,-450;settle;tap:disruptionButton;"
+                       "settle;dragitem:tripHeader,-450;settle;tap:disruptionButton;"
                        "visible:disruptionAlertsView;settle;key:Escape;"
                        "hidden:disruptionAlertsView;");
     const AppRun run =
