@@ -3,8 +3,11 @@
 // and the same documents on every run.
 #include "Region.h"
 #include "MapStyles.h"
+#include "Planner.h"
+#include "WireTime.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -294,4 +297,37 @@ TEST(CityRegion, GenerationIsDeterministicAndEachFlavourHasItsOwnLayout) {
     const Region& orvel = regionOf("orvel");
     const Region& zelvi = regionOf("zelvi");
     EXPECT_GT(area(zelvi, zelvi.water.front()), 3 * area(orvel, orvel.water.front()));
+}
+
+// The app's end-to-end run opens a disruption sheet from a leg of the first public-transport trip
+// from Central to Kestrel Hill, whenever it runs: every trip the planner finds there rides a line
+// with an alert (the trains' lifts at Central, the diverted tram, the delayed bus), at any time of a
+// weekday and of a weekend day, the small hours included (they ride the morning's first services).
+TEST(CityRegion, EveryTripFromCentralToKestrelHillRidesALineWithAnAlert) {
+    const Region& r = regionOf("orvel");
+    auto stopNamed = [&](const std::string& name) {
+        const auto it =
+            std::find_if(r.stops.begin(), r.stops.end(), [&](const Stop& s) { return s.name == name; });
+        EXPECT_NE(it, r.stops.end()) << name;
+        return it == r.stops.end() ? LatLng{} : it->pos;
+    };
+    JourneyQuery q;
+    q.from = stopNamed("Central");
+    q.to = stopNamed("Kestrel Hill");
+    q.transportTypes = {"public_transport"};
+    for (const char* day : {"2026-12-14T00:00:00+11:00", "2026-12-19T00:00:00+11:00"}) {
+        const Seconds midnight = *parseWireTime(day);
+        for (Seconds minute = 0; minute < 24 * 60; minute += 5) {
+            q.time = midnight + minute * 60;
+            const nlohmann::json answer = planJourneys(r, q);
+            const std::string at = std::string(day).substr(0, 10) + " +" + std::to_string(minute) + " min";
+            ASSERT_FALSE(answer["journeys"].empty()) << at;
+            for (const nlohmann::json& journey : answer["journeys"]) {
+                const nlohmann::json& legs = journey["legs"];
+                EXPECT_TRUE(std::any_of(legs.begin(), legs.end(), [](const nlohmann::json& leg) {
+                    return leg["departure"].is_object() && !leg["departure"]["disruptionIds"].empty();
+                })) << at;
+            }
+        }
+    }
 }

@@ -46,7 +46,16 @@ const QStringList kKinds = {
     QStringLiteral("wheel"),      QStringLiteral("wait"),       QStringLiteral("guide"),
     QStringLiteral("keys"),       QStringLiteral("webaddress"), QStringLiteral("texts"),
     QStringLiteral("reveal"),     QStringLiteral("routes"),     QStringLiteral("value"),
-    QStringLiteral("text"),       QStringLiteral("notext"),     QStringLiteral("gate")};
+    QStringLiteral("text"),       QStringLiteral("notext"),     QStringLiteral("gate"),
+    QStringLiteral("dragitem")};
+
+// Presses at `from`, moves vertically by `by` in small steps and releases: a finger's drag.
+void dragVertically(QWindow& window, QPoint from, int by) {
+    QTest::mousePress(&window, Qt::LeftButton, Qt::NoModifier, from);
+    for (int i = 1; i <= 10; ++i)
+        QTest::mouseMove(&window, from + QPoint(0, by * i / 10), 10);
+    QTest::mouseRelease(&window, Qt::LeftButton, Qt::NoModifier, from + QPoint(0, by), 10);
+}
 
 // How long one step may wait, in milliseconds: 20 s, or ORVEL_TEST_STEP_SECONDS when a slow build
 // (the sanitizers' several-fold slowdown) needs longer. A trip's step waits six times as long.
@@ -372,12 +381,33 @@ void TestDriver::next() {
                 fail(QStringLiteral("needs X,Y,DY"));
                 return;
             }
-            const QPoint from(parts[0].toInt(), parts[1].toInt());
-            const int by = parts[2].toInt();
-            QTest::mousePress(&m_window, Qt::LeftButton, Qt::NoModifier, from);
-            for (int i = 1; i <= 10; ++i)
-                QTest::mouseMove(&m_window, from + QPoint(0, by * i / 10), 10);
-            QTest::mouseRelease(&m_window, Qt::LeftButton, Qt::NoModifier, from + QPoint(0, by), 10);
+            dragVertically(m_window, QPoint(parts[0].toInt(), parts[1].toInt()), parts[2].toInt());
+        } else if (kind == QLatin1String("dragitem")) {
+            // dragitem:OBJECTNAME,DY drags the visible item's centre vertically by DY once the item
+            // has come to rest inside the window (a card's header, wherever its card settles).
+            static QPointF lastCentre;
+            static int stillPolls = 0;
+            bool numeric = false;
+            const int by = argument.section(QLatin1Char(','), 1).toInt(&numeric);
+            if (!numeric) {
+                fail(QStringLiteral("needs OBJECTNAME,DY"));
+                return;
+            }
+            QQuickItem* item = findVisibleItem(argument.section(QLatin1Char(','), 0, 0));
+            if (!item)
+                return;
+            const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+            const bool inside = QRectF(0, 0, m_window.width(), m_window.height()).contains(centre);
+            if (!inside || centre != lastCentre) {
+                lastCentre = centre;
+                stillPolls = 0;
+                return;
+            }
+            if (++stillPolls < 4) // still for 200 ms
+                return;
+            stillPolls = 0;
+            lastCentre = {};
+            dragVertically(m_window, centre.toPoint(), by);
         } else if (kind == QLatin1String("signin")) {
             // signin:NUMBER signs a test number of the sample backend in through the session
             // store (its code is always 123456) and gives the account a name and an e-mail.

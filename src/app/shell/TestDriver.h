@@ -49,6 +49,8 @@ class AppHostingController;
 //   quit               exit with status 0
 //   routes:N           wait until the live map draws at least N route lines of a trip (printed
 //                      as "routes: COUNT")
+//   dragitem:OBJ,DY    once the visible item OBJ rests inside the window, drag its centre
+//                      vertically by DY (a card by its header)
 // Every screen the container shows is printed as "screen: NAME", every alert as "alert: TITLE".
 // A step that cannot complete within 20 s ends the process with status 3.
 class TestDriver : public QObject {

@@ -552,43 +552,54 @@ TEST(AppE2E, SettingsRowsOpenTheirPagesAndHandTheirMailsOver) {
 }
 
 // The planner end to end in a wide window: a searched place planned to, each transport filter
-// on its own, depart-at and then arrive-by, a public-transport and a cycling trip drawn on the
-// map, and, planned from a stop, a trip leg's disruption sheet.
+// on its own, a public-transport and a cycling trip drawn on the map, depart-at and then arrive-by,
+// and, planned to another searched station, a trip leg's disruption sheet. Nothing hangs on the
+// hour the test runs: trips are opened while the search departs now (there is always a next
+// service), arrive-by is tried on cycling trips, and every trip to Kestrel Hill rides a line with
+// an alert (the sample region's data is checked for that on its own).
 TEST(AppE2E, ThePlannerPlansToASearchedPlaceAndOpensTripsWithTheirRoutesAndALegsDisruptions) {
     Backend backend(QStringLiteral("orvel"));
     ASSERT_FALSE(backend.url.isEmpty());
     QTemporaryDir config;
-    const QString toPlanner =
-        QStringLiteral("tap:searchBar;visible:searchDestinationBar;type:searchDestinationBar:Kestrel;"
-                       "visible:searchRow0;key:Down;key:Return;visible:searchResultCardBody;"
-                       "tap:placeRouteButton;visible:journeyRow_0;settle;");
-    // Each filter alone: back to all, then the one pill; the trip cards tell the two kinds apart
-    // and the drive rows hand over to a maps app.
+    // Searches `query` and plans to the first result once `found` is listed (until then the first
+    // row may still be a recent search).
+    const auto toPlanner = [](const QString& query, const QString& found) {
+        return QStringLiteral("tap:searchBar;visible:searchDestinationBar;type:searchDestinationBar:%1;"
+                              "text:%2;key:Down;key:Return;visible:searchResultCardBody;"
+                              "tap:placeRouteButton;visible:journeyRow_0;settle;")
+            .arg(query, found);
+    };
+    // Each filter alone: back to all, then the one pill; the drive rows hand over to a maps app.
     const QString filters =
         QStringLiteral("tap:pill_all;tap:pill_walk;settle;visible:journeyRow_0;"
                        "tap:pill_all;tap:pill_road;settle;visible:externalLink;"
                        "tap:pill_all;tap:pill_bicycle;settle;visible:journeyRow_0;"
                        "tap:pill_all;tap:pill_public_transport;settle;visible:journeyRow_0;");
-    const QString arriveBy = QStringLiteral(
-        "tap:timeRow;visible:timeSheet;settle;tap:arriveBySegment;tap:doneButton;hidden:timeSheet;settle;"
-        "texts:timeText;visible:journeyRow_0;");
+    // The trip cards tell the two kinds apart.
     const QString trips = QStringLiteral(
         "tap:journeyRow_0;visible:legTimeline;routes:1;settle;key:Escape;hidden:legTimeline;"
         "visible:journeyRow_0;tap:pill_all;tap:pill_bicycle;settle;visible:journeyRow_0;"
         "tap:journeyRow_0;visible:cyclingHeader;routes:1;settle;key:Escape;hidden:cyclingHeader;"
-        "visible:journeyRow_0;key:Escape;hidden:journeySearchView;visible:dashboardCard;settle;");
-    // From the stop at hand its first public-transport trip has a leg with an alert; the card is
-    // dragged up to show it.
-    const QString disruption = QStringLiteral(
-        "tapmarker:stop;visible:routeHereButton;tap:routeHereButton;visible:journeyRow_0;settle;"
-        "tap:pill_all;tap:pill_public_transport;settle;visible:journeyRow_0;tap:journeyRow_0;"
-        "visible:legTimeline;settle;drag:200,670,-450;settle;tap:disruptionButton;"
-        "visible:disruptionAlertsView;settle;key:Escape;hidden:disruptionAlertsView;");
+        "visible:journeyRow_0;");
+    const QString arriveBy = QStringLiteral(
+        "tap:timeRow;visible:timeSheet;settle;tap:arriveBySegment;tap:doneButton;hidden:timeSheet;settle;"
+        "texts:timeText;visible:journeyRow_0;key:Escape;hidden:journeySearchView;visible:dashboardCard;"
+        "settle;");
+    // The first public-transport trip to Kestrel Hill has a leg with an alert; the card is dragged
+    // up to show it.
+    const QString disruption =
+        toPlanner(QStringLiteral("Kestrel Hill"), QStringLiteral("Kestrel Hill Station")) +
+        QStringLiteral("tap:pill_all;tap:pill_public_transport;settle;"
+                       "visible:journeyRow_0;tap:journeyRow_0;visible:legTimeline;"
+                       "settle;dragitem:tripHeader,-450;settle;tap:disruptionButton;"
+                       "visible:disruptionAlertsView;settle;key:Escape;"
+                       "hidden:disruptionAlertsView;");
     const AppRun run =
         runApp(QStringLiteral("orvel"), backend, config.path(),
                QStringLiteral("screen:walkthrough;tap:walkthroughSkip;screen:welcome;tap:continueAsGuest;"
                               "screen:map;visible:dashboardCard;") +
-                   toPlanner + filters + arriveBy + trips + disruption + QStringLiteral("quit"),
+                   toPlanner(QStringLiteral("Kestrel"), QStringLiteral("Kestrel Station")) + filters + trips +
+                   arriveBy + disruption + QStringLiteral("quit"),
                {}, {QStringLiteral("-qwindowgeometry"), QStringLiteral("1280x800")});
     ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
     const QString& out = run.output;
@@ -605,6 +616,9 @@ TEST(AppE2E, ThePlannerPlansToASearchedPlaceAndOpensTripsWithTheirRoutesAndALegs
     EXPECT_GT(out.indexOf(QStringLiteral("arriveBy="), timeTapped), timeTapped) << out.toStdString();
     EXPECT_TRUE(shownText(run, QStringLiteral("timeText")).contains(QStringLiteral("Arrive")))
         << out.toStdString();
+    // The planner opened afresh for Kestrel Hill departs now again.
+    const qsizetype last = out.lastIndexOf(QStringLiteral("/api/journeys?"));
+    EXPECT_TRUE(out.mid(last, 200).contains(QStringLiteral("departAt="))) << out.toStdString();
     // Both trips drew their legs on the map; the leg's alerts opened the shared sheet.
     EXPECT_EQ(out.count(QRegularExpression(QStringLiteral("\\nroutes: \\d+"))), 2) << out.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("captureNamedEvent: route_alerts_tapped"))) << out.toStdString();
