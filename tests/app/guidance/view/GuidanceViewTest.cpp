@@ -419,12 +419,22 @@ TEST(FeedbackSheet, BadOpensTheReasonsAndSubmitSendsTheChosenOneWithItsText) {
     EXPECT_TRUE(host.find("feedbackReasonList")->isVisible());
     host.click("feedbackReason1");
     EXPECT_EQ(store.reasonID.get(), QStringLiteral("OTHER"));
-    // The catch-all reason without text: Submit is drawn faint, never disabled.
+    // The catch-all reason without text: Submit is drawn faint, never disabled; in the text colour,
+    // with its label in the background colour.
+    const auto submitColours = [&] {
+        QQuickItem* submit = host.find("feedbackSubmit");
+        return std::pair{submit->property("color").value<QColor>(),
+                         submit->property("textColor").value<QColor>()};
+    };
+    const QColor text = kit::Theme::shared()->colors()->value("appTextColor").value<QColor>();
     EXPECT_TRUE(host.find("feedbackSubmit")->isEnabled());
-    EXPECT_DOUBLE_EQ(host.find("feedbackSubmit")->opacity(), 0.3);
+    EXPECT_NEAR(submitColours().first.alphaF(), 0.3, 0.01);
+    EXPECT_NEAR(submitColours().second.alphaF(), 0.3, 0.01);
+    EXPECT_EQ(submitColours().first.rgb(), text.rgb());
     host.find("feedbackOtherText")->setProperty("text", QStringLiteral("dark underpass"));
     host.settle();
-    EXPECT_DOUBLE_EQ(host.find("feedbackSubmit")->opacity(), 1.0);
+    EXPECT_EQ(submitColours().first, text);
+    EXPECT_EQ(submitColours().second.alphaF(), 1.0);
     host.shoot("reasons");
     host.click("feedbackSubmit");
     ASSERT_EQ(backend.calls.size(), 1u);
