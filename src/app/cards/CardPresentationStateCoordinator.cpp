@@ -2,13 +2,11 @@
 
 #include "app/backend/UserStore.h"
 #include "app/common/DebugLog.h"
-#include "app/common/HexColor.h"
 #include "app/common/LocalizedString.h"
 #include "app/common/OrvelConstants.h"
 #include "app/common/UserLocationDataSource.h"
 #include "app/favourites/FavouriteManager.h"
 #include "app/kit/OrvelBannerStore.h"
-#include "app/kit/OrvelColors.h"
 #include "app/kit/Theme.h"
 #include "app/map/MapStore.h"
 #include "app/model/GeoJSONDecoder.h"
@@ -23,7 +21,6 @@
 #include "planner/JourneyDetailsController.h"
 #include "planner/JourneySearchStore.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/Polyline.h"
 #include "platform/reactive/Scheduler.h"
 #include "platform/reactive/WeakOwner.h"
 #include "search/SearchDestinationListItem.h"
@@ -59,20 +56,6 @@ bool samePlace(const std::shared_ptr<const LocationSearchResult>& a,
     if (!a || !b)
         return !a && !b;
     return a->id() == b->id();
-}
-
-PolylineRoute polylineRoute(const JourneyTripChainLegItem& legItem, bool darkAppearance) {
-    PolylineRoute route;
-    route.id = legItem.id;
-    route.type = legItem.type;
-    // A leg whose shape does not decode is still drawn as a (empty) line of its own.
-    if (auto decoded = decodePolyline(legItem.leg.encodedPolyline, 5); decoded.ok()) {
-        for (const GeoCoordinate& point : decoded.value())
-            route.coordinates.push_back(Coordinate{point.latitude, point.longitude});
-    }
-    route.lineColor = legItem.route ? colorFromHex(legItem.route->hexColor)
-                                    : kit::OrvelColors::routeColor(legItem.type).resolved(darkAppearance);
-    return route;
 }
 
 } // namespace
@@ -555,11 +538,8 @@ void CardPresentationStateCoordinator::showTrip(const std::shared_ptr<JourneyDet
     m_store.journeyDetailsItem = item;
     map.journeyDetailsItem = item;
     map.fromToCoordinates = FromToCoordinates{item->fromDestination, item->toDestination};
-    std::vector<PolylineRoute> routes;
     const bool dark = m_services.darkAppearance ? m_services.darkAppearance() : kit::Theme::shared()->dark();
-    for (const JourneyTripChainLegItem& legItem : item->journeyTripChain)
-        routes.push_back(polylineRoute(legItem, dark));
-    map.polylineRoutes = std::move(routes);
+    map.polylineRoutes = polylineRoutes(item->journeyTripChain, dark);
     map.preferCycleStyle = item->isOnlyCycleJourney;
     if (item->isOnlyCycleJourney) {
         map.filterActive = FilterPOIType::cycling;
@@ -605,9 +585,12 @@ void CardPresentationStateCoordinator::setupTurnByTurnSubscribers() {
                                  self.m_store.turnByTurnNavigationStore =
                                      std::make_shared<TurnByTurnNavigationStore>(
                                          TurnByTurnNavigationStore::Services{
-                                             self.m_services.scheduler, self.m_services.usersLocation,
-                                             self.m_services.journeySearch, self.m_services.userStore,
-                                             self.m_services.notificationCenter},
+                                             .scheduler = self.m_services.scheduler,
+                                             .usersLocation = self.m_services.usersLocation,
+                                             .journeySearch = self.m_services.journeySearch,
+                                             .userStore = self.m_services.userStore,
+                                             .notificationCenter = self.m_services.notificationCenter,
+                                             .darkAppearance = self.m_services.darkAppearance},
                                          std::move(guidanceMap), item, false, false);
                                  self.m_store.turnByTurnNavigationState =
                                      std::make_shared<TurnByTurnNavigationViewState>();

@@ -200,13 +200,18 @@ void OrvelTbTNavigationController::applicationWillEnterForeground() {
 
 // ---- position intake ----------------------------------------------------------------------------
 
-void OrvelTbTNavigationController::speakFirstInstruction() {
+void OrvelTbTNavigationController::speakFirstInstruction(const std::optional<Coordinate>& position) {
     TurnByTurnNavigationStore* store = m_store;
     if (!store)
         return;
     const auto& steps = store->directions.get();
-    if (steps && !steps->empty())
-        store->orvelSpeech->textToSpeech(steps->front().instruction, false, false);
+    if (!steps || steps->empty())
+        return;
+    store->orvelSpeech->textToSpeech(steps->front().instruction, false, false);
+    // Otherwise the next position, still that close, would say it again at once.
+    if (position && store->passedPoint.get() == 0 &&
+        distance(*position, steps->front()) <= store->settings().announcementDistanceMeters())
+        isNeedReadEnterStepRangeDirection = false;
 }
 
 void OrvelTbTNavigationController::locationUpdate(const Coordinate& newLocation) {
@@ -215,7 +220,7 @@ void OrvelTbTNavigationController::locationUpdate(const Coordinate& newLocation)
         return;
     if (!lastLocation) {
         lastLocation = newLocation;
-        speakFirstInstruction();
+        speakFirstInstruction(newLocation);
         return;
     }
     if (distance(newLocation, *lastLocation) < store->settings().gpsUpdateDistanceMeters())
@@ -243,7 +248,7 @@ void OrvelTbTNavigationController::backgroundLocationUpdate(const std::optional<
         return;
     }
     lastLocation = latest;
-    speakFirstInstruction();
+    speakFirstInstruction(latest);
 }
 
 void OrvelTbTNavigationController::returnToForeground(const std::optional<Coordinate>& latest) {
@@ -335,6 +340,10 @@ void OrvelTbTNavigationController::updateDirectionViewBaseOn(const Coordinate& p
     const bool cameNear = closest <= store->settings().reroutingDeviationMeters();
     if (sameStep && closestKnown && cameNear && d - 2 > closest) {
         if (!shouldRerouteOrWrongDirectionWarning(position, C, V)) {
+            // A step close behind the one before can be reached and left between two positions
+            // that each saw the one before as current: come within the announcement distance of
+            // it, it is announced now, before the next one, rather than never.
+            announceEnterStepPointRangeIfNeeded(closest, C);
             isNeedReadEnterStepRangeDirection = true;
             isNeedReadLeaveStepRangeDirection = true;
             store->passedPoint = i + 1;
@@ -804,8 +813,14 @@ void OrvelTbTNavigationController::loadInitialStyle(bool darkAppearance) {
 void OrvelTbTNavigationController::traitCollectionDidChange(bool darkAppearance) {
     const bool changed = !m_darkAppearance || *m_darkAppearance != darkAppearance;
     m_darkAppearance = darkAppearance;
-    if (changed)
-        refreshMapStyleFromStoreIfRequired();
+    if (!changed)
+        return;
+    // The lines of legs without a colour of their own take the appearance's colour: they are drawn
+    // again in it on the style the change loads.
+    if (TurnByTurnNavigationStore* store = m_store; store && store->journeyDetailItem.get())
+        store->poylineRoutes =
+            polylineRoutes(store->journeyDetailItem.get()->journeyTripChain, darkAppearance);
+    refreshMapStyleFromStoreIfRequired();
 }
 
 void OrvelTbTNavigationController::refreshMapStyleFromStoreIfRequired() {

@@ -4,8 +4,8 @@
 #include "app/common/Coordinate.h"
 #include "app/model/Direction.h"
 #include "app/model/PointAnnotations.h"
-#include "platform/map/Geo.h"
 #include "platform/location/LocationManager.h"
+#include "platform/map/Geo.h"
 #include "platform/reactive/AnyCancellable.h"
 #include "platform/reactive/PassthroughSubject.h"
 
@@ -155,7 +155,9 @@ private:
     void drawPassedOutPolyline(const Coordinate& position);
     void trackingUserLocation(bool tracking);
     void updateMarker(const Coordinate& position, double heading);
-    void speakFirstInstruction();
+    // Speaks the first step's instruction at the first position. Said within the announcement
+    // distance of the first step point, it is that step's arrival announcement too.
+    void speakFirstInstruction(const std::optional<Coordinate>& position);
     bool isPublicTransportTrip() const;
     void raiseReroute();
     void refreshMapStyleFromStoreIfRequired();

@@ -5,11 +5,10 @@
 #include "app/backend/UserStore.h"
 #include "app/common/DebugLog.h"
 #include "app/common/DurationFormatter.h"
-#include "app/common/HexColor.h"
 #include "app/common/LocalizedString.h"
 #include "app/common/OrvelDateFormatters.h"
 #include "app/common/OrvelLocationManager.h"
-#include "app/kit/OrvelColors.h"
+#include "app/kit/Theme.h"
 #include "app/map/MapStore.h"
 #include "app/model/LocationSearchResult.h"
 #include "guidance/FeedbackReasonSubmissionViewStore.h"
@@ -22,7 +21,6 @@
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/GeoCoordinate.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/Polyline.h"
 #include "platform/reactive/MainLoopScheduler.h"
 #include "platform/reactive/WeakOwner.h"
 #include "platform/speech/QtSpeechSynthesizer.h"
@@ -115,23 +113,6 @@ std::shared_ptr<JourneyDetailItem> makeJourneyDetailItem(const Journey& journey,
     return item;
 }
 
-std::vector<PolylineRoute> makePolylineRoutes(const JourneyDetailItem& trip) {
-    std::vector<PolylineRoute> routes;
-    for (const JourneyTripChainLegItem& legItem : trip.journeyTripChain) {
-        PolylineRoute route;
-        route.id = legItem.id;
-        route.type = legItem.type;
-        if (auto decoded = decodePolyline(legItem.leg.encodedPolyline, 5); decoded.ok()) {
-            for (const GeoCoordinate& point : decoded.value())
-                route.coordinates.push_back(Coordinate{point.latitude, point.longitude});
-        }
-        route.lineColor = legItem.route ? colorFromHex(legItem.route->hexColor)
-                                        : kit::OrvelColors::routeColor(legItem.type).light;
-        routes.push_back(std::move(route));
-    }
-    return routes;
-}
-
 // ---- the store --------------------------------------------------------------------------------
 
 TurnByTurnNavigationStore::TurnByTurnNavigationStore(Services services, std::shared_ptr<MapStore> store,
@@ -194,6 +175,10 @@ TurnByTurnNavigationStore::~TurnByTurnNavigationStore() {
     print(QStringLiteral("deinit TurnByTurnNavigationStore"));
 }
 
+bool TurnByTurnNavigationStore::darkAppearance() const {
+    return m_services.darkAppearance ? m_services.darkAppearance() : kit::Theme::shared()->dark();
+}
+
 std::optional<Coordinate> TurnByTurnNavigationStore::currentPosition() const {
     return m_services.usersLocation.usersLocation().value();
 }
@@ -223,7 +208,7 @@ void TurnByTurnNavigationStore::start() {
     assignDirections(trip ? trip->directions : std::nullopt);
     updateDirectionDistanceForward();
     if (trip)
-        poylineRoutes = makePolylineRoutes(*trip);
+        poylineRoutes = polylineRoutes(trip->journeyTripChain, darkAppearance());
     else
         poylineRoutes = std::nullopt;
     if (trip)
@@ -436,7 +421,7 @@ void TurnByTurnNavigationStore::processCandidateRerouteItems(const JourneyRoutes
     if (mapStore)
         mapStore->fromToCoordinates = FromToCoordinates{item->fromDestination, item->toDestination};
     deprecatedPolineRoutes = poylineRoutes.get().value_or(std::vector<PolylineRoute>{});
-    poylineRoutes = makePolylineRoutes(*item);
+    poylineRoutes = polylineRoutes(item->journeyTripChain, darkAppearance());
     assignDirections(item->directions);
     updateDirectionDistanceForward();
     if (directions.get() && !directions.get()->empty())

@@ -20,6 +20,7 @@
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -48,8 +49,6 @@ double bearing(const Coordinate& from, const Coordinate& to);
 std::shared_ptr<JourneyDetailItem> makeJourneyDetailItem(const Journey& journey, const JourneyRoutes& answer,
                                                          std::shared_ptr<const LocationSearchResult> from,
                                                          std::shared_ptr<const LocationSearchResult> to);
-// One coloured line per leg of the trip.
-std::vector<PolylineRoute> makePolylineRoutes(const JourneyDetailItem& trip);
 // "%.1f" of metres / 1000 with "unit_km" from 1000 m, else "%.0f" with "unit_m" (single precision).
 std::pair<QString, QString> remainDistanceTexts(double meters);
 // "1" + "remain_time_unit_minute" below 60 s, else hours and minutes.
@@ -109,6 +108,8 @@ public:
         std::shared_ptr<speech::SpeechSynthesizer> speaker;
         GuidanceSettings settings;
         TBTFeedbackDataSource* feedbackDataSource = nullptr;
+        // Whether the app is in its dark appearance; empty: the kit's theme.
+        std::function<bool()> darkAppearance = {};
     };
 
     TurnByTurnNavigationStore(Services services, std::shared_ptr<MapStore> mapStore,
@@ -159,6 +160,8 @@ public:
     const Clock& clock() const { return *m_clock; }
     rx::Scheduler& scheduler() const { return m_services.scheduler; }
     std::optional<Coordinate> currentPosition() const;
+    // The appearance the route lines are coloured for.
+    bool darkAppearance() const;
 
     bool isTracking() const { return m_isTracking; }
     bool isReset() const { return m_isReset; }

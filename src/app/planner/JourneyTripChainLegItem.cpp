@@ -1,7 +1,10 @@
 #include "planner/JourneyTripChainLegItem.h"
 
 #include "app/common/DurationFormatter.h"
+#include "app/common/HexColor.h"
 #include "app/common/LocalizedString.h"
+#include "app/kit/OrvelColors.h"
+#include "platform/foundation/Polyline.h"
 #include "platform/foundation/Text.h"
 
 #include <cmath>
@@ -12,6 +15,26 @@ qint64 wholeMinutes(qint64 durationSec) {
     if (durationSec < 60)
         return 1;
     return static_cast<qint64>(std::llround(static_cast<double>(durationSec) / 60.0));
+}
+
+std::vector<PolylineRoute> polylineRoutes(const std::vector<JourneyTripChainLegItem>& chain,
+                                          bool darkAppearance) {
+    std::vector<PolylineRoute> routes;
+    routes.reserve(chain.size());
+    for (const JourneyTripChainLegItem& legItem : chain) {
+        PolylineRoute route;
+        route.id = legItem.id;
+        route.type = legItem.type;
+        // A leg whose shape does not decode is still drawn as a (empty) line of its own.
+        if (auto decoded = decodePolyline(legItem.leg.encodedPolyline, 5); decoded.ok()) {
+            for (const GeoCoordinate& point : decoded.value())
+                route.coordinates.push_back(Coordinate{point.latitude, point.longitude});
+        }
+        route.lineColor = legItem.route ? colorFromHex(legItem.route->hexColor)
+                                        : kit::OrvelColors::routeColor(legItem.type).resolved(darkAppearance);
+        routes.push_back(std::move(route));
+    }
+    return routes;
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/model/JourneyRoutes.h"
+#include "app/model/PointAnnotations.h"
 #include "app/model/PointOfInterest.h"
 
 #include <QString>
@@ -53,6 +54,11 @@ struct JourneyTripChainItemConfig {
 };
 JourneyTripChainItemConfig viewConfigForItem(const std::vector<JourneyTripChainLegItem>& chain,
                                              std::size_t index);
+
+// The map lines of a trip, one per leg: the leg's decoded shape (empty when it does not decode) in
+// its route's own colour, or else in the colour of the leg's kind in the given appearance.
+std::vector<PolylineRoute> polylineRoutes(const std::vector<JourneyTripChainLegItem>& chain,
+                                          bool darkAppearance);
 
 // A distance above 0 as "850m" or "12.3km"; empty for zero, negative or not a number.
 QString formatDistance(double meters);

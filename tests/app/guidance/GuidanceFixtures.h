@@ -198,10 +198,11 @@ struct GuidanceWorld {
     }
 
     TurnByTurnNavigationStore::Services services() {
-        return TurnByTurnNavigationStore::Services{
-            scheduler,     location, journeys, userStore,
-            notifications, &clock,   speaker,  GuidanceSettings::fixed(settingsSource),
-            &feedback};
+        return TurnByTurnNavigationStore::Services{scheduler,     location,
+                                                   journeys,      userStore,
+                                                   notifications, &clock,
+                                                   speaker,       GuidanceSettings::fixed(settingsSource),
+                                                   &feedback,     [this] { return dark; }};
     }
 
     void start(std::shared_ptr<JourneyDetailItem> trip, std::shared_ptr<MapStore> mapStore = nullptr) {
@@ -231,6 +232,7 @@ struct GuidanceWorld {
     }
 
     GuidanceSettingsSource settingsSource;
+    bool dark = false; // the app's appearance
     rx::VirtualScheduler scheduler;
     FakeClock clock{QDateTime(QDate(2026, 3, 5), QTime(9, 0), QTimeZone::utc()), &scheduler};
     FakeLocation location;

@@ -4,6 +4,7 @@
 
 #include "app/common/LocalizedString.h"
 #include "app/common/OrvelAlert.h"
+#include "app/kit/OrvelColors.h"
 #include "app/map/store/MapStoreFixtures.h"
 #include "platform/location/LocationAuthorization.h"
 #include "platform/location/LocationManager.h"
@@ -75,12 +76,17 @@ TEST(GuidanceMap, AStyleSwitchMidTripDrawsTheTripAgainOnTheNewStyle) {
     w.controller->traitCollectionDidChange(false);
     EXPECT_EQ(w.map.loadedStyles.size(), 1u);
 
-    // Dark: the dark style replaces everything drawn; its map load draws the trip again.
+    // Dark: the dark style replaces everything drawn; its map load draws the trip again, the leg
+    // without a colour of its own in the dark colour of its kind.
     w.controller->traitCollectionDidChange(true);
     ASSERT_EQ(w.map.loadedStyles, (std::vector<QUrl>{light, dark}));
     EXPECT_FALSE(w.map.style().layerExists(line));
     w.controller->mapLoaded();
-    EXPECT_TRUE(w.map.style().layerExists(line));
+    const QString darkLine = (*w.store->poylineRoutes.get())[0].reuseIdentifier();
+    ASSERT_TRUE(w.map.style().layerExists(darkLine));
+    const auto colour = w.map.style().layerProperty(darkLine, QStringLiteral("line-color"));
+    ASSERT_TRUE(colour.ok());
+    EXPECT_EQ(QColor(colour.value().toString()), kit::OrvelColors::routeColor(JourneyLegType::cycle).dark);
     EXPECT_TRUE(w.map.style().imageExists(Controller::kMarkerImage));
     EXPECT_TRUE(w.map.style().layerExists(Controller::kMarkerId));
     ASSERT_EQ(w.map.destinationMarkers.size(), 2u);

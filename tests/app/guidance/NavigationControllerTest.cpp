@@ -20,6 +20,24 @@ Direction stepAt(double lat, double lon, std::optional<double> remaining = std::
     return d;
 }
 
+// A straight trip north from kStart with its step points at the given distances, the last one at
+// the destination.
+std::shared_ptr<JourneyDetailItem> tripWithStepsAt(const std::vector<double>& along) {
+    auto trip = straightTrip(kStart, static_cast<int>(along.size()), 100);
+    for (std::size_t i = 0; i < along.size(); ++i) {
+        Direction& step = (*trip->directions)[i];
+        const Coordinate point = offset(kStart, along[i], 0);
+        step.lat = point.latitude;
+        step.lon = point.longitude;
+        step.remaining.distanceMeters = along.back() - along[i];
+    }
+    const Coordinate end = offset(kStart, along.back(), 0);
+    trip->toDestination = std::make_shared<DestinationResult>(
+        QStringLiteral("d1"), Geometry::fromPosition(end.latitude, end.longitude), QStringLiteral("Library"),
+        QStringLiteral("1 Main St"), std::nullopt);
+    return trip;
+}
+
 } // namespace
 
 TEST(Geometry, SnappingOntoASegment) {
@@ -369,6 +387,45 @@ TEST(Passing, ARouteThatFirstLeadsAwayFromTheNextStepIsRiddenWithoutAReroute) {
     EXPECT_TRUE(w.journeys.requests.empty());
     EXPECT_EQ(highestStep, 2);
     EXPECT_TRUE(w.store->isFinished.get());
+}
+
+TEST(Announcements, EveryStepIsSaidOnceInOrderAlsoTheOneCloseBehindAnotherAndTheFirst) {
+    // Step 2 lies 6 m after step 1: one position can be past both. Whatever way the positions
+    // (6 m apart) fall, each instruction is said once, in the order of the steps; the first one
+    // at the start only, not again on the next position, which is still as close to it.
+    for (double phase = 0; phase < 6; phase += 0.5) {
+        GuidanceWorld w;
+        w.start(tripWithStepsAt({0, 100, 106, 200}));
+        for (double n = phase; n <= 200 && !w.store->isFinished.get(); n += 6) {
+            w.move(offset(kStart, n, 0.5));
+            while (w.speaker->finishCurrent()) {
+            }
+        }
+        QStringList instructions = w.spokenTexts();
+        instructions.removeIf([](const QString& t) { return t.startsWith(QStringLiteral("In ")); });
+        EXPECT_EQ(instructions, (QStringList{"Step 0", "Step 1", "Step 2", "Step 3"}))
+            << "first position " << phase << " m on: " << w.spokenTexts().join(" | ").toStdString();
+        EXPECT_TRUE(w.store->isFinished.get()) << phase;
+        EXPECT_TRUE(w.journeys.requests.empty()) << phase;
+    }
+}
+
+TEST(Announcements, AFirstStepStillAheadAtTheStartIsSaidAgainOnReachingIt) {
+    struct Case {
+        double startShortBy; // metres before the first step point
+        int timesSaid;
+    };
+    for (const Case c : {Case{10, 1}, Case{10.5, 2}, Case{25, 2}}) {
+        GuidanceWorld w;
+        w.start(tripWithStepsAt({0, 100, 200}));
+        for (double n = -c.startShortBy; n <= 3; n += 6) {
+            w.move(offset(kStart, n, 0));
+            while (w.speaker->finishCurrent()) {
+            }
+        }
+        EXPECT_EQ(w.spokenTexts().count(QStringLiteral("Step 0")), c.timesSaid) << c.startShortBy;
+        EXPECT_TRUE(w.journeys.requests.empty()) << c.startShortBy;
+    }
 }
 
 TEST(Passing, AFirstStepWithoutAMeasuredDistanceIsNotPassedByTheFirstMove) {

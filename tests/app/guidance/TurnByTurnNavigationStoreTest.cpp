@@ -2,6 +2,7 @@
 
 #include "app/common/DurationFormatter.h"
 #include "app/common/LocalizedString.h"
+#include "app/kit/OrvelColors.h"
 #include "guidance/OrvelSpeech.h"
 
 #include <gtest/gtest.h>
@@ -197,6 +198,7 @@ TEST(GuidanceStore, RerouteWithoutAPositionEndsAtOnce) {
 
 TEST(GuidanceStore, RerouteTakesTheFirstJourneyOfTheTripsKindAndRecordsIt) {
     GuidanceWorld w;
+    w.dark = true;
     const Coordinate off = offset(kStart, 50, 40);
     w.location.location.send(off);
     w.start(straightTrip(kStart, 3, 100));
@@ -216,6 +218,11 @@ TEST(GuidanceStore, RerouteTakesTheFirstJourneyOfTheTripsKindAndRecordsIt) {
     EXPECT_FALSE(w.store->isRerouting.get());
     EXPECT_EQ(w.store->passedPoint.get(), 0);
     EXPECT_EQ(w.store->deprecatedPolineRoutes.get().size(), oldRoutes.size());
+    // Both trips' lines in the dark appearance's colour of their kind.
+    const QColor darkCycle = kit::OrvelColors::routeColor(JourneyLegType::cycle).dark;
+    ASSERT_NE(darkCycle, kit::OrvelColors::routeColor(JourneyLegType::cycle).light);
+    EXPECT_EQ(oldRoutes[0].lineColor, darkCycle);
+    EXPECT_EQ((*w.store->poylineRoutes.get())[0].lineColor, darkCycle);
     EXPECT_EQ(w.store->userDirection.get()->instruction, QStringLiteral("Step 0"));
     EXPECT_EQ(w.store->rerouteIndex, 1);
     ASSERT_EQ(w.store->locationBatch.locations.size(), 1u);

@@ -119,13 +119,13 @@ Item {
             objectName: "feedbackSubmit"
             Layout.fillWidth: true
             // Never disabled: a tap always sends (the store ignores it while a send is on its way);
-            // the strength only tells whether the chosen reason is complete.
+            // the strength of its colours only tells whether the chosen reason is complete.
             readonly property bool strong: root.feedbackStore && root.feedbackStore.ableToSubmit
-            opacity: strong ? 1 : 0.3
+            readonly property real strength: strong ? 1 : 0.3
             text: root.feedbackStore && root.feedbackStore.submitError !== ""
                   ? GuidanceText.retryTitle() : GuidanceText.text("end_of_trip_btn_submit")
-            color: Theme.colors.highlightLinkColor
-            textColor: "white"
+            color: { const c = Theme.colors.appTextColor; return Qt.rgba(c.r, c.g, c.b, strength); }
+            textColor: { const c = Theme.colors.appSystemBackground; return Qt.rgba(c.r, c.g, c.b, strength); }
             onClicked: root.feedbackStore.submit()
         }
     }

@@ -528,6 +528,16 @@ TEST(TripDetails, LegsWithoutARouteColourTakeTheirModesColourForTheAppearance) {
         ASSERT_EQ(lines.size(), 2u);
         EXPECT_EQ(lines[0].lineColor, kit::OrvelColors::routeColor(JourneyLegType::cycle).resolved(dark));
         EXPECT_EQ(lines[1].lineColor, QColor(QStringLiteral("#FF0000"))) << "a route's own colour stays";
+
+        // Guided, the trip's lines are coloured for the same appearance.
+        w.viewState->presentTbTNavigation.send(cyclingTrip(place("x")));
+        w.turn();
+        ASSERT_TRUE(w.cardStore->turnByTurnNavigationStore.get());
+        const auto& guided = w.cardStore->turnByTurnNavigationStore.get()->poylineRoutes.get();
+        ASSERT_TRUE(guided);
+        ASSERT_EQ(guided->size(), 2u);
+        EXPECT_EQ((*guided)[0].lineColor, kit::OrvelColors::routeColor(JourneyLegType::cycle).resolved(dark));
+        EXPECT_EQ((*guided)[1].lineColor, QColor(QStringLiteral("#FF0000")));
     }
     EXPECT_NE(kit::OrvelColors::routeColor(JourneyLegType::cycle).light,
               kit::OrvelColors::routeColor(JourneyLegType::cycle).dark);

@@ -115,7 +115,7 @@ const Coordinate kTo{-37.79500, 144.97900};
 // The line of a journey, as the guidance draws it.
 std::vector<Coordinate> lineOf(const JourneyDetailItem& trip) {
     std::vector<Coordinate> line;
-    for (const PolylineRoute& route : makePolylineRoutes(trip))
+    for (const PolylineRoute& route : polylineRoutes(trip.journeyTripChain, false))
         line.insert(line.end(), route.coordinates.begin(), route.coordinates.end());
     return line;
 }
@@ -180,15 +180,17 @@ private:
     std::function<void(const Coordinate&)> m_fix;
 };
 
-// One spoken text, with the step it was about (the current step when it was said) on the journey
-// of the moment (0 before the reroute, 1 after), and the rider's distances to that step and to the
-// step before it.
+// One spoken text, with the step it was about on the journey of the moment (0 before the reroute,
+// 1 after), and the rider's distances to that step and to the step before it. The step is the
+// current one when the text was said, or the one the position passed when it is that step's
+// instruction.
 struct Said {
     int journey = 0;
     std::size_t step = 0;
     QString text;
     double toStep = 0;
     double fromPrevious = 0;
+    std::size_t order = 0; // place among all texts said
 };
 
 double between(const Direction& a, const Direction& b) {
@@ -311,17 +313,24 @@ TEST(GuidedTrip, AnNmeaRideAlongABackendJourneyIsAnnouncedBeforeEachStepRerouted
     // on; each text is said to its end before the next fix.
     int journey = 0;
     std::vector<Said> said;
-    Rider rider([&](const Coordinate& p) {
-        w.location.location.send(p);
-        w.controller->locationUpdate(p);
-        const auto& steps = *w.store->directions.get();
+    const auto currentStep = [&] {
         const auto& ids = w.store->directionIds;
         const auto at = std::find(ids.begin(), ids.end(), w.store->userDirectionId);
-        const std::size_t step = at == ids.end() ? 0 : static_cast<std::size_t>(at - ids.begin());
+        return at == ids.end() ? std::size_t{0} : static_cast<std::size_t>(at - ids.begin());
+    };
+    Rider rider([&](const Coordinate& p) {
+        w.location.location.send(p);
+        const std::size_t before = currentStep();
+        w.controller->locationUpdate(p);
+        const auto& steps = *w.store->directions.get();
+        const std::size_t after = currentStep();
         while (said.size() < w.speaker->spoken.size()) {
             const QString text = w.speaker->spoken[said.size()].text;
+            const std::size_t step =
+                after != before && before < steps.size() && text == steps[before].instruction ? before
+                                                                                              : after;
             said.push_back(Said{journey, step, text, toStep(p, steps[step]),
-                                step > 0 ? toStep(p, steps[step - 1]) : 0.0});
+                                step > 0 ? toStep(p, steps[step - 1]) : 0.0, said.size()});
         }
         while (w.speaker->finishCurrent()) {
         }
@@ -377,12 +386,14 @@ TEST(GuidedTrip, AnNmeaRideAlongABackendJourneyIsAnnouncedBeforeEachStepRerouted
     EXPECT_EQ(said.back().text, rerouted.back().instruction); // the arrival
 
     // Every step that is ridden up to is announced once on reaching the announcement distance:
-    // the first fix within it. Every step at the end of a segment long enough for both texts is
-    // announced once more with the distance ahead, on leaving the step before it: the first fix
-    // after that step was passed (which takes a fix of its own) that is the completed distance
-    // away from it. A step closer to the one before than the announcement distance is passed
-    // together with it and has no texts of its own. Steps are told apart by their place on the
-    // journey, not by their texts, which repeat.
+    // the first fix within it, or, for a step closer to the one before than that distance, which
+    // a fix can pass together with the one before, at the latest when it is passed. The texts
+    // come in the order of the steps. Every step at the end of a segment long enough for both
+    // texts is announced once more with the distance ahead, on leaving the step before it: the
+    // first fix after that step was passed (which takes a fix of its own) that is the completed
+    // distance away from it. Steps are told apart by their place on the journey, not by their
+    // texts, which repeat. The first step is said once, at the first fix.
+    EXPECT_EQ(find(0, 0, false).size(), 1u);
     struct Expect {
         int journey;
         std::size_t from;
@@ -392,16 +403,19 @@ TEST(GuidedTrip, AnNmeaRideAlongABackendJourneyIsAnnouncedBeforeEachStepRerouted
     for (const Expect e :
          {Expect{0, 1, turn + 1, turn + 2}, Expect{1, 1, rerouted.size() - 1, rerouted.size()}}) {
         const auto& steps = stepsOf(e.journey);
+        std::size_t lastReached = 0; // place in `said` of the step before's text
         for (std::size_t k = e.from; k < e.aheadTo; ++k) {
             SCOPED_TRACE(::testing::Message() << "journey " << e.journey << " step " << k);
             const double segment = between(steps[k - 1], steps[k]);
-            if (segment < announceAt)
-                continue;
             if (k < e.to) {
                 const auto reached = find(e.journey, k, false);
                 ASSERT_EQ(reached.size(), 1u);
                 EXPECT_EQ(reached[0].text, steps[k].instruction);
-                EXPECT_LE(reached[0].toStep, announceAt);
+                EXPECT_GT(reached[0].order, lastReached);
+                lastReached = reached[0].order;
+                if (segment >= announceAt) {
+                    EXPECT_LE(reached[0].toStep, announceAt);
+                }
                 if (segment > announceAt + kSpacing) {
                     EXPECT_GT(reached[0].toStep, announceAt - kSpacing - 1);
                 }

@@ -2,6 +2,7 @@
 #include "QuickTestSetup.h"
 
 #include "app/common/ApplicationState.h"
+#include "app/common/LocalizedString.h"
 #include "app/common/OrvelConstants.h"
 #include "app/kit/Theme.h"
 #include "app/map/store/MapStoreFixtures.h"
@@ -216,12 +217,16 @@ TEST(GuidanceScreen, TheDistanceLineShowsOnlyAheadAndNoStepShowsNoBannerContent)
     ViewHost host(kGuidanceScreen, {{"store", QVariant::fromValue(w.store.get())},
                                     {"viewState", QVariant::fromValue(&viewState)}});
     ASSERT_TRUE(host.item) << host.error.toStdString();
-    for (const double metres : {120.0, 0.4, 0.0, -5.0}) {
+    // Ahead by any amount, the step's own distance text shows, also where it rounds to "0 m".
+    const QString m = LocalizedString::lookup("unit_m");
+    for (const auto& [metres, text] : std::vector<std::pair<double, QString>>{
+             {120.0, "120 " + m}, {0.4, "0 " + m}, {0.0, QString()}, {-5.0, QString()}}) {
         Direction step = *w.store->userDirection.get();
         step.setDistanceForward(metres);
         w.store->userDirection = step;
         host.settle();
         EXPECT_EQ(host.find("tbtDistance")->isVisible(), metres > 0) << metres;
+        EXPECT_EQ(host.find("tbtDistance")->property("text").toString(), text) << metres;
         // Below the instruction.
         if (metres > 0) {
             EXPECT_GT(host.find("tbtDistance")->mapToScene({0, 0}).y(),
@@ -269,9 +274,9 @@ TEST(GuidanceScreen, TheLocateButtonShowsOnlyWithAPositionAboveTheSoundButton) {
     test::MapStoreWorld world;
     GuidanceWorld w;
     w.start(straightTrip(kStart, 3, 100),
-            std::make_shared<MapStore>(world.data, world.location, *world.configuration, MapStoreType::cycling,
-                                       world.parkingTime, world.favourites, world.defaults, world.scheduler,
-                                       world.clock, QStringLiteral("orvel")));
+            std::make_shared<MapStore>(
+                world.data, world.location, *world.configuration, MapStoreType::cycling, world.parkingTime,
+                world.favourites, world.defaults, world.scheduler, world.clock, QStringLiteral("orvel")));
     TurnByTurnNavigationViewState viewState;
     ViewHost host(kGuidanceScreen, {{"store", QVariant::fromValue(w.store.get())},
                                     {"viewState", QVariant::fromValue(&viewState)}});
@@ -414,12 +419,22 @@ TEST(FeedbackSheet, BadOpensTheReasonsAndSubmitSendsTheChosenOneWithItsText) {
     EXPECT_TRUE(host.find("feedbackReasonList")->isVisible());
     host.click("feedbackReason1");
     EXPECT_EQ(store.reasonID.get(), QStringLiteral("OTHER"));
-    // The catch-all reason without text: Submit is drawn faint, never disabled.
+    // The catch-all reason without text: Submit is drawn faint, never disabled; in the text colour,
+    // with its label in the background colour.
+    const auto submitColours = [&] {
+        QQuickItem* submit = host.find("feedbackSubmit");
+        return std::pair{submit->property("color").value<QColor>(),
+                         submit->property("textColor").value<QColor>()};
+    };
+    const QColor text = kit::Theme::shared()->colors()->value("appTextColor").value<QColor>();
     EXPECT_TRUE(host.find("feedbackSubmit")->isEnabled());
-    EXPECT_DOUBLE_EQ(host.find("feedbackSubmit")->opacity(), 0.3);
+    EXPECT_NEAR(submitColours().first.alphaF(), 0.3, 0.01);
+    EXPECT_NEAR(submitColours().second.alphaF(), 0.3, 0.01);
+    EXPECT_EQ(submitColours().first.rgb(), text.rgb());
     host.find("feedbackOtherText")->setProperty("text", QStringLiteral("dark underpass"));
     host.settle();
-    EXPECT_DOUBLE_EQ(host.find("feedbackSubmit")->opacity(), 1.0);
+    EXPECT_EQ(submitColours().first, text);
+    EXPECT_EQ(submitColours().second.alphaF(), 1.0);
     host.shoot("reasons");
     host.click("feedbackSubmit");
     ASSERT_EQ(backend.calls.size(), 1u);
