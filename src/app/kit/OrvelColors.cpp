@@ -203,6 +203,12 @@ const std::array kMembers = {
     MemberEntry{"Parking.secondaryTextColor", "ParkingSecondaryTextColor", nullptr, sys(Sys::gray)},
     MemberEntry{"Parking.normalTextColor", "Color_1C2F5E", nullptr, sys(Sys::black)},
     MemberEntry{"Parking.pulseColor", "Color_426FE1", nullptr, sys(Sys::black)},
+    // A car park's opening status, in the hours lines of its list row and its card.
+    MemberEntry{"Parking.statusOpen", nullptr, nullptr, hex("#157E64")},
+    MemberEntry{"Parking.statusClosesSoon", nullptr, nullptr, hex("#BA9259")},
+    MemberEntry{"Parking.statusClosed", nullptr, nullptr, hex("#BF1722")},
+    // The rule between the parking card's place details and its your-rate box.
+    MemberEntry{"ParkingDetail.headerDivider", nullptr, nullptr, hex("#3C3C43"), 0.36},
 };
 
 // The catalogue, read once from the library's resources. A bad entry is skipped with a line on

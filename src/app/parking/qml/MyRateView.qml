@@ -14,6 +14,9 @@ Column {
     property string etaText: ""
     property bool etaWalking: false
     property bool showsEta: false
+    // The book-now button's outline, icon and text.
+    readonly property color bookTint: Theme.dark ? Theme.colors.cardHeaderViewBackground
+                                                 : Theme.colors.ParkingDetail_activeLinkColor
 
     signal editTime()
     signal bookNow(string url)
@@ -69,7 +72,7 @@ Column {
         radius: 5
         // The same light blue in both appearances: the dark appearance's book-now tint is the
         // near-black card header colour, which reads only on it.
-        color: Qt.rgba(0xC4 / 255, 0xDD / 255, 1, 0.57)
+        color: Theme.colors.ParkingDetail_myRateBgColor
         Column {
             id: boxColumn
             x: 18
@@ -127,7 +130,7 @@ Column {
                         radius: 13
                         color: "transparent"
                         border.width: 1
-                        border.color: Theme.dark ? Theme.colors.cardHeaderViewBackground : Theme.colors.highlightLinkColor
+                        border.color: root.bookTint
                     }
                     Row {
                         id: bookRow
@@ -136,12 +139,12 @@ Column {
                         OrvelIcon {
                             name: "externalBookLink"
                             size: 14
-                            tint: Theme.dark ? Theme.colors.cardHeaderViewBackground : Theme.colors.highlightLinkColor
+                            tint: root.bookTint
                         }
                         Text {
                             text: ParkingStrings.text("book_now")
                             font: Theme.font(13, Font.Medium)
-                            color: Theme.dark ? Theme.colors.cardHeaderViewBackground : Theme.colors.highlightLinkColor
+                            color: root.bookTint
                         }
                     }
                 }

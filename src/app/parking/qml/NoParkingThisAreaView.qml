@@ -24,13 +24,14 @@ Item {
     Rectangle {
         anchors.fill: parent
         radius: 20
-        color: Theme.color("Parking.noParkingInAreaBackgroundColor")
+        color: Theme.colors.Parking_noParkingInAreaBackgroundColor
     }
     Text {
         id: label
+        objectName: "noParkingThisAreaText"
         anchors.centerIn: parent
         text: ParkingStrings.text("no_parking_result_in_this_area")
         font: Theme.font(13, Font.Medium)
-        color: Theme.color("Parking.secondaryTextColor")
+        color: Theme.colors.Parking_secondaryTextColor
     }
 }

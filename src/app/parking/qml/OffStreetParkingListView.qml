@@ -15,6 +15,8 @@ Column {
     property ParkingTimeStore window: model.window
     // 0 distance, 1 price.
     property int sortType: 1
+    // The clock and the swap icon: white on a dark background, the link colour otherwise.
+    readonly property color barIconTint: Theme.dark ? "white" : Theme.colors.highlightLinkColor
 
     signal openTimePicker()
     signal openSortPicker()
@@ -33,7 +35,7 @@ Column {
             OrvelIcon {
                 name: "clock"
                 size: 14
-                tint: Theme.dark ? "white" : Theme.colors.highlightLinkColor
+                tint: root.barIconTint
             }
             ChromeButton {
                 id: timeBar
@@ -69,7 +71,7 @@ Column {
                 name: "Journey_Swap_Icon"
                 size: 13
                 rotation: 180
-                tint: Theme.dark ? "white" : Theme.colors.highlightLinkColor
+                tint: root.barIconTint
             }
             ChromeButton {
                 id: sortBar
@@ -96,11 +98,9 @@ Column {
             }
         }
     }
-    Rectangle {
+    DividerLine {
         width: root.width
-        height: 1
-        color: Theme.color("Parking.lineSeparateColor")
-        opacity: Theme.dark ? 0.15 : 1 // faint on a dark background
+        color: Theme.colors.Parking_lineSeparateColor
     }
     Text {
         x: 17

@@ -75,11 +75,10 @@ ChromeButton {
                         font: Theme.font(12, Font.Normal)
                         color: Theme.colors.secondaryAppTextColor
                     }
-                    Text {
+                    OpenStatusText {
                         visible: root.hasHours
-                        text: root.statusKey === "" ? "" : ParkingStrings.text(root.statusKey)
+                        statusKey: root.statusKey
                         font: Theme.font(12, Font.Normal)
-                        color: root.statusKey === "open" ? "#157E64" : root.statusKey === "closes_soon" ? "#BA9259" : "#BF1722"
                     }
                     Text {
                         visible: root.hasHours
@@ -103,12 +102,9 @@ ChromeButton {
             }
         }
     }
-    Rectangle {
+    DividerLine {
         anchors.bottom: parent.bottom
         width: parent.width
-        height: 1
-        color: Theme.color("Parking.lineSeparateColor")
-        // The light grey line would glare on a dark background: a faint one there.
-        opacity: Theme.dark ? 0.15 : 1
+        color: Theme.colors.Parking_lineSeparateColor
     }
 }

@@ -91,7 +91,9 @@ ExpandableCardView {
                                 id: routeButton
                                 objectName: "parkingRouteButton"
                                 anchors.right: parent.right
-                                width: 90
+                                // 90 wide, or wider when the label needs it: the upper-cased
+                                // label in our font would otherwise touch the outline.
+                                width: Math.max(90, routeRow.implicitWidth + 16)
                                 height: 27
                                 radius: 13
                                 accessibleName: routeText.text
@@ -99,11 +101,12 @@ ExpandableCardView {
                                 Rectangle {
                                     anchors.fill: parent
                                     radius: 13
-                                    color: Theme.color("Map.ParkingDetail.routeBtnBg")
+                                    color: Theme.colors.Map_ParkingDetail_routeBtnBg
                                     border.width: 2
                                     border.color: color
                                 }
                                 Row {
+                                    id: routeRow
                                     anchors.centerIn: parent
                                     spacing: 4
                                     OrvelIcon {
@@ -146,12 +149,10 @@ ExpandableCardView {
                             Row {
                                 visible: card.hasHours
                                 spacing: 0
-                                Text {
+                                OpenStatusText {
                                     objectName: "parkingCardStatus"
-                                    text: card.statusKey === "" ? "" : ParkingStrings.text(card.statusKey)
+                                    statusKey: card.statusKey
                                     font: Theme.font(12, Font.Medium)
-                                    color: card.statusKey === "open" ? "#157E64"
-                                         : card.statusKey === "closes_soon" ? "#BA9259" : "#BF1722"
                                 }
                                 Text {
                                     text: card.hoursText
@@ -195,7 +196,7 @@ ExpandableCardView {
                             }
                         }
                     }
-                    Rectangle { width: parent.width; height: 1; color: Qt.rgba(0x3C / 255, 0x3C / 255, 0x43 / 255, 0.36) }
+                    Rectangle { width: parent.width; height: 1; color: Theme.colors.ParkingDetail_headerDivider }
                     MyRateView {
                         x: 18
                         width: parent.width - 36

@@ -14,7 +14,7 @@ Column {
     // The rate bands: only the first one until expanded.
     property bool showMoreRates: false
 
-    readonly property color titleColor: Theme.color("Parking.secondaryTextColor")
+    readonly property color titleColor: Theme.colors.Parking_secondaryTextColor
     readonly property color valueColor: Theme.colors.appTextColor
 
     spacing: 0
@@ -103,15 +103,15 @@ Column {
                         anchors.verticalCenter: parent.verticalCenter
                         text: ParkingStrings.text(root.showMoreRates ? "title_less" : "parking_detail_view_more")
                         font: Theme.font(13, Font.Normal)
-                        color: Theme.color("ParkingDetail.activeLinkColor")
+                        color: Theme.colors.ParkingDetail_activeLinkColor
                     }
+                    // The chevron fills half its box: a 16-point box draws it 8 points wide.
                     OrvelIcon {
                         anchors.verticalCenter: parent.verticalCenter
                         name: "Arrow_down"
-                        width: 8
-                        height: 6
+                        size: 16
                         rotation: root.showMoreRates ? 180 : 0
-                        tint: Theme.color("ParkingDetail.activeLinkColor")
+                        tint: Theme.colors.ParkingDetail_activeLinkColor
                     }
                 }
             }
@@ -197,12 +197,10 @@ Column {
                     visible: band.index > 0 && band.index < root.details.rates.length - 1
                     width: parent.width
                     height: 9
-                    Rectangle {
+                    DividerLine {
                         y: 8
                         width: parent.width
-                        height: 1
-                        color: Theme.color("ParkingDetail.lineSeperator")
-                        opacity: Theme.dark ? 0.15 : 1 // faint on a dark background
+                        color: Theme.colors.ParkingDetail_lineSeperator
                     }
                 }
             }
@@ -280,7 +278,7 @@ Column {
                     visible: restriction.modelData.separator
                     width: parent.width
                     height: 0.5
-                    color: Theme.color("ParkingDetail.lineSeperator")
+                    color: Theme.colors.ParkingDetail_lineSeperator
                 }
             }
         }

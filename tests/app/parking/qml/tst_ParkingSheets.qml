@@ -8,7 +8,8 @@ import Orvel.ParkingTest
 
 // The time picker edits its working copy from its controls and writes the window
 // on done; the sort sheet applies a row at once and cancels from its backdrop; the car park
-// list shows the window, the order and one row per car park.
+// list shows the window, the order and one row per car park; the status colours and the notice
+// follow the appearance.
 TestCase {
     id: test
     name: "ParkingSheets"
@@ -32,6 +33,8 @@ TestCase {
         id: list
         OffStreetParkingListView { width: 430 }
     }
+    Component { id: statusText; OpenStatusText {} }
+    Component { id: noParkingNotice; NoParkingThisAreaView { presented: true } }
     QtObject { id: sortFilter; property int isSortBy: 1 }
 
     // Activates a control the way a keyboard user does: focus, then Space.
@@ -104,5 +107,37 @@ TestCase {
         press(findChild(view, "parkingTimeBar"));
         compare(timeTaps, 1);
         shot(view, "parking-list-light");
+    }
+
+    // A car park's opening status has one colour per status, the same in either appearance.
+    function test_openStatusColours_data() {
+        return [
+            { tag: "open", key: "open", colour: "#157E64" },
+            { tag: "closes soon", key: "closes_soon", colour: "#BA9259" },
+            { tag: "closed", key: "closed", colour: "#BF1722" },
+        ];
+    }
+    function test_openStatusColours(data) {
+        const status = createTemporaryObject(statusText, test, { statusKey: data.key });
+        compare(status.text, ParkingStrings.text(data.key));
+        verify(Qt.colorEqual(status.color, data.colour), status.color);
+        Theme.appearanceOverride = "dark";
+        verify(Qt.colorEqual(status.color, data.colour), status.color);
+        Theme.appearanceOverride = "light";
+        status.statusKey = "";
+        compare(status.text, "");
+    }
+
+    // A notice on screen when the appearance changes takes the new appearance's text colour.
+    function test_noticeFollowsTheAppearance() {
+        Theme.appearanceOverride = "light";
+        const notice = createTemporaryObject(noParkingNotice, test);
+        const label = findChild(notice, "noParkingThisAreaText");
+        const light = label.color.toString(); // a copy: the colour itself reads live
+        verify(Qt.colorEqual(light, Theme.colors.Parking_secondaryTextColor));
+        Theme.appearanceOverride = "dark";
+        verify(Qt.colorEqual(label.color, Theme.colors.Parking_secondaryTextColor));
+        verify(!Qt.colorEqual(label.color, light), label.color);
+        Theme.appearanceOverride = "light";
     }
 }
