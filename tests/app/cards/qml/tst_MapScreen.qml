@@ -565,6 +565,31 @@ TestCase {
         verify(lastChipEnd() > bar.width, "the narrow bar scrolls to its last chip");
     }
 
+    // An answer shows from its top, the "Results" header with "View on map" in view, however
+    // many places it holds and whatever answer came before it as the traveller typed.
+    function test_searchAnswerShowsFromItsHeader_data() {
+        return [ { tag: "short answer", counts: [2] }, { tag: "answer longer than the sheet", counts: [30] },
+                 { tag: "a second answer", counts: [30, 25] }, { tag: "nothing found, then places", counts: [0, 30] } ];
+    }
+
+    function test_searchAnswerShowsFromItsHeader(data) {
+        const screen = makeScreen();
+        vs.requestSearchDestinationView();
+        support.runPending();
+        const layer = layerOf(screen, "searchLayer");
+        tryVerify(() => layer.item !== null, 5000, "the search is built");
+        const list = findChild(layer.item, "searchResultsList");
+        for (const count of data.counts)
+            support.answerSearch(count);
+        let button = null;
+        tryVerify(() => (button = findChild(list, "viewOnMapButton")) !== null && button.visible, 5000,
+                  "the results header is built");
+        tryVerify(() => {
+            const top = button.mapToItem(list, 0, 0).y;
+            return top >= 0 && top + button.height <= list.height;
+        }, 5000, "the header is in view");
+    }
+
     // A layer that covers the filter bar where the cards span the window covers it beside the
     // card column too: the bar steps aside while it is open and comes back when it closes.
     function test_filterBarStepsAsideForALayerThatCoversIt_data() {
