@@ -178,14 +178,15 @@ Item {
     // The filter group: the filter bar over the settings button, only while no detail card shows.
     // It belongs to the map: beside a card column it takes the width its chips need, up to the
     // window's; where the cards span the window it keeps to their width and scrolls. Beside a
-    // column it also steps aside while the settings panel or a picker covers the column, which
-    // would otherwise cut it in two.
+    // column it also steps aside while a layer that covers it where the cards span the window
+    // covers the column: the settings panel, a picker, the destination search, the planner or
+    // guidance.
     Item {
         objectName: "filterGroup"
         readonly property bool besideColumn: layout.mapCardColumnWidth > 0
         // What covers the bar where the cards span the window covers it beside a column too.
         readonly property bool columnCovered: layout.settingsShown || layout.timePickerShown || layout.sortPickerShown
-                                              || layout.plannerShown
+                                              || layout.searchShown || layout.plannerShown
                                               || layout.overlay === CardGeometryLayout.GuidanceOverlay
         visible: layout.filterGroupShown && !(besideColumn && columnCovered)
         width: besideColumn ? root.width : column.width
@@ -318,9 +319,9 @@ Item {
             anchors.fill: parent
             z: 2.3
             shown: layout.searchShown
-            sourceComponent: DockedCardView {
+            // The sheet covers the whole column, the filter bar included.
+            sourceComponent: Item {
                 readonly property alias searchView: searchView
-                topPadding: layout.filterMapBarHeight
                 SearchDestinationView {
                     id: searchView
                     objectName: "searchDestinationView"

@@ -108,9 +108,10 @@ Item {
                 }
             }
         }
+        // Without favourites the strip has nothing to show and takes no room.
         ListView {
             objectName: "favouritesStrip"
-            visible: controller.showsFavourites
+            visible: controller.showsFavourites && count > 0
             width: parent.width
             height: visible ? 40 : 0
             orientation: ListView.Horizontal
@@ -170,6 +171,11 @@ Item {
         model: controller.content === SearchDestinationViewController.Results ? controller.results
              : controller.content === SearchDestinationViewController.Recents ? controller.recents
              : null
+        // A new answer, or another section, starts at the top with its header in view: the view
+        // would otherwise keep its place and leave a header that appears above it out of sight.
+        function showTop() { positionViewAtBeginning(); }
+        onModelChanged: Qt.callLater(showTop)
+        onCountChanged: Qt.callLater(showTop)
         Keys.onReturnPressed: root.pick(currentIndex)
         Keys.onEnterPressed: root.pick(currentIndex)
         Keys.onSpacePressed: root.pick(currentIndex)
@@ -184,6 +190,7 @@ Item {
 
         header: Column {
             width: list.width
+            onHeightChanged: Qt.callLater(list.showTop)
 
             // Failure and nothing-found texts.
             ErrorText {

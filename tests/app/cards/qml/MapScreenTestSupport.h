@@ -31,6 +31,8 @@
 #include "app/parking/POIParkingDetailsStore.h"
 #include "app/planner/JourneyDetailItem.h"
 #include "app/planner/JourneySearchStore.h"
+#include "app/search/SearchDestinationListItem.h"
+#include "app/search/SearchDestinationStore.h"
 #include "app/stops/PointOfInterestDetailsStore.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/net/NetworkPathSource.h"
@@ -199,6 +201,19 @@ public:
         auto place = std::make_shared<DestinationResult>(QStringLiteral("place-1"), Geometry{}, name,
                                                          QStringLiteral("1 Example Street"), std::nullopt);
         m_cardStore->selectedSearchResult = place;
+    }
+    // The open search's answer: `count` places.
+    Q_INVOKABLE void answerSearch(int count) {
+        std::vector<std::shared_ptr<SearchDestinationListItem>> items;
+        for (int i = 0; i < count; ++i)
+            items.push_back(std::make_shared<SearchDestinationListItem>(
+                DestinationResult(QStringLiteral("place-%1").arg(i), Geometry{},
+                                  QStringLiteral("Place %1").arg(i),
+                                  QStringLiteral("%1 Example Street").arg(i + 1), std::nullopt),
+                std::nullopt));
+        m_cardStore->searchDestinationStore.get()->hasPerformedSearch = true;
+        m_cardStore->searchDestinationStore.get()->searchResults = std::move(items);
+        m_world.scheduler.runPending();
     }
     Q_INVOKABLE void showTrip() {
         m_cardStore->journeyDetailsItem = std::make_shared<JourneyDetailItem>();

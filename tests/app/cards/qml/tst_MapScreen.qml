@@ -553,12 +553,6 @@ TestCase {
         verify(lastChipEnd() <= bar.width, "the last chip shows whole");
         verify(bar.width > screen.layers.layout.cardColumnWidth - 60, "wider than the column leaves it");
         compare(bar.mapToItem(screen, 0, 0).x, 60);
-        // A panel over the column would cut the bar in two: it steps aside while one is open.
-        const group = findChild(screen, "filterGroup");
-        vs.isSettingPresented = true;
-        verify(!group.visible);
-        vs.isSettingPresented = false;
-        verify(group.visible);
 
         // A window a little wider than the column: the bar stops at the window's edge and scrolls.
         screen.width = 560;
@@ -569,6 +563,70 @@ TestCase {
         compare(bar.width, 430 - 60);
         fuzzyCompare(chips()[0].width, 430 / 3, 1e-9);
         verify(lastChipEnd() > bar.width, "the narrow bar scrolls to its last chip");
+    }
+
+    // An answer shows from its top, the "Results" header with "View on map" in view, however
+    // many places it holds and whatever answer came before it as the traveller typed.
+    function test_searchAnswerShowsFromItsHeader_data() {
+        return [ { tag: "short answer", counts: [2] }, { tag: "answer longer than the sheet", counts: [30] },
+                 { tag: "a second answer", counts: [30, 25] }, { tag: "nothing found, then places", counts: [0, 30] } ];
+    }
+
+    function test_searchAnswerShowsFromItsHeader(data) {
+        const screen = makeScreen();
+        vs.requestSearchDestinationView();
+        support.runPending();
+        const layer = layerOf(screen, "searchLayer");
+        tryVerify(() => layer.item !== null, 5000, "the search is built");
+        const list = findChild(layer.item, "searchResultsList");
+        for (const count of data.counts)
+            support.answerSearch(count);
+        let button = null;
+        tryVerify(() => (button = findChild(list, "viewOnMapButton")) !== null && button.visible, 5000,
+                  "the results header is built");
+        tryVerify(() => {
+            const top = button.mapToItem(list, 0, 0).y;
+            return top >= 0 && top + button.height <= list.height;
+        }, 5000, "the header is in view");
+    }
+
+    // A layer that covers the filter bar where the cards span the window covers it beside the
+    // card column too: the bar steps aside while it is open and comes back when it closes.
+    function test_filterBarStepsAsideForALayerThatCoversIt_data() {
+        return [
+            { tag: "settings", layer: "settingsLayer", surface: "",
+              open: () => { vs.isSettingPresented = true; }, close: () => { vs.isSettingPresented = false; } },
+            { tag: "destination search", layer: "searchLayer", surface: "searchDestinationView",
+              open: () => { vs.requestSearchDestinationView(); support.runPending(); },
+              close: () => { vs.searchDestinationViewPresented = false; } },
+            { tag: "planner", layer: "plannerLayer", surface: "",
+              open: () => { support.makeJourneySearch(); vs.journeySearchViewPresented = true; },
+              close: () => { vs.journeySearchViewPresented = false; } }
+        ];
+    }
+
+    function test_filterBarStepsAsideForALayerThatCoversIt(data) {
+        const screen = makeScreenFor({ withoutMenu: true });
+        const group = findChild(screen, "filterGroup");
+        const bar = findChild(screen, "filterBar");
+        data.open();
+        const layer = layerOf(screen, data.layer);
+        tryVerify(() => layer.item !== null, 5000, "the layer is built");
+        const surface = data.surface === "" ? layer.item : findChild(layer.item, data.surface);
+        verify(surface !== null);
+        // The cards span the narrow window: once in, the layer lies over the whole bar.
+        tryVerify(() => surface.mapToItem(screen, 0, 0).y <= bar.mapToItem(screen, 0, 0).y, 5000,
+                  "the layer reaches above the bar");
+        waitUntilStill(surface);
+        compare(surface.mapToItem(screen, 0, 0).y, 0);
+        verify(surface.mapToItem(screen, 0, surface.height).y >= bar.mapToItem(screen, 0, bar.height).y);
+
+        screen.width = 1280;
+        screen.height = 800;
+        verify(screen.layers.layout.mapCardColumnWidth > 0);
+        verify(!group.visible, "no chips beside the column");
+        data.close();
+        tryVerify(() => group.visible, 5000, "the bar comes back");
     }
 
     // The map's floating controls stand on the choose-on-map panel and on both place cards: 60
