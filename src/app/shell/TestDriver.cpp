@@ -46,7 +46,8 @@ const QStringList kKinds = {
     QStringLiteral("wheel"),      QStringLiteral("wait"),       QStringLiteral("guide"),
     QStringLiteral("keys"),       QStringLiteral("webaddress"), QStringLiteral("texts"),
     QStringLiteral("reveal"),     QStringLiteral("routes"),     QStringLiteral("value"),
-    QStringLiteral("text"),       QStringLiteral("notext"),     QStringLiteral("gate")};
+    QStringLiteral("text"),       QStringLiteral("notext"),     QStringLiteral("gate"),
+    QStringLiteral("taptext")};
 
 void say(const QString& line) {
     std::printf("%s\n", qPrintable(line));
@@ -219,6 +220,11 @@ void TestDriver::next() {
         } else if (kind == QLatin1String("notext")) {
             if (findVisibleText(argument))
                 return;
+        } else if (kind == QLatin1String("taptext")) {
+            QQuickItem* item = findVisibleText(argument);
+            if (!item)
+                return;
+            click(item);
         } else if (kind == QLatin1String("visible")) {
             if (!findVisibleItem(argument))
                 return;
