@@ -12,7 +12,7 @@ startup_look() { # flavour look scale size suffix
   case "$flavour" in
     orvel) to_sheet="screen:walkthrough;tap:walkthroughSkip;screen:welcome;settle;shot:$p-welcome-$suffix.png;tap:sign-in-with-mobile-button" ;;
     zelvi) to_sheet="screen:welcome;settle;shot:$p-welcome-$suffix.png;tap:sign-in-with-mobile-button" ;;
-    # pell's launch picture shows only until 5 s after the window first showed: a slow start
+    # pell's placeholder page shows only until 5 s after the window first showed: a slow start
     # goes from the splash straight to the map, so the session waits for the map alone.
     pell)  to_sheet="screen:map;settle;tap:settingsButton;visible:settingsMenu;tap:settingsSignIn" ;;
   esac
