@@ -32,6 +32,7 @@
 #include "app/map/MapStore.h"
 #include "app/map/MapStyleImages.h"
 #include "app/map/MapViewController.h"
+#include "app/map/OfferDiscountStore.h"
 #include "app/model/ModelSupport.h"
 #include "app/parking/ParkingTimeStore.h"
 #include "platform/foundation/Clock.h"
@@ -204,7 +205,7 @@ struct MapScreen {
         if (!pumpUntil(scheduler, [this] { return configuration->hasCompleted.get(); }))
             std::fprintf(stderr, "mapscreen bench: no launch configuration\n");
         store = std::make_unique<MapStore>(data, location, *configuration, MapStoreType::publicTransport,
-                                           parkingTime, favourites, defaults, scheduler, clock,
+                                           parkingTime, offers, favourites, defaults, scheduler, clock,
                                            QStringLiteral("orvel"));
         view.setScheduler(scheduler);
         view.setSize({1280, 800});
@@ -268,6 +269,7 @@ struct MapScreen {
     std::unique_ptr<LaunchConfigurationStore> configuration;
     FavouriteManager favourites{*backendClient().manager, scheduler};
     ParkingTimeStore parkingTime{clock};
+    OfferDiscountStore offers;
     std::unique_ptr<MapStore> store;
     map::MapView view;
     std::unique_ptr<MapViewController> controller;

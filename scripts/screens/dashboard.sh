@@ -1,5 +1,6 @@
-# The home card with a favourite stop and its live departure in its three positions, the
-# edit-favourite card and the settings menu, on the live map of each flavour, in every look:
+# The home card with a favourite stop and its live departure in its three positions (lowest,
+# full screen, middle), the edit-favourite card and the settings menu, on the live map of each
+# flavour, in every look:
 # out/screenshots/dashboard/<flavour>-<screen>-<look>-<scale>x-<size>.png.
 # Sourced by scripts/screenshots (which gives start_backend, live_drive, to_map, each_look).
 
@@ -7,20 +8,28 @@ dashboard_look() { # flavour number look scale size suffix
   local flavour=$1 number=$2 look=$3 scale=$4 size=$5 suffix=$6
   local w=${size%x*} h=${size#*x} p="$out/dashboard/$flavour"
   local x=$((w > 600 ? 240 : w / 2))
+  # The card's middle position shows min(367, h x 367 / 829) of it: from full screen, a drag
+  # down by less than the middle position's padding (h - that - 120) rests it there.
+  local docked=$((h * 367 / 829 < 367 ? h * 367 / 829 : 367))
   # zelvi's map starts on cycling: its stops show on the public transport map.
   local stops=""
   [ "$flavour" = zelvi ] && stops="tap:chip_4;settle;"
   # orvel's home card has no favourites: its traveller keeps them on the stop card's star.
   local favourite="visible:favouriteStopDeparture;"
   [ "$flavour" = orvel ] && favourite=""
+  # zelvi's and pell's placeholder page shows only until 5 s after the window first showed: a
+  # slow start goes straight to the map, so the session waits for the map alone.
+  local start="screen:map;settle"
+  [ "$flavour" = orvel ] && start=$(to_map orvel)
+  [ "$flavour" = zelvi ] && start="screen:welcome;tap:continueAsGuest;screen:map;settle"
   # A backend of its own for each look: the stop is not yet a favourite of the test number.
   start_backend "$flavour"
-  live_drive "$flavour" "$size" "$scale" "appearance:$look;$(to_map "$flavour");signin:$number;settle;\
+  live_drive "$flavour" "$size" "$scale" "appearance:$look;$start;signin:$number;settle;\
 ${stops}tapmarker:stop;visible:stopCardLayer;settle;tap:stopFavouriteButton;visible:editFavouriteSave;settle;\
 shot:$p-edit-favourite-$suffix.png;tap:editFavouriteSave;hidden:editFavouriteCard;key:Escape;\
 visible:dashboardCard;${favourite}settle;shot:$p-home-$suffix.png;\
 drag:$x,$((h - 148)),-$((h - 300));settle;shot:$p-home-expanded-$suffix.png;\
-drag:$x,150,$((h - 200));settle;shot:$p-home-collapsed-$suffix.png;\
+drag:$x,150,$(((h - docked - 120) / 2));settle;shot:$p-home-middle-$suffix.png;\
 tap:settingsButton;visible:settingsMenu;settle;shot:$p-settings-$suffix.png;quit"
   stop_backend
 }

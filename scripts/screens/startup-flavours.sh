@@ -12,7 +12,9 @@ startup_look() { # flavour look scale size suffix
   case "$flavour" in
     orvel) to_sheet="screen:walkthrough;tap:walkthroughSkip;screen:welcome;settle;shot:$p-welcome-$suffix.png;tap:sign-in-with-mobile-button" ;;
     zelvi) to_sheet="screen:welcome;settle;shot:$p-welcome-$suffix.png;tap:sign-in-with-mobile-button" ;;
-    pell)  to_sheet="$(to_map pell);tap:settingsButton;visible:settingsMenu;tap:settingsSignIn" ;;
+    # pell's placeholder page shows only until 5 s after the window first showed: a slow start
+    # goes from the splash straight to the map, so the session waits for the map alone.
+    pell)  to_sheet="screen:map;settle;tap:settingsButton;visible:settingsMenu;tap:settingsSignIn" ;;
   esac
   live_drive "$flavour" "$size" "$scale" "appearance:$look;$to_sheet;visible:signInPhoneStep;settle;\
 shot:$p-signin-$suffix.png;type:signInPhoneField:$number;tap:signInContinue;visible:signInCodeStep;settle;\

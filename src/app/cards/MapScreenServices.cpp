@@ -6,6 +6,7 @@
 #include "app/common/OrvelLocationManager.h"
 #include "app/favourites/FavouriteManager.h"
 #include "app/map/MapStore.h"
+#include "app/map/OfferDiscountStore.h"
 #include "app/parking/ParkingTimeStore.h"
 #include "platform/foundation/Clock.h"
 #include "platform/reactive/MainLoopScheduler.h"
@@ -36,10 +37,11 @@ CardCoordinatorServices::GuidanceMapStoreFactory guidanceMapStoreFactory(const M
                                                                          const QString& flavour) {
     return [services, &scheduler, &defaults, flavour] {
         auto window = std::make_shared<ParkingTimeStore>(services.clock);
+        auto offers = std::make_shared<OfferDiscountStore>();
         auto* map = new MapStore(services.mapData, services.usersLocation, services.configuration,
-                                 MapStoreType::cycling, *window, services.favouriteManager, defaults,
+                                 MapStoreType::cycling, *window, *offers, services.favouriteManager, defaults,
                                  scheduler, services.clock, flavour);
-        return std::shared_ptr<MapStore>(map, [window](MapStore* m) { delete m; });
+        return std::shared_ptr<MapStore>(map, [window, offers](MapStore* m) { delete m; });
     };
 }
 

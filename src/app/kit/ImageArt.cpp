@@ -96,6 +96,10 @@ QHash<QString, Art> buildTable() {
     add("Walkthrough_Page_2", svg("Walkthrough_Page_2.svg", 320, 320));
     add("Walkthrough_Page_3", svg("Walkthrough_Page_3.svg", 320, 320));
     add("ZELVI_userOnboardingLogo", svg("ZELVI_userOnboardingLogo.svg", 180, 180));
+    // The flavours' logos under the settings menu's version.
+    add("Orvel_Logo", svg("Orvel_Logo.svg", 100, 40));
+    add("ZELVI_logo", svg("ZELVI_logo.svg", 107, 43));
+    add("Pell_app_logo", svg("Pell_app_logo.svg", 103, 24));
     add("zelvi_swirl", svg("zelvi_swirl.svg", 430, 300));
     add("POI_Details_Header_Loading", svg("POI_Details_Header_Loading.svg", 390, 96));
     add("POI_Scheduled_Departure_Loading", svg("POI_Scheduled_Departure_Loading.svg", 390, 72));

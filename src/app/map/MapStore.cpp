@@ -88,9 +88,9 @@ double sortDistance(const POIParkingAnnotation& place) {
 
 MapStore::MapStore(MapDataSource& dataSource, const UserLocationDataSource& usersLocationDataSource,
                    LaunchConfigurationStore& configuration, MapStoreType type,
-                   ParkingTimeStore& parkingTimeStore, FavouriteManager& favouriteManager,
-                   UserDefaults& userDefaults, rx::Scheduler& scheduler, const Clock& clock,
-                   const QString& flavour, const QTimeZone& timeZone, QObject* parent)
+                   ParkingTimeStore& parkingTimeStore, OfferDiscountStore& offerDiscountStore,
+                   FavouriteManager& favouriteManager, UserDefaults& userDefaults, rx::Scheduler& scheduler,
+                   const Clock& clock, const QString& flavour, const QTimeZone& timeZone, QObject* parent)
     : QObject(parent)
     , filterActive(initialFilter(flavour))
     , lastFilterActive(initialFilter(flavour))
@@ -100,6 +100,7 @@ MapStore::MapStore(MapDataSource& dataSource, const UserLocationDataSource& user
     , m_usersLocationDataSource(usersLocationDataSource)
     , m_configuration(configuration)
     , m_parkingTimeStore(parkingTimeStore)
+    , m_offerDiscountStore(offerDiscountStore)
     , m_favouriteManager(favouriteManager)
     , m_userDefaults(userDefaults)
     , m_scheduler(scheduler)

@@ -21,6 +21,7 @@
 #include <QtQml/qqmlregistration.h>
 
 Q_MOC_INCLUDE("app/parking/ParkingTimeStore.h")
+Q_MOC_INCLUDE("app/map/OfferDiscountStore.h")
 
 #include <memory>
 #include <optional>
@@ -35,6 +36,7 @@ class LaunchConfigurationStore;
 class LocationSearchResult;
 class MapDataSource;
 class ParkingTimeStore;
+class OfferDiscountStore;
 class UserDefaults;
 class UserLocationDataSource;
 namespace rx {
@@ -122,6 +124,7 @@ class MapStore : public QObject {
     Q_PROPERTY(orvel::ParkingFilterStore* filterParkingState READ filterParkingStateObject NOTIFY
                    filterParkingStateChanged)
     Q_PROPERTY(orvel::ParkingTimeStore* parkingTimeStore READ parkingTimeStoreObject CONSTANT)
+    Q_PROPERTY(orvel::OfferDiscountStore* offerDiscountStore READ offerDiscountStoreObject CONSTANT)
 
 public:
     using PointOfInterestList = std::vector<std::shared_ptr<PointOfInterestAnnotation>>;
@@ -129,11 +132,13 @@ public:
 
     // `flavour` is the build's flavour text ("orvel", "zelvi", "pell"): in "zelvi" both filters start
     // as cycling. `timeZone` is the device's zone, in which the parking window goes out.
-    // `parkingTimeStore` and the services are shared with the creator and must outlive the store.
+    // `parkingTimeStore`, `offerDiscountStore` (the home card's partner offers) and the services
+    // are shared with the creator and must outlive the store.
     MapStore(MapDataSource& dataSource, const UserLocationDataSource& usersLocationDataSource,
              LaunchConfigurationStore& configuration, MapStoreType mapType,
-             ParkingTimeStore& parkingTimeStore, FavouriteManager& favouriteManager,
-             UserDefaults& userDefaults, rx::Scheduler& scheduler, const Clock& clock, const QString& flavour,
+             ParkingTimeStore& parkingTimeStore, OfferDiscountStore& offerDiscountStore,
+             FavouriteManager& favouriteManager, UserDefaults& userDefaults, rx::Scheduler& scheduler,
+             const Clock& clock, const QString& flavour,
              const QTimeZone& timeZone = QTimeZone::systemTimeZone(), QObject* parent = nullptr);
     ~MapStore() override;
 
@@ -261,6 +266,7 @@ public:
     void setShouldShowZoomingToViewParkings(bool value) { shouldShowZoomingToViewParkings = value; }
     ParkingFilterStore* filterParkingStateObject() const { return filterParkingState.get().get(); }
     ParkingTimeStore* parkingTimeStoreObject() const { return &m_parkingTimeStore; }
+    OfferDiscountStore* offerDiscountStoreObject() const { return &m_offerDiscountStore; }
     // Adopts a filter menu's working copy (see updateParkingFilter); nothing for an object that
     // is not held by a shared pointer.
     Q_INVOKABLE void applyParkingFilter(orvel::ParkingFilterStore* filter) {
@@ -313,6 +319,7 @@ private:
     const UserLocationDataSource& m_usersLocationDataSource;
     LaunchConfigurationStore& m_configuration;
     ParkingTimeStore& m_parkingTimeStore;
+    OfferDiscountStore& m_offerDiscountStore;
     FavouriteManager& m_favouriteManager;
     UserDefaults& m_userDefaults;
     rx::Scheduler& m_scheduler;

@@ -8,6 +8,7 @@
 #include "app/favourites/FavouriteManager.h"
 #include "app/map/MapChromeHost.h"
 #include "app/map/MapStore.h"
+#include "app/map/OfferDiscountStore.h"
 #include "app/parking/ParkingTimeStore.h"
 #include "cards/CardPresentationStateCoordinator.h"
 #include "cards/CardPresentationStore.h"
@@ -111,9 +112,11 @@ void AppContainer::buildMapScreen(const Dependencies& dependencies, const MapScr
     UserDefaults& defaults = dependencies.defaults;
     const QString flavour = m_flavour;
     m_parkingTimeStore = std::make_unique<ParkingTimeStore>(services.clock);
-    m_mapStore = std::make_unique<MapStore>(
-        services.mapData, services.usersLocation, services.configuration, MapStoreType::publicTransport,
-        *m_parkingTimeStore, services.favouriteManager, defaults, scheduler, services.clock, flavour);
+    m_offerDiscountStore = std::make_unique<OfferDiscountStore>();
+    m_mapStore =
+        std::make_unique<MapStore>(services.mapData, services.usersLocation, services.configuration,
+                                   MapStoreType::publicTransport, *m_parkingTimeStore, *m_offerDiscountStore,
+                                   services.favouriteManager, defaults, scheduler, services.clock, flavour);
     m_cardStore =
         new CardPresentationStore(*m_mapStore, services.usersLocation, defaults, dependencies.identity, this);
     m_cardViewState = new CardPresentationViewState(scheduler, this);

@@ -31,6 +31,7 @@ class CardPresentationViewState;
 class MapPresentationActions;
 class MapStore;
 class ParkingTimeStore;
+class OfferDiscountStore;
 struct MapScreenServices;
 class IdentityProviding;
 class NotificationCenter;
@@ -133,6 +134,7 @@ private:
     OrvelBannerStore* m_alertStore = nullptr;
     // The map screen's stores, in the order they are made (and the reverse of their release).
     std::unique_ptr<ParkingTimeStore> m_parkingTimeStore;
+    std::unique_ptr<OfferDiscountStore> m_offerDiscountStore;
     std::unique_ptr<MapStore> m_mapStore;
     CardPresentationStore* m_cardStore = nullptr;
     CardPresentationViewState* m_cardViewState = nullptr;

@@ -6,6 +6,7 @@
 #include "app/common/OrvelConstants.h"
 #include "app/kit/OrvelBannerStore.h"
 #include "app/map/MapStore.h"
+#include "app/map/OfferDiscountStore.h"
 #include "app/parking/ParkingTimeStore.h"
 #include "cards/CardPresentationStateCoordinator.h"
 #include "cards/CardPresentationStore.h"
@@ -55,10 +56,11 @@ CardPresentationStore* TabBarController::journeyPlannerCardPresentationStore() {
         return m_plannerStore.get();
     const MapScreenServices services = m_graph->mapScreenServices();
     m_plannerParkingTime = std::make_unique<ParkingTimeStore>(services.clock);
+    m_plannerOffers = std::make_unique<OfferDiscountStore>();
     m_plannerMapStore = std::make_unique<MapStore>(
         services.mapData, services.usersLocation, services.configuration, MapStoreType::publicTransport,
-        *m_plannerParkingTime, services.favouriteManager, m_graph->defaults, m_scheduler, services.clock,
-        m_graph->flavour);
+        *m_plannerParkingTime, *m_plannerOffers, services.favouriteManager, m_graph->defaults, m_scheduler,
+        services.clock, m_graph->flavour);
     m_plannerStore = std::make_unique<CardPresentationStore>(*m_plannerMapStore, services.usersLocation,
                                                              m_graph->defaults, m_graph->identity);
     return m_plannerStore.get();

@@ -25,6 +25,7 @@ class MapStore;
 class NotificationCenter;
 class OrvelBannerStore;
 class ParkingTimeStore;
+class OfferDiscountStore;
 class ReachabilityService;
 class SettingsViewState;
 class UserDefaults;
@@ -121,6 +122,7 @@ private:
     // Declared so that what a store works on outlives it: the coordinator goes first, the
     // parking window last.
     std::unique_ptr<ParkingTimeStore> m_plannerParkingTime;
+    std::unique_ptr<OfferDiscountStore> m_plannerOffers;
     std::unique_ptr<MapStore> m_plannerMapStore;
     std::unique_ptr<OrvelBannerStore> m_plannerBanner;
     std::unique_ptr<CardPresentationStore> m_plannerStore;

@@ -47,7 +47,7 @@ const QStringList kKinds = {
     QStringLiteral("keys"),       QStringLiteral("webaddress"), QStringLiteral("texts"),
     QStringLiteral("reveal"),     QStringLiteral("routes"),     QStringLiteral("value"),
     QStringLiteral("text"),       QStringLiteral("notext"),     QStringLiteral("gate"),
-    QStringLiteral("dragitem")};
+    QStringLiteral("dragitem"),   QStringLiteral("taptext")};
 
 // Presses at `from`, moves vertically by `by` in small steps and releases: a finger's drag.
 void dragVertically(QWindow& window, QPoint from, int by) {
@@ -236,6 +236,11 @@ void TestDriver::next() {
         } else if (kind == QLatin1String("notext")) {
             if (findVisibleText(argument))
                 return;
+        } else if (kind == QLatin1String("taptext")) {
+            QQuickItem* item = findVisibleText(argument);
+            if (!item)
+                return;
+            click(item);
         } else if (kind == QLatin1String("visible")) {
             if (!findVisibleItem(argument))
                 return;

@@ -28,6 +28,8 @@ class AppHostingController;
 //   value:OBJ:PROP:TEXT wait until the visible item OBJ's property PROP reads TEXT ("true")
 //   text:TEXT          wait until a visible item shows exactly TEXT (its text property)
 //   notext:TEXT        wait until no visible item shows exactly TEXT
+//   taptext:TEXT       click the centre of the first visible item showing exactly TEXT (a chip
+//                      named by what it shows)
 //   gate:PATH          print "gate: PATH" and wait until the file PATH exists (the test that
 //                      runs the app acts, then makes the file)
 //   key:KEY            press and release a key (a key sequence name: Escape, Tab, Space, ...)

@@ -9,6 +9,7 @@
 #include "app/common/LocalizedString.h"
 #include "app/common/OrvelAlert.h"
 #include "app/common/WebPages.h"
+#include "app/kit/OrvelImages.h"
 #include "dashboard/SettingsViewState.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QJsonObject>
 #include <QTemporaryDir>
 
@@ -98,6 +100,19 @@ TEST(SettingsMenu, TheAccountSectionAndLogoFollowFlavourAndConfiguration) {
         EXPECT_EQ(menu->logoName(), QString::fromUtf8(c.logo));
         EXPECT_EQ(menu->logoSize(), c.size);
         EXPECT_EQ(menu->versionText(), QStringLiteral("V1.4.0 (212)"));
+        // The logo is drawn, not left as an empty frame, and its name turns light in the dark.
+        QImage logos[2];
+        for (const bool dark : {false, true}) {
+            const QImage logo = kit::OrvelImages::render(menu->logoName(), c.size.toSize(), QColor(), dark);
+            ASSERT_FALSE(logo.isNull()) << "dark " << dark;
+            int inked = 0;
+            for (int y = 0; y < logo.height(); ++y)
+                for (int x = 0; x < logo.width(); ++x)
+                    inked += qAlpha(logo.pixel(x, y)) > 0 ? 1 : 0;
+            EXPECT_GT(inked, logo.width() * logo.height() / 10) << "dark " << dark;
+            logos[dark ? 1 : 0] = logo;
+        }
+        EXPECT_NE(logos[0], logos[1]);
     }
 }
 

@@ -23,8 +23,8 @@ const Coordinate kStart{-37.8, 144.96, 10, 5};
 // A map store of the cycling kind, as the card coordinator makes for a guided trip.
 std::shared_ptr<MapStore> cyclingMapStore(test::MapStoreWorld& maps) {
     return std::make_shared<MapStore>(maps.data, maps.location, *maps.configuration, MapStoreType::cycling,
-                                      maps.parkingTime, maps.favourites, maps.defaults, maps.scheduler,
-                                      maps.clock, QStringLiteral("orvel"));
+                                      maps.parkingTime, maps.offers, maps.favourites, maps.defaults,
+                                      maps.scheduler, maps.clock, QStringLiteral("orvel"));
 }
 
 // Fixes `northMetres` north of kStart, at the given seconds of the replay.

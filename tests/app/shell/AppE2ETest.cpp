@@ -423,7 +423,8 @@ TEST(AppE2E, ForcedUpdateOpensTheStorePageAndEndsWithStatusOne) {
 
 // zelvi, whose settings have the account section: a traveller signs in with a test number,
 // saves a home picked in search and a stop from its card, sees both on the home card with the
-// stop's live departure, opens the stop's favourite again from there, deletes it, and logs out.
+// stop's live departure, opens the stop's favourite again from there, deletes it, edits the home
+// into work, and logs out.
 TEST(AppE2E, ZelviFavouritesFromSignInToLogOut) {
     Backend backend(QStringLiteral("zelvi"));
     ASSERT_FALSE(backend.url.isEmpty());
@@ -455,6 +456,11 @@ TEST(AppE2E, ZelviFavouritesFromSignInToLogOut) {
                    "tap:stopFavouriteButton;visible:editFavouriteDelete;settle;tap:editFavouriteDelete;"
                    "hidden:editFavouriteCard;value:pointOfInterestDetailsCard:isFavourited:false;key:Escape;"
                    "visible:dashboardCard;hidden:favouriteStopDeparture;text:Home;"
+                   // Edit the home: its chip opens the place, whose star's card makes it work;
+                   // the home card's chip then reads so.
+                   "taptext:Home;visible:placeFavouriteButton;settle;tap:placeFavouriteButton;"
+                   "visible:editFavouriteDelete;settle;tap:favouriteType_work;tap:editFavouriteSave;"
+                   "hidden:editFavouriteCard;key:Escape;visible:dashboardCard;text:Work;notext:Home;"
                    // Log out.
                    "tap:settingsButton;visible:settingsMenu;tap:settingsLogOut;alert;tap:alertButton0;"
                    "visible:settingsSignIn;quit"));

@@ -63,7 +63,6 @@ ExpandableDockableCardView {
         appliedFilter: root.mapStore.filterParkingState
         onApplied: copy => root.mapStore.applyParkingFilter(copy)
     }
-    OfferDiscountStore { id: offers }
 
     MapOverlayControlsView {
         objectName: "dashboardControls"
@@ -207,7 +206,7 @@ ExpandableDockableCardView {
                 visible: !root.parkingMode
                 width: parent.width
                 controller: controller
-                offers: offers
+                offers: root.mapStore.offerDiscountStore
                 onAddNewFavourite: if (root.actions) root.actions.handleAddNewFavouriteAction()
                 onSelectFavouriteItem: index => { if (root.coordinator) root.coordinator.quickSelectFavouriteItemAt(index); }
                 onSelectFavouritePOIItem: index => { if (root.coordinator) root.coordinator.quickSelectFavouritePOIItemAt(index); }

@@ -161,9 +161,10 @@ struct CardWorld : MapStoreWorld {
                 [this] {
                     ++guidanceMapStores;
                     auto window = std::make_shared<ParkingTimeStore>(clock);
+                    auto offers = std::make_shared<OfferDiscountStore>();
                     auto* map = new MapStore(data, location, *configuration, MapStoreType::cycling, *window,
-                                             favourites, defaults, scheduler, clock, flavourName);
-                    return std::shared_ptr<MapStore>(map, [window](MapStore* m) { delete m; });
+                                             *offers, favourites, defaults, scheduler, clock, flavourName);
+                    return std::shared_ptr<MapStore>(map, [window, offers](MapStore* m) { delete m; });
                 },
                 [this] { return darkAppearance; }});
         actions = std::make_unique<MapPresentationActions>(

@@ -274,9 +274,10 @@ TEST(GuidanceScreen, TheLocateButtonShowsOnlyWithAPositionAboveTheSoundButton) {
     test::MapStoreWorld world;
     GuidanceWorld w;
     w.start(straightTrip(kStart, 3, 100),
-            std::make_shared<MapStore>(
-                world.data, world.location, *world.configuration, MapStoreType::cycling, world.parkingTime,
-                world.favourites, world.defaults, world.scheduler, world.clock, QStringLiteral("orvel")));
+            std::make_shared<MapStore>(world.data, world.location, *world.configuration,
+                                       MapStoreType::cycling, world.parkingTime, world.offers,
+                                       world.favourites, world.defaults, world.scheduler, world.clock,
+                                       QStringLiteral("orvel")));
     TurnByTurnNavigationViewState viewState;
     ViewHost host(kGuidanceScreen, {{"store", QVariant::fromValue(w.store.get())},
                                     {"viewState", QVariant::fromValue(&viewState)}});
@@ -341,8 +342,8 @@ TEST(GuidanceMapHost, DrawsOneTravellerAppliesEachRerouteOncePassesTheArrivalOnA
     w.location.location.send(kStart);
     w.start(straightTrip(kStart, 3, 100),
             std::make_shared<MapStore>(maps.data, maps.location, *maps.configuration, MapStoreType::cycling,
-                                       maps.parkingTime, maps.favourites, maps.defaults, maps.scheduler,
-                                       maps.clock, QStringLiteral("orvel")));
+                                       maps.parkingTime, maps.offers, maps.favourites, maps.defaults,
+                                       maps.scheduler, maps.clock, QStringLiteral("orvel")));
     w.controller.reset(); // the host makes the trip's own controller
     TurnByTurnNavigationViewState viewState;
     ViewHost host(

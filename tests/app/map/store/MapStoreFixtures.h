@@ -8,6 +8,7 @@
 #include "app/common/UserLocationDataSource.h"
 #include "app/favourites/FavouriteManager.h"
 #include "app/map/MapStore.h"
+#include "app/map/OfferDiscountStore.h"
 #include "app/parking/ParkingTimeStore.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/UserDefaults.h"
@@ -141,9 +142,9 @@ struct MapStoreWorld {
         configurationSource.pending.send(loaded);
         configurationSource.pending.complete(rx::Completion<AnyError>::finished());
         scheduler.runPending();
-        store =
-            std::make_unique<MapStore>(data, location, *configuration, MapStoreType::publicTransport,
-                                       parkingTime, favourites, defaults, scheduler, clock, flavour, zone);
+        store = std::make_unique<MapStore>(data, location, *configuration, MapStoreType::publicTransport,
+                                           parkingTime, offers, favourites, defaults, scheduler, clock,
+                                           flavour, zone);
     }
 
     // Writes the region and lets the debounce pass.
@@ -163,6 +164,7 @@ struct MapStoreWorld {
     ManualFavouritesSource favouritesSource;
     FavouriteManager favourites{favouritesSource, scheduler};
     ParkingTimeStore parkingTime{clock};
+    OfferDiscountStore offers;
     std::unique_ptr<MapStore> store;
 };
 

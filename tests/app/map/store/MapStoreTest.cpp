@@ -91,8 +91,8 @@ TEST(MapStoreStart, HasUserLocationFollowsTheLocationSource) {
     // A store made while a position is known knows it from the start.
     world.location.location.send(Coordinate{-37.8, 144.9});
     MapStore second(world.data, world.location, *world.configuration, MapStoreType::cycling,
-                    world.parkingTime, world.favourites, world.defaults, world.scheduler, world.clock,
-                    QStringLiteral("orvel"));
+                    world.parkingTime, world.offers, world.favourites, world.defaults, world.scheduler,
+                    world.clock, QStringLiteral("orvel"));
     EXPECT_TRUE(second.hasUserLocation.get());
     EXPECT_TRUE(second.isCyclingMap());
 }
@@ -227,7 +227,7 @@ TEST(MapStoreStops, FailureKeepsStopsAndOnlyTheNewestFetchDelivers) {
 TEST(MapStoreStops, AnAnswerThatIsNoCollectionIsAnErrorAndKeepsWhatIsShown) {
     // Stops first, then parking: both keep their markers when the next answer is unreadable.
     for (const QByteArray& unreadable : {QByteArray("<html>busy</html>"), QByteArray(R"({"type":"Feature"})"),
-                                        QByteArray(R"({"features":{}})")}) {
+                                         QByteArray(R"({"features":{}})")}) {
         SCOPED_TRACE(unreadable.toStdString());
         MapStoreWorld world;
         MapStore& store = *world.store;

@@ -1,5 +1,5 @@
 // The partner offers: three fixed rows, compared in every field.
-#include "dashboard/OfferDiscountStore.h"
+#include "app/map/OfferDiscountStore.h"
 #include "app/kit/OrvelImages.h"
 
 #include <gtest/gtest.h>
