@@ -16,15 +16,6 @@ Coordinate toCoordinate(const map::LatLng& coordinate) {
     return Coordinate{coordinate.latitude, coordinate.longitude};
 }
 
-map::Feature toMapFeature(const MapFeature& feature) {
-    map::Feature out;
-    if (feature.identifier)
-        out.identifier = *feature.identifier;
-    out.properties = QJsonObject::fromVariantMap(feature.properties);
-    out.geometry = map::Geometry::point(toLatLng(feature.point));
-    return out;
-}
-
 OffStreetPin offStreetPin(const POIParkingAnnotation& annotation) {
     switch (annotation.parkingAvailabilityTypeV2) {
     case OffStreetParking::notprovided:
@@ -45,6 +36,9 @@ map::FeatureList offStreetFeatures(const std::vector<std::shared_ptr<POIParkingA
                                    const std::optional<QString>& selectedPointID) {
     map::FeatureList features;
     features.reserve(annotations.size());
+    ParkingPinProperties pins(QStringLiteral("point_of_interest_parking_offstreet"), QString(),
+                              FeatureType::parking);
+    pins.shared.insert(QStringLiteral("cost"), 0.0);
     for (const auto& annotation : annotations) {
         if (!annotation)
             continue;
@@ -52,14 +46,13 @@ map::FeatureList offStreetFeatures(const std::vector<std::shared_ptr<POIParkingA
         OffStreetPin pin = offStreetPin(*annotation);
         if (selected)
             pin.pinName += QStringLiteral("_selected");
-        MapFeature built = annotation->featureFromPointAnnotation(
-            QStringLiteral("point_of_interest_parking_offstreet"), pin.pinName, annotation->pointID,
-            pin.priceText, QString(), FeatureType::parking);
-        built.identifier = annotation->reuseIdentifier();
-        map::Feature feature = toMapFeature(built);
+        map::Feature feature;
+        feature.identifier = annotation->reuseIdentifier();
+        feature.geometry = map::Geometry::point(toLatLng(annotation->pointAnnotation.point));
+        feature.properties = pins.make(pin.pinName, annotation->pointID, pin.priceText);
         // The float widened as it is: clusters aggregate exactly the values the pins carry.
         const double cost = static_cast<double>(annotation->cost);
-        feature.properties.insert(QStringLiteral("cost"), std::isfinite(cost) && cost >= 0 ? cost : 0.0);
+        feature.properties[QLatin1String("cost")] = std::isfinite(cost) && cost >= 0 ? cost : 0.0;
         if (selected) {
             feature.properties.insert(QStringLiteral("noteFontSize"), pin.priceText.size() < 4 ? 16 : 12);
             feature.properties.insert(QStringLiteral("offset"), QJsonArray{0, -0.3});

@@ -38,6 +38,5 @@ map::FeatureList onStreetFeatures(const std::vector<std::shared_ptr<POIParkingAn
 // Conversions between the model's coordinates and the map's.
 map::LatLng toLatLng(const Coordinate& coordinate);
 Coordinate toCoordinate(const map::LatLng& coordinate);
-map::Feature toMapFeature(const MapFeature& feature);
 
 } // namespace orvel

@@ -364,23 +364,19 @@ POIParkingAnnotation::decodePOIParkingAnnotations(const QByteArray& body,
     return Decoded::success(std::move(markers));
 }
 
-MapFeature POIParkingAnnotation::featureFromPointAnnotation(const QString& propIdentifier,
-                                                            const QString& typeName, const QString& id,
-                                                            const QString& note, const QString& freebaysNote,
-                                                            FeatureType featureType) const {
+ParkingPinProperties::ParkingPinProperties(const QString& propIdentifier, const QString& freebaysNote,
+                                           FeatureType featureType) {
     auto colourText = [](const char* name) {
         const auto colour = namedColour(QLatin1String(name));
         return colour ? hexValue(*colour) : QString();
     };
-    MapFeature feature;
-    feature.point = pointAnnotation.point;
-    feature.properties = QVariantMap{
+    shared = QJsonObject{
         {QStringLiteral("property-identifier"), propIdentifier},
-        {QStringLiteral("type"), typeName},
-        {QStringLiteral("id"), id},
-        {QStringLiteral("note"), note},
+        {QStringLiteral("type"), QString()},
+        {QStringLiteral("id"), QString()},
+        {QStringLiteral("note"), QString()},
         {QStringLiteral("noteColor"), colourText("cost")},
-        {QStringLiteral("noteFontSize"), note.size() < 4 ? 12 : 8},
+        {QStringLiteral("noteFontSize"), 12},
         {QStringLiteral("noteFontType"), QStringLiteral("Arial Unicode MS Bold")},
         {QStringLiteral("freebaysFont"), 12},
         {QStringLiteral("freebaysNote"),
@@ -388,6 +384,26 @@ MapFeature POIParkingAnnotation::featureFromPointAnnotation(const QString& propI
         {QStringLiteral("freebaysColor"), colourText("free_bay")},
         {QStringLiteral("feature_type"), toRaw(featureType)},
     };
+}
+
+QJsonObject ParkingPinProperties::make(const QString& type, const QString& pointID,
+                                       const QString& note) const {
+    QJsonObject properties = shared;
+    properties[QLatin1String("type")] = type;
+    properties[QLatin1String("id")] = pointID;
+    properties[QLatin1String("note")] = note;
+    properties[QLatin1String("noteFontSize")] = note.size() < 4 ? 12 : 8;
+    return properties;
+}
+
+MapFeature POIParkingAnnotation::featureFromPointAnnotation(const QString& propIdentifier,
+                                                            const QString& typeName, const QString& id,
+                                                            const QString& note, const QString& freebaysNote,
+                                                            FeatureType featureType) const {
+    MapFeature feature;
+    feature.point = pointAnnotation.point;
+    feature.properties =
+        ParkingPinProperties(propIdentifier, freebaysNote, featureType).make(typeName, id, note);
     return feature;
 }
 

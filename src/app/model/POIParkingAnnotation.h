@@ -4,6 +4,7 @@
 #include "app/model/POIParking.h"
 #include "app/model/PointAnnotations.h"
 
+#include <QJsonObject>
 #include <QPointF>
 
 namespace orvel {
@@ -12,7 +13,18 @@ namespace orvel {
 struct MapFeature {
     Coordinate point;
     std::optional<QString> identifier;
-    QVariantMap properties;
+    QJsonObject properties;
+};
+
+// The properties of parking pins made many at a time. What every pin of a list shares is set once;
+// each pin's properties start as a copy of it (shared until written) and only the entries that
+// differ are written, instead of every entry being built and converted for every pin.
+struct ParkingPinProperties {
+    ParkingPinProperties(const QString& propIdentifier, const QString& freebaysNote, FeatureType featureType);
+    // One pin's properties: the shared entries with its image name, id and price text.
+    QJsonObject make(const QString& type, const QString& pointID, const QString& note) const;
+
+    QJsonObject shared; // holds every entry, so a pin's copy is only overwritten, never grown
 };
 
 class POIParkingAnnotation : public BasePointAnnotation {

@@ -468,7 +468,9 @@ struct MapRenderer::Private {
         quint64 revision = 0; // the images generation it was shaped with
         double zoom = 0;
         double pixelRatio = 0;
-        std::vector<Shaped> items;       // symbols: by feature index
+        // Symbols: by feature index, made as features come into view; a large source of which few
+        // features are drawn (a clustered one) costs only those.
+        std::unordered_map<std::uint32_t, Shaped> items;
         std::vector<signed char> passes; // by feature index: the layer's filter, -1 until read
         std::unordered_map<std::uint32_t, KeptCluster> clusters; // by cluster id
         // The frame line labels were placed in; a new one makes them all be placed again.
@@ -1025,8 +1027,6 @@ void MapRenderer::render(QPainter& p) {
             cache.revision = d->imagesGeneration;
             cache.zoom = zoom;
             cache.pixelRatio = d->pixelRatio;
-            if (layerPtr->type == LayerType::Symbol)
-                cache.items.resize(data->features.size());
             cache.passes.assign(data->features.size(), -1);
         }
         return &cache;
@@ -1259,7 +1259,7 @@ void MapRenderer::render(QPainter& p) {
         for (Candidate& c : candidates) {
             const Feature& f = *c.f;
             Private::Shaped& kept =
-                c.cluster ? c.cluster->shaped : cache->items[static_cast<std::size_t>(c.ref.item)];
+                c.cluster ? c.cluster->shaped : cache->items[static_cast<std::uint32_t>(c.ref.item)];
             if (!kept.ready)
                 kept = shape(f);
             const Private::Shaped* shaped = &kept;

@@ -83,6 +83,23 @@ TEST(MapViewParkingFeatures, PinNamesLabelsAndCostFollowTheCarParksState) {
             EXPECT_FALSE(p.contains("offset"));
         }
     }
+    // All of them in one list, one selected in the middle: every pin carries its own properties,
+    // nothing of the pins before it.
+    MapStore::ParkingList all;
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        all.push_back(carPark(QStringLiteral("p%1").arg(i), -37.8, 144.9 + 0.01 * static_cast<double>(i),
+                              cases[i].cost, cases[i].state));
+    const std::size_t selected = 5;
+    const auto together = offStreetFeatures(all, all[selected]->pointID);
+    ASSERT_EQ(together.size(), all.size());
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        SCOPED_TRACE(i);
+        const auto alone =
+            offStreetFeatures({all[i]}, i == selected ? std::optional(all[i]->pointID) : std::nullopt);
+        EXPECT_EQ(together[i].properties, alone[0].properties);
+        EXPECT_EQ(together[i].identifier, alone[0].identifier);
+        EXPECT_EQ(together[i].geometry.parts, alone[0].geometry.parts);
+    }
 }
 
 TEST(MapViewParking, SwitchingToParkingDrawsTheClusteredAndStreetLayersInTheirPlaces) {
