@@ -17,11 +17,8 @@ dashboard_look() { # flavour number look scale size suffix
   # orvel's home card has no favourites: its traveller keeps them on the stop card's star.
   local favourite="visible:favouriteStopDeparture;"
   [ "$flavour" = orvel ] && favourite=""
-  # zelvi's and pell's placeholder page shows only until 5 s after the window first showed: a
-  # slow start goes straight to the map, so the session waits for the map alone.
-  local start="screen:map;settle"
-  [ "$flavour" = orvel ] && start=$(to_map orvel)
-  [ "$flavour" = zelvi ] && start="screen:welcome;tap:continueAsGuest;screen:map;settle"
+  local start
+  start=$(to_map "$flavour")
   # A backend of its own for each look: the stop is not yet a favourite of the test number.
   start_backend "$flavour"
   live_drive "$flavour" "$size" "$scale" "appearance:$look;$start;signin:$number;settle;\
