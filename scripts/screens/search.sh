@@ -7,7 +7,7 @@ search_shots() { # flavour look scale size suffix
   # The pin goes to the open part of the map: right of the card column in a wide window.
   local x=$((w / 2)) y=$((h / 3))
   [ "$w" -gt 600 ] && x=$((w * 3 / 4))
-  live_drive "$flavour" "$size" "$scale" "appearance:$look;$(to_map "$flavour");tap:searchBar;visible:searchDestinationBar;settle;type:searchDestinationBar:Hall;visible:searchRow0;settle;shot:$d-results-$s.png;key:Down;key:Return;visible:searchResultCardBody;settle;shot:$d-result-card-$s.png;key:Escape;hidden:searchResultCardBody;tap:searchBar;visible:findOnMapButton;settle;shot:$d-recents-$s.png;tap:findOnMapButton;visible:findingOnMapPanel;settle;shot:$d-choose-on-map-$s.png;longpress:$x,$y;visible:pinOnMapCardBody;wait:1500;settle;shot:$d-dropped-pin-$s.png;quit"
+  live_drive "$flavour" "$size" "$scale" "appearance:$look;$(to_map "$flavour");tap:searchBar;visible:searchDestinationBar;settle;type:searchDestinationBar:Hall;visible:searchRow0;settle;shot:$d-results-$s.png;key:Down;key:Return;visible:searchResultCardBody;settle;wait:2500;shot:$d-result-card-$s.png;key:Escape;hidden:searchResultCardBody;tap:searchBar;visible:findOnMapButton;settle;wait:1500;shot:$d-recents-$s.png;tap:findOnMapButton;visible:findingOnMapPanel;settle;shot:$d-choose-on-map-$s.png;longpress:$x,$y;visible:pinOnMapCardBody;wait:1500;settle;shot:$d-dropped-pin-$s.png;quit"
 }
 
 for flavour in "${flavours[@]}"; do
