@@ -23,7 +23,9 @@
 #include <ctime>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
+#include <thread>
 
 namespace {
 
@@ -312,21 +314,33 @@ TEST(AppE2E, AParkingWindowHeightAndPriceOrderLeadToACarParkWhoseRateIsTheBacken
     QTemporaryDir config;
 
     // The window: from 18:00 (at this minute) of the next weekday to two and a half hours later,
-    // when every car park of the region is open, so the rate is a price.
-    const Seconds now = static_cast<Seconds>(std::time(nullptr));
+    // when every car park of the region is open, so the rate is a price. The steps depend on the
+    // hour the picker starts from, so the run does not start in the last two minutes of an hour.
+    Seconds now = static_cast<Seconds>(std::time(nullptr));
+    if (const Seconds intoHour = (now + regionOffsetSeconds(now)) % 3600; intoHour > 3600 - 120) {
+        std::this_thread::sleep_for(std::chrono::seconds(3600 - intoHour + 1));
+        now = static_cast<Seconds>(std::time(nullptr));
+    }
     int days = 1;
     while (regionWeekday(now + days * 86400) > 4)
         ++days;
     const int hour = static_cast<int>(((now + regionOffsetSeconds(now)) % 86400) / 3600);
-    QString window = QStringLiteral("tap:parkingTimeBar;visible:parkingTimePicker;settle;");
+    // "Now" makes the working copy now to half an hour later whatever window the map store holds;
+    // the days then move both sides (the departure is kept half an hour after the arrival).
+    QString window = QStringLiteral("tap:parkingTimeBar;visible:parkingTimePicker;settle;tap:parkingTimeNow;");
     for (int i = 0; i < days; ++i)
         window += QStringLiteral("tap:parkingTimeDayUp;");
     for (int i = 0; i < std::abs(18 - hour); ++i)
         window +=
             hour < 18 ? QStringLiteral("tap:parkingTimeHourUp;") : QStringLiteral("tap:parkingTimeHourDown;");
-    // Leaving: the picker keeps it half an hour after the arrival; two hours more.
-    window += QStringLiteral("tap:selection_1;tap:parkingTimeHourUp;tap:parkingTimeHourUp;tap:doneButton;"
-                             "hidden:parkingTimePicker;settle;");
+    // An arrival moved on pushes the departure along; one moved back leaves it where it was, so
+    // after an evening start the departure is (hour - 18) hours more than half an hour away.
+    const int leavingSteps = 2 - std::max(0, hour - 18);
+    window += QStringLiteral("tap:selection_1;");
+    for (int i = 0; i < std::abs(leavingSteps); ++i)
+        window += leavingSteps > 0 ? QStringLiteral("tap:parkingTimeHourUp;")
+                                   : QStringLiteral("tap:parkingTimeHourDown;");
+    window += QStringLiteral("tap:doneButton;hidden:parkingTimePicker;settle;");
     // The entry height: a click on the thumb takes the slider to its first step (0.9 m), twelve
     // steps more make 2.1 m.
     QString height =
