@@ -22,6 +22,7 @@
 #include <numbers>
 #include <set>
 #include <unordered_map>
+#include <vector>
 
 namespace orvel::map {
 
@@ -283,6 +284,58 @@ double haloPad(const TextLook& look) {
     return std::ceil(look.haloWidth + look.haloBlur) + 1;
 }
 
+// x / 255 rounded, for x up to 255 * 255.
+constexpr int div255(int x) {
+    return (x + 128 + ((x + 128) >> 8)) >> 8;
+}
+
+// Paints `color` over `img` wherever `coverage` (the text's own coverage, 8 bits per device pixel)
+// grown by `width` device pixels reaches: the area a round-joined stroke of twice that width along
+// the text's outline adds around it, found from the pixels instead of by stroking the outline, which
+// costs several times more than the whole rest of a label.
+void paintGrownCoverage(QImage& img, const QImage& coverage, double width, QColor color) {
+    struct Offset {
+        int dx, dy;
+        double reach; // how far beyond this neighbour's edge the grown area still reaches
+    };
+    std::vector<Offset> offsets;
+    const int radius = static_cast<int>(std::ceil(width)) + 1;
+    for (int dy = -radius; dy <= radius; ++dy)
+        for (int dx = -radius; dx <= radius; ++dx)
+            if (const double reach = width - std::hypot(dx, dy); reach > -1.0)
+                offsets.push_back({dx, dy, reach});
+    const QRgb premultiplied = color.rgba64().premultiplied().toArgb32();
+    const int w = img.width(), h = img.height();
+    for (int y = 0; y < h; ++y) {
+        auto* out = reinterpret_cast<QRgb*>(img.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            // A neighbour covered by `c` reaches `reach` further: the partly covered pixels at the
+            // text's edge carry its sub-pixel position out to the grown edge.
+            double grown = 0;
+            for (const Offset& o : offsets) {
+                const int sx = x + o.dx, sy = y + o.dy;
+                if (sx < 0 || sy < 0 || sx >= w || sy >= h)
+                    continue;
+                const uchar c = coverage.constScanLine(sy)[sx];
+                if (c == 0)
+                    continue;
+                grown = std::max(grown, std::min(1.0, c / 255.0 + o.reach));
+                if (grown >= 1.0)
+                    break;
+            }
+            if (grown <= 0)
+                continue;
+            const auto a = static_cast<int>(std::lround(grown * 255));
+            const QRgb src = qRgba(div255(qRed(premultiplied) * a), div255(qGreen(premultiplied) * a),
+                                   div255(qBlue(premultiplied) * a), div255(qAlpha(premultiplied) * a));
+            const int keep = 255 - qAlpha(src);
+            const QRgb dst = out[x];
+            out[x] = qRgba(qRed(src) + div255(qRed(dst) * keep), qGreen(src) + div255(qGreen(dst) * keep),
+                           qBlue(src) + div255(qBlue(dst) * keep), qAlpha(src) + div255(qAlpha(dst) * keep));
+        }
+    }
+}
+
 // Text on a transparent sprite: the line box of `text` plus the halo margin on every side, the
 // baseline at the margin plus the font's ascent. A blurred halo fades out over its blur width.
 QImage textSprite(const QString& text, const TextLook& look, double ratio) {
@@ -295,25 +348,31 @@ QImage textSprite(const QString& text, const TextLook& look, double ratio) {
                QImage::Format_ARGB32_Premultiplied);
     img.setDevicePixelRatio(ratio);
     img.fill(Qt::transparent);
-    QPainter tp(&img);
-    tp.setRenderHint(QPainter::Antialiasing);
-    tp.setRenderHint(QPainter::TextAntialiasing);
     QPainterPath path;
     path.addText(QPointF(pad, pad + metrics.ascent()), font, text);
     if (look.halo.alpha() > 0 && look.haloWidth + look.haloBlur > 0) {
+        QImage coverage(img.size(), QImage::Format_Alpha8);
+        coverage.setDevicePixelRatio(ratio);
+        coverage.fill(0);
+        {
+            QPainter cp(&coverage);
+            cp.setRenderHint(QPainter::Antialiasing);
+            cp.fillPath(path, Qt::black);
+        }
         // The blur as rings of falling opacity outside the solid halo, widest first.
         const int rings =
             look.haloBlur > 0 ? std::clamp(static_cast<int>(std::ceil(look.haloBlur)), 1, 8) : 0;
         for (int ring = rings; ring >= 1; --ring) {
             QColor faded = look.halo;
             faded.setAlphaF(static_cast<float>(look.halo.alphaF() / (rings + 1)));
-            const double width = look.haloWidth + look.haloBlur * ring / rings;
-            tp.strokePath(path, QPen(faded, width * 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            paintGrownCoverage(img, coverage, (look.haloWidth + look.haloBlur * ring / rings) * ratio, faded);
         }
         if (look.haloWidth > 0)
-            tp.strokePath(path,
-                          QPen(look.halo, look.haloWidth * 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            paintGrownCoverage(img, coverage, look.haloWidth * ratio, look.halo);
     }
+    QPainter tp(&img);
+    tp.setRenderHint(QPainter::Antialiasing);
+    tp.setRenderHint(QPainter::TextAntialiasing);
     tp.fillPath(path, look.color);
     return img;
 }
@@ -395,6 +454,10 @@ std::vector<KeptLineLabel> lineLabelsOf(const Feature& f, const GlyphRun& run,
 struct MapRenderer::Private {
     std::shared_ptr<const StyleSnapshot> style = std::make_shared<StyleSnapshot>();
     double pixelRatio = 1;
+    // The last frames handed out. The scene graph lets a frame go once the next one replaces it, so
+    // one of the two is free again by the time a frame is drawn: drawing into it spares mapping and
+    // faulting in fresh pages for every frame.
+    std::array<QImage, 2> frames;
 
     // Tile cache, shared with worker completions on the owner's thread only.
     std::map<TileKey, QImage> tiles;
@@ -702,15 +765,32 @@ void MapRenderer::clearTileCache() {
     d->tileRevision = 0; // the next frame sets the groups up again
 }
 
-QImage MapRenderer::render() {
+QImage MapRenderer::render(const std::function<void(QPainter&)>& over) {
     const QSizeF size = m_transform.size();
-    QImage frame(static_cast<int>(std::lround(size.width() * d->pixelRatio)),
-                 static_cast<int>(std::lround(size.height() * d->pixelRatio)),
-                 QImage::Format_ARGB32_Premultiplied);
+    const QSize pixels(static_cast<int>(std::lround(size.width() * d->pixelRatio)),
+                       static_cast<int>(std::lround(size.height() * d->pixelRatio)));
+    auto free = std::find_if(d->frames.begin(), d->frames.end(), [&](const QImage& buffer) {
+        return buffer.size() == pixels && buffer.isDetached();
+    });
+    if (free == d->frames.end()) {
+        // Replace a buffer still held elsewhere or of another size; the holder keeps its copy.
+        free = std::find_if(d->frames.begin(), d->frames.end(),
+                            [](const QImage& buffer) { return buffer.isNull() || buffer.isDetached(); });
+        if (free == d->frames.end())
+            free = d->frames.begin();
+        *free = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    }
+    QImage& frame = *free;
     frame.setDevicePixelRatio(d->pixelRatio);
     frame.fill(Qt::transparent);
-    QPainter p(&frame);
-    render(p);
+    {
+        QPainter p(&frame);
+        render(p);
+    }
+    if (over) {
+        QPainter p(&frame);
+        over(p);
+    }
     return frame;
 }
 

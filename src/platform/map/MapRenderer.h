@@ -48,7 +48,8 @@ public:
     // (so a frame drawn now is complete).
     bool prepareTiles();
 
-    QImage render();
+    // A frame of the view, with `over` drawn on top (in logical pixels) before it is handed out.
+    QImage render(const std::function<void(QPainter&)>& over = {});
     void render(QPainter& painter); // into a logical-pixel painter of the view's size
     // True when the last frame had every tile at the exact zoom (nothing more will arrive).
     bool lastFrameComplete() const { return m_complete; }

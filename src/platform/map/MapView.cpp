@@ -462,10 +462,10 @@ void MapView::syncRenderer() {
 
 QImage MapView::composeFrame() {
     syncRenderer();
-    QImage frame = m_renderer.render();
-    QPainter p(&frame);
-    p.setRenderHint(QPainter::Antialiasing);
-    drawOverlays(p);
+    QImage frame = m_renderer.render([this](QPainter& p) {
+        p.setRenderHint(QPainter::Antialiasing);
+        drawOverlays(p);
+    });
     m_frameDirty = false;
     return frame;
 }

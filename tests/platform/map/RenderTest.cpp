@@ -419,6 +419,46 @@ TEST(RenderCases, FramesAfterStyleChangesEqualFreshRenders) {
     }
 }
 
+// The renderer draws into buffers it hands out again once nobody holds them: a frame still held
+// keeps what it showed, and a frame drawn into a used buffer shows nothing of the frame before it
+// (here the layers leave most of the frame transparent, and the overlay moves).
+TEST(RenderCases, FramesStayAsDrawnAndReusedBuffersStartClear) {
+    Style style;
+    (void)style.addSource("points", randomPoints(40, 3, 0.01));
+    (void)style.addImage("a", solidImage({12, 12}, QColor(0xd8, 0x3a, 0x2e)));
+    (void)style.addLayer(json(R"({"id": "points", "type": "symbol", "source": "points",
+        "layout": {"icon-image": "a", "icon-allow-overlap": true}})"));
+    const auto view = [](double lon) {
+        return Transform{QSizeF(240, 160), CameraState{{48.85, 2.35 + lon}, {}, 14, 0, 0}};
+    };
+    const auto mark = [](double x) {
+        return [x](QPainter& p) { p.fillRect(QRectF(x, 10, 20, 20), Qt::black); };
+    };
+    auto fresh = [&](double lon, double x) {
+        MapRenderer renderer;
+        renderer.setAsynchronous(false);
+        renderer.setStyle(style.snapshot());
+        renderer.setTransform(view(lon));
+        return renderer.render(mark(x));
+    };
+    MapRenderer renderer;
+    renderer.setAsynchronous(false);
+    renderer.setStyle(style.snapshot());
+    const std::vector<std::pair<double, double>> frames{{0, 10}, {0.004, 60}, {-0.004, 110}, {0.002, 160}};
+    std::vector<QImage> held;
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        const auto [lon, x] = frames[i];
+        renderer.setTransform(view(lon));
+        QImage frame = renderer.render(mark(x));
+        EXPECT_EQ(frame, fresh(lon, x)) << "frame " << i;
+        // Every other frame is kept; the others are let go at once, as a replaced texture would be.
+        if (i % 2 == 0)
+            held.push_back(std::move(frame));
+    }
+    EXPECT_EQ(held[0], fresh(frames[0].first, frames[0].second));
+    EXPECT_EQ(held[1], fresh(frames[2].first, frames[2].second));
+}
+
 // Cached tiles are drawn where a smooth draw of them lands: on the nearest whole pixel. A view at
 // any fraction of a pixel shows its tiles as the view moved by that fraction to the nearest pixel
 // does, and not as the view one pixel further.
