@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Orvel.Kit
 import Orvel.AppMap
 
@@ -29,6 +28,8 @@ Item {
 
     implicitWidth: row.width
     implicitHeight: row.height
+    // What the fade effect shows the chips through.
+    readonly property Item fadeMaskItem: fadeMask
 
     // The mask: clear, then a ramp from clear to opaque, then opaque to the trailing edge.
     Item {
@@ -67,9 +68,7 @@ Item {
         boundsBehavior: Flickable.StopAtBounds
         clip: true
         layer.enabled: root.fades
-        layer.effect: OpacityMask {
-            maskSource: fadeMask
-        }
+        layer.effect: root.fades ? Qt.createComponent("FilterFadeEffect.qml") : null
 
         Row {
             id: row
