@@ -30,6 +30,10 @@ Item {
     implicitHeight: row.height
     // What the fade effect shows the chips through.
     readonly property Item fadeMaskItem: fadeMask
+    // The effect by name, so its module loads only where it is used; the bar owns it (the layer
+    // keeps no reference the script engine would see).
+    readonly property Component fadeEffect: fades
+        ? Qt.createComponent("FilterFadeEffect.qml", Component.PreferSynchronous, root) : null
 
     // The mask: clear, then a ramp from clear to opaque, then opaque to the trailing edge.
     Item {
@@ -68,7 +72,7 @@ Item {
         boundsBehavior: Flickable.StopAtBounds
         clip: true
         layer.enabled: root.fades
-        layer.effect: root.fades ? Qt.createComponent("FilterFadeEffect.qml") : null
+        layer.effect: root.fadeEffect
 
         Row {
             id: row

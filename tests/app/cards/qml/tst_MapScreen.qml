@@ -692,6 +692,13 @@ TestCase {
         compare(ramp.gradient.stops[1].color.a, 1);
         compare(opaque.color.a, 1);
         compare(mask.width, bar.width);
+        // The effect the bar creates where the mask is drawn shows the chips through this mask.
+        const effect = Qt.createComponent("qrc:/qt/qml/Orvel/AppMap/qml/FilterFadeEffect.qml");
+        compare(effect.status, Component.Ready, effect.errorString());
+        const shown = effect.createObject(bar);
+        verify(shown);
+        compare(shown.maskSource, mask);
+        shown.destroy();
     }
 
     function test_wideWindowKeepsCardsInAColumn() {
