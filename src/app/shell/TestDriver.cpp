@@ -208,17 +208,24 @@ std::optional<QPoint> TestDriver::pressPoint(QQuickItem& item) {
         return std::nullopt;
     }
     // Still since the last frame: a click lands where the item is seen, not where it passes.
+    if (!stillSinceLastFrame(at)) {
+        m_waiting = QStringLiteral("%1 is still moving").arg(describe(item));
+        return std::nullopt;
+    }
+    return at;
+}
+
+bool TestDriver::stillSinceLastFrame(QPoint at) {
     if (at != m_seenAt || m_frames == m_seenInFrame) {
         if (at != m_seenAt) {
             m_seenAt = at;
             m_seenInFrame = m_frames;
         }
-        m_waiting = QStringLiteral("%1 is still moving").arg(describe(item));
-        return std::nullopt;
+        return false;
     }
     m_seenAt = {};
     m_seenInFrame = 0;
-    return at;
+    return true;
 }
 
 bool TestDriver::click(QQuickItem& item) {
@@ -238,7 +245,8 @@ void TestDriver::typeText(const QString& text) {
 
 std::optional<QPointF> TestDriver::markerPoint(const QString& kind) const {
     auto* host = qobject_cast<MapViewRepresentable*>(findVisibleItem(QStringLiteral("mapRepresentable")));
-    if (!host || !host->store() || !host->mapView())
+    if (!host || !host->store() || !host->mapView() || host->mapView()->isStyleLoading() ||
+        host->mapView()->style().allLayerIdentifiers().isEmpty())
         return std::nullopt;
     const map::MapView& view = *host->mapView();
     std::vector<Coordinate> places;
@@ -424,9 +432,15 @@ void TestDriver::next() {
                 return;
             say(QStringLiteral("routes: %1").arg(lines));
         } else if (kind == QLatin1String("tapmarker")) {
+            // Once the map has its style and the place stands still on it: a tap finds what the
+            // map draws where it lands, and the map decides it was a tap only a moment later.
             const auto point = markerPoint(argument);
             if (!point)
                 return;
+            if (!stillSinceLastFrame(point->toPoint())) {
+                m_waiting = QStringLiteral("the map is still moving");
+                return;
+            }
             QTest::mouseClick(&m_window, Qt::LeftButton, Qt::NoModifier, point->toPoint());
         } else if (kind == QLatin1String("webpage")) {
             // webpage:PATH shows a page of the backend ("/pages/terms") in the web sheet.

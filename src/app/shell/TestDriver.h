@@ -45,7 +45,8 @@ class AppHostingController;
 //                      "texts: OBJECTNAME: T1 | T2 ..." with every text it shows
 //   tapmarker:KIND     click the map's first shown stop (stop) or car park (carpark) that lies in
 //                      the open part of the map (above the cards, right of a card column);
-//                      street: the middle of a street parking segment
+//                      street: the middle of a street parking segment; once the map has its style
+//                      and the place has not moved on screen since the last frame
 //   webpage:PATH       show the backend's page PATH (/pages/terms) in the web sheet
 //   webloaded          wait until the web sheet's page has loaded (or cannot be drawn here)
 //   webaddress:TEXT    wait until a shown web sheet's page address ends with TEXT
@@ -79,6 +80,8 @@ private:
     // Where a press on `item` lands once the item can take it (see tap), or nothing yet, with
     // the reason kept for the step's timeout.
     std::optional<QPoint> pressPoint(QQuickItem& item);
+    // True once `at` is where it was at the last poll and a frame has been shown since.
+    bool stillSinceLastFrame(QPoint at);
     // Clicks `item` through the window system once it can take the press; false until then.
     bool click(QQuickItem& item);
     // Types `text` key by key into whatever has the keyboard focus.
