@@ -65,6 +65,35 @@ int stepAllowanceMs() {
     return ok && seconds > 0 && seconds <= 3600 ? seconds * 1000 : 20000;
 }
 
+// The item a left press at `scene` reaches first within `item`, walking the visual tree as the
+// window delivers a press: from the top of the stacking order down, passing over hidden and
+// disabled items with all they hold and whatever lies outside a clipping item, and stopping at
+// the first item under the point that takes the left button (a mouse area, a flickable, a
+// control) or at `target` itself. Null when nothing there takes it.
+QQuickItem* pressedItem(QQuickItem& item, QPointF scene, const QQuickItem& target) {
+    const bool inside = item.contains(item.mapFromScene(scene));
+    if (item.clip() && !inside)
+        return nullptr;
+    QList<QQuickItem*> children = item.childItems();
+    std::stable_sort(children.begin(), children.end(),
+                     [](const QQuickItem* a, const QQuickItem* b) { return a->z() < b->z(); });
+    for (auto child = children.crbegin(); child != children.crend(); ++child) {
+        if (!(*child)->isVisible() || !(*child)->isEnabled())
+            continue;
+        if (QQuickItem* found = pressedItem(**child, scene, target))
+            return found;
+    }
+    if (inside && (&item == &target || (item.acceptedMouseButtons() & Qt::LeftButton)))
+        return &item;
+    return nullptr;
+}
+
+QString describe(const QQuickItem& item) {
+    const QString name = item.objectName();
+    return QString::fromUtf8(item.metaObject()->className()).section(QLatin1Char('_'), 0, 0) +
+           (name.isEmpty() ? QString() : QStringLiteral(" '%1'").arg(name));
+}
+
 void say(const QString& line) {
     std::printf("%s\n", qPrintable(line));
     std::fflush(stdout);
@@ -77,7 +106,10 @@ TestDriver::TestDriver(QQuickWindow& window, AppContainer& container, AppHosting
     , m_hosting(hosting) {
     m_guard.setSingleShot(true);
     m_guard.setInterval(stepAllowanceMs());
-    connect(&m_guard, &QTimer::timeout, this, [this] { fail(QStringLiteral("timed out")); });
+    connect(&m_guard, &QTimer::timeout, this, [this] {
+        fail(m_waiting.isEmpty() ? QStringLiteral("timed out") : QStringLiteral("timed out: ") + m_waiting);
+    });
+    connect(&m_window, &QQuickWindow::frameSwapped, this, [this] { ++m_frames; });
     m_poll.setInterval(50);
     connect(&m_poll, &QTimer::timeout, this, &TestDriver::next);
     m_lastScreen = m_container.currentScreenName();
@@ -151,10 +183,57 @@ QQuickItem* TestDriver::findVisibleText(const QString& text) const {
     return findVisible([&](const QQuickItem& item) { return item.property("text").toString() == text; });
 }
 
-bool TestDriver::click(QQuickItem* item) {
-    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+std::optional<QPoint> TestDriver::pressPoint(QQuickItem& item) {
+    const QPointF centre = item.mapToScene(QPointF(item.width() / 2, item.height() / 2));
+    const QPoint at = centre.toPoint();
+    if (!item.isEnabled()) {
+        m_waiting = QStringLiteral("%1 is disabled").arg(describe(item));
+        return std::nullopt;
+    }
+    if (!QRect(QPoint(0, 0), m_window.size()).contains(at)) {
+        m_waiting = QStringLiteral("the centre of %1 (%2, %3) lies outside the window (%4 x %5)")
+                        .arg(describe(item))
+                        .arg(at.x())
+                        .arg(at.y())
+                        .arg(m_window.width())
+                        .arg(m_window.height());
+        return std::nullopt;
+    }
+    // A press goes to what lies on top: a sheet still sliding away takes it from the screen under
+    // it. The target, or what it holds, must be the first to take it.
+    QQuickItem* pressed = pressedItem(*m_window.contentItem(), centre, item);
+    if (pressed != &item && !(pressed && item.isAncestorOf(pressed))) {
+        m_waiting = pressed ? QStringLiteral("%1 is covered by %2").arg(describe(item), describe(*pressed))
+                            : QStringLiteral("%1 is clipped away").arg(describe(item));
+        return std::nullopt;
+    }
+    // Still since the last frame: a click lands where the item is seen, not where it passes.
+    if (!stillSinceLastFrame(at)) {
+        m_waiting = QStringLiteral("%1 is still moving").arg(describe(item));
+        return std::nullopt;
+    }
+    return at;
+}
+
+bool TestDriver::stillSinceLastFrame(QPoint at) {
+    if (at != m_seenAt || m_frames == m_seenInFrame) {
+        if (at != m_seenAt) {
+            m_seenAt = at;
+            m_seenInFrame = m_frames;
+        }
+        return false;
+    }
+    m_seenAt = {};
+    m_seenInFrame = 0;
+    return true;
+}
+
+bool TestDriver::click(QQuickItem& item) {
+    const auto at = pressPoint(item);
+    if (!at)
+        return false;
     // Through the window system, as a real click arrives.
-    QTest::mouseClick(&m_window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    QTest::mouseClick(&m_window, Qt::LeftButton, Qt::NoModifier, *at);
     return true;
 }
 
@@ -166,7 +245,8 @@ void TestDriver::typeText(const QString& text) {
 
 std::optional<QPointF> TestDriver::markerPoint(const QString& kind) const {
     auto* host = qobject_cast<MapViewRepresentable*>(findVisibleItem(QStringLiteral("mapRepresentable")));
-    if (!host || !host->store() || !host->mapView())
+    if (!host || !host->store() || !host->mapView() || host->mapView()->isStyleLoading() ||
+        host->mapView()->style().allLayerIdentifiers().isEmpty())
         return std::nullopt;
     const map::MapView& view = *host->mapView();
     std::vector<Coordinate> places;
@@ -212,9 +292,8 @@ void TestDriver::next() {
                 return;
         } else if (kind == QLatin1String("tap")) {
             QQuickItem* item = findVisibleItem(argument);
-            if (!item)
+            if (!item || !click(*item))
                 return;
-            click(item);
         } else if (kind == QLatin1String("value")) {
             // value:OBJECTNAME:PROPERTY:TEXT waits until that visible item's property reads TEXT.
             QQuickItem* item = findVisibleItem(argument.section(QLatin1Char(':'), 0, 0));
@@ -238,9 +317,8 @@ void TestDriver::next() {
                 return;
         } else if (kind == QLatin1String("taptext")) {
             QQuickItem* item = findVisibleText(argument);
-            if (!item)
+            if (!item || !click(*item))
                 return;
-            click(item);
         } else if (kind == QLatin1String("visible")) {
             if (!findVisibleItem(argument))
                 return;
@@ -283,9 +361,8 @@ void TestDriver::next() {
         } else if (kind == QLatin1String("type")) {
             // type:OBJECTNAME:TEXT clicks the field and types the text key by key.
             QQuickItem* item = findVisibleItem(argument.section(QLatin1Char(':'), 0, 0));
-            if (!item)
+            if (!item || !click(*item))
                 return;
-            click(item);
             typeText(argument.section(QLatin1Char(':'), 1));
         } else if (kind == QLatin1String("reveal")) {
             // reveal:OBJECTNAME scrolls the rows and lists holding the visible item with that object
@@ -355,9 +432,15 @@ void TestDriver::next() {
                 return;
             say(QStringLiteral("routes: %1").arg(lines));
         } else if (kind == QLatin1String("tapmarker")) {
+            // Once the map has its style and the place stands still on it: a tap finds what the
+            // map draws where it lands, and the map decides it was a tap only a moment later.
             const auto point = markerPoint(argument);
             if (!point)
                 return;
+            if (!stillSinceLastFrame(point->toPoint())) {
+                m_waiting = QStringLiteral("the map is still moving");
+                return;
+            }
             QTest::mouseClick(&m_window, Qt::LeftButton, Qt::NoModifier, point->toPoint());
         } else if (kind == QLatin1String("webpage")) {
             // webpage:PATH shows a page of the backend ("/pages/terms") in the web sheet.
@@ -388,10 +471,8 @@ void TestDriver::next() {
             }
             dragVertically(m_window, QPoint(parts[0].toInt(), parts[1].toInt()), parts[2].toInt());
         } else if (kind == QLatin1String("dragitem")) {
-            // dragitem:OBJECTNAME,DY drags the visible item's centre vertically by DY once the item
-            // has come to rest inside the window (a card's header, wherever its card settles).
-            static QPointF lastCentre;
-            static int stillPolls = 0;
+            // dragitem:OBJECTNAME,DY drags the visible item's centre vertically by DY once a press
+            // there would reach it (a card's header, wherever its card settles).
             bool numeric = false;
             const int by = argument.section(QLatin1Char(','), 1).toInt(&numeric);
             if (!numeric) {
@@ -399,20 +480,10 @@ void TestDriver::next() {
                 return;
             }
             QQuickItem* item = findVisibleItem(argument.section(QLatin1Char(','), 0, 0));
-            if (!item)
+            const auto at = item ? pressPoint(*item) : std::nullopt;
+            if (!at)
                 return;
-            const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-            const bool inside = QRectF(0, 0, m_window.width(), m_window.height()).contains(centre);
-            if (!inside || centre != lastCentre) {
-                lastCentre = centre;
-                stillPolls = 0;
-                return;
-            }
-            if (++stillPolls < 4) // still for 200 ms
-                return;
-            stillPolls = 0;
-            lastCentre = {};
-            dragVertically(m_window, centre.toPoint(), by);
+            dragVertically(m_window, *at, by);
         } else if (kind == QLatin1String("signin")) {
             // signin:NUMBER signs a test number of the sample backend in through the session
             // store (its code is always 123456) and gives the account a name and an e-mail.
@@ -548,6 +619,7 @@ void TestDriver::next() {
             return;
         }
         m_steps.removeFirst();
+        m_waiting.clear();
         m_guard.start(); // each step has its own allowance
     }
     m_poll.stop();

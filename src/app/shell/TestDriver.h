@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPoint>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -22,7 +23,10 @@ class AppHostingController;
 //                      walkthrough, welcome, map, placeholder)
 //   alert              wait until an alert is on screen
 //   tap:OBJECTNAME     click the centre of the visible item with that object name (or that
-//                      accessibility identifier: "sign-in-with-mobile-button")
+//                      accessibility identifier: "sign-in-with-mobile-button") once a press there
+//                      would reach it: the item is enabled, its centre lies inside the window and
+//                      has not moved since the last frame, and nothing over it takes the press
+//                      (a sheet still sliding away); taptext, type and dragitem wait the same way
 //   visible:OBJECTNAME wait until an item with that object name is visible
 //   hidden:OBJECTNAME  wait until no item with that object name is visible
 //   value:OBJ:PROP:TEXT wait until the visible item OBJ's property PROP reads TEXT ("true")
@@ -41,7 +45,8 @@ class AppHostingController;
 //                      "texts: OBJECTNAME: T1 | T2 ..." with every text it shows
 //   tapmarker:KIND     click the map's first shown stop (stop) or car park (carpark) that lies in
 //                      the open part of the map (above the cards, right of a card column);
-//                      street: the middle of a street parking segment
+//                      street: the middle of a street parking segment; once the map has its style
+//                      and the place has not moved on screen since the last frame
 //   webpage:PATH       show the backend's page PATH (/pages/terms) in the web sheet
 //   webloaded          wait until the web sheet's page has loaded (or cannot be drawn here)
 //   webaddress:TEXT    wait until a shown web sheet's page address ends with TEXT
@@ -51,10 +56,11 @@ class AppHostingController;
 //   quit               exit with status 0
 //   routes:N           wait until the live map draws at least N route lines of a trip (printed
 //                      as "routes: COUNT")
-//   dragitem:OBJ,DY    once the visible item OBJ rests inside the window, drag its centre
+//   dragitem:OBJ,DY    once a press on the visible item OBJ would reach it, drag its centre
 //                      vertically by DY (a card by its header)
 // Every screen the container shows is printed as "screen: NAME", every alert as "alert: TITLE".
-// A step that cannot complete within 20 s ends the process with status 3.
+// A step that cannot complete within 20 s ends the process with status 3, saying what it waited
+// for (an item covered by another, or lying outside the window).
 class TestDriver : public QObject {
     Q_OBJECT
 public:
@@ -71,7 +77,13 @@ private:
     QQuickItem* findVisibleItem(const QString& objectName) const;
     // The first visible item whose text property is `text`.
     QQuickItem* findVisibleText(const QString& text) const;
-    bool click(QQuickItem* item);
+    // Where a press on `item` lands once the item can take it (see tap), or nothing yet, with
+    // the reason kept for the step's timeout.
+    std::optional<QPoint> pressPoint(QQuickItem& item);
+    // True once `at` is where it was at the last poll and a frame has been shown since.
+    bool stillSinceLastFrame(QPoint at);
+    // Clicks `item` through the window system once it can take the press; false until then.
+    bool click(QQuickItem& item);
     // Types `text` key by key into whatever has the keyboard focus.
     void typeText(const QString& text);
     // The window point of a stop or car park drawn on the open part of the map, if any.
@@ -82,6 +94,12 @@ private:
     AppHostingController& m_hosting;
     QStringList m_steps;
     QString m_lastScreen;
+    // What the current step still waits for, for its timeout's message.
+    QString m_waiting;
+    // Frames the window has shown, and where the item a step is about to press was last seen.
+    quint64 m_frames = 0;
+    QPoint m_seenAt;
+    quint64 m_seenInFrame = 0;
     QTimer m_guard;
     QTimer m_poll;
 };

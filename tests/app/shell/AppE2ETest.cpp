@@ -327,7 +327,8 @@ TEST(AppE2E, AParkingWindowHeightAndPriceOrderLeadToACarParkWhoseRateIsTheBacken
     const int hour = static_cast<int>(((now + regionOffsetSeconds(now)) % 86400) / 3600);
     // "Now" makes the working copy now to half an hour later whatever window the map store holds;
     // the days then move both sides (the departure is kept half an hour after the arrival).
-    QString window = QStringLiteral("tap:parkingTimeBar;visible:parkingTimePicker;settle;tap:parkingTimeNow;");
+    QString window =
+        QStringLiteral("tap:parkingTimeBar;visible:parkingTimePicker;settle;tap:parkingTimeNow;");
     for (int i = 0; i < days; ++i)
         window += QStringLiteral("tap:parkingTimeDayUp;");
     for (int i = 0; i < std::abs(18 - hour); ++i)
@@ -458,9 +459,11 @@ TEST(AppE2E, ZelviFavouritesFromSignInToLogOut) {
                    "value:pointOfInterestDetailsCard:isFavourited:true;key:Escape;visible:dashboardCard;"
                    // Both on the home card, the stop with its live departure.
                    "visible:favouriteStopDeparture;hidden:favouriteStopPlaceholder;text:Home;"
-                   // Its row on the home card opens the stop again; the star's card shows the saved
-                   // choice (all lines) with Delete, and closes unchanged.
-                   "tap:favouriteStopDeparture;visible:stopCardLayer;value:pointOfInterestDetailsCard:"
+                   // Its row on the home card, raised into the window, opens the stop again; the
+                   // star's card shows the saved choice (all lines) with Delete, and closes unchanged.
+                   "hidden:pointOfInterestDetailsCard;settle;drag:215,752,-500;settle;tap:"
+                   "favouriteStopDeparture;visible:stopCardLayer;value:"
+                   "pointOfInterestDetailsCard:"
                    "isFavourited:true;"
                    "settle;tap:stopFavouriteButton;visible:editFavouriteDelete;value:"
                    "favouriteAllLinesCapsule:isFilled:true;"

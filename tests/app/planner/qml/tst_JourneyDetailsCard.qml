@@ -79,6 +79,8 @@ Item {
             host.height = 420;
             const view = createTemporaryObject(card, host, {item: PlannerTestSupport.makeTrip(false)});
             view.gesture.setViewPosition(JourneyCardGesture.FullScreen);
+            // The body's height follows the card as it slides up: scroll once it is there.
+            tryCompare(find(view, "tripCardContent"), "y", view.gesture.padding + view.extraHeight);
             const body = find(view, "tripBody");
             tryVerify(() => body.contentHeight > body.height);
             verify(body.activeFocusOnTab);
