@@ -209,6 +209,8 @@ std::optional<Feature> ClusterIndex::clusterFeature(std::uint32_t id) const {
     const std::lock_guard lock(m_mutex);
     if (!makeCluster(id))
         return std::nullopt;
+    if (const auto kept = m_features.find(id); kept != m_features.end())
+        return kept->second;
     const Cluster& c = m_clusters[id];
     Feature f;
     f.identifier = static_cast<double>(id);
@@ -221,7 +223,7 @@ std::optional<Feature> ClusterIndex::clusterFeature(std::uint32_t id) const {
     f.geometry.type = GeometryType::Point;
     f.geometry.parts.push_back({QPointF(c.x, c.y)});
     f.geometry.computeBounds();
-    return f;
+    return m_features.emplace(id, std::move(f)).first->second;
 }
 
 std::optional<int> ClusterIndex::expansionZoom(std::uint32_t id) const {

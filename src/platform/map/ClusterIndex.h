@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <mutex>
+#include <unordered_map>
 #include <vector>
 
 namespace orvel::map {
@@ -97,7 +98,10 @@ private:
     mutable std::vector<std::uint32_t> m_children;
     mutable std::vector<double> m_aggregates; // NaN where no child had a number
     mutable std::vector<Level> m_levels;      // index: zoom - minZoom, up to maxZoom + 1
-    mutable int m_lowestMade = 0;             // index of the lowest level made
+    // Each cluster's feature, made when first asked for: every layer drawing the source asks for
+    // the same clusters.
+    mutable std::unordered_map<std::uint32_t, Feature> m_features;
+    mutable int m_lowestMade = 0; // index of the lowest level made
     // Positions of the lowest level's items in slot order, which the next level down starts from.
     mutable std::vector<double> m_lowestX, m_lowestY;
 };
