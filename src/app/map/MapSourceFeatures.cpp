@@ -99,6 +99,7 @@ std::optional<map::Geometry> segmentGeometry(const POIParkingAnnotation& annotat
 map::FeatureList onStreetFeatures(const std::vector<std::shared_ptr<POIParkingAnnotation>>& annotations,
                                   const std::optional<QString>& selectedPointID) {
     map::FeatureList features;
+    features.reserve(annotations.size() + 1); // a segment each, and the selected one's pin
     for (const auto& annotation : annotations) {
         if (!annotation)
             continue;

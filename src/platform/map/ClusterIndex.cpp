@@ -57,100 +57,129 @@ ClusterIndex::ClusterIndex(const FeatureList& features, ClusterOptions options)
 
     const int levels = m_options.maxZoom + 2 - m_options.minZoom;
     m_levels.resize(static_cast<std::size_t>(levels));
-    // Each level's tree answers slots (positions in the level's item list); the positions of the level
-    // above are kept in slot order beside it. Those buffers and the taken flags are reused level after
-    // level, so the loop allocates only what it keeps.
-    std::vector<double> aboveX(current.size()), aboveY(current.size());
+    // Each level's tree answers slots (positions in the level's item list); the positions of the
+    // lowest level made are kept in slot order beside it for the next level down.
+    m_lowestX.resize(current.size());
+    m_lowestY.resize(current.size());
     for (std::size_t i = 0; i < current.size(); ++i) {
-        aboveX[i] = m_px[current[i]];
-        aboveY[i] = m_py[current[i]];
+        m_lowestX[i] = m_px[current[i]];
+        m_lowestY[i] = m_py[current[i]];
     }
-    m_levels.back().tree = KdTree(aboveX.data(), aboveY.data(), current.size());
+    m_levels.back().tree = KdTree(m_lowestX.data(), m_lowestY.data(), current.size());
     m_levels.back().items = std::move(current);
+    m_lowestMade = levels - 1;
+}
 
-    std::vector<char> taken, isolated;
+bool ClusterIndex::makeNextLevel() const {
+    if (m_lowestMade <= 0)
+        return false;
+    const int z = m_lowestMade - 1 + m_options.minZoom;
+    const std::size_t propertyCount = m_options.properties.size();
+    const Level& above = m_levels[static_cast<std::size_t>(m_lowestMade)];
+    const double r = m_options.radius / mercator::worldSize(z);
+    const std::size_t n = above.items.size();
+    std::vector<char> taken(n, 0), isolated;
+    // Most items of the upper levels have no neighbour at all; finding those in the tree's own
+    // order spares them a query in input order (which reads the tree at random).
+    above.tree.markIsolated(r, isolated);
+    std::vector<std::uint32_t> next;
     std::vector<double> nextX, nextY;
-    nextX.reserve(aboveX.size());
-    nextY.reserve(aboveY.size());
-    for (int z = m_options.maxZoom; z >= m_options.minZoom; --z) {
-        const Level& above = m_levels[static_cast<std::size_t>(z + 1 - m_options.minZoom)];
-        const double r = m_options.radius / mercator::worldSize(z);
-        const std::size_t n = above.items.size();
-        taken.assign(n, 0);
-        // Most items of the upper levels have no neighbour at all; finding those in the tree's own
-        // order spares them a query in input order (which reads the tree at random).
-        above.tree.markIsolated(r, isolated);
-        std::vector<std::uint32_t> next;
-        next.reserve(n);
-        nextX.clear();
-        nextY.clear();
-        for (std::size_t slot = 0; slot < n; ++slot) {
-            if (taken[slot])
-                continue;
-            taken[slot] = 1;
-            const std::uint32_t item = above.items[slot];
-            const auto begin = static_cast<std::uint32_t>(m_children.size());
-            if (!isolated[slot]) {
-                m_children.push_back(item);
-                above.tree.forEachWithin(aboveX[slot], aboveY[slot], r, [&](std::uint32_t other) {
-                    if (!taken[other]) {
-                        taken[other] = 1;
-                        m_children.push_back(above.items[other]);
-                    }
-                });
-                if (m_children.size() == begin + 1u)
-                    m_children.pop_back();
-            }
-            if (m_children.size() == begin) {
-                next.push_back(item);
-                nextX.push_back(aboveX[slot]);
-                nextY.push_back(aboveY[slot]);
-                continue;
-            }
-            // Children in a stable order: the seed first, then the others by item id.
-            std::sort(m_children.begin() + begin + 1, m_children.end());
-            Cluster cluster;
-            cluster.zoom = z;
-            cluster.childBegin = begin;
-            cluster.childCount = static_cast<std::uint32_t>(m_children.size() - begin);
-            const std::size_t aggBase = m_aggregates.size();
-            m_aggregates.resize(aggBase + propertyCount, kNaN);
-            double wx = 0, wy = 0;
-            for (std::uint32_t k = 0; k < cluster.childCount; ++k) {
-                const std::uint32_t child = m_children[begin + k];
-                const QPointF c = position(child);
-                const std::uint32_t count = isCluster(child) ? m_clusters[clusterId(child)].count : 1;
-                wx += c.x() * count;
-                wy += c.y() * count;
-                cluster.count += count;
-                for (std::size_t prop = 0; prop < propertyCount; ++prop) {
-                    const double v =
-                        isCluster(child) ? aggregate(clusterId(child), prop) : m_pointValues[prop][child];
-                    m_aggregates[aggBase + prop] =
-                        reduce(m_options.properties[prop].reduce, m_aggregates[aggBase + prop], v);
+    next.reserve(n);
+    nextX.reserve(n);
+    nextY.reserve(n);
+    for (std::size_t slot = 0; slot < n; ++slot) {
+        if (taken[slot])
+            continue;
+        taken[slot] = 1;
+        const std::uint32_t item = above.items[slot];
+        const auto begin = static_cast<std::uint32_t>(m_children.size());
+        if (!isolated[slot]) {
+            m_children.push_back(item);
+            above.tree.forEachWithin(m_lowestX[slot], m_lowestY[slot], r, [&](std::uint32_t other) {
+                if (!taken[other]) {
+                    taken[other] = 1;
+                    m_children.push_back(above.items[other]);
                 }
-            }
-            cluster.x = wx / cluster.count;
-            cluster.y = wy / cluster.count;
-            m_clusters.push_back(cluster);
-            next.push_back(m_pointCount + static_cast<std::uint32_t>(m_clusters.size() - 1));
-            nextX.push_back(cluster.x);
-            nextY.push_back(cluster.y);
+            });
+            if (m_children.size() == begin + 1u)
+                m_children.pop_back();
         }
-        Level& level = m_levels[static_cast<std::size_t>(z - m_options.minZoom)];
-        level.tree = KdTree(nextX.data(), nextY.data(), next.size());
-        level.items = std::move(next);
-        std::swap(aboveX, nextX);
-        std::swap(aboveY, nextY);
+        if (m_children.size() == begin) {
+            next.push_back(item);
+            nextX.push_back(m_lowestX[slot]);
+            nextY.push_back(m_lowestY[slot]);
+            continue;
+        }
+        // Children in a stable order: the seed first, then the others by item id.
+        std::sort(m_children.begin() + begin + 1, m_children.end());
+        Cluster cluster;
+        cluster.zoom = z;
+        cluster.childBegin = begin;
+        cluster.childCount = static_cast<std::uint32_t>(m_children.size() - begin);
+        const std::size_t aggBase = m_aggregates.size();
+        m_aggregates.resize(aggBase + propertyCount, kNaN);
+        double wx = 0, wy = 0;
+        for (std::uint32_t k = 0; k < cluster.childCount; ++k) {
+            const std::uint32_t child = m_children[begin + k];
+            const QPointF c = positionOf(child);
+            const std::uint32_t count = isCluster(child) ? m_clusters[clusterId(child)].count : 1;
+            wx += c.x() * count;
+            wy += c.y() * count;
+            cluster.count += count;
+            for (std::size_t prop = 0; prop < propertyCount; ++prop) {
+                const double v =
+                    isCluster(child) ? aggregate(clusterId(child), prop) : m_pointValues[prop][child];
+                m_aggregates[aggBase + prop] =
+                    reduce(m_options.properties[prop].reduce, m_aggregates[aggBase + prop], v);
+            }
+        }
+        cluster.x = wx / cluster.count;
+        cluster.y = wy / cluster.count;
+        m_clusters.push_back(cluster);
+        next.push_back(m_pointCount + static_cast<std::uint32_t>(m_clusters.size() - 1));
+        nextX.push_back(cluster.x);
+        nextY.push_back(cluster.y);
+    }
+    Level& level = m_levels[static_cast<std::size_t>(m_lowestMade - 1)];
+    level.tree = KdTree(nextX.data(), nextY.data(), next.size());
+    level.items = std::move(next);
+    m_lowestX = std::move(nextX);
+    m_lowestY = std::move(nextY);
+    --m_lowestMade;
+    return true;
+}
+
+void ClusterIndex::makeLevelsDownTo(int level) const {
+    while (m_lowestMade > level && makeNextLevel()) {
     }
 }
 
-QPointF ClusterIndex::position(std::uint32_t item) const {
+bool ClusterIndex::makeCluster(std::uint32_t id) const {
+    while (id >= m_clusters.size())
+        if (!makeNextLevel())
+            return false;
+    return true;
+}
+
+std::size_t ClusterIndex::clusterCount() const {
+    const std::lock_guard lock(m_mutex);
+    makeLevelsDownTo(0);
+    return m_clusters.size();
+}
+
+QPointF ClusterIndex::positionOf(std::uint32_t item) const {
     if (isCluster(item)) {
         const Cluster& c = m_clusters[clusterId(item)];
         return {c.x, c.y};
     }
     return {m_px[item], m_py[item]};
+}
+
+QPointF ClusterIndex::position(std::uint32_t item) const {
+    const std::lock_guard lock(m_mutex);
+    if (isCluster(item) && !makeCluster(clusterId(item)))
+        return {};
+    return positionOf(item);
 }
 
 int ClusterIndex::levelFor(double zoom) const {
@@ -163,7 +192,10 @@ std::vector<std::uint32_t> ClusterIndex::items(const QRectF& box, double zoom) c
     std::vector<std::uint32_t> out;
     if (m_levels.empty())
         return out;
-    const Level& level = m_levels[static_cast<std::size_t>(levelFor(zoom) - m_options.minZoom)];
+    const std::lock_guard lock(m_mutex);
+    const int index = levelFor(zoom) - m_options.minZoom;
+    makeLevelsDownTo(index);
+    const Level& level = m_levels[static_cast<std::size_t>(index)];
     std::vector<std::uint32_t> hits;
     level.tree.range(box.left(), box.top(), box.right(), box.bottom(), hits);
     std::sort(hits.begin(), hits.end()); // input order, so drawing and placement are deterministic
@@ -174,8 +206,11 @@ std::vector<std::uint32_t> ClusterIndex::items(const QRectF& box, double zoom) c
 }
 
 std::optional<Feature> ClusterIndex::clusterFeature(std::uint32_t id) const {
-    if (id >= m_clusters.size())
+    const std::lock_guard lock(m_mutex);
+    if (!makeCluster(id))
         return std::nullopt;
+    if (const auto kept = m_features.find(id); kept != m_features.end())
+        return kept->second;
     const Cluster& c = m_clusters[id];
     Feature f;
     f.identifier = static_cast<double>(id);
@@ -188,18 +223,20 @@ std::optional<Feature> ClusterIndex::clusterFeature(std::uint32_t id) const {
     f.geometry.type = GeometryType::Point;
     f.geometry.parts.push_back({QPointF(c.x, c.y)});
     f.geometry.computeBounds();
-    return f;
+    return m_features.emplace(id, std::move(f)).first->second;
 }
 
 std::optional<int> ClusterIndex::expansionZoom(std::uint32_t id) const {
-    if (id >= m_clusters.size())
+    const std::lock_guard lock(m_mutex);
+    if (!makeCluster(id))
         return std::nullopt;
     // Every cluster is made of at least two items of the level above, so it splits right there.
     return m_clusters[id].zoom + 1;
 }
 
 std::optional<std::vector<std::uint32_t>> ClusterIndex::children(std::uint32_t id) const {
-    if (id >= m_clusters.size())
+    const std::lock_guard lock(m_mutex);
+    if (!makeCluster(id))
         return std::nullopt;
     const Cluster& c = m_clusters[id];
     return std::vector<std::uint32_t>(childrenOf(c), childrenOf(c) + c.childCount);
@@ -207,7 +244,8 @@ std::optional<std::vector<std::uint32_t>> ClusterIndex::children(std::uint32_t i
 
 std::optional<std::vector<std::uint32_t>> ClusterIndex::leaves(std::uint32_t id, std::size_t limit,
                                                                std::size_t offset) const {
-    if (id >= m_clusters.size())
+    const std::lock_guard lock(m_mutex);
+    if (!makeCluster(id))
         return std::nullopt;
     std::vector<std::uint32_t> out;
     std::size_t skipped = 0;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <set>
 
@@ -221,6 +222,23 @@ TEST(Clustering, OutputMatchesTheRecordedClustering) {
         const ClusterIndex index(c.points, c.options);
         const std::uint64_t hash = clusterOutputHash(index);
         EXPECT_EQ(hash, c.expected) << c.name << ": 0x" << std::hex << hash;
+        // Levels are made as they are asked for: an index first asked, as a map shows it, for the
+        // top cluster level, one of its clusters and then a level further down must answer the
+        // same as one whose levels were all made at once.
+        const ClusterIndex lazy(c.points, c.options);
+        const auto top = lazy.items(kWorld, c.options.maxZoom + 0.5);
+        EXPECT_FALSE(top.empty()) << c.name;
+        const auto cluster =
+            std::find_if(top.begin(), top.end(), [&](auto item) { return lazy.isCluster(item); });
+        if (cluster != top.end()) {
+            const auto id = lazy.clusterId(*cluster);
+            EXPECT_EQ(lazy.clusterFeature(id)->properties["point_count"].toInt(),
+                      static_cast<int>(lazy.leaves(id)->size()))
+                << c.name;
+        }
+        EXPECT_FALSE(lazy.items(QRectF(0.2, 0.2, 0.6, 0.6), c.options.maxZoom - 2.5).empty()) << c.name;
+        const std::uint64_t lazyHash = clusterOutputHash(lazy);
+        EXPECT_EQ(lazyHash, c.expected) << c.name << " (levels made on demand): 0x" << std::hex << lazyHash;
     }
 }
 

@@ -164,6 +164,18 @@ TEST(MapViewParking, NearbyCarParksClusterBelowZoom14AndShowTheirPricesAbove) {
     EXPECT_DOUBLE_EQ(circleLayer->number("circle-radius", &cluster, 12), 15.4);
     EXPECT_DOUBLE_EQ(w.view.style().layer(kClusteredNumberLayerId)->number("text-size", &cluster, 12), 16);
     EXPECT_TRUE(query(w, all, {kUnclusteredIconLayerId}).empty());
+    // A refetch of the same places at other prices: the cluster drawn is made from the new list.
+    MapStore::ParkingList repriced;
+    for (int i = 0; i < 25; ++i)
+        repriced.push_back(carPark(QString::number(i), kHere.latitude + 0.0001 * (i % 5),
+                                   kHere.longitude + 0.0001 * (i / 5), 21.0F + 0.5F * static_cast<float>(i)));
+    publish(w, repriced);
+    const auto refetched = query(w, all, {kClusteredCircleLayerId});
+    ASSERT_EQ(refetched.size(), 1u);
+    EXPECT_EQ(refetched[0].feature.properties.value("point_count").toInt(), 25);
+    EXPECT_DOUBLE_EQ(refetched[0].feature.properties.value("minVal").toDouble(), 21.0);
+    EXPECT_DOUBLE_EQ(refetched[0].feature.properties.value("maxVal").toDouble(), 33.0);
+    publish(w, parks);
     // A tap on the cluster opens nothing.
     w.controller->handleMapTapped(w.view.coordinateToPoint(kHere));
     w.scheduler.runUntilIdle();
