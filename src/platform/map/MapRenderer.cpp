@@ -1,6 +1,7 @@
 #include "MapRenderer.h"
 
 #include "LineLabels.h"
+#include "PaintedImage.h"
 
 #include <QFontDatabase>
 #include <QFontMetricsF>
@@ -295,26 +296,27 @@ QImage textSprite(const QString& text, const TextLook& look, double ratio) {
                QImage::Format_ARGB32_Premultiplied);
     img.setDevicePixelRatio(ratio);
     img.fill(Qt::transparent);
-    QPainter tp(&img);
-    tp.setRenderHint(QPainter::Antialiasing);
-    tp.setRenderHint(QPainter::TextAntialiasing);
-    QPainterPath path;
-    path.addText(QPointF(pad, pad + metrics.ascent()), font, text);
-    if (look.halo.alpha() > 0 && look.haloWidth + look.haloBlur > 0) {
-        // The blur as rings of falling opacity outside the solid halo, widest first.
-        const int rings =
-            look.haloBlur > 0 ? std::clamp(static_cast<int>(std::ceil(look.haloBlur)), 1, 8) : 0;
-        for (int ring = rings; ring >= 1; --ring) {
-            QColor faded = look.halo;
-            faded.setAlphaF(static_cast<float>(look.halo.alphaF() / (rings + 1)));
-            const double width = look.haloWidth + look.haloBlur * ring / rings;
-            tp.strokePath(path, QPen(faded, width * 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    paintImage(img, [&](QPainter& tp) {
+        tp.setRenderHint(QPainter::Antialiasing);
+        tp.setRenderHint(QPainter::TextAntialiasing);
+        QPainterPath path;
+        path.addText(QPointF(pad, pad + metrics.ascent()), font, text);
+        if (look.halo.alpha() > 0 && look.haloWidth + look.haloBlur > 0) {
+            // The blur as rings of falling opacity outside the solid halo, widest first.
+            const int rings =
+                look.haloBlur > 0 ? std::clamp(static_cast<int>(std::ceil(look.haloBlur)), 1, 8) : 0;
+            for (int ring = rings; ring >= 1; --ring) {
+                QColor faded = look.halo;
+                faded.setAlphaF(static_cast<float>(look.halo.alphaF() / (rings + 1)));
+                const double width = look.haloWidth + look.haloBlur * ring / rings;
+                tp.strokePath(path, QPen(faded, width * 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            }
+            if (look.haloWidth > 0)
+                tp.strokePath(
+                    path, QPen(look.halo, look.haloWidth * 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         }
-        if (look.haloWidth > 0)
-            tp.strokePath(path,
-                          QPen(look.halo, look.haloWidth * 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    }
-    tp.fillPath(path, look.color);
+        tp.fillPath(path, look.color);
+    });
     return img;
 }
 } // namespace
@@ -610,18 +612,17 @@ QImage renderTile(const StyleSnapshot& style, TileKey key, int begin, int end, d
     const int side = static_cast<int>(std::lround(kTileSize * pixelRatio));
     QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
     QTransform toPixels;
     toPixels.scale(pixelRatio, pixelRatio);
     toPixels.translate(-key.x * kTileSize, -key.y * kTileSize);
     toPixels.scale(worldSize, worldSize);
     const QRectF area(key.x * kTileSize / worldSize, key.y * kTileSize / worldSize, kTileSize / worldSize,
                       kTileSize / worldSize);
-    if (!drawTileLayers(p, style, begin, end, zoom, toPixels, area))
-        return {};
-    p.end();
-    return image;
+    const bool drewAny = paintImage(image, [&](QPainter& p) {
+        p.setRenderHint(QPainter::Antialiasing);
+        return drawTileLayers(p, style, begin, end, zoom, toPixels, area);
+    });
+    return drewAny ? image : QImage();
 }
 
 // A uniform grid of placed boxes for collision tests.
@@ -1512,18 +1513,19 @@ void MapRenderer::render(QPainter& p) {
                             QImage img(side, side, QImage::Format_ARGB32_Premultiplied);
                             img.setDevicePixelRatio(ratio);
                             img.fill(Qt::transparent);
-                            QPainter cp(&img);
-                            cp.setRenderHint(QPainter::Antialiasing);
-                            const QPointF centre(outer + 1, outer + 1);
-                            if (stroke > 0) {
+                            paintImage(img, [&](QPainter& cp) {
+                                cp.setRenderHint(QPainter::Antialiasing);
+                                const QPointF centre(outer + 1, outer + 1);
+                                if (stroke > 0) {
+                                    cp.setPen(Qt::NoPen);
+                                    cp.setBrush(strokeColor);
+                                    cp.drawEllipse(centre, outer, outer);
+                                    cp.setCompositionMode(QPainter::CompositionMode_Source);
+                                }
                                 cp.setPen(Qt::NoPen);
-                                cp.setBrush(strokeColor);
-                                cp.drawEllipse(centre, outer, outer);
-                                cp.setCompositionMode(QPainter::CompositionMode_Source);
-                            }
-                            cp.setPen(Qt::NoPen);
-                            cp.setBrush(fill);
-                            cp.drawEllipse(centre, radius, radius);
+                                cp.setBrush(fill);
+                                cp.drawEllipse(centre, radius, radius);
+                            });
                             return img;
                         });
                     }
