@@ -3,6 +3,8 @@
 #include "OrvelFonts.h"
 #include "OrvelImages.h"
 
+#include "platform/map/PaintedImage.h"
+
 #include <QFile>
 #include <QHash>
 #include <QPainter>
@@ -381,46 +383,50 @@ QImage OrvelImages::render(QStringView asset, QSize size, const QColor& tint, bo
     OrvelFonts::ensureRegistered();
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::TextAntialiasing);
-    const QSizeF s(size);
-    switch (art->shape) {
-    case Shape::glyph: {
-        const QColor text = OrvelColors::member("appTextColor", false)->resolved(dark);
-        const QColor colour = tint.isValid() ? tint : catalogueColour(art->colour, dark, text);
-        drawGlyph(p, QRectF(QPointF(0, 0), s), art->glyph, colour, asset == u"icnUturnRight");
-        break;
-    }
-    case Shape::svg: {
-        QFile file(QStringLiteral(":/qt/qml/Orvel/Kit/assets/images/") + QLatin1String(art->svg));
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
-        QByteArray document = file.readAll();
-        // An element may name its fill for dark mode: data-dark-fill="#RRGGBB" after its fill.
-        if (dark && document.contains("data-dark-fill")) {
-            static const QRegularExpression darkFill(
-                QStringLiteral(R"re(fill="[^"]*" data-dark-fill="([^"]*)")re"));
-            document =
-                QString::fromUtf8(document).replace(darkFill, QStringLiteral(R"re(fill="\1")re")).toUtf8();
+    // A kept icon holds its pixels alone, not the engine that painted it.
+    const bool drawn = map::paintImage(image, [&](QPainter& p) {
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        const QSizeF s(size);
+        switch (art->shape) {
+        case Shape::glyph: {
+            const QColor text = OrvelColors::member("appTextColor", false)->resolved(dark);
+            const QColor colour = tint.isValid() ? tint : catalogueColour(art->colour, dark, text);
+            drawGlyph(p, QRectF(QPointF(0, 0), s), art->glyph, colour, asset == u"icnUturnRight");
+            break;
         }
-        QSvgRenderer renderer(document);
-        if (!renderer.isValid())
-            return {};
-        renderer.render(&p, QRectF(QPointF(0, 0), s));
-        break;
-    }
-    case Shape::marker:
-        drawMarker(p, *art, s, dark);
-        break;
-    case Shape::pin:
-        drawPin(p, *art, s, dark);
-        break;
-    case Shape::puck:
-        drawPuck(p, *art, s, dark);
-        break;
-    }
-    return image;
+        case Shape::svg: {
+            QFile file(QStringLiteral(":/qt/qml/Orvel/Kit/assets/images/") + QLatin1String(art->svg));
+            if (!file.open(QIODevice::ReadOnly))
+                return false;
+            QByteArray document = file.readAll();
+            // An element may name its fill for dark mode: data-dark-fill="#RRGGBB" after its fill.
+            if (dark && document.contains("data-dark-fill")) {
+                static const QRegularExpression darkFill(
+                    QStringLiteral(R"re(fill="[^"]*" data-dark-fill="([^"]*)")re"));
+                document = QString::fromUtf8(document)
+                               .replace(darkFill, QStringLiteral(R"re(fill="\1")re"))
+                               .toUtf8();
+            }
+            QSvgRenderer renderer(document);
+            if (!renderer.isValid())
+                return false;
+            renderer.render(&p, QRectF(QPointF(0, 0), s));
+            break;
+        }
+        case Shape::marker:
+            drawMarker(p, *art, s, dark);
+            break;
+        case Shape::pin:
+            drawPin(p, *art, s, dark);
+            break;
+        case Shape::puck:
+            drawPuck(p, *art, s, dark);
+            break;
+        }
+        return true;
+    });
+    return drawn ? image : QImage();
 }
 
 QString OrvelImages::url(QStringView asset, const QColor& tint, bool dark) {

@@ -1,6 +1,7 @@
 #include "MapRenderer.h"
 
 #include "LineLabels.h"
+#include "PaintedImage.h"
 
 #include <QFontDatabase>
 #include <QFontMetricsF>
@@ -370,10 +371,11 @@ QImage textSprite(const QString& text, const TextLook& look, double ratio) {
         if (look.haloWidth > 0)
             paintGrownCoverage(img, coverage, look.haloWidth * ratio, look.halo);
     }
-    QPainter tp(&img);
-    tp.setRenderHint(QPainter::Antialiasing);
-    tp.setRenderHint(QPainter::TextAntialiasing);
-    tp.fillPath(path, look.color);
+    paintImage(img, [&](QPainter& tp) {
+        tp.setRenderHint(QPainter::Antialiasing);
+        tp.setRenderHint(QPainter::TextAntialiasing);
+        tp.fillPath(path, look.color);
+    });
     return img;
 }
 } // namespace
@@ -673,18 +675,17 @@ QImage renderTile(const StyleSnapshot& style, TileKey key, int begin, int end, d
     const int side = static_cast<int>(std::lround(kTileSize * pixelRatio));
     QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
     QTransform toPixels;
     toPixels.scale(pixelRatio, pixelRatio);
     toPixels.translate(-key.x * kTileSize, -key.y * kTileSize);
     toPixels.scale(worldSize, worldSize);
     const QRectF area(key.x * kTileSize / worldSize, key.y * kTileSize / worldSize, kTileSize / worldSize,
                       kTileSize / worldSize);
-    if (!drawTileLayers(p, style, begin, end, zoom, toPixels, area))
-        return {};
-    p.end();
-    return image;
+    const bool drewAny = paintImage(image, [&](QPainter& p) {
+        p.setRenderHint(QPainter::Antialiasing);
+        return drawTileLayers(p, style, begin, end, zoom, toPixels, area);
+    });
+    return drewAny ? image : QImage();
 }
 
 // A uniform grid of placed boxes for collision tests.
@@ -1592,18 +1593,19 @@ void MapRenderer::render(QPainter& p) {
                             QImage img(side, side, QImage::Format_ARGB32_Premultiplied);
                             img.setDevicePixelRatio(ratio);
                             img.fill(Qt::transparent);
-                            QPainter cp(&img);
-                            cp.setRenderHint(QPainter::Antialiasing);
-                            const QPointF centre(outer + 1, outer + 1);
-                            if (stroke > 0) {
+                            paintImage(img, [&](QPainter& cp) {
+                                cp.setRenderHint(QPainter::Antialiasing);
+                                const QPointF centre(outer + 1, outer + 1);
+                                if (stroke > 0) {
+                                    cp.setPen(Qt::NoPen);
+                                    cp.setBrush(strokeColor);
+                                    cp.drawEllipse(centre, outer, outer);
+                                    cp.setCompositionMode(QPainter::CompositionMode_Source);
+                                }
                                 cp.setPen(Qt::NoPen);
-                                cp.setBrush(strokeColor);
-                                cp.drawEllipse(centre, outer, outer);
-                                cp.setCompositionMode(QPainter::CompositionMode_Source);
-                            }
-                            cp.setPen(Qt::NoPen);
-                            cp.setBrush(fill);
-                            cp.drawEllipse(centre, radius, radius);
+                                cp.setBrush(fill);
+                                cp.drawEllipse(centre, radius, radius);
+                            });
                             return img;
                         });
                     }
