@@ -17,6 +17,7 @@
 #include "app/kit/OrvelColors.h"
 #include "app/kit/Theme.h"
 #include "app/kit/WebPageEngine.h"
+#include "app/kit/WindowRenderer.h"
 #include "app/model/ModelSupport.h"
 #include "cards/MapScreenServices.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -245,7 +246,7 @@ LaunchOptions parseLaunchOptions(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
     if (platform != "offscreen" && platform != "minimal")
-        kit::WebPageEngine::initializeBeforeApplication();
+        kit::WebPageEngine::initializeBeforeApplication(kit::chooseWindowRenderer());
     return options;
 }
 

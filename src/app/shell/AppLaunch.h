@@ -27,8 +27,8 @@ struct LaunchOptions {
 };
 
 // Looks at the options before the application object exists: picks the offscreen platform when
-// there is no display to open a window on (or for a self-test), and sets up the page engine of
-// the web sheet where a window system can draw it.
+// there is no display to open a window on (or for a self-test), and, where a window system can
+// draw, chooses the window's renderer and sets up the page engine of the web sheet for it.
 LaunchOptions parseLaunchOptions(int argc, char** argv);
 
 // Reads the command line that is left once the application object took the window system's own

@@ -136,8 +136,10 @@ Rectangle {
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         Component.onCompleted: {
-            if (root.pagesAvailable)
+            if (root.pagesAvailable) {
+                WebPageEngine.prepareForPages();
                 page.setSource("WebPageView.qml", { viewState: root.viewState });
+            }
             else
                 root.viewState.pageUnavailable();
         }

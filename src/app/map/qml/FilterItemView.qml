@@ -15,15 +15,15 @@ ChromeButton {
     // The width the bar spans.
     required property real barWidth
 
-    readonly property bool selected: store.filterActive === filterItem
-    readonly property color fill: selected && !Theme.dark ? Theme.colors.appTextColor : Theme.colors.appSystemBackground
-    readonly property color foreground: selected && !Theme.dark ? "white" : Theme.colors.appTextColor
-    readonly property color outline: selected ? Theme.colors.appTextColor : Theme.colors.appSystemBackground
+    readonly property bool selected: face.selected
+    readonly property color fill: face.fill
+    readonly property color foreground: face.foreground
+    readonly property color outline: face.outline
 
     width: MapChrome.chipWidth(barWidth, totalFilters)
     height: 36
     radius: 18
-    accessibleName: title.text
+    accessibleName: face.title
     Accessible.checkable: true
     Accessible.checked: selected
 
@@ -32,55 +32,10 @@ ChromeButton {
         root.store.filterActive = root.filterItem;
     }
 
-    CardShadow {
+    FilterChipFace {
+        id: face
         anchors.fill: parent
-        radius: 18
-        layers: 3
-        spread: 4
-        offsetY: 1
-        color: Qt.rgba(Theme.colors.appTextColor.r, Theme.colors.appTextColor.g, Theme.colors.appTextColor.b, 0.32)
-    }
-    Rectangle {
-        objectName: "chipFill"
-        anchors.fill: parent
-        radius: 18
-        color: root.fill
-        border.width: 1
-        border.color: root.outline
-    }
-    Row {
-        anchors.centerIn: parent
-        width: Math.min(implicitWidth, root.width - 26)
-        spacing: 8
-
-        OrvelIcon {
-            id: icon
-            objectName: "chipIcon"
-            visible: name !== ""
-            anchors.verticalCenter: parent.verticalCenter
-            name: MapChrome.chipIcon(root.filterItem)
-            width: MapChrome.chipIconWidth(root.filterItem)
-            height: 24
-            tint: root.foreground
-        }
-        Text {
-            id: title
-            objectName: "chipTitle"
-            anchors.verticalCenter: parent.verticalCenter
-            // 8 of inset before the title; the icon and the stack's spacing take the rest.
-            leftPadding: 8
-            width: Math.min(implicitWidth, root.width - 26 - (icon.visible ? icon.width + parent.spacing : 0))
-            // The full size's line height, the shrunk text centred in it: it stays on the icon's
-            // centre line.
-            height: 24
-            verticalAlignment: Text.AlignVCenter
-            text: MapChrome.chipTitle(root.filterItem)
-            font: Theme.font(15, Font.DemiBold)
-            color: root.foreground
-            maximumLineCount: 1
-            // A long title shrinks to at most half its size rather than wrapping.
-            fontSizeMode: Text.HorizontalFit
-            minimumPixelSize: 8
-        }
+        filterItem: root.filterItem
+        store: root.store
     }
 }

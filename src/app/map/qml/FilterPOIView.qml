@@ -21,10 +21,13 @@ Item {
     readonly property real paddedWidth: leadingPadding + width
     readonly property real fadeStart: paddedWidth / 7 - leadingPadding
     readonly property real fadeEnd: paddedWidth * 3 / 14 - leadingPadding
-    // The fade needs a per-pixel mask, which the software renderer does not draw: there the chips
-    // show whole.
+    // Where shaders are drawn the chips are shown through the mask below; the software renderer
+    // draws no shader, and there the ramp is drawn in narrow strips of the chips, each a step more
+    // opaque (`softwareFade`).
     readonly property bool fades: GraphicsInfo.api !== GraphicsInfo.Software
                                   && GraphicsInfo.api !== GraphicsInfo.Unknown
+    // Strips of the software ramp: two pixels or less each on the narrowest bar.
+    readonly property int fadeSteps: 16
 
     implicitWidth: row.width
     implicitHeight: row.height
@@ -39,7 +42,7 @@ Item {
     Item {
         id: fadeMask
         objectName: "filterFadeMask"
-        anchors.fill: flick
+        anchors.fill: parent
         visible: false
 
         Rectangle {
@@ -62,41 +65,111 @@ Item {
         }
     }
 
-    Flickable {
-        id: flick
-        objectName: "filterFlick"
-        anchors.fill: parent
-        contentWidth: row.width
-        contentHeight: row.height
-        flickableDirection: Flickable.HorizontalFlick
-        boundsBehavior: Flickable.StopAtBounds
-        clip: true
-        layer.enabled: root.fades
-        layer.effect: root.fadeEffect
+    // All of the bar, or where the renderer draws no mask, the part right of the fade's ramp.
+    Item {
+        id: shownPart
+        x: root.fades ? 0 : Math.max(0, Math.round(root.fadeEnd))
+        width: root.width - x
+        height: root.height
+        clip: !root.fades
 
-        Row {
-            id: row
-            objectName: "filterRow"
-            spacing: 10
-            leftPadding: 10
-            rightPadding: 10
-            topPadding: root.marginTop
-            bottomPadding: 10
+        Flickable {
+            id: flick
+            objectName: "filterFlick"
+            x: -shownPart.x
+            width: root.width
+            height: root.height
+            contentWidth: row.width
+            contentHeight: row.height
+            flickableDirection: Flickable.HorizontalFlick
+            boundsBehavior: Flickable.StopAtBounds
+            clip: true
+            layer.enabled: root.fades
+            layer.effect: root.fadeEffect
 
-            onWidthChanged: root.reportSize()
-            onHeightChanged: root.reportSize()
+            Row {
+                id: row
+                objectName: "filterRow"
+                spacing: 10
+                leftPadding: 10
+                rightPadding: 10
+                topPadding: root.marginTop
+                bottomPadding: 10
 
-            Repeater {
-                model: root.filters
-                FilterItemView {
-                    required property int modelData
-                    objectName: "chip_" + modelData
-                    filterItem: modelData
-                    store: root.store
-                    totalFilters: root.filters.length
-                    barWidth: root.barWidth
+                onWidthChanged: root.reportSize()
+                onHeightChanged: root.reportSize()
+
+                Repeater {
+                    id: chips
+                    model: root.filters
+                    FilterItemView {
+                        required property int modelData
+                        objectName: "chip_" + modelData
+                        filterItem: modelData
+                        store: root.store
+                        totalFilters: root.filters.length
+                        barWidth: root.barWidth
+                    }
                 }
             }
+        }
+    }
+
+    // The same fade where the renderer draws no mask: right of the ramp the bar shows its chips
+    // (`shownPart` clips them there), and across the ramp narrow strips draw the chips' faces, each
+    // strip a step more opaque. The strips only draw; the chips under them keep the clicks and the
+    // focus. Made once the first frame is up.
+    Loader {
+        objectName: "softwareFade"
+        active: !root.fades
+        asynchronous: true
+        anchors.fill: parent
+        sourceComponent: Item {
+            Repeater {
+                model: root.fadeSteps
+                Item {
+                    id: strip
+                    required property int index
+                    // Whole pixels, so neighbouring strips neither overlap nor leave a seam.
+                    readonly property real step: (root.fadeEnd - root.fadeStart) / root.fadeSteps
+                    x: Math.max(0, Math.round(root.fadeStart + index * step))
+                    width: Math.max(0, Math.round(root.fadeStart + (index + 1) * step) - x)
+                    height: parent.height
+                    visible: width > 0
+                    clip: true
+                    opacity: (index + 0.5) / root.fadeSteps
+
+                    Repeater {
+                        model: root.filters
+                        FilterChipFace {
+                            required property int index
+                            required property int modelData
+                            readonly property Item chip: chips.count > index ? chips.itemAt(index) : null
+                            visible: chip !== null
+                            x: chip ? chip.x - flick.contentX - strip.x : 0
+                            y: chip ? chip.y - flick.contentY : 0
+                            width: chip ? chip.width : 0
+                            height: chip ? chip.height : 0
+                            filterItem: modelData
+                            store: root.store
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    // Clicks on the chips' faded part, left of `shownPart`, which clips them from its children.
+    MouseArea {
+        x: 0
+        width: shownPart.x
+        height: root.height
+        enabled: !root.fades
+        onPressed: mouse => mouse.accepted = root.chipAt(mouse.x, mouse.y) !== null
+        onClicked: mouse => {
+            const chip = root.chipAt(mouse.x, mouse.y);
+            if (chip)
+                chip.clicked();
         }
     }
 
@@ -112,6 +185,16 @@ Item {
             flick.contentX = Math.max(0, Math.min(last, flick.contentX - delta));
             wheel.accepted = true;
         }
+    }
+
+    function chipAt(x, y) {
+        for (let i = 0; i < chips.count; ++i) {
+            const chip = chips.itemAt(i);
+            const p = root.mapToItem(chip, x, y);
+            if (chip && chip.contains(p))
+                return chip;
+        }
+        return null;
     }
 
     function reportSize() {

@@ -699,6 +699,35 @@ TestCase {
         verify(shown);
         compare(shown.maskSource, mask);
         shown.destroy();
+
+        // The software renderer (which these tests run on) draws no mask: there the chips fade in
+        // through strips a step more opaque each, and are whole right of the ramp.
+        verify(!bar.fades);
+        const fade = findChild(bar, "softwareFade");
+        tryCompare(fade, "status", Loader.Ready);
+        waitForRendering(bar);
+        const image = grabImage(bar);
+        const chip = findChild(bar, "chip_" + bar.filters[0]);
+        const row = chip.mapToItem(bar, 0, 3).y; // above the icon and title, inside the pill
+        const left = chip.mapToItem(bar, 0, 0).x;
+        const start = bar.fadeStart, end = bar.fadeEnd;
+        verify(left < end - 6, "the first chip reaches into the ramp");
+        // How far the drawn colour is from the chip's own fill, along its top.
+        const fill = chip.fill;
+        const away = at => {
+            const c = image.pixel(Math.round(at), Math.round(row));
+            return Math.abs(c.r - fill.r) + Math.abs(c.g - fill.g) + Math.abs(c.b - fill.b);
+        };
+        const early = Math.max(start, left + 10) + 1, late = end - 2; // clear of the pill's rounded end
+        verify(away(late) < away(early), "closer to the fill across the ramp: " + away(early) + " then " + away(late));
+        verify(away(late) > 0.005, "still fading at the ramp's end: " + away(late));
+        verify(away(end + 4) < 0.005, "whole beyond the ramp: " + away(end + 4));
+        // The faded part of a chip still takes the click, as where the mask is drawn.
+        const other = findChild(bar, "chip_" + bar.filters[1]);
+        mouseClick(other);
+        verify(!chip.selected);
+        mouseClick(bar, (early + late) / 2, row + 10);
+        verify(chip.selected, "a click on the chip's faded part chooses its filter");
     }
 
     function test_wideWindowKeepsCardsInAColumn() {

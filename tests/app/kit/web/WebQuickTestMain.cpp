@@ -1,7 +1,8 @@
 // Runs the web sheet's view tests (tst_*.qml) with the page engine set up before the application
-// object, as the app does. They need a window system with OpenGL: CTest runs them under Xvfb.
+// object, as the app does. They need a window system: CTest runs them under Xvfb.
 #include "QuickTestSetup.h"
 #include "app/kit/WebPageEngine.h"
+#include "app/kit/WindowRenderer.h"
 
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -22,7 +23,7 @@ public slots:
 };
 
 int main(int argc, char** argv) {
-    orvel::kit::WebPageEngine::initializeBeforeApplication();
+    orvel::kit::WebPageEngine::initializeBeforeApplication(orvel::kit::chooseWindowRenderer());
     KitWebTestSetup setup;
     return quick_test_main_with_setup(argc, argv, "kit_web", nullptr, &setup);
 }
