@@ -562,7 +562,7 @@ void MapViewController::setupPOIParkingAnnotationsSubscribers() {
         .sink(rx::weakly(
             this,
             [](MapViewController& self, const std::shared_ptr<const MapStore::ParkingList>& parking) {
-                self.parkingListChanged(*parking);
+                self.parkingListChanged(parking);
             }))
         .store(m_cancellables);
 }
@@ -821,9 +821,14 @@ std::optional<QString> MapViewController::selectedParkingPointID() const {
     return std::nullopt;
 }
 
-void MapViewController::parkingListChanged(const MapStore::ParkingList& parking) {
+void MapViewController::parkingListChanged(const std::shared_ptr<const MapStore::ParkingList>& list) {
     if (!m_store)
         return;
+    // The previous list is often the last owner of thousands of places: the map frees it after
+    // the frame that draws this one.
+    if (auto previous = std::exchange(m_drawnParking, list); previous && m_mapView)
+        m_mapView->releaseAfterFrame(std::move(previous));
+    const MapStore::ParkingList& parking = *list;
     if (m_store->filterActive.get() != FilterPOIType::parking) {
         addPOIs({});
         m_store->onStreetLayers.clear();
