@@ -162,11 +162,16 @@ bool pumpUntil(rx::VirtualScheduler& scheduler, const std::function<bool()>& don
 
 // The event loop's turn between two frames, untimed, as the app's main loop gives it. Without it,
 // the network thread of the backend client polls without pause while the main thread never
-// takes its events, and takes a core from the measured work.
-void betweenFrames(benchmark::State& state) {
+// takes its events, and takes a core from the measured work. Returns the turn's time in ms: the
+// work the app leaves for after a frame (freeing what the frame replaced) shows there.
+double betweenFrames(benchmark::State& state) {
     state.PauseTiming();
+    QElapsedTimer turn;
+    turn.start();
     QCoreApplication::processEvents();
+    const double ms = static_cast<double>(turn.nsecsElapsed()) / 1e6;
     state.ResumeTiming();
+    return ms;
 }
 
 // ---- one map screen -------------------------------------------------------------------------------
@@ -504,14 +509,16 @@ void BM_ParkingRefetchToDrawnLayers(benchmark::State& state) {
         return;
     }
     int i = 0;
+    double afterFrame = 0;
     for (auto _ : state) {
         if (!screen.refetchAndDraw(i++ % 2)) {
             state.SkipWithError("no parking arrived");
             break;
         }
-        betweenFrames(state);
+        afterFrame += betweenFrames(state);
     }
     state.counters["places_drawn"] = static_cast<double>(screen.drawnPlaces());
+    state.counters["after_frame_ms"] = benchmark::Counter(afterFrame, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_ParkingRefetchToDrawnLayers)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -623,11 +630,13 @@ void BM_ParkingRefetchToDrawnLayers_GridClusterPeer(benchmark::State& state) {
     }
     peer.readAndDraw(1);
     int i = 0;
+    double afterFrame = 0;
     for (auto _ : state) {
         peer.readAndDraw(i++ % 2);
-        betweenFrames(state);
+        afterFrame += betweenFrames(state);
     }
     state.counters["places_drawn"] = static_cast<double>(peer.drawn);
+    state.counters["after_frame_ms"] = benchmark::Counter(afterFrame, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_ParkingRefetchToDrawnLayers_GridClusterPeer)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -362,9 +362,13 @@ void MapStore::fetchPointsOfInterestParking(
                              }),
                   rx::weakly(this, [nearest](MapStore& self, const ParkingList& places) {
                       self.pOIParkingAnnotations = places;
+                      const auto isOffStreet = [](const auto& p) {
+                          return p->type == POIParkingType::off_street;
+                      };
                       ParkingList offStreet;
-                      std::copy_if(places.begin(), places.end(), std::back_inserter(offStreet),
-                                   [](const auto& p) { return p->type == POIParkingType::off_street; });
+                      offStreet.reserve(
+                          static_cast<std::size_t>(std::count_if(places.begin(), places.end(), isOffStreet)));
+                      std::copy_if(places.begin(), places.end(), std::back_inserter(offStreet), isOffStreet);
                       offStreet = self.sortParking(std::move(offStreet));
                       const bool foundOffStreet = !offStreet.empty();
                       self.pOIAreaOffstreetParkingAnnotations = std::move(offStreet);
@@ -398,8 +402,9 @@ MapStore::ParkingList MapStore::sortParking(ParkingList places) const {
     keyed.reserve(places.size());
     for (auto& place : places) {
         const float cost = place->cost;
-        const bool open = window && window->status(place->openingHours) == OpenTimeStatus::open;
-        keyed.push_back(Keyed{place, sortDistance(*place), cost, open && cost >= 0});
+        const bool open = window && cost >= 0 && window->status(place->openingHours) == OpenTimeStatus::open;
+        const double distance = sortDistance(*place);
+        keyed.push_back(Keyed{std::move(place), distance, cost, open && cost >= 0});
     }
     // Strict orders: ties on every key stay in their order (stable sort).
     if (byPrice) {

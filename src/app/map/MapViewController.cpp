@@ -131,6 +131,19 @@ bool sameDrawnParking(const MapStore::ParkingList& previous, const MapStore::Par
     });
 }
 
+// A parking list split into its off-street places and its street segments, in list order. Each
+// part is sized once: a list of thousands would otherwise grow each vector a dozen times.
+std::pair<MapStore::ParkingList, MapStore::ParkingList> splitByKind(const MapStore::ParkingList& parking) {
+    const auto offStreetCount = static_cast<std::size_t>(std::count_if(
+        parking.begin(), parking.end(), [](const auto& p) { return p->type == POIParkingType::off_street; }));
+    std::pair<MapStore::ParkingList, MapStore::ParkingList> split;
+    split.first.reserve(offStreetCount);
+    split.second.reserve(parking.size() - offStreetCount);
+    for (const auto& p : parking)
+        (p->type == POIParkingType::off_street ? split.first : split.second).push_back(p);
+    return split;
+}
+
 } // namespace
 
 MapViewController::MapViewController(rx::Scheduler& scheduler, OrvelLocationManager& locationManager,
@@ -533,17 +546,24 @@ void MapViewController::setupPOIParkingAnnotationsSubscribers() {
         return;
     m_store->pOIParkingAnnotations.publisher()
         .combineLatest(m_store->filterActive.publisher())
+        // One shared copy of the list travels on: the repeat check keeps the last one and the
+        // delivery carries it without copying thousands of places again.
         .map([](const std::tuple<std::optional<MapStore::ParkingList>, FilterPOIType>& value) {
             const auto& [parking, filter] = value;
             if (filter == FilterPOIType::parking && parking)
-                return *parking;
-            return MapStore::ParkingList{};
+                return std::make_shared<const MapStore::ParkingList>(*parking);
+            return std::make_shared<const MapStore::ParkingList>();
         })
-        .removeDuplicates(&sameDrawnParking)
+        .removeDuplicates([](const std::shared_ptr<const MapStore::ParkingList>& previous,
+                             const std::shared_ptr<const MapStore::ParkingList>& next) {
+            return sameDrawnParking(*previous, *next);
+        })
         .receiveOn(m_scheduler)
-        .sink(
-            rx::weakly(this, [](MapViewController& self,
-                                const MapStore::ParkingList& parking) { self.parkingListChanged(parking); }))
+        .sink(rx::weakly(
+            this,
+            [](MapViewController& self, const std::shared_ptr<const MapStore::ParkingList>& parking) {
+                self.parkingListChanged(parking);
+            }))
         .store(m_cancellables);
 }
 
@@ -801,18 +821,21 @@ std::optional<QString> MapViewController::selectedParkingPointID() const {
     return std::nullopt;
 }
 
-void MapViewController::parkingListChanged(const MapStore::ParkingList& parking) {
+void MapViewController::parkingListChanged(const std::shared_ptr<const MapStore::ParkingList>& list) {
     if (!m_store)
         return;
+    // The previous list is often the last owner of thousands of places: the map frees it after
+    // the frame that draws this one.
+    if (auto previous = std::exchange(m_drawnParking, list); previous && m_mapView)
+        m_mapView->releaseAfterFrame(std::move(previous));
+    const MapStore::ParkingList& parking = *list;
     if (m_store->filterActive.get() != FilterPOIType::parking) {
         addPOIs({});
         m_store->onStreetLayers.clear();
         addOnStreetLines({});
         return;
     }
-    MapStore::ParkingList offStreet, onStreet;
-    for (const auto& p : parking)
-        (p->type == POIParkingType::off_street ? offStreet : onStreet).push_back(p);
+    auto [offStreet, onStreet] = splitByKind(parking);
     addPOIs(offStreet);
     // The current list replaces the last one: the street layers draw this region only.
     m_store->onStreetLayers = onStreet;
@@ -836,9 +859,7 @@ void MapViewController::reloadPOIParking() {
         return;
     if (m_store->filterActive.get() != FilterPOIType::parking)
         return;
-    MapStore::ParkingList offStreet, onStreet;
-    for (const auto& p : *m_store->pOIParkingAnnotations.get())
-        (p->type == POIParkingType::off_street ? offStreet : onStreet).push_back(p);
+    auto [offStreet, onStreet] = splitByKind(*m_store->pOIParkingAnnotations.get());
     addPOIs(offStreet);
     m_store->onStreetLayers = onStreet;
     addOnStreetLines(onStreet);

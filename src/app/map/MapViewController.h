@@ -169,7 +169,7 @@ private:
     void reframeForAvailableTopSpace(std::optional<double> oldValue);
 
     void stopListChanged(const MapStore::PointOfInterestList& stops);
-    void parkingListChanged(const MapStore::ParkingList& parking);
+    void parkingListChanged(const std::shared_ptr<const MapStore::ParkingList>& parking);
     void selectedStopChanged(const std::shared_ptr<PointOfInterestAnnotation>& oldValue,
                              const std::shared_ptr<PointOfInterestAnnotation>& newValue);
     void selectedParkingChanged(const std::shared_ptr<POIParkingAnnotation>& oldValue,
@@ -222,6 +222,9 @@ private:
     quint64 m_nextDeferredId = 1;
     QHash<QString, QImage> m_annotationImages; // by asset and appearance
     std::mt19937 m_random{20240611u};
+    // The parking list drawn last. It holds the places until a new list is drawn, so they are
+    // freed after that frame rather than inside it.
+    std::shared_ptr<const MapStore::ParkingList> m_drawnParking;
 };
 
 } // namespace orvel

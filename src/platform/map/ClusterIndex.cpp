@@ -45,13 +45,20 @@ ClusterIndex::ClusterIndex(const FeatureList& features, ClusterOptions options)
         m_px[i] = p.x();
         m_py[i] = p.y();
         current.push_back(static_cast<std::uint32_t>(i));
-        if (propertyCount) {
-            const EvaluationContext ctx{&f.properties, 0};
-            for (std::size_t p = 0; p < propertyCount; ++p) {
-                auto v = m_options.properties[p].map.evaluate(ctx);
-                if (v && v.value().isDouble() && std::isfinite(v.value().toDouble()))
-                    m_pointValues[p][i] = v.value().toDouble();
+        for (std::size_t p = 0; p < propertyCount; ++p) {
+            // A plain property read (the usual case) skips the evaluator; both read the same value.
+            const Expression& map = m_options.properties[p].map;
+            double value = kNaN;
+            if (const QString* key = map.readProperty()) {
+                const QJsonValue v = f.properties.value(*key);
+                if (v.isDouble())
+                    value = v.toDouble();
+            } else if (auto v = map.evaluate(EvaluationContext{&f.properties, 0});
+                       v && v.value().isDouble()) {
+                value = v.value().toDouble();
             }
+            if (std::isfinite(value))
+                m_pointValues[p][i] = value;
         }
     }
 

@@ -642,6 +642,9 @@ Result<QJsonValue, QString> Expression::evaluate(const EvaluationContext& contex
 bool Expression::isConstant() const {
     return !m_root || (m_root->op == Op::Literal);
 }
+const QString* Expression::readProperty() const {
+    return m_root && m_root->op == Op::Get ? &m_root->key : nullptr;
+}
 bool Expression::isFeatureDependent() const {
     return m_root && dependsOn(*m_root, true);
 }

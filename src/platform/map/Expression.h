@@ -60,6 +60,9 @@ public:
     // True when the value depends on the feature (so it cannot be evaluated once per layer).
     bool isFeatureDependent() const;
     bool isZoomDependent() const;
+    // The property read by a plain ["get", name], which a caller reading many features may read
+    // directly; null for any other expression.
+    const QString* readProperty() const;
     const QJsonValue& constantValue() const;
 
     struct Node; // the parsed tree, private to the evaluator

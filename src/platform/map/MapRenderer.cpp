@@ -543,7 +543,8 @@ struct MapRenderer::Private {
         quint64 lineGeneration = 1;
     };
     std::map<const Layer*, ShapeCache> shapes; // entries of layers no longer drawn go with the style
-    std::vector<DrawnItem> drawn;              // last frame, bottom to top
+    std::vector<std::shared_ptr<const void>> replacedData; // source data a cache let go of
+    std::vector<DrawnItem> drawn;                          // last frame, bottom to top
     Transform drawnTransform;
 
     void touch(const TileKey& key) {
@@ -742,6 +743,10 @@ MapRenderer::~MapRenderer() {
     d->pool->clear();
     d->pool->waitForDone();
     delete d->pool;
+}
+
+std::vector<std::shared_ptr<const void>> MapRenderer::takeReplacedData() {
+    return std::exchange(d->replacedData, {});
 }
 
 void MapRenderer::setStyle(StyleSnapshot snapshot) {
@@ -988,6 +993,7 @@ bool MapRenderer::prepareTiles() {
 }
 
 void MapRenderer::render(QPainter& p) {
+    d->replacedData.clear(); // what the last frame replaced and no caller took
     invalidateStaleTiles();
     const StyleSnapshot& style = *d->style;
     const Transform& t = m_transform;
@@ -1102,6 +1108,10 @@ void MapRenderer::render(QPainter& p) {
         Private::ShapeCache& cache = d->shapes[layerPtr.get()];
         if (cache.layer != layerPtr || cache.data != data || cache.revision != d->imagesGeneration ||
             cache.zoom != zoom || cache.pixelRatio != d->pixelRatio) {
+            // A replaced source's data (thousands of features, a cluster index) may end here:
+            // the caller frees it after the frame.
+            if (cache.data && cache.data != data)
+                d->replacedData.push_back(std::move(cache.data));
             cache = Private::ShapeCache{};
             cache.layer = layerPtr;
             cache.data = data;

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QThreadPool;
 class QPainter;
@@ -42,6 +43,10 @@ public:
     // Asynchronous: missing tiles render on a worker and the frame shows what is cached meanwhile.
     // Synchronous: every tile is rendered before the frame is returned (static renders, tests).
     void setAsynchronous(bool asynchronous) { m_async = asynchronous; }
+    // The source data the last frame stopped drawing, for the caller to free when it suits it
+    // (freeing thousands of features inside a frame would delay it); untaken, the next frame
+    // frees it.
+    std::vector<std::shared_ptr<const void>> takeReplacedData();
     // Runs on the thread that created the renderer when a worker tile is ready.
     void setTileReadyHandler(std::function<void()> handler);
     // Requests every tile the current view needs without drawing; true when all are cached already

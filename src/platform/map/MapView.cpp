@@ -467,7 +467,30 @@ QImage MapView::composeFrame() {
         drawOverlays(p);
     });
     m_frameDirty = false;
+    // What the frame replaced (source data it drew last time) and what callers handed over.
+    for (auto& replaced : m_renderer.takeReplacedData())
+        m_afterFrame.push_back(std::move(replaced));
+    if (!m_afterFrame.empty())
+        releaseOnNextTurn(std::exchange(m_afterFrame, {}));
     return frame;
+}
+
+void MapView::releaseAfterFrame(std::shared_ptr<const void> value) {
+    if (!value)
+        return;
+    m_afterFrame.push_back(std::move(value));
+    // A hidden or minimised map composes no frame to wait for; nor may values pile up.
+    constexpr std::size_t kMostWaiting = 8;
+    if (!window() || !window()->isExposed() || !isVisible() || m_afterFrame.size() > kMostWaiting)
+        releaseOnNextTurn(std::exchange(m_afterFrame, {}));
+}
+
+// The frame may be composed on the render thread (while this thread waits for it); the values
+// are freed on this item's thread, on a turn of its event loop after the frame.
+void MapView::releaseOnNextTurn(std::vector<std::shared_ptr<const void>> values) {
+    auto held = std::make_shared<std::vector<std::shared_ptr<const void>>>(std::move(values));
+    QMetaObject::invokeMethod(
+        this, [held] { held->clear(); }, Qt::QueuedConnection);
 }
 
 QImage MapView::renderStatic() {

@@ -68,6 +68,11 @@ public:
     void loadStyleJson(const QByteArray& json, const QUrl& baseUrl = {});
     Style& style() { return *m_style; }
     bool isStyleLoading() const { return m_loadingStyle; }
+    // Holds `value` (data the style no longer shows: a replaced list of thousands of places) until
+    // the next frame is composed, then frees it on a later turn of the event loop, so freeing it
+    // does not delay the frame that shows what replaced it. Without a shown window, or with many
+    // values already waiting, it is freed on the next turn.
+    void releaseAfterFrame(std::shared_ptr<const void> value);
 
     // Events: once, or every time. Cancelling the token removes the handler.
     rx::AnyCancellable onNext(MapEvent event, std::function<void()> handler);
@@ -215,6 +220,8 @@ private:
     std::map<quint64, rx::AnyCancellable> m_posted;
     quint64 m_nextPostId = 1;
     bool m_frameDirty = true;
+    std::vector<std::shared_ptr<const void>> m_afterFrame; // freed after the next frame
+    void releaseOnNextTurn(std::vector<std::shared_ptr<const void>> values);
 };
 
 } // namespace orvel::map

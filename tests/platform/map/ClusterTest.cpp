@@ -262,6 +262,43 @@ TEST(Clustering, PointsThatAreNotNumbersAreLeftOut) {
     }
 }
 
+// A plain ["get", name] is read straight from each point; the aggregates must be those the
+// evaluator gives for the same read wrapped in an expression, whatever the property holds.
+TEST(Clustering, PlainPropertyReadsAggregateAsTheEvaluatorDoes) {
+    FeatureList points = randomPoints(600);
+    const QJsonValue odd[] = {
+        QJsonValue("12"), QJsonValue(true), QJsonValue(QJsonValue::Null), QJsonValue(QJsonValue::Undefined),
+        QJsonValue(-3.5), QJsonValue(0)};
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        if (i % 5 == 0)
+            points[i].properties.insert("cost", odd[(i / 5) % std::size(odd)]);
+        else
+            points[i].properties.insert("cost", static_cast<double>(i % 37) / 4.0);
+    }
+    ClusterOptions wrapped = parkingOptions();
+    for (auto& property : wrapped.properties)
+        property.map = Expression::parse(QJsonArray{"coalesce", QJsonArray{"get", "cost"}}).value();
+    ASSERT_EQ(parkingOptions().properties[0].map.readProperty() != nullptr, true);
+    ASSERT_EQ(wrapped.properties[0].map.readProperty(), nullptr);
+    const ClusterIndex direct(points, parkingOptions());
+    const ClusterIndex evaluated(points, wrapped);
+    int clusters = 0;
+    for (int z = 0; z <= 13; ++z) {
+        const auto items = direct.items(kWorld, z);
+        ASSERT_EQ(items, evaluated.items(kWorld, z)) << "zoom " << z;
+        for (std::uint32_t item : items) {
+            if (!direct.isCluster(item))
+                continue;
+            ++clusters;
+            const Feature a = direct.clusterFeature(direct.clusterId(item)).value();
+            const Feature b = evaluated.clusterFeature(evaluated.clusterId(item)).value();
+            EXPECT_EQ(a.properties["minVal"], b.properties["minVal"]) << "zoom " << z;
+            EXPECT_EQ(a.properties["maxVal"], b.properties["maxVal"]) << "zoom " << z;
+        }
+    }
+    EXPECT_GT(clusters, 0);
+}
+
 // The tree against brute force, on inputs full of ties (a lattice with every point twice, one point
 // repeated) as well as random ones, with radii that fall exactly on lattice distances.
 TEST(KdTreeIndex, QueriesAnswerWhatBruteForceFinds) {

@@ -5,6 +5,8 @@
 #include "app/common/OrvelStringFormatters.h"
 #include "app/kit/OrvelColors.h"
 
+#include <QCoreApplication>
+
 #include <gtest/gtest.h>
 
 namespace orvel::test {
@@ -318,6 +320,43 @@ TEST(MapViewParking, AListIsRedrawnWheneverWhatItDrawsChanged) {
     publish(w, {carPark("b", -37.82, 144.97, 2.0F, OffStreetParking::closed),
                 carPark("a", -37.81, 144.96, 3.5F)});
     EXPECT_EQ(w.view.style().source(kParkingSourceId)->data, drawn);
+}
+
+// A refetch's previous places and the map data made from them outlive the frame that draws the
+// new list, and are freed on the next turn of the event loop, not kept.
+TEST(MapViewParking, AReplacedListIsFreedOnTheTurnAfterTheFrameThatDrawsTheNewOne) {
+    MapViewWorld w;
+    parkingWorld(w, 15);
+    std::weak_ptr<POIParkingAnnotation> oldPark, oldSegment;
+    std::weak_ptr<const map::SourceData> oldPins;
+    {
+        MapStore::ParkingList first{carPark("a", -37.8101, 144.9601, 3.5F),
+                                    streetSegment("1", -37.8102, 144.9602, ParkingAvailabilityType::full)};
+        oldPark = first[0];
+        oldSegment = first[1];
+        publish(w, std::move(first));
+    }
+    ASSERT_FALSE(w.view.renderStatic().isNull());
+    QCoreApplication::processEvents();
+    oldPins = w.view.style().source(kParkingSourceId)->data;
+    EXPECT_FALSE(oldPark.expired()); // still drawn
+
+    publish(w, {carPark("b", -37.8103, 144.9603, 2.0F),
+                streetSegment("2", -37.8104, 144.9604, ParkingAvailabilityType::vacancies)});
+    EXPECT_FALSE(oldPark.expired() || oldSegment.expired() || oldPins.expired());
+    const QImage frame = w.view.renderStatic();
+    ASSERT_FALSE(frame.isNull());
+    EXPECT_FALSE(oldPark.expired() || oldPins.expired()); // the frame is not kept waiting for them
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(oldPark.expired());
+    EXPECT_TRUE(oldSegment.expired());
+    EXPECT_TRUE(oldPins.expired());
+    // What is drawn is the new list, its pin tappable at its place.
+    const auto pins =
+        query(w, QRectF(w.view.coordinateToPoint({-37.8103, 144.9603}) - QPointF(30, 30), QSizeF(60, 60)),
+              {kUnclusteredIconLayerId});
+    ASSERT_EQ(pins.size(), 1u);
+    EXPECT_EQ(pins[0].feature.properties.value("id").toString(), carPark("b", 0, 0)->pointID);
 }
 
 TEST(MapViewParking, TheStreetLayersDrawOnlyTheLatestList) {
