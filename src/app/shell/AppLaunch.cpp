@@ -3,8 +3,6 @@
 #include "app/backend/IdentityProvider.h"
 #include "app/backend/LaunchConfigurationStore.h"
 #include "app/backend/NetworkManager.h"
-#include "app/guidance/GuidanceSettings.h"
-#include "app/guidance/LocationBatchManager.h"
 #include "app/backend/OrvelApi.h"
 #include "app/backend/ReachabilityService.h"
 #include "app/backend/UserStore.h"
@@ -14,14 +12,18 @@
 #include "app/common/OrvelLocationManager.h"
 #include "app/common/OrvelStaticContent.h"
 #include "app/common/UrlOpener.h"
+#include "app/guidance/GuidanceSettings.h"
+#include "app/guidance/LocationBatchManager.h"
 #include "app/kit/OrvelColors.h"
 #include "app/kit/Theme.h"
 #include "app/kit/WebPageEngine.h"
+#include "app/map/MapStore.h"
 #include "app/model/ModelSupport.h"
 #include "cards/MapScreenServices.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/map/MapView.h"
+#include "platform/map/StylePrefetch.h"
 #include "platform/reactive/MainLoopScheduler.h"
 #include "platform/services/NotificationService.h"
 #include "shell/AppContainer.h"
@@ -144,10 +146,11 @@ void takeScreenshotOfFirstScreen(QQuickWindow* window, AppContainer* container, 
 // when the app quits. A headless run has no real screen, and a placement given on the command
 // line wins: both leave the window as it is and remember nothing.
 void placeWindow(QQuickWindow& window, UserDefaults& defaults, bool givenOnCommandLine) {
-    if (givenOnCommandLine || QGuiApplication::platformName() == QLatin1String("offscreen") || !window.screen())
+    if (givenOnCommandLine || QGuiApplication::platformName() == QLatin1String("offscreen") ||
+        !window.screen())
         return;
-    window.setGeometry(
-        WindowPlacement::firstGeometry(WindowPlacement::load(defaults), window.screen()->availableGeometry()));
+    window.setGeometry(WindowPlacement::firstGeometry(WindowPlacement::load(defaults),
+                                                      window.screen()->availableGeometry()));
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, &window, [&window, &defaults] {
         if (window.visibility() == QWindow::Windowed)
             WindowPlacement::save(defaults, window.geometry());
@@ -185,11 +188,9 @@ void reportFirstMapFrame(QQuickWindow* window, AppContainer* container, bool exi
         std::fflush(stdout);
     };
     auto watch = [window, progress](map::MapView* view) {
-        // A style that loaded before the screen's first frame counts as loaded from now.
+        // Found before a frame is synchronised: a style loaded by then is in that frame.
         progress->loaded =
             !view->styleUri().isEmpty() && !view->isStyleLoading() && view->lastError().isEmpty();
-        if (progress->loaded)
-            window->update();
         QObject::connect(view, &map::MapView::mapLoaded, window, [view, window, progress] {
             progress->loaded = true;
             view->update();
@@ -204,7 +205,14 @@ void reportFirstMapFrame(QQuickWindow* window, AppContainer* container, bool exi
             window->update();
         });
     };
-    auto onFrame = [window, container, progress, exitAfter, report, watch] {
+    // The map view is looked for before each frame is synchronised, so that its load is watched
+    // from the first frame that can show it.
+    QObject::connect(window, &QQuickWindow::afterAnimating, window, [window, container, progress, watch] {
+        if (!progress->view && container->currentScreenName() == QLatin1String("map") &&
+            (progress->view = shownMapView(window->contentItem())))
+            watch(progress->view);
+    });
+    auto onFrame = [container, progress, exitAfter, report] {
         if (progress->idleReported || container->currentScreenName() != QLatin1String("map"))
             return;
         if (progress->loaded && !progress->loadedReported) {
@@ -218,8 +226,6 @@ void reportFirstMapFrame(QQuickWindow* window, AppContainer* container, bool exi
                 QCoreApplication::exit(0);
             return;
         }
-        if (!progress->view && (progress->view = shownMapView(window->contentItem())))
-            watch(progress->view);
     };
     QObject::connect(window, &QQuickWindow::frameSwapped, window, onFrame);
 }
@@ -235,11 +241,13 @@ LaunchOptions parseLaunchOptions(int argc, char** argv) {
         else if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0 ||
                  std::strcmp(argv[i], "--version") == 0 || std::strcmp(argv[i], "-v") == 0)
             printsOnly = true;
-        else if (std::strcmp(argv[i], "-qwindowgeometry") == 0 || std::strcmp(argv[i], "--qwindowgeometry") == 0 ||
-                 std::strcmp(argv[i], "-geometry") == 0 || std::strcmp(argv[i], "--geometry") == 0)
+        else if (std::strcmp(argv[i], "-qwindowgeometry") == 0 ||
+                 std::strcmp(argv[i], "--qwindowgeometry") == 0 || std::strcmp(argv[i], "-geometry") == 0 ||
+                 std::strcmp(argv[i], "--geometry") == 0)
             options.windowGeometryGiven = true;
     }
-    const bool noDisplay = qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+    const bool noDisplay =
+        qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
     // Printing the help or the version opens no window anywhere.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && (noDisplay || options.selfTest || printsOnly))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -249,8 +257,9 @@ LaunchOptions parseLaunchOptions(int argc, char** argv) {
     return options;
 }
 
-std::optional<int> applyCommandLine(const QStringList& arguments, const QString& flavour, const QString& version,
-                                    LaunchOptions& options, QTextStream& out, QTextStream& err) {
+std::optional<int> applyCommandLine(const QStringList& arguments, const QString& flavour,
+                                    const QString& version, LaunchOptions& options, QTextStream& out,
+                                    QTextStream& err) {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("%1: the traveller's map of the region, with departures, "
                                                     "journeys, parking and turn-by-turn guidance.")
@@ -262,11 +271,13 @@ std::optional<int> applyCommandLine(const QStringList& arguments, const QString&
     const QCommandLineOption screenshot(QStringLiteral("screenshot"),
                                         QStringLiteral("Saves the first screen to <file> and exits."),
                                         QStringLiteral("file"));
-    const QCommandLineOption selfTest(QStringLiteral("self-test"),
-                                      QStringLiteral("Loads the window offscreen and exits: 0 when it loaded."));
-    const QCommandLineOption drive(QStringLiteral("drive"),
-                                   QStringLiteral("Runs a scripted session of steps (tests; needs ORVEL_TEST_MODE=1)."),
-                                   QStringLiteral("steps"));
+    const QCommandLineOption selfTest(
+        QStringLiteral("self-test"),
+        QStringLiteral("Loads the window offscreen and exits: 0 when it loaded."));
+    const QCommandLineOption drive(
+        QStringLiteral("drive"),
+        QStringLiteral("Runs a scripted session of steps (tests; needs ORVEL_TEST_MODE=1)."),
+        QStringLiteral("steps"));
     const QCommandLineOption exitAfterMap(QStringLiteral("exit-after-first-map-frame"),
                                           QStringLiteral("Prints the map's start-up times and exits (needs "
                                                          "ORVEL_TEST_MODE=1)."));
@@ -310,16 +321,18 @@ std::optional<int> applyCommandLine(const QStringList& arguments, const QString&
 int runApp(QGuiApplication& app, const LaunchOptions& launchOptions) {
     const QString flavour = OrvelStaticContent::appFlavourString();
     const auto bundle = Bundle::main();
-    const QString version = bundle->versionNumberString() + QStringLiteral(" (") + bundle->buildNumberString() +
-                            QLatin1Char(')');
+    const QString version =
+        bundle->versionNumberString() + QStringLiteral(" (") + bundle->buildNumberString() + QLatin1Char(')');
     LaunchOptions options = launchOptions;
     {
         QTextStream out(stdout);
         QTextStream err(stderr);
-        if (const std::optional<int> status = applyCommandLine(app.arguments(), flavour, version, options, out, err))
+        if (const std::optional<int> status =
+                applyCommandLine(app.arguments(), flavour, version, options, out, err))
             return *status;
     }
-    // The desktop finds the app's launcher entry and icon by this name (share/applications/<flavour>.desktop).
+    // The desktop finds the app's launcher entry and icon by this name
+    // (share/applications/<flavour>.desktop).
     QGuiApplication::setApplicationVersion(bundle->versionNumberString());
     QGuiApplication::setDesktopFileName(flavour);
     QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/desktop/%1.svg").arg(flavour)));
@@ -360,17 +373,17 @@ int runApp(QGuiApplication& app, const LaunchOptions& launchOptions) {
     // The breadcrumb batches of every guided trip wait here for their upload, across launches.
     const auto batchRetry = std::chrono::milliseconds(
         static_cast<qint64>(GuidanceSettings().positionRecordingBatchIntervalSec() * 1000.0));
-    LocationBatchManager locationBatches({defaults, NotificationCenter::defaultCenter(), scheduler,
-                                          [](const LocationBatch& batch) {
-                                              return NetworkManager::sharedInstance().trackUserLocation(batch);
-                                          },
-                                          batchRetry});
+    LocationBatchManager locationBatches(
+        {defaults, NotificationCenter::defaultCenter(), scheduler,
+         [](const LocationBatch& batch) { return NetworkManager::sharedInstance().trackUserLocation(batch); },
+         batchRetry});
     SceneDelegate scene({flavour, scheduler, defaults, launchConfigurationStore, userStore,
                          IdentityProvider::sharedInstance(), NotificationCenter::defaultCenter(),
                          [](int status) { QCoreApplication::exit(status); },
                          [&](AppContainerViewState& viewState, QObject* parent) {
                              return new AppContainer(viewState,
-                                                     {flavour, scheduler, defaults, IdentityProvider::sharedInstance(),
+                                                     {flavour, scheduler, defaults,
+                                                      IdentityProvider::sharedInstance(),
                                                       ReachabilityService::sharedInstance(), analytics,
                                                       NotificationCenter::defaultCenter(),
                                                       [] {
@@ -382,11 +395,17 @@ int runApp(QGuiApplication& app, const LaunchOptions& launchOptions) {
                                                      parent);
                          }});
     scene.connectScene();
+    // The map screen's style and its data travel while the window is built and the gate waits for
+    // the launch configuration; the map view takes them when it loads that style.
+    if (const MapStore* mapStore = scene.appContainer()->mapStore())
+        map::StylePrefetch::start(mapStore->styleURLFor(
+            kit::Theme::shared()->dark() ? InterfaceStyle::dark : InterfaceStyle::light));
 
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-    engine.setInitialProperties({{QStringLiteral("container"), QVariant::fromValue(scene.appContainer())},
-                                 {QStringLiteral("hosting"), QVariant::fromValue(scene.hostingController())}});
+    engine.setInitialProperties(
+        {{QStringLiteral("container"), QVariant::fromValue(scene.appContainer())},
+         {QStringLiteral("hosting"), QVariant::fromValue(scene.hostingController())}});
     engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Orvel/shell/qml/Main.qml")));
     if (engine.rootObjects().isEmpty()) {
         std::fprintf(stderr, "orvel: the root view failed to load\n");
