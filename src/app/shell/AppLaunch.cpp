@@ -395,9 +395,12 @@ int runApp(QGuiApplication& app, const LaunchOptions& launchOptions) {
                                                      parent);
                          }});
     scene.connectScene();
-    // The map screen's style and its data travel while the window is built and the gate waits for
-    // the launch configuration; the map view takes them when it loads that style.
-    if (const MapStore* mapStore = scene.appContainer()->mapStore())
+    // When the map is the first screen (a returning guest or a signed-in traveller who has seen the
+    // walkthrough), its style and data travel while the window is built and the gate waits for the
+    // launch configuration; the map view takes them when it loads that style.
+    const bool mapComesFirst = !scene.appContainer()->viewState()->showWalkthroughValue() &&
+                               (userStore.isGuestUser() || userStore.isSignedIn());
+    if (const MapStore* mapStore = scene.appContainer()->mapStore(); mapStore && mapComesFirst)
         map::StylePrefetch::start(mapStore->styleURLFor(
             kit::Theme::shared()->dark() ? InterfaceStyle::dark : InterfaceStyle::light));
 
