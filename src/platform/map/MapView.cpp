@@ -248,8 +248,15 @@ void MapView::loadStyleUri(const QUrl& uri) {
             fail(QStringLiteral("Style %1: %2").arg(uri.toString(), warning));
         applyParsedStyle(std::move(parsed).value().style, true);
     };
-    // The style may have been loaded ahead of this view (at start-up).
-    if (!StylePrefetch::takeStyle(uri, this, apply))
+    // The style may have been loaded ahead of this view (at start-up); one that could not be
+    // loaded then is asked for again now.
+    const bool ahead = StylePrefetch::takeStyle(uri, this, [this, uri, apply](Loaded bytes) {
+        if (bytes)
+            apply(std::move(bytes));
+        else
+            fetch(uri, apply);
+    });
+    if (!ahead)
         fetch(uri, std::move(apply));
 }
 
@@ -305,9 +312,19 @@ void MapView::applyParsedStyle(std::unique_ptr<Style> style, bool answered) {
             }
             finishLoadStep();
         };
-        // Data loaded ahead of this view comes decoded already.
-        if (!StylePrefetch::takeSource(url, this, apply))
-            fetch(url, [apply = std::move(apply)](Loaded bytes) { apply(decodeSource(std::move(bytes))); });
+        auto load = [this, url = url, apply] {
+            fetch(url, [apply](Loaded bytes) { apply(decodeSource(std::move(bytes))); });
+        };
+        // Data loaded ahead of this view comes decoded already; data that could not be loaded then
+        // is asked for again now.
+        const bool ahead = StylePrefetch::takeSource(url, this, [apply, load](SourceLoaded loaded) {
+            if (loaded)
+                apply(std::move(loaded));
+            else
+                load();
+        });
+        if (!ahead)
+            load();
     }
     for (const auto& [name, url] : images) {
         fetch(url, [this, generation, name = name](Result<QByteArray, QString> bytes) {

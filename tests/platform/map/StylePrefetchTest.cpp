@@ -43,11 +43,11 @@ struct LoadRecord {
 } // namespace
 
 // The style and its sources are loaded once ahead of the views; the first view to load that style
-// takes them without asking the server again and ends as a plain load ends (events, errors, data),
-// and the next view fetches everything afresh.
+// takes them, asks the server again only for what could not be loaded then, and ends as a plain
+// load ends (events, errors, data); the next view fetches everything afresh.
 TEST(StylePrefetch, TheFirstLoadTakesTheAnswersAndEndsAsAPlainLoad) {
     LoopbackServer server;
-    std::atomic<int> styleHits{0}, goodHits{0}, badHits{0};
+    std::atomic<int> styleHits{0}, goodHits{0}, badHits{0}, flakyHits{0};
     std::string style;
     server.server().Get("/style.json", [&](const httplib::Request&, httplib::Response& res) {
         ++styleHits;
@@ -64,20 +64,30 @@ TEST(StylePrefetch, TheFirstLoadTakesTheAnswersAndEndsAsAPlainLoad) {
         ++badHits;
         res.set_content("{\"type\": \"Nothing\"", "application/json");
     });
+    // Fails while the data is loaded ahead, answers afterwards: the view asks again.
+    server.server().Get("/flaky.geojson", [&](const httplib::Request&, httplib::Response& res) {
+        if (++flakyHits == 1) {
+            res.status = 503;
+            return;
+        }
+        res.set_content(R"({"type": "FeatureCollection", "features": []})", "application/json");
+    });
     server.start();
     const QUrl styleUrl = server.url(QStringLiteral("/style.json"));
     style = QStringLiteral(R"({"version": 8, "name": "prefetched",
-        "sources": {"good": {"type": "geojson", "data": "%1"}, "bad": {"type": "geojson", "data": "%2"}},
+        "sources": {"good": {"type": "geojson", "data": "%1"}, "bad": {"type": "geojson", "data": "%2"},
+                    "flaky": {"type": "geojson", "data": "%3"}},
         "layers": [{"id": "ground", "type": "background", "paint": {"background-color": "#ffffff"}},
                    {"id": "dots", "type": "circle", "source": "good"}]})")
                 .arg(server.url(QStringLiteral("/good.geojson")).toString(),
-                     server.url(QStringLiteral("/bad.geojson")).toString())
+                     server.url(QStringLiteral("/bad.geojson")).toString(),
+                     server.url(QStringLiteral("/flaky.geojson")).toString())
                 .toStdString();
-    auto hits = [&] { return std::vector<int>{styleHits, goodHits, badHits}; };
+    auto hits = [&] { return std::vector<int>{styleHits, goodHits, badHits, flakyHits}; };
 
     StylePrefetch::start(styleUrl);
     StylePrefetch::start(server.url(QStringLiteral("/other.json"))); // only the first start loads
-    ASSERT_TRUE(QTest::qWaitFor([&] { return hits() == std::vector<int>{1, 1, 1}; }, kDeadlineMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hits() == std::vector<int>{1, 1, 1, 1}; }, kDeadlineMs));
 
     MapView first;
     first.setSize({200, 200});
@@ -85,14 +95,14 @@ TEST(StylePrefetch, TheFirstLoadTakesTheAnswersAndEndsAsAPlainLoad) {
     first.loadStyleUri(styleUrl);
     EXPECT_TRUE(ahead.events.empty()); // the answer comes on a later turn, as a fetched one does
     ASSERT_TRUE(ahead.waitForLoaded());
-    EXPECT_EQ(hits(), (std::vector<int>{1, 1, 1}));
+    EXPECT_EQ(hits(), (std::vector<int>{1, 1, 1, 2})); // only what failed then is asked for again
 
     MapView second;
     second.setSize({200, 200});
     LoadRecord plain(second);
     second.loadStyleUri(styleUrl);
     ASSERT_TRUE(plain.waitForLoaded());
-    EXPECT_EQ(hits(), (std::vector<int>{2, 2, 2}));
+    EXPECT_EQ(hits(), (std::vector<int>{2, 2, 2, 3}));
 
     EXPECT_EQ(ahead.events, (std::vector<std::string>{"style data", "error", "loaded"}));
     EXPECT_EQ(ahead.events, plain.events);
@@ -104,6 +114,8 @@ TEST(StylePrefetch, TheFirstLoadTakesTheAnswersAndEndsAsAPlainLoad) {
         ASSERT_TRUE(view->style().source(QStringLiteral("good")));
         ASSERT_TRUE(view->style().source(QStringLiteral("good"))->data);
         EXPECT_EQ(view->style().source(QStringLiteral("good"))->data->features.size(), 2u);
+        ASSERT_TRUE(view->style().source(QStringLiteral("flaky")));
+        EXPECT_TRUE(view->style().source(QStringLiteral("flaky"))->data);
         EXPECT_FALSE(view->isStyleLoading());
     }
 
