@@ -83,8 +83,8 @@ struct Prefetch {
     std::mutex mutex;
     bool started = false;
     QUrl style;
-    std::shared_ptr<Handoff<Loaded>> styleAnswer;                      // reset once taken
-    std::map<QString, std::shared_ptr<Handoff<SourceLoaded>>> sources; // by address; erased once taken
+    std::shared_ptr<Handoff<Loaded>> styleAnswer;                      // emptied once taken
+    std::map<QString, std::shared_ptr<Handoff<SourceLoaded>>> sources; // by address; emptied once taken
     QThread* thread = nullptr;
 };
 
@@ -126,8 +126,7 @@ void load(QObject& anchor, const QUrl& style, std::shared_ptr<Handoff<Loaded>> s
                     }
                     ++*pending;
                     get(*network, url, [handoff, finished](Loaded data) {
-                        auto d = decodeSource(std::move(data));
-                        handoff->put(std::move(d));
+                        handoff->put(decodeSource(std::move(data)));
                         finished();
                     });
                 }
