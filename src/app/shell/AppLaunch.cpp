@@ -18,11 +18,13 @@
 #include "app/kit/Theme.h"
 #include "app/kit/WebPageEngine.h"
 #include "app/kit/WindowRenderer.h"
+#include "app/map/MapStore.h"
 #include "app/model/ModelSupport.h"
 #include "cards/MapScreenServices.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/map/MapView.h"
+#include "platform/map/StylePrefetch.h"
 #include "platform/reactive/MainLoopScheduler.h"
 #include "platform/services/NotificationService.h"
 #include "shell/AppContainer.h"
@@ -186,11 +188,9 @@ void reportFirstMapFrame(QQuickWindow* window, AppContainer* container, bool exi
         std::fflush(stdout);
     };
     auto watch = [window, progress](map::MapView* view) {
-        // A style that loaded before the screen's first frame counts as loaded from now.
+        // Found before a frame is synchronised: a style loaded by then is in that frame.
         progress->loaded =
             !view->styleUri().isEmpty() && !view->isStyleLoading() && view->lastError().isEmpty();
-        if (progress->loaded)
-            window->update();
         QObject::connect(view, &map::MapView::mapLoaded, window, [view, window, progress] {
             progress->loaded = true;
             view->update();
@@ -205,7 +205,14 @@ void reportFirstMapFrame(QQuickWindow* window, AppContainer* container, bool exi
             window->update();
         });
     };
-    auto onFrame = [window, container, progress, exitAfter, report, watch] {
+    // The map view is looked for before each frame is synchronised, so that its load is watched
+    // from the first frame that can show it.
+    QObject::connect(window, &QQuickWindow::afterAnimating, window, [window, container, progress, watch] {
+        if (!progress->view && container->currentScreenName() == QLatin1String("map") &&
+            (progress->view = shownMapView(window->contentItem())))
+            watch(progress->view);
+    });
+    auto onFrame = [container, progress, exitAfter, report] {
         if (progress->idleReported || container->currentScreenName() != QLatin1String("map"))
             return;
         if (progress->loaded && !progress->loadedReported) {
@@ -219,8 +226,6 @@ void reportFirstMapFrame(QQuickWindow* window, AppContainer* container, bool exi
                 QCoreApplication::exit(0);
             return;
         }
-        if (!progress->view && (progress->view = shownMapView(window->contentItem())))
-            watch(progress->view);
     };
     QObject::connect(window, &QQuickWindow::frameSwapped, window, onFrame);
 }
@@ -383,6 +388,14 @@ int runApp(QGuiApplication& app, const LaunchOptions& launchOptions) {
                                                      parent);
                          }});
     scene.connectScene();
+    // When the map is the first screen (a returning guest or a signed-in traveller who has seen the
+    // walkthrough), its style and data travel while the window is built and the gate waits for the
+    // launch configuration; the map view takes them when it loads that style.
+    const bool mapComesFirst = !scene.appContainer()->viewState()->showWalkthroughValue() &&
+                               (userStore.isGuestUser() || userStore.isSignedIn());
+    if (const MapStore* mapStore = scene.appContainer()->mapStore(); mapStore && mapComesFirst)
+        map::StylePrefetch::start(mapStore->styleURLFor(
+            kit::Theme::shared()->dark() ? InterfaceStyle::dark : InterfaceStyle::light));
 
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));

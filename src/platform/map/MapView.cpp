@@ -1,5 +1,7 @@
 #include "MapView.h"
 
+#include "StylePrefetch.h"
+
 #include "platform/reactive/MainLoopScheduler.h"
 
 #include <QFile>
@@ -212,8 +214,7 @@ void MapView::fetch(const QUrl& url, std::function<void(Result<QByteArray, QStri
         connect(reply, &QNetworkReply::finished, this, [reply, url, done = std::move(done)] {
             reply->deleteLater();
             if (reply->error() != QNetworkReply::NoError)
-                done(R::failure(
-                    QStringLiteral("Could not load %1: %2").arg(url.toString(), reply->errorString())));
+                done(R::failure(loadFailure(url, reply->errorString())));
             else
                 done(R::success(reply->readAll()));
         });
@@ -229,7 +230,7 @@ void MapView::loadStyleUri(const QUrl& uri) {
     Q_EMIT styleUriChanged();
     const quint64 generation = ++m_loadGeneration;
     m_loadingStyle = true;
-    fetch(uri, [this, generation, uri](Result<QByteArray, QString> bytes) {
+    auto apply = [this, generation, uri](Loaded bytes) {
         if (generation != m_loadGeneration)
             return; // a newer load replaced this one
         if (!bytes) {
@@ -245,8 +246,20 @@ void MapView::loadStyleUri(const QUrl& uri) {
         }
         for (const QString& warning : parsed.value().warnings)
             fail(QStringLiteral("Style %1: %2").arg(uri.toString(), warning));
-        applyParsedStyle(std::move(parsed).value().style);
+        applyParsedStyle(std::move(parsed).value().style, true);
+    };
+    // The style may have been loaded ahead of this view (at start-up); one that could not be
+    // loaded then is asked for again now. One in already is applied a turn later still, so what the
+    // view's owner set going when it asked (a first location fix) comes first, as it does before a
+    // fetched answer.
+    const bool ahead = StylePrefetch::takeStyle(uri, this, [this, uri, apply](Loaded bytes) {
+        if (bytes)
+            post([apply, bytes = std::move(bytes)]() mutable { apply(std::move(bytes)); });
+        else
+            fetch(uri, apply);
     });
+    if (!ahead)
+        fetch(uri, std::move(apply));
 }
 
 void MapView::loadStyleJson(const QByteArray& json, const QUrl& baseUrl) {
@@ -263,10 +276,10 @@ void MapView::loadStyleJson(const QByteArray& json, const QUrl& baseUrl) {
     for (const QString& warning : parsed.value().warnings)
         fail(warning);
     m_loadingStyle = true;
-    applyParsedStyle(std::move(parsed).value().style);
+    applyParsedStyle(std::move(parsed).value().style, false);
 }
 
-void MapView::applyParsedStyle(std::unique_ptr<Style> style) {
+void MapView::applyParsedStyle(std::unique_ptr<Style> style, bool answered) {
     // A new style drops every source, layer and image added at run time; annotation managers put
     // theirs back, in the order they were made.
     m_style = std::move(style);
@@ -287,12 +300,12 @@ void MapView::applyParsedStyle(std::unique_ptr<Style> style) {
     const auto images = m_style->pendingImageUrls();
     m_pendingLoads = static_cast<int>(sources.size() + images.size()) + 1;
     for (const auto& [id, url] : sources) {
-        fetch(url, [this, generation, id = id](Result<QByteArray, QString> bytes) {
+        auto apply = [this, generation, id = id](SourceLoaded loaded) {
             if (generation != m_loadGeneration)
                 return;
-            if (!bytes) {
-                fail(bytes.error());
-            } else if (auto decoded = decodeGeoJson(bytes.value()); !decoded) {
+            if (!loaded) {
+                fail(loaded.error());
+            } else if (auto& decoded = loaded.value(); !decoded) {
                 fail(QStringLiteral("Source \"%1\": %2").arg(id, decoded.error()));
             } else {
                 for (const QString& skipped : decoded.value().skipped)
@@ -300,7 +313,20 @@ void MapView::applyParsedStyle(std::unique_ptr<Style> style) {
                 (void)m_style->updateGeoJsonSource(id, std::move(decoded).value().features);
             }
             finishLoadStep();
+        };
+        auto load = [this, url = url, apply] {
+            fetch(url, [apply](Loaded bytes) { apply(decodeSource(std::move(bytes))); });
+        };
+        // Data loaded ahead of this view comes decoded already; data that could not be loaded then
+        // is asked for again now.
+        const bool ahead = StylePrefetch::takeSource(url, this, [apply, load](SourceLoaded loaded) {
+            if (loaded)
+                apply(std::move(loaded));
+            else
+                load();
         });
+        if (!ahead)
+            load();
     }
     for (const auto& [name, url] : images) {
         fetch(url, [this, generation, name = name](Result<QByteArray, QString> bytes) {
@@ -316,10 +342,15 @@ void MapView::applyParsedStyle(std::unique_ptr<Style> style) {
             finishLoadStep();
         });
     }
-    post([this, generation] {
-        if (generation == m_loadGeneration)
-            finishLoadStep();
-    });
+    // Data given with the style (loaded ahead) is drawn in the frame that follows this turn: when
+    // it is all in, the map is loaded before that frame.
+    if (answered && generation == m_loadGeneration)
+        finishLoadStep();
+    else
+        post([this, generation] {
+            if (generation == m_loadGeneration)
+                finishLoadStep();
+        });
 }
 
 void MapView::finishLoadStep() {

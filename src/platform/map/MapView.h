@@ -172,7 +172,9 @@ private:
     void fire(MapEvent event);
     void fail(const QString& message);
     void scheduleIdle();
-    void applyParsedStyle(std::unique_ptr<Style> style);
+    // `answered`: called on the turn a loaded style was answered, a later one than its load's
+    // call, so the load may finish on it; otherwise it finishes on a later turn.
+    void applyParsedStyle(std::unique_ptr<Style> style, bool answered);
     // Runs work on a later turn of the scheduler, dropped if the view goes first.
     void post(std::function<void()> work);
     void fetch(const QUrl& url, std::function<void(Result<QByteArray, QString>)> done);
