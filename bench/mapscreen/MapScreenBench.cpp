@@ -465,8 +465,13 @@ QByteArray parkingCollection(const CoordinateBounds& box, int count, unsigned va
 // A map screen showing parking: the filter chosen, the store answered by generated collections.
 struct ParkingScreen : MapScreen {
     ParkingScreen() {
+        watchStops();
         view.setCamera({.center = kCentre, .zoom = kParkingZoom});
         settle();
+        // The stops of the first region come over the network: their answer is awaited here, or
+        // it would be decoded, and its thousands of stops published, inside a timed refetch.
+        if (!pumpUntil(scheduler, [this] { return stopDeliveries > 0; }))
+            std::fprintf(stderr, "mapscreen bench: the first stops did not arrive\n");
         const CoordinateBounds box = store->mapRegion.get()->visibleCoordinateBounds;
         collections[0] = parkingCollection(box, kParkingPlaces, 1);
         collections[1] = parkingCollection(box, kParkingPlaces, 2);

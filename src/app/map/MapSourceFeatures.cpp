@@ -5,6 +5,8 @@
 #include <QJsonArray>
 
 #include <cmath>
+#include <map>
+#include <utility>
 
 namespace orvel {
 
@@ -39,6 +41,9 @@ map::FeatureList offStreetFeatures(const std::vector<std::shared_ptr<POIParkingA
     ParkingPinProperties pins(QStringLiteral("point_of_interest_parking_offstreet"), QString(),
                               FeatureType::parking);
     pins.shared.insert(QStringLiteral("cost"), 0.0);
+    // Pins of one look (image and price text) differ only in their id and cost: the properties of
+    // each look are made once, and each pin copies them and writes those two.
+    std::map<std::pair<QString, QString>, QJsonObject> looks;
     for (const auto& annotation : annotations) {
         if (!annotation)
             continue;
@@ -49,7 +54,14 @@ map::FeatureList offStreetFeatures(const std::vector<std::shared_ptr<POIParkingA
         map::Feature feature;
         feature.identifier = annotation->reuseIdentifier();
         feature.geometry = map::Geometry::point(toLatLng(annotation->pointAnnotation.point));
-        feature.properties = pins.make(pin.pinName, annotation->pointID, pin.priceText);
+        auto look = looks.find({pin.pinName, pin.priceText});
+        if (look == looks.end())
+            look = looks
+                       .emplace(std::pair{pin.pinName, pin.priceText},
+                                pins.make(pin.pinName, QString(), pin.priceText))
+                       .first;
+        feature.properties = look->second;
+        feature.properties[QLatin1String("id")] = annotation->pointID;
         // The float widened as it is: clusters aggregate exactly the values the pins carry.
         const double cost = static_cast<double>(annotation->cost);
         feature.properties[QLatin1String("cost")] = std::isfinite(cost) && cost >= 0 ? cost : 0.0;
@@ -100,6 +112,7 @@ map::FeatureList onStreetFeatures(const std::vector<std::shared_ptr<POIParkingAn
                                   const std::optional<QString>& selectedPointID) {
     map::FeatureList features;
     features.reserve(annotations.size() + 1); // a segment each, and the selected one's pin
+    std::map<std::pair<QString, bool>, QJsonObject> looks;
     for (const auto& annotation : annotations) {
         if (!annotation)
             continue;
@@ -108,9 +121,16 @@ map::FeatureList onStreetFeatures(const std::vector<std::shared_ptr<POIParkingAn
             map::Feature segment;
             segment.identifier = QStringLiteral("onstreet_") + annotation->pointID;
             segment.geometry = std::move(*geometry);
-            segment.properties = QJsonObject{{QStringLiteral("type"), availability},
-                                             {QStringLiteral("isMultiline"), annotation->isMultiline},
-                                             {QStringLiteral("isInlinePoint"), false}};
+            // Segments of one look share one properties object (copies share it until written).
+            auto look = looks.find({availability, annotation->isMultiline});
+            if (look == looks.end())
+                look = looks
+                           .emplace(std::pair{availability, annotation->isMultiline},
+                                    QJsonObject{{QStringLiteral("type"), availability},
+                                                {QStringLiteral("isMultiline"), annotation->isMultiline},
+                                                {QStringLiteral("isInlinePoint"), false}})
+                           .first;
+            segment.properties = look->second;
             features.push_back(std::move(segment));
         }
         if (selectedPointID && *selectedPointID == annotation->pointID) {

@@ -117,7 +117,15 @@ bool sameDrawnParking(const MapStore::ParkingList& previous, const MapStore::Par
     if (previous.size() != next.size())
         return false;
     // Places are matched by id first: a list of other places (every new region) is told apart
-    // without building the drawn state of any place.
+    // without building the drawn state of any place, and mostly by its first place alone, before
+    // any table of ids is made.
+    if (!previous.empty()) {
+        const auto& first = previous.front();
+        if (!first || std::none_of(next.begin(), next.end(), [&](const auto& p) {
+                return p && p->pointAnnotation.id == first->pointAnnotation.id;
+            }))
+            return false;
+    }
     QHash<QString, const POIParkingAnnotation*> byId;
     byId.reserve(static_cast<qsizetype>(next.size()));
     for (const auto& p : next)

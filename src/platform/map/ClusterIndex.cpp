@@ -32,6 +32,23 @@ ClusterIndex::ClusterIndex(const FeatureList& features, ClusterOptions options)
     m_py.resize(features.size());
     const std::size_t propertyCount = m_options.properties.size();
     m_pointValues.assign(propertyCount, std::vector<double>(features.size(), kNaN));
+    // Aggregates that read the same plain property (a minimum and a maximum of one value) share
+    // one read per point: `readFrom[p]` is the first aggregate reading p's property, or p itself.
+    std::vector<std::size_t> readFrom(propertyCount);
+    // A key in Latin-1 (every key of our styles) is looked up as such: the properties keep their
+    // keys in that form, and comparing them needs no conversion.
+    std::vector<QByteArray> latin1Keys(propertyCount);
+    for (std::size_t p = 0; p < propertyCount; ++p) {
+        readFrom[p] = p;
+        const QString* key = m_options.properties[p].map.readProperty();
+        if (key && QtPrivate::isLatin1(QStringView(*key)))
+            latin1Keys[p] = key->toLatin1();
+        for (std::size_t q = 0; key && q < p; ++q)
+            if (const QString* other = m_options.properties[q].map.readProperty(); other && *other == *key) {
+                readFrom[p] = q;
+                break;
+            }
+    }
     std::vector<std::uint32_t> current;
     current.reserve(features.size());
     for (std::size_t i = 0; i < features.size(); ++i) {
@@ -46,11 +63,17 @@ ClusterIndex::ClusterIndex(const FeatureList& features, ClusterOptions options)
         m_py[i] = p.y();
         current.push_back(static_cast<std::uint32_t>(i));
         for (std::size_t p = 0; p < propertyCount; ++p) {
+            if (readFrom[p] != p) {
+                m_pointValues[p][i] = m_pointValues[readFrom[p]][i];
+                continue;
+            }
             // A plain property read (the usual case) skips the evaluator; both read the same value.
             const Expression& map = m_options.properties[p].map;
             double value = kNaN;
             if (const QString* key = map.readProperty()) {
-                const QJsonValue v = f.properties.value(*key);
+                const QJsonValue v = latin1Keys[p].isNull()
+                                         ? f.properties.value(*key)
+                                         : f.properties.value(QLatin1String(latin1Keys[p]));
                 if (v.isDouble())
                     value = v.toDouble();
             } else if (auto v = map.evaluate(EvaluationContext{&f.properties, 0});
@@ -219,14 +242,30 @@ std::optional<Feature> ClusterIndex::clusterFeature(std::uint32_t id) const {
     if (const auto kept = m_features.find(id); kept != m_features.end())
         return kept->second;
     const Cluster& c = m_clusters[id];
+    // Every cluster carries the same keys: each copies one object holding all of them and writes
+    // its numbers in place, which costs less than inserting the keys one by one.
+    if (m_featureProperties.isEmpty()) {
+        for (const ClusterProperty& property : m_options.properties)
+            m_featureProperties.insert(property.name, 0.0);
+        m_featureProperties.insert(QStringLiteral("cluster"), true);
+        m_featureProperties.insert(QStringLiteral("cluster_id"), 0.0);
+        m_featureProperties.insert(QStringLiteral("point_count"), 0.0);
+    }
     Feature f;
     f.identifier = static_cast<double>(id);
-    f.properties.insert(QStringLiteral("cluster"), true);
-    f.properties.insert(QStringLiteral("cluster_id"), static_cast<double>(id));
-    f.properties.insert(QStringLiteral("point_count"), static_cast<double>(c.count));
-    for (std::size_t p = 0; p < m_options.properties.size(); ++p)
+    f.properties = m_featureProperties;
+    f.properties[QLatin1String("cluster_id")] = static_cast<double>(id);
+    f.properties[QLatin1String("point_count")] = static_cast<double>(c.count);
+    for (std::size_t p = 0; p < m_options.properties.size(); ++p) {
+        // A cluster none of whose points had a number carries no value for the aggregate (an
+        // aggregate named as one of the cluster's own keys leaves that key as it is).
+        const QString& name = m_options.properties[p].name;
         if (!std::isnan(aggregate(id, p)))
-            f.properties.insert(m_options.properties[p].name, aggregate(id, p));
+            f.properties[name] = aggregate(id, p);
+        else if (name != QLatin1String("cluster") && name != QLatin1String("cluster_id") &&
+                 name != QLatin1String("point_count"))
+            f.properties.remove(name);
+    }
     f.geometry.type = GeometryType::Point;
     f.geometry.parts.push_back({QPointF(c.x, c.y)});
     f.geometry.computeBounds();

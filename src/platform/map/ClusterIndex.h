@@ -101,7 +101,8 @@ private:
     // Each cluster's feature, made when first asked for: every layer drawing the source asks for
     // the same clusters.
     mutable std::unordered_map<std::uint32_t, Feature> m_features;
-    mutable int m_lowestMade = 0; // index of the lowest level made
+    mutable QJsonObject m_featureProperties; // every key of a cluster's feature, copied by each
+    mutable int m_lowestMade = 0;            // index of the lowest level made
     // Positions of the lowest level's items in slot order, which the next level down starts from.
     mutable std::vector<double> m_lowestX, m_lowestY;
 };

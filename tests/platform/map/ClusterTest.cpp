@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 #include <set>
 
 using namespace orvel::map;
@@ -297,6 +298,57 @@ TEST(Clustering, PlainPropertyReadsAggregateAsTheEvaluatorDoes) {
         }
     }
     EXPECT_GT(clusters, 0);
+}
+
+// Each cluster's feature carries "cluster", its id and count, and every aggregate that one of its
+// points gave a number for, worked out here from the cluster's leaves: two aggregates of one
+// property, one of another that most points lack, and one named as a key of the cluster's own,
+// which a number replaces and no number leaves as the cluster's value.
+TEST(Clustering, ClusterFeaturesCarryTheirKeysAndTheAggregatesTheirPointsGive) {
+    FeatureList points = randomPoints(800, 13, 0.05);
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        if (i % 9 == 0)
+            points[i].properties.insert("free", static_cast<double>(i % 23));
+        if (i % 4 == 0)
+            points[i].properties.insert("bays", static_cast<double>(i % 11));
+    }
+    ClusterOptions options = parkingOptions();
+    options.properties.push_back(
+        {"fewestFree", ClusterProperty::Reduce::Min, Expression::parse(QJsonArray{"get", "free"}).value()});
+    options.properties.push_back(
+        {"point_count", ClusterProperty::Reduce::Max, Expression::parse(QJsonArray{"get", "bays"}).value()});
+    const ClusterIndex index(points, options);
+    int withoutFree = 0, withFree = 0, countKept = 0;
+    for (std::uint32_t id = 0; id < index.clusterCount(); ++id) {
+        const std::vector<std::uint32_t> leaves = index.leaves(id).value();
+        QJsonObject expected{{"cluster", true},
+                             {"cluster_id", static_cast<double>(id)},
+                             {"point_count", static_cast<double>(leaves.size())}};
+        for (const ClusterProperty& property : options.properties) {
+            const QString key = *property.map.readProperty();
+            std::optional<double> reduced;
+            for (std::uint32_t leaf : leaves)
+                if (const QJsonValue v = points[leaf].properties.value(key); v.isDouble())
+                    reduced = !reduced ? v.toDouble()
+                              : property.reduce == ClusterProperty::Reduce::Min
+                                  ? std::min(*reduced, v.toDouble())
+                                  : std::max(*reduced, v.toDouble());
+            if (reduced)
+                expected.insert(property.name, *reduced);
+        }
+        const Feature feature = index.clusterFeature(id).value();
+        ASSERT_EQ(feature.properties, expected) << "cluster " << id;
+        EXPECT_EQ(feature.identifier, QJsonValue(static_cast<double>(id)));
+        (expected.contains("fewestFree") ? withFree : withoutFree) += 1;
+        countKept += std::none_of(leaves.begin(), leaves.end(), [&](std::uint32_t leaf) {
+            return points[leaf].properties.contains("bays");
+        });
+    }
+    // The fixture reaches every case: clusters with and without the sparse property, and clusters
+    // whose points have no "bays" at all.
+    EXPECT_GT(withFree, 0);
+    EXPECT_GT(withoutFree, 0);
+    EXPECT_GT(countKept, 0);
 }
 
 // The tree against brute force, on inputs full of ties (a lattice with every point twice, one point

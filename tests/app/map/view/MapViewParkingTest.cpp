@@ -85,12 +85,13 @@ TEST(MapViewParkingFeatures, PinNamesLabelsAndCostFollowTheCarParksState) {
             EXPECT_FALSE(p.contains("offset"));
         }
     }
-    // All of them in one list, one selected in the middle: every pin carries its own properties,
-    // nothing of the pins before it.
+    // All of them in one list twice over (so each look is drawn by two places of other ids and
+    // positions), one selected in the middle: every pin carries its own properties, nothing of the
+    // pins before it.
     MapStore::ParkingList all;
-    for (std::size_t i = 0; i < std::size(cases); ++i)
+    for (std::size_t i = 0; i < 2 * std::size(cases); ++i)
         all.push_back(carPark(QStringLiteral("p%1").arg(i), -37.8, 144.9 + 0.01 * static_cast<double>(i),
-                              cases[i].cost, cases[i].state));
+                              cases[i % std::size(cases)].cost, cases[i % std::size(cases)].state));
     const std::size_t selected = 5;
     const auto together = offStreetFeatures(all, all[selected]->pointID);
     ASSERT_EQ(together.size(), all.size());
@@ -101,6 +102,35 @@ TEST(MapViewParkingFeatures, PinNamesLabelsAndCostFollowTheCarParksState) {
         EXPECT_EQ(together[i].properties, alone[0].properties);
         EXPECT_EQ(together[i].identifier, alone[0].identifier);
         EXPECT_EQ(together[i].geometry.parts, alone[0].geometry.parts);
+    }
+}
+
+// Each street segment carries its own availability and line kind, whatever the segments before it
+// carried; the selected one adds its pin after its line.
+TEST(MapViewParkingFeatures, StreetSegmentsCarryTheirOwnAvailabilityAndLineKind) {
+    const ParkingAvailabilityType kinds[] = {ParkingAvailabilityType::vacancies,
+                                             ParkingAvailabilityType::full,
+                                             ParkingAvailabilityType::not_provided};
+    MapStore::ParkingList segments;
+    for (int i = 0; i < 12; ++i)
+        segments.push_back(
+            streetSegment(QStringLiteral("s%1").arg(i), -37.8 + 0.001 * i, 144.9, kinds[i % 3], i % 4 == 1));
+    const auto features = onStreetFeatures(segments, segments[7]->pointID);
+    ASSERT_EQ(features.size(), segments.size() + 1);
+    std::size_t f = 0;
+    for (std::size_t i = 0; i < segments.size(); ++i, ++f) {
+        SCOPED_TRACE(i);
+        const QString type = toRaw(segments[i]->parkingAvailabilityType);
+        EXPECT_EQ(features[f].identifier.toString(), "onstreet_" + segments[i]->pointID);
+        EXPECT_EQ(features[f].properties,
+                  (QJsonObject{
+                      {"type", type}, {"isMultiline", segments[i]->isMultiline}, {"isInlinePoint", false}}));
+        if (i == 7) {
+            ++f;
+            EXPECT_EQ(features[f].identifier.toString(), "subOnStreet_" + segments[i]->pointID);
+            EXPECT_EQ(features[f].properties,
+                      (QJsonObject{{"type", type + "_selected"}, {"isInlinePoint", true}}));
+        }
     }
 }
 
@@ -320,6 +350,12 @@ TEST(MapViewParking, AListIsRedrawnWheneverWhatItDrawsChanged) {
     publish(w, {carPark("b", -37.82, 144.97, 2.0F, OffStreetParking::closed),
                 carPark("a", -37.81, 144.96, 3.5F)});
     EXPECT_EQ(w.view.style().source(kParkingSourceId)->data, drawn);
+    // As many places, but the first is another one: drawn afresh (and the one it replaced is gone).
+    publish(w, {carPark("c", -37.83, 144.98, 2.0F, OffStreetParking::closed),
+                carPark("a", -37.81, 144.96, 3.5F)});
+    EXPECT_NE(w.view.style().source(kParkingSourceId)->data, drawn);
+    EXPECT_TRUE(sourceFeature(w.view, kParkingSourceId, carPark("c", -37.83, 144.98)->reuseIdentifier()));
+    EXPECT_FALSE(sourceFeature(w.view, kParkingSourceId, carPark("b", -37.82, 144.97)->reuseIdentifier()));
 }
 
 // A refetch's previous places and the map data made from them outlive the frame that draws the
