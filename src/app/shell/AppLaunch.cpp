@@ -3,8 +3,6 @@
 #include "app/backend/IdentityProvider.h"
 #include "app/backend/LaunchConfigurationStore.h"
 #include "app/backend/NetworkManager.h"
-#include "app/guidance/GuidanceSettings.h"
-#include "app/guidance/LocationBatchManager.h"
 #include "app/backend/OrvelApi.h"
 #include "app/backend/ReachabilityService.h"
 #include "app/backend/UserStore.h"
@@ -14,6 +12,8 @@
 #include "app/common/OrvelLocationManager.h"
 #include "app/common/OrvelStaticContent.h"
 #include "app/common/UrlOpener.h"
+#include "app/guidance/GuidanceSettings.h"
+#include "app/guidance/LocationBatchManager.h"
 #include "app/kit/OrvelColors.h"
 #include "app/kit/Theme.h"
 #include "app/kit/WebPageEngine.h"
@@ -47,7 +47,9 @@
 #include <QScreen>
 #include <QSslCertificate>
 #include <QSslConfiguration>
+#include <QSslSocket>
 #include <QTextStream>
+#include <QThread>
 #include <QTimer>
 #include <cstdio>
 #include <cstring>
@@ -147,10 +149,11 @@ void takeScreenshotOfFirstScreen(QQuickWindow* window, AppContainer* container, 
 // when the app quits. A headless run has no real screen, and a placement given on the command
 // line wins: both leave the window as it is and remember nothing.
 void placeWindow(QQuickWindow& window, UserDefaults& defaults, bool givenOnCommandLine) {
-    if (givenOnCommandLine || QGuiApplication::platformName() == QLatin1String("offscreen") || !window.screen())
+    if (givenOnCommandLine || QGuiApplication::platformName() == QLatin1String("offscreen") ||
+        !window.screen())
         return;
-    window.setGeometry(
-        WindowPlacement::firstGeometry(WindowPlacement::load(defaults), window.screen()->availableGeometry()));
+    window.setGeometry(WindowPlacement::firstGeometry(WindowPlacement::load(defaults),
+                                                      window.screen()->availableGeometry()));
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, &window, [&window, &defaults] {
         if (window.visibility() == QWindow::Windowed)
             WindowPlacement::save(defaults, window.geometry());
@@ -241,11 +244,13 @@ LaunchOptions parseLaunchOptions(int argc, char** argv) {
         else if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0 ||
                  std::strcmp(argv[i], "--version") == 0 || std::strcmp(argv[i], "-v") == 0)
             printsOnly = true;
-        else if (std::strcmp(argv[i], "-qwindowgeometry") == 0 || std::strcmp(argv[i], "--qwindowgeometry") == 0 ||
-                 std::strcmp(argv[i], "-geometry") == 0 || std::strcmp(argv[i], "--geometry") == 0)
+        else if (std::strcmp(argv[i], "-qwindowgeometry") == 0 ||
+                 std::strcmp(argv[i], "--qwindowgeometry") == 0 || std::strcmp(argv[i], "-geometry") == 0 ||
+                 std::strcmp(argv[i], "--geometry") == 0)
             options.windowGeometryGiven = true;
     }
-    const bool noDisplay = qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+    const bool noDisplay =
+        qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
     // Printing the help or the version opens no window anywhere.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && (noDisplay || options.selfTest || printsOnly))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -255,8 +260,9 @@ LaunchOptions parseLaunchOptions(int argc, char** argv) {
     return options;
 }
 
-std::optional<int> applyCommandLine(const QStringList& arguments, const QString& flavour, const QString& version,
-                                    LaunchOptions& options, QTextStream& out, QTextStream& err) {
+std::optional<int> applyCommandLine(const QStringList& arguments, const QString& flavour,
+                                    const QString& version, LaunchOptions& options, QTextStream& out,
+                                    QTextStream& err) {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("%1: the traveller's map of the region, with departures, "
                                                     "journeys, parking and turn-by-turn guidance.")
@@ -268,11 +274,13 @@ std::optional<int> applyCommandLine(const QStringList& arguments, const QString&
     const QCommandLineOption screenshot(QStringLiteral("screenshot"),
                                         QStringLiteral("Saves the first screen to <file> and exits."),
                                         QStringLiteral("file"));
-    const QCommandLineOption selfTest(QStringLiteral("self-test"),
-                                      QStringLiteral("Loads the window offscreen and exits: 0 when it loaded."));
-    const QCommandLineOption drive(QStringLiteral("drive"),
-                                   QStringLiteral("Runs a scripted session of steps (tests; needs ORVEL_TEST_MODE=1)."),
-                                   QStringLiteral("steps"));
+    const QCommandLineOption selfTest(
+        QStringLiteral("self-test"),
+        QStringLiteral("Loads the window offscreen and exits: 0 when it loaded."));
+    const QCommandLineOption drive(
+        QStringLiteral("drive"),
+        QStringLiteral("Runs a scripted session of steps (tests; needs ORVEL_TEST_MODE=1)."),
+        QStringLiteral("steps"));
     const QCommandLineOption exitAfterMap(QStringLiteral("exit-after-first-map-frame"),
                                           QStringLiteral("Prints the map's start-up times and exits (needs "
                                                          "ORVEL_TEST_MODE=1)."));
@@ -316,16 +324,18 @@ std::optional<int> applyCommandLine(const QStringList& arguments, const QString&
 int runApp(QGuiApplication& app, const LaunchOptions& launchOptions) {
     const QString flavour = OrvelStaticContent::appFlavourString();
     const auto bundle = Bundle::main();
-    const QString version = bundle->versionNumberString() + QStringLiteral(" (") + bundle->buildNumberString() +
-                            QLatin1Char(')');
+    const QString version =
+        bundle->versionNumberString() + QStringLiteral(" (") + bundle->buildNumberString() + QLatin1Char(')');
     LaunchOptions options = launchOptions;
     {
         QTextStream out(stdout);
         QTextStream err(stderr);
-        if (const std::optional<int> status = applyCommandLine(app.arguments(), flavour, version, options, out, err))
+        if (const std::optional<int> status =
+                applyCommandLine(app.arguments(), flavour, version, options, out, err))
             return *status;
     }
-    // The desktop finds the app's launcher entry and icon by this name (share/applications/<flavour>.desktop).
+    // The desktop finds the app's launcher entry and icon by this name
+    // (share/applications/<flavour>.desktop).
     QGuiApplication::setApplicationVersion(bundle->versionNumberString());
     QGuiApplication::setDesktopFileName(flavour);
     QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/desktop/%1.svg").arg(flavour)));
@@ -338,14 +348,20 @@ int runApp(QGuiApplication& app, const LaunchOptions& launchOptions) {
         return colour->resolved(kit::Theme::shared()->dark());
     });
 
+    // The TLS back-end (the TLS library, its relocations and its set-up) takes a good 10 ms to
+    // load, and the launch configuration's request needs it only once the user defaults, the
+    // notifications and the delegate's launching are done: it loads on a thread of its own
+    // meanwhile, and is waited for before the first use of TLS below.
+    std::unique_ptr<QThread> tlsLoading(QThread::create([] { QSslSocket::supportsSsl(); }));
+    tlsLoading->start();
+
     rx::MainLoopScheduler& scheduler = rx::MainLoopScheduler::shared();
     static UserDefaults defaults(UserDefaults::pathForFlavour(flavour));
     UserDefaults::setSharedInstance(&defaults);
     installTestUrlLog();
-    if (usesSampleBackend()) {
+    const bool sampleBackend = usesSampleBackend();
+    if (sampleBackend)
         OrvelLocationManager::setDefaultFixedPosition(flavourCentre(flavour));
-        trustSampleBackendCertificate();
-    }
     AnalyticsUseCase& analytics = AnalyticsManager::sharedInstance();
     NotificationService notifications(NotificationService::sessionBus(), QStringLiteral("Orvel"), scheduler);
 
@@ -354,6 +370,9 @@ int runApp(QGuiApplication& app, const LaunchOptions& launchOptions) {
     });
     appDelegate.didFinishLaunching();
 
+    tlsLoading->wait();
+    if (sampleBackend)
+        trustSampleBackendCertificate();
     // The gate's stores, in the order the gate takes them; the configuration fetch starts here.
     LaunchConfigurationStore& launchConfigurationStore = LaunchConfigurationStore::sharedInstance();
     UserStore& userStore = UserStore::sharedInstance();
@@ -366,17 +385,17 @@ int runApp(QGuiApplication& app, const LaunchOptions& launchOptions) {
     // The breadcrumb batches of every guided trip wait here for their upload, across launches.
     const auto batchRetry = std::chrono::milliseconds(
         static_cast<qint64>(GuidanceSettings().positionRecordingBatchIntervalSec() * 1000.0));
-    LocationBatchManager locationBatches({defaults, NotificationCenter::defaultCenter(), scheduler,
-                                          [](const LocationBatch& batch) {
-                                              return NetworkManager::sharedInstance().trackUserLocation(batch);
-                                          },
-                                          batchRetry});
+    LocationBatchManager locationBatches(
+        {defaults, NotificationCenter::defaultCenter(), scheduler,
+         [](const LocationBatch& batch) { return NetworkManager::sharedInstance().trackUserLocation(batch); },
+         batchRetry});
     SceneDelegate scene({flavour, scheduler, defaults, launchConfigurationStore, userStore,
                          IdentityProvider::sharedInstance(), NotificationCenter::defaultCenter(),
                          [](int status) { QCoreApplication::exit(status); },
                          [&](AppContainerViewState& viewState, QObject* parent) {
                              return new AppContainer(viewState,
-                                                     {flavour, scheduler, defaults, IdentityProvider::sharedInstance(),
+                                                     {flavour, scheduler, defaults,
+                                                      IdentityProvider::sharedInstance(),
                                                       ReachabilityService::sharedInstance(), analytics,
                                                       NotificationCenter::defaultCenter(),
                                                       [] {
@@ -399,8 +418,9 @@ int runApp(QGuiApplication& app, const LaunchOptions& launchOptions) {
 
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-    engine.setInitialProperties({{QStringLiteral("container"), QVariant::fromValue(scene.appContainer())},
-                                 {QStringLiteral("hosting"), QVariant::fromValue(scene.hostingController())}});
+    engine.setInitialProperties(
+        {{QStringLiteral("container"), QVariant::fromValue(scene.appContainer())},
+         {QStringLiteral("hosting"), QVariant::fromValue(scene.hostingController())}});
     engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Orvel/shell/qml/Main.qml")));
     if (engine.rootObjects().isEmpty()) {
         std::fprintf(stderr, "orvel: the root view failed to load\n");

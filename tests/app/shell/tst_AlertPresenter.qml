@@ -21,6 +21,10 @@ Item {
         when: windowShown
 
         function dialog() { return findChild(presenter, "alertDialog"); }
+        // The dialog is made with the first alert.
+        function waitForOpenDialog() {
+            tryVerify(() => dialog() !== null && dialog().opened, 5000, "the dialog opens");
+        }
         function visibleTitle() { return findChild(presenter, "alertTitle").text; }
         // The dialog's buttons are made by a repeater inside the popup's content.
         function findItem(item, name) {
@@ -39,7 +43,7 @@ Item {
             ShellTestSupport.sendAlert(1, "Sign-in failed", true);
             ShellTestSupport.sendAlert(2, "Map unavailable", false);
             ShellTestSupport.sendAlert(1, "Sign-in failed again", true);
-            tryCompare(dialog(), "opened", true);
+            waitForOpenDialog();
             compare(visibleTitle(), "Sign-in failed");
 
             // A button: the queue moves on and the handler runs.
@@ -47,7 +51,7 @@ Item {
             verify(button !== null);
             mouseClick(button);
             compare(ShellTestSupport.taps, 1);
-            tryCompare(dialog(), "opened", true);
+            waitForOpenDialog();
             tryCompare(findChild(presenter, "alertTitle"), "text", "Map unavailable");
             compare(ShellTestSupport.hosting.alertButtonTitles.length, 1);
 
@@ -56,7 +60,7 @@ Item {
             tryCompare(dialog(), "opened", false);
             tryCompare(ShellTestSupport.hosting, "alertVisible", false);
             ShellTestSupport.sendAlert(3, "Dashboard", false);
-            tryCompare(dialog(), "opened", true);
+            waitForOpenDialog();
             compare(visibleTitle(), "Dashboard");
             mouseClick(alertButton(0));
             tryCompare(dialog(), "opened", false);
@@ -67,7 +71,7 @@ Item {
         // takes the close button of an update that is not forced, Enter the store button.
         function test_updateAlertWithTheKeyboardAlone() {
             ShellTestSupport.sendUpdateAlert(false);
-            tryCompare(dialog(), "opened", true);
+            waitForOpenDialog();
             compare(ShellTestSupport.hosting.alertButtonTitles.length, 2);
             keyClick(Qt.Key_Tab);
             const first = alertButton(0).activeFocus ? 0 : 1;
@@ -81,14 +85,14 @@ Item {
             compare(ShellTestSupport.afterUpdates, 0, "closing changes nothing");
 
             ShellTestSupport.sendUpdateAlert(false);
-            tryCompare(dialog(), "opened", true);
+            waitForOpenDialog();
             keyClick(Qt.Key_Return);
             tryCompare(ShellTestSupport, "afterUpdates", 1);
             tryCompare(dialog(), "opened", false);
 
             // Forced: one button, which Escape does not dismiss; Space on it presses it.
             ShellTestSupport.sendUpdateAlert(true);
-            tryCompare(dialog(), "opened", true);
+            waitForOpenDialog();
             compare(ShellTestSupport.hosting.alertButtonTitles.length, 1);
             keyClick(Qt.Key_Escape);
             verify(ShellTestSupport.hosting.alertVisible, "a forced update cannot be escaped");

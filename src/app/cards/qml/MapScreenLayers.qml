@@ -2,13 +2,6 @@ import QtQuick
 import Orvel.Kit
 import Orvel.AppMap
 import Orvel.Cards
-import Orvel.Planner
-import Orvel.Stops
-import Orvel.Search
-import Orvel.Parking
-import Orvel.Guidance
-import Orvel.Favourites
-import Orvel.Dashboard
 
 // The map screen's layers: the live map with everything that floats over it, in a fixed order.
 // Which layer shows, and the free space above an open card, come from CardGeometryLayout; the
@@ -17,7 +10,8 @@ import Orvel.Dashboard
 // From the bottom: map layer (map, or the loading-error panel, with the filter bar and the
 // settings button), items on the map 0, dashboard 1, search result 2.2, destination search 2.3,
 // trip details 2.4, stop card, parking card and planner 2.5, guidance 3, finding on map 4,
-// dropped pin 5, favourite editing 9, feedback 10, pickers 12, settings 13.
+// dropped pin 5, favourite editing 9, feedback 10, pickers 12, settings 13. The layers from the
+// search result up live in MapScreenCardLayers, which comes a moment after the screen (see there).
 //
 // In a window wider than 600 points the cards keep a narrow column at the left edge and the
 // map, with its filter bar, fills the window beside and under it. Escape closes the topmost
@@ -79,8 +73,9 @@ Item {
     // Escape leaves the search as its back button does, add-favourite mode included.
     function closeSearch() {
         animated(() => {
-            if (searchLayer.item)
-                searchLayer.item.searchView.controller.back();
+            const search = cardLayers.item ? cardLayers.item.searchLayer.item : null;
+            if (search)
+                search.searchView.controller.back();
             else
                 root.viewState.searchDestinationViewPresented = false;
         });
@@ -137,7 +132,8 @@ Item {
         case CardGeometryLayout.ParkingCard: closeParkingCard(); return true;
         case CardGeometryLayout.Planner:
             // The planner's own open sheet goes first.
-            if (!(plannerLayer.item && plannerLayer.item.closeTopmostSheet()))
+            const planner = cardLayers.item ? cardLayers.item.plannerLayer.item : null;
+            if (!(planner && planner.closeTopmostSheet()))
                 closePlanner();
             return true;
         case CardGeometryLayout.TripDetails: closeTripDetails(); return true;
@@ -278,287 +274,18 @@ Item {
             }
         }
 
-        // ---- 8: search result (z 2.2) ----------------------------------------------------------
-        CardLayer {
-            viewState: root.viewState
-            id: resultLayer
-            objectName: "searchResultLayer"
+        // ---- search result (z 2.2) up to settings (z 13) -----------------------------------------
+        // The first screen shows none of these layers: their file and the types of their cards
+        // load on the QML loader thread while the screen's first frames are drawn, instead of
+        // holding up the window's first load. A flag set before they are in shows its layer as
+        // soon as they are (CardLayer starts shown).
+        Loader {
+            id: cardLayers
+            objectName: "cardLayers"
             anchors.fill: parent
-            z: 2.2
-            shown: layout.searchResultShown
-            sourceComponent: Item {
-                id: result
-                // The card keeps what it showed while it slides away.
-                property bool cardShown: false
-                Binding on cardShown { value: layout.searchResultCardShown; when: !resultLayer.leaving; restoreMode: Binding.RestoreNone }
-
-                MapCardBackButton {
-                    y: 20
-                    onClicked: root.backFromSearchResult()
-                }
-                SearchResultDestinationDetailView {
-                    objectName: "searchResultCard"
-                    mapStore: root.mapStore
-                    visible: result.cardShown
-                    anchors.fill: parent
-                    topPadding: parent.height - 190
-                    cardStore: resultLayer.leaving ? null : root.cardStore
-                    favouriteManager: root.actions && root.actions.favouriteManager ? root.actions.favouriteManager : null
-                    onRouteTapped: root.act("routeSelectedSearchResult")
-                    onFavouriteTapped: root.act("favouriteSearchResult")
-                    onCloseTapped: root.closeSearchResult()
-                }
-            }
-        }
-
-        // ---- 7: destination search (z 2.3) -----------------------------------------------------
-        CardLayer {
-            viewState: root.viewState
-            id: searchLayer
-            objectName: "searchLayer"
-            anchors.fill: parent
-            z: 2.3
-            shown: layout.searchShown
-            // The sheet covers the whole column, the filter bar included.
-            sourceComponent: Item {
-                readonly property alias searchView: searchView
-                SearchDestinationView {
-                    id: searchView
-                    objectName: "searchDestinationView"
-                    anchors.fill: parent
-                    store: root.cardStore.searchDestinationStore
-                    cardStore: root.cardStore
-                    viewState: root.viewState
-                    favouriteManager: root.actions && root.actions.favouriteManager ? root.actions.favouriteManager : null
-                    onFavouriteSelected: index => { if (root.coordinator) root.coordinator.quickSelectFavouriteItemAt(index); }
-                    onClosed: root.mapStore.reloadFavouriteAnnotations()
-                }
-            }
-        }
-
-        // ---- 10: trip details (z 2.4) ----------------------------------------------------------
-        CardLayer {
-            viewState: root.viewState
-            objectName: "tripDetailsLayer"
-            anchors.fill: parent
-            z: 2.4
-            shown: layout.tripDetailsShown
-            sourceComponent: JourneyDetailsCardView {
-                item: root.cardStore.journeyDetailsItemHandle
-                columnWidth: root.cardWidth
-                mapStore: root.mapStore
-                onCloseTapped: root.closeTripDetails()
-                onStartGuidance: trip => { if (root.coordinator) root.coordinator.presentTurnByTurnNavigation(trip); }
-            }
-        }
-
-        // ---- 6 / 6b: stop card or parking card (z 2.5) -----------------------------------------
-        CardLayer {
-            viewState: root.viewState
-            objectName: "stopCardLayer"
-            anchors.fill: parent
-            z: 2.5
-            shown: layout.stopCardShown
-            sourceComponent: PointOfInterestDetailsCardView {
-                store: root.cardStore.pointOfInterestDetailsStore
-                topPadding: layout.availableTopSpace
-                isFavourited: root.cardStore.pointOfInterestDetailsStore
-                              ? root.cardStore.pointOfInterestDetailsStore.isFavourite : false
-                onCloseRequested: root.closeStopCard()
-                onRouteHereRequested: root.act("routeToSelectedStop")
-                favouriteManager: root.actions && root.actions.favouriteManager ? root.actions.favouriteManager : null
-                onFavouriteRequested: root.act("favouriteStop")
-            }
-        }
-        CardLayer {
-            viewState: root.viewState
-            objectName: "parkingCardLayer"
-            anchors.fill: parent
-            z: 2.5
-            shown: layout.parkingCardShown
-            sourceComponent: ParkingDetailsCardView {
-                readonly property var eta: root.actions && root.actions.parkingDistanceInfo !== undefined
-                                           ? root.actions.parkingDistanceInfo : null
-                topPadding: layout.availableTopSpace
-                store: root.cardStore.pOIParkingDetailsStore
-                etaText: eta ? eta.text : ""
-                etaWalking: eta ? eta.walking : false
-                showsEta: eta !== null && (eta.nearbyDestination || root.mapStore.hasUserLocation)
-                etaCost: eta ? eta.cost : -1
-                onCloseTapped: root.closeParkingCard()
-                onEditTime: {
-                    if (!root.act("openParkingTimePicker"))
-                        root.viewState.isParkingTimePickerPresented = true;
-                }
-            }
-        }
-
-        // ---- 9: journey planner (z 2.5) --------------------------------------------------------
-        CardLayer {
-            viewState: root.viewState
-            id: plannerLayer
-            objectName: "plannerLayer"
-            anchors.fill: parent
-            z: 2.5
-            shown: layout.plannerShown
-            sourceComponent: JourneySearchView {
-                store: root.cardStore.journeySearchStore
-                columnWidth: root.cardWidth
-                // Cycle (1) when the traveller's last map filter was cycling, all (2) otherwise.
-                searchType: root.mapStore && root.mapStore.lastFilterActive === FilterPOIType.FilterPOIType.cycling ? 1 : 2
-                // The traveller's favourites are offered in the planner's place search.
-                favouriteManager: root.actions && root.actions.favouriteManager ? root.actions.favouriteManager : null
-                cardStore: root.cardStore
-                viewState: root.viewState
-                onBackTapped: root.closePlanner()
-            }
-        }
-
-        // ---- 11: guidance (3), finding on map (4), dropped pin (5) -----------------------------
-        CardLayer {
-            viewState: root.viewState
-            objectName: "guidanceLayer"
-            // Guidance has the whole window, also beside the card column.
-            width: root.width
-            height: parent.height
-            z: 3
-            shown: layout.overlay === CardGeometryLayout.GuidanceOverlay
-            slides: false
-            sourceComponent: TurnByTurnNavigationView {
-                store: root.cardStore.turnByTurnNavigationStore
-                viewState: root.cardStore.turnByTurnNavigationState
-                cardWidth: root.cardWidth > 0 ? root.cardWidth : width
-                onEndAction: isFinished => {
-                    if (root.actions && typeof root.actions.resetToHomeScreenFromTBT === "function")
-                        root.actions.resetToHomeScreenFromTBT(isFinished);
-                    else
-                        root.viewState.turnbyTurnNavigationPresented = false;
-                }
-            }
-        }
-        CardLayer {
-            viewState: root.viewState
-            objectName: "findingOnMapLayer"
-            anchors.fill: parent
-            z: 4
-            shown: layout.overlay === CardGeometryLayout.FindingOnMapOverlay
-            sourceComponent: FindingOnMapView {
-                mapStore: root.mapStore
-                onBackTapped: root.backFromPicking()
-            }
-        }
-        CardLayer {
-            viewState: root.viewState
-            id: pinLayer
-            objectName: "pinOnMapLayer"
-            anchors.fill: parent
-            z: 5
-            shown: layout.overlay === CardGeometryLayout.PinOnMapOverlay
-            // Only the card slides; the back button above it simply goes.
-            movesWhole: false
-            sourceComponent: Item {
-                id: pin
-                // The card keeps what it showed while it slides away.
-                property bool cardShown: false
-                Binding on cardShown { value: layout.pinCardShown; when: !pinLayer.leaving; restoreMode: Binding.RestoreNone }
-
-                MapCardBackButton {
-                    visible: !pinLayer.leaving
-                    y: 20
-                    onClicked: root.backFromDroppedPin()
-                }
-                PinOnMapDestinationDetailView {
-                    objectName: "pinCard"
-                    mapStore: root.mapStore
-                    visible: pin.cardShown
-                    anchors.fill: parent
-                    topPadding: parent.height - 190
-                    transform: Translate { y: pinLayer.slideOffset }
-                    cardStore: pinLayer.leaving ? null : root.cardStore
-                    favouriteManager: root.actions && root.actions.favouriteManager ? root.actions.favouriteManager : null
-                    searchForOrigin: !!root.cardStore.journeySearchStore && root.cardStore.journeySearchStore.searchResultFor === JourneySearchStore.SearchResultFor.from
-                    onRouteTapped: root.act("routeSelectedPinOnMap")
-                    onFavouriteTapped: root.act("favouritePinOnMap")
-                    onCloseTapped: root.closePinCard()
-                }
-            }
-        }
-
-        // ---- 12: favourite editing (9), feedback (10) -------------------------------------------
-        CardLayer {
-            viewState: root.viewState
-            objectName: "editFavouriteLayer"
-            anchors.fill: parent
-            z: 9
-            shown: layout.sheet === CardGeometryLayout.EditFavouriteSheet
-            // No place and no stop: nothing to edit, no card.
-            sourceComponent: root.actions && root.actions.editFavouriteController ? editFavouriteCard : null
-            Component {
-                id: editFavouriteCard
-                EditFavouriteView {
-                    controller: root.actions.editFavouriteController
-                    mapStore: root.mapStore
-                }
-            }
-        }
-        CardLayer {
-            viewState: root.viewState
-            objectName: "feedbackLayer"
-            anchors.fill: parent
-            z: 10
-            shown: layout.sheet === CardGeometryLayout.FeedbackSheet
-            sourceComponent: DockedCardView {
-                topPadding: parent ? Math.max(0, parent.height - 480) : 0
-                EndOfTripFeedbackView {
-                    anchors.fill: parent
-                    feedbackStore: root.actions ? root.actions.feedbackStore : null
-                    onCloseTapped: root.closeFeedback()
-                }
-            }
-        }
-
-        // ---- 4, 5: the parking pickers (z 12) --------------------------------------------------
-        CardLayer {
-            viewState: root.viewState
-            id: timePickerLoader
-            objectName: "timePickerLayer"
-            anchors.fill: parent
-            z: 12
-            // Made when the picker opens and kept until it closes: the traveller's working choice
-            // survives every change of the screen in between.
-            shown: layout.timePickerShown
-            sourceComponent: ParkingTimePickerSlot {
-                state: root.actions && root.actions.parkingTimePickerState ? root.actions.parkingTimePickerState : null
-                window: root.mapStore.parkingTimeStore
-                onDone: root.closeTimePicker()
-            }
-        }
-        CardLayer {
-            viewState: root.viewState
-            objectName: "sortPickerLayer"
-            anchors.fill: parent
-            z: 12
-            shown: layout.sortPickerShown
-            sourceComponent: ParkingSortPickerSlot {
-                filter: root.mapStore.filterParkingState
-                onCancelled: root.closeSortPicker()
-                onApplied: sortType => root.applySort(sortType)
-            }
-        }
-
-        // ---- 2: settings panel (z 13) ----------------------------------------------------------
-        CardLayer {
-            viewState: root.viewState
-            objectName: "settingsLayer"
-            anchors.fill: parent
-            z: 13
-            // The panel opens and closes in an animation of its own.
-            alwaysSlides: true
-            shown: layout.settingsShown
-            sourceComponent: SettingsPanelSlot {
-                viewState: root.actions && root.actions.settingsViewState ? root.actions.settingsViewState : null
-                onBack: root.closeSettings()
-            }
+            z: 2
+            asynchronous: true
+            Component.onCompleted: setSource(Qt.resolvedUrl("MapScreenCardLayers.qml"), { screen: root })
         }
     }
 }

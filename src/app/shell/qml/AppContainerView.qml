@@ -61,18 +61,18 @@ Item {
             onStaticSplashAppeared: root.container.userOnboarding.splashAppeared()
         }
     }
+    // The walkthrough and the welcome screen load their files when they are shown (a returning
+    // traveller sees neither): their types are not loaded with the window.
     Component {
         id: walkthrough
-        OnboardingWalkthroughView {
-            content: root.container.walkthrough
-            onFinished: root.container.walkthroughFinished()
+        Loader {
+            Component.onCompleted: setSource(Qt.resolvedUrl("WalkthroughScreen.qml"), { container: root.container })
         }
     }
     Component {
         id: userOnboarding
-        UserOnboardingView {
-            controller: root.container.userOnboarding
-            signInPresented: root.container.showSignInSheet
+        Loader {
+            Component.onCompleted: setSource(Qt.resolvedUrl("UserOnboardingScreen.qml"), { container: root.container })
         }
     }
     Component {
@@ -98,10 +98,19 @@ Item {
             NumberAnimation { id: slide; duration: 300; easing.type: Easing.InQuad }
         }
 
+        // Made while the gate runs a sign-in, from a file of its own: its types load with the first
+        // sign-in, not with the window.
         Loader {
             anchors.fill: parent
-            active: root.gate.signInViewState !== null
-            sourceComponent: SignInView { viewState: root.gate.signInViewState }
+            readonly property bool wanted: root.gate.signInViewState !== null
+            function follow() {
+                if (wanted)
+                    setSource(Qt.resolvedUrl("SignInSheet.qml"), { gate: root.gate });
+                else
+                    source = "";
+            }
+            onWantedChanged: follow()
+            Component.onCompleted: follow()
         }
     }
 

@@ -64,6 +64,9 @@ bool render(const QString& dir, const QString& appearance, QSize size, const QSt
     }
     QQuickWindow window;
     window.resize(size);
+    // The map screen loads its card layers asynchronously, which needs the window's incubation
+    // controller (an engine whose root is a window gets it by itself).
+    engine.setIncubationController(window.incubationController());
     auto* view = qobject_cast<QQuickItem*>(component.beginCreate(engine.rootContext()));
     if (!view) {
         std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));

@@ -86,10 +86,21 @@ TestCase {
                   "closed layers are removed");
     }
 
-    // Waits until `item` no longer moves in the window (a sheet sliding in).
+    // Waits until `item` no longer moves in the window (a sheet sliding in). Its place counts
+    // only once it and the rows and columns holding it are laid out: a new item is placed when
+    // the next frame is prepared, and until then it stands still where it was made.
     function waitUntilStill(item) {
+        const laidOut = () => {
+            for (let it = item; it; it = it.parent) {
+                if (isPolishScheduled(it))
+                    return false;
+            }
+            return true;
+        };
         let last = NaN;
         tryVerify(() => {
+            if (!laidOut())
+                return false;
             const y = item.mapToItem(null, 0, 0).y;
             const still = y === last;
             last = y;
@@ -97,10 +108,16 @@ TestCase {
         }, 5000, "the item has come to rest");
     }
 
+    // The card layers above the dashboard come a moment after the screen.
+    function cardLayersIn(screen) {
+        const loader = screen.layers !== null ? findChild(screen.layers, "cardLayers") : null;
+        return loader !== null && loader.item !== null;
+    }
+
     function makeScreenWith(actions) {
         const screen = createTemporaryObject(screenComponent, test, { actions: actions });
         verify(screen !== null);
-        tryVerify(() => screen.layers !== null);
+        tryVerify(() => cardLayersIn(screen), 5000, "the card layers are in");
         return screen;
     }
 
@@ -113,8 +130,29 @@ TestCase {
     function makeScreen() {
         const screen = createTemporaryObject(screenComponent, test);
         verify(screen !== null);
-        tryVerify(() => screen.layers !== null);
+        tryVerify(() => cardLayersIn(screen), 5000, "the card layers are in");
         return screen;
+    }
+
+    // Cards opened while the screen comes up, before its card layers are in, show once they are,
+    // in their place in the stack, and close as any other.
+    function test_cardsOpenedBeforeTheirLayersAreInShow() {
+        const screen = createTemporaryObject(screenComponent, test, { actions: createTemporaryObject(recordingActions, test) });
+        verify(screen !== null);
+        tryVerify(() => screen.layers !== null);
+        support.showStop(true);
+        vs.isSettingPresented = true;
+        tryVerify(() => cardLayersIn(screen), 5000, "the card layers are in");
+        compare(shown(screen).sort(), ["dashboardLayer", "settingsLayer", "stopCardLayer"]);
+        verify(layerOf(screen, "stopCardLayer").item !== null);
+        verify(layerOf(screen, "settingsLayer").item !== null);
+        screen.layers.forceActiveFocus();
+        keyClick(Qt.Key_Escape);
+        compare(vs.isSettingPresented, false);
+        keyClick(Qt.Key_Escape);
+        compare(vs.pointOfInterestDetailsCardPresented, false);
+        waitForLeavingLayers(screen);
+        compare(shown(screen), ["dashboardLayer"]);
     }
 
     // Each case sets up flags and stores, then names exactly the layers that show.

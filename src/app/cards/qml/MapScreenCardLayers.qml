@@ -1,0 +1,308 @@
+import QtQuick
+import Orvel.Kit
+import Orvel.AppMap
+import Orvel.Cards
+import Orvel.Planner
+import Orvel.Stops
+import Orvel.Search
+import Orvel.Parking
+import Orvel.Guidance
+import Orvel.Favourites
+import Orvel.Dashboard
+
+// The map screen's card layers above the dashboard, in the card column of `screen`: search result
+// 2.2, destination search 2.3, trip details 2.4, stop card, parking card and planner 2.5, guidance
+// 3, finding on map 4, dropped pin 5, favourite editing 9, feedback 10, pickers 12, settings 13.
+// None of them shows when the map screen comes up, so the screen loads this file, and with it the
+// types of every card, while its first frames are drawn (MapScreenLayers); each layer is still
+// made only while it shows.
+Item {
+    id: root
+
+    required property MapScreenLayers screen
+    readonly property alias searchLayer: searchLayer
+    readonly property alias plannerLayer: plannerLayer
+
+    // ---- 8: search result (z 2.2) ----------------------------------------------------------
+    CardLayer {
+        viewState: root.screen.viewState
+        id: resultLayer
+        objectName: "searchResultLayer"
+        anchors.fill: parent
+        z: 2.2
+        shown: root.screen.layout.searchResultShown
+        sourceComponent: Item {
+            id: result
+            // The card keeps what it showed while it slides away.
+            property bool cardShown: false
+            Binding on cardShown { value: root.screen.layout.searchResultCardShown; when: !resultLayer.leaving; restoreMode: Binding.RestoreNone }
+
+            MapCardBackButton {
+                y: 20
+                onClicked: root.screen.backFromSearchResult()
+            }
+            SearchResultDestinationDetailView {
+                objectName: "searchResultCard"
+                mapStore: root.screen.mapStore
+                visible: result.cardShown
+                anchors.fill: parent
+                topPadding: parent.height - 190
+                cardStore: resultLayer.leaving ? null : root.screen.cardStore
+                favouriteManager: root.screen.actions && root.screen.actions.favouriteManager ? root.screen.actions.favouriteManager : null
+                onRouteTapped: root.screen.act("routeSelectedSearchResult")
+                onFavouriteTapped: root.screen.act("favouriteSearchResult")
+                onCloseTapped: root.screen.closeSearchResult()
+            }
+        }
+    }
+
+    // ---- 7: destination search (z 2.3) -----------------------------------------------------
+    CardLayer {
+        viewState: root.screen.viewState
+        id: searchLayer
+        objectName: "searchLayer"
+        anchors.fill: parent
+        z: 2.3
+        shown: root.screen.layout.searchShown
+        // The sheet covers the whole column, the filter bar included.
+        sourceComponent: Item {
+            readonly property alias searchView: searchView
+            SearchDestinationView {
+                id: searchView
+                objectName: "searchDestinationView"
+                anchors.fill: parent
+                store: root.screen.cardStore.searchDestinationStore
+                cardStore: root.screen.cardStore
+                viewState: root.screen.viewState
+                favouriteManager: root.screen.actions && root.screen.actions.favouriteManager ? root.screen.actions.favouriteManager : null
+                onFavouriteSelected: index => { if (root.screen.coordinator) root.screen.coordinator.quickSelectFavouriteItemAt(index); }
+                onClosed: root.screen.mapStore.reloadFavouriteAnnotations()
+            }
+        }
+    }
+
+    // ---- 10: trip details (z 2.4) ----------------------------------------------------------
+    CardLayer {
+        viewState: root.screen.viewState
+        objectName: "tripDetailsLayer"
+        anchors.fill: parent
+        z: 2.4
+        shown: root.screen.layout.tripDetailsShown
+        sourceComponent: JourneyDetailsCardView {
+            item: root.screen.cardStore.journeyDetailsItemHandle
+            columnWidth: root.screen.cardWidth
+            mapStore: root.screen.mapStore
+            onCloseTapped: root.screen.closeTripDetails()
+            onStartGuidance: trip => { if (root.screen.coordinator) root.screen.coordinator.presentTurnByTurnNavigation(trip); }
+        }
+    }
+
+    // ---- 6 / 6b: stop card or parking card (z 2.5) -----------------------------------------
+    CardLayer {
+        viewState: root.screen.viewState
+        objectName: "stopCardLayer"
+        anchors.fill: parent
+        z: 2.5
+        shown: root.screen.layout.stopCardShown
+        sourceComponent: PointOfInterestDetailsCardView {
+            store: root.screen.cardStore.pointOfInterestDetailsStore
+            topPadding: root.screen.layout.availableTopSpace
+            isFavourited: root.screen.cardStore.pointOfInterestDetailsStore
+                          ? root.screen.cardStore.pointOfInterestDetailsStore.isFavourite : false
+            onCloseRequested: root.screen.closeStopCard()
+            onRouteHereRequested: root.screen.act("routeToSelectedStop")
+            favouriteManager: root.screen.actions && root.screen.actions.favouriteManager ? root.screen.actions.favouriteManager : null
+            onFavouriteRequested: root.screen.act("favouriteStop")
+        }
+    }
+    CardLayer {
+        viewState: root.screen.viewState
+        objectName: "parkingCardLayer"
+        anchors.fill: parent
+        z: 2.5
+        shown: root.screen.layout.parkingCardShown
+        sourceComponent: ParkingDetailsCardView {
+            readonly property var eta: root.screen.actions && root.screen.actions.parkingDistanceInfo !== undefined
+                                       ? root.screen.actions.parkingDistanceInfo : null
+            topPadding: root.screen.layout.availableTopSpace
+            store: root.screen.cardStore.pOIParkingDetailsStore
+            etaText: eta ? eta.text : ""
+            etaWalking: eta ? eta.walking : false
+            showsEta: eta !== null && (eta.nearbyDestination || root.screen.mapStore.hasUserLocation)
+            etaCost: eta ? eta.cost : -1
+            onCloseTapped: root.screen.closeParkingCard()
+            onEditTime: {
+                if (!root.screen.act("openParkingTimePicker"))
+                    root.screen.viewState.isParkingTimePickerPresented = true;
+            }
+        }
+    }
+
+    // ---- 9: journey planner (z 2.5) --------------------------------------------------------
+    CardLayer {
+        viewState: root.screen.viewState
+        id: plannerLayer
+        objectName: "plannerLayer"
+        anchors.fill: parent
+        z: 2.5
+        shown: root.screen.layout.plannerShown
+        sourceComponent: JourneySearchView {
+            store: root.screen.cardStore.journeySearchStore
+            columnWidth: root.screen.cardWidth
+            // Cycle (1) when the traveller's last map filter was cycling, all (2) otherwise.
+            searchType: root.screen.mapStore && root.screen.mapStore.lastFilterActive === FilterPOIType.FilterPOIType.cycling ? 1 : 2
+            // The traveller's favourites are offered in the planner's place search.
+            favouriteManager: root.screen.actions && root.screen.actions.favouriteManager ? root.screen.actions.favouriteManager : null
+            cardStore: root.screen.cardStore
+            viewState: root.screen.viewState
+            onBackTapped: root.screen.closePlanner()
+        }
+    }
+
+    // ---- 11: guidance (3), finding on map (4), dropped pin (5) -----------------------------
+    CardLayer {
+        viewState: root.screen.viewState
+        objectName: "guidanceLayer"
+        // Guidance has the whole window, also beside the card column.
+        width: root.screen.width
+        height: parent.height
+        z: 3
+        shown: root.screen.layout.overlay === CardGeometryLayout.GuidanceOverlay
+        slides: false
+        sourceComponent: TurnByTurnNavigationView {
+            store: root.screen.cardStore.turnByTurnNavigationStore
+            viewState: root.screen.cardStore.turnByTurnNavigationState
+            cardWidth: root.screen.cardWidth > 0 ? root.screen.cardWidth : width
+            onEndAction: isFinished => {
+                if (root.screen.actions && typeof root.screen.actions.resetToHomeScreenFromTBT === "function")
+                    root.screen.actions.resetToHomeScreenFromTBT(isFinished);
+                else
+                    root.screen.viewState.turnbyTurnNavigationPresented = false;
+            }
+        }
+    }
+    CardLayer {
+        viewState: root.screen.viewState
+        objectName: "findingOnMapLayer"
+        anchors.fill: parent
+        z: 4
+        shown: root.screen.layout.overlay === CardGeometryLayout.FindingOnMapOverlay
+        sourceComponent: FindingOnMapView {
+            mapStore: root.screen.mapStore
+            onBackTapped: root.screen.backFromPicking()
+        }
+    }
+    CardLayer {
+        viewState: root.screen.viewState
+        id: pinLayer
+        objectName: "pinOnMapLayer"
+        anchors.fill: parent
+        z: 5
+        shown: root.screen.layout.overlay === CardGeometryLayout.PinOnMapOverlay
+        // Only the card slides; the back button above it simply goes.
+        movesWhole: false
+        sourceComponent: Item {
+            id: pin
+            // The card keeps what it showed while it slides away.
+            property bool cardShown: false
+            Binding on cardShown { value: root.screen.layout.pinCardShown; when: !pinLayer.leaving; restoreMode: Binding.RestoreNone }
+
+            MapCardBackButton {
+                visible: !pinLayer.leaving
+                y: 20
+                onClicked: root.screen.backFromDroppedPin()
+            }
+            PinOnMapDestinationDetailView {
+                objectName: "pinCard"
+                mapStore: root.screen.mapStore
+                visible: pin.cardShown
+                anchors.fill: parent
+                topPadding: parent.height - 190
+                transform: Translate { y: pinLayer.slideOffset }
+                cardStore: pinLayer.leaving ? null : root.screen.cardStore
+                favouriteManager: root.screen.actions && root.screen.actions.favouriteManager ? root.screen.actions.favouriteManager : null
+                searchForOrigin: !!root.screen.cardStore.journeySearchStore && root.screen.cardStore.journeySearchStore.searchResultFor === JourneySearchStore.SearchResultFor.from
+                onRouteTapped: root.screen.act("routeSelectedPinOnMap")
+                onFavouriteTapped: root.screen.act("favouritePinOnMap")
+                onCloseTapped: root.screen.closePinCard()
+            }
+        }
+    }
+
+    // ---- 12: favourite editing (9), feedback (10) -------------------------------------------
+    CardLayer {
+        viewState: root.screen.viewState
+        objectName: "editFavouriteLayer"
+        anchors.fill: parent
+        z: 9
+        shown: root.screen.layout.sheet === CardGeometryLayout.EditFavouriteSheet
+        // No place and no stop: nothing to edit, no card.
+        sourceComponent: root.screen.actions && root.screen.actions.editFavouriteController ? editFavouriteCard : null
+        Component {
+            id: editFavouriteCard
+            EditFavouriteView {
+                controller: root.screen.actions.editFavouriteController
+                mapStore: root.screen.mapStore
+            }
+        }
+    }
+    CardLayer {
+        viewState: root.screen.viewState
+        objectName: "feedbackLayer"
+        anchors.fill: parent
+        z: 10
+        shown: root.screen.layout.sheet === CardGeometryLayout.FeedbackSheet
+        sourceComponent: DockedCardView {
+            topPadding: parent ? Math.max(0, parent.height - 480) : 0
+            EndOfTripFeedbackView {
+                anchors.fill: parent
+                feedbackStore: root.screen.actions ? root.screen.actions.feedbackStore : null
+                onCloseTapped: root.screen.closeFeedback()
+            }
+        }
+    }
+
+    // ---- 4, 5: the parking pickers (z 12) --------------------------------------------------
+    CardLayer {
+        viewState: root.screen.viewState
+        id: timePickerLoader
+        objectName: "timePickerLayer"
+        anchors.fill: parent
+        z: 12
+        // Made when the picker opens and kept until it closes: the traveller's working choice
+        // survives every change of the screen in between.
+        shown: root.screen.layout.timePickerShown
+        sourceComponent: ParkingTimePickerSlot {
+            state: root.screen.actions && root.screen.actions.parkingTimePickerState ? root.screen.actions.parkingTimePickerState : null
+            window: root.screen.mapStore.parkingTimeStore
+            onDone: root.screen.closeTimePicker()
+        }
+    }
+    CardLayer {
+        viewState: root.screen.viewState
+        objectName: "sortPickerLayer"
+        anchors.fill: parent
+        z: 12
+        shown: root.screen.layout.sortPickerShown
+        sourceComponent: ParkingSortPickerSlot {
+            filter: root.screen.mapStore.filterParkingState
+            onCancelled: root.screen.closeSortPicker()
+            onApplied: sortType => root.screen.applySort(sortType)
+        }
+    }
+
+    // ---- 2: settings panel (z 13) ----------------------------------------------------------
+    CardLayer {
+        viewState: root.screen.viewState
+        objectName: "settingsLayer"
+        anchors.fill: parent
+        z: 13
+        // The panel opens and closes in an animation of its own.
+        alwaysSlides: true
+        shown: root.screen.layout.settingsShown
+        sourceComponent: SettingsPanelSlot {
+            viewState: root.screen.actions && root.screen.actions.settingsViewState ? root.screen.actions.settingsViewState : null
+            onBack: root.screen.closeSettings()
+        }
+    }
+}

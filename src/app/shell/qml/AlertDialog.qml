@@ -1,0 +1,177 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Templates as T
+import QtQuick.Layouts
+import Orvel
+import Orvel.Kit
+
+// The app-wide alert's dialog (AlertPresenter makes it with the first alert): one dialog at a time
+// over everything. Its texts are taken when it opens, so they stay while it fades out. However the
+// dialog closes, the queue hears of it.
+// Keyboard: Enter presses the default button (the first that is not a cancel button, else the
+// only one), Escape the cancel button where there is one, Tab moves between the buttons (with a
+// focus ring) and Space presses the focused one.
+Item {
+    id: root
+
+    required property AppHostingController hosting
+
+    Popup {
+        id: dialog
+        objectName: "alertDialog"
+
+        property int serial: -1
+        property int hidingSerial: -1
+        property string title: ""
+        property string message: ""
+        property bool actionSheet: false
+        property var titles: []
+        property var roles: []
+        readonly property int defaultIndex: {
+            for (let i = 0; i < roles.length; ++i)
+                if (roles[i] !== AppHostingController.CancelRole)
+                    return i;
+            return roles.length > 0 ? 0 : -1;
+        }
+        readonly property int cancelIndex: roles.indexOf(AppHostingController.CancelRole)
+
+        function press(index) {
+            if (index >= 0 && dialog.opened)
+                root.hosting.buttonTapped(dialog.serial, index);
+        }
+
+        parent: root
+        modal: true
+        focus: true
+        closePolicy: Popup.NoAutoClose
+        width: dialog.actionSheet ? root.width - 16 : Math.min(300, root.width - 48)
+        x: (root.width - width) / 2
+        y: dialog.actionSheet ? root.height - height - 16 : (root.height - height) / 2
+        padding: 0
+
+        T.Overlay.modal: Rectangle { color: Theme.colors.modalBackground }
+        enter: Transition { NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 120 } }
+        exit: Transition { NumberAnimation { property: "opacity"; from: 1; to: 0; duration: 80 } }
+
+        background: Item {
+            CardShadow { anchors.fill: parent; radius: 14 }
+            Rectangle {
+                anchors.fill: parent
+                radius: 14
+                color: Theme.colors.cardHeaderViewBackground
+            }
+        }
+
+        contentItem: ColumnLayout {
+            id: content
+            spacing: 0
+            focus: true
+            Keys.onReturnPressed: dialog.press(dialog.defaultIndex)
+            Keys.onEnterPressed: dialog.press(dialog.defaultIndex)
+            Keys.onEscapePressed: dialog.press(dialog.cancelIndex)
+
+            ColumnLayout {
+                Layout.fillWidth: true
+                Layout.margins: 20
+                spacing: 6
+                Text {
+                    objectName: "alertTitle"
+                    Layout.fillWidth: true
+                    text: dialog.title
+                    font: Theme.font(17, Font.DemiBold)
+                    color: Theme.colors.appTextColor
+                    wrapMode: Text.WordWrap
+                    horizontalAlignment: Text.AlignHCenter
+                }
+                Text {
+                    objectName: "alertMessage"
+                    Layout.fillWidth: true
+                    visible: text !== ""
+                    text: dialog.message
+                    font: Theme.font(14, Font.Normal)
+                    color: Theme.colors.secondaryAppTextColor
+                    wrapMode: Text.WordWrap
+                    horizontalAlignment: Text.AlignHCenter
+                    lineHeight: 1.15
+                }
+            }
+            Repeater {
+                model: dialog.titles
+                delegate: ColumnLayout {
+                    id: buttonRow
+                    required property int index
+                    required property string modelData
+                    readonly property int role: dialog.roles[index]
+                    Layout.fillWidth: true
+                    spacing: 0
+                    Rectangle {
+                        Layout.fillWidth: true
+                        height: 1
+                        color: Theme.colors.searchbarBackground
+                    }
+                    Item {
+                        objectName: "alertButton" + buttonRow.index
+                        Layout.fillWidth: true
+                        implicitHeight: 48
+                        activeFocusOnTab: true
+                        Accessible.role: Accessible.Button
+                        Accessible.name: buttonRow.modelData
+                        Keys.onSpacePressed: dialog.press(buttonRow.index)
+                        Keys.onReturnPressed: dialog.press(buttonRow.index)
+                        Keys.onEnterPressed: dialog.press(buttonRow.index)
+                        Rectangle {
+                            objectName: "focusRing"
+                            anchors.fill: parent
+                            anchors.margins: 3
+                            radius: 8
+                            color: "transparent"
+                            border.width: 2
+                            border.color: Theme.colors.highlightLinkColor
+                            visible: parent.activeFocus && Theme.keyboardFocusVisible
+                        }
+                        Rectangle {
+                            anchors.fill: parent
+                            color: Theme.dark ? "white" : "black"
+                            opacity: press.pressed ? 0.06 : 0
+                        }
+                        Text {
+                            anchors.centerIn: parent
+                            width: parent.width - 24
+                            text: buttonRow.modelData
+                            font: Theme.font(16, buttonRow.role === AppHostingController.CancelRole ? Font.DemiBold : Font.Medium)
+                            color: buttonRow.role === AppHostingController.DestructiveRole ? Theme.colors.red
+                                                                                           : Theme.colors.highlightLinkColor
+                            horizontalAlignment: Text.AlignHCenter
+                            elide: Text.ElideRight
+                        }
+                        MouseArea {
+                            id: press
+                            anchors.fill: parent
+                            onClicked: root.hosting.buttonTapped(dialog.serial, buttonRow.index)
+                        }
+                    }
+                }
+            }
+        }
+
+        // The serial of the alert going away, even if the next one is already being shown.
+        onAboutToHide: dialog.hidingSerial = dialog.serial
+        onClosed: root.hosting.alertClosed(dialog.hidingSerial)
+    }
+
+    // Follows the controller: opens the dialog with the alert it shows now, or closes it.
+    function follow() {
+        if (root.hosting.alertVisible) {
+            dialog.serial = root.hosting.alertSerial;
+            dialog.title = root.hosting.alertTitle;
+            dialog.message = root.hosting.alertMessage;
+            dialog.actionSheet = root.hosting.alertIsActionSheet;
+            dialog.roles = root.hosting.alertButtonRoles;
+            dialog.titles = root.hosting.alertButtonTitles;
+            dialog.open();
+            content.forceActiveFocus();
+        } else if (dialog.opened) {
+            dialog.close();
+        }
+    }
+}
