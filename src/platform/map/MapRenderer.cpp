@@ -337,16 +337,23 @@ void paintGrownCoverage(QImage& img, const QImage& coverage, double width, QColo
     }
 }
 
-// Text on a transparent sprite: the line box of `text` plus the halo margin on every side, the
-// baseline at the margin plus the font's ascent. A blurred halo fades out over its blur width.
+// The device pixels of the sprite of `text` in `metrics`' font: its line box plus the halo margin on
+// every side. Known without drawing, so labels are placed before (or without) their pixels.
+QSize textSpritePixels(const QFontMetricsF& metrics, const QString& text, const TextLook& look,
+                       double ratio) {
+    const double pad = haloPad(look);
+    const QSizeF logical(std::ceil(metrics.horizontalAdvance(text) + 2 * pad),
+                         std::ceil(metrics.height() + 2 * pad));
+    return QSize(static_cast<int>(logical.width() * ratio), static_cast<int>(logical.height() * ratio));
+}
+
+// Text on a transparent sprite of `textSpritePixels`, the baseline at the margin plus the font's
+// ascent. A blurred halo fades out over its blur width.
 QImage textSprite(const QString& text, const TextLook& look, double ratio) {
     const QFont font = fontFor(look.font, look.size);
     const QFontMetricsF metrics(font);
     const double pad = haloPad(look);
-    const QSizeF logical(std::ceil(metrics.horizontalAdvance(text) + 2 * pad),
-                         std::ceil(metrics.height() + 2 * pad));
-    QImage img(static_cast<int>(logical.width() * ratio), static_cast<int>(logical.height() * ratio),
-               QImage::Format_ARGB32_Premultiplied);
+    QImage img(textSpritePixels(metrics, text, look, ratio), QImage::Format_ARGB32_Premultiplied);
     img.setDevicePixelRatio(ratio);
     img.fill(Qt::transparent);
     QPainterPath path;
@@ -404,12 +411,17 @@ struct DrawnItem {
 };
 
 // A label's text cut into its characters (grapheme clusters) for laying along a line: one sprite
-// and advance each, and the line box height they share.
+// and advance each, and the line box height they share. Placing needs only the advances; the
+// sprites are made when a frame first draws the label (`MapRenderer::Private::wholeOf`, `glyphsOf`).
 struct GlyphRun {
-    QImage whole;                // the whole text, for labels that lie on one straight stretch
-    std::vector<QImage> sprites; // null for blanks
+    QString text;
+    TextLook look;
+    std::vector<QString> glyphs; // the characters, empty for blanks
     std::vector<double> advances;
     double height = 0;
+    QImage whole;                // the whole text, for labels that lie on one straight stretch
+    std::vector<QImage> sprites; // one per character, null for blanks
+    bool wholeMade = false, spritesMade = false;
 };
 
 // A label's place along its line in a frame that turns and scales as the view does but does not
@@ -494,7 +506,7 @@ struct MapRenderer::Private {
     QHash<QString, QImage> sprites; // text and circle sprites
     qsizetype spriteBytes = 0;
     // Texts cut for lines, by text and look: kept across zooms, as most labels keep their size.
-    QHash<QString, std::shared_ptr<const GlyphRun>> glyphRuns;
+    QHash<QString, std::shared_ptr<GlyphRun>> glyphRuns;
 
     // A symbol layer's shaping of each feature of its source (icon and text sprite) at one zoom with
     // one set of style images, filled as features come into view.
@@ -502,8 +514,15 @@ struct MapRenderer::Private {
         bool ready = false;
         bool skip = false; // neither an icon nor a text
         std::shared_ptr<const StyleImage> icon;
+        // A text off lines: its sprite's key and size, known when shaped; the sprite itself is made
+        // when a frame first draws it (`textOf`), so a label hidden by others or waiting for its
+        // ground costs no pixels.
+        QString textKey; // empty without a text
+        QString textString;
+        TextLook textLook;
+        QSizeF textBox;
         QImage text;
-        std::shared_ptr<const GlyphRun> glyphs; // text laid along lines instead of `text`
+        std::shared_ptr<GlyphRun> glyphs; // text laid along lines instead
         double iconSize = 1;
         double textSize = 0;
         // The layout and paint values placement reads, evaluated with the shaping.
@@ -559,6 +578,34 @@ struct MapRenderer::Private {
             tiles.erase(lru.front());
             lru.pop_front();
         }
+    }
+    // The sprites of labels, made on their first draw and kept in `sprites`.
+    const QImage& textOf(Shaped& shaped) {
+        if (shaped.text.isNull())
+            shaped.text = sprite(shaped.textKey,
+                                 [&] { return textSprite(shaped.textString, shaped.textLook, pixelRatio); });
+        return shaped.text;
+    }
+    const QImage& wholeOf(GlyphRun& run) {
+        if (!run.wholeMade) {
+            run.whole = sprite(run.look.key(run.text, pixelRatio),
+                               [&] { return textSprite(run.text, run.look, pixelRatio); });
+            run.wholeMade = true;
+        }
+        return run.whole;
+    }
+    const std::vector<QImage>& glyphsOf(GlyphRun& run) {
+        if (!run.spritesMade) {
+            run.sprites.clear();
+            run.sprites.reserve(run.glyphs.size());
+            for (const QString& glyph : run.glyphs)
+                run.sprites.push_back(glyph.isEmpty() ? QImage()
+                                                      : sprite(run.look.key(glyph, pixelRatio), [&] {
+                                                            return textSprite(glyph, run.look, pixelRatio);
+                                                        }));
+            run.spritesMade = true;
+        }
+        return run.sprites;
     }
     const QImage& sprite(const QString& key, const std::function<QImage()>& make) {
         auto it = sprites.find(key);
@@ -1170,17 +1217,17 @@ void MapRenderer::render(QPainter& p) {
     struct PlacedSymbol {
         QRectF iconBox, textBox;
         const StyleImage* icon = nullptr;
-        QImage text;
+        Private::Shaped* text = nullptr; // whose text is drawn in `textBox`
         // Text along a line: its characters, where each goes and the (padded) boxes they take.
-        std::shared_ptr<const GlyphRun> glyphs;
+        std::shared_ptr<GlyphRun> glyphs;
         std::vector<LineGlyph> glyphAt;
         std::vector<QRectF> glyphBoxes;
         double iconOpacity = 1;
         double textOpacity = 1;
         FeatureRef ref;
-        bool hasText() const { return !text.isNull() || glyphs; }
+        bool hasText() const { return text || glyphs; }
         void dropText() {
-            text = QImage();
+            text = nullptr;
             glyphs.reset();
             glyphAt.clear();
             glyphBoxes.clear();
@@ -1307,8 +1354,22 @@ void MapRenderer::render(QPainter& p) {
                 const bool alongLine = placementOf(f) == QLatin1String("line") && g != GeometryType::Point &&
                                        g != GeometryType::MultiPoint;
                 if (!alongLine) {
-                    out.text =
-                        d->sprite(look.key(text, ratio), [&] { return textSprite(text, look, ratio); });
+                    // The sprite's size is its cached sprite's or what it will be once drawn.
+                    out.textKey = look.key(text, ratio);
+                    QSize pixels;
+                    if (auto it = d->sprites.constFind(out.textKey); it != d->sprites.cend()) {
+                        out.text = it.value();
+                        pixels = out.text.size();
+                    } else {
+                        pixels =
+                            textSpritePixels(QFontMetricsF(fontFor(look.font, look.size)), text, look, ratio);
+                        out.textString = text;
+                        out.textLook = look;
+                    }
+                    if (pixels.isEmpty())
+                        out.textKey.clear(); // nothing to draw
+                    else
+                        out.textBox = QSizeF(pixels) / ratio;
                 } else {
                     const QString key = look.key(text, ratio);
                     if (d->glyphRuns.size() > 4096 && !d->glyphRuns.contains(key))
@@ -1318,7 +1379,8 @@ void MapRenderer::render(QPainter& p) {
                         // Each character gets its own sprite (shared by every label in this look) so
                         // the text can follow the line's turns.
                         auto run = std::make_shared<GlyphRun>();
-                        run->whole = d->sprite(key, [&] { return textSprite(text, look, ratio); });
+                        run->text = text;
+                        run->look = look;
                         const QFontMetricsF metrics(fontFor(look.font, look.size));
                         run->height = metrics.height();
                         QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
@@ -1326,10 +1388,7 @@ void MapRenderer::render(QPainter& p) {
                              from = to, to = graphemes.toNextBoundary()) {
                             const QString glyph = text.mid(from, to - from);
                             run->advances.push_back(metrics.horizontalAdvance(glyph));
-                            run->sprites.push_back(
-                                glyph.trimmed().isEmpty() ? QImage() : d->sprite(look.key(glyph, ratio), [&] {
-                                    return textSprite(glyph, look, ratio);
-                                }));
+                            run->glyphs.push_back(glyph.trimmed().isEmpty() ? QString() : glyph);
                         }
                         kept = std::move(run);
                     }
@@ -1355,7 +1414,7 @@ void MapRenderer::render(QPainter& p) {
                 kept = shape(f);
             const Private::Shaped* shaped = &kept;
             const StyleImage* icon = shaped->icon.get();
-            const QImage& textSprite = shaped->text;
+            const bool hasTextSprite = !shaped->textKey.isEmpty();
             if (shaped->skip)
                 continue;
             const double iconSize = shaped->iconSize;
@@ -1363,7 +1422,7 @@ void MapRenderer::render(QPainter& p) {
             const QSizeF iconBoxSize = icon ? QSizeF(icon->image.width() / icon->pixelRatio * iconSize,
                                                      icon->image.height() / icon->pixelRatio * iconSize)
                                             : QSizeF();
-            const QSizeF textBoxSize = textSprite.isNull() ? QSizeF() : textSprite.deviceIndependentSize();
+            const QSizeF textBoxSize = shaped->textBox;
             auto withIcon = [&](PlacedSymbol& s, QPointF at) {
                 if (!icon)
                     return;
@@ -1443,11 +1502,11 @@ void MapRenderer::render(QPainter& p) {
                 PlacedSymbol s;
                 s.ref = c.ref;
                 withIcon(s, at);
-                if (!textSprite.isNull() && (undrawn.empty() || tilesDrawnAt(anchor))) {
+                if (hasTextSprite && (undrawn.empty() || tilesDrawnAt(anchor))) {
                     s.textBox = QRectF(
                         anchorTopLeft(shaped->textAnchor, at + shaped->textOffset * textSize, textBoxSize),
                         textBoxSize);
-                    s.text = textSprite;
+                    s.text = &kept;
                     s.textOpacity = shaped->textOpacity;
                 }
                 if (s.icon || s.hasText())
@@ -1497,9 +1556,9 @@ void MapRenderer::render(QPainter& p) {
                             p.drawImage(s.iconBox, s.icon->image);
                         hit = s.iconBox;
                     }
-                    if (!s.text.isNull()) {
+                    if (s.text) {
                         setOpacity(std::clamp(s.textOpacity, 0.0, 1.0));
-                        p.drawImage(s.textBox.topLeft(), s.text);
+                        p.drawImage(s.textBox.topLeft(), d->textOf(*s.text));
                         hit = hit.isNull() ? s.textBox : hit.united(s.textBox);
                     }
                     std::vector<QRectF> parts;
@@ -1521,20 +1580,22 @@ void MapRenderer::render(QPainter& p) {
                                 (at.front().centre - along * (s.glyphs->advances.front() / 2) +
                                  at.back().centre + along * (s.glyphs->advances.back() / 2)) /
                                 2;
-                            const QSizeF size = s.glyphs->whole.deviceIndependentSize();
+                            const QImage& whole = d->wholeOf(*s.glyphs);
+                            const QSizeF size = whole.deviceIndependentSize();
                             const QPointF topLeft(-size.width() / 2, -size.height() / 2);
                             if (at.front().angle == 0) {
-                                p.drawImage(centre + topLeft, s.glyphs->whole);
+                                p.drawImage(centre + topLeft, whole);
                             } else {
                                 QTransform m;
                                 m.translate(centre.x(), centre.y());
                                 m.rotate(at.front().angle);
                                 p.setWorldTransform(m * base);
-                                p.drawImage(topLeft, s.glyphs->whole);
+                                p.drawImage(topLeft, whole);
                             }
                         }
+                        const std::vector<QImage>* sprites = straight ? nullptr : &d->glyphsOf(*s.glyphs);
                         for (std::size_t i = 0; i < at.size() && !straight; ++i) {
-                            const QImage& sprite = s.glyphs->sprites[i];
+                            const QImage& sprite = (*sprites)[i];
                             if (sprite.isNull())
                                 continue;
                             const QSizeF size = sprite.deviceIndependentSize();
