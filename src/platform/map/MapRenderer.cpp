@@ -12,15 +12,19 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QSemaphore>
 #include <QTextBoundaryFinder>
+#include <QThread>
 #include <QThreadPool>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <list>
 #include <map>
 #include <numbers>
+#include <optional>
 #include <set>
 #include <unordered_map>
 #include <vector>
@@ -268,15 +272,17 @@ struct TextLook {
     double size = 0;
     QColor color, halo;
     double haloWidth = 0, haloBlur = 0;
-    QString key(const QString& text, double ratio) const {
-        return QStringLiteral("t|%1|%2|%3|%4|%5|%6|%7|%8")
-            .arg(text, font)
-            .arg(size)
-            .arg(color.rgba())
-            .arg(halo.rgba())
-            .arg(haloWidth)
-            .arg(haloBlur)
-            .arg(ratio);
+    bool operator==(const TextLook&) const = default;
+    // The start of the keys of this look's sprites at `ratio`, which end with their text. Made once
+    // per look, not per label: the text goes last and the font's length first, so no text or font
+    // can pose as another look's.
+    QString keyPrefix(double ratio) const {
+        QString key = QStringLiteral("t|") + QString::number(font.size()) + u'|' + font + u'|';
+        for (const double number : {size, haloWidth, haloBlur, ratio})
+            key += QString::number(number) + u'|';
+        for (const QRgb rgba : {color.rgba(), halo.rgba()})
+            key += QString::number(rgba) + u'|';
+        return key;
     }
 };
 
@@ -416,6 +422,7 @@ struct DrawnItem {
 struct GlyphRun {
     QString text;
     TextLook look;
+    QString keyPrefix;           // of the look's sprites
     std::vector<QString> glyphs; // the characters, empty for blanks
     std::vector<double> advances;
     double height = 0;
@@ -491,8 +498,9 @@ struct MapRenderer::Private {
     std::map<QString, std::shared_ptr<const StyleImage>> shapedImages;
     quint64 imagesGeneration = 0;
 
-    QThreadPool* pool = nullptr;
-    QObject context; // receives worker results on the owner's thread
+    QThreadPool* pool = nullptr;    // renders tiles while frames show what is cached
+    QThreadPool* helpers = nullptr; // renders a synchronous frame's tiles beside the caller
+    QObject context;                // receives worker results on the owner's thread
 
     std::vector<LayerRun> runs; // of the style at tileRevision
     std::size_t capacity = kMaxCachedTiles;
@@ -588,8 +596,8 @@ struct MapRenderer::Private {
     }
     const QImage& wholeOf(GlyphRun& run) {
         if (!run.wholeMade) {
-            run.whole = sprite(run.look.key(run.text, pixelRatio),
-                               [&] { return textSprite(run.text, run.look, pixelRatio); });
+            run.whole =
+                sprite(run.keyPrefix + run.text, [&] { return textSprite(run.text, run.look, pixelRatio); });
             run.wholeMade = true;
         }
         return run.whole;
@@ -599,10 +607,9 @@ struct MapRenderer::Private {
             run.sprites.clear();
             run.sprites.reserve(run.glyphs.size());
             for (const QString& glyph : run.glyphs)
-                run.sprites.push_back(glyph.isEmpty() ? QImage()
-                                                      : sprite(run.look.key(glyph, pixelRatio), [&] {
-                                                            return textSprite(glyph, run.look, pixelRatio);
-                                                        }));
+                run.sprites.push_back(glyph.isEmpty() ? QImage() : sprite(run.keyPrefix + glyph, [&] {
+                    return textSprite(glyph, run.look, pixelRatio);
+                }));
             run.spritesMade = true;
         }
         return run.sprites;
@@ -790,6 +797,7 @@ MapRenderer::~MapRenderer() {
     d->pool->clear();
     d->pool->waitForDone();
     delete d->pool;
+    delete d->helpers; // idle: a synchronous frame waits for its helpers
 }
 
 std::vector<std::shared_ptr<const void>> MapRenderer::takeReplacedData() {
@@ -990,15 +998,48 @@ bool requestTiles(MapRenderer::Private* d, const std::vector<TileKey>& needed, b
                 return run;
         return LayerRun{};
     };
+    if (!async) {
+        // Every missing tile now, shared among this thread and the helpers; the tiles are
+        // independent of each other, and go into the cache in the order they were asked for.
+        std::vector<std::pair<TileKey, LayerRun>> missing;
+        for (const TileKey& key : needed)
+            if (!d->tiles.count(key))
+                missing.emplace_back(key, runOf(key.group));
+        std::vector<QImage> images(missing.size());
+        std::atomic<std::size_t> next = 0;
+        const double ratio = d->pixelRatio;
+        auto work = [&] {
+            for (std::size_t i = next++; i < missing.size(); i = next++)
+                images[i] = renderTile(style, missing[i].first, missing[i].second.begin,
+                                       missing[i].second.end, ratio);
+        };
+        if (missing.size() > 1) {
+            if (!d->helpers) {
+                d->helpers = new QThreadPool;
+                d->helpers->setMaxThreadCount(std::clamp(QThread::idealThreadCount() - 1, 1, 3));
+            }
+            // Each helper holds the semaphore it signals, which may outlive this frame's wait.
+            auto done = std::make_shared<QSemaphore>();
+            const int started = std::min(static_cast<int>(missing.size()) - 1, d->helpers->maxThreadCount());
+            for (int i = 0; i < started; ++i)
+                d->helpers->start([&work, done] {
+                    work();
+                    done->release();
+                });
+            work();
+            done->acquire(started);
+        } else {
+            work();
+        }
+        for (std::size_t i = 0; i < missing.size(); ++i)
+            d->insertTile(missing[i].first, std::move(images[i]));
+        return true;
+    }
     bool complete = true;
     for (const TileKey& key : needed) {
         if (d->tiles.count(key))
             continue;
         const LayerRun run = runOf(key.group);
-        if (!async) {
-            d->insertTile(key, renderTile(style, key, run.begin, run.end, d->pixelRatio));
-            continue;
-        }
         complete = false;
         if (!d->pending.insert(key).second)
             continue;
@@ -1306,6 +1347,8 @@ void MapRenderer::render(QPainter& p) {
             if (it != style.images.end())
                 layerIcon = it->second;
         }
+        // Most labels of a layer share one look: its key's prefix is made once for them.
+        std::optional<std::pair<TextLook, QString>> lastLook;
         // What a feature's symbol looks like (its icon and text sprite) depends on the feature, the
         // zoom and the style but not on where the view is: it is kept between frames until one of
         // those changes, so panning only places and draws.
@@ -1350,12 +1393,15 @@ void MapRenderer::render(QPainter& p) {
                                     std::clamp(textHaloWidth(f), 0.0, 16.0),
                                     std::clamp(textHaloBlur(f), 0.0, 16.0)};
                 const double ratio = d->pixelRatio;
+                if (!lastLook || lastLook->first != look)
+                    lastLook.emplace(look, look.keyPrefix(ratio));
+                const QString key = lastLook->second + text;
                 const GeometryType g = f.geometry.type;
                 const bool alongLine = placementOf(f) == QLatin1String("line") && g != GeometryType::Point &&
                                        g != GeometryType::MultiPoint;
                 if (!alongLine) {
                     // The sprite's size is its cached sprite's or what it will be once drawn.
-                    out.textKey = look.key(text, ratio);
+                    out.textKey = key;
                     QSize pixels;
                     if (auto it = d->sprites.constFind(out.textKey); it != d->sprites.cend()) {
                         out.text = it.value();
@@ -1371,7 +1417,6 @@ void MapRenderer::render(QPainter& p) {
                     else
                         out.textBox = QSizeF(pixels) / ratio;
                 } else {
-                    const QString key = look.key(text, ratio);
                     if (d->glyphRuns.size() > 4096 && !d->glyphRuns.contains(key))
                         d->glyphRuns.clear();
                     auto& kept = d->glyphRuns[key];
@@ -1381,6 +1426,7 @@ void MapRenderer::render(QPainter& p) {
                         auto run = std::make_shared<GlyphRun>();
                         run->text = text;
                         run->look = look;
+                        run->keyPrefix = lastLook->second;
                         const QFontMetricsF metrics(fontFor(look.font, look.size));
                         run->height = metrics.height();
                         QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
