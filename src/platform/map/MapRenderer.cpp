@@ -1347,8 +1347,14 @@ void MapRenderer::render(QPainter& p) {
             if (it != style.images.end())
                 layerIcon = it->second;
         }
-        // Most labels of a layer share one look: its key's prefix is made once for them.
-        std::optional<std::pair<TextLook, QString>> lastLook;
+        // Most labels of a layer share one look: its key's prefix and its font's metrics are made
+        // once for them.
+        struct SharedLook {
+            TextLook look;
+            QString keyPrefix;
+            QFontMetricsF metrics;
+        };
+        std::optional<SharedLook> lastLook;
         // What a feature's symbol looks like (its icon and text sprite) depends on the feature, the
         // zoom and the style but not on where the view is: it is kept between frames until one of
         // those changes, so panning only places and draws.
@@ -1393,9 +1399,10 @@ void MapRenderer::render(QPainter& p) {
                                     std::clamp(textHaloWidth(f), 0.0, 16.0),
                                     std::clamp(textHaloBlur(f), 0.0, 16.0)};
                 const double ratio = d->pixelRatio;
-                if (!lastLook || lastLook->first != look)
-                    lastLook.emplace(look, look.keyPrefix(ratio));
-                const QString key = lastLook->second + text;
+                if (!lastLook || lastLook->look != look)
+                    lastLook.emplace(look, look.keyPrefix(ratio),
+                                     QFontMetricsF(fontFor(look.font, look.size)));
+                const QString key = lastLook->keyPrefix + text;
                 const GeometryType g = f.geometry.type;
                 const bool alongLine = placementOf(f) == QLatin1String("line") && g != GeometryType::Point &&
                                        g != GeometryType::MultiPoint;
@@ -1407,8 +1414,7 @@ void MapRenderer::render(QPainter& p) {
                         out.text = it.value();
                         pixels = out.text.size();
                     } else {
-                        pixels =
-                            textSpritePixels(QFontMetricsF(fontFor(look.font, look.size)), text, look, ratio);
+                        pixels = textSpritePixels(lastLook->metrics, text, look, ratio);
                         out.textString = text;
                         out.textLook = look;
                     }
@@ -1426,8 +1432,8 @@ void MapRenderer::render(QPainter& p) {
                         auto run = std::make_shared<GlyphRun>();
                         run->text = text;
                         run->look = look;
-                        run->keyPrefix = lastLook->second;
-                        const QFontMetricsF metrics(fontFor(look.font, look.size));
+                        run->keyPrefix = lastLook->keyPrefix;
+                        const QFontMetricsF& metrics = lastLook->metrics;
                         run->height = metrics.height();
                         QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
                         for (qsizetype from = 0, to = graphemes.toNextBoundary(); to > from;
