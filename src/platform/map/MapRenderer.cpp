@@ -296,10 +296,10 @@ constexpr int div255(int x) {
     return (x + 128 + ((x + 128) >> 8)) >> 8;
 }
 
-// Paints `color` over `img` wherever `coverage` (the text's own coverage, 8 bits per device pixel)
-// grown by `width` device pixels reaches: the area a round-joined stroke of twice that width along
-// the text's outline adds around it, found from the pixels instead of by stroking the outline, which
-// costs several times more than the whole rest of a label.
+// Paints `color` over `img` wherever `coverage` (the text's own coverage: the alpha of a black fill
+// of it, per device pixel) grown by `width` device pixels reaches: the area a round-joined stroke of twice
+// that width along the text's outline adds around it, found from the pixels instead of by stroking the
+// outline, which costs several times more than the whole rest of a label.
 void paintGrownCoverage(QImage& img, const QImage& coverage, double width, QColor color) {
     struct Offset {
         int dx, dy;
@@ -323,7 +323,7 @@ void paintGrownCoverage(QImage& img, const QImage& coverage, double width, QColo
                 const int sx = x + o.dx, sy = y + o.dy;
                 if (sx < 0 || sy < 0 || sx >= w || sy >= h)
                     continue;
-                const uchar c = coverage.constScanLine(sy)[sx];
+                const int c = qAlpha(reinterpret_cast<const QRgb*>(coverage.constScanLine(sy))[sx]);
                 if (c == 0)
                     continue;
                 grown = std::max(grown, std::min(1.0, c / 255.0 + o.reach));
@@ -365,7 +365,8 @@ QImage textSprite(const QString& text, const TextLook& look, double ratio) {
     QPainterPath path;
     path.addText(QPointF(pad, pad + metrics.ascent()), font, text);
     if (look.halo.alpha() > 0 && look.haloWidth + look.haloBlur > 0) {
-        QImage coverage(img.size(), QImage::Format_Alpha8);
+        // Filled as 32-bit pixels: the same coverage as an 8-bit image, drawn several times faster.
+        QImage coverage(img.size(), QImage::Format_ARGB32_Premultiplied);
         coverage.setDevicePixelRatio(ratio);
         coverage.fill(0);
         {
