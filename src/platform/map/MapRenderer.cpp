@@ -21,11 +21,13 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <future>
 #include <list>
 #include <map>
 #include <numbers>
 #include <optional>
 #include <set>
+#include <system_error>
 #include <unordered_map>
 #include <vector>
 
@@ -480,6 +482,9 @@ struct MapRenderer::Private {
     // one of the two is free again by the time a frame is drawn: drawing into it spares mapping and
     // faulting in fresh pages for every frame.
     std::array<QImage, 2> frames;
+    // The second buffer, made and cleared on a worker while the first frame is shown: the first
+    // touch of fresh memory costs several milliseconds, which the next frame would otherwise wait for.
+    std::future<QImage> nextFrame;
 
     // Tile cache, shared with worker completions on the owner's thread only.
     std::map<TileKey, QImage> tiles;
@@ -840,7 +845,22 @@ QImage MapRenderer::render(const std::function<void(QPainter&)>& over) {
                             [](const QImage& buffer) { return buffer.isNull() || buffer.isDetached(); });
         if (free == d->frames.end())
             free = d->frames.begin();
-        *free = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        QImage made = d->nextFrame.valid() ? d->nextFrame.get() : QImage();
+        *free = made.size() == pixels ? std::move(made) : QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        // A view on screen (asynchronous) draws its next frame while this one is shown.
+        const bool firstBuffer = std::any_of(d->frames.begin(), d->frames.end(),
+                                             [](const QImage& buffer) { return buffer.isNull(); });
+        if (m_async && firstBuffer) {
+            try {
+                d->nextFrame = std::async(std::launch::async, [pixels] {
+                    QImage buffer(pixels, QImage::Format_ARGB32_Premultiplied);
+                    buffer.fill(Qt::transparent);
+                    return buffer;
+                });
+            } catch (const std::system_error&) {
+                // No thread to spare: the next frame makes its buffer itself.
+            }
+        }
     }
     QImage& frame = *free;
     frame.setDevicePixelRatio(d->pixelRatio);
