@@ -504,7 +504,15 @@ struct MapRenderer::Private {
     std::map<QString, std::shared_ptr<const StyleImage>> shapedImages;
     quint64 imagesGeneration = 0;
 
-    QThreadPool* pool = nullptr;    // renders tiles while frames show what is cached
+    QThreadPool* pool = nullptr; // renders tiles while frames show what is cached
+    // The tiles the last asynchronous frame needed, read by the worker before it draws one: a
+    // camera easing through zooms asks for tiles of every zoom it passes, and those it has passed
+    // by the time the worker comes to them are skipped instead of holding up the ones it stops at.
+    struct WantedTiles {
+        QMutex mutex;
+        std::set<TileKey> keys;
+    };
+    std::shared_ptr<WantedTiles> wanted = std::make_shared<WantedTiles>();
     QThreadPool* helpers = nullptr; // renders a synchronous frame's tiles beside the caller
     QObject context;                // receives worker results on the owner's thread
 
@@ -1056,6 +1064,10 @@ bool requestTiles(MapRenderer::Private* d, const std::vector<TileKey>& needed, b
             d->insertTile(missing[i].first, std::move(images[i]));
         return true;
     }
+    {
+        QMutexLocker lock(&d->wanted->mutex);
+        d->wanted->keys = std::set<TileKey>(needed.begin(), needed.end());
+    }
     bool complete = true;
     for (const TileKey& key : needed) {
         if (d->tiles.count(key))
@@ -1069,12 +1081,21 @@ bool requestTiles(MapRenderer::Private* d, const std::vector<TileKey>& needed, b
         QPointer<QObject> context(&d->context);
         MapRenderer::Private* priv = d;
         const quint64 stamp = d->groupStamps[static_cast<std::size_t>(key.group)];
-        d->pool->start([snapshot, key, run, ratio, context, priv, stamp] {
-            QImage image = renderTile(*snapshot, key, run.begin, run.end, ratio);
+        d->pool->start([snapshot, key, run, ratio, context, priv, stamp, wanted = d->wanted] {
+            bool stillWanted = false;
+            {
+                QMutexLocker lock(&wanted->mutex);
+                stillWanted = wanted->keys.count(key) > 0;
+            }
+            QImage image = stillWanted ? renderTile(*snapshot, key, run.begin, run.end, ratio) : QImage();
             // The context lives in (and dies with) the renderer, so a late tile finds nothing to call.
             QMetaObject::invokeMethod(
                 context.data(),
-                [priv, key, stamp, ratio, image = std::move(image)]() mutable {
+                [priv, key, stamp, ratio, stillWanted, image = std::move(image)]() mutable {
+                    if (!stillWanted) {
+                        priv->pending.erase(key); // asked for again if a later view needs it
+                        return;
+                    }
                     // A tile of a group changed meanwhile is dropped; the key may be asked again.
                     const auto group = static_cast<std::size_t>(key.group);
                     if (priv->tileRatio != ratio || group >= priv->groupStamps.size() ||
