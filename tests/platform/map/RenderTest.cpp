@@ -696,3 +696,51 @@ TEST(RenderCases, AStyleChangeKeepsTheStreetsAndRouteDrawnUntilTheirNewTilesArri
     settled();
     EXPECT_EQ(renderer.queryRenderedFeatures(QRectF(0, 0, 256, 256), {"names"}).size(), 1u);
 }
+
+// A camera easing through zooms asks the worker for tiles of every zoom it passes; those it has
+// passed are skipped. Every view still completes, a passed one included when the camera comes back
+// to it, and its frame equals a synchronous render's.
+TEST(RenderCases, TilesOfZoomsPassedOnTheWaySkippedYetEveryViewCompletes) {
+    Style style;
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<double> lat(48.84, 48.86), lon(2.34, 2.36);
+    FeatureList streets;
+    for (int i = 0; i < 60; ++i) {
+        Feature street;
+        street.geometry = Geometry::lineString({{lat(rng), lon(rng)}, {lat(rng), lon(rng)}});
+        streets.push_back(std::move(street));
+    }
+    (void)style.addSource("streets", std::move(streets));
+    (void)style.addLayer(
+        json(R"({"id": "bg", "type": "background", "paint": {"background-color": "#f2efe9"}})"));
+    (void)style.addLayer(json(R"({"id": "streets", "type": "line", "source": "streets",
+        "paint": {"line-color": "#8a8a8a", "line-width": 3}})"));
+    const auto at = [](double zoom) {
+        return Transform{QSizeF(300, 200), CameraState{{48.85, 2.35}, {}, zoom, 0, 0}};
+    };
+
+    MapRenderer renderer;
+    renderer.setAsynchronous(true);
+    renderer.setPixelRatio(1);
+    renderer.setStyle(style.snapshot());
+    // A tile never delivered would keep this waiting (the test's time limit ends it).
+    const auto settleAt = [&](double zoom) {
+        renderer.setTransform(at(zoom));
+        while (!renderer.prepareTiles())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    };
+    // The ease: a frame per step, the worker still busy with the first steps' tiles.
+    for (int step = 0; step <= 40; ++step) {
+        renderer.setTransform(at(13 + step * 0.05));
+        (void)renderer.render();
+    }
+    for (const double zoom : {15.0, 13.5, 14.0}) {
+        settleAt(zoom);
+        const QImage frame = renderer.render();
+        EXPECT_TRUE(renderer.lastFrameComplete());
+        MapRenderer fresh;
+        fresh.setStyle(style.snapshot());
+        fresh.setTransform(at(zoom));
+        EXPECT_EQ(frame, fresh.render()) << "zoom " << zoom;
+    }
+}
