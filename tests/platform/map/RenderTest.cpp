@@ -701,20 +701,23 @@ TEST(RenderCases, AStyleChangeKeepsTheStreetsAndRouteDrawnUntilTheirNewTilesArri
 // passed are skipped. Every view still completes, a passed one included when the camera comes back
 // to it, and its frame equals a synchronous render's.
 TEST(RenderCases, TilesOfZoomsPassedOnTheWaySkippedYetEveryViewCompletes) {
-    Style style;
-    std::mt19937 rng(5);
-    std::uniform_real_distribution<double> lat(48.84, 48.86), lon(2.34, 2.36);
+    // A grid of streets, so that every zoom draws different tiles.
     FeatureList streets;
-    for (int i = 0; i < 60; ++i) {
-        Feature street;
-        street.geometry = Geometry::lineString({{lat(rng), lon(rng)}, {lat(rng), lon(rng)}});
-        streets.push_back(std::move(street));
+    for (int i = 0; i <= 8; ++i) {
+        const double lat = 48.846 + i * 0.001, lon = 2.344 + i * 0.0015;
+        for (auto line : {std::vector<LatLng>{{lat, 2.344}, {lat, 2.356}},
+                          std::vector<LatLng>{{48.846, lon}, {48.854, lon}}}) {
+            Feature street;
+            street.geometry = Geometry::lineString(line);
+            streets.push_back(std::move(street));
+        }
     }
+    Style style;
     (void)style.addSource("streets", std::move(streets));
     (void)style.addLayer(
-        json(R"({"id": "bg", "type": "background", "paint": {"background-color": "#f2efe9"}})"));
+        json(R"({"id": "ground", "type": "background", "paint": {"background-color": "#ffffff"}})"));
     (void)style.addLayer(json(R"({"id": "streets", "type": "line", "source": "streets",
-        "paint": {"line-color": "#8a8a8a", "line-width": 3}})"));
+        "paint": {"line-color": "#505050", "line-width": 2}})"));
     const auto at = [](double zoom) {
         return Transform{QSizeF(300, 200), CameraState{{48.85, 2.35}, {}, zoom, 0, 0}};
     };
