@@ -12,16 +12,22 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QSemaphore>
 #include <QTextBoundaryFinder>
+#include <QThread>
 #include <QThreadPool>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
+#include <future>
 #include <list>
 #include <map>
 #include <numbers>
+#include <optional>
 #include <set>
+#include <system_error>
 #include <unordered_map>
 #include <vector>
 
@@ -268,15 +274,17 @@ struct TextLook {
     double size = 0;
     QColor color, halo;
     double haloWidth = 0, haloBlur = 0;
-    QString key(const QString& text, double ratio) const {
-        return QStringLiteral("t|%1|%2|%3|%4|%5|%6|%7|%8")
-            .arg(text, font)
-            .arg(size)
-            .arg(color.rgba())
-            .arg(halo.rgba())
-            .arg(haloWidth)
-            .arg(haloBlur)
-            .arg(ratio);
+    bool operator==(const TextLook&) const = default;
+    // The start of the keys of this look's sprites at `ratio`, which end with their text. Made once
+    // per look, not per label: the text goes last and the font's length first, so no text or font
+    // can pose as another look's.
+    QString keyPrefix(double ratio) const {
+        QString key = QStringLiteral("t|") + QString::number(font.size()) + u'|' + font + u'|';
+        for (const double number : {size, haloWidth, haloBlur, ratio})
+            key += QString::number(number) + u'|';
+        for (const QRgb rgba : {color.rgba(), halo.rgba()})
+            key += QString::number(rgba) + u'|';
+        return key;
     }
 };
 
@@ -290,10 +298,10 @@ constexpr int div255(int x) {
     return (x + 128 + ((x + 128) >> 8)) >> 8;
 }
 
-// Paints `color` over `img` wherever `coverage` (the text's own coverage, 8 bits per device pixel)
-// grown by `width` device pixels reaches: the area a round-joined stroke of twice that width along
-// the text's outline adds around it, found from the pixels instead of by stroking the outline, which
-// costs several times more than the whole rest of a label.
+// Paints `color` over `img` wherever `coverage` (the text's own coverage: the alpha of a black fill
+// of it, per device pixel) grown by `width` device pixels reaches: the area a round-joined stroke of twice
+// that width along the text's outline adds around it, found from the pixels instead of by stroking the
+// outline, which costs several times more than the whole rest of a label.
 void paintGrownCoverage(QImage& img, const QImage& coverage, double width, QColor color) {
     struct Offset {
         int dx, dy;
@@ -317,7 +325,7 @@ void paintGrownCoverage(QImage& img, const QImage& coverage, double width, QColo
                 const int sx = x + o.dx, sy = y + o.dy;
                 if (sx < 0 || sy < 0 || sx >= w || sy >= h)
                     continue;
-                const uchar c = coverage.constScanLine(sy)[sx];
+                const int c = qAlpha(reinterpret_cast<const QRgb*>(coverage.constScanLine(sy))[sx]);
                 if (c == 0)
                     continue;
                 grown = std::max(grown, std::min(1.0, c / 255.0 + o.reach));
@@ -337,22 +345,30 @@ void paintGrownCoverage(QImage& img, const QImage& coverage, double width, QColo
     }
 }
 
-// Text on a transparent sprite: the line box of `text` plus the halo margin on every side, the
-// baseline at the margin plus the font's ascent. A blurred halo fades out over its blur width.
+// The device pixels of the sprite of `text` in `metrics`' font: its line box plus the halo margin on
+// every side. Known without drawing, so labels are placed before (or without) their pixels.
+QSize textSpritePixels(const QFontMetricsF& metrics, const QString& text, const TextLook& look,
+                       double ratio) {
+    const double pad = haloPad(look);
+    const QSizeF logical(std::ceil(metrics.horizontalAdvance(text) + 2 * pad),
+                         std::ceil(metrics.height() + 2 * pad));
+    return QSize(static_cast<int>(logical.width() * ratio), static_cast<int>(logical.height() * ratio));
+}
+
+// Text on a transparent sprite of `textSpritePixels`, the baseline at the margin plus the font's
+// ascent. A blurred halo fades out over its blur width.
 QImage textSprite(const QString& text, const TextLook& look, double ratio) {
     const QFont font = fontFor(look.font, look.size);
     const QFontMetricsF metrics(font);
     const double pad = haloPad(look);
-    const QSizeF logical(std::ceil(metrics.horizontalAdvance(text) + 2 * pad),
-                         std::ceil(metrics.height() + 2 * pad));
-    QImage img(static_cast<int>(logical.width() * ratio), static_cast<int>(logical.height() * ratio),
-               QImage::Format_ARGB32_Premultiplied);
+    QImage img(textSpritePixels(metrics, text, look, ratio), QImage::Format_ARGB32_Premultiplied);
     img.setDevicePixelRatio(ratio);
     img.fill(Qt::transparent);
     QPainterPath path;
     path.addText(QPointF(pad, pad + metrics.ascent()), font, text);
     if (look.halo.alpha() > 0 && look.haloWidth + look.haloBlur > 0) {
-        QImage coverage(img.size(), QImage::Format_Alpha8);
+        // Filled as 32-bit pixels: the same coverage as an 8-bit image, drawn several times faster.
+        QImage coverage(img.size(), QImage::Format_ARGB32_Premultiplied);
         coverage.setDevicePixelRatio(ratio);
         coverage.fill(0);
         {
@@ -404,12 +420,18 @@ struct DrawnItem {
 };
 
 // A label's text cut into its characters (grapheme clusters) for laying along a line: one sprite
-// and advance each, and the line box height they share.
+// and advance each, and the line box height they share. Placing needs only the advances; the
+// sprites are made when a frame first draws the label (`MapRenderer::Private::wholeOf`, `glyphsOf`).
 struct GlyphRun {
-    QImage whole;                // the whole text, for labels that lie on one straight stretch
-    std::vector<QImage> sprites; // null for blanks
+    QString text;
+    TextLook look;
+    QString keyPrefix;           // of the look's sprites
+    std::vector<QString> glyphs; // the characters, empty for blanks
     std::vector<double> advances;
     double height = 0;
+    QImage whole;                // the whole text, for labels that lie on one straight stretch
+    std::vector<QImage> sprites; // one per character, null for blanks
+    bool wholeMade = false, spritesMade = false;
 };
 
 // A label's place along its line in a frame that turns and scales as the view does but does not
@@ -460,6 +482,9 @@ struct MapRenderer::Private {
     // one of the two is free again by the time a frame is drawn: drawing into it spares mapping and
     // faulting in fresh pages for every frame.
     std::array<QImage, 2> frames;
+    // The second buffer, made and cleared on a worker while the first frame is shown: the first
+    // touch of fresh memory costs several milliseconds, which the next frame would otherwise wait for.
+    std::future<QImage> nextFrame;
 
     // Tile cache, shared with worker completions on the owner's thread only.
     std::map<TileKey, QImage> tiles;
@@ -479,8 +504,17 @@ struct MapRenderer::Private {
     std::map<QString, std::shared_ptr<const StyleImage>> shapedImages;
     quint64 imagesGeneration = 0;
 
-    QThreadPool* pool = nullptr;
-    QObject context; // receives worker results on the owner's thread
+    QThreadPool* pool = nullptr; // renders tiles while frames show what is cached
+    // The tiles the last asynchronous frame needed, read by the worker before it draws one: a
+    // camera easing through zooms asks for tiles of every zoom it passes, and those it has passed
+    // by the time the worker comes to them are skipped instead of holding up the ones it stops at.
+    struct WantedTiles {
+        QMutex mutex;
+        std::set<TileKey> keys;
+    };
+    std::shared_ptr<WantedTiles> wanted = std::make_shared<WantedTiles>();
+    QThreadPool* helpers = nullptr; // renders a synchronous frame's tiles beside the caller
+    QObject context;                // receives worker results on the owner's thread
 
     std::vector<LayerRun> runs; // of the style at tileRevision
     std::size_t capacity = kMaxCachedTiles;
@@ -494,7 +528,7 @@ struct MapRenderer::Private {
     QHash<QString, QImage> sprites; // text and circle sprites
     qsizetype spriteBytes = 0;
     // Texts cut for lines, by text and look: kept across zooms, as most labels keep their size.
-    QHash<QString, std::shared_ptr<const GlyphRun>> glyphRuns;
+    QHash<QString, std::shared_ptr<GlyphRun>> glyphRuns;
 
     // A symbol layer's shaping of each feature of its source (icon and text sprite) at one zoom with
     // one set of style images, filled as features come into view.
@@ -502,8 +536,15 @@ struct MapRenderer::Private {
         bool ready = false;
         bool skip = false; // neither an icon nor a text
         std::shared_ptr<const StyleImage> icon;
+        // A text off lines: its sprite's key and size, known when shaped; the sprite itself is made
+        // when a frame first draws it (`textOf`), so a label hidden by others or waiting for its
+        // ground costs no pixels.
+        QString textKey; // empty without a text
+        QString textString;
+        TextLook textLook;
+        QSizeF textBox;
         QImage text;
-        std::shared_ptr<const GlyphRun> glyphs; // text laid along lines instead of `text`
+        std::shared_ptr<GlyphRun> glyphs; // text laid along lines instead
         double iconSize = 1;
         double textSize = 0;
         // The layout and paint values placement reads, evaluated with the shaping.
@@ -559,6 +600,33 @@ struct MapRenderer::Private {
             tiles.erase(lru.front());
             lru.pop_front();
         }
+    }
+    // The sprites of labels, made on their first draw and kept in `sprites`.
+    const QImage& textOf(Shaped& shaped) {
+        if (shaped.text.isNull())
+            shaped.text = sprite(shaped.textKey,
+                                 [&] { return textSprite(shaped.textString, shaped.textLook, pixelRatio); });
+        return shaped.text;
+    }
+    const QImage& wholeOf(GlyphRun& run) {
+        if (!run.wholeMade) {
+            run.whole =
+                sprite(run.keyPrefix + run.text, [&] { return textSprite(run.text, run.look, pixelRatio); });
+            run.wholeMade = true;
+        }
+        return run.whole;
+    }
+    const std::vector<QImage>& glyphsOf(GlyphRun& run) {
+        if (!run.spritesMade) {
+            run.sprites.clear();
+            run.sprites.reserve(run.glyphs.size());
+            for (const QString& glyph : run.glyphs)
+                run.sprites.push_back(glyph.isEmpty() ? QImage() : sprite(run.keyPrefix + glyph, [&] {
+                    return textSprite(glyph, run.look, pixelRatio);
+                }));
+            run.spritesMade = true;
+        }
+        return run.sprites;
     }
     const QImage& sprite(const QString& key, const std::function<QImage()>& make) {
         auto it = sprites.find(key);
@@ -743,6 +811,7 @@ MapRenderer::~MapRenderer() {
     d->pool->clear();
     d->pool->waitForDone();
     delete d->pool;
+    delete d->helpers; // idle: a synchronous frame waits for its helpers
 }
 
 std::vector<std::shared_ptr<const void>> MapRenderer::takeReplacedData() {
@@ -784,7 +853,22 @@ QImage MapRenderer::render(const std::function<void(QPainter&)>& over) {
                             [](const QImage& buffer) { return buffer.isNull() || buffer.isDetached(); });
         if (free == d->frames.end())
             free = d->frames.begin();
-        *free = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        QImage made = d->nextFrame.valid() ? d->nextFrame.get() : QImage();
+        *free = made.size() == pixels ? std::move(made) : QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        // A view on screen (asynchronous) draws its next frame while this one is shown.
+        const bool firstBuffer = std::any_of(d->frames.begin(), d->frames.end(),
+                                             [](const QImage& buffer) { return buffer.isNull(); });
+        if (m_async && firstBuffer) {
+            try {
+                d->nextFrame = std::async(std::launch::async, [pixels] {
+                    QImage buffer(pixels, QImage::Format_ARGB32_Premultiplied);
+                    buffer.fill(Qt::transparent);
+                    return buffer;
+                });
+            } catch (const std::system_error&) {
+                // No thread to spare: the next frame makes its buffer itself.
+            }
+        }
     }
     QImage& frame = *free;
     frame.setDevicePixelRatio(d->pixelRatio);
@@ -943,15 +1027,52 @@ bool requestTiles(MapRenderer::Private* d, const std::vector<TileKey>& needed, b
                 return run;
         return LayerRun{};
     };
+    if (!async) {
+        // Every missing tile now, shared among this thread and the helpers; the tiles are
+        // independent of each other, and go into the cache in the order they were asked for.
+        std::vector<std::pair<TileKey, LayerRun>> missing;
+        for (const TileKey& key : needed)
+            if (!d->tiles.count(key))
+                missing.emplace_back(key, runOf(key.group));
+        std::vector<QImage> images(missing.size());
+        std::atomic<std::size_t> next = 0;
+        const double ratio = d->pixelRatio;
+        auto work = [&] {
+            for (std::size_t i = next++; i < missing.size(); i = next++)
+                images[i] = renderTile(style, missing[i].first, missing[i].second.begin,
+                                       missing[i].second.end, ratio);
+        };
+        if (missing.size() > 1) {
+            if (!d->helpers) {
+                d->helpers = new QThreadPool;
+                d->helpers->setMaxThreadCount(std::clamp(QThread::idealThreadCount() - 1, 1, 3));
+            }
+            // Each helper holds the semaphore it signals, which may outlive this frame's wait.
+            auto done = std::make_shared<QSemaphore>();
+            const int started = std::min(static_cast<int>(missing.size()) - 1, d->helpers->maxThreadCount());
+            for (int i = 0; i < started; ++i)
+                d->helpers->start([&work, done] {
+                    work();
+                    done->release();
+                });
+            work();
+            done->acquire(started);
+        } else {
+            work();
+        }
+        for (std::size_t i = 0; i < missing.size(); ++i)
+            d->insertTile(missing[i].first, std::move(images[i]));
+        return true;
+    }
+    {
+        QMutexLocker lock(&d->wanted->mutex);
+        d->wanted->keys = std::set<TileKey>(needed.begin(), needed.end());
+    }
     bool complete = true;
     for (const TileKey& key : needed) {
         if (d->tiles.count(key))
             continue;
         const LayerRun run = runOf(key.group);
-        if (!async) {
-            d->insertTile(key, renderTile(style, key, run.begin, run.end, d->pixelRatio));
-            continue;
-        }
         complete = false;
         if (!d->pending.insert(key).second)
             continue;
@@ -960,12 +1081,21 @@ bool requestTiles(MapRenderer::Private* d, const std::vector<TileKey>& needed, b
         QPointer<QObject> context(&d->context);
         MapRenderer::Private* priv = d;
         const quint64 stamp = d->groupStamps[static_cast<std::size_t>(key.group)];
-        d->pool->start([snapshot, key, run, ratio, context, priv, stamp] {
-            QImage image = renderTile(*snapshot, key, run.begin, run.end, ratio);
+        d->pool->start([snapshot, key, run, ratio, context, priv, stamp, wanted = d->wanted] {
+            bool stillWanted = false;
+            {
+                QMutexLocker lock(&wanted->mutex);
+                stillWanted = wanted->keys.count(key) > 0;
+            }
+            QImage image = stillWanted ? renderTile(*snapshot, key, run.begin, run.end, ratio) : QImage();
             // The context lives in (and dies with) the renderer, so a late tile finds nothing to call.
             QMetaObject::invokeMethod(
                 context.data(),
-                [priv, key, stamp, ratio, image = std::move(image)]() mutable {
+                [priv, key, stamp, ratio, stillWanted, image = std::move(image)]() mutable {
+                    if (!stillWanted) {
+                        priv->pending.erase(key); // asked for again if a later view needs it
+                        return;
+                    }
                     // A tile of a group changed meanwhile is dropped; the key may be asked again.
                     const auto group = static_cast<std::size_t>(key.group);
                     if (priv->tileRatio != ratio || group >= priv->groupStamps.size() ||
@@ -1170,17 +1300,17 @@ void MapRenderer::render(QPainter& p) {
     struct PlacedSymbol {
         QRectF iconBox, textBox;
         const StyleImage* icon = nullptr;
-        QImage text;
+        Private::Shaped* text = nullptr; // whose text is drawn in `textBox`
         // Text along a line: its characters, where each goes and the (padded) boxes they take.
-        std::shared_ptr<const GlyphRun> glyphs;
+        std::shared_ptr<GlyphRun> glyphs;
         std::vector<LineGlyph> glyphAt;
         std::vector<QRectF> glyphBoxes;
         double iconOpacity = 1;
         double textOpacity = 1;
         FeatureRef ref;
-        bool hasText() const { return !text.isNull() || glyphs; }
+        bool hasText() const { return text || glyphs; }
         void dropText() {
-            text = QImage();
+            text = nullptr;
             glyphs.reset();
             glyphAt.clear();
             glyphBoxes.clear();
@@ -1259,6 +1389,14 @@ void MapRenderer::render(QPainter& p) {
             if (it != style.images.end())
                 layerIcon = it->second;
         }
+        // Most labels of a layer share one look: its key's prefix and its font's metrics are made
+        // once for them.
+        struct SharedLook {
+            TextLook look;
+            QString keyPrefix;
+            QFontMetricsF metrics;
+        };
+        std::optional<SharedLook> lastLook;
         // What a feature's symbol looks like (its icon and text sprite) depends on the feature, the
         // zoom and the style but not on where the view is: it is kept between frames until one of
         // those changes, so panning only places and draws.
@@ -1303,14 +1441,30 @@ void MapRenderer::render(QPainter& p) {
                                     std::clamp(textHaloWidth(f), 0.0, 16.0),
                                     std::clamp(textHaloBlur(f), 0.0, 16.0)};
                 const double ratio = d->pixelRatio;
+                if (!lastLook || lastLook->look != look)
+                    lastLook.emplace(look, look.keyPrefix(ratio),
+                                     QFontMetricsF(fontFor(look.font, look.size)));
+                const QString key = lastLook->keyPrefix + text;
                 const GeometryType g = f.geometry.type;
                 const bool alongLine = placementOf(f) == QLatin1String("line") && g != GeometryType::Point &&
                                        g != GeometryType::MultiPoint;
                 if (!alongLine) {
-                    out.text =
-                        d->sprite(look.key(text, ratio), [&] { return textSprite(text, look, ratio); });
+                    // The sprite's size is its cached sprite's or what it will be once drawn.
+                    out.textKey = key;
+                    QSize pixels;
+                    if (auto it = d->sprites.constFind(out.textKey); it != d->sprites.cend()) {
+                        out.text = it.value();
+                        pixels = out.text.size();
+                    } else {
+                        pixels = textSpritePixels(lastLook->metrics, text, look, ratio);
+                        out.textString = text;
+                        out.textLook = look;
+                    }
+                    if (pixels.isEmpty())
+                        out.textKey.clear(); // nothing to draw
+                    else
+                        out.textBox = QSizeF(pixels) / ratio;
                 } else {
-                    const QString key = look.key(text, ratio);
                     if (d->glyphRuns.size() > 4096 && !d->glyphRuns.contains(key))
                         d->glyphRuns.clear();
                     auto& kept = d->glyphRuns[key];
@@ -1318,18 +1472,17 @@ void MapRenderer::render(QPainter& p) {
                         // Each character gets its own sprite (shared by every label in this look) so
                         // the text can follow the line's turns.
                         auto run = std::make_shared<GlyphRun>();
-                        run->whole = d->sprite(key, [&] { return textSprite(text, look, ratio); });
-                        const QFontMetricsF metrics(fontFor(look.font, look.size));
+                        run->text = text;
+                        run->look = look;
+                        run->keyPrefix = lastLook->keyPrefix;
+                        const QFontMetricsF& metrics = lastLook->metrics;
                         run->height = metrics.height();
                         QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
                         for (qsizetype from = 0, to = graphemes.toNextBoundary(); to > from;
                              from = to, to = graphemes.toNextBoundary()) {
                             const QString glyph = text.mid(from, to - from);
                             run->advances.push_back(metrics.horizontalAdvance(glyph));
-                            run->sprites.push_back(
-                                glyph.trimmed().isEmpty() ? QImage() : d->sprite(look.key(glyph, ratio), [&] {
-                                    return textSprite(glyph, look, ratio);
-                                }));
+                            run->glyphs.push_back(glyph.trimmed().isEmpty() ? QString() : glyph);
                         }
                         kept = std::move(run);
                     }
@@ -1355,7 +1508,7 @@ void MapRenderer::render(QPainter& p) {
                 kept = shape(f);
             const Private::Shaped* shaped = &kept;
             const StyleImage* icon = shaped->icon.get();
-            const QImage& textSprite = shaped->text;
+            const bool hasTextSprite = !shaped->textKey.isEmpty();
             if (shaped->skip)
                 continue;
             const double iconSize = shaped->iconSize;
@@ -1363,7 +1516,7 @@ void MapRenderer::render(QPainter& p) {
             const QSizeF iconBoxSize = icon ? QSizeF(icon->image.width() / icon->pixelRatio * iconSize,
                                                      icon->image.height() / icon->pixelRatio * iconSize)
                                             : QSizeF();
-            const QSizeF textBoxSize = textSprite.isNull() ? QSizeF() : textSprite.deviceIndependentSize();
+            const QSizeF textBoxSize = shaped->textBox;
             auto withIcon = [&](PlacedSymbol& s, QPointF at) {
                 if (!icon)
                     return;
@@ -1443,11 +1596,11 @@ void MapRenderer::render(QPainter& p) {
                 PlacedSymbol s;
                 s.ref = c.ref;
                 withIcon(s, at);
-                if (!textSprite.isNull() && (undrawn.empty() || tilesDrawnAt(anchor))) {
+                if (hasTextSprite && (undrawn.empty() || tilesDrawnAt(anchor))) {
                     s.textBox = QRectF(
                         anchorTopLeft(shaped->textAnchor, at + shaped->textOffset * textSize, textBoxSize),
                         textBoxSize);
-                    s.text = textSprite;
+                    s.text = &kept;
                     s.textOpacity = shaped->textOpacity;
                 }
                 if (s.icon || s.hasText())
@@ -1497,9 +1650,9 @@ void MapRenderer::render(QPainter& p) {
                             p.drawImage(s.iconBox, s.icon->image);
                         hit = s.iconBox;
                     }
-                    if (!s.text.isNull()) {
+                    if (s.text) {
                         setOpacity(std::clamp(s.textOpacity, 0.0, 1.0));
-                        p.drawImage(s.textBox.topLeft(), s.text);
+                        p.drawImage(s.textBox.topLeft(), d->textOf(*s.text));
                         hit = hit.isNull() ? s.textBox : hit.united(s.textBox);
                     }
                     std::vector<QRectF> parts;
@@ -1521,20 +1674,22 @@ void MapRenderer::render(QPainter& p) {
                                 (at.front().centre - along * (s.glyphs->advances.front() / 2) +
                                  at.back().centre + along * (s.glyphs->advances.back() / 2)) /
                                 2;
-                            const QSizeF size = s.glyphs->whole.deviceIndependentSize();
+                            const QImage& whole = d->wholeOf(*s.glyphs);
+                            const QSizeF size = whole.deviceIndependentSize();
                             const QPointF topLeft(-size.width() / 2, -size.height() / 2);
                             if (at.front().angle == 0) {
-                                p.drawImage(centre + topLeft, s.glyphs->whole);
+                                p.drawImage(centre + topLeft, whole);
                             } else {
                                 QTransform m;
                                 m.translate(centre.x(), centre.y());
                                 m.rotate(at.front().angle);
                                 p.setWorldTransform(m * base);
-                                p.drawImage(topLeft, s.glyphs->whole);
+                                p.drawImage(topLeft, whole);
                             }
                         }
+                        const std::vector<QImage>* sprites = straight ? nullptr : &d->glyphsOf(*s.glyphs);
                         for (std::size_t i = 0; i < at.size() && !straight; ++i) {
-                            const QImage& sprite = s.glyphs->sprites[i];
+                            const QImage& sprite = (*sprites)[i];
                             if (sprite.isNull())
                                 continue;
                             const QSizeF size = sprite.deviceIndependentSize();

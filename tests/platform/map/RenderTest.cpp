@@ -696,3 +696,54 @@ TEST(RenderCases, AStyleChangeKeepsTheStreetsAndRouteDrawnUntilTheirNewTilesArri
     settled();
     EXPECT_EQ(renderer.queryRenderedFeatures(QRectF(0, 0, 256, 256), {"names"}).size(), 1u);
 }
+
+// A camera easing through zooms asks the worker for tiles of every zoom it passes; those it has
+// passed are skipped. Every view still completes, a passed one included when the camera comes back
+// to it, and its frame equals a synchronous render's.
+TEST(RenderCases, TilesOfZoomsPassedOnTheWaySkippedYetEveryViewCompletes) {
+    // A grid of streets, so that every zoom draws different tiles.
+    FeatureList streets;
+    for (int i = 0; i <= 8; ++i) {
+        const double lat = 48.846 + i * 0.001, lon = 2.344 + i * 0.0015;
+        for (auto line : {std::vector<LatLng>{{lat, 2.344}, {lat, 2.356}},
+                          std::vector<LatLng>{{48.846, lon}, {48.854, lon}}}) {
+            Feature street;
+            street.geometry = Geometry::lineString(line);
+            streets.push_back(std::move(street));
+        }
+    }
+    Style style;
+    (void)style.addSource("streets", std::move(streets));
+    (void)style.addLayer(
+        json(R"({"id": "ground", "type": "background", "paint": {"background-color": "#ffffff"}})"));
+    (void)style.addLayer(json(R"({"id": "streets", "type": "line", "source": "streets",
+        "paint": {"line-color": "#505050", "line-width": 2}})"));
+    const auto at = [](double zoom) {
+        return Transform{QSizeF(300, 200), CameraState{{48.85, 2.35}, {}, zoom, 0, 0}};
+    };
+
+    MapRenderer renderer;
+    renderer.setAsynchronous(true);
+    renderer.setPixelRatio(1);
+    renderer.setStyle(style.snapshot());
+    // A tile never delivered would keep this waiting (the test's time limit ends it).
+    const auto settleAt = [&](double zoom) {
+        renderer.setTransform(at(zoom));
+        while (!renderer.prepareTiles())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    };
+    // The ease: a frame per step, the worker still busy with the first steps' tiles.
+    for (int step = 0; step <= 40; ++step) {
+        renderer.setTransform(at(13 + step * 0.05));
+        (void)renderer.render();
+    }
+    for (const double zoom : {15.0, 13.5, 14.0}) {
+        settleAt(zoom);
+        const QImage frame = renderer.render();
+        EXPECT_TRUE(renderer.lastFrameComplete());
+        MapRenderer fresh;
+        fresh.setStyle(style.snapshot());
+        fresh.setTransform(at(zoom));
+        EXPECT_EQ(frame, fresh.render()) << "zoom " << zoom;
+    }
+}
