@@ -165,6 +165,13 @@ public:
     CardPresentationStateCoordinator* coordinator() { return m_coordinator.get(); }
     MapPresentationActions* actions() { return m_actions.get(); }
 
+    // The card layers above the dashboard come a moment after the screen, and a card found while
+    // they are being made may not have its bindings yet: tests wait for them before reaching in.
+    Q_INVOKABLE bool cardLayersIn(QObject* screen) const {
+        auto* loader = screen ? screen->findChild<QObject*>(QStringLiteral("cardLayers")) : nullptr;
+        return loader && loader->property("item").value<QObject*>() != nullptr;
+    }
+
     // No card stores, no selection on the map.
     Q_INVOKABLE void clearCards() {
         m_cardStore->pointOfInterestDetailsStore = nullptr;

@@ -108,16 +108,10 @@ TestCase {
         }, 5000, "the item has come to rest");
     }
 
-    // The card layers above the dashboard come a moment after the screen.
-    function cardLayersIn(screen) {
-        const loader = screen.layers !== null ? findChild(screen.layers, "cardLayers") : null;
-        return loader !== null && loader.item !== null;
-    }
-
     function makeScreenWith(actions) {
         const screen = createTemporaryObject(screenComponent, test, { actions: actions });
         verify(screen !== null);
-        tryVerify(() => cardLayersIn(screen), 5000, "the card layers are in");
+        tryVerify(() => support.cardLayersIn(screen), 5000, "the card layers are in");
         return screen;
     }
 
@@ -130,7 +124,7 @@ TestCase {
     function makeScreen() {
         const screen = createTemporaryObject(screenComponent, test);
         verify(screen !== null);
-        tryVerify(() => cardLayersIn(screen), 5000, "the card layers are in");
+        tryVerify(() => support.cardLayersIn(screen), 5000, "the card layers are in");
         return screen;
     }
 
@@ -142,7 +136,7 @@ TestCase {
         tryVerify(() => screen.layers !== null);
         support.showStop(true);
         vs.isSettingPresented = true;
-        tryVerify(() => cardLayersIn(screen), 5000, "the card layers are in");
+        tryVerify(() => support.cardLayersIn(screen), 5000, "the card layers are in");
         compare(shown(screen).sort(), ["dashboardLayer", "settingsLayer", "stopCardLayer"]);
         verify(layerOf(screen, "stopCardLayer").item !== null);
         verify(layerOf(screen, "settingsLayer").item !== null);

@@ -50,6 +50,7 @@ TestCase {
         support.makeJourneySearch();
         const screen = createTemporaryObject(screenComponent, test, {actions: actions});
         verify(screen);
+        tryVerify(() => support.cardLayersIn(screen), 5000, "the card layers are in");
         vs.dashboardCardPresented = false;
         vs.journeySearchViewPresented = true;
         let planner = null;
@@ -65,9 +66,9 @@ TestCase {
         const opened = openPlaceSearch(actions);
         const store = opened.planner.store;
         compare(store.searchResultFor, 1);
-        const button = findChild(opened.search, "findOnMapButton");
-        verify(button);
-        tryVerify(() => button.visible);
+        // The list makes its footer when it is first laid out.
+        let button = null;
+        tryVerify(() => (button = findChild(opened.search, "findOnMapButton")) !== null && button.visible);
         mouseClick(button);
         verify(vs.findingOnMapPresented);
         verify(!vs.journeySearchViewPresented);

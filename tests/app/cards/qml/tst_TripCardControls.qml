@@ -39,6 +39,7 @@ TestCase {
         support.setUserLocation(false);
         const screen = createTemporaryObject(screenComponent, test);
         verify(screen);
+        tryVerify(() => support.cardLayersIn(screen), 5000, "the card layers are in");
         support.showTrip();
         let band = null;
         tryVerify(() => (band = findChild(screen, "tripMapControls")) !== null);
