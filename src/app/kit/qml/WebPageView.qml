@@ -17,26 +17,31 @@ Item {
         objectName: "webPage"
         anchors.fill: parent
 
+        // The engine reports a load as started before it asks whether the navigation may go
+        // ahead; a page counts as loading only once its navigation is let through, so a refused
+        // link never shows as loading.
         onNavigationRequested: (request) => {
-            if (root.viewState.acceptsPageNavigation(request.url, request.navigationType))
-                request.accept();
-            else
+            if (!root.viewState.acceptsPageNavigation(request.url, request.navigationType)) {
                 request.reject();
+                return;
+            }
+            request.accept();
+            if (request.isMainFrame) {
+                root.viewState.didStartProvisionalNavigation();
+                firstLoadLimit.restart();
+            }
         }
         onNewWindowRequested: (request) => { view.url = request.requestedUrl; }
         // The engine updates its history just after it reports a finished load.
         onCanGoBackChanged: root.viewState.pageHistoryChanged(view.canGoBack)
         onLoadingChanged: (info) => {
-            if (info.status === WebEngineLoadingInfo.LoadStartedStatus) {
-                root.viewState.didStartProvisionalNavigation();
-                firstLoadLimit.restart();
-            } else {
-                firstLoadLimit.stop();
-                if (info.status === WebEngineLoadingInfo.LoadSucceededStatus)
-                    root.viewState.didFinishNavigation(view.canGoBack);
-                else
-                    root.viewState.didFailNavigation(view.canGoBack);
-            }
+            if (info.status === WebEngineLoadingInfo.LoadStartedStatus)
+                return;
+            firstLoadLimit.stop();
+            if (info.status === WebEngineLoadingInfo.LoadSucceededStatus)
+                root.viewState.didFinishNavigation(view.canGoBack);
+            else
+                root.viewState.didFailNavigation(view.canGoBack);
         }
         // The app's own sample backend runs on this machine with a certificate made at build
         // time; its pages are trusted on the loopback address only. Every other certificate

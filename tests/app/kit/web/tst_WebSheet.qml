@@ -112,6 +112,7 @@ Item {
             const view = createTemporaryObject(restrictedSheet, host);
             loaded(view);
             const requests = createTemporaryObject(spy, host, { target: page(view), signalName: "navigationRequested" });
+            const loadings = createTemporaryObject(spy, host, { target: view.viewState, signalName: "isLoadingChanged" });
             click(view, "next");
             tryCompare(requests, "count", 1, 20000);
             click(view, "self");
@@ -123,6 +124,9 @@ Item {
             tryCompare(requests, "count", 3, 20000);
             loaded(view);
             compare(pageName(view), "first.html");
+            // The engine reports a refused navigation as a load started and stopped; by the time
+            // the reload is done, those reports are in. Only the reload showed as loading.
+            compare(loadings.count, 2, "the refused links never showed as loading");
         }
 
         function test_closeButtonAndEscapeClose() {
