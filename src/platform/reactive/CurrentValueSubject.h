@@ -18,28 +18,30 @@ template <class T, class E = Never>
 class CurrentValueSubject : public AnyPublisher<T, E> {
 public:
     explicit CurrentValueSubject(T initial)
-        : CurrentValueSubject(std::make_shared<State>(std::move(initial))) {}
+        : CurrentValueSubject(detail::makeHeldWhileBusy<State>(std::move(initial))) {}
 
     const T& value() const { return m_state->value; }
 
     void send(T value) const {
-        auto state = m_state; // a handler may drop the last other handle
-        if (state->completion)
+        auto& state = *m_state; // a handler may drop the last handle: the state outlives this call
+        if (state.completion)
             return;
-        state->value = value;
+        state.value = value;
+        detail::BusyScope scope(state);
         // `value` (this call's own copy) is delivered, so a nested send cannot change what the
         // remaining subscribers of this round receive.
-        state->subscribers.send(value);
+        state.subscribers.send(value);
     }
     void complete(Completion<E> completion) const { detail::completeSubject(m_state, completion); }
 
 private:
-    struct State {
+    struct State : detail::HeldWhileBusy {
         explicit State(T initial)
             : value(std::move(initial)) {}
         T value;
-        detail::SubscriberList<T, E> subscribers;
+        detail::SubscriberList<T, E> subscribers{*this};
         std::optional<Completion<E>> completion;
+        void onIdle() { subscribers.compact(); }
     };
 
     // A new subscriber is registered before the current value goes out, so a send made by that

@@ -19,21 +19,24 @@ template <class T, class E = Never>
 class PassthroughSubject : public AnyPublisher<T, E> {
 public:
     PassthroughSubject()
-        : PassthroughSubject(std::make_shared<State>()) {}
+        : PassthroughSubject(detail::makeHeldWhileBusy<State>()) {}
 
     void send(const T& value) const {
-        auto state = m_state; // a handler may drop the last other handle
-        if (!state->completion)
-            state->subscribers.send(value);
+        auto& state = *m_state; // a handler may drop the last handle: the state outlives this call
+        if (state.completion)
+            return;
+        detail::BusyScope scope(state);
+        state.subscribers.send(value);
     }
     // For subjects of no value (`PassthroughSubject<Unit>`).
     void send() const requires std::same_as<T, Unit> { send(Unit{}); }
     void complete(Completion<E> completion) const { detail::completeSubject(m_state, completion); }
 
 private:
-    struct State {
-        detail::SubscriberList<T, E> subscribers;
+    struct State : detail::HeldWhileBusy {
+        detail::SubscriberList<T, E> subscribers{*this};
         std::optional<Completion<E>> completion;
+        void onIdle() { subscribers.compact(); }
     };
 
     explicit PassthroughSubject(std::shared_ptr<State> state)

@@ -23,7 +23,7 @@ template <class T>
 class Published {
 public:
     explicit Published(T initial = T{}, std::function<void()> notify = {})
-        : m_state(std::make_shared<State>(std::move(initial))) {
+        : m_state(detail::makeHeldWhileBusy<State>(std::move(initial))) {
         m_state->notify = std::move(notify);
     }
     Published(const Published&) = delete;
@@ -32,7 +32,7 @@ public:
 
     const T& get() const { return m_state->value; }
 
-    void set(T value) { setState(m_state, std::move(value)); }
+    void set(T value) { setState(m_state.get(), std::move(value)); }
     Published& operator=(T value) {
         set(std::move(value));
         return *this;
@@ -55,19 +55,21 @@ private:
     template <class, class>
     friend class AnyPublisher;
 
-    struct State {
+    struct State : detail::HeldWhileBusy {
         explicit State(T initial)
             : value(std::move(initial)) {}
         T value;
-        detail::SubscriberList<T, Never> subscribers;
+        detail::SubscriberList<T, Never> subscribers{*this};
         std::function<void()> notify;
         std::function<void(const T&)> didSet;
         std::optional<AnyPublisher<T, Never>> publisher;
         bool alive = true;
+        void onIdle() { subscribers.compact(); }
     };
 
-    static void setState(const std::shared_ptr<State>& stateRef, T value) {
-        auto state = stateRef; // the property itself may be destroyed by a handler
+    static void setState(State* state, T value) {
+        // The property itself may be destroyed by a handler: its state outlives this call.
+        detail::BusyScope scope(*state);
         state->subscribers.send(value);
         if (!state->alive)
             return;
@@ -90,7 +92,7 @@ AnyCancellable AnyPublisher<T, E>::assign(Published<T>& target) const requires s
     std::weak_ptr<typename Published<T>::State> weak = target.m_state;
     return sink([weak](const T& value) {
         if (auto s = weak.lock(); s && s->alive)
-            Published<T>::setState(s, value);
+            Published<T>::setState(s.get(), value);
     });
 }
 

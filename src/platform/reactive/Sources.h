@@ -55,9 +55,10 @@ auto Deferred(F makePublisher) -> detail::Erased<std::invoke_result_t<F&>> {
 // A cancelled subscription receives nothing, not even a completion.
 template <class T, class E = Never>
 AnyPublisher<T, E> Future(std::function<void(std::function<void(Result<T, E>)> promise)> body) {
-    struct State {
+    struct State : detail::HeldWhileBusy {
         std::optional<Result<T, E>> outcome;
-        detail::SubscriberList<T, E> subscribers;
+        detail::SubscriberList<T, E> subscribers{*this};
+        void onIdle() { subscribers.compact(); }
     };
     auto deliver = [](const Subscriber<T, E>& down, const Result<T, E>& outcome) {
         if (outcome.ok()) {
@@ -67,13 +68,14 @@ AnyPublisher<T, E> Future(std::function<void(std::function<void(Result<T, E>)> p
             down.complete(Completion<E>::failed(outcome.error()));
         }
     };
-    auto state = std::make_shared<State>();
+    auto state = detail::makeHeldWhileBusy<State>();
     // The promise keeps the state alive until it is fulfilled, wherever the body keeps it.
     body([state](Result<T, E> outcome) {
         if (state->outcome)
             return;
         state->outcome = std::move(outcome);
         if (state->outcome->ok()) {
+            detail::BusyScope scope(*state);
             state->subscribers.send(state->outcome->value());
             state->subscribers.complete(Completion<E>::finished());
         } else {

@@ -37,37 +37,79 @@ class AnyPublisher;
 
 namespace detail {
 
+// Shared state whose last owner may let go of it while one of its own calls is running (a handler
+// that drops every handle to what is delivering to it). Made by makeHeldWhileBusy(), such a state
+// is not freed then: the call in progress frees it on its way out. This keeps a delivery safe
+// without a reference copy per call, which costs two atomic operations on every send.
+struct HeldWhileBusy {
+    int busy = 0; // calls in progress (re-entrant calls nest)
+    bool orphaned = false;
+    bool idleWork = false; // set by the state when its onIdle() has something to do
+};
+
+template <class State, class... Args>
+std::shared_ptr<State> makeHeldWhileBusy(Args&&... args) {
+    return std::shared_ptr<State>(new State(std::forward<Args>(args)...), [](State* state) {
+        if (state->busy > 0)
+            state->orphaned = true;
+        else
+            delete state;
+    });
+}
+
+// Out of line, so the delivery path around a handler call stays short.
+template <class State>
+[[gnu::noinline]] void finishBusy(State& state) {
+    if (state.orphaned) {
+        delete &state;
+        return;
+    }
+    state.idleWork = false;
+    if constexpr (requires { state.onIdle(); })
+        state.onIdle();
+}
+
+// Marks a call in progress on a HeldWhileBusy state; the state is freed here if its last owner
+// let go of it during the call. The state's `onIdle()`, if it has one and has set `idleWork`, runs
+// when the outermost call ends on a state still owned.
+template <class State>
+class BusyScope {
+public:
+    explicit BusyScope(State& state)
+        : m_state(state) {
+        ++m_state.busy;
+    }
+    ~BusyScope() {
+        if (--m_state.busy == 0 && (m_state.orphaned | m_state.idleWork))
+            finishBusy(m_state);
+    }
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+
+private:
+    State& m_state;
+};
+
 template <class T, class E>
-struct SubscriberState {
+struct SubscriberState : HeldWhileBusy {
     std::function<void(const T&)> receiveValue;
     std::function<void(Completion<E>)> receiveCompletion;
     AnyCancellable upstream;
-    int depth = 0; // handler calls in progress (re-entrant deliveries nest)
     bool active = true;
 
     // Handlers are dropped once the subscription ends, so whatever they captured is released;
     // never while one of them is still running.
     void releaseIfIdle() {
-        if (depth == 0 && !active) {
+        if (busy == 0 && !active) {
             auto value = std::exchange(receiveValue, nullptr);
             auto completion = std::exchange(receiveCompletion, nullptr);
         }
     }
-};
-
-template <class State>
-struct DeliveryScope {
-    explicit DeliveryScope(State& state)
-        : state(state) {
-        ++state.depth;
+    void onIdle() { releaseIfIdle(); }
+    void end() {
+        active = false;
+        idleWork = true;
     }
-    ~DeliveryScope() {
-        --state.depth;
-        state.releaseIfIdle();
-    }
-    DeliveryScope(const DeliveryScope&) = delete;
-    DeliveryScope& operator=(const DeliveryScope&) = delete;
-    State& state;
 };
 
 } // namespace detail
@@ -87,17 +129,21 @@ public:
 
     explicit Subscriber(std::function<void(const T&)> receiveValue,
                         std::function<void(Completion<E>)> receiveCompletion = {})
-        : m_state(std::make_shared<detail::SubscriberState<T, E>>()) {
+        : m_state(detail::makeHeldWhileBusy<detail::SubscriberState<T, E>>()) {
+        if (!receiveValue)
+            receiveValue = [](const T&) {}; // so a delivery needs no emptiness check
         m_state->receiveValue = std::move(receiveValue);
         m_state->receiveCompletion = std::move(receiveCompletion);
     }
 
+    // Reads nothing of `this` after the handler started: a handler may destroy this very handle
+    // (the list entry or the capture holding it); the state itself outlives the call.
     void send(const T& value) const {
-        auto state = m_state; // the handler may drop every other reference to this subscriber
-        if (!state->active || !state->receiveValue)
+        auto& state = *m_state;
+        if (!state.active)
             return;
-        detail::DeliveryScope scope(*state);
-        state->receiveValue(value);
+        detail::BusyScope scope(state);
+        state.receiveValue(value);
     }
     void send(T&& value) const { send(static_cast<const T&>(value)); }
 
@@ -105,10 +151,10 @@ public:
         auto state = m_state;
         if (!state->active)
             return;
-        state->active = false;
+        state->end();
         // Released after the handler ran; cancelling finished upstream work does nothing.
         AnyCancellable upstream = std::move(state->upstream);
-        detail::DeliveryScope scope(*state);
+        detail::BusyScope scope(*state);
         if (state->receiveCompletion)
             state->receiveCompletion(std::move(completion));
     }
@@ -118,7 +164,7 @@ public:
         auto state = m_state;
         if (!state->active)
             return;
-        state->active = false;
+        state->end();
         AnyCancellable upstream = std::move(state->upstream);
         state->releaseIfIdle();
         upstream.cancel();
@@ -159,9 +205,17 @@ namespace detail {
 // The subscribers of a subject, a shared publisher or a published property, in subscription
 // order. Safe against re-entrancy: subscribers added during a delivery do not receive that
 // delivery, subscribers removed during it are skipped, and nested deliveries are allowed.
+// The list belongs to a HeldWhileBusy state and sends only inside a BusyScope on it: that one count
+// both keeps the state alive and tells the list a delivery is running, so removals leave an empty
+// entry behind until the state's onIdle() calls compact().
 template <class T, class E>
 class SubscriberList {
 public:
+    explicit SubscriberList(HeldWhileBusy& owner)
+        : m_owner(owner) {}
+    SubscriberList(const SubscriberList&) = delete;
+    SubscriberList& operator=(const SubscriberList&) = delete;
+
     std::uint64_t add(Subscriber<T, E> subscriber) {
         m_entries.push_back(Entry{m_nextId, std::move(subscriber)});
         return m_nextId++;
@@ -171,9 +225,10 @@ public:
         for (std::size_t i = 0; i < m_entries.size(); ++i) {
             if (m_entries[i].id != id || !m_entries[i].subscriber)
                 continue;
-            if (m_iterating > 0) {
+            if (m_owner.busy > 0) {
                 m_entries[i].subscriber.reset();
                 m_dirty = true;
+                m_owner.idleWork = true;
             } else {
                 m_entries.erase(m_entries.begin() + static_cast<std::ptrdiff_t>(i));
             }
@@ -188,14 +243,14 @@ public:
         return true;
     }
 
+    // Precondition: a BusyScope on the owner is open.
     void send(const T& value) {
-        Iteration iteration(*this);
         const std::size_t count = m_entries.size();
         for (std::size_t i = 0; i < count && i < m_entries.size(); ++i) {
-            if (!m_entries[i].subscriber)
-                continue;
-            const Subscriber<T, E> subscriber = *m_entries[i].subscriber;
-            subscriber.send(value);
+            // No copy of the subscriber: a handler that removes this entry, or adds one and so
+            // moves the entries, leaves the subscriber's state alive until its delivery returns.
+            if (m_entries[i].subscriber)
+                m_entries[i].subscriber->send(value);
         }
     }
 
@@ -207,30 +262,21 @@ public:
                 entry.subscriber->complete(completion);
     }
 
+    // Drops the entries left by removals during deliveries; the owner calls it once idle.
+    void compact() {
+        if (std::exchange(m_dirty, false))
+            std::erase_if(m_entries, [](const Entry& entry) { return !entry.subscriber; });
+    }
+
 private:
     struct Entry {
         std::uint64_t id;
         std::optional<Subscriber<T, E>> subscriber;
     };
-    struct Iteration {
-        explicit Iteration(SubscriberList& list)
-            : list(list) {
-            ++list.m_iterating;
-        }
-        ~Iteration() {
-            if (--list.m_iterating == 0 && list.m_dirty) {
-                list.m_dirty = false;
-                std::erase_if(list.m_entries, [](const Entry& entry) { return !entry.subscriber; });
-            }
-        }
-        Iteration(const Iteration&) = delete;
-        Iteration& operator=(const Iteration&) = delete;
-        SubscriberList& list;
-    };
 
+    HeldWhileBusy& m_owner;
     std::vector<Entry> m_entries;
     std::uint64_t m_nextId = 1;
-    int m_iterating = 0;
     bool m_dirty = false;
 };
 

@@ -3,6 +3,8 @@
 
 #include <gmock/gmock.h>
 
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -178,6 +180,106 @@ TEST(Subjects, subscriptionsDoNotKeepTheSubjectAliveAndOutliveItSafely) {
     a.cancel();
     b.cancel();
     EXPECT_THAT(seen, ElementsAre(5, 1, 2));
+}
+
+// Removals made in a nested send wait for the outermost send to end: the outer round still reaches
+// every later subscriber once, in order.
+TEST(PassthroughSubject, removalsInANestedSendLeaveTheOuterRoundInOrder) {
+    PassthroughSubject<int> subject;
+    std::vector<std::string> log;
+    AnyCancellable a, b, c, d;
+    a = subject.sink([&](int v) {
+        log.push_back("a" + std::to_string(v));
+        if (v == 1)
+            subject.send(2);
+    });
+    b = subject.sink([&](int v) {
+        log.push_back("b" + std::to_string(v));
+        if (v == 2) {
+            a.cancel();
+            c.cancel();
+        }
+    });
+    c = subject.sink([&](int v) { log.push_back("c" + std::to_string(v)); });
+    d = subject.sink([&](int v) { log.push_back("d" + std::to_string(v)); });
+
+    subject.send(1);
+    EXPECT_THAT(log, ElementsAre("a1", "a2", "b2", "d2", "b1", "d1"));
+    log.clear();
+    subject.send(3);
+    EXPECT_THAT(log, ElementsAre("b3", "d3"));
+}
+
+// Subscribing many times from a handler moves the list's storage while it is being delivered.
+TEST(PassthroughSubject, subscribersAddedInBulkDuringASendWaitForTheNextOne) {
+    PassthroughSubject<int> subject;
+    std::vector<std::string> log;
+    std::vector<AnyCancellable> added;
+    auto first = subject.sink([&](int v) {
+        log.push_back("first" + std::to_string(v));
+        if (v == 1)
+            for (int i = 0; i < 40; ++i)
+                added.push_back(subject.sink([&, i](int w) {
+                    if (i == 0 || i == 39)
+                        log.push_back("added" + std::to_string(i) + "-" + std::to_string(w));
+                }));
+    });
+    auto second = subject.sink([&](int v) { log.push_back("second" + std::to_string(v)); });
+    subject.send(1);
+    EXPECT_THAT(log, ElementsAre("first1", "second1"));
+    log.clear();
+    subject.send(2);
+    EXPECT_THAT(log, ElementsAre("first2", "second2", "added0-2", "added39-2"));
+}
+
+// Sets a flag when destroyed: shows when a handler's captures are released.
+struct ReleaseFlag {
+    explicit ReleaseFlag(bool& released)
+        : released(released) {}
+    ReleaseFlag(const ReleaseFlag&) = delete;
+    ReleaseFlag& operator=(const ReleaseFlag&) = delete;
+    ~ReleaseFlag() { released = true; }
+    bool& released;
+};
+
+// A handler that drops every handle of what delivers to it (its token, the subject, the function
+// holding its subscriber) keeps its captures until it returns; they are released right after.
+TEST(Subjects, aHandlerDroppingEveryHandleRunsToItsEndAndIsReleasedAfter) {
+    bool subjectCaseReleased = false;
+    bool duringSubjectCase = true;
+    {
+        std::optional<PassthroughSubject<int>> subject(std::in_place);
+        std::vector<int> later;
+        AnyCancellable token;
+        token = subject->sink([&, flag = std::make_shared<ReleaseFlag>(subjectCaseReleased)](int) {
+            token.cancel();
+            subject.reset();
+            duringSubjectCase = subjectCaseReleased;
+        });
+        auto next = subject->sink([&](int v) { later.push_back(v); });
+        subject->send(7);
+        EXPECT_FALSE(duringSubjectCase);
+        EXPECT_TRUE(subjectCaseReleased);
+        EXPECT_THAT(later, ElementsAre(7)); // the rest of the round is still delivered
+    }
+
+    bool pipelineCaseReleased = false;
+    bool duringPipelineCase = true;
+    std::function<void(int)> emit; // after the token, the only holder of the source's subscriber
+    auto source = AnyPublisher<int, Never>::create([&](Subscriber<int, Never> subscriber) {
+        emit = [subscriber](int v) { subscriber.send(v); };
+        return AnyCancellable();
+    });
+    AnyCancellable token;
+    token = source.map([](int v) { return v + 1; })
+                .sink([&, flag = std::make_shared<ReleaseFlag>(pipelineCaseReleased)](int) {
+                    token.cancel();
+                    emit = nullptr; // destroys the function running this very delivery
+                    duringPipelineCase = pipelineCaseReleased;
+                });
+    emit(1);
+    EXPECT_FALSE(duringPipelineCase);
+    EXPECT_TRUE(pipelineCaseReleased);
 }
 
 } // namespace

@@ -10,14 +10,15 @@ namespace orvel::rx {
 
 template <class T, class E>
 AnyPublisher<T, E> AnyPublisher<T, E>::share() const {
-    struct State {
+    struct State : detail::HeldWhileBusy {
         AnyPublisher<T, E> source;
-        detail::SubscriberList<T, E> subscribers;
+        detail::SubscriberList<T, E> subscribers{*this};
         AnyCancellable upstream;
         std::optional<Completion<E>> completion;
         bool connected = false;
+        void onIdle() { subscribers.compact(); }
     };
-    auto state = std::make_shared<State>();
+    auto state = detail::makeHeldWhileBusy<State>();
     state->source = *this;
     // Subscriptions hold the state strongly (a shared pipeline keeps running while subscribed,
     // even when the shared publisher itself is dropped); the upstream handlers hold it weakly.
@@ -32,8 +33,10 @@ AnyPublisher<T, E> AnyPublisher<T, E>::share() const {
             std::weak_ptr<State> weak = state;
             auto token = state->source.subscribe(Subscriber<T, E>(
                 [weak](const T& value) {
-                    if (auto s = weak.lock())
+                    if (auto s = weak.lock()) {
+                        detail::BusyScope scope(*s);
                         s->subscribers.send(value);
+                    }
                 },
                 [weak](Completion<E> completion) {
                     if (auto s = weak.lock()) {
@@ -58,18 +61,20 @@ AnyPublisher<T, E> AnyPublisher<T, E>::share() const {
 
 template <class T, class E>
 AnyPublisher<T, E> AnyPublisher<T, E>::startAndReplay() const {
-    struct State {
-        detail::SubscriberList<T, E> subscribers;
+    struct State : detail::HeldWhileBusy {
+        detail::SubscriberList<T, E> subscribers{*this};
         std::vector<T> values;
         std::optional<Completion<E>> completion;
         AnyCancellable upstream;
+        void onIdle() { subscribers.compact(); }
     };
-    auto state = std::make_shared<State>();
+    auto state = detail::makeHeldWhileBusy<State>();
     std::weak_ptr<State> weak = state;
     auto token = subscribe(Subscriber<T, E>(
         [weak](const T& value) {
             if (auto s = weak.lock()) {
                 s->values.push_back(value);
+                detail::BusyScope scope(*s);
                 s->subscribers.send(value);
             }
         },

@@ -122,16 +122,14 @@ auto AnyPublisher<T, E>::tryMap(F transform) const
     }
 }
 
-template <class T, class E>
-AnyPublisher<T, E> AnyPublisher<T, E>::removeDuplicates() const requires std::equality_comparable<T> {
-    return removeDuplicates([](const T& a, const T& b) { return a == b; });
-}
+namespace detail {
 
-template <class T, class E>
-AnyPublisher<T, E>
-AnyPublisher<T, E>::removeDuplicates(std::function<bool(const T&, const T&)> isDuplicate) const {
-    auto fn = std::make_shared<const std::function<bool(const T&, const T&)>>(std::move(isDuplicate));
-    return create([upstream = *this, fn](Subscriber<T, E> down) {
+// `IsDuplicate` is std::equal_to<T> or a std::function, so this is instantiated twice per type at
+// most; comparing with == directly saves an indirect call on every value.
+template <class T, class E, class IsDuplicate>
+AnyPublisher<T, E> removeDuplicatesPublisher(AnyPublisher<T, E> upstream, IsDuplicate isDuplicate) {
+    auto fn = std::make_shared<const IsDuplicate>(std::move(isDuplicate));
+    return AnyPublisher<T, E>::create([upstream = std::move(upstream), fn](Subscriber<T, E> down) {
         return upstream.subscribe(Subscriber<T, E>(
             [down, fn, last = std::optional<T>()](const T& value) mutable {
                 if (last && (*fn)(*last, value))
@@ -141,8 +139,21 @@ AnyPublisher<T, E>::removeDuplicates(std::function<bool(const T&, const T&)> isD
                 last = value;
                 down.send(value);
             },
-            detail::forwardCompletion(down)));
+            forwardCompletion(down)));
     });
+}
+
+} // namespace detail
+
+template <class T, class E>
+AnyPublisher<T, E> AnyPublisher<T, E>::removeDuplicates() const requires std::equality_comparable<T> {
+    return detail::removeDuplicatesPublisher<T, E>(*this, std::equal_to<T>());
+}
+
+template <class T, class E>
+AnyPublisher<T, E>
+AnyPublisher<T, E>::removeDuplicates(std::function<bool(const T&, const T&)> isDuplicate) const {
+    return detail::removeDuplicatesPublisher<T, E>(*this, std::move(isDuplicate));
 }
 
 template <class T, class E>
