@@ -1,7 +1,9 @@
-// One departures poll cycle for a stop with 300 departures: the request on loopback, decoding the
-// answer, building the rows, and merging them into the list model the view reads. The peer runs
-// the same cycle but resets its model on every poll, as a naive list model would; the counters
-// show how many rows each poll touched (the merge replaces only the departures that changed).
+// One departures poll cycle for a stop with 300 departures, on the app's path: the request on
+// loopback, decoding the answer, building the rows, keeping the previous poll's row for every
+// departure that shows the same (the store's pairwise match), and merging them into the list model
+// the view reads. The peer runs the same request, decoding and rows but puts every fresh row into a
+// model it resets on each poll, as a naive list model would; the counters show how many rows each
+// poll touched (the merge replaces only the departures that changed).
 #include "app/model/Departures.h"
 #include "app/stops/ScheduledDepartureListItem.h"
 #include "app/stops/ScheduledDeparturesListModel.h"
@@ -106,8 +108,9 @@ public:
     std::vector<ScheduledDeparturesStore::Row> rows;
 };
 
-template <class Model>
-void pollCycle(benchmark::State& state, Model& model, int& touched) {
+// `publish` takes each poll's fresh rows to the model.
+template <class Model, class Publish>
+void pollCycle(benchmark::State& state, Model& model, int& touched, Publish publish) {
     rx::VirtualScheduler scheduler;
     FakeClock clock(QDateTime(QDate(2026, 3, 2), QTime(10, 0), QTimeZone(QByteArrayLiteral("UTC"))),
                     &scheduler);
@@ -125,7 +128,7 @@ void pollCycle(benchmark::State& state, Model& model, int& touched) {
             return;
         }
         auto rows = ScheduledDeparturesStore::makeRows(decoded.value(), {}, clock.now(), scheduler, clock);
-        model.setRows(std::move(rows));
+        publish(std::move(rows));
         benchmark::DoNotOptimize(model.rowCount());
     }
     state.counters["rows"] = model.rowCount();
@@ -141,14 +144,19 @@ void BM_DeparturePoll_MergedListModel(benchmark::State& state) {
                      [&](const QModelIndex&, int a, int b) { touched += b - a + 1; });
     QObject::connect(&model, &QAbstractItemModel::rowsRemoved,
                      [&](const QModelIndex&, int a, int b) { touched += b - a + 1; });
-    pollCycle(state, model, touched);
+    std::vector<ScheduledDeparturesStore::Row> published; // the store's current rows
+    pollCycle(state, model, touched, [&](std::vector<ScheduledDeparturesStore::Row> rows) {
+        published = ScheduledDeparturesStore::keepUnchangedRows(published, std::move(rows));
+        model.setRows(published);
+    });
 }
 
 void BM_DeparturePoll_ResettingListModel(benchmark::State& state) {
     ResettingModel model;
     int touched = 0;
     QObject::connect(&model, &QAbstractItemModel::modelReset, [&] { touched += model.rowCount(); });
-    pollCycle(state, model, touched);
+    pollCycle(state, model, touched,
+              [&](std::vector<ScheduledDeparturesStore::Row> rows) { model.setRows(std::move(rows)); });
 }
 
 BENCHMARK(BM_DeparturePoll_MergedListModel)->Unit(benchmark::kMicrosecond);

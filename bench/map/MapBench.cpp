@@ -41,10 +41,14 @@ ClusterOptions options() {
 
 void BM_ClusterEveryZoom(benchmark::State& state) {
     const FeatureList points = randomPoints(static_cast<std::size_t>(state.range(0)));
+    std::size_t clusters = 0;
     for (auto _ : state) {
+        // Levels are made on first use; counting the clusters makes every level, down to the lowest.
         ClusterIndex index(points, options());
-        benchmark::DoNotOptimize(index.clusterCount());
+        clusters = index.clusterCount();
+        benchmark::DoNotOptimize(clusters);
     }
+    state.counters["clusters_all_levels"] = static_cast<double>(clusters);
 }
 BENCHMARK(BM_ClusterEveryZoom)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond);
 

@@ -293,6 +293,14 @@ struct MapScreen {
 const map::LatLng kStopCentres[2] = {{kCentre.latitude, kCentre.longitude - 0.008},
                                      {kCentre.latitude, kCentre.longitude + 0.008}};
 
+// After `moves` changes alternating from the second centre, ends on the first one. A change to the
+// centre the camera is already on would fetch nothing and wait out the deadline for stops that never
+// come, so the camera moves only when it is on the second centre.
+void endOnFirstCentre(MapScreen& screen, int moves) {
+    if (moves % 2 == 0)
+        (void)screen.moveAndDrawStops(kStopCentres[0]);
+}
+
 void BM_CameraChangeToDrawnStops(benchmark::State& state) {
     MapScreen screen;
     screen.watchStops();
@@ -310,8 +318,7 @@ void BM_CameraChangeToDrawnStops(benchmark::State& state) {
     }
     state.counters["fetches_per_change"] =
         benchmark::Counter(screen.loopback.stopFetches - fetchesBefore, benchmark::Counter::kAvgIterations);
-    (void)screen.moveAndDrawStops(
-        kStopCentres[0]); // the counts below are those of one view, whatever the runs
+    endOnFirstCentre(screen, i); // the counts below are those of one view, whatever the runs
     state.counters["stops_in_answer"] = static_cast<double>(
         screen.store->pointAnnotations.get() ? screen.store->pointAnnotations.get()->size() : 0);
     state.counters["stops_in_view"] = screen.stopsInView();
@@ -392,7 +399,7 @@ void BM_CameraChangeToDrawnStops_QJsonDocumentPeer(benchmark::State& state) {
             break;
         }
     }
-    (void)screen.moveAndDrawStops(kStopCentres[0]);
+    endOnFirstCentre(screen, i);
     state.counters["stops_in_view"] = screen.stopsInView();
 }
 BENCHMARK(BM_CameraChangeToDrawnStops_QJsonDocumentPeer)->Unit(benchmark::kMillisecond)->UseRealTime();
