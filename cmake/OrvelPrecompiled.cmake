@@ -12,14 +12,14 @@
 # header that cannot be used fails the build (-Winvalid-pch) instead of silently costing time; a
 # target that needs definitions of its own that those headers test sets ORVEL_NO_PCH.
 #
-# Off by default with another compiler than GCC (clang refuses a header built with other
-# definitions than the unit's) and in a fuzzing build (its few targets would not pay for it).
-
-set(orvel_pch_default ON)
+# Off by default for now: on a loaded 8-core machine the time the units saved parsing was spent
+# again loading the header (its page faults doubled the system time), so the build took as much
+# processor time with it as without. Only with GCC (clang refuses a header built with other
+# definitions than the unit's) and never in a fuzzing build (its few targets would not pay for it).
+option(ORVEL_PCH "Precompile the headers most units include (GCC)" OFF)
 if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU" OR ORVEL_FUZZ)
-    set(orvel_pch_default OFF)
+    set(ORVEL_PCH OFF)
 endif()
-option(ORVEL_PCH "Precompile the headers most units include" ${orvel_pch_default})
 
 # Kept to what most units include anyway: a larger header costs more to load (page faults on a
 # file of a hundred megabytes and more) than most units would spend parsing the part they use.
