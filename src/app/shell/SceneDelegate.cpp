@@ -1,5 +1,6 @@
 #include "shell/SceneDelegate.h"
 
+#include "app/backend/IdentityProviding.h"
 #include "app/backend/UserStore.h"
 #include "app/common/EnvironmentSecrets.h"
 #include "app/common/OrvelAlert.h"
@@ -45,7 +46,8 @@ void SceneDelegate::connectScene() {
         this);
     m_appContainer = m_deps.makeAppContainer(*m_viewState, this);
     m_hostingController = new AppHostingController(m_deps.scheduler, this);
-    new SettingsStorageNotice(m_deps.defaults, m_deps.scheduler, this);
+    auto* storageNotice = new SettingsStorageNotice(m_deps.defaults, m_deps.scheduler, this);
+    storageNotice->watchSession(m_deps.identity.sessionUnsavedPublisher());
 
     // Subscribed before this returns, while the first configuration answer can only come later.
     m_viewState->presentUpdateAlertPublisher
