@@ -303,7 +303,9 @@ struct FaultPlan {
     // The answer padded with blanks to this many bytes, or padded without end.
     long long oversize = 0;
     bool endless = false;
-    bool any() const { return delayMs > 0 || status > 0 || drop || truncate || malformed || oversize > 0 || endless; }
+    bool any() const {
+        return delayMs > 0 || status > 0 || drop || truncate || malformed || oversize > 0 || endless;
+    }
 };
 
 FaultPlan parseFault(const std::string& text) {
@@ -503,7 +505,8 @@ struct Backend::Impl {
             });
             return;
         }
-        const auto total = static_cast<size_t>(std::max<long long>(fault.oversize, static_cast<long long>(body->size())));
+        const auto total =
+            static_cast<size_t>(std::max<long long>(fault.oversize, static_cast<long long>(body->size())));
         res.set_content_provider(total, type.c_str(), write);
     }
 
@@ -1550,7 +1553,8 @@ bool Backend::start(std::string& error) {
         }
         // A folder made here is owner-only, as the temporary one is; one that exists is left as it is.
         if (std::filesystem::create_directories(dir))
-            std::filesystem::permissions(dir, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace);
+            std::filesystem::permissions(dir, std::filesystem::perms::owner_all,
+                                         std::filesystem::perm_options::replace);
         d.storage = std::make_unique<Storage>((std::filesystem::path(dir) / "backend.sqlite").string());
         d.idTokens = std::make_unique<TokenSigner>(d.storage->secret("identity"));
         d.bearerTokens = std::make_unique<TokenSigner>(d.storage->secret("bearer"));
@@ -1631,13 +1635,15 @@ int Backend::httpPort() const {
 
 std::string backendUsage() {
     return "Usage: orvel-sample-backend [options]\n"
-           "Serves the app's backend on 127.0.0.1 for one flavour's generated region, over HTTPS and plain HTTP.\n"
+           "Serves the app's backend on 127.0.0.1 for one flavour's generated region, over HTTPS and plain "
+           "HTTP.\n"
            "\n"
            "Options:\n"
            "  --flavour orvel|zelvi|pell   the region (default orvel)\n"
            "  --port N                     HTTPS port (default 0: a free port)\n"
            "  --http-port N                plain HTTP port (0: a free port, -1: none; default 0)\n"
-           "  --data-dir DIR               keeps backend.sqlite there (default: a fresh owner-only temporary\n"
+           "  --data-dir DIR               keeps backend.sqlite there (default: a fresh owner-only "
+           "temporary\n"
            "                               folder, removed on exit)\n"
            "  --test-mode                  accepts faults on demand and the clock header, serves /test/...\n"
            "  --min-version V              lowest app version the version gate lets through (default 1.0)\n"

@@ -295,10 +295,10 @@ public:
         if (overall || !admit(address)) {
             m_open.fetch_sub(1);
             if (!m_isTls) {
-                const std::string answer =
-                    errorAnswer(503, "Service Unavailable",
-                                overall ? "The server has too many open connections; try again shortly."
-                                        : "Too many connections from your address are open; try again shortly.");
+                const std::string answer = errorAnswer(
+                    503, "Service Unavailable",
+                    overall ? "The server has too many open connections; try again shortly."
+                            : "Too many connections from your address are open; try again shortly.");
                 [[maybe_unused]] const ssize_t n =
                     ::send(fd, answer.data(), answer.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
             }

@@ -39,10 +39,10 @@ constexpr auto kSessionTimeout = std::chrono::seconds(20);
 // The longest answer each kind of request takes, well above what real answers need (the largest
 // sample answers are under 1 MiB); a longer one is read no further and fails as a bad answer.
 constexpr qint64 kMiB = 1024 * 1024;
-constexpr qint64 kSmallAnswer = 1 * kMiB;   // configuration, token exchange, breadcrumbs, feedback
-constexpr qint64 kDetailAnswer = 4 * kMiB;  // one place, departures, a run, search, favourites
+constexpr qint64 kSmallAnswer = 1 * kMiB;    // configuration, token exchange, breadcrumbs, feedback
+constexpr qint64 kDetailAnswer = 4 * kMiB;   // one place, departures, a run, search, favourites
 constexpr qint64 kJourneyAnswer = 16 * kMiB; // journeys with their legs, polylines and directions
-constexpr qint64 kMapAnswer = 32 * kMiB;    // the stops or parking of a map view
+constexpr qint64 kMapAnswer = 32 * kMiB;     // the stops or parking of a map view
 
 const QByteArray kClientIdHeaderKey = "client_id";
 const QByteArray kClientSecretHeaderKey = "client_secret";
@@ -237,7 +237,8 @@ struct NetworkManager::Impl : std::enable_shared_from_this<NetworkManager::Impl>
     }
 
     // GET with the common headers; an address that does not parse fails at once.
-    rx::AnyPublisher<QByteArray, AnyError> get(const QString& address, int retryCount, qint64 maximumAnswer) const {
+    rx::AnyPublisher<QByteArray, AnyError> get(const QString& address, int retryCount,
+                                               qint64 maximumAnswer) const {
         const auto url = OrvelApi::parseUrl(address);
         if (!url)
             return rx::Fail<QByteArray, AnyError>(APIError::invalidURL(address));
@@ -273,8 +274,8 @@ struct NetworkManager::Impl : std::enable_shared_from_this<NetworkManager::Impl>
         const auto url = OrvelApi::parseUrl(address);
         if (!url)
             return rx::Fail<QByteArray, AnyError>(APIError::invalidURL(address));
-        net::HttpRequest request =
-            makeRequest(*url, "POST", trackingHeaders(), kSmallAnswer, QJsonDocument(body).toJson(QJsonDocument::Indented));
+        net::HttpRequest request = makeRequest(*url, "POST", trackingHeaders(), kSmallAnswer,
+                                               QJsonDocument(body).toJson(QJsonDocument::Indented));
         request.setHeader(kContentTypeHeaderKey, "application/json");
         return sendNow(request);
     }
@@ -287,8 +288,8 @@ struct NetworkManager::Impl : std::enable_shared_from_this<NetworkManager::Impl>
             return rx::Fail<QString, AnyError>(APIError::invalidURL(address));
         const QJsonObject body{{QStringLiteral("method"), QStringLiteral("maas-firebase")},
                                {QStringLiteral("jwtToken"), idToken}};
-        net::HttpRequest request =
-            makeRequest(*url, "POST", securedHeaders(), kSmallAnswer, QJsonDocument(body).toJson(QJsonDocument::Indented));
+        net::HttpRequest request = makeRequest(*url, "POST", securedHeaders(), kSmallAnswer,
+                                               QJsonDocument(body).toJson(QJsonDocument::Indented));
         request.setHeader(kContentTypeHeaderKey, "application/json");
         std::weak_ptr<Impl> weak = weak_from_this();
         return decoded<QString>(runner->request(request, 1), &decodeAuthenticationToken)
@@ -412,7 +413,8 @@ rx::AnyPublisher<net::HttpRequest, AnyError> NetworkManager::establishUserAuthen
 }
 
 rx::AnyPublisher<LaunchConfiguration, AnyError> NetworkManager::fetchLaunchConfiguration() {
-    return decoded<LaunchConfiguration>(d->get(OrvelApi::appConfigUrl(), 1, kSmallAnswer), &decodeLaunchConfiguration);
+    return decoded<LaunchConfiguration>(d->get(OrvelApi::appConfigUrl(), 1, kSmallAnswer),
+                                        &decodeLaunchConfiguration);
 }
 
 rx::AnyPublisher<QByteArray, AnyError> NetworkManager::fetchPointsOfInterest(const std::optional<QString>& type,
@@ -426,8 +428,8 @@ rx::AnyPublisher<QByteArray, AnyError> NetworkManager::fetchPOIParking(const std
                                                                        double latitude, double longitude, qint64 radius,
                                                                        const OrvelApi::Bounds& bounds, double zoom,
                                                                        double vehicleHeight) {
-    return d->get(OrvelApi::pOIParkingUrl(startTime, endTime, latitude, longitude, radius, bounds, zoom, std::nullopt,
-                                          vehicleHeight),
+    return d->get(OrvelApi::pOIParkingUrl(startTime, endTime, latitude, longitude, radius, bounds, zoom,
+                                          std::nullopt, vehicleHeight),
                   1, kMapAnswer);
 }
 
@@ -455,7 +457,8 @@ rx::AnyPublisher<ScheduledDepartures, AnyError> NetworkManager::fetchScheduledDe
 }
 
 rx::AnyPublisher<DepartureTimetable, AnyError> NetworkManager::fetchDepartureTimetable(const QString& path) {
-    return decoded<DepartureTimetable>(d->get(OrvelApi::baseUrlString() + path, 1, kDetailAnswer), &decodeDepartureTimetable);
+    return decoded<DepartureTimetable>(d->get(OrvelApi::baseUrlString() + path, 1, kDetailAnswer),
+                                       &decodeDepartureTimetable);
 }
 
 rx::AnyPublisher<QByteArray, AnyError> NetworkManager::searchDestinationsData(const QString& searchText,
@@ -534,8 +537,8 @@ rx::AnyPublisher<QByteArray, AnyError> NetworkManager::saveFavourites(const std:
     net::HttpRequest request;
     request.headers = d->securedHeaders();
     request.setHeader(kContentTypeHeaderKey, kContentTypeHeaderJSONUTF8Value);
-    return d->secured(
-        Impl::makeRequest(*url, "PUT", request.headers, kDetailAnswer, QJsonDocument(list).toJson(QJsonDocument::Indented)));
+    return d->secured(Impl::makeRequest(*url, "PUT", request.headers, kDetailAnswer,
+                                        QJsonDocument(list).toJson(QJsonDocument::Indented)));
 }
 
 } // namespace orvel

@@ -2,6 +2,7 @@
 
 #include "app/backend/IdentityProviding.h"
 #include "app/backend/UserStore.h"
+#include "app/common/ChatService.h"
 #include "app/common/EnvironmentSecrets.h"
 #include "app/common/OrvelAlert.h"
 #include "app/common/OrvelConstants.h"
@@ -11,7 +12,6 @@
 #include "shell/AppContainer.h"
 #include "shell/AppContainerViewState.h"
 #include "shell/AppHostingController.h"
-#include "app/common/ChatService.h"
 #include "shell/SettingsStorageNotice.h"
 #include "signin/SignInViewState.h"
 

@@ -38,10 +38,10 @@ SingleInstance::~SingleInstance() {
 }
 
 QString SingleInstance::serverNameFor(const QString& settingsPath) {
-    const QByteArray key =
-        QCryptographicHash::hash(QFileInfo(settingsPath).absoluteFilePath().toUtf8(), QCryptographicHash::Sha256)
-            .toHex()
-            .left(24);
+    const QByteArray key = QCryptographicHash::hash(QFileInfo(settingsPath).absoluteFilePath().toUtf8(),
+                                                    QCryptographicHash::Sha256)
+                               .toHex()
+                               .left(24);
     const QString name = QStringLiteral("orvel-") + QString::fromLatin1(key);
     const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     return runtime.isEmpty() ? name : runtime + QLatin1Char('/') + name;
@@ -95,7 +95,8 @@ SingleInstance::Claim SingleInstance::claim() {
         if (m_lock->tryLock(0))
             return listen();
     }
-    m_problem = QStringLiteral("another instance holds %1 but does not answer on %2").arg(m_lock->fileName(), name);
+    m_problem =
+        QStringLiteral("another instance holds %1 but does not answer on %2").arg(m_lock->fileName(), name);
     m_lock.reset();
     return Claim::notAnswering;
 }

@@ -21,10 +21,10 @@ class SingleInstance : public QObject {
     Q_OBJECT
 public:
     enum class Claim {
-        first,            // this process holds the lock and answers later launches
-        alreadyRunning,   // another process holds it and was asked to come forward
-        notAnswering,     // another process holds it but could not be reached
-        unguarded,        // no lock could be made (a read-only folder): runs on without one
+        first,          // this process holds the lock and answers later launches
+        alreadyRunning, // another process holds it and was asked to come forward
+        notAnswering,   // another process holds it but could not be reached
+        unguarded,      // no lock could be made (a read-only folder): runs on without one
     };
 
     explicit SingleInstance(QString settingsPath, QObject* parent = nullptr);

@@ -313,7 +313,8 @@ rx::AnyCancellable HttpClient::start(const std::shared_ptr<Impl>& impl, HttpRequ
     state->maximumBodySize = request.maximumBodySize;
     if (request.maximumBodySize > 0)
         reply->setReadBufferSize(std::min(kReadBufferBytes, request.maximumBodySize + 1));
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [state, reply] { takeBody(*state, *reply); });
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply,
+                     [state, reply] { takeBody(*state, *reply); });
     QObject::connect(reply, &QNetworkReply::readyRead, reply, [state, reply] { takeBody(*state, *reply); });
 
     // The system's authorities stay with the TLS library, which looks up only the ones a chain

@@ -280,8 +280,8 @@ TEST_F(BackendE2E, AnAnswerPastItsSizeCapIsABadAnswerReadNoFurther) {
         SCOPED_TRACE(fault);
         {
             App failing(backend, net::HttpHeaders{{"X-Orvel-Fault", fault}});
-            const auto stops = await(failing.manager->fetchPointsOfInterest(QStringLiteral("all"), kCentre.latitude,
-                                                                           kCentre.longitude, 800, 15));
+            const auto stops = await(failing.manager->fetchPointsOfInterest(
+                QStringLiteral("all"), kCentre.latitude, kCentre.longitude, 800, 15));
             ASSERT_TRUE(stops.error);
             EXPECT_TRUE(stops.error->isAPIError(APIError::Kind::badResponse))
                 << stops.error->description().toStdString();
@@ -289,7 +289,7 @@ TEST_F(BackendE2E, AnAnswerPastItsSizeCapIsABadAnswerReadNoFurther) {
         }
         App healthy(backend);
         EXPECT_FALSE(await(healthy.manager->fetchPointsOfInterest(QStringLiteral("all"), kCentre.latitude,
-                                                                 kCentre.longitude, 800, 15))
+                                                                  kCentre.longitude, 800, 15))
                          .error);
     }
     EXPECT_LT(peakResidentKb() - before, 150 * 1024) << "kB more at the peak than before";

@@ -98,7 +98,8 @@ public:
     // Disarms every armed fault; needs --test-mode.
     bool disarmFaults() const {
         QNetworkAccessManager network;
-        QNetworkReply* reply = network.deleteResource(QNetworkRequest(QUrl(httpUrl + QStringLiteral("/test/faults"))));
+        QNetworkReply* reply =
+            network.deleteResource(QNetworkRequest(QUrl(httpUrl + QStringLiteral("/test/faults"))));
         QEventLoop loop;
         QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
         loop.exec();
@@ -720,8 +721,8 @@ long peakOfFinishedChildrenKb() {
     return usage.ru_maxrss;
 }
 
-const QString kFirstLaunchToMap = QStringLiteral(
-    "screen:walkthrough;tap:walkthroughSkip;screen:welcome;tap:continueAsGuest;screen:map;");
+const QString kFirstLaunchToMap =
+    QStringLiteral("screen:walkthrough;tap:walkthroughSkip;screen:welcome;tap:continueAsGuest;screen:map;");
 
 } // namespace
 
@@ -738,12 +739,13 @@ TEST(AppE2E, ASecondLaunchBringsTheFirstWindowForwardAndLeavesItsSettingsAlone) 
     QByteArray settingsBefore;
     const AppRun first = runApp(
         QStringLiteral("orvel"), backend, config.path(),
-        kFirstLaunchToMap + QStringLiteral("settle;minimise;gate:") + gate + QStringLiteral(";shown;quit"), {}, {},
-        [&](const QString&) {
+        kFirstLaunchToMap + QStringLiteral("settle;minimise;gate:") + gate + QStringLiteral(";shown;quit"),
+        {}, {}, [&](const QString&) {
             settingsBefore = fileBytes(settings);
-            second = runApp(QStringLiteral("orvel"), backend, config.path(),
-                            QStringLiteral("screen:map;tap:chip_2;visible:legendCard;tap:okButton;hidden:legendCard;"
-                                           "settle;quit"));
+            second = runApp(
+                QStringLiteral("orvel"), backend, config.path(),
+                QStringLiteral("screen:map;tap:chip_2;visible:legendCard;tap:okButton;hidden:legendCard;"
+                               "settle;quit"));
             EXPECT_EQ(fileBytes(settings), settingsBefore) << "the second launch wrote the settings";
         });
     EXPECT_EQ(first.exitCode, 0) << first.output.toStdString();
@@ -755,7 +757,8 @@ TEST(AppE2E, ASecondLaunchBringsTheFirstWindowForwardAndLeavesItsSettingsAlone) 
         << first.output.toStdString();
     // Another settings folder is another user: it runs beside the first as usual.
     QTemporaryDir otherConfig;
-    const AppRun other = runApp(QStringLiteral("orvel"), backend, otherConfig.path(), kFirstLaunchToMap + QStringLiteral("quit"));
+    const AppRun other = runApp(QStringLiteral("orvel"), backend, otherConfig.path(),
+                                kFirstLaunchToMap + QStringLiteral("quit"));
     EXPECT_EQ(other.exitCode, 0) << other.output.toStdString();
 }
 
@@ -770,23 +773,27 @@ TEST(AppE2E, TheLogHoldsNoSearchTextAndNoPrecisePosition) {
         QStringLiteral("orvel"), backend, config.path(),
         kFirstLaunchToMap +
             QStringLiteral(
-                "visible:dashboardCard;tap:searchBar;visible:searchDestinationBar;type:searchDestinationBar:kestre;"
+                "visible:dashboardCard;tap:searchBar;visible:searchDestinationBar;type:searchDestinationBar:"
+                "kestre;"
                 "text:Kestrel Station;key:Down;key:Return;visible:searchResultCardBody;tap:placeRouteButton;"
                 "visible:journeyRow_0;settle;key:Escape;settle;key:Escape;settle;visible:dashboardCard;"
-                "longpress:900,300;visible:pinCard;hidden:placeLoadingPlaceholder;key:Escape;visible:dashboardCard;"
+                "longpress:900,300;visible:pinCard;hidden:placeLoadingPlaceholder;key:Escape;visible:"
+                "dashboardCard;"
                 "tap:chip_2;visible:legendCard;tap:okButton;hidden:legendCard;tapmarker:carpark;"
                 "visible:parkingCardLayer;settle;quit"),
         {}, {QStringLiteral("-qwindowgeometry"), QStringLiteral("1280x800")});
     ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
     const QString& log = run.output;
     // Each of them reached the backend.
-    for (const char* path : {"/api/places/search?", "/api/journeys?", "/api/places/at?", "/api/parking/locations/"})
+    for (const char* path :
+         {"/api/places/search?", "/api/journeys?", "/api/places/at?", "/api/parking/locations/"})
         EXPECT_TRUE(log.contains(QLatin1String(path))) << path;
     EXPECT_FALSE(log.contains(QStringLiteral("kestre"))) << "the search text";
     // A position: a pair of decimals with four places or more, or a latitude or longitude field.
     const QRegularExpression pair(QStringLiteral(R"re(-?\d{1,3}\.\d{4,}\s*(,|%2C)\s*-?\d{1,3}\.\d{4,})re"),
                                   QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpression field(QStringLiteral(R"re("?(latitude|longitude|lat|lon|lng)"?\s*[:=]\s*-?\d+\.\d{4,})re"));
+    const QRegularExpression field(
+        QStringLiteral(R"re("?(latitude|longitude|lat|lon|lng)"?\s*[:=]\s*-?\d+\.\d{4,})re"));
     for (const QString& line : log.split(QLatin1Char('\n'))) {
         // A tapped stop or car park is printed with its own position, a public place's.
         if (line.startsWith(QLatin1String("Tapped Feature")))
@@ -804,14 +811,16 @@ TEST(AppE2E, AnAnswerTooLongForItsKindOffersTheRetryAndKeepsMemoryBounded) {
     ASSERT_FALSE(backend.url.isEmpty());
     for (const char* fault : {"oversize=1500000000", "endless"}) {
         SCOPED_TRACE(fault);
-        ASSERT_TRUE(backend.armFault(QStringLiteral("/api/points-of-interest"), QString::fromLatin1(fault), 1000));
+        ASSERT_TRUE(
+            backend.armFault(QStringLiteral("/api/points-of-interest"), QString::fromLatin1(fault), 1000));
         QTemporaryDir config;
         const QString gate = config.filePath(QStringLiteral("disarmed"));
-        const AppRun run = runApp(
-            QStringLiteral("orvel"), backend, config.path(),
-            kFirstLaunchToMap + QStringLiteral("visible:bannerButton;gate:") + gate +
-                QStringLiteral(";tap:bannerButton;hidden:bannerStrip;tapmarker:stop;visible:stopCardLayer;quit"),
-            {}, {}, [&](const QString&) { EXPECT_TRUE(backend.disarmFaults()); });
+        const AppRun run =
+            runApp(QStringLiteral("orvel"), backend, config.path(),
+                   kFirstLaunchToMap + QStringLiteral("visible:bannerButton;gate:") + gate +
+                       QStringLiteral(
+                           ";tap:bannerButton;hidden:bannerStrip;tapmarker:stop;visible:stopCardLayer;quit"),
+                   {}, {}, [&](const QString&) { EXPECT_TRUE(backend.disarmFaults()); });
         EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
     }
     // The app's peak, far below the 1.5 GB answer (an app on the map takes a few hundred MB).

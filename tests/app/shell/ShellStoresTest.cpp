@@ -640,7 +640,8 @@ TEST(SettingsStorageNoticeTest, UnsavedSessionTokensAreToldOnScreenLikeUnsavedSe
     UserDefaults defaults(dir.filePath(QStringLiteral("orvel.defaults.json")));
     rx::VirtualScheduler scheduler;
     std::vector<Id> told;
-    auto token = OrvelAlert::presentAlertPublisher().sink([&](const OrvelAlert::Alert& a) { told.push_back(a.id); });
+    auto token =
+        OrvelAlert::presentAlertPublisher().sink([&](const OrvelAlert::Alert& a) { told.push_back(a.id); });
     SettingsStorageNotice notice(defaults, scheduler);
     rx::CurrentValueSubject<bool> tokensUnsaved(false);
     notice.watchSession(tokensUnsaved);
@@ -657,7 +658,8 @@ TEST(SettingsStorageNoticeTest, UnsavedSessionTokensAreToldOnScreenLikeUnsavedSe
     SettingsStorageNotice later(defaults, scheduler);
     later.watchSession(rx::CurrentValueSubject<bool>(true));
     scheduler.runPending();
-    EXPECT_EQ(told, (std::vector<Id>{Id::settingsUnsaved, Id::settingsUnsaved})) << "a failure before watching";
+    EXPECT_EQ(told, (std::vector<Id>{Id::settingsUnsaved, Id::settingsUnsaved}))
+        << "a failure before watching";
 }
 
 // ---- scene: forced update, chat ---------------------------------------------------------------

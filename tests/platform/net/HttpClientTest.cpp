@@ -99,7 +99,8 @@ protected:
             });
             // N blanks, announced up front (/sized/N) or in chunks without a length (/chunked/N);
             // N of 0 means without end. Counts what it managed to send.
-            routes.Get(R"(/(sized|chunked)/(\d+))", [this](const httplib::Request& req, httplib::Response& res) {
+            routes.Get(R"(/(sized|chunked)/(\d+))", [this](const httplib::Request& req,
+                                                           httplib::Response& res) {
                 ++hits;
                 const std::size_t total = std::stoull(req.matches[2]);
                 const bool sized = req.matches[1] == "sized" && total > 0;
@@ -256,7 +257,7 @@ TEST_F(HttpClientTest, AnAnswerLongerThanTheLimitIsReadNoFurther) {
         bool whole;
     };
     const Case cases[] = {
-        {"/sized/1048576", true},  {"/chunked/1048576", true}, {"/sized/1048577", false},
+        {"/sized/1048576", true},    {"/chunked/1048576", true},  {"/sized/1048577", false},
         {"/chunked/1048577", false}, {"/sized/268435456", false}, {"/chunked/0", false},
     };
     for (const Case& c : cases) {
@@ -272,7 +273,8 @@ TEST_F(HttpClientTest, AnAnswerLongerThanTheLimitIsReadNoFurther) {
             continue;
         }
         ASSERT_FALSE(result.last->value().ok());
-        EXPECT_EQ(result.error().kind, Kind::dataLengthExceedsMaximum) << result.error().message.toStdString();
+        EXPECT_EQ(result.error().kind, Kind::dataLengthExceedsMaximum)
+            << result.error().message.toStdString();
         EXPECT_LT(bytesSent.load(), std::size_t(32 * 1024 * 1024)) << "the client went on reading";
     }
 }
