@@ -300,7 +300,12 @@ struct FaultPlan {
     int delayMs = 0;
     int status = 0;
     bool drop = false, truncate = false, malformed = false;
-    bool any() const { return delayMs > 0 || status > 0 || drop || truncate || malformed; }
+    // The answer padded with blanks to this many bytes, or padded without end.
+    long long oversize = 0;
+    bool endless = false;
+    bool any() const {
+        return delayMs > 0 || status > 0 || drop || truncate || malformed || oversize > 0 || endless;
+    }
 };
 
 FaultPlan parseFault(const std::string& text) {
@@ -312,13 +317,17 @@ FaultPlan parseFault(const std::string& text) {
             f.truncate = true;
         else if (part == "malformed")
             f.malformed = true;
+        else if (part == "endless")
+            f.endless = true;
+        else if (part.rfind("oversize=", 0) == 0)
+            f.oversize = integerParam(part.substr(9), "oversize", 1, 1LL << 34);
         else if (part.rfind("delay=", 0) == 0)
             f.delayMs = static_cast<int>(integerParam(part.substr(6), "delay", 0, 30000));
         else if (part.rfind("status=", 0) == 0)
             f.status = static_cast<int>(integerParam(part.substr(7), "status", 400, 599));
         else
             badRequest("Unknown fault '" + part +
-                       "': use delay=MS, status=CODE, drop, truncate or malformed.");
+                       "': use delay=MS, status=CODE, drop, truncate, malformed, oversize=BYTES or endless.");
     }
     return f;
 }
@@ -469,9 +478,36 @@ struct Backend::Impl {
                                              return false;
                                          });
             }
+            if (fault.oversize > 0 || fault.endless)
+                padAnswer(res, fault);
             if (!options.quiet)
                 log(req.method + " " + req.path + " -> " + std::to_string(res.status));
         };
+    }
+
+    // The answer followed by blanks (still the same JSON): up to `oversize` bytes in all, announced
+    // up front, or without end in chunks until the client goes away.
+    static void padAnswer(Response& res, const FaultPlan& fault) {
+        auto body = std::make_shared<std::string>(std::move(res.body));
+        std::string type = res.get_header_value("Content-Type");
+        if (type.empty())
+            type = "application/json";
+        res.body.clear();
+        auto write = [body](size_t offset, size_t length, httplib::DataSink& sink) {
+            static const std::string blanks(64 * 1024, ' ');
+            if (offset < body->size())
+                return sink.write(body->data() + offset, std::min(length, body->size() - offset));
+            return sink.write(blanks.data(), std::min(length, blanks.size()));
+        };
+        if (fault.endless) {
+            res.set_chunked_content_provider(type, [write](size_t offset, httplib::DataSink& sink) {
+                return write(offset, 64 * 1024, sink);
+            });
+            return;
+        }
+        const auto total =
+            static_cast<size_t>(std::max<long long>(fault.oversize, static_cast<long long>(body->size())));
+        res.set_content_provider(total, type.c_str(), write);
     }
 
     // The web pages each flavour links to (terms of use, privacy notice, questions and answers)
@@ -1515,7 +1551,10 @@ bool Backend::start(std::string& error) {
             }
             dir = d.tempDir = tmpl;
         }
-        std::filesystem::create_directories(dir);
+        // A folder made here is owner-only, as the temporary one is; one that exists is left as it is.
+        if (std::filesystem::create_directories(dir))
+            std::filesystem::permissions(dir, std::filesystem::perms::owner_all,
+                                         std::filesystem::perm_options::replace);
         d.storage = std::make_unique<Storage>((std::filesystem::path(dir) / "backend.sqlite").string());
         d.idTokens = std::make_unique<TokenSigner>(d.storage->secret("identity"));
         d.bearerTokens = std::make_unique<TokenSigner>(d.storage->secret("bearer"));
@@ -1594,6 +1633,30 @@ int Backend::httpPort() const {
     return impl_->httpPort;
 }
 
+std::string backendUsage() {
+    return "Usage: orvel-sample-backend [options]\n"
+           "Serves the app's backend on 127.0.0.1 for one flavour's generated region, over HTTPS and plain "
+           "HTTP.\n"
+           "\n"
+           "Options:\n"
+           "  --flavour orvel|zelvi|pell   the region (default orvel)\n"
+           "  --port N                     HTTPS port (default 0: a free port)\n"
+           "  --http-port N                plain HTTP port (0: a free port, -1: none; default 0)\n"
+           "  --data-dir DIR               keeps backend.sqlite there (default: a fresh owner-only "
+           "temporary\n"
+           "                               folder, removed on exit)\n"
+           "  --test-mode                  accepts faults on demand and the clock header, serves /test/...\n"
+           "  --min-version V              lowest app version the version gate lets through (default 1.0)\n"
+           "  --current-version V          the newest app version (default 1.0)\n"
+           "  --denylist V1,V2             app versions the version gate refuses\n"
+           "  --version-gate MIN[:CURRENT[:DENIED,...]]   the three above at once\n"
+           "  --cert FILE --key FILE       another TLS certificate and key (default: the build's)\n"
+           "  --threads N                  worker threads per server, 1 to 256 (default 64)\n"
+           "  --extra-stops N              adds N synthetic bus stops (load measurements), 0 to 100000\n"
+           "  --quiet                      no request log lines\n"
+           "  -h, --help                   shows this help and exits\n";
+}
+
 bool parseBackendArguments(int argc, char** argv, BackendOptions& o, std::string& error) {
     for (int i = 1; i < argc; ++i) {
         const std::string key = argv[i];
@@ -1618,7 +1681,9 @@ bool parseBackendArguments(int argc, char** argv, BackendOptions& o, std::string
             return true;
         };
         std::string text;
-        if (key == "--flavour") {
+        if (key == "--help" || key == "-h") {
+            o.help = true;
+        } else if (key == "--flavour") {
             if (!value(o.flavour))
                 return false;
             if (!flavourCentre(o.flavour)) {
@@ -1685,7 +1750,7 @@ bool parseBackendArguments(int argc, char** argv, BackendOptions& o, std::string
             }
             o.extraStops = static_cast<int>(*v);
         } else {
-            error = "unknown option " + key;
+            error = "unknown option " + key + " (--help lists the options)";
             return false;
         }
     }

@@ -20,6 +20,7 @@ struct BackendOptions {
     int threads = 0;               // worker threads per server; 0 = 64
     bool quiet = false;            // no request log lines
     int extraStops = 0;            // synthetic bus stops added along the streets (load measurements)
+    bool help = false;             // --help: print the options and exit
 };
 
 class Backend {
@@ -45,5 +46,7 @@ private:
 
 // Parses the command line into options; false with `error` set on a bad argument.
 bool parseBackendArguments(int argc, char** argv, BackendOptions& options, std::string& error);
+// The options, as --help prints them.
+std::string backendUsage();
 
 } // namespace orvel::backend

@@ -19,6 +19,7 @@
 #include <deque>
 #include <functional>
 #include <list>
+#include <map>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -65,6 +66,23 @@ std::string errorAnswer(int status, std::string_view reason, std::string_view de
            "\r\nConnection: close\r\n\r\n" + body;
 }
 
+// The peer's address (without its port) as bytes, the key of the per-address count.
+std::string peerAddress(int fd) {
+    sockaddr_storage address{};
+    socklen_t length = sizeof address;
+    if (::getpeername(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        return {};
+    if (address.ss_family == AF_INET) {
+        const auto& in = reinterpret_cast<const sockaddr_in&>(address);
+        return std::string(reinterpret_cast<const char*>(&in.sin_addr), sizeof in.sin_addr);
+    }
+    if (address.ss_family == AF_INET6) {
+        const auto& in = reinterpret_cast<const sockaddr_in6&>(address);
+        return std::string(reinterpret_cast<const char*>(&in.sin6_addr), sizeof in.sin6_addr);
+    }
+    return {};
+}
+
 // Only the listening socket's own options: no SO_REUSEPORT, so a second server on a port in
 // use fails to bind instead of silently taking half of the requests.
 void exclusiveSocketOptions(socket_t sock) {
@@ -77,6 +95,7 @@ void exclusiveSocketOptions(socket_t sock) {
 // One client connection, owned by the reception thread or by one worker at a time.
 struct Connection {
     int fd = -1;
+    std::string address; // the peer's, as counted against its cap
     SSL* ssl = nullptr;
     bool handshaken = false;
     bool wantsWrite = false; // TLS asked to wait for the socket to take data
@@ -271,12 +290,15 @@ public:
 
     // Takes a newly accepted socket: refused at once beyond the connection limit.
     void accept(int fd) {
-        if (m_open.fetch_add(1) >= m_limits.maxConnections) {
+        std::string address = peerAddress(fd);
+        const bool overall = m_open.fetch_add(1) >= m_limits.maxConnections;
+        if (overall || !admit(address)) {
             m_open.fetch_sub(1);
             if (!m_isTls) {
-                const std::string answer =
-                    errorAnswer(503, "Service Unavailable",
-                                "The server has too many open connections; try again shortly.");
+                const std::string answer = errorAnswer(
+                    503, "Service Unavailable",
+                    overall ? "The server has too many open connections; try again shortly."
+                            : "Too many connections from your address are open; try again shortly.");
                 [[maybe_unused]] const ssize_t n =
                     ::send(fd, answer.data(), answer.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
             }
@@ -286,6 +308,7 @@ public:
         ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
         auto c = std::make_unique<Connection>();
         c->fd = fd;
+        c->address = std::move(address);
         if (m_isTls) {
             c->ssl = m_tls ? SSL_new(m_tls) : nullptr;
             if (!c->ssl) {
@@ -308,8 +331,27 @@ private:
     }
 
     void close(std::unique_ptr<Connection> c) {
+        const std::string address = std::move(c->address);
         c.reset();
+        {
+            std::lock_guard lock(m_addressMutex);
+            if (auto it = m_perAddress.find(address); it != m_perAddress.end() && --it->second == 0)
+                m_perAddress.erase(it);
+        }
         m_open.fetch_sub(1);
+    }
+
+    // Counts a new connection from `address` unless that address has its share open already.
+    bool admit(const std::string& address) {
+        std::lock_guard lock(m_addressMutex);
+        std::size_t& open = m_perAddress[address];
+        if (open >= m_limits.maxConnectionsPerAddress) {
+            if (open == 0)
+                m_perAddress.erase(address);
+            return false;
+        }
+        ++open;
+        return true;
     }
 
     // A connection comes (back) to the reception thread for its next request.
@@ -548,6 +590,8 @@ private:
     Process m_process;
     int m_wake;
     std::atomic<std::size_t> m_open{0};
+    std::mutex m_addressMutex;
+    std::map<std::string, std::size_t> m_perAddress;
     std::mutex m_mutex;
     std::condition_variable m_ready;
     bool m_stopping = false;

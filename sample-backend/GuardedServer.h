@@ -20,8 +20,10 @@ struct ConnectionLimits {
     std::size_t maxHeadLines = 100;
     // A body announced larger than this is left to the server to refuse (413).
     std::size_t maxBodyBytes = 1024 * 1024;
-    // Open connections at once; one more is answered 503 at once and closed.
+    // Open connections at once, in all and from one address; one more is answered 503 at once
+    // (plain HTTP) and closed, so no one client can take every connection from the others.
     std::size_t maxConnections = 512;
+    std::size_t maxConnectionsPerAddress = 128;
     std::size_t keepAliveMaxCount = 1000;
     std::size_t workers = 16;
 };

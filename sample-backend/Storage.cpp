@@ -3,6 +3,12 @@
 #include <openssl/rand.h>
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <stdexcept>
 
 namespace orvel::backend {
@@ -68,6 +74,18 @@ private:
 } // namespace
 
 Storage::Storage(const std::string& path) {
+    // Users, their favourites and breadcrumbs and the token keys: the file is owner-only before
+    // anything is written to it, and so are its journals (SQLite gives them the file's mode).
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0 || ::fchmod(fd, 0600) != 0) {
+        const std::string reason = std::strerror(errno);
+        if (fd >= 0)
+            ::close(fd);
+        throw std::runtime_error("cannot open " + path + ": " + reason);
+    }
+    ::close(fd);
+    for (const char* journal : {"-wal", "-shm", "-journal"})
+        ::chmod((path + journal).c_str(), 0600); // left by an earlier run, if any
     if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
                         nullptr) != SQLITE_OK) {
         const std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";

@@ -12,6 +12,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "orvel-sample-backend: %s\n", error.c_str());
         return 2;
     }
+    if (options.help) {
+        std::fputs(orvel::backend::backendUsage().c_str(), stdout);
+        return 0;
+    }
     // The worker threads inherit the blocked signals; the main thread waits for them below.
     sigset_t signals;
     sigemptyset(&signals);

@@ -54,3 +54,20 @@ TEST(Faults, OutsideTestModeFaultsAreIgnored) {
     EXPECT_EQ(production.get(kPath, fault("status=503")).status, 200);
     EXPECT_EQ(production.get("/test/feedback").status, 404);
 }
+
+// Answers longer than any client should take: padded to a size announced up front, or without end.
+TEST(Faults, OversizedAndEndlessAnswers) {
+    const Answer padded = sharedBackend().get(kPath, fault("oversize=3000000"));
+    EXPECT_EQ(padded.status, 200);
+    EXPECT_EQ(padded.body.size(), 3000000u);
+    EXPECT_TRUE(padded.document.is_object()) << "the same answer, followed by blanks";
+
+    httplib::Client client("127.0.0.1", sharedBackend().httpPort());
+    std::size_t received = 0;
+    const auto endless = client.Get(kPath, fault("endless"), [&](const char*, std::size_t length) {
+        received += length;
+        return received < 8u * 1024 * 1024; // the client stops reading; the answer would go on
+    });
+    EXPECT_GE(received, 8u * 1024 * 1024);
+    EXPECT_EQ(sharedBackend().get(kPath, fault("oversize=0")).status, 400);
+}

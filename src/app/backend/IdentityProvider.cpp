@@ -109,6 +109,10 @@ IdentityProvider::IdentityProvider(identity::IdentityClient& client, UserDefault
 
 IdentityProvider::~IdentityProvider() = default;
 
+rx::AnyPublisher<bool> IdentityProvider::sessionUnsavedPublisher() const {
+    return m_client.tokensUnsavedPublisher();
+}
+
 rx::AnyPublisher<std::optional<CurrentUserState>> IdentityProvider::currentUserStatePublisher() const {
     return m_currentUserState;
 }

@@ -49,6 +49,7 @@ public:
     rx::AnyPublisher<bool, AnyError> updateUserProfile(const QString& displayName, const QString& email) override;
     void logout() override;
     rx::AnyPublisher<bool, AnyError> deleteAccount() override;
+    rx::AnyPublisher<bool> sessionUnsavedPublisher() const override;
 
     // This installation's identifier, once the client has handed it over.
     const std::optional<QString>& installationId() const;

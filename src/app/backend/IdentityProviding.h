@@ -3,6 +3,7 @@
 #include "app/backend/AnyError.h"
 #include "app/common/User.h"
 #include "platform/reactive/AnyPublisher.h"
+#include "platform/reactive/Sources.h"
 
 #include <QString>
 
@@ -37,6 +38,9 @@ public:
     virtual void logout() = 0;
     // Deletes the account with its data on the service; the signed-out state is reported after.
     virtual rx::AnyPublisher<bool, AnyError> deleteAccount() = 0;
+    // Whether the session's tokens could not be kept for the next launch: the value now, then
+    // every change. A service that keeps nothing apart from the settings never fails to.
+    virtual rx::AnyPublisher<bool> sessionUnsavedPublisher() const { return rx::Just(false); }
 };
 
 } // namespace orvel

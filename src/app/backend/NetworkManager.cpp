@@ -36,6 +36,14 @@ constexpr auto kRequestTimeout = std::chrono::seconds(60);
 // The client's session caps every transfer at 20 seconds, whatever the request asks for.
 constexpr auto kSessionTimeout = std::chrono::seconds(20);
 
+// The longest answer each kind of request takes, well above what real answers need (the largest
+// sample answers are under 1 MiB); a longer one is read no further and fails as a bad answer.
+constexpr qint64 kMiB = 1024 * 1024;
+constexpr qint64 kSmallAnswer = 1 * kMiB;    // configuration, token exchange, breadcrumbs, feedback
+constexpr qint64 kDetailAnswer = 4 * kMiB;   // one place, departures, a run, search, favourites
+constexpr qint64 kJourneyAnswer = 16 * kMiB; // journeys with their legs, polylines and directions
+constexpr qint64 kMapAnswer = 32 * kMiB;     // the stops or parking of a map view
+
 const QByteArray kClientIdHeaderKey = "client_id";
 const QByteArray kClientSecretHeaderKey = "client_secret";
 const QByteArray kContentTypeHeaderKey = "Content-Type";
@@ -218,21 +226,23 @@ struct NetworkManager::Impl : std::enable_shared_from_this<NetworkManager::Impl>
     }
 
     static net::HttpRequest makeRequest(const QUrl& url, const QByteArray& method, net::HttpHeaders headers,
-                                        QByteArray body = {}) {
+                                        qint64 maximumAnswer, QByteArray body = {}) {
         net::HttpRequest request(url, method);
         request.headers = std::move(headers);
         request.body = std::move(body);
         request.timeoutInterval = kRequestTimeout;
         request.resourceTimeout = kSessionTimeout;
+        request.maximumBodySize = maximumAnswer;
         return request;
     }
 
     // GET with the common headers; an address that does not parse fails at once.
-    rx::AnyPublisher<QByteArray, AnyError> get(const QString& address, int retryCount) const {
+    rx::AnyPublisher<QByteArray, AnyError> get(const QString& address, int retryCount,
+                                               qint64 maximumAnswer) const {
         const auto url = OrvelApi::parseUrl(address);
         if (!url)
             return rx::Fail<QByteArray, AnyError>(APIError::invalidURL(address));
-        return runner->request(makeRequest(*url, "GET", headers()), retryCount);
+        return runner->request(makeRequest(*url, "GET", headers(), maximumAnswer), retryCount);
     }
 
     // Sends now and keeps the request running until it ends, whoever listens; the outcome is
@@ -260,12 +270,12 @@ struct NetworkManager::Impl : std::enable_shared_from_this<NetworkManager::Impl>
     }
 
     rx::AnyPublisher<QByteArray, AnyError> postTracking(const QString& address, const QJsonObject& body) {
-        print(address);
+        print(redactedAddress(address));
         const auto url = OrvelApi::parseUrl(address);
         if (!url)
             return rx::Fail<QByteArray, AnyError>(APIError::invalidURL(address));
-        net::HttpRequest request =
-            makeRequest(*url, "POST", trackingHeaders(), QJsonDocument(body).toJson(QJsonDocument::Indented));
+        net::HttpRequest request = makeRequest(*url, "POST", trackingHeaders(), kSmallAnswer,
+                                               QJsonDocument(body).toJson(QJsonDocument::Indented));
         request.setHeader(kContentTypeHeaderKey, "application/json");
         return sendNow(request);
     }
@@ -278,8 +288,8 @@ struct NetworkManager::Impl : std::enable_shared_from_this<NetworkManager::Impl>
             return rx::Fail<QString, AnyError>(APIError::invalidURL(address));
         const QJsonObject body{{QStringLiteral("method"), QStringLiteral("maas-firebase")},
                                {QStringLiteral("jwtToken"), idToken}};
-        net::HttpRequest request =
-            makeRequest(*url, "POST", securedHeaders(), QJsonDocument(body).toJson(QJsonDocument::Indented));
+        net::HttpRequest request = makeRequest(*url, "POST", securedHeaders(), kSmallAnswer,
+                                               QJsonDocument(body).toJson(QJsonDocument::Indented));
         request.setHeader(kContentTypeHeaderKey, "application/json");
         std::weak_ptr<Impl> weak = weak_from_this();
         return decoded<QString>(runner->request(request, 1), &decodeAuthenticationToken)
@@ -403,13 +413,14 @@ rx::AnyPublisher<net::HttpRequest, AnyError> NetworkManager::establishUserAuthen
 }
 
 rx::AnyPublisher<LaunchConfiguration, AnyError> NetworkManager::fetchLaunchConfiguration() {
-    return decoded<LaunchConfiguration>(d->get(OrvelApi::appConfigUrl(), 1), &decodeLaunchConfiguration);
+    return decoded<LaunchConfiguration>(d->get(OrvelApi::appConfigUrl(), 1, kSmallAnswer),
+                                        &decodeLaunchConfiguration);
 }
 
 rx::AnyPublisher<QByteArray, AnyError> NetworkManager::fetchPointsOfInterest(const std::optional<QString>& type,
                                                                              double latitude, double longitude,
                                                                              qint64 radius, double zoom) {
-    return d->get(OrvelApi::pointsOfInterestUrl(type, latitude, longitude, radius, zoom), 1);
+    return d->get(OrvelApi::pointsOfInterestUrl(type, latitude, longitude, radius, zoom), 1, kMapAnswer);
 }
 
 rx::AnyPublisher<QByteArray, AnyError> NetworkManager::fetchPOIParking(const std::optional<QString>& startTime,
@@ -417,13 +428,13 @@ rx::AnyPublisher<QByteArray, AnyError> NetworkManager::fetchPOIParking(const std
                                                                        double latitude, double longitude, qint64 radius,
                                                                        const OrvelApi::Bounds& bounds, double zoom,
                                                                        double vehicleHeight) {
-    return d->get(OrvelApi::pOIParkingUrl(startTime, endTime, latitude, longitude, radius, bounds, zoom, std::nullopt,
-                                          vehicleHeight),
-                  1);
+    return d->get(OrvelApi::pOIParkingUrl(startTime, endTime, latitude, longitude, radius, bounds, zoom,
+                                          std::nullopt, vehicleHeight),
+                  1, kMapAnswer);
 }
 
 rx::AnyPublisher<QByteArray, AnyError> NetworkManager::fetchPointOfInterestDetails(const QString& id) {
-    return d->get(OrvelApi::pointOfInterestDetailsUrl(id), 0);
+    return d->get(OrvelApi::pointOfInterestDetailsUrl(id), 0, kDetailAnswer);
 }
 
 rx::AnyPublisher<QByteArray, AnyError> NetworkManager::fetchPOIParkingDetails(const QString& parkingId,
@@ -433,33 +444,34 @@ rx::AnyPublisher<QByteArray, AnyError> NetworkManager::fetchPOIParkingDetails(co
                                                                               std::optional<double> latitude,
                                                                               std::optional<double> longitude) {
     const QString address = OrvelApi::pOIParkingDetailsUrl(parkingId, type, startTime, endTime, latitude, longitude);
-    print(QStringLiteral("fetchPOIParkingDetails"), address);
-    return d->get(address, 0);
+    print(QStringLiteral("fetchPOIParkingDetails"), redactedAddress(address));
+    return d->get(address, 0, kDetailAnswer);
 }
 
 rx::AnyPublisher<ScheduledDepartures, AnyError> NetworkManager::fetchScheduledDepartures(const QString& pointOfInterestId,
                                                                                          const QStringList& routeIds,
                                                                                          qint64 limit) {
     return decoded<ScheduledDepartures>(
-        d->get(OrvelApi::pointOfInterestDeparturesUrl(pointOfInterestId, routeIds, limit), 1),
+        d->get(OrvelApi::pointOfInterestDeparturesUrl(pointOfInterestId, routeIds, limit), 1, kDetailAnswer),
         &decodeScheduledDepartures);
 }
 
 rx::AnyPublisher<DepartureTimetable, AnyError> NetworkManager::fetchDepartureTimetable(const QString& path) {
-    return decoded<DepartureTimetable>(d->get(OrvelApi::baseUrlString() + path, 1), &decodeDepartureTimetable);
+    return decoded<DepartureTimetable>(d->get(OrvelApi::baseUrlString() + path, 1, kDetailAnswer),
+                                       &decodeDepartureTimetable);
 }
 
 rx::AnyPublisher<QByteArray, AnyError> NetworkManager::searchDestinationsData(const QString& searchText,
                                                                               const std::optional<Coordinate>& proximity) {
     const QString address = OrvelApi::locationSearch(searchText, proximity);
-    print(address);
-    return d->get(address, 1);
+    print(redactedAddress(address));
+    return d->get(address, 1, kDetailAnswer);
 }
 
 rx::AnyPublisher<QByteArray, AnyError> NetworkManager::searchPlaceData(const Coordinate& coordinate) {
     const QString address = OrvelApi::placeSearch(coordinate);
-    print(address);
-    return d->get(address, 1);
+    print(redactedAddress(address));
+    return d->get(address, 1, kDetailAnswer);
 }
 
 rx::AnyPublisher<JourneyRoutes, AnyError>
@@ -471,10 +483,10 @@ NetworkManager::searchJourneyPlanner(const Coordinate& fromCoordinate, const Coo
     const std::optional<QString> arriveBy = arrivingBy ? std::optional<QString>(format.string(*arrivingBy)) : std::nullopt;
     const QString address =
         OrvelApi::journeySearch(fromCoordinate, toCoordinate, transportTypes, departAt, arriveBy, profileOf(sortType));
-    print(address);
+    print(redactedAddress(address));
     if (!departAt && !arriveBy)
         return rx::Fail<JourneyRoutes, AnyError>(APIError::invalidURL(address));
-    return decoded<JourneyRoutes>(d->get(address, 1), &decodeJourneyRoutes);
+    return decoded<JourneyRoutes>(d->get(address, 1, kJourneyAnswer), &decodeJourneyRoutes);
 }
 
 rx::AnyPublisher<QByteArray, AnyError> NetworkManager::trackUserLocation(const LocationBatch& locationBatch) {
@@ -493,7 +505,7 @@ rx::AnyPublisher<QByteArray, AnyError> NetworkManager::feedback(int score, const
         // Without a trip there is no address to post to; the caller learns it instead of losing
         // the feedback silently.
         const QString address = OrvelApi::feedback(routeId);
-        print(address);
+        print(redactedAddress(address));
         return rx::Fail<QByteArray, AnyError>(APIError::invalidURL(address));
     }
     const QJsonObject body{{QStringLiteral("score"), score},
@@ -507,7 +519,7 @@ rx::AnyPublisher<QByteArray, AnyError> NetworkManager::fetchFavourites() {
     const auto url = OrvelApi::parseUrl(address);
     if (!url)
         return rx::Fail<QByteArray, AnyError>(APIError::invalidURL(address));
-    return d->secured(Impl::makeRequest(*url, "GET", d->securedHeaders()));
+    return d->secured(Impl::makeRequest(*url, "GET", d->securedHeaders(), kDetailAnswer));
 }
 
 rx::AnyPublisher<QByteArray, AnyError> NetworkManager::saveFavourites(const std::vector<Favouritable>& favourites) {
@@ -525,8 +537,8 @@ rx::AnyPublisher<QByteArray, AnyError> NetworkManager::saveFavourites(const std:
     net::HttpRequest request;
     request.headers = d->securedHeaders();
     request.setHeader(kContentTypeHeaderKey, kContentTypeHeaderJSONUTF8Value);
-    return d->secured(
-        Impl::makeRequest(*url, "PUT", request.headers, QJsonDocument(list).toJson(QJsonDocument::Indented)));
+    return d->secured(Impl::makeRequest(*url, "PUT", request.headers, kDetailAnswer,
+                                        QJsonDocument(list).toJson(QJsonDocument::Indented)));
 }
 
 } // namespace orvel

@@ -3,6 +3,7 @@
 #include "app/backend/OrvelApi.h"
 #include "app/common/DebugLog.h"
 #include "platform/net/HttpClient.h"
+#include "platform/reactive/Sources.h"
 
 #include <chrono>
 
@@ -34,17 +35,31 @@ NetworkRequestManager::NetworkRequestManager(DataTaskFactory dataTask, rx::Sched
 rx::AnyPublisher<QByteArray, AnyError> NetworkRequestManager::request(const net::HttpRequest& request, int retryCount,
                                                                       bool /*debugOutput*/) const {
     print(cURL(request, false));
-    const auto attempt = m_dataTask(request);
-    return retryWithDelay<net::HttpResponse, net::UrlError>(attempt, retryCount, std::chrono::seconds(1), m_scheduler,
-                                                            [retryCount](const net::UrlError& error) {
-                                                                print(QStringLiteral("retryWithDelay error ") +
-                                                                          QString::number(error.code()),
-                                                                      error.message);
-                                                                return retryCount > 0;
-                                                            })
+    // An answer longer than the request allows is a bad answer, not a passing failure of the
+    // transport: it is carried past the retry as a value, so it is not fetched again.
+    using Answer = Result<net::HttpResponse, net::UrlError>;
+    const auto attempt =
+        m_dataTask(request)
+            .map([](const net::HttpResponse& response) { return Answer::success(response); })
+            .catchError([](const net::UrlError& error) -> rx::AnyPublisher<Answer, net::UrlError> {
+                if (error.kind == net::UrlError::Kind::dataLengthExceedsMaximum)
+                    return rx::Just<net::UrlError>(Answer::failure(error));
+                return rx::Fail<Answer, net::UrlError>(error);
+            });
+    return retryWithDelay<Answer, net::UrlError>(attempt, retryCount, std::chrono::seconds(1), m_scheduler,
+                                                 [retryCount](const net::UrlError& error) {
+                                                     print(QStringLiteral("retryWithDelay error ") +
+                                                               QString::number(error.code()),
+                                                           error.message);
+                                                     return retryCount > 0;
+                                                 })
         .mapError([](const net::UrlError& error) { return AnyError(error); })
-        .tryMap([](const net::HttpResponse& response) {
-            return tryMapApiErrors(response).mapError([](const APIError& e) { return AnyError(e); });
+        .tryMap([](const Answer& answer) -> Result<QByteArray, AnyError> {
+            if (!answer.ok()) {
+                print(QStringLiteral("Answer too long:"), answer.error().message);
+                return Result<QByteArray, AnyError>::failure(AnyError(APIError::badResponse()));
+            }
+            return tryMapApiErrors(answer.value()).mapError([](const APIError& e) { return AnyError(e); });
         });
 }
 

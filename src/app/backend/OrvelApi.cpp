@@ -241,18 +241,8 @@ QString roundedCoordinates(const QString& text) {
     return out + text.mid(last);
 }
 
-// The address with its coordinates rounded and the search text left out.
 QString redactedUrl(const QUrl& url) {
-    if (url.isEmpty())
-        return {};
-    QString text = url.toString(QUrl::FullyEncoded);
-    const qsizetype query = text.indexOf(QLatin1Char('?'));
-    if (query < 0)
-        return text;
-    static const QRegularExpression searchText(QStringLiteral(R"re((^|&)(query=)[^&#]*)re"));
-    QString tail = roundedCoordinates(text.mid(query + 1));
-    tail.replace(searchText, QStringLiteral(R"(\1\2***)"));
-    return text.left(query + 1) + tail;
+    return url.isEmpty() ? QString() : redactedAddress(url.toString(QUrl::FullyEncoded));
 }
 
 // The end of the JSON array that opens at `open`, skipping strings; -1 when it does not end.
@@ -296,6 +286,20 @@ QString redactedBody(QString body) {
 }
 
 } // namespace
+
+QString redactedPositions(const QString& text) {
+    return roundedCoordinates(text);
+}
+
+QString redactedAddress(const QString& address) {
+    const qsizetype query = address.indexOf(QLatin1Char('?'));
+    if (query < 0)
+        return address;
+    static const QRegularExpression searchText(QStringLiteral(R"re((^|&)(query=)[^&#]*)re"));
+    QString tail = roundedCoordinates(address.mid(query + 1));
+    tail.replace(searchText, QStringLiteral(R"(\1\2***)"));
+    return address.left(query + 1) + tail;
+}
 
 QString cURL(const net::HttpRequest& request, bool pretty) {
     const QString newline = pretty ? QStringLiteral("\\\n") : QString();

@@ -16,12 +16,24 @@ bool isRetryableUploadFailure(const AnyError& error) {
             return true;
         if (api->kind == APIError::Kind::statusCode) {
             const qint64 status = api->status.statusCode;
-            return status == 500 || status == 502 || status == 504 || status == 401;
+            return status == 500 || status == 502 || status == 503 || status == 504 || status == 401;
         }
         return false;
     }
-    if (const net::UrlError* url = error.urlError())
-        return url->code() == -1009;
+    // The network or the backend was away for a while: the batch goes again with the others.
+    if (const net::UrlError* url = error.urlError()) {
+        using Kind = net::UrlError::Kind;
+        switch (url->kind) {
+        case Kind::notConnectedToInternet:
+        case Kind::timedOut:
+        case Kind::cannotConnectToHost:
+        case Kind::cannotFindHost:
+        case Kind::networkConnectionLost:
+            return true;
+        default:
+            return false;
+        }
+    }
     return false;
 }
 

@@ -85,7 +85,9 @@ private:
     rx::AnyCancellable m_notification;
 };
 
-// Whether a failed upload is worth trying again later.
+// Whether a failed upload is worth trying again later: a passing failure (401, 500, 502, 503, 504,
+// no network, a time-out, a refused or lost connection) keeps the batch; a refusal for good (any
+// other status, a bad answer or address) drops it.
 bool isRetryableUploadFailure(const AnyError& error);
 
 } // namespace orvel

@@ -1,5 +1,6 @@
 #include "MapViewController.h"
 
+#include "app/backend/OrvelApi.h"
 #include "app/common/AnalyticsManager.h"
 #include "app/common/DebugLog.h"
 #include "app/common/OrvelConstants.h"
@@ -1300,8 +1301,9 @@ void MapViewController::handleMapLongPressed(map::LongPressState state, QPointF 
         if (lastPinnedAnnotation || isRegionChanging || !m_mapView)
             return;
         const Coordinate coordinate = toCoordinate(m_mapView->pointToCoordinate(point));
-        print(QStringLiteral("tapCoordinate ") + shortestDecimalText(coordinate.latitude) + QLatin1Char(',') +
-              shortestDecimalText(coordinate.longitude));
+        print(QStringLiteral("tapCoordinate ") +
+              redactedPositions(shortestDecimalText(coordinate.latitude) + QLatin1Char(',') +
+                                shortestDecimalText(coordinate.longitude)));
         lastPinnedAnnotation = std::make_shared<PinOnMapAnnotation>(coordinate);
         if (m_events.selectedPinOnMapAnnotation)
             m_events.selectedPinOnMapAnnotation->send(PinOnMapRequest{lastPinnedAnnotation, false});

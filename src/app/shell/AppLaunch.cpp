@@ -31,6 +31,7 @@
 #include "shell/AppDelegate.h"
 #include "shell/AppHostingController.h"
 #include "shell/SceneDelegate.h"
+#include "shell/SingleInstance.h"
 #include "shell/TestDriver.h"
 #include "shell/WindowPlacement.h"
 
@@ -334,6 +335,25 @@ int runApp(QGuiApplication& app, const LaunchOptions& launchOptions) {
                 applyCommandLine(app.arguments(), flavour, version, options, out, err))
             return *status;
     }
+    // One instance per flavour and user: a later launch on the same settings brings the running
+    // window forward and ends before it reads or writes anything.
+    SingleInstance instance(UserDefaults::pathForFlavour(flavour));
+    switch (instance.claim()) {
+    case SingleInstance::Claim::first:
+        break;
+    case SingleInstance::Claim::alreadyRunning:
+        std::printf("%s is already running: its window was brought forward.\n", qPrintable(flavour));
+        std::fflush(stdout);
+        return 0;
+    case SingleInstance::Claim::notAnswering:
+        std::fprintf(stderr, "orvel: %s is already running (%s).\n", qPrintable(flavour),
+                     qPrintable(instance.problem()));
+        return 1;
+    case SingleInstance::Claim::unguarded:
+        std::fprintf(stderr, "orvel: running without the one-instance guard (%s).\n",
+                     qPrintable(instance.problem()));
+        break;
+    }
     // The desktop finds the app's launcher entry and icon by this name
     // (share/applications/<flavour>.desktop).
     QGuiApplication::setApplicationVersion(bundle->versionNumberString());
@@ -432,6 +452,7 @@ int runApp(QGuiApplication& app, const LaunchOptions& launchOptions) {
         return 1;
     }
     placeWindow(*window, defaults, options.windowGeometryGiven);
+    instance.setWindow(window);
     scene.appContainer()->viewAppeared();
     // The app is active while its window is visible, focused or not (it starts the chat outside
     // the orvel flavour); a window restored after being minimised or hidden is the app's return to

@@ -1,6 +1,8 @@
 #include "shell/SceneDelegate.h"
 
+#include "app/backend/IdentityProviding.h"
 #include "app/backend/UserStore.h"
+#include "app/common/ChatService.h"
 #include "app/common/EnvironmentSecrets.h"
 #include "app/common/OrvelAlert.h"
 #include "app/common/OrvelConstants.h"
@@ -10,7 +12,6 @@
 #include "shell/AppContainer.h"
 #include "shell/AppContainerViewState.h"
 #include "shell/AppHostingController.h"
-#include "app/common/ChatService.h"
 #include "shell/SettingsStorageNotice.h"
 #include "signin/SignInViewState.h"
 
@@ -45,7 +46,8 @@ void SceneDelegate::connectScene() {
         this);
     m_appContainer = m_deps.makeAppContainer(*m_viewState, this);
     m_hostingController = new AppHostingController(m_deps.scheduler, this);
-    new SettingsStorageNotice(m_deps.defaults, m_deps.scheduler, this);
+    auto* storageNotice = new SettingsStorageNotice(m_deps.defaults, m_deps.scheduler, this);
+    storageNotice->watchSession(m_deps.identity.sessionUnsavedPublisher());
 
     // Subscribed before this returns, while the first configuration answer can only come later.
     m_viewState->presentUpdateAlertPublisher

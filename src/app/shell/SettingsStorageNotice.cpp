@@ -22,6 +22,15 @@ SettingsStorageNotice::SettingsStorageNotice(UserDefaults& defaults, rx::Schedul
 
 SettingsStorageNotice::~SettingsStorageNotice() = default;
 
+void SettingsStorageNotice::watchSession(rx::AnyPublisher<bool> tokensUnsaved) {
+    tokensUnsaved
+        .sink([this](bool unsaved) {
+            if (unsaved)
+                tellUnsaved();
+        })
+        .store(m_pending);
+}
+
 void SettingsStorageNotice::tellUnsaved() {
     if (std::exchange(m_toldUnsaved, true))
         return;

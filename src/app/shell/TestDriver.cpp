@@ -47,7 +47,8 @@ const QStringList kKinds = {
     QStringLiteral("keys"),       QStringLiteral("webaddress"), QStringLiteral("texts"),
     QStringLiteral("reveal"),     QStringLiteral("routes"),     QStringLiteral("value"),
     QStringLiteral("text"),       QStringLiteral("notext"),     QStringLiteral("gate"),
-    QStringLiteral("dragitem"),   QStringLiteral("taptext")};
+    QStringLiteral("dragitem"),   QStringLiteral("taptext"),    QStringLiteral("minimise"),
+    QStringLiteral("shown")};
 
 // Presses at `from`, moves vertically by `by` in small steps and releases: a finger's drag.
 void dragVertically(QWindow& window, QPoint from, int by) {
@@ -613,6 +614,11 @@ void TestDriver::next() {
                 return;
             }
             say(QStringLiteral("shot: ") + argument);
+        } else if (kind == QLatin1String("minimise")) {
+            m_window.showMinimized();
+        } else if (kind == QLatin1String("shown")) {
+            if (!m_window.isVisible() || m_window.windowStates().testFlag(Qt::WindowMinimized))
+                return;
         } else if (kind == QLatin1String("quit")) {
             m_steps.clear();
             QCoreApplication::exit(0);

@@ -53,6 +53,8 @@ class AppHostingController;
 //   appearance:MODE    light, dark or system
 //   settle             let a few frames pass (entry animations end)
 //   shot:PATH          save a screenshot of the window
+//   minimise           minimise the window
+//   shown              wait until the window is shown, not minimised
 //   quit               exit with status 0
 //   routes:N           wait until the live map draws at least N route lines of a trip (printed
 //                      as "routes: COUNT")

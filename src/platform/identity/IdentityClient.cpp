@@ -7,6 +7,7 @@
 #include "platform/json/Decoder.h"
 #include "platform/json/Document.h"
 #include "platform/net/HttpClient.h"
+#include "platform/reactive/CurrentValueSubject.h"
 #include "platform/reactive/Scheduler.h"
 
 #include <QJsonDocument>
@@ -164,6 +165,7 @@ struct IdentityClient::Impl : std::enable_shared_from_this<IdentityClient::Impl>
 
     bool refreshing = false;
     std::vector<TokenCompletion> refreshWaiters;
+    rx::CurrentValueSubject<bool> tokensUnsaved{false};
 
     // ---- persistence ------------------------------------------------------------------------
     // The session's record (who, until when) is kept in the user defaults; its two tokens are
@@ -229,10 +231,13 @@ struct IdentityClient::Impl : std::enable_shared_from_this<IdentityClient::Impl>
         const QByteArray tokens = QJsonDocument(QJsonObject{{QStringLiteral("idToken"), session->idToken},
                                                             {QStringLiteral("refreshToken"), session->refreshToken}})
                                       .toJson(QJsonDocument::Compact);
-        if (!secrets.write(secretKeyOf(session->user.uid), tokens))
+        const bool kept = secrets.write(secretKeyOf(session->user.uid), tokens);
+        if (!kept)
             std::fprintf(stderr, "orvel: the session's tokens could not be kept (%s); the next start will sign in "
                                  "again\n",
                          qPrintable(secrets.kind()));
+        if (tokensUnsaved.value() == kept)
+            tokensUnsaved.send(!kept);
         QVariantMap map{{QStringLiteral("uid"), session->user.uid}, {QStringLiteral("expiresAt"), session->expiresAt}};
         if (session->user.phoneNumber)
             map.insert(QStringLiteral("phoneNumber"), *session->user.phoneNumber);
@@ -304,6 +309,8 @@ struct IdentityClient::Impl : std::enable_shared_from_this<IdentityClient::Impl>
         url.setPath(serviceUrl.path() + path);
         net::HttpRequest request(url, method);
         request.timeoutInterval = std::chrono::seconds(30);
+        // The service's answers are a user record and tokens: a few kilobytes.
+        request.maximumBodySize = 1024 * 1024;
         if (!options.apiKey.isEmpty())
             request.setHeader("X-Identity-Api-Key", options.apiKey.toUtf8());
         if (bearer)
@@ -551,6 +558,10 @@ rx::AnyCancellable IdentityClient::addStateDidChangeListener(Listener listener) 
         if (auto self = weak.lock())
             std::erase(self->listeners, entry);
     });
+}
+
+rx::AnyPublisher<bool> IdentityClient::tokensUnsavedPublisher() const {
+    return d->tokensUnsaved;
 }
 
 void IdentityClient::setAppVerificationDisabledForTesting(bool disabled) {

@@ -4,6 +4,7 @@
 #include "platform/identity/IdentityOptions.h"
 #include "platform/identity/IdentityServiceError.h"
 #include "platform/reactive/AnyCancellable.h"
+#include "platform/reactive/AnyPublisher.h"
 
 #include <QString>
 #include <QUrl>
@@ -88,6 +89,10 @@ public:
     // Called soon after registration with the current user (or none), then after every sign-in
     // and sign-out, until the token is dropped.
     [[nodiscard]] rx::AnyCancellable addStateDidChangeListener(Listener listener);
+
+    // Whether the latest attempt to keep the session's tokens in the secret store failed (the
+    // session then lasts only as long as this run): the value now, then every change, sent at once.
+    rx::AnyPublisher<bool> tokensUnsavedPublisher() const;
 
     // Kept for callers that set it; this service has no app verification to switch off.
     void setAppVerificationDisabledForTesting(bool disabled);

@@ -210,14 +210,7 @@ void MapView::fetch(const QUrl& url, std::function<void(Result<QByteArray, QStri
     if (scheme == QLatin1String("http") || scheme == QLatin1String("https")) {
         if (!m_network)
             m_network = new QNetworkAccessManager(this);
-        QNetworkReply* reply = m_network->get(QNetworkRequest(url));
-        connect(reply, &QNetworkReply::finished, this, [reply, url, done = std::move(done)] {
-            reply->deleteLater();
-            if (reply->error() != QNetworkReply::NoError)
-                done(R::failure(loadFailure(url, reply->errorString())));
-            else
-                done(R::success(reply->readAll()));
-        });
+        loadAddress(*m_network, url, this, std::move(done));
         return;
     }
     post([url, done = std::move(done)] {

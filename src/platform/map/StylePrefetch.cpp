@@ -20,6 +20,33 @@ QString loadFailure(const QUrl& url, const QString& reason) {
     return QStringLiteral("Could not load %1: %2").arg(url.toString(), reason);
 }
 
+void loadAddress(QNetworkAccessManager& network, const QUrl& url, QObject* context,
+                 std::function<void(Loaded)> done) {
+    QNetworkReply* reply = network.get(QNetworkRequest(url));
+    auto tooLong = std::make_shared<bool>(false);
+    // Checked as the answer comes in, so a longer one is stopped before it is held whole.
+    auto check = [reply, tooLong] {
+        const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (!*tooLong && ((announced.isValid() && announced.toLongLong() > kMaximumAnswerBytes) ||
+                          reply->bytesAvailable() > kMaximumAnswerBytes)) {
+            *tooLong = true;
+            reply->abort();
+        }
+    };
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, check);
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, check);
+    QObject::connect(reply, &QNetworkReply::finished, context, [reply, url, tooLong, done = std::move(done)] {
+        reply->deleteLater();
+        if (*tooLong)
+            done(Loaded::failure(loadFailure(
+                url, QStringLiteral("the answer is longer than %1 bytes").arg(kMaximumAnswerBytes))));
+        else if (reply->error() != QNetworkReply::NoError)
+            done(Loaded::failure(loadFailure(url, reply->errorString())));
+        else
+            done(Loaded::success(reply->readAll()));
+    });
+}
+
 SourceLoaded decodeSource(Loaded loaded) {
     if (!loaded)
         return SourceLoaded::failure(std::move(loaded).error());
@@ -94,14 +121,7 @@ Prefetch& prefetch() {
 }
 
 void get(QNetworkAccessManager& network, const QUrl& url, std::function<void(Loaded)> done) {
-    QNetworkReply* reply = network.get(QNetworkRequest(url));
-    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, url, done = std::move(done)] {
-        reply->deleteLater();
-        if (reply->error() != QNetworkReply::NoError)
-            done(Loaded::failure(loadFailure(url, reply->errorString())));
-        else
-            done(Loaded::success(reply->readAll()));
-    });
+    loadAddress(network, url, &network, std::move(done));
 }
 
 // On the loading thread: the style, then its sources. The sources' handoffs are in place before

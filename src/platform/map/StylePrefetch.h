@@ -9,6 +9,7 @@
 
 #include <functional>
 
+class QNetworkAccessManager;
 class QObject;
 
 namespace orvel::map {
@@ -20,6 +21,12 @@ using SourceLoaded = Result<Result<GeoJsonDecoded, QString>, QString>;
 
 // The failure text of an address that could not be loaded.
 QString loadFailure(const QUrl& url, const QString& reason);
+// Loads `url` (http or https) with `network` and hands its bytes, or why not, to `done`, unless
+// `context` is gone by then. An answer longer than `kMaximumAnswerBytes` (a style or a region's data
+// is far smaller) is read no further and fails.
+constexpr qint64 kMaximumAnswerBytes = 64 * 1024 * 1024;
+void loadAddress(QNetworkAccessManager& network, const QUrl& url, QObject* context,
+                 std::function<void(Loaded)> done);
 // Decodes a source's data when it was loaded; a load failure stays as it is.
 SourceLoaded decodeSource(Loaded loaded);
 

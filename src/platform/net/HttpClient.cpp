@@ -22,7 +22,11 @@ namespace {
 using Kind = UrlError::Kind;
 
 // What the client itself did to a transfer, which the reply's own error code cannot tell.
-enum class Abort { none, cancelled, timedOut, pinMismatch };
+enum class Abort { none, cancelled, timedOut, pinMismatch, tooLarge };
+
+// How much of an answer the access manager keeps before we take it, when the answer has a size
+// limit: past this it stops reading from the network until we have.
+constexpr qint64 kReadBufferBytes = 256 * 1024;
 
 struct RequestState {
     HttpClient::Completion completion;
@@ -33,6 +37,9 @@ struct RequestState {
     QString abortMessage;
     // The host whose pins this transfer's connection has passed (empty when none was checked).
     QString pinnedHostVerified;
+    // The body taken so far, and the most it may hold (none when zero or less).
+    QByteArray body;
+    qint64 maximumBodySize = 0;
 };
 
 void deliver(RequestState& state, Result<HttpResponse, UrlError> result) {
@@ -85,6 +92,33 @@ bool verifyPins(RequestState& state, QNetworkReply& reply, const PinSet& pins) {
     return false;
 }
 
+// Stops a transfer whose answer is longer than its request allows.
+void abortTooLarge(RequestState& state, QNetworkReply& reply, qint64 length) {
+    state.abort = Abort::tooLarge;
+    state.abortMessage = QStringLiteral("The answer of %1 has %2 bytes or more; at most %3 are taken")
+                             .arg(reply.url().toDisplayString(QUrl::RemoveQuery))
+                             .arg(length)
+                             .arg(state.maximumBodySize);
+    state.body.clear();
+    state.body.squeeze();
+    reply.abort();
+}
+
+// Takes what has arrived of the body into the state, stopping the transfer once it is too long.
+void takeBody(RequestState& state, QNetworkReply& reply) {
+    if (state.abort != Abort::none)
+        return;
+    const qint64 limit = state.maximumBodySize;
+    if (limit > 0) {
+        const QVariant announced = reply.header(QNetworkRequest::ContentLengthHeader);
+        if (announced.isValid() && announced.toLongLong() > limit)
+            return abortTooLarge(state, reply, announced.toLongLong());
+        if (state.body.size() + reply.bytesAvailable() > limit)
+            return abortTooLarge(state, reply, state.body.size() + reply.bytesAvailable());
+    }
+    state.body += reply.readAll();
+}
+
 Result<HttpResponse, UrlError> outcome(RequestState& state, QNetworkReply& reply, const PinSet& pins,
                                        bool clientClosing) {
     using R = Result<HttpResponse, UrlError>;
@@ -102,6 +136,8 @@ Result<HttpResponse, UrlError> outcome(RequestState& state, QNetworkReply& reply
         return R::failure(UrlError(Kind::timedOut, state.abortMessage, int(error)));
     case Abort::cancelled:
         return R::failure(UrlError(Kind::cancelled, QStringLiteral("Cancelled"), int(error)));
+    case Abort::tooLarge:
+        return R::failure(UrlError(Kind::dataLengthExceedsMaximum, state.abortMessage, int(error)));
     case Abort::none:
         break;
     }
@@ -119,7 +155,10 @@ Result<HttpResponse, UrlError> outcome(RequestState& state, QNetworkReply& reply
         response.url = reply.url();
         for (const auto& [name, value] : reply.rawHeaderPairs())
             response.headers.append({name, value});
-        response.body = reply.readAll();
+        takeBody(state, reply); // what came with the end
+        if (state.abort == Abort::tooLarge)
+            return R::failure(UrlError(Kind::dataLengthExceedsMaximum, state.abortMessage, int(error)));
+        response.body = std::move(state.body);
         return R::success(std::move(response));
     }
     return R::failure(UrlError(urlErrorKind(error), reply.errorString(), int(error)));
@@ -269,6 +308,14 @@ rx::AnyCancellable HttpClient::start(const std::shared_ptr<Impl>& impl, HttpRequ
                                ? nam.sendCustomRequest(networkRequest, request.method)
                                : nam.sendCustomRequest(networkRequest, request.method, request.body);
     state->reply = reply;
+    // The body is taken as it arrives, so an answer longer than allowed is stopped before the
+    // access manager has buffered it whole.
+    state->maximumBodySize = request.maximumBodySize;
+    if (request.maximumBodySize > 0)
+        reply->setReadBufferSize(std::min(kReadBufferBytes, request.maximumBodySize + 1));
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply,
+                     [state, reply] { takeBody(*state, *reply); });
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [state, reply] { takeBody(*state, *reply); });
 
     // The system's authorities stay with the TLS library, which looks up only the ones a chain
     // names; our own certificates are matched here instead of being added to them, so no request

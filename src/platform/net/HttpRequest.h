@@ -26,6 +26,11 @@ struct HttpRequest {
     // Longest time for the whole transfer, from start to the last byte. Zero or less means none.
     // Seven days unless a request asks for less.
     std::chrono::milliseconds resourceTimeout{std::chrono::hours(24 * 7)};
+    // Longest body the answer may have, in bytes. A longer one, whether announced or as it
+    // arrives, is read no further: the transfer fails with `dataLengthExceedsMaximum`, having
+    // held at most this much and one network read more. Zero or less means none. 16 MiB unless a
+    // request asks for another.
+    qint64 maximumBodySize = 16 * 1024 * 1024;
 
     HttpRequest() = default;
     explicit HttpRequest(QUrl u, QByteArray m = "GET")

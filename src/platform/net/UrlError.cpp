@@ -24,6 +24,8 @@ int UrlError::code() const {
         return -1200;
     case Kind::serverCertificateUntrusted:
         return -1202;
+    case Kind::dataLengthExceedsMaximum:
+        return -1103;
     case Kind::unknown:
         return -1;
     }
@@ -52,6 +54,8 @@ const char* toRaw(UrlError::Kind kind) {
         return "secureConnectionFailed";
     case UrlError::Kind::serverCertificateUntrusted:
         return "serverCertificateUntrusted";
+    case UrlError::Kind::dataLengthExceedsMaximum:
+        return "dataLengthExceedsMaximum";
     case UrlError::Kind::unknown:
         return "unknown";
     }

@@ -20,6 +20,7 @@ struct UrlError {
         badURL,                 // the URL cannot be loaded (empty, relative, not http or https)
         secureConnectionFailed, // TLS handshake or certificate verification failed
         serverCertificateUntrusted, // the server's key matches none of the host's pins
+        dataLengthExceedsMaximum,   // the answer's body is longer than the request allows
         unknown,
     };
 

@@ -131,9 +131,13 @@ TEST(LocationBatchManager, FailuresAreRetriedAtTheBackOrDroppedByKind) {
         {"504", status(504), true},
         {"401", AnyError(APIError::unauthorized()), true},
         {"offline", AnyError(net::UrlError(net::UrlError::Kind::notConnectedToInternet, {})), true},
-        {"503", status(503), false},
+        {"503", status(503), true},
+        {"timed out", AnyError(net::UrlError(net::UrlError::Kind::timedOut, {})), true},
+        {"refused", AnyError(net::UrlError(net::UrlError::Kind::cannotConnectToHost, {})), true},
+        {"connection lost", AnyError(net::UrlError(net::UrlError::Kind::networkConnectionLost, {})), true},
         {"404", status(404), false},
-        {"timed out", AnyError(net::UrlError(net::UrlError::Kind::timedOut, {})), false},
+        {"400", status(400), false},
+        {"bad URL", AnyError(net::UrlError(net::UrlError::Kind::badURL, {})), false},
     };
     for (const Case& c : cases) {
         QueueWorld w;

@@ -19,6 +19,8 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <sys/resource.h>
+
 #include <cmath>
 #include <ctime>
 
@@ -86,6 +88,18 @@ public:
                                     .arg(count)
                                     .toUtf8();
         QNetworkReply* reply = network.post(request, body);
+        QEventLoop loop;
+        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        loop.exec();
+        const bool ok = reply->error() == QNetworkReply::NoError;
+        reply->deleteLater();
+        return ok;
+    }
+    // Disarms every armed fault; needs --test-mode.
+    bool disarmFaults() const {
+        QNetworkAccessManager network;
+        QNetworkReply* reply =
+            network.deleteResource(QNetworkRequest(QUrl(httpUrl + QStringLiteral("/test/faults"))));
         QEventLoop loop;
         QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
         loop.exec();
@@ -691,4 +705,124 @@ TEST(AppCommandLine, HelpVersionAndRefusals) {
     }
     // Nothing was written for a launch that only printed.
     EXPECT_TRUE(QDir(home.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+}
+
+namespace {
+
+QByteArray fileBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The largest peak resident memory of the app runs this test has waited for, in kB.
+long peakOfFinishedChildrenKb() {
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return usage.ru_maxrss;
+}
+
+const QString kFirstLaunchToMap =
+    QStringLiteral("screen:walkthrough;tap:walkthroughSkip;screen:welcome;tap:continueAsGuest;screen:map;");
+
+} // namespace
+
+// One instance per flavour and user: a second launch on the same settings, while the first runs
+// minimised, reads and writes nothing (its own script would have changed the settings), brings
+// the first window forward and ends with 0. The first carries on and quits normally.
+TEST(AppE2E, ASecondLaunchBringsTheFirstWindowForwardAndLeavesItsSettingsAlone) {
+    Backend backend(QStringLiteral("orvel"));
+    ASSERT_FALSE(backend.url.isEmpty());
+    QTemporaryDir config;
+    const QString settings = config.filePath(QStringLiteral("orvel/orvel.defaults.json"));
+    const QString gate = config.filePath(QStringLiteral("second-launched"));
+    AppRun second;
+    QByteArray settingsBefore;
+    const AppRun first = runApp(
+        QStringLiteral("orvel"), backend, config.path(),
+        kFirstLaunchToMap + QStringLiteral("settle;minimise;gate:") + gate + QStringLiteral(";shown;quit"),
+        {}, {}, [&](const QString&) {
+            settingsBefore = fileBytes(settings);
+            second = runApp(
+                QStringLiteral("orvel"), backend, config.path(),
+                QStringLiteral("screen:map;tap:chip_2;visible:legendCard;tap:okButton;hidden:legendCard;"
+                               "settle;quit"));
+            EXPECT_EQ(fileBytes(settings), settingsBefore) << "the second launch wrote the settings";
+        });
+    EXPECT_EQ(first.exitCode, 0) << first.output.toStdString();
+    EXPECT_FALSE(settingsBefore.isEmpty());
+    EXPECT_EQ(second.exitCode, 0) << second.output.toStdString();
+    EXPECT_TRUE(second.screens.isEmpty()) << second.output.toStdString();
+    EXPECT_TRUE(second.output.contains(QStringLiteral("already running"))) << second.output.toStdString();
+    EXPECT_TRUE(first.output.contains(QStringLiteral("A second launch brought the window forward")))
+        << first.output.toStdString();
+    // Another settings folder is another user: it runs beside the first as usual.
+    QTemporaryDir otherConfig;
+    const AppRun other = runApp(QStringLiteral("orvel"), backend, otherConfig.path(),
+                                kFirstLaunchToMap + QStringLiteral("quit"));
+    EXPECT_EQ(other.exitCode, 0) << other.output.toStdString();
+}
+
+// The log of a session with a search, a journey, a dropped pin and a parking card holds neither
+// the search text nor any precise position: every address is printed with its positions rounded
+// and its search text hidden.
+TEST(AppE2E, TheLogHoldsNoSearchTextAndNoPrecisePosition) {
+    Backend backend(QStringLiteral("orvel"));
+    ASSERT_FALSE(backend.url.isEmpty());
+    QTemporaryDir config;
+    const AppRun run = runApp(
+        QStringLiteral("orvel"), backend, config.path(),
+        kFirstLaunchToMap +
+            QStringLiteral(
+                "visible:dashboardCard;tap:searchBar;visible:searchDestinationBar;type:searchDestinationBar:"
+                "kestre;"
+                "text:Kestrel Station;key:Down;key:Return;visible:searchResultCardBody;tap:placeRouteButton;"
+                "visible:journeyRow_0;settle;key:Escape;settle;key:Escape;settle;visible:dashboardCard;"
+                "longpress:900,300;visible:pinCard;hidden:placeLoadingPlaceholder;key:Escape;visible:"
+                "dashboardCard;"
+                "tap:chip_2;visible:legendCard;tap:okButton;hidden:legendCard;tapmarker:carpark;"
+                "visible:parkingCardLayer;settle;quit"),
+        {}, {QStringLiteral("-qwindowgeometry"), QStringLiteral("1280x800")});
+    ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+    const QString& log = run.output;
+    // Each of them reached the backend.
+    for (const char* path :
+         {"/api/places/search?", "/api/journeys?", "/api/places/at?", "/api/parking/locations/"})
+        EXPECT_TRUE(log.contains(QLatin1String(path))) << path;
+    EXPECT_FALSE(log.contains(QStringLiteral("kestre"))) << "the search text";
+    // A position: a pair of decimals with four places or more, or a latitude or longitude field.
+    const QRegularExpression pair(QStringLiteral(R"re(-?\d{1,3}\.\d{4,}\s*(,|%2C)\s*-?\d{1,3}\.\d{4,})re"),
+                                  QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpression field(
+        QStringLiteral(R"re("?(latitude|longitude|lat|lon|lng)"?\s*[:=]\s*-?\d+\.\d{4,})re"));
+    for (const QString& line : log.split(QLatin1Char('\n'))) {
+        // A tapped stop or car park is printed with its own position, a public place's.
+        if (line.startsWith(QLatin1String("Tapped Feature")))
+            continue;
+        EXPECT_FALSE(line.contains(pair)) << line.toStdString();
+        EXPECT_FALSE(line.contains(field)) << line.toStdString();
+    }
+}
+
+// An answer far longer than its kind allows, announced up front or without end, to the map's
+// stops: the map screen offers its retry, which fetches them once the backend answers well
+// again, and the app's memory stays far below the answer's length.
+TEST(AppE2E, AnAnswerTooLongForItsKindOffersTheRetryAndKeepsMemoryBounded) {
+    Backend backend(QStringLiteral("orvel"), {QStringLiteral("--test-mode")});
+    ASSERT_FALSE(backend.url.isEmpty());
+    for (const char* fault : {"oversize=1500000000", "endless"}) {
+        SCOPED_TRACE(fault);
+        ASSERT_TRUE(
+            backend.armFault(QStringLiteral("/api/points-of-interest"), QString::fromLatin1(fault), 1000));
+        QTemporaryDir config;
+        const QString gate = config.filePath(QStringLiteral("disarmed"));
+        const AppRun run =
+            runApp(QStringLiteral("orvel"), backend, config.path(),
+                   kFirstLaunchToMap + QStringLiteral("visible:bannerButton;gate:") + gate +
+                       QStringLiteral(
+                           ";tap:bannerButton;hidden:bannerStrip;tapmarker:stop;visible:stopCardLayer;quit"),
+                   {}, {}, [&](const QString&) { EXPECT_TRUE(backend.disarmFaults()); });
+        EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+    }
+    // The app's peak, far below the 1.5 GB answer (an app on the map takes a few hundred MB).
+    EXPECT_LT(peakOfFinishedChildrenKb(), 900L * 1024);
 }

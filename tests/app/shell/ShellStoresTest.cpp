@@ -632,6 +632,36 @@ TEST(SettingsStorageNoticeTest, CorruptOrUnsavedSettingsAreToldOnScreenOncePerRu
     }
 }
 
+// Session tokens the secret store would not keep are told like unsaved settings: one alert per
+// run, on a later turn, whether they failed before the notice watched or after.
+TEST(SettingsStorageNoticeTest, UnsavedSessionTokensAreToldOnScreenLikeUnsavedSettings) {
+    using Id = OrvelAlert::OrvelAlertId;
+    QTemporaryDir dir;
+    UserDefaults defaults(dir.filePath(QStringLiteral("orvel.defaults.json")));
+    rx::VirtualScheduler scheduler;
+    std::vector<Id> told;
+    auto token =
+        OrvelAlert::presentAlertPublisher().sink([&](const OrvelAlert::Alert& a) { told.push_back(a.id); });
+    SettingsStorageNotice notice(defaults, scheduler);
+    rx::CurrentValueSubject<bool> tokensUnsaved(false);
+    notice.watchSession(tokensUnsaved);
+    scheduler.runPending();
+    EXPECT_TRUE(told.empty()) << "kept tokens raise nothing";
+    tokensUnsaved.send(true);
+    EXPECT_TRUE(told.empty()) << "never inline";
+    scheduler.runPending();
+    tokensUnsaved.send(false);
+    tokensUnsaved.send(true);
+    scheduler.runPending();
+    EXPECT_EQ(told, std::vector<Id>{Id::settingsUnsaved});
+
+    SettingsStorageNotice later(defaults, scheduler);
+    later.watchSession(rx::CurrentValueSubject<bool>(true));
+    scheduler.runPending();
+    EXPECT_EQ(told, (std::vector<Id>{Id::settingsUnsaved, Id::settingsUnsaved}))
+        << "a failure before watching";
+}
+
 // ---- scene: forced update, chat ---------------------------------------------------------------
 
 TEST_F(GateTest, ForcedUpdateOpensTheStorePageAndExitsWithStatusOneHalfASecondLater) {

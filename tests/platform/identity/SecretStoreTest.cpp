@@ -214,14 +214,26 @@ TEST_F(SessionAtRest, ARecordWhoseTokensAreGoneIsNobodySignedIn) {
     EXPECT_FALSE(makeClient(secrets)->currentUser());
 }
 
-// Where the secret store refuses the tokens the session still works for this run and the settings
-// never fall back to holding them.
+// Where the secret store refuses the tokens the session still works for this run, the settings
+// never fall back to holding them, and the client says the tokens were not kept (for the screen),
+// until a later write is accepted.
 TEST_F(SessionAtRest, ARefusingSecretStoreNeverPutsTokensInTheSettings) {
     secrets.refuseWrites = true;
     storeSession(kPlainSession);
     auto client = makeClient(secrets);
     EXPECT_TRUE(client->currentUser());
     EXPECT_FALSE(fileBytes(settingsPath()).contains("token-XYZ"));
+    std::vector<bool> unsaved;
+    auto token = client->tokensUnsavedPublisher().sink([&](bool value) { unsaved.push_back(value); });
+    EXPECT_EQ(unsaved, std::vector<bool>{true});
+
+    // The record moved again on the next start, with the store accepting this time.
+    secrets.refuseWrites = false;
+    storeSession(kPlainSession);
+    auto accepted = makeClient(secrets);
+    std::vector<bool> told;
+    auto acceptedToken = accepted->tokensUnsavedPublisher().sink([&](bool value) { told.push_back(value); });
+    EXPECT_EQ(told, std::vector<bool>{false});
 }
 
 // In test runs the shared store is owner-only files in a temporary folder, never the user's.

@@ -97,6 +97,33 @@ protected:
                                                      return true;
                                                  });
             });
+            // N blanks, announced up front (/sized/N) or in chunks without a length (/chunked/N);
+            // N of 0 means without end. Counts what it managed to send.
+            routes.Get(R"(/(sized|chunked)/(\d+))", [this](const httplib::Request& req,
+                                                           httplib::Response& res) {
+                ++hits;
+                const std::size_t total = std::stoull(req.matches[2]);
+                const bool sized = req.matches[1] == "sized" && total > 0;
+                auto provide = [this, total, sized](size_t offset, size_t length, httplib::DataSink& sink) {
+                    static const std::string blanks(64 * 1024, ' ');
+                    std::size_t n = std::min(length, blanks.size());
+                    if (total > 0)
+                        n = std::min(n, total - offset);
+                    if (!sink.write(blanks.data(), n))
+                        return false;
+                    bytesSent += n;
+                    if (!sized && total > 0 && offset + n >= total)
+                        sink.done(); // the end of a chunked body
+                    return true;
+                };
+                if (sized)
+                    res.set_content_provider(total, "application/octet-stream", provide);
+                else
+                    res.set_chunked_content_provider("application/octet-stream",
+                                                     [provide](size_t offset, httplib::DataSink& sink) {
+                                                         return provide(offset, 64 * 1024, sink);
+                                                     });
+            });
             // Announces 1000 bytes, sends 10 and closes the connection.
             routes.Get("/truncated", [this](const httplib::Request&, httplib::Response& res) {
                 ++hits;
@@ -134,6 +161,7 @@ protected:
     std::atomic<int> hits{0};
     std::atomic<bool> streamStarted{false};
     std::atomic<bool> clientGone{false};
+    std::atomic<std::size_t> bytesSent{0};
 };
 
 TEST_F(HttpClientTest, HttpsAnswerCarriesStatusHeadersBodyAndUrl) {
@@ -218,6 +246,37 @@ TEST_F(HttpClientTest, ResourceTimeOutEndsABusyTransfer) {
     scheduler.advanceBy(1ms);
     ASSERT_TRUE(capture.wait());
     EXPECT_EQ(capture.error().kind, Kind::timedOut) << capture.error().message.toStdString();
+}
+
+// A body up to the request's limit arrives whole; a longer one, announced or not, and one that
+// never ends, is read no further than the limit and a few network reads.
+TEST_F(HttpClientTest, AnAnswerLongerThanTheLimitIsReadNoFurther) {
+    constexpr qint64 kLimit = 1024 * 1024;
+    struct Case {
+        const char* path;
+        bool whole;
+    };
+    const Case cases[] = {
+        {"/sized/1048576", true},    {"/chunked/1048576", true},  {"/sized/1048577", false},
+        {"/chunked/1048577", false}, {"/sized/268435456", false}, {"/chunked/0", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        bytesSent = 0;
+        HttpRequest request(plain->url(QString::fromLatin1(c.path)));
+        request.maximumBodySize = kLimit;
+        const auto result = run(request);
+        ASSERT_TRUE(result.last->has_value());
+        if (c.whole) {
+            ASSERT_TRUE(result.last->value().ok()) << result.error().message.toStdString();
+            EXPECT_EQ(result.response().body.size(), kLimit);
+            continue;
+        }
+        ASSERT_FALSE(result.last->value().ok());
+        EXPECT_EQ(result.error().kind, Kind::dataLengthExceedsMaximum)
+            << result.error().message.toStdString();
+        EXPECT_LT(bytesSent.load(), std::size_t(32 * 1024 * 1024)) << "the client went on reading";
+    }
 }
 
 TEST_F(HttpClientTest, CancelAbortsTheTransferAndDeliversNothing) {
