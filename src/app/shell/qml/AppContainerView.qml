@@ -93,10 +93,10 @@ Item {
     // The sign-in sheet comes up from the bottom (ease-in, 0.3 s) over any screen.
     Rectangle {
         id: signInBackdrop
-        width: parent.width
-        height: parent.height - bannerView.coveredHeight
+        anchors.fill: parent
+        anchors.topMargin: bannerView.coveredHeight
         color: "transparent" // the sheet dims the screen behind its own panel
-        y: root.container.showSignInSheet ? bannerView.coveredHeight : root.height
+        y: root.container.showSignInSheet ? 0 : root.height
         visible: root.container.showSignInSheet || slide.running
         Behavior on y {
             enabled: root.height > 0

@@ -26,6 +26,8 @@ Item {
         objectName: "focusOnAppearance"
         interval: 300
         onTriggered: {
+            if (!root.visible)
+                return; // the sheet closed meanwhile: the keyboard stays where it is
             numberField.isResponder = true;
             // The flag may still read true from the last showing, when the field lost the
             // keyboard with its sheet: take it all the same.

@@ -127,7 +127,7 @@ TestCase {
         tryVerify(() => findNamed(card, "departureRow1") !== null);
         const order = [];
         let row = null;
-        findNamed(card, "stopHeader").forceActiveFocus();
+        card.forceActiveFocus();
         for (let i = 0; i < 30 && row === null; ++i) {
             keyClick(Qt.Key_Tab);
             const focused = test.Window.activeFocusItem;
