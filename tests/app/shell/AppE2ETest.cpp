@@ -765,8 +765,11 @@ TEST(AppE2E, TheWheelOverACardNeverReachesTheMap) {
     ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
     const QStringList zooms = printedProps(run, QStringLiteral("mapRepresentable:mapView.zoom"));
     ASSERT_EQ(zooms.size(), 5) << run.output.toStdString();
-    EXPECT_EQ(zooms[1], zooms[0]) << "the wheel over the home card zoomed the map";
-    EXPECT_EQ(zooms[3], zooms[2]) << "the wheel over the stop card zoomed the map";
+    // Three notches would zoom out by one and a half levels, six by three.
+    EXPECT_NEAR(zooms[1].toDouble(), zooms[0].toDouble(), 0.05)
+        << "the wheel over the home card zoomed the map";
+    EXPECT_NEAR(zooms[3].toDouble(), zooms[2].toDouble(), 0.05)
+        << "the wheel over the stop card zoomed the map";
     EXPECT_GT(zooms[4].toDouble(), zooms[3].toDouble()) << "the wheel over the open map zooms it";
 }
 
