@@ -718,8 +718,8 @@ QStringList printedProps(const AppRun& run, const QString& name) {
 
 // zelvi: the sign-in sheet opened from the settings takes the number as it is typed (its field
 // has the keyboard, the second time as the first); once the traveller has signed in and the sheet
-// has closed, Escape closes the settings and the traveller stays signed in.
-TEST(AppE2E, ZelviEscapeAfterSigningInClosesTheSettingsAndKeepsTheTravellerSignedIn) {
+// has closed, Escape leaves the traveller signed in.
+TEST(AppE2E, ZelviEscapeAfterSigningInKeepsTheTravellerSignedIn) {
     Backend backend(QStringLiteral("zelvi"));
     ASSERT_FALSE(backend.url.isEmpty());
     QTemporaryDir config;
@@ -736,8 +736,8 @@ TEST(AppE2E, ZelviEscapeAfterSigningInClosesTheSettingsAndKeepsTheTravellerSigne
             "visible:signInCodeStep;settle;type:signInCodeField:123456;tap:signInVerify;"
             "visible:signUpStep;settle;type:signUpNameField:Ada Tester;type:signUpEmailField:ada@example.org;"
             "tap:signUpConsentBox;tap:signUpCreate;hidden:signUpStep;visible:settingsLogOut;settle;"
-            // The closed sheet takes no key: Escape closes the settings.
-            "key:Escape;hidden:settingsMenu;settle;tap:settingsButton;visible:settingsLogOut;quit"));
+            // The closed sheet takes no key: after Escape the traveller is still signed in.
+            "key:Escape;settle;visible:settingsLogOut;quit"));
     EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
 }
 

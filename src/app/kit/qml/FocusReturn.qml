@@ -1,9 +1,9 @@
 import QtQuick
 
 // Hands the keyboard back when a sheet closes. It remembers the last item outside `sheet` that had
-// the keyboard; when `shown` turns false while the keyboard is still inside the sheet (a hidden
-// item keeps it and would go on taking keys) or nowhere, that item gets it back, or `fallback`
-// when that item is gone or hidden.
+// the keyboard before the sheet showed; when `shown` turns false that item gets it back (a hidden
+// item inside the sheet would keep it and go on taking keys), or `fallback` when that item is gone
+// or hidden.
 Item {
     id: root
 
@@ -23,8 +23,10 @@ Item {
     Connections {
         target: root.Window.window
         function onActiveFocusItemChanged() {
+            // Only what had it before the sheet showed: what takes it while the sheet is up (a
+            // field giving it up) is no place to return to.
             const item = root.Window.activeFocusItem;
-            if (item && item !== root.Window.contentItem && !root._inSheet(item))
+            if (!root.shown && item && item !== root.Window.contentItem && !root._inSheet(item))
                 root._outside = item;
         }
     }
@@ -32,9 +34,6 @@ Item {
     onShownChanged: {
         if (root.shown)
             return;
-        const now = root.Window.activeFocusItem;
-        if (now && now !== root.Window.contentItem && !root._inSheet(now))
-            return; // the keyboard has already gone elsewhere
         const back = root._outside && root._outside.visible ? root._outside : root.fallback;
         if (back)
             back.forceActiveFocus();
