@@ -146,18 +146,47 @@ void takeScreenshotOfFirstScreen(QQuickWindow* window, AppContainer* container, 
         });
 }
 
-// Opens the window where it was last time (while that fits a screen) and remembers where it was
-// when the app quits. A headless run has no real screen, and a placement given on the command
-// line wins: both leave the window as it is and remember nothing.
+// Opens the window where it was last time (while that fits a screen) and remembers where it is:
+// half a second after the last move or resize as an ordinary window (not maximised, full screen
+// or minimised), and at once when the window closes or the app quits, so a close by the window's
+// own button keeps it as well as Ctrl+Q. A headless run has no real screen, and a placement given
+// on the command line wins: both leave the window as it is and remember nothing.
 void placeWindow(QQuickWindow& window, UserDefaults& defaults, bool givenOnCommandLine) {
     if (givenOnCommandLine || QGuiApplication::platformName() == QLatin1String("offscreen") ||
         !window.screen())
         return;
     window.setGeometry(WindowPlacement::firstGeometry(WindowPlacement::load(defaults),
                                                       window.screen()->availableGeometry()));
-    QObject::connect(qApp, &QCoreApplication::aboutToQuit, &window, [&window, &defaults] {
-        if (window.visibility() == QWindow::Windowed)
-            WindowPlacement::save(defaults, window.geometry());
+    struct Placement {
+        QRect windowed; // the last geometry as an ordinary window, not saved yet when valid
+        QTimer settle;
+    };
+    auto* placement = new Placement;
+    QObject::connect(&window, &QObject::destroyed, [placement] { delete placement; });
+    placement->settle.setSingleShot(true);
+    placement->settle.setInterval(500);
+    const auto save = [placement, &defaults] {
+        placement->settle.stop();
+        if (placement->windowed.isValid())
+            WindowPlacement::save(defaults, std::exchange(placement->windowed, QRect()));
+    };
+    const auto moved = [placement, &window] {
+        if (!window.isVisible() || window.visibility() != QWindow::Windowed)
+            return;
+        placement->windowed = window.geometry();
+        placement->settle.start();
+    };
+    QObject::connect(&placement->settle, &QTimer::timeout, &window, save);
+    for (const auto changed :
+         {&QWindow::xChanged, &QWindow::yChanged, &QWindow::widthChanged, &QWindow::heightChanged})
+        QObject::connect(&window, changed, &window, moved);
+    QObject::connect(&window, &QWindow::visibleChanged, &window, [save](bool visible) {
+        if (!visible)
+            save();
+    });
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, &window, [moved, save] {
+        moved();
+        save();
     });
 }
 

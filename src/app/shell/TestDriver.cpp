@@ -16,6 +16,7 @@
 #include "shell/AppContainer.h"
 #include "shell/AppHostingController.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -48,7 +49,8 @@ const QStringList kKinds = {
     QStringLiteral("reveal"),     QStringLiteral("routes"),     QStringLiteral("value"),
     QStringLiteral("text"),       QStringLiteral("notext"),     QStringLiteral("gate"),
     QStringLiteral("dragitem"),   QStringLiteral("taptext"),    QStringLiteral("minimise"),
-    QStringLiteral("shown")};
+    QStringLiteral("shown"),      QStringLiteral("prop"),       QStringLiteral("geometry"),
+    QStringLiteral("close")};
 
 // Presses at `from`, moves vertically by `by` in small steps and releases: a finger's drag.
 void dragVertically(QWindow& window, QPoint from, int by) {
@@ -619,6 +621,35 @@ void TestDriver::next() {
         } else if (kind == QLatin1String("shown")) {
             if (!m_window.isVisible() || m_window.windowStates().testFlag(Qt::WindowMinimized))
                 return;
+        } else if (kind == QLatin1String("prop")) {
+            // prop:OBJECTNAME:PATH prints "prop: OBJECTNAME:PATH: VALUE" for a property of the
+            // visible item, or of an object it holds ("mapView.zoom").
+            QObject* object = findVisibleItem(argument.section(QLatin1Char(':'), 0, 0));
+            if (!object)
+                return;
+            const QStringList path = argument.section(QLatin1Char(':'), 1).split(QLatin1Char('.'));
+            QVariant value;
+            for (const QString& name : path) {
+                value = object ? object->property(qPrintable(name)) : QVariant();
+                object = value.value<QObject*>();
+            }
+            if (!value.isValid())
+                return;
+            say(QStringLiteral("prop: ") + argument + QStringLiteral(": ") + value.toString());
+        } else if (kind == QLatin1String("geometry")) {
+            // geometry:X,Y,W,H moves and resizes the window, as the window manager would.
+            const QStringList parts = argument.split(QLatin1Char(','));
+            if (parts.size() != 4) {
+                fail(QStringLiteral("needs X,Y,W,H"));
+                return;
+            }
+            m_window.setGeometry(parts[0].toInt(), parts[1].toInt(), parts[2].toInt(), parts[3].toInt());
+        } else if (kind == QLatin1String("close")) {
+            // Closes the window as its close button does: the app ends with the last window.
+            m_steps.clear();
+            QCloseEvent close;
+            QCoreApplication::sendEvent(&m_window, &close);
+            return;
         } else if (kind == QLatin1String("quit")) {
             m_steps.clear();
             QCoreApplication::exit(0);

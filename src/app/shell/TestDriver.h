@@ -60,6 +60,10 @@ class AppHostingController;
 //                      as "routes: COUNT")
 //   dragitem:OBJ,DY    once a press on the visible item OBJ would reach it, drag its centre
 //                      vertically by DY (a card by its header)
+//   prop:OBJ:PATH      print "prop: OBJ:PATH: VALUE", a property of the visible item OBJ or of an
+//                      object it holds (mapRepresentable:mapView.zoom)
+//   geometry:X,Y,W,H   move and resize the window
+//   close              close the window as its close button does (the app ends)
 // Every screen the container shows is printed as "screen: NAME", every alert as "alert: TITLE".
 // A step that cannot complete within 20 s ends the process with status 3, saying what it waited
 // for (an item covered by another, or lying outside the window).

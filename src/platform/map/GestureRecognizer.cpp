@@ -23,13 +23,12 @@ void GestureRecognizer::press(QPointF point, Qt::MouseButton button, Qt::Keyboar
     if (m_mode != Mode::Idle)
         cancel();
     if (button == Qt::RightButton) {
-        // The right button is a long press from the start; dragging turns it into rotate and tilt.
+        // The right button is a long press once it is released where it was pressed; dragging
+        // turns it into rotate and tilt, and then it is no long press at all.
         endPendingTap();
         m_mode = Mode::RightPressed;
         m_pressPoint = m_lastPoint = point;
         m_rotateMode = true;
-        m_target.gestureBegan(GestureType::LongPress);
-        m_target.longPress(LongPressState::Began, point);
         return;
     }
     // A second press soon after a tap, near it, is a double tap.
@@ -88,12 +87,8 @@ void GestureRecognizer::move(QPointF point) {
             startDrag(point);
         return;
     case Mode::RightPressed:
-        if (length(point - m_pressPoint) <= kSlop)
-            return;
-        // A drag, not a long press after all.
-        m_target.longPress(LongPressState::Cancelled, m_lastPoint);
-        m_target.gestureEnded(GestureType::LongPress, false);
-        startDrag(point);
+        if (length(point - m_pressPoint) > kSlop)
+            startDrag(point);
         return;
     case Mode::Panning:
     case Mode::Rotating:
@@ -138,8 +133,12 @@ void GestureRecognizer::release(QPointF point) {
     case Mode::Rotating:
         m_target.gestureEnded(GestureType::Rotate, false);
         return;
-    case Mode::LongPressing:
     case Mode::RightPressed:
+        // A right-click that stayed within the slop: the whole long press, where it was pressed.
+        m_target.gestureBegan(GestureType::LongPress);
+        m_target.longPress(LongPressState::Began, m_pressPoint);
+        [[fallthrough]];
+    case Mode::LongPressing:
         m_target.longPress(LongPressState::Ended, point);
         m_target.gestureEnded(GestureType::LongPress, false);
         return;
@@ -219,7 +218,6 @@ void GestureRecognizer::cancel() {
         m_target.gestureEnded(GestureType::Rotate, false);
         break;
     case Mode::LongPressing:
-    case Mode::RightPressed:
         m_target.longPress(LongPressState::Cancelled, m_lastPoint);
         m_target.gestureEnded(GestureType::LongPress, false);
         break;

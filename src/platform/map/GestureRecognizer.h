@@ -37,11 +37,11 @@ public:
 // long-press delay is a long press; a press released within the slop is a tap, reported once the
 // double-tap interval has passed without a second tap; anything that moved past the slop is a pan
 // (or a rotate / pitch with Ctrl) and never a tap. A pan released while moving glides on and slows
-// down until it stops or the next press stops it. The right button is a long press at once, ended by
-// its release, unless it drags past the slop: then the long press is cancelled and the drag rotates
-// and tilts. The wheel zooms about the pointer: notches smoothly over a few frames, touchpad pixel
-// deltas as they come; a run of wheel events is one pinch that ends once the wheel has been still
-// for a moment. Two fingers pinch (pan, zoom, rotate), or tilt when they sit side by side and move up
+// down until it stops or the next press stops it. A right-click is a long press, begun and ended at
+// its release; a right press that drags past the slop is no long press: the drag rotates and tilts.
+// The wheel zooms about the pointer: notches smoothly over a few frames, touchpad pixel deltas as
+// they come; a run of wheel events is one pinch that ends once the wheel has been still for a
+// moment. Two fingers pinch (pan, zoom, rotate), or tilt when they sit side by side and move up
 // or down together.
 class GestureRecognizer {
 public:

@@ -10,11 +10,14 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QUrlQuery>
@@ -121,21 +124,31 @@ struct AppRun {
 };
 
 // `onGate` runs for each "gate: PATH" the script's gate steps print; the file is made after it.
+// With `inWindow` the app runs in a real window: on the xcb platform under a display of its own
+// (xvfb-run).
 AppRun runApp(const QString& flavour, const Backend& backend, const QString& configHome,
               const QString& script, const QString& urlLog = {}, const QStringList& extraArguments = {},
-              const std::function<void(const QString&)>& onGate = {}) {
+              const std::function<void(const QString&)>& onGate = {}, bool inWindow = false) {
     QProcess app;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("ORVEL_TEST_MODE"), QStringLiteral("1"));
     env.insert(QStringLiteral("ORVEL_BACKEND_URL"), backend.url);
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"),
-               qEnvironmentVariable("ORVEL_E2E_QPA", QStringLiteral("offscreen")));
+               inWindow ? QStringLiteral("xcb")
+                        : qEnvironmentVariable("ORVEL_E2E_QPA", QStringLiteral("offscreen")));
     if (!urlLog.isEmpty())
         env.insert(QStringLiteral("ORVEL_TEST_URL_LOG"), urlLog);
     app.setProcessEnvironment(env);
     app.setProcessChannelMode(QProcess::MergedChannels);
-    app.start(kBin + flavour, QStringList{QStringLiteral("--drive"), script} + extraArguments);
+    const QStringList arguments = QStringList{QStringLiteral("--drive"), script} + extraArguments;
+    if (inWindow)
+        app.start(QStringLiteral("xvfb-run"),
+                  QStringList{QStringLiteral("-a"), QStringLiteral("-s"),
+                              QStringLiteral("-screen 0 1280x1000x24"), kBin + flavour} +
+                      arguments);
+    else
+        app.start(kBin + flavour, arguments);
     AppRun run;
     QByteArray output;
     qsizetype scanned = 0;
@@ -825,4 +838,140 @@ TEST(AppE2E, AnAnswerTooLongForItsKindOffersTheRetryAndKeepsMemoryBounded) {
     }
     // The app's peak, far below the 1.5 GB answer (an app on the map takes a few hundred MB).
     EXPECT_LT(peakOfFinishedChildrenKb(), 900L * 1024);
+// What the steps "prop:NAME" printed, in order.
+QStringList printedProps(const AppRun& run, const QString& name) {
+    const QString prefix = QStringLiteral("prop: ") + name + QStringLiteral(": ");
+    QStringList values;
+    for (const QString& line : run.output.split(QLatin1Char('\n')))
+        if (line.startsWith(prefix))
+            values.append(line.mid(prefix.size()));
+    return values;
+}
+
+// zelvi: the sign-in sheet opened from the settings takes the number as it is typed (its field
+// has the keyboard, the second time as the first); once the traveller has signed in and the sheet
+// has closed, Escape leaves the traveller signed in.
+TEST(AppE2E, ZelviEscapeAfterSigningInKeepsTheTravellerSignedIn) {
+    Backend backend(QStringLiteral("zelvi"));
+    ASSERT_FALSE(backend.url.isEmpty());
+    QTemporaryDir config;
+    const AppRun run = runApp(
+        QStringLiteral("zelvi"), backend, config.path(),
+        QStringLiteral(
+            "screen:welcome;tap:continueAsGuest;screen:map;settle;"
+            "tap:settingsButton;visible:settingsMenu;settle;"
+            // Opened and left with Escape: the traveller was not signed in, nothing else changes.
+            "tap:settingsSignIn;visible:signInPhoneStep;settle;key:Escape;hidden:signInPhoneStep;"
+            "visible:settingsSignIn;settle;"
+            // Opened again: the number typed at once reaches its field.
+            "tap:settingsSignIn;visible:signInPhoneStep;settle;keys:0491570311;tap:signInContinue;"
+            "visible:signInCodeStep;settle;type:signInCodeField:123456;tap:signInVerify;"
+            "visible:signUpStep;settle;type:signUpNameField:Ada Tester;type:signUpEmailField:ada@example.org;"
+            "tap:signUpConsentBox;tap:signUpCreate;hidden:signUpStep;visible:settingsLogOut;settle;"
+            // The closed sheet takes no key: after Escape the traveller is still signed in.
+            "key:Escape;settle;visible:settingsLogOut;quit"));
+    EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+}
+
+// The wheel over a card, the home card or the stop card, scrolls what the card holds and never
+// zooms the map behind it; over the open map it zooms.
+TEST(AppE2E, TheWheelOverACardNeverReachesTheMap) {
+    Backend backend(QStringLiteral("orvel"));
+    ASSERT_FALSE(backend.url.isEmpty());
+    QTemporaryDir config;
+    const QString zoom = QStringLiteral("prop:mapRepresentable:mapView.zoom;");
+    const auto notches = [](const QString& at, int count) {
+        QString steps;
+        for (int i = 0; i < count; ++i)
+            steps += QStringLiteral("wheel:%1,-1;").arg(at);
+        return steps + QStringLiteral("settle;settle;");
+    };
+    const AppRun run = runApp(
+        QStringLiteral("orvel"), backend, config.path(),
+        QStringLiteral("screen:walkthrough;tap:walkthroughSkip;screen:welcome;tap:continueAsGuest;screen:map;"
+                       "visible:dashboardCard;settle;settle;") +
+            zoom + notches(QStringLiteral("215,860"), 3) + zoom +
+            QStringLiteral("tapmarker:stop;visible:stopCardLayer;hidden:dashboardCard;settle;settle;") +
+            zoom + notches(QStringLiteral("215,820"), 6) + zoom +
+            QStringLiteral("wheel:215,150,2;settle;settle;") + zoom + QStringLiteral("quit"));
+    ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+    const QStringList zooms = printedProps(run, QStringLiteral("mapRepresentable:mapView.zoom"));
+    ASSERT_EQ(zooms.size(), 5) << run.output.toStdString();
+    // Three notches would zoom out by one and a half levels, six by three.
+    EXPECT_NEAR(zooms[1].toDouble(), zooms[0].toDouble(), 0.05)
+        << "the wheel over the home card zoomed the map";
+    EXPECT_NEAR(zooms[3].toDouble(), zooms[2].toDouble(), 0.05)
+        << "the wheel over the stop card zoomed the map";
+    EXPECT_GT(zooms[4].toDouble(), zooms[3].toDouble()) << "the wheel over the open map zooms it";
+}
+
+// zelvi with the launch configuration failing: the banner takes the clicks on it (the settings
+// button that lay under it is not pressed), and the screen stands below it, its settings button
+// within reach.
+TEST(AppE2E, TheFailureBannerTakesItsClicksAndLeavesTheTopControlsWithinReach) {
+    Backend backend(QStringLiteral("zelvi"), {QStringLiteral("--test-mode")});
+    ASSERT_FALSE(backend.url.isEmpty());
+    ASSERT_TRUE(backend.armFault(QStringLiteral("/api/app-config"), QStringLiteral("status=503"), 1000));
+    QTemporaryDir config;
+    const AppRun run = runApp(
+        QStringLiteral("zelvi"), backend, config.path(),
+        QStringLiteral("screen:welcome;tap:continueAsGuest;screen:map;visible:bannerStrip;settle;settle;"
+                       // (34, 38): the middle of the settings button when nothing moves it, now
+                       // under the banner.
+                       "click:34,38;settle;hidden:settingsMenu;"
+                       "tap:settingsButton;visible:settingsMenu;quit"));
+    EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+}
+
+// In a real window: where the window was moved to is kept when it is closed with its close button
+// and opens there next time; Ctrl+Q quits.
+TEST(AppE2E, TheWindowsPlaceIsKeptAcrossACloseAndCtrlQQuits) {
+    if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
+        GTEST_SKIP() << "needs xvfb-run (package xvfb) for a real window";
+    Backend backend(QStringLiteral("orvel"));
+    ASSERT_FALSE(backend.url.isEmpty());
+    QTemporaryDir config;
+    const auto saved = [&config] {
+        QFile file(config.filePath(QStringLiteral("orvel/orvel.defaults.json")));
+        if (!file.open(QIODevice::ReadOnly))
+            return QJsonObject();
+        return QJsonDocument::fromJson(file.readAll())
+            .object()
+            .value(QStringLiteral("desktopWindowGeometry"))
+            .toObject();
+    };
+    const QJsonObject moved{{QStringLiteral("x"), 100},
+                            {QStringLiteral("y"), 80},
+                            {QStringLiteral("width"), 500},
+                            {QStringLiteral("height"), 700}};
+
+    const AppRun first = runApp(
+        QStringLiteral("orvel"), backend, config.path(),
+        QStringLiteral("screen:walkthrough;settle;geometry:100,80,500,700;settle;close"), {}, {}, {}, true);
+    EXPECT_EQ(first.exitCode, 0) << first.output.toStdString();
+    EXPECT_EQ(saved(), moved) << first.output.toStdString();
+
+    // Opened where it was; Ctrl+Q ends the app at once (the step after it would wait in vain), and
+    // the place stays what it was.
+    const AppRun second =
+        runApp(QStringLiteral("orvel"), backend, config.path(),
+               QStringLiteral("screen:walkthrough;settle;key:Ctrl+Q;visible:stillRunning"), {}, {}, {}, true);
+    EXPECT_EQ(second.exitCode, 0) << second.output.toStdString();
+    EXPECT_EQ(saved(), moved);
+}
+
+// The update alert keeps the keyboard while the screens come up under it: Enter presses its
+// button, which opens the store page, and the app ends with status 1.
+TEST(AppE2E, EnterPressesTheUpdateAlertsButton) {
+    Backend backend(QStringLiteral("zelvi"), {QStringLiteral("--version-gate"), QStringLiteral("9.0")});
+    ASSERT_FALSE(backend.url.isEmpty());
+    QTemporaryDir config;
+    const QString urlLog = config.filePath(QStringLiteral("opened.txt"));
+    const AppRun run =
+        runApp(QStringLiteral("zelvi"), backend, config.path(),
+               QStringLiteral("alert;screen:welcome;settle;key:Return;visible:stillRunning"), urlLog);
+    EXPECT_EQ(run.exitCode, 1) << run.output.toStdString();
+    QFile opened(urlLog);
+    ASSERT_TRUE(opened.open(QIODevice::ReadOnly)) << run.output.toStdString();
+    EXPECT_TRUE(opened.readAll().startsWith("https://")) << run.output.toStdString();
 }

@@ -92,6 +92,23 @@ Item {
             verify(!field.field.activeFocus);
         }
 
+        // The sheet kept for its next showing with the same step: the number field takes the
+        // keyboard again, so the first digits typed are not lost. Hidden, the sheet takes no key.
+        function test_aSheetShownAgainGivesTheNumberFieldTheKeyboardAndAHiddenOneTakesNoKey() {
+            const view = make("zelvi");
+            const field = findChild(view, "signInPhoneField");
+            tryVerify(() => field.field.activeFocus, 2000);
+            view.visible = false;
+            keyClick(Qt.Key_Escape);
+            compare(SignInTestSupport.signInRequests, [], "a hidden sheet takes no Escape");
+            host.forceActiveFocus();
+            view.visible = true;
+            verify(findChild(view, "signInPhoneField") === field, "the step was kept");
+            tryVerify(() => field.field.activeFocus, 2000, "the field takes the keyboard again");
+            typeText("0491570156");
+            compare(view.viewState.phoneNumber, "0491570156");
+        }
+
         function test_escapeLeavesTheSheet() {
             const view = make();
             view.forceActiveFocus();

@@ -182,23 +182,24 @@ TEST(MapInput, TheWheelZoomsAboutThePointerSmoothlyAsOneGesture) {
 }
 
 TEST(MapInput, RightClickIsALongPressAndRightDragRotatesAndTilts) {
-    // A right press is a long press at once, ended by its release.
+    // A right-click, released within the slop, is a long press at its release (a pin drops there).
     InputFixture f;
     QTest::mousePress(&f.window, Qt::RightButton, {}, QPoint(150, 150));
-    EXPECT_EQ(f.log, (Log{"began long press", "long press began"}));
-    QTest::mouseRelease(&f.window, Qt::RightButton, {}, QPoint(150, 150));
+    f.scheduler.advanceBy(1s); // held, but not released yet
+    EXPECT_TRUE(f.log.empty());
+    QTest::mouseMove(&f.window, QPoint(153, 152)); // within the slop
+    QTest::mouseRelease(&f.window, Qt::RightButton, {}, QPoint(153, 152));
     f.scheduler.advanceBy(1s);
     EXPECT_EQ(f.log, (Log{"began long press", "long press began", "long press ended", "ended long press"}));
 
-    // Dragged past the slop it is no long press: cancelled, then a rotate (sideways) and tilt (upwards).
+    // Dragged past the slop it is no long press at all: a rotate (sideways) and tilt (upwards).
     f.log.clear();
     QTest::mousePress(&f.window, Qt::RightButton, {}, QPoint(150, 150));
     QTest::mouseMove(&f.window, QPoint(153, 152)); // within the slop
     QTest::mouseMove(&f.window, QPoint(190, 110));
     QTest::mouseRelease(&f.window, Qt::RightButton, {}, QPoint(190, 110));
     f.scheduler.advanceBy(1s);
-    EXPECT_EQ(f.log, (Log{"began long press", "long press began", "long press cancelled", "ended long press",
-                          "began rotate", "ended rotate"}));
+    EXPECT_EQ(f.log, (Log{"began rotate", "ended rotate"}));
     EXPECT_NE(f.view.bearing(), 0);
     EXPECT_GT(f.view.pitch(), 0);
     EXPECT_FALSE(f.view.lastSingleTapLocation().has_value());

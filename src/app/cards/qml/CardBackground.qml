@@ -2,7 +2,8 @@ import QtQuick
 import Orvel.Kit
 
 // A card's surface: the background colour with its top two corners rounded, a soft shadow, and a
-// strip below the bottom edge so the card runs off the bottom of the screen.
+// strip below the bottom edge so the card runs off the bottom of the screen. The wheel over it stays
+// with the card.
 Item {
     id: root
 
@@ -22,4 +23,5 @@ Item {
         corners: 1 | 2
         color: root.color
     }
+    WheelStop {}
 }

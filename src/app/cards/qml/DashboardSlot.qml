@@ -122,6 +122,7 @@ ExpandableDockableCardView {
     }
 
     Item {
+        id: body
         objectName: "dashboardCard"
         // Follows the card as it moves, but stops at the limit near the full-screen position.
         y: root.extraHeight + Math.max(0, root.bodyTopLimit - (root.card.y + root.extraHeight))
@@ -179,7 +180,10 @@ ExpandableDockableCardView {
         }
 
         Flickable {
+            id: listView
             objectName: "dashboardList"
+            // How much of the list is in the window: the card may hang below its bottom edge.
+            readonly property real shownHeight: Math.max(0, Math.min(height, root.height - (root.card.y + body.y + y)))
             y: searchBar.y + searchBar.height + (root.parkingMode ? 0 : 16)
             width: parent.width
             height: parent.height - y
@@ -207,6 +211,8 @@ ExpandableDockableCardView {
                 width: parent.width
                 controller: controller
                 offers: root.mapStore.offerDiscountStore
+                shownTop: listView.contentY
+                shownBottom: listView.contentY + listView.shownHeight
                 onAddNewFavourite: if (root.actions) root.actions.handleAddNewFavouriteAction()
                 onSelectFavouriteItem: index => { if (root.coordinator) root.coordinator.quickSelectFavouriteItemAt(index); }
                 onSelectFavouritePOIItem: index => { if (root.coordinator) root.coordinator.quickSelectFavouritePOIItemAt(index); }

@@ -25,6 +25,7 @@ Item {
         color: "black"
         opacity: 0.3
         MouseArea { anchors.fill: parent; onClicked: root.cancelled() }
+        WheelStop {}
     }
     Rectangle {
         objectName: "sortPickerCard"

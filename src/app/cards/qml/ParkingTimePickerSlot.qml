@@ -37,6 +37,7 @@ Item {
         color: "black"
         opacity: 0.5
         MouseArea { anchors.fill: parent }
+        WheelStop {}
     }
     DockedCardView {
         id: sheet

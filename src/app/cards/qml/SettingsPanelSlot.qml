@@ -16,6 +16,7 @@ Rectangle {
 
     color: Theme.colors.appSystemBackground
     MouseArea { anchors.fill: parent }
+    WheelStop {}
 
     Column {
         width: parent.width

@@ -10,6 +10,9 @@ Item {
 
     required property offerDiscountModel offer
     property bool isLast: false
+    // The part of the cell in view in its list, from its top: Tab passes over a link out of view.
+    property real shownTop: -Infinity
+    property real shownBottom: Infinity
     // How the picture and the logo are drawn (OfferDiscountStore.artworkAt).
     property var artwork: ({})
 
@@ -82,6 +85,7 @@ Item {
                 fillMode: Image.PreserveAspectCrop
             }
             Row {
+                id: linkRow
                 y: 148
                 x: 8
                 width: parent.width - 16 - 3
@@ -137,6 +141,8 @@ Item {
                             width: 28
                             height: 28
                             accessibleName: root.offer.mainTitle
+                            readonly property real middle: linkRow.y + linkRow.height / 2
+                            activeFocusOnTab: middle > root.shownTop && middle < root.shownBottom
                             onClicked: root.openOfferDiscount(root.offer.sharingLink)
                             OrvelIcon {
                                 anchors.centerIn: parent

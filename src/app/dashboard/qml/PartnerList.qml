@@ -13,6 +13,9 @@ Column {
 
     required property DashboardController controller
     required property OfferDiscountStore offers
+    // The part of the list in view, from its top: an offer outside it is out of the Tab chain.
+    property real shownTop: 0
+    property real shownBottom: Infinity
 
     signal addNewFavourite()
     signal selectFavouriteItem(int index)
@@ -87,6 +90,7 @@ Column {
     }
 
     Column {
+        id: explore
         objectName: "exploreSection"
         visible: root.controller.showsExplore
         x: 16
@@ -105,6 +109,8 @@ Column {
                 required property int index
                 width: parent.width
                 offer: modelData
+                shownTop: root.shownTop - explore.y - y
+                shownBottom: root.shownBottom - explore.y - y
                 isLast: root.offers.isLastOffer(index)
                 artwork: root.offers.artworkAt(index)
                 onOpenOfferDiscount: link => root.controller.openOfferDiscountLink(link)

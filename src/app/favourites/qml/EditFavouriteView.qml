@@ -94,6 +94,7 @@ Item {
             corners: topLeft | topRight
         }
         MouseArea { anchors.fill: parent; onClicked: panel.forceActiveFocus() }
+        WheelStop {}
 
         Column {
             id: column

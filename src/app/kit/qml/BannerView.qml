@@ -5,7 +5,8 @@ import Orvel.Kit
 // The failure banner: a grey strip at the very top with an info icon, a bold title, a lighter
 // detail line and one icon button (retry or close). It slides in from the top while `show` is
 // true. The banner store decides what it shows and what the button does; the view only tells it
-// that the button was tapped.
+// that the button was tapped. The strip takes every click and wheel turn on it, so nothing under
+// it is pressed; `coveredHeight` is how far down it reaches, for the screen to stand below it.
 Item {
     id: root
 
@@ -15,6 +16,8 @@ Item {
     required property string buttonText   // the button's accessible name
     required property bool show
     property real topInset: 30             // the window has no safe-area inset: the fallback applies
+
+    readonly property real coveredHeight: strip.visible ? Math.max(0, strip.y + strip.height) : 0
 
     signal buttonTapped()
 
@@ -34,6 +37,13 @@ Item {
         color: Theme.colors.bannerGray
         Behavior on y { NumberAnimation { duration: 250; easing.type: Easing.InOutQuad } }
         Behavior on opacity { NumberAnimation { duration: 250; easing.type: Easing.InOutQuad } }
+
+        MouseArea {
+            objectName: "bannerSurface"
+            anchors.fill: parent
+            acceptedButtons: Qt.AllButtons
+            onWheel: wheel => wheel.accepted = true
+        }
 
         RowLayout {
             id: row

@@ -4,11 +4,13 @@ import Orvel.Kit
 // The window's web sheet over everything else: the page of `store`'s item on a sheet of phone
 // width (at most 480 px) rising from the bottom over a dimmed app. Each presentation gets a fresh
 // page state (JavaScript on, no script-opened windows, open navigation). The close button,
-// Escape or a click on the dimmed app close it.
+// Escape or a click on the dimmed app close it. Closed, it hands the keyboard back to what had it
+// before, or to `focusFallback` when that is gone.
 Item {
     id: root
 
     required property WebSheetStore store
+    property Item focusFallback: null
 
     visible: store.isPresented
 
@@ -17,6 +19,7 @@ Item {
         anchors.fill: parent
         color: Theme.colors.modalBackground
         MouseArea { anchors.fill: parent; onClicked: root.store.close() }
+        WheelStop {}
     }
 
     Loader {
@@ -38,6 +41,12 @@ Item {
             sourceComponent = sheetComponent;
         }
         onLoaded: item.forceActiveFocus()
+    }
+
+    FocusReturn {
+        sheet: root
+        shown: root.store.isPresented
+        fallback: root.focusFallback
     }
 
     Component {

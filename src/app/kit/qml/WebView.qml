@@ -27,6 +27,20 @@ Rectangle {
     Component.onCompleted: root.appeared()
 
     Keys.onEscapePressed: (event) => { root.closeRequested(); event.accepted = true; }
+    // The page keeps every key it is given, Escape included: while it has the keyboard, Escape
+    // closes the sheet before the page sees it.
+    readonly property bool _pageHasKeyboard: {
+        for (let at = root.Window.activeFocusItem; at; at = at.parent) {
+            if (at === page)
+                return true;
+        }
+        return false;
+    }
+    Shortcut {
+        sequence: "Escape"
+        enabled: root._pageHasKeyboard
+        onActivated: root.closeRequested()
+    }
 
     // The grab bar over the navigation bar.
     Rectangle {

@@ -7,7 +7,7 @@ import Orvel.AppMap
 // over the dimmed app. In a wide window the card keeps to the cards' column at the left edge, the
 // map beside it, as every card does. The list's height follows the sheet's rule: at least `floorHeight` and as
 // tall as header, rows and button need (`fixedHeight` instead, when set), never taller than the
-// window allows. Escape presses "OK".
+// window allows. Escape and Enter press "OK" (a focused button takes its own Enter first).
 Item {
     id: root
 
@@ -38,6 +38,8 @@ Item {
 
     focus: true
     Keys.onEscapePressed: okButton.clicked()
+    Keys.onReturnPressed: okButton.clicked()
+    Keys.onEnterPressed: okButton.clicked()
     Component.onCompleted: forceActiveFocus()
 
     Item {
@@ -59,6 +61,7 @@ Item {
             anchors.fill: parent
             radius: 12
             color: Theme.colors.appSystemBackground
+            WheelStop {}
         }
 
         Column {

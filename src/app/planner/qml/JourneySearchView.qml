@@ -74,6 +74,7 @@ Item {
         Rectangle {
             anchors.fill: parent
             color: Theme.colors.listViewBackground
+            WheelStop {}
         }
 
         Column {

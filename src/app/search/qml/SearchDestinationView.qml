@@ -48,6 +48,7 @@ Item {
     Rectangle {
         anchors.fill: parent
         color: Theme.colors.appSystemBackground
+        WheelStop {}
     }
 
     Column {

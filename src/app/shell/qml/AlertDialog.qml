@@ -154,6 +154,20 @@ Item {
             }
         }
 
+        // A screen that comes up under the open dialog (the welcome screen after the splash) takes
+        // the keyboard as it comes: the dialog takes it back, so Enter and Escape stay its own.
+        Connections {
+            target: root.Window.window
+            enabled: dialog.visible && root.hosting.alertVisible
+            function onActiveFocusItemChanged() {
+                for (let at = root.Window.activeFocusItem; at; at = at.parent) {
+                    if (at === content)
+                        return;
+                }
+                content.forceActiveFocus();
+            }
+        }
+
         // The serial of the alert going away, even if the next one is already being shown.
         onAboutToHide: dialog.hidingSerial = dialog.serial
         onClosed: root.hosting.alertClosed(dialog.hidingSerial)

@@ -4,18 +4,22 @@ import Orvel.Kit
 import Orvel.Cards
 
 // The root view: the screen the container chooses, the sign-in sheet over it, and the failure
-// banner over everything.
+// banner over everything. While the banner shows, the screen and the sheet stand below it, so the
+// controls at their top stay in view and within reach.
 Item {
     id: root
 
     required property AppContainer container
     readonly property AppContainerViewState gate: container.viewState
     readonly property OrvelBannerStore banner: container.alertStore
+    // The screen: the keyboard comes back to it when a sheet over it closes.
+    readonly property alias screen: screen
 
     Loader {
         id: screen
         objectName: "currentScreen"
         anchors.fill: parent
+        anchors.topMargin: bannerView.coveredHeight
         sourceComponent: {
             switch (root.container.currentScreen) {
             case AppContainer.StaticSplash: return staticSplash;
@@ -90,6 +94,7 @@ Item {
     Rectangle {
         id: signInBackdrop
         anchors.fill: parent
+        anchors.topMargin: bannerView.coveredHeight
         color: "transparent" // the sheet dims the screen behind its own panel
         y: root.container.showSignInSheet ? 0 : root.height
         visible: root.container.showSignInSheet || slide.running
@@ -114,7 +119,16 @@ Item {
         }
     }
 
+    // Closed, the sheet hands the keyboard back: a hidden sheet would go on taking keys (Escape
+    // as its Cancel).
+    FocusReturn {
+        sheet: signInBackdrop
+        shown: root.container.showSignInSheet
+        fallback: screen
+    }
+
     BannerView {
+        id: bannerView
         objectName: "banner"
         width: root.width
         type: root.banner.bannerIsRetry ? BannerType.Retry : BannerType.Close

@@ -22,14 +22,17 @@ Window {
     title: Theme.flavour === "zelvi" ? "Zelvi" : Theme.flavour === "pell" ? "Pell" : "Orvel"
     color: Theme.colors.appSystemBackground
 
+    // One binding: the desktop's Quit key is Ctrl+Q here too, and a key bound twice is ambiguous
+    // and never fires.
     Shortcut {
         objectName: "quitShortcut"
-        sequences: [StandardKey.Quit, "Ctrl+Q"]
+        sequence: "Ctrl+Q"
         context: Qt.ApplicationShortcut
         onActivated: Qt.quit()
     }
 
     AppContainerView {
+        id: appView
         anchors.fill: parent
         container: root.container
     }
@@ -41,6 +44,7 @@ Window {
         objectName: "webSheetLayer"
         anchors.fill: parent
         store: WebSheetStore { objectName: "webSheetStore" }
+        focusFallback: appView.screen
     }
     AlertPresenter {
         anchors.fill: parent

@@ -9,20 +9,11 @@ Rectangle {
     id: root
 
     required property AppHostingController hosting
-    property Item focusBefore: null
 
     visible: hosting.modalVisible
     color: Theme.colors.modalBackground
     opacity: visible ? 1 : 0
     Behavior on opacity { NumberAnimation { duration: 200 } }
-
-    function holds(item) {
-        for (let it = item; it; it = it.parent) {
-            if (it === root)
-                return true;
-        }
-        return false;
-    }
 
     Keys.onEscapePressed: event => {
         root.hosting.dismissModal();
@@ -30,6 +21,7 @@ Rectangle {
     }
 
     MouseArea { anchors.fill: parent } // the app behind does not take taps
+    WheelStop {}
 
     Loader {
         id: content
@@ -45,17 +37,14 @@ Rectangle {
     Connections {
         target: root.hosting
         function onModalChanged() {
-            if (root.hosting.modalVisible) {
-                const holder = root.Window.activeFocusItem;
-                if (!root.focusBefore && holder && !root.holds(holder))
-                    root.focusBefore = holder;
+            if (root.hosting.modalVisible)
                 content.setSource(root.hosting.modalView, root.hosting.modalProperties);
-            } else {
+            else
                 content.source = "";
-                if (root.focusBefore)
-                    root.focusBefore.forceActiveFocus();
-                root.focusBefore = null;
-            }
         }
+    }
+    FocusReturn {
+        sheet: root
+        shown: root.hosting.modalVisible
     }
 }

@@ -15,12 +15,24 @@ Item {
     required property SignInViewState viewState
     readonly property var texts: viewState.texts
 
-    Component.onCompleted: if (!root.viewState.isVerifyingPhoneNumber) focusOnAppearance.start()
+    Component.onCompleted: appeared()
+    // Each time the sheet shows this step, the step made afresh or kept from an earlier showing.
+    function appeared() {
+        if (!root.viewState.isVerifyingPhoneNumber)
+            focusOnAppearance.restart();
+    }
     Timer {
         id: focusOnAppearance
         objectName: "focusOnAppearance"
         interval: 300
-        onTriggered: numberField.isResponder = true
+        onTriggered: {
+            if (!root.visible)
+                return; // the sheet closed meanwhile: the keyboard stays where it is
+            numberField.isResponder = true;
+            // The flag may still read true from the last showing, when the field lost the
+            // keyboard with its sheet: take it all the same.
+            numberField.field.forceActiveFocus();
+        }
     }
 
     ColumnLayout {

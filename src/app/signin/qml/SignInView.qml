@@ -18,6 +18,9 @@ Item {
         if (root.visible && root.viewState) {
             root.viewState.sheetAppeared();
             root.forceActiveFocus();
+            // A step kept from an earlier showing asks for the keyboard again.
+            if (step.item && typeof step.item.appeared === "function")
+                step.item.appeared();
         }
     }
     Component.onCompleted: _appear()
@@ -30,7 +33,12 @@ Item {
     }
     Component.onDestruction: if (root.viewState) root.viewState.sheetDisappeared()
 
+    // A hidden sheet may still hold the keyboard for a moment: it takes no key then.
     Keys.onEscapePressed: event => {
+        if (!root.visible) {
+            event.accepted = false;
+            return;
+        }
         if (root.viewState.step === SignInViewState.CreateAccount)
             root.viewState.signUpViewState.cancel();
         else

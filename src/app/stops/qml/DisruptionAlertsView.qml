@@ -7,7 +7,7 @@ import Orvel.Stops
 // for an address the desktop can open, a learn-more link), and an OK button that closes it. The
 // card is at most 500 wide and at least 32 in from the sides and 40 from the top and bottom; it is
 // as tall as header, list and button need but never less than 200, and the list scrolls beyond
-// what the window allows. Escape presses OK.
+// what the window allows. Escape and Enter press OK (a focused link takes its own Enter first).
 Item {
     id: root
     objectName: "disruptionAlertsView"
@@ -22,6 +22,8 @@ Item {
 
     focus: true
     Keys.onEscapePressed: DisruptionAlerts.dismiss()
+    Keys.onReturnPressed: DisruptionAlerts.dismiss()
+    Keys.onEnterPressed: DisruptionAlerts.dismiss()
     Component.onCompleted: {
         forceActiveFocus();
         DisruptionAlerts.logShown();

@@ -66,6 +66,33 @@ Item {
             visible: root.focused === null
             anchors.fill: parent
 
+            // The favourite button, where favourites are offered; inert until the stop loads. Made
+            // before the header, so Tab reaches it before the header's actions and route chips; it
+            // is drawn over the header.
+            PressableArea {
+                objectName: "stopFavouriteButton"
+                visible: root.store !== null && root.store.favouritesEnabled
+                enabled: root.store !== null && root.store.isLoaded
+                opacity: enabled ? 1 : 0
+                anchors.right: parent.right
+                anchors.rightMargin: 44
+                y: 7
+                z: 2
+                width: 52
+                height: 40
+                accessibleName: DisruptionAlerts.text("accessibility_favourite")
+                onClicked: root.favouriteRequested()
+                OrvelIcon {
+                    objectName: "stopFavouriteIcon"
+                    anchors.centerIn: parent
+                    name: Images.member(root.isFavourited ? "Favourite.favourited_yellow_ic"
+                                                          : "Favourite.unfavourite_btn_ic")
+                    size: 18
+                    tint: root.isFavourited ? Theme.colors.Favourite_favoritedColor
+                                            : Theme.colors.Favourite_unFavoritedColor
+                }
+            }
+
             CardHeaderView {
                 id: header
                 objectName: "stopHeader"
@@ -253,31 +280,6 @@ Item {
                         }
                         Item { width: 1; height: 0 }
                     }
-                }
-            }
-
-            // The favourite button, where favourites are offered; inert until the stop loads.
-            PressableArea {
-                objectName: "stopFavouriteButton"
-                visible: root.store !== null && root.store.favouritesEnabled
-                enabled: root.store !== null && root.store.isLoaded
-                opacity: enabled ? 1 : 0
-                anchors.right: parent.right
-                anchors.rightMargin: 44
-                y: 7
-                z: 2
-                width: 52
-                height: 40
-                accessibleName: DisruptionAlerts.text("accessibility_favourite")
-                onClicked: root.favouriteRequested()
-                OrvelIcon {
-                    objectName: "stopFavouriteIcon"
-                    anchors.centerIn: parent
-                    name: Images.member(root.isFavourited ? "Favourite.favourited_yellow_ic"
-                                                          : "Favourite.unfavourite_btn_ic")
-                    size: 18
-                    tint: root.isFavourited ? Theme.colors.Favourite_favoritedColor
-                                            : Theme.colors.Favourite_unFavoritedColor
                 }
             }
 

@@ -9,6 +9,9 @@ Item {
     property string accessibleName: ""
     property real radius: 8
     property bool showsPress: true
+    // How far outside the surface the focus ring lies; negative draws it inside, for a row whose
+    // list clips what lies outside it.
+    property real ringOutset: 3
     readonly property bool pressed: mouse.pressed
 
     signal clicked()
@@ -41,12 +44,14 @@ Item {
     }
 
     Rectangle {
+        objectName: "focusRing"
         anchors.fill: parent
-        anchors.margins: -3
+        anchors.margins: -root.ringOutset
+        z: 1
         color: "transparent"
         border.width: 2
         border.color: Theme.colors.highlightLinkColor
-        radius: root.radius + 3
+        radius: Math.max(0, root.radius + root.ringOutset)
         visible: root.activeFocus && Theme.keyboardFocusVisible
     }
 }

@@ -33,6 +33,9 @@ Item {
         objectName: "departureRowPress"
         anchors.fill: parent
         radius: 0
+        // The list clips at the row's edges and the next row covers its bottom: the ring goes
+        // inside, 2 points in, as wide as everywhere else.
+        ringOutset: -2
         enabled: root.hasFocusAction && (!root.departed || root.isInQuickPreviewMode)
         accessibleName: root.departure ? root.departure.routeName + " " + root.departure.placeText + ", "
                                          + root.departure.countdownAccessibleName : ""

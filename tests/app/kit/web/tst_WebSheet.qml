@@ -45,6 +45,31 @@ Item {
         id: spy
         SignalSpy {}
     }
+    // The sheet over a screen that holds the keyboard and counts the Escapes it gets.
+    Component {
+        id: screenUnderSheet
+        Item {
+            anchors.fill: parent
+            readonly property alias sheets: sheets
+            readonly property alias control: control
+            FocusScope {
+                id: screen
+                anchors.fill: parent
+                Item {
+                    id: control
+                    focus: true
+                    property int escapes: 0
+                    Keys.onEscapePressed: escapes += 1
+                }
+            }
+            WebSheetLayer {
+                id: sheets
+                anchors.fill: parent
+                store: WebSheetStore {}
+                focusFallback: screen
+            }
+        }
+    }
 
     TestCase {
         name: "WebSheet"
@@ -151,6 +176,29 @@ Item {
             keyClick(Qt.Key_Escape);
             verify(!sheets.visible, "Escape closes the sheet");
             compare(sheets.store.isPresented, false);
+        }
+
+        // Clicked into, the page has the keyboard: Escape still closes the sheet, and the screen
+        // beneath has the keyboard again (its next Escape is its own).
+        function test_escapeFromInsideThePageClosesTheSheetAndTheScreenGetsTheKeyboardBack() {
+            const app = createTemporaryObject(screenUnderSheet, host);
+            app.control.forceActiveFocus();
+            app.sheets.store.presentPage("Terms of use", host.firstPage);
+            const view = findChild(app.sheets, "webView");
+            loaded(view);
+            mouseClick(page(view), 20, 20);
+            const inPage = function () {
+                for (let at = host.Window.activeFocusItem; at; at = at.parent)
+                    if (at === page(view))
+                        return true;
+                return false;
+            };
+            tryVerify(inPage, 20000, "the page takes the keyboard when clicked");
+            keyClick(Qt.Key_Escape);
+            tryCompare(app.sheets.store, "isPresented", false, 5000);
+            verify(app.control.activeFocus, "the screen has the keyboard again");
+            keyClick(Qt.Key_Escape);
+            compare(app.control.escapes, 1);
         }
 
         function test_withoutThePageEngineTheBrowserIsOffered() {

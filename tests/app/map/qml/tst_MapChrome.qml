@@ -260,12 +260,16 @@ TestCase {
         return found;
     }
 
-    function test_escapeOnALegendPressesOk() {
-        const sheet = createTemporaryObject(transportLegend, test);
-        const dismissed = support.legendsDismissed;
-        sheet.forceActiveFocus();
-        keyClick(Qt.Key_Escape);
-        compare(support.legendsDismissed, dismissed + 1);
+    // Escape, Return and Enter on the sheet each press "OK", its default button.
+    function test_escapeAndEnterOnALegendPressOk() {
+        const keys = [Qt.Key_Escape, Qt.Key_Return, Qt.Key_Enter];
+        for (let i = 0; i < keys.length; ++i) {
+            const sheet = createTemporaryObject(transportLegend, test);
+            const dismissed = support.legendsDismissed;
+            sheet.forceActiveFocus();
+            keyClick(keys[i]);
+            compare(support.legendsDismissed, dismissed + 1, "key " + keys[i]);
+        }
     }
 
     function test_errorPanel() {

@@ -90,5 +90,11 @@ TestCase {
         sheet.forceActiveFocus();
         keyClick(Qt.Key_Escape);
         compare(StopsTestSupport.dismissCount, before + 2);
+        // Enter presses OK, the sheet's default button.
+        sheet.forceActiveFocus();
+        keyClick(Qt.Key_Return);
+        compare(StopsTestSupport.dismissCount, before + 3);
+        keyClick(Qt.Key_Enter);
+        compare(StopsTestSupport.dismissCount, before + 4);
     }
 }

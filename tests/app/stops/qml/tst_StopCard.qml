@@ -117,6 +117,34 @@ TestCase {
         tryCompare(star, "name", Images.member("Favourite.unfavourite_btn_ic"));
     }
 
+    // Tab walks the card in reading order, the star before the route chips; a departure row's
+    // ring lies inside the row, which its list clips, and shows at full width.
+    function test_tab_reaches_the_star_before_the_chips_and_a_rows_ring_shows_whole() {
+        const card = openCard();
+        StopsTestSupport.answerDetails();
+        StopsTestSupport.answerDepartures([300, 600]);
+        tryVerify(() => findNamed(card, "stopFavouriteButton").enabled);
+        tryVerify(() => findNamed(card, "departureRow1") !== null);
+        const order = [];
+        let row = null;
+        card.forceActiveFocus();
+        for (let i = 0; i < 30 && row === null; ++i) {
+            keyClick(Qt.Key_Tab);
+            const focused = test.Window.activeFocusItem;
+            order.push(focused ? focused.objectName : "");
+            if (focused && focused.objectName === "departureRowPress")
+                row = focused;
+        }
+        verify(order.indexOf("stopFavouriteButton") >= 0, order.join(" "));
+        verify(order.indexOf("stopFavouriteButton") < order.indexOf("routeChipAll"), order.join(" "));
+        verify(row !== null, order.join(" "));
+        const ring = findNamed(row, "focusRing");
+        verify(ring.visible);
+        compare(ring.border.width, 2);
+        verify(ring.x >= 0 && ring.y >= 0, "the ring starts inside the row");
+        verify(ring.x + ring.width <= row.width && ring.y + ring.height <= row.height, "and ends inside it");
+    }
+
     function test_departures_count_down_and_a_departed_row_is_inert() {
         const card = openCard();
         StopsTestSupport.answerDetails();

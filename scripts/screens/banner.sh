@@ -1,0 +1,23 @@
+# The failure banner over the map screen: the launch configuration cannot be fetched (the backend
+# fails it), so the retry banner stands at the top and the screen, its filter chips and settings
+# button included, stands below it. zelvi and pell go on to the map without a configuration;
+# orvel keeps its splash, so its banner is shown over the map after a failed stop fetch instead.
+# In every look: out/screenshots/banner/<flavour>-banner-<look>-<scale>x-<size>.png.
+# Sourced by scripts/screenshots (which gives start_backend, live_drive, to_map, each_look).
+
+banner_look() { # flavour look scale size suffix
+  local flavour=$1 look=$2 scale=$3 size=$4 suffix=$5
+  live_drive "$flavour" "$size" "$scale" "appearance:$look;$(to_map "$flavour");visible:bannerStrip;settle;settle;shot:$out/banner/$flavour-banner-$suffix.png;quit"
+}
+
+for flavour in "${flavours[@]}"; do
+  start_backend "$flavour"
+  if [ "$flavour" = orvel ]; then
+    path=/api/points-of-interest
+  else
+    path=/api/app-config
+  fi
+  curl -s -X POST "$tools/test/faults" -d "{\"pathPrefix\":\"$path\",\"fault\":\"status=503\",\"count\":100000}" >/dev/null
+  each_look banner_look "$flavour"
+  stop_backend
+done
