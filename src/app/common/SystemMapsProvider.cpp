@@ -4,16 +4,49 @@
 #include "app/common/UrlOpener.h"
 #include "platform/foundation/NumberText.h"
 
+#include <QStringList>
+
+#include <cmath>
+
 namespace orvel::SystemMapsProvider {
 
-QUrl journeyRouteUrl(const RouteEnd& /*from*/, const RouteEnd& to, DirectionsMode /*directionsMode*/) {
-    const QString position = shortestDecimalText(to.coordinate.latitude) + QLatin1Char(',') +
-                             shortestDecimalText(to.coordinate.longitude);
-    QString text = QStringLiteral("geo:") + position;
-    if (to.name && !to.name->isEmpty()) {
-        text += QStringLiteral("?q=") + position + QLatin1Char('(') +
-                QString::fromLatin1(QUrl::toPercentEncoding(*to.name)) + QLatin1Char(')');
+namespace {
+
+QString position(const Coordinate& c) {
+    return shortestDecimalText(c.latitude) + QLatin1Char(',') + shortestDecimalText(c.longitude);
+}
+
+// The position with its name as a label: "-37.8,144.9(Home)".
+QString labelled(const RouteEnd& end) {
+    QString text = position(end.coordinate);
+    if (end.name && !end.name->isEmpty())
+        text += QLatin1Char('(') + QString::fromLatin1(QUrl::toPercentEncoding(*end.name)) + QLatin1Char(')');
+    return text;
+}
+
+QString travelFlag(DirectionsMode mode) {
+    switch (mode) {
+    case DirectionsMode::walking:
+        return QStringLiteral("w");
+    case DirectionsMode::cycling:
+        return QStringLiteral("b");
+    case DirectionsMode::driving:
+        return QStringLiteral("d");
     }
+    return QStringLiteral("d");
+}
+
+} // namespace
+
+QUrl journeyRouteUrl(const RouteEnd& from, const RouteEnd& to, DirectionsMode directionsMode) {
+    QString text = QStringLiteral("geo:") + position(to.coordinate);
+    QStringList query;
+    if (to.name && !to.name->isEmpty())
+        query << QStringLiteral("q=") + labelled(to);
+    if (std::isfinite(from.coordinate.latitude) && std::isfinite(from.coordinate.longitude))
+        query << QStringLiteral("saddr=") + labelled(from);
+    query << QStringLiteral("dirflg=") + travelFlag(directionsMode);
+    text += QLatin1Char('?') + query.join(QLatin1Char('&'));
     return QUrl(text, QUrl::StrictMode);
 }
 

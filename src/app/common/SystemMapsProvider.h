@@ -18,9 +18,9 @@ struct RouteEnd {
 };
 
 // The "geo:" link the desktop's maps application opens: the destination's position, with its
-// name as the label when it has one ("geo:-11.0,21.0?q=-11.0,21.0(Central%20Station)"). A geo
-// link carries neither a start nor a travel mode, so the maps application plans from where the
-// traveller is.
+// name as the label when it has one, the start as "saddr" (named likewise) and the travel mode as
+// "dirflg" (d driving, w walking, b cycling):
+// "geo:-11.0,21.0?q=-11.0,21.0(Central%20Station)&saddr=-11.5,21.5(Home)&dirflg=d".
 QUrl journeyRouteUrl(const RouteEnd& from, const RouteEnd& to, DirectionsMode directionsMode);
 
 // Hands the route to the desktop's maps application (through UrlOpener). Nothing is reported back.

@@ -17,7 +17,7 @@ UrlOpener::Function g_opener;
 
 } // namespace
 
-bool UrlOpener::open(const QUrl& url) {
+bool UrlOpener::open(const QUrl& url, bool reportFailure) {
     Function opener;
     {
         QMutexLocker lock(&g_mutex);
@@ -31,7 +31,8 @@ bool UrlOpener::open(const QUrl& url) {
     const bool opened = opener ? opener(url) : QDesktopServices::openUrl(url);
     if (!opened) {
         print(QStringLiteral("UrlOpener: nothing could open"), url);
-        OrvelAlert::presentAlertPublisher().send(unopenedLinkAlert(url));
+        if (reportFailure)
+            OrvelAlert::presentAlertPublisher().send(unopenedLinkAlert(url));
     }
     return opened;
 }

@@ -46,7 +46,9 @@ std::optional<QUrl> journeyRouteUrl(const Coordinate& from, const Coordinate& to
 void openJourneyRoute(const Coordinate& from, const Coordinate& to, DirectionsMode directionsMode,
                       const std::function<void(bool)>& completion) {
     const auto url = journeyRouteUrl(from, to, directionsMode);
-    const bool opened = url && UrlOpener::open(*url);
+    // A caller with a completion falls back to another maps application: the refusal is its to
+    // report, not an alert of ours before the fallback opens.
+    const bool opened = url && UrlOpener::open(*url, !completion);
     if (completion)
         completion(opened);
 }

@@ -14,6 +14,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/GeoCoordinate.h"
+#include "platform/foundation/NumberText.h"
 #include "platform/reactive/Scheduler.h"
 
 #include <QImage>
@@ -444,8 +445,7 @@ QString OrvelTbTNavigationController::roundUpAnnoumentDistance(double x) {
     if (x >= 1000) {
         const QString format =
             x >= 2000 ? QStringLiteral("%.1f kilometers") : QStringLiteral("%.1f kilometer");
-        return QString::asprintf(format.toLatin1().constData(),
-                                 static_cast<double>(static_cast<float>(x / 1000.0)));
+        return printfFloatText(format.toLatin1().constData(), x / 1000.0);
     }
     const int n = static_cast<int>(std::round(x / 10.0) * 10.0);
     return QString::number(n) + (n >= 2 ? QStringLiteral(" meters") : QStringLiteral(" meter"));

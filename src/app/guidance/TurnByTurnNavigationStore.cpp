@@ -21,6 +21,7 @@
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/GeoCoordinate.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/NumberText.h"
 #include "platform/reactive/MainLoopScheduler.h"
 #include "platform/reactive/WeakOwner.h"
 #include "platform/speech/QtSpeechSynthesizer.h"
@@ -39,7 +40,7 @@ std::shared_ptr<speech::SpeechSynthesizer> defaultSpeaker() {
 }
 
 QString formatFloat(const char* format, double value) {
-    return QString::asprintf(format, static_cast<double>(static_cast<float>(value)));
+    return printfFloatText(format, value);
 }
 
 } // namespace

@@ -360,7 +360,11 @@ void MapStore::fetchPointsOfInterestParking(
                                  if (self.reportFetchFailure(completion))
                                      self.m_onInitialParkingFetching = false;
                              }),
-                  rx::weakly(this, [nearest](MapStore& self, const ParkingList& places) {
+                  rx::weakly(this, [nearest, types = filter->getListFilterType()](MapStore& self,
+                                                                                  ParkingList places) {
+                      // The backend answers with every kind of parking; the map and the list keep
+                      // the kinds the filter has selected.
+                      std::erase_if(places, [&](const auto& p) { return !types.contains(toRaw(p->type)); });
                       self.pOIParkingAnnotations = places;
                       const auto isOffStreet = [](const auto& p) {
                           return p->type == POIParkingType::off_street;

@@ -85,15 +85,16 @@ ETAModel::ETAModel(JourneyLegType type, std::optional<QDateTime> arrival, double
 QString parseTimeInterval(double seconds) {
     if (!std::isfinite(seconds) || seconds < 60)
         return QStringLiteral("1 ") + LocalizedString::NewParking::unit_min_text();
-    // Whole minutes; beyond a century the text is not meaningful, so cap before converting.
-    const qint64 total = static_cast<qint64>(std::min(seconds, 3.2e9)) / 60;
-    const qint64 days = total / (24 * 60);
-    const qint64 hours = total / 60 % 24;
-    const qint64 minutes = total % 60;
+    // Whole pieces, each cut toward zero, worked out in floating point so that any finite
+    // duration is written in full. fmod is exact, so the hours and minutes of a long duration are
+    // still right.
+    const double days = (seconds - std::fmod(seconds, 86400)) / 86400;
+    const double hours = std::trunc(std::fmod(seconds, 86400) / 3600);
+    const double minutes = std::trunc(std::fmod(seconds, 3600) / 60);
     QString text;
-    auto part = [&](qint64 value, const QString& unit) {
+    auto part = [&](double value, const QString& unit) {
         if (value != 0)
-            text += QString::number(value) + QLatin1Char(' ') + unit + QLatin1Char(' ');
+            text += printfText("%.0f", value) + QLatin1Char(' ') + unit + QLatin1Char(' ');
     };
     part(days, LocalizedString::NewParking::unit_day_text());
     part(hours, LocalizedString::NewParking::unit_hour_text());

@@ -2,6 +2,7 @@
 
 #include "POIParkingDetailsStore.h"
 #include "ParkingTimeStore.h"
+#include "app/common/UrlOpener.h"
 #include "platform/foundation/Clock.h"
 
 namespace orvel {
@@ -49,6 +50,13 @@ void MyRateModel::refresh() {
         m_debugInfo.clear();
     }
     Q_EMIT textsChanged();
+}
+
+void MyRateModel::bookNow() const {
+    const QUrl url(m_bookingUrl, QUrl::StrictMode);
+    if (m_bookingUrl.isEmpty() || !url.isValid())
+        return;
+    UrlOpener::open(url);
 }
 
 } // namespace orvel

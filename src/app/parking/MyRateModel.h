@@ -49,6 +49,10 @@ public:
     QString bookingUrl() const { return m_bookingUrl; }
     QString debugInfo() const { return m_debugInfo; }
 
+    // Book now: the booking address handed to the desktop through the app's link opener; an
+    // address that is no link opens nothing.
+    Q_INVOKABLE void bookNow() const;
+
 Q_SIGNALS:
     void detailsStoreChanged();
     void textsChanged();

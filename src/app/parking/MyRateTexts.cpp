@@ -2,9 +2,9 @@
 
 #include "app/common/LocalizedString.h"
 #include "app/common/OrvelDateFormatters.h"
-#include "app/common/OrvelStringFormatters.h"
 #include "app/model/OpeningHoursStatus.h"
 #include "platform/foundation/DateFormatter.h"
+#include "platform/foundation/NumberText.h"
 
 namespace orvel {
 
@@ -16,7 +16,7 @@ QString myRatePriceText(const POIParking& parking, const QDateTime& start, const
     const auto hours = startParkingDateWorkingHours(start, parking.openingHours);
     if (!hours || openTimeStatus(start, end, parking.openingHours, now) != OpenTimeStatus::open)
         return LocalizedString::NewParking::not_any_info_text();
-    return OrvelStringFormatters::Output::getPriceAmountString(amount);
+    return printfText("%.1f", double(amount));
 }
 
 MyRateTexts myRateTexts(const POIParking& parking, const QDateTime& start, const QDateTime& end,
@@ -31,18 +31,15 @@ MyRateTexts myRateTexts(const POIParking& parking, const QDateTime& start, const
     const qint64 minutes = start.secsTo(end) / 60;
     texts.totalTime = parseTimeInterval(double(minutes) * 60);
     const QString noPrice = LocalizedString::NewParking::not_any_cost_info_text();
-    const QString unit = LocalizedString::Map::Parking::unit_price();
+    // The currency sign is written here, not taken from the string table.
+    const QString dollar = QStringLiteral("$");
     if (!offStreet) {
-        texts.line1 = unit + texts.priceText + QStringLiteral(" per ") + texts.totalTime;
+        texts.line1 = dollar + texts.priceText + QStringLiteral(" per ") + texts.totalTime;
         return texts;
     }
     texts.line1 = texts.totalTime;
-    // An amount is a price and carries the currency sign after "Total ".
-    const bool isAmount =
-        texts.priceText != noPrice && texts.priceText != LocalizedString::NewParking::not_any_info_text();
-    texts.line2 = texts.priceText == noPrice ? unit + texts.priceText
-                                             : LocalizedString::ParkingDetail::total_txt() +
-                                                   (isAmount ? unit : QString()) + texts.priceText;
+    texts.line2 =
+        (texts.priceText == noPrice ? dollar : LocalizedString::ParkingDetail::total_txt()) + texts.priceText;
     const QTimeZone zone = openingHoursTimeZone();
     texts.rangeText = OrvelDateFormatters::Output::dateTimeParkingOut(start, zone) + QLatin1Char(' ') +
                       LocalizedString::Shared::to().toLower() + QLatin1Char(' ') +

@@ -12,20 +12,21 @@ namespace orvel {
 struct MyRateTexts {
     QString title;            // "your rate" for a car park or a street segment
     bool canEditTime = false; // car parks only
-    QString priceText;        // the amount ("12.50", "4"), or the no-price / no-hours text
+    QString priceText;        // the amount with one decimal ("12.5", "4.0"), or the no-price /
+                              // no-hours text
     QString totalTime;        // the window's length as a duration text
     QString line1;            // street: "$", the price text, " per " and the duration;
                               // car park: the duration
-    QString line2;            // car park only: "$" and the no-price text, else "Total " and the
-                              // price text ("Total $12.50", "Total No information available")
+    QString line2;            // car park only: "$" and the no-price text, else the total text and
+                              // the price text
     QString rangeText;        // car park only: "d MMM HH:mm to d MMM HH:mm"
     bool showsNote = false;   // car park with a price: extra charges may apply
 };
 
 // The price text of a window: the record's cost for the window when known (else `etaCost`);
 // without one the no-price text; for a place whose hours are unknown or that is not open for the
-// whole window the no-hours text; else the amount as the shared price text writes it, without
-// its currency sign ("12.50", "4", "1,234").
+// whole window the no-hours text; else the amount with one decimal, without a currency sign
+// ("12.5", "4.0", "0.0").
 QString myRatePriceText(const POIParking& parking, const QDateTime& start, const QDateTime& end,
                         float etaCost, const QDateTime& now);
 

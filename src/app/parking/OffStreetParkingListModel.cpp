@@ -3,8 +3,8 @@
 #include "ParkingCardModel.h"
 #include "ParkingTimeStore.h"
 #include "app/common/LocalizedString.h"
-#include "app/common/OrvelStringFormatters.h"
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/NumberText.h"
 
 namespace orvel {
 
@@ -14,7 +14,7 @@ QString offStreetRowPriceText(float cost, bool hasHours, OpenTimeStatus status) 
                LocalizedString::NewParking::not_any_cost_info_text();
     if (!hasHours || status != OpenTimeStatus::open)
         return LocalizedString::NewParking::not_any_info_text();
-    return OrvelStringFormatters::Output::getPriceString(cost);
+    return printfText("$%.1f", double(cost));
 }
 
 ParkingETAInfo makeParkingDistanceInfo(const POIParkingAnnotation& parking, bool hasDestination) {

@@ -11,6 +11,7 @@
 #include "app/common/UrlOpener.h"
 #include "app/kit/OrvelColors.h"
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/NumberText.h"
 #include "platform/foundation/Text.h"
 
 #include <QUrl>
@@ -88,6 +89,10 @@ QString parkingRatePriceText(float price) {
     if (price == -1.0f)
         return QString();
     return OrvelStringFormatters::Output::getPriceString(price);
+}
+
+QUrl parkingCallUrl(const QString& number) {
+    return QUrl::fromEncoded("tel:" + QUrl::toPercentEncoding(number, "+"), QUrl::StrictMode);
 }
 
 QString parkingAvailabilityTitle(qint64 freeBays, qint64 totalBays, ParkingAvailabilityType kind) {
@@ -181,7 +186,7 @@ QString ParkingCardModel::entryHeightText() const {
     if (!m_parking || !m_parking->clearance)
         return QString();
     return LocalizedString::ParkingDetail::entry_height() + QLatin1Char(' ') +
-           QString::asprintf("%.1f", m_parking->clearance->height) + QLatin1Char('m');
+           printfText("%.1f", m_parking->clearance->height) + QLatin1Char('m');
 }
 
 QVariantList ParkingCardModel::weekHours() const {
@@ -285,9 +290,8 @@ void ParkingCardModel::call() const {
         return;
     const QString number = *m_parking->phoneNumber;
     print(QStringLiteral("PhoneNumber"), number);
-    const QUrl url(QStringLiteral("tel://") + number);
-    if (url.isValid())
-        UrlOpener::open(url);
+    // A link the desktop cannot open is reported on screen by the opener.
+    UrlOpener::open(parkingCallUrl(number));
 }
 
 } // namespace orvel

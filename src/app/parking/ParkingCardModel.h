@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <QUrl>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
@@ -29,6 +30,11 @@ QString parkingHoursLine(const OpeningHour& entry);
 // One price of a rate band: "Free" for 0, nothing for -1 (no price published), else the shared
 // price text ("$12", "$12.50", "$1,234").
 QString parkingRatePriceText(float price);
+
+// The link the call button hands to the desktop: "tel:" and the number as stored, every character
+// other than digits, letters and "+" percent-encoded, so blanks, parentheses and letters
+// ("13PARKING", kept as written) still make a valid link.
+QUrl parkingCallUrl(const QString& number);
 
 // The availability headline: with free bays, "12 of 100 spaces free" ("12 spaces free" without a
 // total); without, the kind's text, followed by " • 250 spaces" when the total is known. -1 stands

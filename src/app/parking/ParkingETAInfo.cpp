@@ -1,6 +1,7 @@
 #include "ParkingETAInfo.h"
 
 #include "app/model/POIParking.h"
+#include "platform/foundation/NumberText.h"
 
 #include <cmath>
 
@@ -13,7 +14,7 @@ QString buildEtaText(double distance, JourneyLegType type) {
         return parseTimeInterval(distance / 1.1111);
     if (distance < 1000)
         return QString::number(static_cast<qint64>(std::trunc(distance))) + QStringLiteral("m ");
-    return QString::asprintf("%.1f", distance / 1000) + QStringLiteral("km ");
+    return printfText("%.1f", distance / 1000) + QStringLiteral("km ");
 }
 
 } // namespace orvel

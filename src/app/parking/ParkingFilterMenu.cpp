@@ -1,6 +1,7 @@
 #include "ParkingFilterMenu.h"
 
 #include "app/common/LocalizedString.h"
+#include "platform/foundation/NumberText.h"
 
 namespace orvel {
 
@@ -46,7 +47,7 @@ void ParkingFilterMenu::apply() {
 QString ParkingFilterMenu::heightText(double metres) const {
     if (metres < 1)
         return LocalizedString::Map::ParkingFilter::parking_any();
-    return QString::asprintf("%.1f", metres) + LocalizedString::TbTNavigation::unit_m();
+    return printfText("%.1f", metres) + LocalizedString::TbTNavigation::unit_m();
 }
 
 } // namespace orvel

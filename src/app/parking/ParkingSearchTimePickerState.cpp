@@ -65,7 +65,7 @@ QDateTime ParkingSearchTimePickerState::minimumDate() const {
 
 QDateTime ParkingSearchTimePickerState::maximumDate() const {
     const QDateTime lower = minimumDate();
-    return lower.isValid() ? Calendar().addingDays(lower, 7) : QDateTime();
+    return lower.isValid() ? Calendar(openingHoursTimeZone()).addingDays(lower, 7) : QDateTime();
 }
 
 void ParkingSearchTimePickerState::adjustPickedTimesIfNeeded() {
@@ -90,7 +90,8 @@ void ParkingSearchTimePickerState::selectSideAt(int index) {
 }
 
 void ParkingSearchTimePickerState::stepPickerDate(int days, int hours, int minutes) {
-    QDateTime next = Calendar().addingDays(pickerDate.get(), days);
+    // A day step keeps the region's wall-clock time, across its daylight-saving changes too.
+    QDateTime next = Calendar(openingHoursTimeZone()).addingDays(pickerDate.get(), days);
     next = next.addSecs(qint64(hours) * 3600 + qint64(minutes) * 60);
     const QDateTime lower = minimumDate();
     const QDateTime upper = maximumDate();

@@ -2,6 +2,7 @@
 
 #include "app/common/LocalizedString.h"
 #include "app/common/OrvelDateFormatters.h"
+#include "app/model/OpeningHoursStatus.h"
 #include "platform/foundation/Calendar.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/PercentEncoding.h"
@@ -81,7 +82,8 @@ QString parkingRequestTimeText(const QDateTime& date, const std::optional<QTimeZ
 }
 
 QString parkingTimeRangeText(const QDateTime& start, const QDateTime& end, const QDateTime& now) {
-    const Calendar calendar;
+    // "Today" and the clock texts are the region's, as the car parks' hours are.
+    const Calendar calendar(openingHoursTimeZone());
     const QTimeZone zone = calendar.timeZone();
     const bool bothToday = calendar.isDate(start, now, Calendar::Granularity::Day) &&
                            calendar.isDate(end, now, Calendar::Granularity::Day);

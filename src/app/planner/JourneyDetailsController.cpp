@@ -8,6 +8,7 @@
 #include "app/common/StringFormat.h"
 #include "app/kit/OrvelColors.h"
 #include "planner/JourneyListItem.h"
+#include "platform/foundation/NumberText.h"
 #include "stops/DisruptionAlerts.h"
 
 #include <QVariantMap>
@@ -89,8 +90,8 @@ QString JourneyDetailsController::getDurationText(const QString& text) {
 
 QString JourneyDetailsController::distanceText(double meters) {
     if (meters > 1000)
-        return QString::asprintf("%.1f", meters / 1000.0) + LocalizedString::TbTNavigation::unit_km();
-    return QString::asprintf("%.0f", meters) + LocalizedString::TbTNavigation::unit_m();
+        return printfText("%.1f", meters / 1000.0) + LocalizedString::TbTNavigation::unit_km();
+    return printfText("%.0f", meters) + LocalizedString::TbTNavigation::unit_m();
 }
 
 QString JourneyDetailsController::durationText() const {
@@ -107,12 +108,12 @@ bool JourneyDetailsController::showsElevation() const {
 }
 
 QString JourneyDetailsController::ascentText() const {
-    return m_item ? QString::asprintf("%.0f", m_item->ascentValue) + LocalizedString::TbTNavigation::unit_m()
+    return m_item ? printfText("%.0f", m_item->ascentValue) + LocalizedString::TbTNavigation::unit_m()
                   : QString();
 }
 
 QString JourneyDetailsController::descentText() const {
-    return m_item ? QString::asprintf("%.0f", m_item->decentValue) + LocalizedString::TbTNavigation::unit_m()
+    return m_item ? printfText("%.0f", m_item->decentValue) + LocalizedString::TbTNavigation::unit_m()
                   : QString();
 }
 
@@ -161,7 +162,7 @@ QVariantMap directionStepRow(const Direction& step) {
     row.insert(QStringLiteral("transportType"), step.transportType);
     row.insert(QStringLiteral("title"), step.instruction);
     row.insert(QStringLiteral("subtitle"),
-               QString::asprintf("%.1f ", step.distanceForward) + LocalizedString::JourneyPreview::meters());
+               printfText("%.1f ", step.distanceForward) + LocalizedString::JourneyPreview::meters());
     return row;
 }
 

@@ -4,6 +4,7 @@
 #include "app/common/HexColor.h"
 #include "app/common/LocalizedString.h"
 #include "app/kit/OrvelColors.h"
+#include "platform/foundation/NumberText.h"
 #include "platform/foundation/Polyline.h"
 #include "platform/foundation/Text.h"
 
@@ -107,8 +108,8 @@ QString formatDistance(double meters) {
     if (!(meters > 0))
         return {};
     if (meters < 1000)
-        return QString::asprintf("%.0fm", meters);
-    return QString::asprintf("%.1fkm", meters / 1000.0);
+        return printfText("%.0fm", meters);
+    return printfText("%.1fkm", meters / 1000.0);
 }
 
 QString tripChainNumber(const JourneyTripChainLegItem& leg, std::optional<double> totalDistanceMeters) {

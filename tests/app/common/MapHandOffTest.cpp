@@ -49,10 +49,11 @@ TEST(SystemMapsProvider, HandsTheDestinationToTheMapsApplication) {
     const SystemMapsProvider::RouteEnd unnamed{std::nullopt, {-11, 21, -1, -1}};
     EXPECT_EQ(SystemMapsProvider::journeyRouteUrl(from, unnamed, SystemMapsProvider::DirectionsMode::cycling)
                   .toString(QUrl::FullyEncoded),
-              QStringLiteral("geo:-11.0,21.0"));
+              QStringLiteral("geo:-11.0,21.0?saddr=-37.8,144.9(Home)&dirflg=b"));
     EXPECT_EQ(SystemMapsProvider::journeyRouteUrl(from, named, SystemMapsProvider::DirectionsMode::driving)
                   .toString(QUrl::FullyEncoded),
-              QStringLiteral("geo:-37.818,144.967?q=-37.818,144.967(Flinders%20St%20%26%20Co)"));
+              QStringLiteral("geo:-37.818,144.967?q=-37.818,144.967(Flinders%20St%20%26%20Co)"
+                             "&saddr=-37.8,144.9(Home)&dirflg=d"));
 
     std::vector<QUrl> opened;
     const auto previous = UrlOpener::setOpenerForTesting([&](const QUrl& url) {
@@ -61,7 +62,8 @@ TEST(SystemMapsProvider, HandsTheDestinationToTheMapsApplication) {
     });
     SystemMapsProvider::openJourneyRoute(from, unnamed, SystemMapsProvider::DirectionsMode::walking);
     UrlOpener::setOpenerForTesting(previous);
-    EXPECT_EQ(opened, std::vector<QUrl>{QUrl(QStringLiteral("geo:-11.0,21.0"))});
+    EXPECT_EQ(opened,
+              std::vector<QUrl>{QUrl(QStringLiteral("geo:-11.0,21.0?saddr=-37.8,144.9(Home)&dirflg=w"))});
 }
 
 namespace {

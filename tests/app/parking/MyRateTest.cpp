@@ -64,14 +64,17 @@ TEST(ParseTimeInterval, PiecesOfDaysHoursAndMinutes) {
         {86400, "1 " + d + " "},
         {86460, "1 " + d + " 1 " + m + " "},
         {90000, "1 " + d + " 1 " + h + " "},
+        // Long durations are written in full, with no ceiling.
+        {1e10, "115740 " + d + " 17 " + h + " 46 " + m + " "},
+        {1e15, "11574074074 " + d + " 1 " + h + " 46 " + m + " "},
     };
     for (const Case& c : cases)
         EXPECT_EQ(parseTimeInterval(c.seconds), c.text) << c.seconds;
 }
 
-// The price for the window, and the line of the box that carries it. A street segment reads "$",
-// the price text, " per " and the length whatever the price text is; a car park reads "$" before
-// the no-price text and "Total " before anything else, an amount with its currency sign.
+// The price for the window, and the line of the box that carries it: the amount with one decimal.
+// A street segment reads "$", the price text, " per " and the length whatever the price text is;
+// a car park reads "$" before the no-price text and the total text before anything else.
 TEST_F(MyRate, PriceForTheWindow) {
     const QDateTime now = at(2024, 3, 12, 9, 0);
     const QDateTime start = at(2024, 3, 12, 10, 0);
@@ -87,12 +90,12 @@ TEST_F(MyRate, PriceForTheWindow) {
         QString expected;
     };
     const Case cases[] = {
-        {"record's cost", 12.5f, -1, end, true, "12.50"},
-        {"whole amount", 4.0f, -1, end, true, "4"},
-        {"free", 0.0f, -1, end, true, "0"},
-        {"grouped by thousands", 1234.0f, -1, end, true, "1,234"},
-        {"marker's cost when the record has none", std::nullopt, 3.0f, end, true, "3"},
-        {"marker's cost when the record says -1", -1.0f, 2.5f, end, true, "2.50"},
+        {"record's cost", 12.5f, -1, end, true, "12.5"},
+        {"whole amount", 4.0f, -1, end, true, "4.0"},
+        {"free", 0.0f, -1, end, true, "0.0"},
+        {"no grouping, one decimal", 1234.56f, -1, end, true, "1234.6"},
+        {"marker's cost when the record has none", std::nullopt, 3.0f, end, true, "3.0"},
+        {"marker's cost when the record says -1", -1.0f, 2.5f, end, true, "2.5"},
         {"no cost anywhere", std::nullopt, -1, end, true, noCost},
         {"no hours", 12.5f, -1, end, false, noInfo},
         {"closed before the end", 12.5f, -1, at(2024, 3, 12, 23, 0), true, noInfo},
@@ -103,12 +106,9 @@ TEST_F(MyRate, PriceForTheWindow) {
         if (!c.hours)
             parking.openingHours.clear();
         EXPECT_EQ(myRatePriceText(parking, start, c.end, c.etaCost, now), c.expected);
-        const bool amount = c.expected != noCost && c.expected != noInfo;
         const MyRateTexts park = myRateTexts(parking, start, c.end, c.etaCost, now);
         const QString total = LocalizedString::ParkingDetail::total_txt();
-        EXPECT_EQ(park.line2, c.expected == noCost ? "$" + noCost
-                              : amount             ? total + "$" + c.expected
-                                                   : total + c.expected);
+        EXPECT_EQ(park.line2, (c.expected == noCost ? QStringLiteral("$") : total) + c.expected);
         EXPECT_EQ(park.showsNote, c.expected != noCost);
         parking.type = POIParkingType::on_street;
         EXPECT_EQ(myRateTexts(parking, start, c.end, c.etaCost, now).line1,
@@ -148,7 +148,7 @@ TEST_F(MyRate, CarParkAndStreetTexts) {
     const MyRateTexts park = myRateTexts(carPark(12.5f), start, end, -1, start);
     EXPECT_TRUE(park.canEditTime);
     EXPECT_EQ(park.line1, minutesText(30));
-    EXPECT_EQ(park.line2, LocalizedString::ParkingDetail::total_txt() + "$12.50");
+    EXPECT_EQ(park.line2, LocalizedString::ParkingDetail::total_txt() + "12.5");
     EXPECT_EQ(park.rangeText, "12 Mar 10:00 " + LocalizedString::Shared::to().toLower() + " 12 Mar 10:30");
     // The window reads on the region's clock whatever the desktop's zone, as opening hours do.
     setDeviceTimeZone(QTimeZone("UTC"));
@@ -162,7 +162,7 @@ TEST_F(MyRate, CarParkAndStreetTexts) {
     street.type = POIParkingType::on_street;
     const MyRateTexts onStreet = myRateTexts(street, start, end, -1, start);
     EXPECT_FALSE(onStreet.canEditTime);
-    EXPECT_EQ(onStreet.line1, "$2 per " + minutesText(30));
+    EXPECT_EQ(onStreet.line1, "$2.0 per " + minutesText(30));
     EXPECT_TRUE(onStreet.line2.isEmpty());
     EXPECT_TRUE(onStreet.rangeText.isEmpty());
 }

@@ -426,5 +426,5 @@ TEST_F(ParkingDetails, CardShowsACarParksRatesFacilitiesAndContact) {
     });
     card.call();
     UrlOpener::setOpenerForTesting(previous);
-    EXPECT_EQ(opened, QStringList{QStringLiteral("tel://0390001234")});
+    EXPECT_EQ(opened, QStringList{QStringLiteral("tel:0390001234")});
 }

@@ -70,4 +70,5 @@ TEST(ParkingFilterMenu, HeightText) {
     EXPECT_EQ(menu.heightText(1.0), "1.0" + m);
     EXPECT_EQ(menu.heightText(0.1 * 25), "2.5" + m);
     EXPECT_EQ(menu.heightText(10.0), "10.0" + m);
+    EXPECT_EQ(menu.heightText(2.25), "2.2" + m) << "an exact half goes to the even digit";
 }

@@ -43,10 +43,16 @@ TEST(ParkingEtaText, DrivingDistancesAndWalkingTimes) {
     };
     const QString min = LocalizedString::NewParking::unit_min_text();
     const Case cases[] = {
-        {999.99, JourneyLegType::drive, "999m "},  {0, JourneyLegType::drive, "0m "},
-        {1000, JourneyLegType::drive, "1.0km "},   {12345, JourneyLegType::drive, "12.3km "},
-        {999.99, JourneyLegType::cycle, "999m "},  {1111.1, JourneyLegType::walk, "16 " + min + " "},
+        {999.99, JourneyLegType::drive, "999m "},
+        {0, JourneyLegType::drive, "0m "},
+        {1000, JourneyLegType::drive, "1.0km "},
+        {12345, JourneyLegType::drive, "12.3km "},
+        {999.99, JourneyLegType::cycle, "999m "},
+        {1111.1, JourneyLegType::walk, "16 " + min + " "},
         {std::nan(""), JourneyLegType::drive, ""},
+        // An exact half rounds to the even digit, as C's printf does: 2.25 km reads 2.2.
+        {2250, JourneyLegType::drive, "2.2km "},
+        {2350, JourneyLegType::drive, "2.4km "},
     };
     for (const Case& c : cases)
         EXPECT_EQ(buildEtaText(c.distance, c.type), c.text) << c.distance;
@@ -72,7 +78,7 @@ TEST(ParkingEtaText, RowLineFollowsTheDestination) {
 
 TEST(ParkingRow, PriceForTheWindow) {
     // An unknown cost reads "$" and the no-price text whatever the hours; a known one needs the
-    // place open for the whole window, and is then the shared price text.
+    // place open for the whole window, and is then "$" and the cost with one decimal.
     const QString noCost = LocalizedString::NewParking::not_any_cost_info_text();
     const QString noInfo = LocalizedString::NewParking::not_any_info_text();
     struct Case {
@@ -82,14 +88,10 @@ TEST(ParkingRow, PriceForTheWindow) {
         QString expected;
     };
     const Case cases[] = {
-        {12.5f, true, OpenTimeStatus::open, "$12.50"},
-        {4, true, OpenTimeStatus::open, "$4"},
-        {0, true, OpenTimeStatus::open, "$0"},
-        {1234, true, OpenTimeStatus::open, "$1,234"},
-        {7, true, OpenTimeStatus::closes_soon, noInfo},
-        {7, true, OpenTimeStatus::closed, noInfo},
-        {7, false, OpenTimeStatus::open, noInfo},
-        {-1, true, OpenTimeStatus::open, "$" + noCost},
+        {12.5f, true, OpenTimeStatus::open, "$12.5"},      {4, true, OpenTimeStatus::open, "$4.0"},
+        {0, true, OpenTimeStatus::open, "$0.0"},           {1234.56f, true, OpenTimeStatus::open, "$1234.6"},
+        {7, true, OpenTimeStatus::closes_soon, noInfo},    {7, true, OpenTimeStatus::closed, noInfo},
+        {7, false, OpenTimeStatus::open, noInfo},          {-1, true, OpenTimeStatus::open, "$" + noCost},
         {-1, false, OpenTimeStatus::closed, "$" + noCost},
     };
     for (const Case& c : cases)
@@ -121,7 +123,7 @@ TEST(ParkingList, RowsFollowTheWindow) {
     model.setParkings({carPark("1", 12.5f, 800), carPark("2", -1, 1200)});
     ASSERT_EQ(model.rowCount(), 2);
     const auto at = [&](int row, int role) { return model.data(model.index(row), role); };
-    EXPECT_EQ(at(0, OffStreetParkingListModel::PriceTextRole).toString(), QStringLiteral("$12.50"));
+    EXPECT_EQ(at(0, OffStreetParkingListModel::PriceTextRole).toString(), QStringLiteral("$12.5"));
     EXPECT_EQ(at(0, OffStreetParkingListModel::StatusKeyRole).toString(), QStringLiteral("open"));
     EXPECT_EQ(at(0, OffStreetParkingListModel::EtaTextRole).toString(), QStringLiteral("800m "));
     EXPECT_TRUE(at(0, OffStreetParkingListModel::ShowsEtaRole).toBool());

@@ -128,6 +128,30 @@ TEST_F(ParkingTimePicker, RangeIsSevenCalendarDaysAcrossDaylightSaving) {
     EXPECT_EQ(state.minimumDate().secsTo(state.maximumDate()), 169 * 3600);
 }
 
+// A desktop kept on UTC: the picker's days are still the region's, so a day step across the start
+// of daylight saving (Melbourne, 6 October 2024, 02:00 becomes 03:00) keeps the wall-clock time
+// and the range ends seven of the region's calendar days later.
+TEST_F(ParkingTimePicker, DayStepsFollowTheRegionsCalendarOnAUtcDesktop) {
+    setDeviceTimeZone(QTimeZone::utc());
+    const QTimeZone melbourne("Australia/Melbourne");
+    const auto local = [&](int day, int hour) {
+        return QDateTime(QDate(2024, 10, day), QTime(hour, 0), melbourne);
+    };
+    clock.set(local(5, 10));
+    ParkingTimeStore spring(clock);
+    ParkingSearchTimePickerState state(spring.startDate.get(), spring.startDate.get(), spring.endDate.get(),
+                                       Side::arriving);
+    state.setWindow(&spring);
+    EXPECT_EQ(state.maximumDate(), local(12, 10));
+    EXPECT_EQ(state.minimumDate().secsTo(state.maximumDate()), (7 * 24 - 1) * 3600);
+    state.stepPickerDate(1, 0, 0);
+    EXPECT_EQ(state.pickerDate.get(), local(6, 10));
+    EXPECT_EQ(state.pickerDayText(), QStringLiteral("Sun 6 Oct"));
+    EXPECT_EQ(state.pickerMinuteText(), QStringLiteral("00"));
+    state.stepPickerDate(-1, 0, 0);
+    EXPECT_EQ(state.pickerDate.get(), local(5, 10));
+}
+
 TEST_F(ParkingTimePicker, StepsStayInsideTheRange) {
     auto state = open();
     state->stepPickerDate(0, 0, -15); // before now

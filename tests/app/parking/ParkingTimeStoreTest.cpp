@@ -92,15 +92,33 @@ TEST_F(ParkingTimeWindow, SummaryFollowsTheRulesOfTheWindow) {
     }
 }
 
-TEST_F(ParkingTimeWindow, SummaryUsesTheDeviceZone) {
-    // 22:30 in Sydney is 11:30 UTC: "today" and the clock texts follow the device's zone.
-    const QDateTime now = at(3, 12, 22, 30);
+// The summary is the region's (Melbourne here) whatever zone the desktop keeps: "today", the
+// clock texts and the dates, across the start of daylight saving on 6 October 2024 (02:00
+// becomes 03:00) and across a UTC midnight that is mid-morning in the region.
+TEST_F(ParkingTimeWindow, SummaryUsesTheRegionsZoneOnAUtcDesktop) {
     setDeviceTimeZone(QTimeZone::utc());
-    EXPECT_EQ(parkingTimeRangeText(now, now.addSecs(7200), now),
-              QStringLiteral("Parking today from 11:30 to 13:30"));
-    setDeviceTimeZone(sydney);
-    EXPECT_EQ(parkingTimeRangeText(now, now.addSecs(7200), now),
-              QStringLiteral("Parking from 12 Mar 22:30 to 13 Mar 00:30"));
+    const QTimeZone melbourne("Australia/Melbourne");
+    const auto local = [&](int month, int day, int hour, int minute) {
+        return QDateTime(QDate(2024, month, day), QTime(hour, minute), melbourne);
+    };
+    struct Case {
+        const char* name;
+        QDateTime start;
+        qint64 seconds;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"two real hours over the change", local(10, 6, 1, 30), 7200, "Parking today from 01:30 to 04:30"},
+        {"an hour over the change", local(10, 6, 1, 30), 3600, "Parking now for 1 hour"},
+        {"UTC midnight inside the window", local(4, 7, 9, 0), 7200, "Parking today from 09:00 to 11:00"},
+        {"region's midnight inside the window", local(10, 5, 23, 30), 3600,
+         "Parking from 5 Oct 23:30 to 6 Oct 00:30"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(parkingTimeRangeText(c.start, c.start.addSecs(c.seconds), c.start),
+                  QString::fromUtf8(c.expected));
+    }
 }
 
 TEST_F(ParkingTimeWindow, WritesUpdateSummaryThenCopy) {

@@ -29,6 +29,9 @@ LegendSheet {
         ]
         Row {
             required property var modelData
+            // Tests find a row by its text's key and read the symbol beside it.
+            objectName: modelData.key
+            readonly property string symbol: modelData.image
             spacing: 8
             OrvelIcon {
                 id: pin
@@ -39,6 +42,7 @@ LegendSheet {
                 width: Images.naturalSize(modelData.image).width
                 height: Images.naturalSize(modelData.image).height
                 Text {
+                    objectName: "samplePrice"
                     visible: modelData.price
                     anchors.centerIn: parent
                     anchors.verticalCenterOffset: -3
@@ -51,6 +55,7 @@ LegendSheet {
                 }
             }
             LegendText {
+                objectName: "text"
                 width: root.rowWidth - pin.width - 8
                 rightPadding: 20
                 anchors.verticalCenter: parent.verticalCenter
@@ -72,6 +77,8 @@ LegendSheet {
         ]
         Row {
             required property var modelData
+            objectName: modelData.key
+            readonly property string symbol: modelData.color
             spacing: 8
             // The bar with 10 points of room above and below it.
             Item {
@@ -89,6 +96,7 @@ LegendSheet {
                 }
             }
             LegendText {
+                objectName: "text"
                 width: root.rowWidth - bar.width - 8
                 rightPadding: 20
                 anchors.verticalCenter: parent.verticalCenter

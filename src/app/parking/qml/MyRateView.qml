@@ -33,7 +33,7 @@ Column {
             Text {
                 text: root.model.title
                 font: Theme.font(12, Font.Normal)
-                color: Theme.colors.secondaryAppTextColor
+                color: Theme.colors.Parking_secondaryTextColor
             }
             Text {
                 text: root.model.debugInfo
@@ -61,7 +61,7 @@ Column {
                 anchors.centerIn: parent
                 text: ParkingStrings.text("edit_time")
                 font: Theme.font(12, Font.Normal)
-                color: Theme.colors.highlightLinkColor
+                color: Theme.colors.ParkingDetail_activeLinkColor
             }
         }
     }
@@ -173,9 +173,13 @@ Column {
         topPadding: 11
         spacing: 6
         OrvelIcon {
+            objectName: "parkingEtaIcon"
+            anchors.verticalCenter: parent.verticalCenter
             name: root.etaWalking ? "Walk_Icon" : "Car_Icon"
-            size: 13
-            tint: Theme.colors.secondaryAppTextColor
+            // The walking figure from a destination stands upright; the car is wide.
+            width: root.etaWalking ? 7 : 12
+            height: root.etaWalking ? 13 : 10
+            tint: Theme.colors.Parking_secondaryTextColor
         }
         Text {
             objectName: "parkingEtaText"
@@ -183,7 +187,7 @@ Column {
             text: root.etaText
             wrapMode: Text.WordWrap
             font: Theme.font(13, Font.Normal)
-            color: Theme.colors.secondaryAppTextColor
+            color: Theme.colors.Parking_secondaryTextColor
         }
     }
 }

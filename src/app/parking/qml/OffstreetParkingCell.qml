@@ -92,7 +92,13 @@ ChromeButton {
                     visible: root.showsEta
                     anchors.right: parent.right
                     spacing: 4
-                    OrvelIcon { name: root.etaWalking ? "Walk_Icon" : "Car_Icon"; size: 12; tint: Theme.colors.secondaryAppTextColor }
+                    OrvelIcon {
+                        anchors.verticalCenter: parent.verticalCenter
+                        name: root.etaWalking ? "Walk_Icon" : "Car_Icon"
+                        width: root.etaWalking ? 7 : 12
+                        height: root.etaWalking ? 13 : 10
+                        tint: Theme.colors.Parking_secondaryTextColor
+                    }
                     Text {
                         text: root.etaText
                         font: Theme.font(14, Font.Normal)

@@ -152,7 +152,7 @@ ExpandableCardView {
                                 OpenStatusText {
                                     objectName: "parkingCardStatus"
                                     statusKey: card.statusKey
-                                    font: Theme.font(12, Font.Medium)
+                                    font: Theme.font(12, Font.Normal)
                                 }
                                 Text {
                                     text: card.hoursText
@@ -167,11 +167,15 @@ ExpandableCardView {
                                     accessibleName: ParkingStrings.text("parking_detail_view_more")
                                     onClicked: root.viewMoreOpenHours = !root.viewMoreOpenHours
                                     OrvelIcon {
+                                        objectName: "parkingHoursArrow"
                                         anchors.centerIn: parent
                                         name: "Arrow_down"
-                                        size: 12
+                                        // The chevron fills half its box: 16 by 12 draws it 8 by 6.
+                                        width: 16
+                                        height: 12
                                         rotation: root.viewMoreOpenHours ? 180 : 0
-                                        tint: Theme.colors.highlightLinkColor
+                                        tint: Theme.colors.ParkingDetail_activeLinkColor
+                                        Behavior on rotation { NumberAnimation { duration: 250; easing.type: Easing.InOutQuad } }
                                     }
                                 }
                             }
@@ -184,13 +188,20 @@ ExpandableCardView {
                                     Text {
                                         text: parent.modelData.day
                                         font: Theme.font(12, Font.Normal)
-                                        color: Theme.colors.secondaryAppTextColor
+                                        color: Theme.colors.Parking_secondaryTextColor
                                     }
+                                    // The times in a column of their own, leading-aligned, shrinking
+                                    // to half size before they are cut.
                                     Text {
                                         anchors.right: parent.right
+                                        width: 102
+                                        horizontalAlignment: Text.AlignLeft
                                         text: parent.modelData.times
                                         font: Theme.font(12, Font.Normal)
-                                        color: Theme.colors.secondaryAppTextColor
+                                        fontSizeMode: Text.HorizontalFit
+                                        minimumPixelSize: 6
+                                        elide: Text.ElideRight
+                                        color: Theme.colors.appTextColor
                                     }
                                 }
                             }
@@ -205,7 +216,7 @@ ExpandableCardView {
                         etaWalking: root.etaWalking
                         showsEta: root.showsEta
                         onEditTime: root.editTime()
-                        onBookNow: url => Qt.openUrlExternally(url)
+                        onBookNow: rate.bookNow()
                     }
                     Item { width: 1; height: 16 }
                 }

@@ -233,7 +233,8 @@ Column {
                     height: Math.max(whenColumn.implicitHeight, whatColumn.implicitHeight)
                     Column {
                         id: whenColumn
-                        width: parent.width - whatColumn.width - 16
+                        // The room left of the right column, its 16 of trailing padding and a gap.
+                        width: parent.width - whatColumn.width - 16 - 8
                         spacing: 5
                         Text {
                             objectName: "parkingRestrictionDays"
@@ -245,6 +246,8 @@ Column {
                             color: root.valueColor
                         }
                         Text {
+                            width: parent.width
+                            wrapMode: Text.WordWrap
                             text: restriction.modelData.times
                             font: Theme.font(15, Font.Normal)
                             color: root.valueColor

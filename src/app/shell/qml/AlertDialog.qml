@@ -90,7 +90,9 @@ Item {
                     text: dialog.message
                     font: Theme.font(14, Font.Normal)
                     color: Theme.colors.secondaryAppTextColor
-                    wrapMode: Text.WordWrap
+                    // A long link has no blanks to break at: it breaks anywhere rather than
+                    // running past the dialog's edges.
+                    wrapMode: Text.WrapAtWordBoundaryOrAnywhere
                     horizontalAlignment: Text.AlignHCenter
                     lineHeight: 1.15
                 }

@@ -135,6 +135,34 @@ TestCase {
         compare(support.lastLegend, data.sheet);
     }
 
+    // Each parking legend row says what its symbol shows: the three pins (price for the chosen
+    // time, no price known, closed) and the three street lines (spaces likely, busy, no live
+    // information). The sample price sits over the centre of its pin.
+    function test_parkingLegendTextsMatchTheirSymbols_data() {
+        return [
+            { tag: "price pin", key: "map_parkingLegend_off_street_lts1", symbol: "icn-parking-pin_price_active", text: "Price for your chosen time" },
+            { tag: "P pin", key: "map_parkingLegend_off_street_lts3", symbol: "icn-parking-pin_P_active", text: "Price not known" },
+            { tag: "closed pin", key: "map_parkingLegend_off_street_lts4", symbol: "icn-parking-pin_closed_active", text: "Closed at your chosen time" },
+            { tag: "green line", key: "map_parkingLegend_on_street_lts1", symbol: "availability_likely", text: "Spaces likely" },
+            { tag: "red line", key: "map_parkingLegend_on_street_lts2", symbol: "busy", text: "Busy" },
+            { tag: "grey line", key: "map_parkingLegend_on_street_lts3", symbol: "not_provided", text: "No live information" }
+        ];
+    }
+    function test_parkingLegendTextsMatchTheirSymbols(data) {
+        const sheet = createTemporaryObject(parkingLegend, test);
+        const row = findChild(sheet, data.key);
+        verify(row, data.key);
+        compare(row.symbol, data.symbol);
+        compare(findChild(row, "text").text, data.text);
+        const price = findChild(row, "samplePrice");
+        if (data.key === "map_parkingLegend_off_street_lts1") {
+            const pin = findChild(row, "pin");
+            verify(price.visible);
+            fuzzyCompare(price.x + price.width / 2, pin.width / 2, 1);
+            verify(price.y > 0 && price.y + price.height < pin.height, "inside the pin");
+        }
+    }
+
     // The first choice of parking opens the parking legend by itself and the pulse shows around the
     // legend button (flag 1); its rings grow once to 1.4 and 1.2 and stay. Choosing parking again
     // ends it (flag 2).

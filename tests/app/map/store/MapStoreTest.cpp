@@ -447,6 +447,41 @@ TEST(MapStoreParking, FilterThatDiffersOnlyInSortKeyIsNotApplied) {
     EXPECT_EQ(world.data.parking.size(), 1u);
 }
 
+// The answer holds every kind of parking; the map and the list keep the kinds the applied filter
+// selects, so turning street parking off takes the street segments off the map.
+TEST(MapStoreParking, AppliedParkingTypesNarrowTheAnswer) {
+    struct Case {
+        const char* name;
+        QList<int> types;
+        std::size_t places;
+        std::size_t offStreet;
+    };
+    const Case cases[] = {
+        {"car parks only", {0}, 1, 1},
+        {"street parking only", {1}, 1, 0},
+        {"both, picked again in the other order", {1, 0}, 2, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MapStoreWorld world;
+        MapStore& store = *world.store;
+        store.mapRegion = regionAt(-37.81, 144.96, 15);
+        auto filter = store.filterParkingState.get()->copy();
+        filter->parkingTypeSelect = c.types;
+        store.updateParkingFilter(filter);
+        ASSERT_EQ(world.data.parking.size(), 1u);
+        ManualMapDataSource::answer(world.data.parking[0].answer,
+                                    featureCollection({parkingFeature("on_street", "2", -37.812, 144.962),
+                                                       parkingFeature("off_street", "1", -37.81, 144.96)}));
+        world.scheduler.runPending();
+        ASSERT_TRUE(store.pOIParkingAnnotations.get());
+        EXPECT_EQ(store.pOIParkingAnnotations.get()->size(), c.places);
+        EXPECT_EQ(store.pOIAreaOffstreetParkingAnnotations.get()->size(), c.offStreet);
+        for (const auto& place : *store.pOIParkingAnnotations.get())
+            EXPECT_TRUE(filter->getListFilterType().contains(toRaw(place->type)));
+    }
+}
+
 TEST(MapStoreParking, TimePresetRefetchesTheLastRegionOnlyUnderTheParkingFilter) {
     {
         // The preset current at creation is no change: a fetch started at once is not repeated.

@@ -41,12 +41,14 @@ struct OpenedLinks {
 };
 
 // The route button hands a driving trip from the traveller to the loaded car park to the web maps,
-// and when the browser refuses it to the desktop's maps application with the car park's name.
+// and when the browser refuses it, without a word about the refusal, to the desktop's maps
+// application with the car park's name, the traveller as the start and the driving mode.
 // Without the traveller's position, or before the car park has loaded, nothing is handed over.
 TEST(ParkingCardRoute, HandsADrivingTripToAMapsApplication) {
     const QString web = QStringLiteral(
         "https://www.openstreetmap.org/directions?engine=fossgis_osrm_car&route=-37.5,145.25;-37.81,144.96");
-    const QString system = QStringLiteral("geo:-37.81,144.96?q=-37.81,144.96(Central%20Car%20Park)");
+    const QString system = QStringLiteral("geo:-37.81,144.96?q=-37.81,144.96(Central%20Car%20Park)&saddr=-37."
+                                          "5,145.25(Current%20location)&dirflg=d");
     struct Case {
         const char* name;
         bool position;
@@ -77,10 +79,64 @@ TEST(ParkingCardRoute, HandsADrivingTripToAMapsApplication) {
             ASSERT_TRUE(store->hasParking());
         }
         OpenedLinks links(c.browserAccepts);
+        std::vector<OrvelAlert::Alert> alerts;
+        auto recording = OrvelAlert::presentAlertPublisher().sink(
+            [&](const OrvelAlert::Alert& a) { alerts.push_back(a); });
         store->openRoute();
         EXPECT_EQ(links.urls, c.opened);
+        EXPECT_TRUE(alerts.empty())
+            << "the refused web link is not reported before the maps application opens";
         EXPECT_FALSE(w.viewState->journeySearchViewPresented.get()) << "the in-app planner stays shut";
     }
+}
+
+// The call button hands the desktop a valid "tel:" link for every number the backend may send,
+// the number kept as stored (letters keep their case) and encoded; a link nothing opens is said
+// on screen.
+TEST(ParkingCardRoute, CallHandsEveryNumberAsATelLink) {
+    struct Case {
+        const char* number;
+        const char* link;
+    };
+    const Case cases[] = {
+        {"03 9123 4567", "tel:03%209123%204567"},
+        {"(03) 9123 4567", "tel:%2803%29%209123%204567"},
+        {"+61 3 9123 4567", "tel:+61%203%209123%204567"},
+        {"13PARKING", "tel:13PARKING"},
+        {"1300-727-546", "tel:1300-727-546"},
+        {"0391234567", "tel:0391234567"},
+    };
+    CardWorld w;
+    w.start();
+    w.viewState->presentPOIParkingDetailsCard.send(carPark("off_street_cp-17"));
+    w.turn();
+    const auto store = w.cardStore->pOIParkingDetailsStore.get();
+    ASSERT_TRUE(store);
+    ASSERT_EQ(w.backend.parkingDetails.size(), 1u);
+    w.backend.parkingDetails[0].respond(carParkDetails());
+    w.settleAll();
+    ASSERT_TRUE(store->hasParking());
+    ParkingCardModel card;
+    card.setDetailsStore(store.get());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.number);
+        auto record = *store->parking.get();
+        record.phoneNumber = QString::fromUtf8(c.number);
+        store->parking = record;
+        ASSERT_TRUE(card.showsContact());
+        OpenedLinks links(true);
+        card.call();
+        EXPECT_EQ(links.urls, QStringList{QString::fromLatin1(c.link)});
+    }
+
+    std::vector<OrvelAlert::Alert> alerts;
+    auto recording =
+        OrvelAlert::presentAlertPublisher().sink([&](const OrvelAlert::Alert& a) { alerts.push_back(a); });
+    const auto previous = UrlOpener::setOpenerForTesting([](const QUrl&) { return false; });
+    card.call();
+    UrlOpener::setOpenerForTesting(previous);
+    ASSERT_EQ(alerts.size(), 1u) << "a refused call is reported";
+    EXPECT_EQ(alerts[0].id, OrvelAlert::OrvelAlertId::openLink);
 }
 
 // The error view's retry takes the failure banner down before loading again; the placeholder
