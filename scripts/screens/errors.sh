@@ -14,10 +14,15 @@ errors_shots() { # look scale size suffix
   local toPlanner="tap:searchBar;visible:searchDestinationBar;type:searchDestinationBar:Kestrel;visible:searchRow0;key:Down;key:Return;visible:searchResultCardBody;tap:placeRouteButton"
   local ups; ups=$(printf 'key:Up;%.0s' $(seq 20))
   local planner="$toPlanner;visible:journeyRow_0;settle;tap:timeRow;visible:timeSheet;settle;tap:arriveBySegment;tap:hourBox;${ups}settle;shot:$d/time-sheet-past-midnight-$s.png;tap:doneButton;hidden:timeSheet;visible:journeyRow_0;settle;shot:$d/planner-arrive-by-tomorrow-$s.png;tap:journeyRow_0;visible:tripHeader;routes:1;settle;wait:2500;shot:$d/trip-framed-$s.png"
-  live_drive orvel "$size" "$scale" "appearance:$look;$signin;$search;$planner;quit"
-  # Journeys that cannot be fetched.
-  curl -s -X POST "$tools/test/faults" -d '{"pathPrefix":"/api/journeys","fault":"status=503","count":40}' >/dev/null
-  live_drive orvel "$size" "$scale" "appearance:$look;$(to_map orvel);$toPlanner;visible:errorView;settle;shot:$d/planner-error-$s.png;quit"
+  # Once the trip is shot, journey requests fail: the planner's next search shows its error.
+  local framed="$d/trip-framed-$s.png" armed="$work/errors-armed-$s"
+  rm -f "$framed" "$armed"
+  ( while [ ! -e "$framed" ]; do sleep 0.2; done
+    curl -s -X POST "$tools/test/faults" -d '{"pathPrefix":"/api/journeys","fault":"status=503","count":40}' >/dev/null
+    : >"$armed" ) &
+  local arming=$!
+  live_drive orvel "$size" "$scale" "appearance:$look;$signin;$search;$planner;gate:$armed;key:Escape;visible:journeyRow_0;settle;tap:pill_walk;visible:errorView;settle;shot:$d/planner-error-$s.png;quit"
+  kill $arming 2>/dev/null || true
   curl -s -X DELETE "$tools/test/faults" >/dev/null
 }
 errors_session=0
