@@ -27,7 +27,6 @@ namespace {
 
 using AnalyticsConstants::NamedEvent;
 
-
 } // namespace
 
 SettingsMenuController::Services SettingsMenuController::Services::shared() {

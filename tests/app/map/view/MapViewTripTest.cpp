@@ -99,7 +99,8 @@ TEST(MapViewTrip, TheWholeRouteIsFramedAndFollowsTheCardsHeight) {
     // The open map: below the back button with a pin's room, 20 above the card's top, 20 in from
     // the sides with half a pin's room.
     const auto inView = [&](double cardTop) {
-        const QRectF open(QPointF(20 + 21.5 - 1, 54 + 51 - 1), QPointF(400 - 20 - 21.5 + 1, cardTop - 20 + 1));
+        const QRectF open(QPointF(20 + 21.5 - 1, 54 + 51 - 1),
+                          QPointF(400 - 20 - 21.5 + 1, cardTop - 20 + 1));
         for (const Coordinate& c : tram.coordinates) {
             const QPointF p = w.view.coordinateToPoint(toLatLng(c));
             if (!open.contains(p)) {
