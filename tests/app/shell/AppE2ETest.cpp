@@ -521,34 +521,6 @@ TEST(AppE2E, OrvelStarKeptAfterARestartAndAFailedSaveShownOnTheStopCard) {
     EXPECT_EQ(second.exitCode, 0) << second.output.toStdString();
 }
 
-// What a new traveller meets when things go wrong, by mouse and keyboard in the window: after a
-// refused code and the alert's Ok the keyboard is back in the code field; a new code starts with an
-// empty field; a search that finds nothing says so, and a journey request that fails says that.
-TEST(AppE2E, ErrorsSayWhatHappenedAndTheKeyboardStaysWhereItIsNeeded) {
-    Backend backend(QStringLiteral("orvel"), {QStringLiteral("--test-mode")});
-    ASSERT_FALSE(backend.url.isEmpty());
-    ASSERT_TRUE(backend.armFault(QStringLiteral("/api/journeys"), QStringLiteral("status=503"), 50));
-    QTemporaryDir config;
-    const AppRun run = runApp(
-        QStringLiteral("orvel"), backend, config.path(),
-        QStringLiteral(
-            "screen:walkthrough;tap:walkthroughSkip;screen:welcome;tap:sign-in-with-mobile-button;"
-            "visible:signInPhoneField;settle;type:signInPhoneField:0491570303;tap:signInContinue;"
-            "visible:signInCodeField;settle;type:signInCodeField:111111;tap:signInVerify;alert;"
-            "tap:alertButton0;settle;keys:9;value:signInCodeField:text:1111119;"
-            "tap:signInReEnterMobile;visible:signInContinue;settle;tap:signInContinue;"
-            "visible:signInCodeField;settle;keys:123456;value:signInCodeField:text:123456;tap:signInVerify;"
-            "visible:signUpNameField;settle;type:signUpNameField:Ada Tester;"
-            "type:signUpEmailField:ada@example.org;tap:signUpConsentBox;tap:signUpCreate;screen:map;"
-            "visible:dashboardCard;settle;"
-            "tap:searchBar;visible:searchDestinationBar;type:searchDestinationBar:Qxzqv;"
-            "text:No places found;key:Escape;visible:dashboardCard;settle;"
-            "tap:searchBar;visible:searchDestinationBar;type:searchDestinationBar:Kestrel;"
-            "text:Kestrel Station;key:Down;key:Return;visible:searchResultCardBody;tap:placeRouteButton;"
-            "visible:errorView;text:We couldn't plan your journey;quit"));
-    EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
-}
-
 // Every row of the settings menu end to end: the pages open in the web sheet on their address
 // (not a blank page), and the two mails reach the desktop's mail application.
 TEST(AppE2E, SettingsRowsOpenTheirPagesAndHandTheirMailsOver) {

@@ -16,24 +16,6 @@ Item {
 
     Component.onCompleted: codeBox.isResponder = true
 
-    // When the keyboard is left with nothing (a failed sign-in's alert closed, the overlay gone),
-    // the code field takes it back, so the traveller can correct the code at once.
-    function reclaimFocus() {
-        const window = root.Window.window;
-        if (!root.visible || root.viewState.isSigningIn || !window)
-            return;
-        if (window.activeFocusItem === null || window.activeFocusItem === window.contentItem)
-            codeBox.field.forceActiveFocus();
-    }
-    Connections {
-        target: root.Window.window
-        function onActiveFocusItemChanged() { root.reclaimFocus(); }
-    }
-    Connections {
-        target: root.viewState
-        function onIsSigningInChanged() { root.reclaimFocus(); }
-    }
-
     ColumnLayout {
         anchors.fill: parent
         anchors.topMargin: 16
