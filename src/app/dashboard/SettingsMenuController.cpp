@@ -3,6 +3,7 @@
 #include "SettingsViewState.h"
 #include "app/backend/IdentityProvider.h"
 #include "app/backend/LaunchConfigurationStore.h"
+#include "app/backend/NetworkManager.h"
 #include "app/backend/UserStore.h"
 #include "app/common/AnalyticsManager.h"
 #include "app/common/Bundle.h"
@@ -16,19 +17,15 @@
 #include "app/common/WebPages.h"
 #include "app/kit/MailClient.h"
 #include "platform/foundation/Text.h"
-#include "platform/foundation/UserDefaults.h"
 
 #include <QSizeF>
 #include <QUrl>
-#include <QUuid>
 
 namespace orvel {
 
 namespace {
 
 using AnalyticsConstants::NamedEvent;
-
-const QString kInstallIdentifierKey = QStringLiteral("SettingsMenu_InstallIdentifier");
 
 } // namespace
 
@@ -102,12 +99,8 @@ QSizeF SettingsMenuController::logoSize() const {
 }
 
 QString SettingsMenuController::installIdentifier() {
-    UserDefaults& defaults = UserDefaults::sharedInstance();
-    if (auto stored = defaults.string(kInstallIdentifierKey); stored && !stored->isEmpty())
-        return stored->toUpper();
-    const QString made = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-    defaults.setValue(kInstallIdentifierKey, made);
-    return made;
+    // The one id of this device: the one every request sends as "deviceId"; empty without one.
+    return NetworkManager::Device::current().vendorId.value_or(QString());
 }
 
 // ---- account ----------------------------------------------------------------------------------

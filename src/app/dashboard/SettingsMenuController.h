@@ -83,7 +83,7 @@ public:
     // The mail sheet: the prepared mail goes to the desktop's mail application.
     Q_INVOKABLE void composeMail();
 
-    // The per-install identifier shown as the device id: made once, kept in the user defaults.
+    // The device id shown in the menu: the one the requests send as "deviceId".
     static QString installIdentifier();
 
 Q_SIGNALS:

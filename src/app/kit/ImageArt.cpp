@@ -98,6 +98,7 @@ QHash<QString, Art> buildTable() {
     add("Walkthrough_Page_2", svg("Walkthrough_Page_2.svg", 320, 320));
     add("Walkthrough_Page_3", svg("Walkthrough_Page_3.svg", 320, 320));
     add("ZELVI_userOnboardingLogo", svg("ZELVI_userOnboardingLogo.svg", 180, 180));
+    add("ZELVI_userOnboardingLogo@orvel", svg("orvel_userOnboardingLogo.svg", 180, 180));
     // The flavours' logos under the settings menu's version.
     add("Orvel_Logo", svg("Orvel_Logo.svg", 100, 40));
     add("ZELVI_logo", svg("ZELVI_logo.svg", 107, 43));

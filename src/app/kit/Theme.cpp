@@ -251,7 +251,9 @@ Images* Images::create(QQmlEngine* engine, QJSEngine*) {
 
 QString Images::url(const QString& asset, bool dark, const QVariant& tint) const {
     const QColor colour = tint.canConvert<QColor>() ? tint.value<QColor>() : QColor();
-    return OrvelImages::url(asset, colour, dark);
+    // A flavour may have art of its own under an asset's name, kept as "<asset>@<flavour>".
+    const QString own = asset + u'@' + Theme::shared()->flavour();
+    return OrvelImages::url(OrvelImages::naturalSize(own).isValid() ? own : asset, colour, dark);
 }
 
 QString Images::member(const QString& path) const {

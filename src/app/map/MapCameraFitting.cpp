@@ -48,6 +48,12 @@ void showAnnotations(map::MapView& mapView, const std::vector<map::PointAnnotati
     points.reserve(annotations.size());
     for (const map::PointAnnotation& a : annotations)
         points.push_back(a.point);
+    showCoordinates(mapView, points, edgePadding, animated, completionHandler);
+}
+
+void showCoordinates(map::MapView& mapView, const std::vector<map::LatLng>& points,
+                     const map::EdgeInsets& edgePadding, bool animated,
+                     const std::function<void()>& completionHandler) {
     // With nothing to fit the map computes no camera: unset options keep the current one.
     const map::CameraOptions camera = mapView.cameraFor(points, edgePadding);
     if (animated) {

@@ -40,6 +40,10 @@ std::vector<QPointF> visibleCoordinatePolygon(const map::MapView& mapView, const
 void showAnnotations(map::MapView& mapView, const std::vector<map::PointAnnotation>& annotations,
                      const map::EdgeInsets& edgePadding, bool animated,
                      const std::function<void()>& completionHandler = {});
+// The same for bare coordinates (the points of a route line).
+void showCoordinates(map::MapView& mapView, const std::vector<map::LatLng>& points,
+                     const map::EdgeInsets& edgePadding, bool animated,
+                     const std::function<void()>& completionHandler = {});
 
 // Fits the camera to the smallest latitude/longitude box of the coordinates, with the given
 // bearing (the current one when absent) and the current pitch, cancelling running animations and

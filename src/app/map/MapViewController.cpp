@@ -376,8 +376,18 @@ map::EdgeInsets MapViewController::currentEdgeInset() const {
     return insets;
 }
 
-map::EdgeInsets MapViewController::tripEdgeInset() const {
+map::EdgeInsets MapViewController::pinEdgeInset() const {
     map::EdgeInsets insets = currentEdgeInset();
+    const double height = m_mapView ? m_mapView->height() : 0.0;
+    insets.top += highlightPinSize.height();
+    insets.left += highlightPinSize.width() / 2;
+    insets.right += highlightPinSize.width() / 2;
+    insets.bottom = std::clamp(insets.bottom, 0.0, std::max(0.0, height - insets.top - kMinPaddedHeight));
+    return insets;
+}
+
+map::EdgeInsets MapViewController::tripEdgeInset() const {
+    map::EdgeInsets insets = pinEdgeInset();
     const double height = m_mapView ? m_mapView->height() : 0.0;
     insets.top = std::max(insets.top, kTripTopPadding);
     insets.bottom = std::clamp(insets.bottom, 0.0, std::max(0.0, height - insets.top - kMinPaddedHeight));
@@ -405,6 +415,12 @@ void MapViewController::setAvailableTopSpace(std::optional<double> availableTopS
 void MapViewController::reframeForAvailableTopSpace(std::optional<double> oldValue) {
     if (!m_store || !m_mapView)
         return;
+    // A trip card that opens or changes its height leaves another part of the map open.
+    if (!m_tripEnds.empty()) {
+        if (!oldValue || *oldValue != *m_availableTopSpace)
+            frameTrip(true);
+        return;
+    }
     if (const auto& stop = m_store->selectedAnnotation.get()) {
         easeTo(toLatLng(stop->pointAnnotation.point));
         return;
@@ -968,7 +984,7 @@ void MapViewController::pinsChanged(const std::vector<std::shared_ptr<PinOnMapAn
     std::vector<map::PointAnnotation> annotations;
     for (const auto& pin : pins)
         annotations.push_back(toMapAnnotation(pin->pointAnnotation));
-    showAnnotations(*m_mapView, annotations, currentEdgeInset(), true);
+    showAnnotations(*m_mapView, annotations, pinEdgeInset(), true);
 }
 
 void MapViewController::searchResultPinChanged(
@@ -1009,14 +1025,15 @@ void MapViewController::journeyEndsChanged(
     map::PointAnnotationManager* manager = m_store ? m_store->journeyRouteAnnotationManager : nullptr;
     if (manager)
         manager->setAnnotations({});
+    m_tripEnds.clear();
     if (!ends)
         return;
     std::vector<map::PointAnnotation> annotations{toMapAnnotation(ends->first->pointAnnotation),
                                                   toMapAnnotation(ends->second->pointAnnotation)};
     if (manager)
         manager->setAnnotations(annotations);
-    if (m_mapView)
-        showAnnotations(*m_mapView, annotations, tripEdgeInset(), false);
+    m_tripEnds = {annotations[0].point, annotations[1].point};
+    frameTrip(false);
     if (m_store) {
         if (auto* searchResult = m_store->searchDestinationResultAnnotationManager)
             searchResult->setAnnotations({});
@@ -1051,6 +1068,23 @@ void MapViewController::routesChanged(const std::vector<PolylineRoute>& previous
     addPolylineRoutes(routes);
     refreshMapStyleFromStoreIfRequired();
     adjustMapLogoPos();
+    if (!routes.empty())
+        frameTrip(false);
+}
+
+void MapViewController::frameTrip(bool animated) {
+    if (!m_mapView || m_tripEnds.empty())
+        return;
+    // The route may lead far from the straight line between its ends (a tram leg round a bay):
+    // the whole of it is framed, not only the two pins.
+    std::vector<map::LatLng> points = m_tripEnds;
+    if (m_store) {
+        if (const auto& routes = m_store->polylineRoutes.get())
+            for (const PolylineRoute& route : *routes)
+                for (const Coordinate& c : route.coordinates)
+                    points.push_back(toLatLng(c));
+    }
+    showCoordinates(*m_mapView, points, tripEdgeInset(), animated);
 }
 
 void MapViewController::addPolylineRoutes(const std::vector<PolylineRoute>& routes) {

@@ -104,7 +104,10 @@ public:
     void refreshMapStyleFromStoreIfRequired();
     // The padding of every camera move: clear of the cards below and of the card column.
     map::EdgeInsets currentEdgeInset() const;
-    // The padding that frames a trip's two end pins: a taller top, clear of the back button.
+    // The padding that frames places drawn as pins: room above each point for its pin and beside
+    // it for half the pin's width.
+    map::EdgeInsets pinEdgeInset() const;
+    // The padding that frames a trip: a pin's room and a taller top, clear of the back button.
     map::EdgeInsets tripEdgeInset() const;
     double defaultZoomLevel() const;
 
@@ -167,6 +170,8 @@ private:
     void updateForMapRegionChanges();
     void updateNorthFlag();
     void reframeForAvailableTopSpace(std::optional<double> oldValue);
+    // Fits the camera to the shown trip: both end pins and every point of its route lines.
+    void frameTrip(bool animated);
 
     void stopListChanged(const MapStore::PointOfInterestList& stops);
     void parkingListChanged(const std::shared_ptr<const MapStore::ParkingList>& parking);
@@ -183,6 +188,9 @@ private:
     void routesChanged(const std::vector<PolylineRoute>& previous, const std::vector<PolylineRoute>& routes);
     void repositionRequested(const RepositionRequest& request);
     void makeNearestParkingVisible();
+
+    // The end points of the trip on the map, empty while none is shown.
+    std::vector<map::LatLng> m_tripEnds;
 
     void addPOIs(const MapStore::ParkingList& offStreet);
     void addOnStreetLines(const MapStore::ParkingList& onStreet);

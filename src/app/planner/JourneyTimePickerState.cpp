@@ -18,6 +18,8 @@ void JourneyTimePickerState::setStore(JourneySearchStore* store) {
     if (store) {
         m_pickerDate = store->selectedDate.get().value_or(store->clock().now());
         m_dateSelectionType = store->dateSelectionType.get();
+        const Calendar calendar;
+        m_firstDay = calendar.local(calendar.addingDays(store->clock().now(), -1)).date();
     }
     Q_EMIT storeChanged();
     Q_EMIT pickerDateChanged();
@@ -96,12 +98,26 @@ void JourneyTimePickerState::setHour(int hour) {
     setPickerDate(local);
 }
 
-void JourneyTimePickerState::setMinute(int minute) {
-    if (minute < 0 || minute > 59)
+int JourneyTimePickerState::minuteIndex() const {
+    const QDateTime local = Calendar().local(m_pickerDate);
+    if (!m_firstDay.isValid() || !local.isValid())
+        return 0;
+    const qint64 days = std::clamp<qint64>(m_firstDay.daysTo(local.date()), 0, kIndexDays - 1);
+    return int(days * 24 * 60 + local.time().hour() * 60 + local.time().minute());
+}
+
+void JourneyTimePickerState::setHourIndex(int index) {
+    if (index < 0 || index > lastHourIndex())
         return;
-    const Calendar calendar;
-    QDateTime local = calendar.local(m_pickerDate);
-    local.setTime(QTime(local.time().hour(), minute));
+    setMinuteIndex(index * 60 + minute());
+}
+
+void JourneyTimePickerState::setMinuteIndex(int index) {
+    if (index < 0 || index > lastMinuteIndex() || !m_firstDay.isValid())
+        return;
+    QDateTime local = Calendar().local(m_pickerDate);
+    local.setDate(m_firstDay.addDays(index / (24 * 60)));
+    local.setTime(QTime(index / 60 % 24, index % 60));
     setPickerDate(local);
 }
 

@@ -335,7 +335,10 @@ std::optional<int> applyCommandLine(const QStringList& arguments, const QString&
         out << "\nEnvironment:\n"
             << "  ORVEL_BACKEND_URL   the backend's address (default https://127.0.0.1:8443)\n"
             << "  ORVEL_APPEARANCE    light or dark, instead of the desktop's choice\n"
-            << "  ORVEL_WEB_PAGES     browser: open web pages in the desktop's browser\n";
+            << "  ORVEL_WEB_PAGES     browser: open web pages in the desktop's browser\n"
+            << "  ORVEL_LOCATION      where the traveller's position comes from: system (the desktop's\n"
+            << "                      location service), fixed:<latitude>,<longitude>, or nmea:<file> to\n"
+            << "                      replay the positions of an NMEA log in real time\n";
         out.flush();
         return 0;
     }

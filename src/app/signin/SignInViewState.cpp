@@ -72,6 +72,9 @@ SignInViewState::SignInViewState(UserStore& userStore, IdentityProviding& identi
         stepInputs();
     });
     hasVerifiedPhoneNumber.setNotify([this, stepInputs] {
+        // A newly sent code replaces the one before, so a code typed for that one goes.
+        if (hasVerifiedPhoneNumber.get())
+            verificationCode = QString();
         Q_EMIT hasVerifiedPhoneNumberChanged();
         stepInputs();
     });

@@ -58,6 +58,32 @@ TEST(LocalizedString, KeysLookedUpInPlaceHaveTexts) {
     }
 }
 
+// A key's English text says what the key reports where it is shown: the search's empty answer is
+// no connection fault, the planner's failed request no guidance advice, and the sign-up tick a
+// required consent to the privacy notice, not an optional newsletter.
+TEST(LocalizedString, EnglishTextsSayWhatTheirKeysReport) {
+    struct Case {
+        const char* key;
+        std::vector<const char*> says;
+        std::vector<const char*> neverSays;
+    };
+    const Case cases[] = {
+        {"error_search_failure_heading", {"No places"}, {"working", "connection"}},
+        {"error_search_failure_subtitle", {}, {"connection"}},
+        {"error_rerouting_failed_heading", {"journey"}, {"route"}},
+        {"error_rerouting_failed_subtitle", {}, {"directions", "Keep following"}},
+        {"sign_up_marketing_consent", {"agree", "privacy notice", "create an account"}, {"offers", "news"}},
+    };
+    for (const Case& c : cases) {
+        const QString text = LocalizedString::lookup(QString::fromLatin1(c.key));
+        SCOPED_TRACE(std::string(c.key) + ": " + text.toStdString());
+        for (const char* word : c.says)
+            EXPECT_TRUE(text.contains(QLatin1String(word), Qt::CaseInsensitive)) << word;
+        for (const char* word : c.neverSays)
+            EXPECT_FALSE(text.contains(QLatin1String(word), Qt::CaseInsensitive)) << word;
+    }
+}
+
 TEST(LocalizedString, MembersFollowTheirKeysIncludingIrregularOnes) {
     EXPECT_EQ(LocalizedString::Map::FilterTransport::car(), LocalizedString::lookup(QStringLiteral("drive")));
     EXPECT_EQ(LocalizedString::Map::SortType::btn_cancel(), LocalizedString::ParkingTime::btn_cancel());

@@ -16,6 +16,7 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 
 using namespace orvel;
 using namespace orvel::kit;
@@ -173,6 +174,24 @@ TEST(Images, WalkthroughDiscsGoDeepInDarkModeAndTheirDrawingStays) {
 TEST(Images, AddressesEncodeTheNameAndAppearance) {
     EXPECT_EQ(OrvelImages::url(u"Offers or discounts_Icon", QColor(), false), "image://orvel/Offers%20or%20discounts_Icon");
     EXPECT_EQ(OrvelImages::url(u"info_icon", QColor(0x12, 0x34, 0x56), true), "image://orvel/info_icon?dark=1&tint=ff123456");
+}
+
+// Brand art is each flavour's own: orvel's welcome screen shows orvel's logo under the shared
+// asset name; a flavour without art of its own shows the shared one.
+TEST(Images, AFlavoursOwnArtStandsInForTheSharedName) {
+    Theme& theme = *Theme::shared();
+    const QString before = theme.flavour();
+    const std::unique_ptr<Images> images(Images::create(nullptr, nullptr));
+    theme.setFlavour(QStringLiteral("orvel"));
+    const QString orvel = images->url(QStringLiteral("ZELVI_userOnboardingLogo"), false);
+    theme.setFlavour(QStringLiteral("zelvi"));
+    const QString zelvi = images->url(QStringLiteral("ZELVI_userOnboardingLogo"), false);
+    theme.setFlavour(before);
+    EXPECT_EQ(zelvi, "image://orvel/ZELVI_userOnboardingLogo");
+    EXPECT_EQ(orvel, "image://orvel/ZELVI_userOnboardingLogo%40orvel");
+    const QImage own = OrvelImages::render(u"ZELVI_userOnboardingLogo@orvel", QSize(90, 90), QColor(), false);
+    ASSERT_FALSE(own.isNull());
+    EXPECT_NE(own, OrvelImages::render(u"ZELVI_userOnboardingLogo", QSize(90, 90), QColor(), false));
 }
 
 TEST(Fonts, CustomFamilyNamesAndInter) {

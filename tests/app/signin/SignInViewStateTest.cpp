@@ -195,8 +195,8 @@ TEST_F(SignInViewStateTest, NoAlertOnceTheSheetHasGone) {
 }
 
 // Going back to change the number keeps the sign-in going: nobody waiting for it is told it
-// was cancelled.
-TEST_F(SignInViewStateTest, ReEnterMobileKeepsNumberAndCodeAndCancelsNothing) {
+// was cancelled. The typed code stays until a new code is sent, which it cannot match.
+TEST_F(SignInViewStateTest, ReEnterMobileKeepsNumberAndCodeUntilANewCodeIsSent) {
     auto state = make();
     state->phoneNumber = QStringLiteral("0491 570 156");
     world.userStore.setHasVerifiedPhoneNumber(true);
@@ -208,6 +208,11 @@ TEST_F(SignInViewStateTest, ReEnterMobileKeepsNumberAndCodeAndCancelsNothing) {
     EXPECT_EQ(state->verificationCode.get(), QStringLiteral("12"));
     EXPECT_EQ(world.cancelNotifications, 0);
     EXPECT_TRUE(world.requests.empty());
+
+    world.userStore.setHasVerifiedPhoneNumber(true);
+    world.scheduler.runUntilIdle();
+    EXPECT_EQ(state->step(), Step::VerificationCode);
+    EXPECT_EQ(state->verificationCode.get(), QString());
 }
 
 TEST_F(SignInViewStateTest, CancelWhileSignedOutOnlyClosesTheSheet) {

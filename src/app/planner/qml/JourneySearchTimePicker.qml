@@ -61,7 +61,6 @@ Item {
         Component.onCompleted: contentItem.activeFocusOnTab = false
         Layout.preferredWidth: 104
         editable: true
-        wrap: true
         font: Theme.font(17, Font.Normal)
         palette.base: Theme.colors.appSystemBackground
         palette.text: Theme.colors.appTextColor
@@ -197,14 +196,24 @@ Item {
                     enabled: pickerState.canGoForwardADay
                     onClicked: pickerState.shiftDays(1)
                 }
+                // The boxes count hours and minutes across the allowed days, so a step past
+                // midnight or past the full hour carries into the day or the hour; a typed value
+                // stays on the shown day (and hour).
                 ClockBox {
                     id: hourBox
                     objectName: "hourBox"
-                    from: root.twelveHour ? 1 : 0
-                    to: root.twelveHour ? 12 : 23
-                    value: root.twelveHour ? (pickerState.hour % 12 || 12) : pickerState.hour
-                    onValueModified: pickerState.setHour(root.twelveHour ? value % 12 + (root.afternoon ? 12 : 0) : value)
-                    textFromValue: (value, locale) => root.twelveHour ? String(value) : root.twoDigits(value)
+                    from: 0
+                    to: pickerState.lastHourIndex
+                    value: pickerState.hourIndex
+                    onValueModified: pickerState.setHourIndex(value)
+                    textFromValue: (value, locale) => root.twelveHour ? String(value % 12 || 12) : root.twoDigits(value % 24)
+                    valueFromText: (text, locale) => {
+                        const typed = parseInt(text, 10);
+                        if (isNaN(typed))
+                            return value;
+                        const hour = root.twelveHour ? typed % 12 + (root.afternoon ? 12 : 0) : typed;
+                        return hour >= 0 && hour < 24 ? value - value % 24 + hour : value;
+                    }
                     Accessible.name: PlannerText.text("accessibility_hour")
                 }
                 Text { text: ":"; font: Theme.font(17, Font.Normal); color: Theme.colors.appTextColor }
@@ -212,10 +221,14 @@ Item {
                     id: minuteBox
                     objectName: "minuteBox"
                     from: 0
-                    to: 59
-                    value: pickerState.minute
-                    onValueModified: pickerState.setMinute(value)
-                    textFromValue: (value, locale) => root.twoDigits(value)
+                    to: pickerState.lastMinuteIndex
+                    value: pickerState.minuteIndex
+                    onValueModified: pickerState.setMinuteIndex(value)
+                    textFromValue: (value, locale) => root.twoDigits(value % 60)
+                    valueFromText: (text, locale) => {
+                        const typed = parseInt(text, 10);
+                        return !isNaN(typed) && typed >= 0 && typed < 60 ? value - value % 60 + typed : value;
+                    }
                     Accessible.name: PlannerText.text("accessibility_minute")
                 }
                 // With a 12-hour clock: the half of the day, turned over by a press.

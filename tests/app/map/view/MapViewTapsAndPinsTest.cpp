@@ -205,9 +205,11 @@ TEST(MapViewPins, PinListsAreDrawnNewestFirstAndFramedUnlessAFavouriteIsAmongThe
     w.store->pinOnMapAnnotations = std::vector<std::shared_ptr<PinOnMapAnnotation>>{p1, p2};
     w.settleMap();
     EXPECT_EQ(ids(w.manager(kPins)), (QStringList{p2->pointAnnotation.id, p1->pointAnnotation.id}));
+    // Each pin (43 by 51, hanging above its point) shows whole, 20 clear of the edges and the card.
     for (const auto& p : {p1, p2}) {
         const QPointF s = w.view.coordinateToPoint(toLatLng(p->pointAnnotation.point));
-        EXPECT_TRUE(QRectF(19, 19, 362, 462).contains(s)) << s.x() << "," << s.y();
+        EXPECT_TRUE(QRectF(20 + 21.5 - 1, 20 + 51 - 1, 400 - 40 - 43 + 2, 480 - 71 + 2).contains(s))
+            << s.x() << "," << s.y();
     }
     // The same pins in another order change nothing.
     w.view.setCamera({.center = map::LatLng{-37.70, 144.80}});

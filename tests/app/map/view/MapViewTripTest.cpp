@@ -82,6 +82,42 @@ TEST(MapViewTrip, ATripDrawsOneLinePerLegBelowTheLabelsAndFramesItsEnds) {
     EXPECT_EQ(w.view.ornaments().logo.margins, QPointF(8, 156));
 }
 
+// A trip whose tram leg bends far from the line between its ends is framed whole, and framed
+// again when the trip card leaves another part of the map open.
+TEST(MapViewTrip, TheWholeRouteIsFramedAndFollowsTheCardsHeight) {
+    MapViewWorld w;
+    w.load();
+    w.controller->setAvailableTopSpace(500);
+    w.settleMap();
+    PolylineRoute tram = leg(2, JourneyLegType::tram, "#CC2200", -37.80);
+    tram.coordinates = {Coordinate{-37.80, 144.95}, Coordinate{-37.86, 145.03}, Coordinate{-37.81, 144.96}};
+    w.store->polylineRoutes = std::vector<PolylineRoute>{tram};
+    w.store->fromToCoordinates =
+        FromToCoordinates{place("from", -37.80, 144.95), place("to", -37.81, 144.96)};
+    w.settleMap();
+
+    // The open map: below the back button with a pin's room, 20 above the card's top, 20 in from
+    // the sides with half a pin's room.
+    const auto inView = [&](double cardTop) {
+        const QRectF open(QPointF(20 + 21.5 - 1, 54 + 51 - 1),
+                          QPointF(400 - 20 - 21.5 + 1, cardTop - 20 + 1));
+        for (const Coordinate& c : tram.coordinates) {
+            const QPointF p = w.view.coordinateToPoint(toLatLng(c));
+            if (!open.contains(p)) {
+                ADD_FAILURE() << c.latitude << "," << c.longitude << " at " << p.x() << "," << p.y();
+                return false;
+            }
+        }
+        return true;
+    };
+    EXPECT_TRUE(inView(500));
+
+    // The card is raised: the trip moves into what stays open.
+    w.controller->setAvailableTopSpace(300);
+    w.settleMap();
+    EXPECT_TRUE(inView(300));
+}
+
 TEST(MapViewTrip, ACyclingTripBringsTheCyclingStyleAndItsLinesComeWithIt) {
     MapViewWorld w;
     w.load();

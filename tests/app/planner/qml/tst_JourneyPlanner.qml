@@ -116,6 +116,35 @@ Item {
             verify(text.indexOf(",") > 0, text); // another day adds the weekday and date
         }
 
+        // The clock boxes stepped by the keyboard carry into the day and the hour; a time in the
+        // past (up to a day back) is kept as chosen. The clock reads 07:30 on 1 May.
+        function test_clockStepsCarryIntoTheDayAndTheHour_data() {
+            return [
+                {tag: "hour up past midnight", box: "hourBox", key: Qt.Key_Up, presses: 17,
+                 date: "2023-05-02T00:30:00.000Z", otherDay: true},
+                {tag: "hour down past midnight", box: "hourBox", key: Qt.Key_Down, presses: 8,
+                 date: "2023-04-30T23:30:00.000Z", otherDay: true},
+                {tag: "minute up past the hour", box: "minuteBox", key: Qt.Key_Up, presses: 30,
+                 date: "2023-05-01T08:00:00.000Z", otherDay: false},
+                {tag: "minute down past the hour", box: "minuteBox", key: Qt.Key_Down, presses: 31,
+                 date: "2023-05-01T06:59:00.000Z", otherDay: false},
+            ];
+        }
+        function test_clockStepsCarryIntoTheDayAndTheHour(data) {
+            const view = make(0);
+            mouseClick(find(view, "timeRow"));
+            const sheet = find(view, "journeyTimePicker");
+            mouseClick(find(sheet, "arriveBySegment"));
+            find(sheet, data.box).forceActiveFocus();
+            for (let i = 0; i < data.presses; ++i)
+                keyClick(data.key);
+            mouseClick(find(sheet, "doneButton"));
+            verify(PlannerTestSupport.store.hasSelectedDate);
+            compare(PlannerTestSupport.store.selectedDate.toISOString(), data.date);
+            const text = find(view, "timeText").text;
+            compare(text.indexOf(",") > 0, data.otherDay, text); // another day adds its date
+        }
+
         function test_timeSheetNowAndDoneByKeyboardAndEscapeCancels() {
             const view = make(0);
             const row = find(view, "timeRow");
