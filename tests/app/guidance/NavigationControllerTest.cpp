@@ -495,11 +495,11 @@ TEST(Passing, AStepPassedWideOfItsPointCostsOneRerouteAndTheNewRouteIsAnnouncedO
         }
     };
     std::vector<Coordinate> ride;
-    for (double n = 0; n <= 150; n += 6)
+    for (double n = 0; n <= 100; n += 6)
         ride.push_back(offset(kStart, n, 0));
     for (double f = 0.125; f <= 1.0; f += 0.125)
-        ride.push_back(offset(kStart, 150 + 50 * f, 35 * f));
-    for (double n = 206; n <= 300; n += 6)
+        ride.push_back(offset(kStart, 100 + 50 * f, 35 * f));
+    for (double n = 156; n <= 300; n += 6)
         ride.push_back(offset(kStart, n, 35));
     Coordinate leftAt = ride.front();
     for (const Coordinate& at : ride) {

@@ -24,6 +24,9 @@ Item {
     readonly property bool showThankyou: root.feedbackStore !== null && root.feedbackStore.showThankyou
     // The panel keeps this much of the window above it.
     readonly property real topGap: 24
+    // How tall the panel's content is once its texts have wrapped (the layout's implicit height
+    // counts them on one line).
+    readonly property real contentExtent: Math.max(content.implicitHeight, content.childrenRect.height + 79)
 
     FeedbackOverlay { objectName: "feedbackReasonsOverlay" }
 
@@ -33,7 +36,7 @@ Item {
         anchors.left: parent.left
         anchors.bottom: parent.bottom
         width: Math.min(root.cardWidth, root.width)
-        height: Math.min(content.implicitHeight, root.height - root.topGap)
+        height: Math.min(root.contentExtent, root.height - root.topGap)
         radius: 8
         color: (Theme.dark, Theme.color("TurnByTurn.Feedback.backgroundColor"))
         // Only the top corners are round.
@@ -54,7 +57,7 @@ Item {
             id: scroller
             objectName: "feedbackReasonsScroll"
             anchors.fill: parent
-            contentHeight: content.implicitHeight
+            contentHeight: root.contentExtent
             interactive: contentHeight > height
             boundsBehavior: Flickable.StopAtBounds
             clip: true
@@ -300,9 +303,13 @@ Item {
 
     // The text box grows the panel: the scroll brings the box and Submit into sight.
     readonly property bool boxShown: root.feedbackStore !== null && root.feedbackStore.showOtherReasonInput
-    onBoxShownChanged: if (root.boxShown) Qt.callLater(root.scrollToEnd)
+    onBoxShownChanged: if (root.boxShown) root.scrollToEnd()
     function scrollToEnd() {
-        if (scroller.interactive)
-            scroller.contentY = Math.max(0, scroller.contentHeight - scroller.height);
+        scroller.contentY = Math.max(0, scroller.contentHeight - scroller.height);
+    }
+    Connections {
+        target: scroller
+        function onContentHeightChanged() { if (root.boxShown) root.scrollToEnd(); }
+        function onHeightChanged() { if (root.boxShown) root.scrollToEnd(); }
     }
 }

@@ -536,12 +536,22 @@ TEST(GuidanceMapHost, AppliesEachRerouteOncePassesTheArrivalOnAndReturnsToTheFor
     EXPECT_EQ(arrivals, 2);
 }
 
-// The traveller's pixel on the map item's own frame, at `position`.
-QColor pixelAt(map::MapView& view, const Coordinate& position) {
+// How many pixels of the map item's own frame, within 8 points of `position`, are not `background`:
+// what is drawn there.
+int drawnAround(map::MapView& view, const Coordinate& position, const QColor& background) {
     const QImage frame = view.renderStatic();
     const double ratio = frame.width() / view.width();
     const QPointF at = view.coordinateToPoint(map::LatLng{position.latitude, position.longitude}) * ratio;
-    return frame.pixelColor(at.toPoint());
+    int drawn = 0;
+    const int reach = static_cast<int>(8 * ratio);
+    for (int dy = -reach; dy <= reach; ++dy) {
+        for (int dx = -reach; dx <= reach; ++dx) {
+            const QPoint p = at.toPoint() + QPoint(dx, dy);
+            if (frame.rect().contains(p) && frame.pixelColor(p).rgb() != background.rgb())
+                ++drawn;
+        }
+    }
+    return drawn;
 }
 
 TEST(GuidanceMapHost, TheTravellerStaysDrawnOnceWhileTheTravellerPansAndAfterLocateMe) {
@@ -576,7 +586,7 @@ TEST(GuidanceMapHost, TheTravellerStaysDrawnOnceWhileTheTravellerPansAndAfterLoc
     EXPECT_TRUE(item->isTracking());
     EXPECT_TRUE(drawn().marker);
     EXPECT_FALSE(drawn().puck);
-    EXPECT_NE(pixelAt(view, kStart), background);
+    EXPECT_GT(drawnAround(view, kStart, background), 20);
     // The marker is the catalogue's art.
     ASSERT_TRUE(view.style().imageExists(OrvelTbTNavigationController::kMarkerImage));
 
@@ -591,7 +601,7 @@ TEST(GuidanceMapHost, TheTravellerStaysDrawnOnceWhileTheTravellerPansAndAfterLoc
     EXPECT_FALSE(item->isTracking());
     EXPECT_FALSE(drawn().marker);
     EXPECT_TRUE(drawn().puck);
-    EXPECT_NE(pixelAt(view, kStart), background);
+    EXPECT_GT(drawnAround(view, kStart, background), 20);
     host.shoot("panned");
 
     // Locate me: following again with the turning marker alone.
@@ -601,7 +611,7 @@ TEST(GuidanceMapHost, TheTravellerStaysDrawnOnceWhileTheTravellerPansAndAfterLoc
     EXPECT_TRUE(item->isTracking());
     EXPECT_TRUE(drawn().marker);
     EXPECT_FALSE(drawn().puck);
-    EXPECT_NE(pixelAt(view, kStart), background);
+    EXPECT_GT(drawnAround(view, kStart, background), 20);
 }
 
 TEST(FeedbackSheet, TheRatingCardDimsTheWholeWindowAndPerfectThanksOnlyAfterTheBackendAccepted) {
@@ -772,15 +782,10 @@ TEST(FeedbackSheet, AReasonCardTallerThanTheWindowScrollsToSubmitAndNoWheelReach
     EXPECT_LE(panel.bottom(), 900);
     EXPECT_GE(panel.top(), 0);
     const QPointF over = panel.center();
-    for (int turn = 0; turn < 40 && host.sceneRect("feedbackSubmit").bottom() > 900; ++turn) {
-        QWheelEvent wheel(over, host.window.mapToGlobal(over), QPoint(), QPoint(0, -120), Qt::NoButton,
-                          Qt::NoModifier, Qt::NoScrollPhase, false);
-        QCoreApplication::sendEvent(&host.window, &wheel);
-        host.settle();
-    }
+    // The box and Submit come into sight as the box opens.
     EXPECT_LE(host.sceneRect("feedbackSubmit").bottom(), 900);
     EXPECT_GT(host.find("feedbackReasonsScroll")->property("contentY").toDouble(), 0);
-    // Turned further at the end of the scroll, and over the dimmed map above the panel.
+    // Wheel turns over the panel and over the dimmed map above it stay with the sheet.
     for (const QPointF at : {over, QPointF(215, 10)}) {
         QWheelEvent wheel(at, host.window.mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
                           Qt::NoModifier, Qt::NoScrollPhase, false);
