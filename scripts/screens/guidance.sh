@@ -1,9 +1,12 @@
-# Guidance on the live map: a replayed cycling trip with every step, the arrival sheet, the rating,
-# the reasons after Bad and the thank-you, light and dark, in a wide and a narrow window. Runs in
-# the pell flavour, which asks for a rating after a finished trip; sourced by scripts/screenshots.
+# Guidance on the live map, one short session per look, size and scale (pell, which asks for a
+# rating): a step, the map dragged away with the traveller still drawn, the open step list, a
+# reroute, the arrival, the rating, the reasons, a refused send and the thank-you. Light and dark,
+# 1x and 2x, in a wide and a narrow window; sourced by scripts/screenshots.
 for look in light dark; do
   for size in 1280x800 430x900; do
-    "$top/scripts/replay-trip" --flavour pell --look "$look" --size "$size" \
-      --shots "$out/guidance/$look-$size" | grep -E '^(shot|screenshots)' || true
+    for scale in 1 2; do
+      "$top/scripts/replay-trip" --flavour pell --look "$look" --size "$size" --scale "$scale" \
+        --tour "$out/guidance" | grep -E '^(shot|alert)' || true
+    done
   done
 done

@@ -2,6 +2,7 @@
 
 #include "app/backend/AnyError.h"
 #include "app/common/Coordinate.h"
+#include "app/map/FilterPOIType.h"
 #include "app/stops/StopDataSources.h"
 #include "platform/reactive/AnyCancellable.h"
 #include "platform/reactive/AnyPublisher.h"
@@ -13,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace orvel {
 
@@ -162,6 +164,9 @@ private:
     rx::AnyCancellable m_parkingFetchDelay;
     // The favourites fetch of the signed-in user; replaced by a new user, cancelled at sign-out.
     rx::AnyCancellable m_favouritesFetch;
+    // The map filter the traveller had before a trip's details switched it to the trip's kind;
+    // given back when the details close (also when guidance of the trip ends).
+    std::optional<FilterPOIType> m_filterBeforeTrip;
 };
 
 } // namespace orvel

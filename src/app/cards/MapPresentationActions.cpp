@@ -375,6 +375,12 @@ void MapPresentationActions::resetToHomeScreenFromTBT(bool isFinished) {
     vs.journeyDetailsCardPresented = false;
     vs.journeySearchViewPresented = false;
     vs.turnbyTurnNavigationPresented = false;
+    // Home, as before the trip: the card of the place the trip was planned from goes too (the
+    // map's filter comes back as the trip's details close).
+    if (vs.selectedSearchResultCardPresented.get()) {
+        vs.selectedSearchResultCardPresented = false;
+        closeSearchResult();
+    }
     const auto& guided = m_store.turnByTurnNavigationStore.get();
     if (guided)
         guided->stopTracking();

@@ -3,6 +3,7 @@
 #include "app/backend/NetworkManager.h"
 #include "app/backend/TBTFeedbackDataSource.h"
 #include "app/common/DebugLog.h"
+#include "app/common/LocalizedString.h"
 #include "guidance/GuidanceSettings.h"
 #include "platform/reactive/AnyPublisher.h"
 
@@ -27,6 +28,15 @@ namespace {
 
 std::vector<FeedbackReasonCode> configuredReasons() {
     return GuidanceSettings().reasonCodes();
+}
+
+// What the traveller reads about a failed send: no connection, or the app's generic error. The
+// transport's or the backend's own wording goes to the log only.
+QString failureText(const AnyError& failure) {
+    const net::UrlError* transport = failure.urlError();
+    if (transport && transport->kind == net::UrlError::Kind::notConnectedToInternet)
+        return LocalizedString::lookup(QStringLiteral("error_no_network_detected_heading"));
+    return LocalizedString::lookup(QStringLiteral("error_generic_message"));
 }
 
 } // namespace
@@ -109,7 +119,7 @@ void FeedbackReasonSubmissionViewStore::send(FeedbackScore score, const QString&
                             isSubmitting = false;
                             if (completion.failure) {
                                 print(QStringLiteral("feedback failed:"), completion.failure->description());
-                                submitError = completion.failure->description();
+                                submitError = failureText(*completion.failure);
                                 return;
                             }
                             showOtherReasonInput = false;

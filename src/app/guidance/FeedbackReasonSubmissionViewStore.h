@@ -29,7 +29,8 @@ std::optional<FeedbackScore> feedbackScoreFromRaw(qint64 raw);
 // - The free text is sent only with the catch-all reason: text typed there and then left for
 //   another reason is kept on screen but not sent with that reason.
 // - submit() / submitPerfect() send once; the thank-you shows only after the backend accepted the
-//   feedback. A failure keeps everything as it was, shows the error and allows Submit again.
+//   feedback. A failure keeps everything as it was, shows the app's own text for it (no
+//   connection, or the generic error; the detail goes to the log) and allows Submit again.
 // Main thread.
 class FeedbackReasonSubmissionViewStore : public QObject {
     Q_OBJECT

@@ -28,6 +28,8 @@ public:
     virtual void cancelAnimations() = 0;
     // The map's own latest position, when it has one.
     virtual std::optional<Coordinate> latestLocation() const = 0;
+    // Shows or hides the map's own position marker (its puck).
+    virtual void setMapPuckVisible(bool visible) = 0;
     // Stops handing positions to the controller (after arrival).
     virtual void removeLocationConsumer() = 0;
     // The style loaded or loading; loading another one clears everything drawn and ends in a new

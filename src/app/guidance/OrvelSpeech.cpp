@@ -7,8 +7,28 @@ namespace orvel {
 OrvelSpeech::OrvelSpeech(std::shared_ptr<speech::SpeechSynthesizer> speaker)
     : m_speaker(std::move(speaker)) {
     m_speaker->setDelegate(this);
-    if (const auto error = m_speaker->setAudioActive(true))
-        print(QStringLiteral("SPEECH TO TEXT ERROR: ") + *error);
+    claimAudio();
+}
+
+void OrvelSpeech::claimAudio() {
+    const auto error = m_speaker->setAudioActive(true);
+    if (!error)
+        return;
+    print(QStringLiteral("SPEECH TO TEXT ERROR: ") + *error);
+    if (!m_unavailable)
+        m_unavailable = *error;
+    if (m_onUnavailable && !m_toldUnavailable) {
+        m_toldUnavailable = true;
+        m_onUnavailable(*m_unavailable);
+    }
+}
+
+void OrvelSpeech::setUnavailableHandler(std::function<void(const QString&)> handler) {
+    m_onUnavailable = std::move(handler);
+    if (m_onUnavailable && m_unavailable && !m_toldUnavailable) {
+        m_toldUnavailable = true;
+        m_onUnavailable(*m_unavailable);
+    }
 }
 
 OrvelSpeech::~OrvelSpeech() {
@@ -19,8 +39,7 @@ OrvelSpeech::~OrvelSpeech() {
 void OrvelSpeech::textToSpeech(const QString& text, bool isSpeechImmediately, bool isCanSkip) {
     if (!isPlaySoundOpen)
         return;
-    if (const auto error = m_speaker->setAudioActive(true))
-        print(QStringLiteral("SPEECH TO TEXT ERROR: ") + *error);
+    claimAudio();
     if (isCanSkip && !m_queue.isEmpty())
         return;
     if (isSpeechImmediately) {

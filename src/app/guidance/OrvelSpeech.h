@@ -5,7 +5,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 namespace orvel {
 
@@ -18,6 +20,8 @@ namespace orvel {
 // - an immediate text stops what is being said and empties the queue first;
 // - otherwise the text waits at the end of the queue; the first one of an empty queue is said.
 // A finished text makes room for the next; after the last one the audio output is released.
+// When the audio output cannot be had (no speech engine, no sound device), the unavailability
+// handler hears of it once, with the reason, however often speech is tried afterwards.
 // A cancelled text empties the queue (the synthesizer reports it inside stopSpeaking(), before the
 // text that caused the stop is queued, so the queue always mirrors what is said).
 // Main thread only.
@@ -41,6 +45,8 @@ public:
     void resumeSound();
     // The sound switch changed: take the value, stop at once and empty the queue.
     void setPlaySoundOpen(bool open);
+    // Told once that speech cannot be heard; called at once when that is already known.
+    void setUnavailableHandler(std::function<void(const QString& reason)> handler);
 
 private:
     void speechSynthesizerDidFinish(speech::SpeechSynthesizer& synthesizer,
@@ -48,9 +54,13 @@ private:
     void speechSynthesizerDidCancel(speech::SpeechSynthesizer& synthesizer,
                                     const speech::Utterance& utterance) override;
     void speakFirst();
+    void claimAudio();
 
     std::shared_ptr<speech::SpeechSynthesizer> m_speaker;
     QStringList m_queue;
+    std::optional<QString> m_unavailable;
+    bool m_toldUnavailable = false;
+    std::function<void(const QString&)> m_onUnavailable;
 };
 
 } // namespace orvel

@@ -5,6 +5,7 @@
 #include "app/common/OrvelAlert.h"
 #include "app/common/OrvelDateFormatters.h"
 #include "app/common/OrvelLocationManager.h"
+#include "app/kit/OrvelImages.h"
 #include "app/map/MapStore.h"
 #include "app/model/LocationSearchResult.h"
 #include "guidance/GuidanceMapSurface.h"
@@ -20,8 +21,6 @@
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QPainter>
-#include <QPainterPath>
 
 #include <algorithm>
 #include <cmath>
@@ -65,25 +64,12 @@ QJsonObject lineLayerJson(const QString& id, const QJsonArray& width, const QCol
         {QStringLiteral("paint"), paint}};
 }
 
-// The traveller's own marker: an arrow in a disc, drawn once.
-QImage markerImage() {
-    QImage image(48, 48, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(Qt::white, 3));
-    painter.setBrush(QColor(0x1e, 0x6f, 0xd9));
-    painter.drawEllipse(QRectF(4, 4, 40, 40));
-    QPainterPath arrow;
-    arrow.moveTo(24, 11);
-    arrow.lineTo(34, 35);
-    arrow.lineTo(24, 29);
-    arrow.lineTo(14, 35);
-    arrow.closeSubpath();
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(Qt::white);
-    painter.drawPath(arrow);
-    return image;
+// The traveller's own marker: the catalogue's art, drawn at twice its size for sharp pixels.
+constexpr double kMarkerPixelRatio = 2;
+QImage markerImage(bool dark) {
+    const QString asset = kit::OrvelImages::member("Map.tbt_user_location", false).value_or(QString());
+    const QSize size = kit::OrvelImages::naturalSize(asset) * kMarkerPixelRatio;
+    return kit::OrvelImages::render(asset, size, QColor(), dark);
 }
 
 } // namespace
@@ -409,6 +395,10 @@ int OrvelTbTNavigationController::updatePassedCountAfterReroutingIfNeeded(const 
         store->passedPoint = result;
     }
     store->isNeedUpdateAfterRerouting = false;
+    // At the start of the new journey its first instruction is said, as at the start of a trip;
+    // further along, the current step is announced when it is reached.
+    if (result <= 1)
+        speakFirstInstruction(P);
     return result;
 }
 
@@ -740,6 +730,9 @@ void OrvelTbTNavigationController::trackingUserLocation(bool tracking) {
         Q_EMIT trackingChanged();
     if (!tracking)
         m_followEase.cancel();
+    // One sign of the traveller at a time: our turning marker while the camera follows, the map's
+    // own puck while the traveller looks elsewhere.
+    m_map.setMapPuckVisible(!tracking);
     if (const auto updated = m_map.style().setLayerVisibility(kMarkerId, tracking); !updated.ok())
         print(QStringLiteral("Error: ") + updated.error());
 }
@@ -783,7 +776,9 @@ void OrvelTbTNavigationController::mapLoaded() {
     if (m_store && m_store->isFinished.get())
         return;
     map::Style& style = m_map.style();
-    if (const auto image = style.addImage(kMarkerImage, markerImage(), false, 2); !image.ok()) {
+    if (const auto image = style.addImage(kMarkerImage, markerImage(m_darkAppearance.value_or(false)), false,
+                                          kMarkerPixelRatio);
+        !image.ok()) {
         print(QStringLiteral("SOME ERROR: ") + image.error());
         return;
     }

@@ -42,7 +42,8 @@ struct SnappedPoint {
 // - a step counts as passed only once the traveller came within the reroute distance of its point;
 // - once every step is behind (the traveller passed the last step point without coming within
 //   the arrival distance), the last step stays current and the arrival test keeps running;
-// - the step recount after a reroute is kept: the current step index becomes the recounted one;
+// - the step recount after a reroute is kept: the current step index becomes the recounted one,
+//   and a traveller at the start of the new journey hears its first instruction;
 // - the travelled trace examines every segment of the route line, the last one included;
 // - a position snapped onto a segment end is matched to that end, at its real distance.
 //
@@ -101,7 +102,8 @@ public:
     void mapLoaded();
     void addPolylineRoutes(const std::vector<PolylineRoute>& routes);
     void markRouteAsInvalid();
-    // The traveller started a gesture on the map: stop following.
+    // The traveller started a gesture on the map: stop following; the map's own puck stands in
+    // for the hidden turning marker until locate-me.
     void userGestureBegan() { trackingUserLocation(false); }
     // The locate button: back to following the traveller.
     void reposition(const Coordinate& user);

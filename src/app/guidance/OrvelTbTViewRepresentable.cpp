@@ -72,6 +72,11 @@ public:
         return Coordinate{latest->coordinate.latitude, latest->coordinate.longitude, latest->speed,
                           latest->horizontalAccuracy};
     }
+    void setMapPuckVisible(bool visible) override {
+        map::LocationOptions options = m_view.location().options();
+        options.puckType = visible ? map::PuckType::Puck2D : map::PuckType::None;
+        m_view.location().setOptions(options);
+    }
     void removeLocationConsumer() override {
         if (consumer)
             m_view.location().removeLocationConsumer(consumer);
@@ -195,7 +200,8 @@ void OrvelTbTViewRepresentable::makeIfReady() {
     m_mapView->setOrnaments(ornaments);
     m_mapView->location().overrideLocationProvider(std::make_shared<MapSdkLocationManagerProxy>(location));
     map::LocationOptions options = m_mapView->location().options();
-    // The guidance marker is the traveller's one sign on this map: the map draws no puck of its own.
+    // While the camera follows, the guidance marker is the traveller's one sign on this map; the
+    // map's own puck shows only while the traveller looks elsewhere (the controller switches it).
     options.puckType = map::PuckType::None;
     options.showsAccuracyRing = false;
     options.activityType = map::ActivityType::AutomotiveNavigation;

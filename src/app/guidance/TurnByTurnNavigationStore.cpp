@@ -157,6 +157,11 @@ TurnByTurnNavigationStore::TurnByTurnNavigationStore(Services services, std::sha
     });
     isPlaySoundOpen.setNotify(notify);
     isPlaySoundOpen.setDidSet([this](bool) { orvelSpeech->setPlaySoundOpen(isPlaySoundOpen.get()); });
+    speechUnavailableNotice.setNotify(notify);
+    orvelSpeech->setUnavailableHandler([self = QPointer<TurnByTurnNavigationStore>(this)](const QString&) {
+        if (self)
+            self->speechUnavailableNotice = true;
+    });
     isReroute = reroute;
     isRerouting = rerouting;
     start();
@@ -452,7 +457,9 @@ QString TurnByTurnNavigationStore::instructionTransportTypeValue() const {
 
 QString TurnByTurnNavigationStore::instructionDistanceValue() const {
     const auto& step = userDirection.get();
-    return step && step->distanceForward > 0 ? step->distanceForwardString : QString();
+    // A distance that reads "0 m" (the traveller is at the step) says nothing: no line.
+    const bool ahead = step && (step->distanceForward >= 1000 || std::nearbyint(step->distanceForward) >= 1);
+    return ahead ? step->distanceForwardString : QString();
 }
 
 QVariantList TurnByTurnNavigationStore::stepRowsValue() const {

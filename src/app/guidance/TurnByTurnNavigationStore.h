@@ -88,6 +88,7 @@ class TurnByTurnNavigationStore : public QObject {
     Q_PROPERTY(QString remainDistance READ remainDistanceValue NOTIFY stateChanged)
     Q_PROPERTY(QString remainDistanceLbl READ remainDistanceLblValue NOTIFY stateChanged)
     Q_PROPERTY(bool isPlaySoundOpen READ isPlaySoundOpenValue WRITE setPlaySoundOpenValue NOTIFY stateChanged)
+    Q_PROPERTY(bool speechUnavailableNotice READ speechUnavailableNoticeValue NOTIFY stateChanged)
     Q_PROPERTY(bool isWaitingForReroute READ isWaitingForRerouteValue NOTIFY stateChanged)
     Q_PROPERTY(int passedPoint READ passedPointValue NOTIFY stateChanged)
     Q_PROPERTY(QVariantList stepRows READ stepRowsValue NOTIFY stateChanged)
@@ -132,6 +133,9 @@ public:
     rx::Published<int> passedPoint{0};
     rx::Published<bool> isFinished{false};
     rx::Published<bool> isPlaySoundOpen{true};
+    // Spoken instructions cannot be heard (no speech engine or sound device): shown to the
+    // traveller once per trip, until dismissed.
+    rx::Published<bool> speechUnavailableNotice{false};
     rx::Published<bool> isRerouting{false};
     rx::Published<bool> isReroute{false};
     rx::Published<bool> isNeedUpdateAfterRerouting{false};
@@ -171,6 +175,7 @@ public:
     // Ends the session's work: the map store, the reroute request, subscriptions and timers.
     Q_INVOKABLE void reset();
     Q_INVOKABLE void toggleSound() { isPlaySoundOpen = !isPlaySoundOpen.get(); }
+    Q_INVOKABLE void dismissSpeechNotice() { speechUnavailableNotice = false; }
 
     // Records one breadcrumb (`routeId`: the given id, else the journey's).
     void trackUserLocationLocally(const std::optional<QString>& routeId, bool isReroute);
@@ -197,6 +202,7 @@ public:
     QString remainDistanceValue() const { return remainDistance.get(); }
     QString remainDistanceLblValue() const { return remainDistanceLbl.get(); }
     bool isPlaySoundOpenValue() const { return isPlaySoundOpen.get(); }
+    bool speechUnavailableNoticeValue() const { return speechUnavailableNotice.get(); }
     void setPlaySoundOpenValue(bool value) { isPlaySoundOpen = value; }
     bool isWaitingForRerouteValue() const { return reRouteAction.value() == 1; }
     int passedPointValue() const { return passedPoint.get(); }

@@ -58,7 +58,7 @@ constexpr char16_t magnify = 0xF349, closeCircle = 0xF159, close = 0xF156, chevr
                    arrowLeft = 0xF04D, arrowBottomLeft = 0xF042, undoVariant = 0xF54D, arrowTopRight = 0xF05C,
                    arrowRight = 0xF054, arrowBottomRight = 0xF043, arrowUp = 0xF05D, elevator = 0xF1ED,
                    rotateRight = 0xF467, cash = 0xF114, lock = 0xF33E, layers = 0xF328, timer = 0xF51B,
-                   checkCircle = 0xF5E0, weatherNight = 0xF594;
+                   checkCircle = 0xF5E0, weatherNight = 0xF594, check = 0xF12C;
 } // namespace mdi
 
 Art glyph(char16_t cp, const char* colour = nullptr) {
@@ -141,6 +141,7 @@ QHash<QString, Art> buildTable() {
     add("fine_ic", glyph(mdi::emoticonNeutral, "Disruption_Orange"));
     add("perfect_ic", glyph(mdi::emoticonHappy, "green"));
     add("thankyou_ic", glyph(mdi::heart, "pink"));
+    add("check_ic", glyph(mdi::check));
     add("icn-call", glyph(mdi::phone));
     add("icn_parking_onstreet", glyph(mdi::parking));
     add("icn_live_green", glyph(mdi::accessPoint, "availability_likely"));

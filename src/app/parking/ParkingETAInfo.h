@@ -31,9 +31,4 @@ public:
     friend bool operator==(const ParkingETAInfo&, const ParkingETAInfo&) = default;
 };
 
-// The line's text for a distance in metres: walking, the time at 1.1111 m/s; otherwise whole
-// metres under 1 km ("999m ") and kilometres with one decimal from there ("1.0km ", "12.3km ").
-// A distance that is not a finite number gives no text.
-QString buildEtaText(double distance, JourneyLegType type);
-
 } // namespace orvel

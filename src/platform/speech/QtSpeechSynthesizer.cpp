@@ -195,6 +195,9 @@ void QtSpeechSynthesizer::continueSpeaking() {
 std::optional<QString> QtSpeechSynthesizer::setAudioActive(bool active) {
     if (active && (!m_tts || m_engineFailed))
         return QStringLiteral("no speech engine");
+    // An engine that failed to say a text (no sound device) cannot be heard either.
+    if (active && m_tts->state() == SpeechEngine::State::error)
+        return QStringLiteral("speech failed: ") + m_tts->errorString();
     return std::nullopt;
 }
 

@@ -1,5 +1,6 @@
 #include "GuidanceFixtures.h"
 
+#include "app/common/LocalizedString.h"
 #include "guidance/FeedbackReasonSubmissionViewStore.h"
 
 #include <gtest/gtest.h>
@@ -106,6 +107,38 @@ TEST(FeedbackStore, ThankYouOnlyAfterTheBackendAcceptedAndAFailureCanBeRetried) 
     EXPECT_TRUE(store.showThankyou.get());
     EXPECT_FALSE(store.showOtherReasonInput.get());
     EXPECT_TRUE(store.submitError.get().isEmpty());
+}
+
+TEST(FeedbackStore, AFailedSendReadsAsTheAppsOwnTextNotTheTransportsOrTheBackends) {
+    struct Case {
+        const char* name;
+        AnyError failure;
+        const char* key;
+    };
+    StatusCodeError refused{400, QStringLiteral("Bad Request"), QStringLiteral("score must be 0, 5 or 10")};
+    const Case cases[] = {
+        {"offline",
+         AnyError(net::UrlError(net::UrlError::Kind::notConnectedToInternet,
+                                QStringLiteral("The Internet connection appears to be offline."))),
+         "error_no_network_detected_heading"},
+        {"400", AnyError(APIError::statusCodeError(refused)), "error_generic_message"},
+        {"timeout", AnyError(net::UrlError(net::UrlError::Kind::timedOut, QStringLiteral("timed out"))),
+         "error_generic_message"},
+    };
+    for (const Case& c : cases) {
+        FakeFeedback backend;
+        FeedbackReasonSubmissionViewStore store(kReasons, &backend);
+        store.submitPerfect();
+        ASSERT_EQ(backend.calls.size(), 1u) << c.name;
+        backend.calls[0].answer.complete(rx::Completion<AnyError>::failed(c.failure));
+        const QString shown = store.submitError.get();
+        EXPECT_EQ(shown, LocalizedString::lookup(QString::fromLatin1(c.key))) << c.name;
+        EXPECT_FALSE(shown.contains(QStringLiteral("LOC_ERR"))) << c.name;
+        EXPECT_FALSE(shown.contains(QStringLiteral("URLError")) ||
+                     shown.contains(QStringLiteral("score must")))
+            << c.name;
+        EXPECT_FALSE(store.showThankyou.get()) << c.name;
+    }
 }
 
 TEST(FeedbackStore, PerfectSendsTenWithNoReasonOrComment) {

@@ -125,6 +125,7 @@ public:
     }
     void cancelAnimations() override { ++cancels; }
     std::optional<Coordinate> latestLocation() const override { return latest; }
+    void setMapPuckVisible(bool visible) override { puckVisible = visible; }
     void removeLocationConsumer() override { ++consumerRemovals; }
     QUrl styleUri() const override { return uri; }
     // A new style drops every source, layer and image drawn on the old one.
@@ -147,6 +148,7 @@ public:
     std::vector<Ease> eases;
     int cancels = 0;
     int consumerRemovals = 0;
+    bool puckVisible = false;
 
 private:
     std::unique_ptr<map::Style> m_style;

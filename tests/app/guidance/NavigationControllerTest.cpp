@@ -38,6 +38,52 @@ std::shared_ptr<JourneyDetailItem> tripWithStepsAt(const std::vector<double>& al
     return trip;
 }
 
+// A trip through `corners` (metres north and east of kStart), one step at each corner named
+// `<prefix> <i>`, the last corner the destination, the route line through the corners.
+std::shared_ptr<JourneyDetailItem> tripThrough(const std::vector<std::pair<double, double>>& corners,
+                                               const QString& prefix, const QString& routeId) {
+    auto trip =
+        straightTrip(kStart, static_cast<int>(corners.size()), 100, JourneyTransportType::cycle, routeId);
+    std::vector<Coordinate> points;
+    for (const auto& [north, east] : corners)
+        points.push_back(offset(kStart, north, east));
+    std::vector<double> remaining(points.size(), 0);
+    for (std::size_t i = points.size() - 1; i-- > 0;)
+        remaining[i] = remaining[i + 1] + metres(points[i], points[i + 1]);
+    std::vector<GeoCoordinate> line;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        Direction& step = (*trip->directions)[i];
+        step.instruction = QStringLiteral("%1 %2").arg(prefix).arg(i);
+        step.lat = points[i].latitude;
+        step.lon = points[i].longitude;
+        step.remaining.distanceMeters = remaining[i];
+        step.remaining.timeInSec = static_cast<qint64>(remaining[i] / 5.0);
+        line.push_back(GeoCoordinate{points[i].latitude, points[i].longitude});
+    }
+    trip->journeyTripChain[0].leg.encodedPolyline = encodePolyline(line, 5).value();
+    trip->toDestination = std::make_shared<DestinationResult>(
+        QStringLiteral("d1"), Geometry::fromPosition(points.back().latitude, points.back().longitude),
+        QStringLiteral("Library"), QStringLiteral("1 Main St"), std::nullopt);
+    return trip;
+}
+
+// Answers the traveller's one reroute request with `next` as the only journey and applies it,
+// as the guidance screen does.
+void answerReroute(GuidanceWorld& w, const JourneyDetailItem& next, const QString& routeId) {
+    Journey journey;
+    journey.routeId = routeId;
+    journey.transportType = JourneyTransportType::cycle;
+    journey.directions = *next.directions;
+    journey.legs.push_back(next.journeyTripChain[0].leg);
+    JourneyRoutes answer;
+    answer.journeys = {journey};
+    w.journeys.requests[0].answer.send(answer);
+    w.journeys.requests[0].answer.complete(rx::Completion<AnyError>::finished());
+    w.scheduler.runPending();
+    ASSERT_TRUE(w.store->isReroute.get());
+    w.controller->applyReroute();
+}
+
 } // namespace
 
 TEST(Geometry, SnappingOntoASegment) {
@@ -178,19 +224,25 @@ TEST(Guidance, ArrivalDistances) {
 }
 
 TEST(Guidance, PassingTheLastStepPointWithoutArrivingKeepsTheLastStep) {
-    GuidanceWorld w;
+    // A wide reroute distance (50 m) and a destination far beyond the last step point: riding a
+    // street 40 m beside the route passes every step, the last one included, without arriving.
+    GuidanceWorld w(
+        GuidanceSettingsSource{LaunchConfiguration::TurnByTurn{.reroutingDeviationMeters = 50}, {}, 14});
     auto trip = straightTrip(kStart, 3, 100);
-    // The destination lies far beyond the last step point.
     trip->toDestination = std::make_shared<DestinationResult>(
         "far", Geometry::fromPosition(offset(kStart, 2000, 0).latitude, kStart.longitude), "Far",
         std::nullopt, std::nullopt);
     w.start(trip);
-    w.store->passedPoint = 3; // every step behind
-    w.controller->updateDirectionViewBaseOn(offset(kStart, 240, 0));
-    EXPECT_EQ(w.store->userDirection.get()->instruction, QStringLiteral("Step 0"));
+    for (double n = 0; n <= 224; n += 6)
+        w.move(offset(kStart, n, 40));
+    ASSERT_EQ(w.store->passedPoint.get(), 3); // every step behind
+    EXPECT_EQ(w.store->userDirection.get()->instruction, QStringLiteral("Step 2"));
     EXPECT_FALSE(w.store->isFinished.get());
-    w.controller->updateDirectionViewBaseOn(offset(kStart, 210, 0));
+    EXPECT_TRUE(w.journeys.requests.empty());
+    // The arrival is still tested: near the destination the trip ends.
+    w.controller->updateDirectionViewBaseOn(offset(kStart, 1990, 0));
     EXPECT_TRUE(w.store->isFinished.get());
+    EXPECT_EQ(w.store->userDirection.get()->instruction, QStringLiteral("Step 2"));
 }
 
 TEST(Guidance, LeavingTheRouteAsksForOneNewJourneyExceptByPublicTransport) {
@@ -242,19 +294,8 @@ TEST(Reroute, AppliedJourneyReplacesTheLinesAndTheRecountIsKept) {
     ASSERT_TRUE(w.map.style().layerExists(oldLines[0].reuseIdentifier()));
     // A new journey starting 150 m behind the traveller, so the recount finds step 2.
     w.store->reRouteAction.send(1);
-    JourneyRoutes answer;
-    Journey journey;
     const auto newTrip = straightTrip(offset(kStart, 10, 0), 4, 100, JourneyTransportType::cycle, "route-2");
-    journey.routeId = QStringLiteral("route-2");
-    journey.transportType = JourneyTransportType::cycle;
-    journey.directions = *newTrip->directions;
-    journey.legs.push_back(newTrip->journeyTripChain[0].leg);
-    answer.journeys = {journey};
-    w.journeys.requests[0].answer.send(answer);
-    w.journeys.requests[0].answer.complete(rx::Completion<AnyError>::finished());
-    w.scheduler.runPending();
-    ASSERT_TRUE(w.store->isReroute.get());
-    w.controller->applyReroute();
+    answerReroute(w, *newTrip, QStringLiteral("route-2"));
     EXPECT_FALSE(w.store->isReroute.get());
     EXPECT_FALSE(w.map.style().layerExists(oldLines[0].reuseIdentifier()));
     EXPECT_TRUE(w.map.style().sourceExists(oldLines[0].reuseIdentifier()));
@@ -303,7 +344,9 @@ TEST(Drawing, AGestureStopsFollowingAndTheLocateButtonResumesIt) {
     w.controller->mapLoaded();
     w.move(kStart);
     w.controller->userGestureBegan();
+    // The turning marker gives way to the map's own puck: the traveller stays drawn, once.
     EXPECT_FALSE(w.map.style().layerVisibility(Controller::kMarkerId).value());
+    EXPECT_TRUE(w.map.puckVisible);
     w.move(offset(kStart, 20, 0));
     EXPECT_TRUE(w.map.eases.empty());
     w.controller->reposition(kStart);
@@ -312,6 +355,7 @@ TEST(Drawing, AGestureStopsFollowingAndTheLocateButtonResumesIt) {
     EXPECT_EQ(w.map.eases[0].duration, 500ms);
     EXPECT_EQ(w.map.eases[0].curve, map::AnimationCurve::EaseInOut);
     EXPECT_TRUE(w.map.style().layerVisibility(Controller::kMarkerId).value());
+    EXPECT_FALSE(w.map.puckVisible);
     EXPECT_TRUE(w.controller->isTracking());
 }
 
@@ -437,4 +481,64 @@ TEST(Passing, AFirstStepWithoutAMeasuredDistanceIsNotPassedByTheFirstMove) {
     EXPECT_EQ(w.store->passedPoint.get(), 0);
     EXPECT_NEAR(w.store->userDirection.get()->distanceForward, 11, 0.5);
     EXPECT_TRUE(w.journeys.requests.empty());
+}
+
+TEST(Passing, AStepPassedWideOfItsPointCostsOneRerouteAndTheNewRouteIsAnnouncedOnce) {
+    // Steps every 200 m north. The traveller drifts onto a street 35 m east of the route and rides
+    // past step 1 that wide (beyond the 30 m reroute distance), so it never counts as passed: the
+    // route is left, one new journey is asked for, and from there its instructions are said,
+    // each once.
+    GuidanceWorld w;
+    w.start(tripThrough({{0, 0}, {200, 0}, {400, 0}}, QStringLiteral("Step"), QStringLiteral("route-1")));
+    const auto finishSpeech = [&] {
+        while (w.speaker->finishCurrent()) {
+        }
+    };
+    std::vector<Coordinate> ride;
+    for (double n = 0; n <= 100; n += 6)
+        ride.push_back(offset(kStart, n, 0));
+    for (double f = 0.125; f <= 1.0; f += 0.125)
+        ride.push_back(offset(kStart, 100 + 50 * f, 35 * f));
+    for (double n = 156; n <= 300; n += 6)
+        ride.push_back(offset(kStart, n, 35));
+    Coordinate leftAt = ride.front();
+    for (const Coordinate& at : ride) {
+        w.move(at);
+        finishSpeech();
+        leftAt = at;
+        if (!w.journeys.requests.empty())
+            break;
+    }
+    ASSERT_EQ(w.journeys.requests.size(), 1u);
+    EXPECT_LE(w.store->passedPoint.get(), 1); // step 1 was never passed
+    EXPECT_NEAR(metres(w.journeys.requests[0].from, leftAt), 0, 1);
+    // Positions while the request runs ask for nothing more.
+    w.move(offset(leftAt, 6, 0));
+    EXPECT_EQ(w.journeys.requests.size(), 1u);
+
+    // The new journey: from where the route was left, north on that street, then west to the
+    // destination.
+    const Coordinate here = w.journeys.requests[0].from;
+    // As offset() counts metres.
+    const double north = (here.latitude - kStart.latitude) * 111'132.0;
+    const double east =
+        (here.longitude - kStart.longitude) * 111'320.0 * std::cos(kStart.latitude * M_PI / 180.0);
+    const auto next =
+        tripThrough({{north, east}, {400, east}, {400, 0}}, QStringLiteral("New"), QStringLiteral("route-2"));
+    answerReroute(w, *next, QStringLiteral("route-2"));
+
+    for (double n = north + 6; n <= 400 && !w.store->isFinished.get(); n += 6) {
+        w.move(offset(kStart, n, east));
+        finishSpeech();
+    }
+    for (double e = east - 6; e >= 0 && !w.store->isFinished.get(); e -= 6) {
+        w.move(offset(kStart, 400, e));
+        finishSpeech();
+    }
+    EXPECT_TRUE(w.store->isFinished.get());
+    EXPECT_EQ(w.journeys.requests.size(), 1u);
+    QStringList instructions = w.spokenTexts();
+    instructions.removeIf([](const QString& t) { return t.startsWith(QStringLiteral("In ")); });
+    EXPECT_EQ(instructions, (QStringList{"Step 0", "New 0", "New 1", "New 2"}))
+        << w.spokenTexts().join(" | ").toStdString();
 }

@@ -15,8 +15,10 @@ TEST(ParkingFilterMenu, CopyIsMadeOnOpenAndKeptUntilClose) {
     ASSERT_TRUE(menu.workingCopy());
     ParkingFilterStore* copy = menu.workingCopyObject();
     copy->heightValue = 2.5;
-    // The host republishes while the menu is open (a search landed): the edit stays.
-    menu.setAppliedFilter(applied.get());
+    // The host republishes a filter object of its own while the menu is open (a search landed):
+    // the edit stays.
+    const auto republished = applied->copy();
+    menu.setAppliedFilter(republished.get());
     menu.open();
     EXPECT_EQ(menu.workingCopyObject(), copy);
     EXPECT_EQ(menu.workingCopy()->heightValue.get(), 2.5);

@@ -35,29 +35,6 @@ std::shared_ptr<POIParkingAnnotation> carPark(const QString& id, float cost, dou
 
 } // namespace
 
-TEST(ParkingEtaText, DrivingDistancesAndWalkingTimes) {
-    struct Case {
-        double distance;
-        JourneyLegType type;
-        QString text;
-    };
-    const QString min = LocalizedString::NewParking::unit_min_text();
-    const Case cases[] = {
-        {999.99, JourneyLegType::drive, "999m "},
-        {0, JourneyLegType::drive, "0m "},
-        {1000, JourneyLegType::drive, "1.0km "},
-        {12345, JourneyLegType::drive, "12.3km "},
-        {999.99, JourneyLegType::cycle, "999m "},
-        {1111.1, JourneyLegType::walk, "16 " + min + " "},
-        {std::nan(""), JourneyLegType::drive, ""},
-        // An exact half rounds to the even digit, as C's printf does: 2.25 km reads 2.2.
-        {2250, JourneyLegType::drive, "2.2km "},
-        {2350, JourneyLegType::drive, "2.4km "},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(buildEtaText(c.distance, c.type), c.text) << c.distance;
-}
-
 TEST(ParkingEtaText, RowLineFollowsTheDestination) {
     const auto parking = carPark("1", 4, 1500);
     const ParkingETAInfo fromTraveller = makeParkingDistanceInfo(*parking, false);

@@ -249,16 +249,16 @@ Item {
     CardLayer {
         viewState: root.screen.viewState
         objectName: "feedbackLayer"
-        anchors.fill: parent
+        // The sheet dims the whole window, also beside the card column, and keeps its card at the
+        // bottom of the column.
+        width: root.screen.width
+        height: parent.height
         z: 10
         shown: root.screen.layout.sheet === CardGeometryLayout.FeedbackSheet
-        sourceComponent: DockedCardView {
-            topPadding: parent ? Math.max(0, parent.height - 480) : 0
-            EndOfTripFeedbackView {
-                anchors.fill: parent
-                feedbackStore: root.screen.actions ? root.screen.actions.feedbackStore : null
-                onCloseTapped: root.screen.closeFeedback()
-            }
+        sourceComponent: EndOfTripFeedbackView {
+            cardWidth: root.screen.cardWidth > 0 ? root.screen.cardWidth : width
+            feedbackStore: root.screen.actions ? root.screen.actions.feedbackStore : null
+            onCloseTapped: root.screen.closeFeedback()
         }
     }
 

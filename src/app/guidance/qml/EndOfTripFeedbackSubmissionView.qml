@@ -4,129 +4,312 @@ import QtQuick.Layouts
 import Orvel.Kit
 import Orvel.Guidance
 
-// The reasons for a lower rating: one row per configured reason with a tick on the chosen one,
-// a free-text box for the last (catch-all) reason, and Submit. A failed send shows why and keeps
-// everything for another try.
+// The reasons for a lower rating over the dimmed window: a panel at the bottom with the question,
+// one row per configured reason with its tick at the leading side, a free-text box for the last
+// (catch-all) reason, and Submit; or, once the backend has the feedback, the thank-you badge and
+// texts alone. A failed send says why in the app's words and Submit tries again. A panel taller
+// than the window scrolls, so Submit can always be reached.
 Item {
     id: root
 
     required property FeedbackReasonSubmissionViewStore feedbackStore
+    // Width of the column the panel keeps in a wide window (the whole width otherwise).
+    property real cardWidth: width
 
+    // Close in the list: back to the rating. Close in the thank-you: the whole sheet ends.
     signal skipTapped()
+    signal closeTapped()
 
-    ColumnLayout {
-        anchors.fill: parent
-        anchors.leftMargin: 24
-        anchors.rightMargin: 24
-        anchors.bottomMargin: 24
-        spacing: 8
-        Text {
-            Layout.fillWidth: true
-            text: GuidanceText.text("end_of_trip_submission_title")
-            wrapMode: Text.WordWrap
-            font: Theme.font(20, Font.Bold)
-            color: Theme.colors.appTextColor
+    objectName: "feedbackReasons"
+    readonly property bool showThankyou: root.feedbackStore !== null && root.feedbackStore.showThankyou
+    // The panel keeps this much of the window above it.
+    readonly property real topGap: 24
+    // How tall the panel's content is once its texts have wrapped (the layout's implicit height
+    // counts them on one line).
+    readonly property real contentExtent: Math.max(content.implicitHeight, content.childrenRect.height + 79)
+
+    FeedbackOverlay { objectName: "feedbackReasonsOverlay" }
+
+    Rectangle {
+        id: panel
+        objectName: "feedbackReasonsPanel"
+        anchors.left: parent.left
+        anchors.bottom: parent.bottom
+        width: Math.min(root.cardWidth, root.width)
+        height: Math.min(root.contentExtent, root.height - root.topGap)
+        radius: 8
+        color: (Theme.dark, Theme.color("TurnByTurn.Feedback.backgroundColor"))
+        // Only the top corners are round.
+        Rectangle {
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            height: parent.radius
+            color: parent.color
         }
-        Text {
-            Layout.fillWidth: true
-            text: GuidanceText.text("end_of_trip_submission_message")
-            wrapMode: Text.WordWrap
-            font: Theme.font(15, Font.Normal)
-            color: Theme.colors.secondaryAppTextColor
+        // A wheel turn the scrolling leaves over stays with the panel.
+        MouseArea {
+            anchors.fill: parent
+            onWheel: wheel => wheel.accepted = true
         }
-        ListView {
-            objectName: "feedbackReasonList"
-            Layout.fillWidth: true
-            Layout.preferredHeight: Math.min(contentHeight, 54 * 5)
-            clip: true
+
+        Flickable {
+            id: scroller
+            objectName: "feedbackReasonsScroll"
+            anchors.fill: parent
+            contentHeight: root.contentExtent
             interactive: contentHeight > height
-            model: root.feedbackStore ? root.feedbackStore.reasonList : []
-            delegate: Rectangle {
-                id: row
-                required property var modelData
-                required property int index
-                objectName: "feedbackReason" + index
-                width: ListView.view.width
-                height: 54
-                color: "transparent"
-                activeFocusOnTab: true
-                readonly property bool chosen: root.feedbackStore.reasonID === modelData.code
-                Keys.onReturnPressed: root.feedbackStore.updateFocusReasonId(modelData.code)
-                Keys.onSpacePressed: root.feedbackStore.updateFocusReasonId(modelData.code)
+            boundsBehavior: Flickable.StopAtBounds
+            clip: true
+            ScrollBar.vertical: ScrollBar { policy: scroller.interactive ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff }
+
+            ColumnLayout {
+                id: content
+                width: scroller.width
+                spacing: 0
+
+                // ---- header: tapping it puts the text box's cursor away ----
+                ColumnLayout {
+                    objectName: "feedbackHeader"
+                    Layout.fillWidth: true
+                    spacing: 0
+                    TapHandler { onTapped: root.forceActiveFocus() }
+                    FeedbackBadge {
+                        objectName: "feedbackThankyouBadge"
+                        visible: root.showThankyou
+                        Layout.alignment: Qt.AlignHCenter
+                        Layout.topMargin: 32
+                        width: 115
+                        color: (Theme.dark, Theme.color("TurnByTurn.Feedback.backgroundIconColor"))
+                        art: Images.member("TbTNavigation.Feedback.icn_thankyou")
+                        artWidth: 63
+                        artHeight: 83
+                    }
+                    Text {
+                        objectName: "feedbackTitle"
+                        Layout.fillWidth: true
+                        Layout.leftMargin: 30
+                        Layout.rightMargin: 40
+                        Layout.topMargin: root.showThankyou ? 24 : 44
+                        Layout.bottomMargin: root.showThankyou ? 8 : 10
+                        text: GuidanceText.text(root.showThankyou ? "end_of_trip_thankyou_title" : "end_of_trip_submission_title")
+                        horizontalAlignment: root.showThankyou ? Text.AlignHCenter : Text.AlignLeft
+                        font: Theme.font(30, Font.DemiBold)
+                        color: Theme.colors.appTextColor
+                        wrapMode: Text.WordWrap
+                        lineHeightMode: Text.FixedHeight
+                        lineHeight: Math.round(font.pixelSize * 1.2) + 9
+                    }
+                    Text {
+                        objectName: "feedbackMessage"
+                        Layout.fillWidth: true
+                        Layout.leftMargin: 30
+                        Layout.rightMargin: 30
+                        Layout.bottomMargin: root.showThankyou ? 70 : 0
+                        text: GuidanceText.text(root.showThankyou ? "end_of_trip_thankyou_message" : "end_of_trip_submission_message")
+                        horizontalAlignment: root.showThankyou ? Text.AlignHCenter : Text.AlignLeft
+                        font: Theme.font(20, Font.Normal)
+                        color: Theme.colors.appTextColor
+                        wrapMode: Text.WordWrap
+                        lineHeightMode: Text.FixedHeight
+                        lineHeight: Math.round(font.pixelSize * 1.2) + 7
+                    }
+                }
+
+                // ---- the reasons: at most 54 points a reason, scrolling when rows need more ----
+                ListView {
+                    id: reasonList
+                    objectName: "feedbackReasonList"
+                    visible: !root.showThankyou
+                    Layout.fillWidth: true
+                    Layout.topMargin: 20
+                    Layout.preferredHeight: count * 54
+                    clip: true
+                    interactive: contentHeight > height
+                    boundsBehavior: Flickable.StopAtBounds
+                    model: root.feedbackStore ? root.feedbackStore.reasonList : []
+                    delegate: Item {
+                        id: row
+                        required property var modelData
+                        required property int index
+                        objectName: "feedbackReason" + index
+                        width: ListView.view.width
+                        height: Math.max(52, description.implicitHeight) + 1
+                        activeFocusOnTab: true
+                        Accessible.role: Accessible.RadioButton
+                        Accessible.name: modelData.codeDescription
+                        Accessible.checked: chosen
+                        readonly property bool chosen: root.feedbackStore.reasonID === modelData.code
+                        function choose() {
+                            root.feedbackStore.updateFocusReasonId(modelData.code);
+                            row.forceActiveFocus();
+                        }
+                        Keys.onReturnPressed: choose()
+                        Keys.onEnterPressed: choose()
+                        Keys.onSpacePressed: choose()
+
+                        // The tick: a 22-point circle, filled and ticked when chosen.
+                        Item {
+                            id: tickCell
+                            width: 52; height: 52
+                            anchors.verticalCenter: description.verticalCenter
+                            Rectangle {
+                                objectName: "feedbackTick" + row.index
+                                anchors.centerIn: parent
+                                width: 22; height: 22; radius: 11
+                                color: row.chosen ? Theme.colors.appTextColor : "transparent"
+                                border.width: 1
+                                border.color: "#DCDCDD"
+                                OrvelIcon {
+                                    anchors.centerIn: parent
+                                    size: 14
+                                    visible: row.chosen
+                                    name: "check_ic"
+                                    tint: Theme.colors.appSystemBackground
+                                }
+                            }
+                        }
+                        Text {
+                            id: description
+                            anchors.left: tickCell.right
+                            anchors.right: parent.right
+                            anchors.rightMargin: 20
+                            topPadding: 11
+                            bottomPadding: 11
+                            text: row.modelData.codeDescription
+                            wrapMode: Text.WordWrap
+                            font: Theme.font(17, Font.Normal)
+                            color: Theme.colors.appTextColor
+                            lineHeightMode: Text.FixedHeight
+                            lineHeight: Math.round(font.pixelSize * 1.2) + 5
+                        }
+                        Rectangle {
+                            anchors.left: parent.left
+                            anchors.leftMargin: 16
+                            anchors.right: parent.right
+                            anchors.bottom: parent.bottom
+                            height: 1
+                            color: Theme.colors.secondaryAppTextColor
+                            opacity: 0.25
+                        }
+                        Rectangle {
+                            anchors.fill: parent
+                            anchors.margins: 2
+                            visible: row.activeFocus && Theme.keyboardFocusVisible
+                            color: "transparent"
+                            border.width: 2
+                            border.color: Theme.colors.highlightLinkColor
+                            radius: 6
+                        }
+                        MouseArea {
+                            anchors.fill: parent
+                            onClicked: row.choose()
+                        }
+                    }
+                }
+
+                // ---- the free text of the catch-all reason ----
+                Item {
+                    objectName: "feedbackOtherTextBox"
+                    visible: root.feedbackStore !== null && root.feedbackStore.showOtherReasonInput && !root.showThankyou
+                    Layout.fillWidth: true
+                    Layout.topMargin: 20
+                    Layout.leftMargin: 18
+                    Layout.rightMargin: 18
+                    Layout.preferredHeight: 8 + 76 + 8
+                    Rectangle {
+                        anchors.fill: parent
+                        anchors.leftMargin: 28 - 18
+                        anchors.rightMargin: 28 - 18
+                        anchors.topMargin: 8
+                        anchors.bottomMargin: 8
+                        radius: 6
+                        color: Qt.rgba(0.45, 0.45, 0.5, 0.08)
+                        border.width: 1
+                        border.color: Theme.colors.appTextColor
+                        TextArea {
+                            id: otherText
+                            objectName: "feedbackOtherText"
+                            anchors.fill: parent
+                            wrapMode: TextEdit.Wrap
+                            font: Theme.font(16, Font.Medium)
+                            color: Theme.colors.appTextColor
+                            background: null
+                            // Written only on a real change, so the cursor stays where the traveller left it.
+                            onTextChanged: if (root.feedbackStore && text !== root.feedbackStore.otherText)
+                                               root.feedbackStore.updateOrderReasonText(text)
+                        }
+                    }
+                    Text {
+                        objectName: "feedbackOtherPlaceholder"
+                        x: 30
+                        y: 17
+                        visible: root.feedbackStore !== null && root.feedbackStore.otherText === ""
+                        text: GuidanceText.text("end_of_trip_submission_reason_other_placeholder")
+                        font: Theme.font(16, Font.Medium)
+                        color: Theme.colors.secondaryAppTextColor
+                    }
+                }
+
+                Item { Layout.preferredHeight: 32; Layout.preferredWidth: 1 }
+
+                // ---- a send that failed: why, in the app's words ----
                 Text {
-                    anchors.verticalCenter: parent.verticalCenter
-                    anchors.left: parent.left
-                    anchors.right: tick.left
-                    text: row.modelData.codeDescription
-                    elide: Text.ElideRight
-                    font: Theme.font(16, row.chosen ? Font.DemiBold : Font.Normal)
-                    color: Theme.colors.appTextColor
+                    objectName: "feedbackSubmitError"
+                    visible: text !== "" && !root.showThankyou
+                    Layout.fillWidth: true
+                    Layout.leftMargin: 24
+                    Layout.rightMargin: 24
+                    Layout.bottomMargin: 12
+                    text: root.feedbackStore ? root.feedbackStore.submitError : ""
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.WordWrap
+                    font: Theme.font(15, Font.Normal)
+                    color: Theme.colors.red
                 }
-                Text {
-                    id: tick
-                    anchors.right: parent.right
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: row.chosen ? "\u2714" : ""
-                    font: Theme.font(18, Font.Bold)
-                    color: Theme.colors.highlightLinkColor
-                }
-                Rectangle {
-                    anchors.bottom: parent.bottom
-                    width: parent.width; height: 1
-                    color: Theme.colors.secondaryAppTextColor
-                    opacity: 0.2
-                }
-                Rectangle {
-                    anchors.fill: parent
-                    visible: row.activeFocus && Theme.keyboardFocusVisible
-                    color: "transparent"
-                    border.width: 2
-                    border.color: Theme.colors.highlightLinkColor
-                    radius: 6
-                }
-                MouseArea {
-                    anchors.fill: parent
-                    onClicked: root.feedbackStore.updateFocusReasonId(row.modelData.code)
+
+                GuidanceButton {
+                    objectName: "feedbackSubmit"
+                    visible: !root.showThankyou
+                    Layout.fillWidth: true
+                    Layout.leftMargin: 24
+                    Layout.rightMargin: 24
+                    Layout.bottomMargin: 79
+                    Layout.preferredHeight: 43
+                    radius: 21.5
+                    // Never disabled: a tap always sends (the store ignores it while a send is on
+                    // its way); the strength of its colours only tells whether the chosen reason
+                    // is complete.
+                    readonly property bool strong: root.feedbackStore && root.feedbackStore.ableToSubmit
+                    readonly property real strength: strong ? 1 : 0.3
+                    text: root.feedbackStore && root.feedbackStore.submitError !== ""
+                          ? GuidanceText.retryTitle() : GuidanceText.text("end_of_trip_btn_submit")
+                    fontSize: 15
+                    fontWeight: Font.DemiBold
+                    color: { const c = Theme.colors.appTextColor; return Qt.rgba(c.r, c.g, c.b, strength); }
+                    textColor: { const c = Theme.colors.appSystemBackground; return Qt.rgba(c.r, c.g, c.b, strength); }
+                    onClicked: { root.forceActiveFocus(); root.feedbackStore.submit(); }
                 }
             }
         }
-        TextArea {
-            id: otherText
-            objectName: "feedbackOtherText"
-            Layout.fillWidth: true
-            Layout.preferredHeight: 88
-            visible: root.feedbackStore && root.feedbackStore.showOtherReasonInput
-            placeholderText: GuidanceText.text("end_of_trip_submission_reason_other_placeholder")
-            wrapMode: TextEdit.Wrap
-            font: Theme.font(15, Font.Normal)
-            color: Theme.colors.appTextColor
-            background: Rectangle { radius: 10; color: Qt.rgba(0.45, 0.45, 0.5, 0.08) }
-            // Written only on a real change, so the cursor stays where the traveller left it.
-            onTextChanged: if (root.feedbackStore && text !== root.feedbackStore.otherText)
-                               root.feedbackStore.updateOrderReasonText(text)
+
+        FeedbackCloseButton {
+            objectName: "feedbackCloseButton"
+            anchors.top: parent.top
+            anchors.right: parent.right
+            onClicked: root.showThankyou ? root.closeTapped() : root.skipTapped()
         }
-        Text {
-            objectName: "feedbackSubmitError"
-            Layout.fillWidth: true
-            visible: text !== ""
-            text: root.feedbackStore ? root.feedbackStore.submitError : ""
-            wrapMode: Text.WordWrap
-            font: Theme.font(13, Font.Normal)
-            color: "#d93b30"
-        }
-        Item { Layout.fillHeight: true }
-        GuidanceButton {
-            objectName: "feedbackSubmit"
-            Layout.fillWidth: true
-            // Never disabled: a tap always sends (the store ignores it while a send is on its way);
-            // the strength of its colours only tells whether the chosen reason is complete.
-            readonly property bool strong: root.feedbackStore && root.feedbackStore.ableToSubmit
-            readonly property real strength: strong ? 1 : 0.3
-            text: root.feedbackStore && root.feedbackStore.submitError !== ""
-                  ? GuidanceText.retryTitle() : GuidanceText.text("end_of_trip_btn_submit")
-            color: { const c = Theme.colors.appTextColor; return Qt.rgba(c.r, c.g, c.b, strength); }
-            textColor: { const c = Theme.colors.appSystemBackground; return Qt.rgba(c.r, c.g, c.b, strength); }
-            onClicked: root.feedbackStore.submit()
-        }
+    }
+
+    // The text box grows the panel: the scroll brings the box and Submit into sight.
+    readonly property bool boxShown: root.feedbackStore !== null && root.feedbackStore.showOtherReasonInput
+    onBoxShownChanged: if (root.boxShown) root.scrollToEnd()
+    function scrollToEnd() {
+        scroller.contentY = Math.max(0, scroller.contentHeight - scroller.height);
+    }
+    Connections {
+        target: scroller
+        function onContentHeightChanged() { if (root.boxShown) root.scrollToEnd(); }
+        function onHeightChanged() { if (root.boxShown) root.scrollToEnd(); }
     }
 }

@@ -3,22 +3,27 @@ import QtQuick.Layouts
 import Orvel.Kit
 import Orvel.Guidance
 
-// The end-of-trip rating sheet: Bad, Fine or Perfect. Perfect sends the rating at once; Bad and
-// Fine open the reasons. In the reasons the close button (and Escape) skips back to the rating;
-// elsewhere it closes the whole sheet.
-Rectangle {
+// The end-of-trip rating sheet over the dimmed window: a card at the bottom asking how the trip
+// went, with Bad, Fine and Perfect. Perfect sends the rating and, once the backend has it, shows
+// the thank-you at once; Bad and Fine slide the reasons up over the card. In the reasons the close
+// button (and Escape) slides them back down; elsewhere it closes the whole sheet.
+Item {
     id: root
 
     required property FeedbackReasonSubmissionViewStore feedbackStore
 
+    // Width of the column the cards keep in a wide window (the whole width otherwise); the
+    // dimming covers the whole sheet.
+    property real cardWidth: width
+
     signal closeTapped()
 
     objectName: "endOfTripFeedbackView"
-    radius: 20
-    color: Theme.colors.appSystemBackground
-    // Whether the reasons show instead of the rating.
+    // Whether the reasons cover the rating card.
     property bool showReasons: false
-    readonly property bool showThankyou: feedbackStore && feedbackStore.showThankyou
+    readonly property bool showThankyou: feedbackStore !== null && feedbackStore.showThankyou
+    // How far below its place the reason screen waits: the sheet's height while hidden.
+    property real submissionViewOffSet: height
 
     focus: true
     Keys.onEscapePressed: root.closeOrSkip()
@@ -29,116 +34,191 @@ Rectangle {
         else
             root.closeTapped();
     }
-
-    GuidanceButton {
-        objectName: "feedbackCloseButton"
-        anchors.top: parent.top
-        anchors.right: parent.right
-        anchors.margins: 12
-        width: 36; height: 36
-        text: "\u2715"
-        accessibleName: GuidanceText.text("shared_close")
-        z: 2
-        onClicked: root.closeOrSkip()
+    function openReasons(score) {
+        root.feedbackStore.feedbackScore = score;
+        root.showReasons = true;
+        slide.to = 0;
+        slide.restart();
     }
 
-    ColumnLayout {
+    onHeightChanged: if (!root.showReasons && !root.showThankyou && !slide.running) submissionViewOffSet = height
+    // The thank-you of a top rating comes without a slide.
+    onShowThankyouChanged: if (root.showThankyou) { slide.stop(); submissionViewOffSet = 0; }
+
+    NumberAnimation {
+        id: slide
+        target: root
+        property: "submissionViewOffSet"
+        duration: 350
+        easing.type: Easing.InOutQuad
+    }
+
+    FeedbackOverlay { objectName: "feedbackOverlay" }
+
+    Rectangle {
+        id: ratingCard
         objectName: "feedbackRating"
-        visible: !root.showReasons && !root.showThankyou
         anchors.left: parent.left
-        anchors.right: parent.right
-        anchors.top: parent.top
-        anchors.margins: 24
-        anchors.topMargin: 32
-        spacing: 12
-        Text {
-            Layout.fillWidth: true
-            text: GuidanceText.text("end_of_trip_title")
-            wrapMode: Text.WordWrap
-            font: Theme.font(22, Font.Bold)
-            color: Theme.colors.appTextColor
+        anchors.bottom: parent.bottom
+        width: Math.min(root.cardWidth, root.width)
+        height: ratingColumn.implicitHeight
+        radius: 8
+        color: (Theme.dark, Theme.color("TurnByTurn.Feedback.backgroundColor"))
+        // Only the top corners are round.
+        Rectangle {
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            height: parent.radius
+            color: parent.color
         }
-        Text {
-            Layout.fillWidth: true
-            text: GuidanceText.text("end_of_trip_message")
-            wrapMode: Text.WordWrap
-            font: Theme.font(15, Font.Normal)
-            color: Theme.colors.secondaryAppTextColor
+        MouseArea {
+            anchors.fill: parent
+            onWheel: wheel => wheel.accepted = true
         }
-        RowLayout {
-            Layout.fillWidth: true
-            Layout.topMargin: 8
-            spacing: 12
-            Repeater {
-                model: [
-                    { name: "feedbackBad", key: "end_of_trip_rate_bad", score: 0, glyph: "\u2639" },
-                    { name: "feedbackFine", key: "end_of_trip_rate_fine", score: 5, glyph: "\u263A" },
-                    { name: "feedbackPerfect", key: "end_of_trip_rate_perfect", score: 10, glyph: "\u2605" }
-                ]
-                delegate: GuidanceButton {
-                    required property var modelData
-                    objectName: modelData.name
-                    Layout.fillWidth: true
-                    Layout.preferredHeight: 84
-                    radius: 16
-                    color: Theme.dark ? "#2b2f36" : "#f1f1f2"
-                    text: modelData.glyph + "\n" + GuidanceText.text(modelData.key)
-                    onClicked: {
-                        if (modelData.score === 10) {
-                            root.feedbackStore.submitPerfect();
-                        } else {
-                            root.feedbackStore.feedbackScore = modelData.score;
-                            root.showReasons = true;
+
+        ColumnLayout {
+            id: ratingColumn
+            anchors.left: parent.left
+            anchors.right: parent.right
+            spacing: 0
+            Text {
+                objectName: "feedbackRatingTitle"
+                Layout.fillWidth: true
+                Layout.topMargin: 32
+                Layout.leftMargin: 24
+                Layout.rightMargin: 24 + 40
+                Layout.bottomMargin: 14
+                Layout.maximumHeight: 2 * (33 * 1.2 + 6)
+                text: GuidanceText.text("end_of_trip_title")
+                font: Theme.font(33, Font.DemiBold)
+                color: Theme.colors.appTextColor
+                wrapMode: Text.WordWrap
+                maximumLineCount: 2
+                elide: Text.ElideRight
+                lineHeightMode: Text.FixedHeight
+                lineHeight: Math.round(font.pixelSize * 1.2) + 6
+                fontSizeMode: Text.VerticalFit
+                minimumPixelSize: 17
+            }
+            Text {
+                Layout.fillWidth: true
+                Layout.leftMargin: 24
+                Layout.rightMargin: 24
+                text: GuidanceText.text("end_of_trip_message")
+                font: Theme.font(20, Font.Normal)
+                color: Theme.colors.appTextColor
+                wrapMode: Text.WordWrap
+                lineHeightMode: Text.FixedHeight
+                lineHeight: Math.round(font.pixelSize * 1.2) + 7
+            }
+            RowLayout {
+                Layout.alignment: Qt.AlignHCenter
+                Layout.topMargin: 32
+                Layout.bottomMargin: root.feedbackStore && root.feedbackStore.submitError !== "" ? 16 : 76
+                spacing: 44
+                Repeater {
+                    model: [
+                        { name: "feedbackBad", key: "end_of_trip_rate_bad", score: 0, art: "TbTNavigation.Feedback.icn_rating_bad" },
+                        { name: "feedbackFine", key: "end_of_trip_rate_fine", score: 5, art: "TbTNavigation.Feedback.icn_rating_fine" },
+                        { name: "feedbackPerfect", key: "end_of_trip_rate_perfect", score: 10, art: "TbTNavigation.Feedback.icn_rating_perfect" }
+                    ]
+                    delegate: Item {
+                        id: rating
+                        required property var modelData
+                        objectName: modelData.name
+                        implicitWidth: Math.max(57, label.implicitWidth)
+                        implicitHeight: 57 + 10 + label.implicitHeight
+                        activeFocusOnTab: true
+                        Accessible.role: Accessible.Button
+                        Accessible.name: label.text
+                        Keys.onReturnPressed: choose()
+                        Keys.onEnterPressed: choose()
+                        Keys.onSpacePressed: choose()
+                        function choose() {
+                            if (modelData.score === 10)
+                                root.feedbackStore.submitPerfect();
+                            else
+                                root.openReasons(modelData.score);
+                        }
+                        FeedbackBadge {
+                            objectName: rating.modelData.name + "Badge"
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            art: Images.member(rating.modelData.art)
+                        }
+                        Text {
+                            id: label
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            y: 57 + 10
+                            text: GuidanceText.text(rating.modelData.key)
+                            font: Theme.font(17, Font.Normal)
+                            color: Theme.colors.appTextColor
+                            lineHeightMode: Text.FixedHeight
+                            lineHeight: Math.round(font.pixelSize * 1.2) + 5
+                        }
+                        Rectangle {
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            width: 65; height: 65; radius: 32.5
+                            y: -4
+                            visible: rating.activeFocus && Theme.keyboardFocusVisible
+                            color: "transparent"
+                            border.width: 2
+                            border.color: Theme.colors.highlightLinkColor
+                        }
+                        MouseArea {
+                            anchors.fill: parent
+                            onClicked: { rating.forceActiveFocus(); rating.choose(); }
                         }
                     }
                 }
             }
+            // A top rating that could not be sent: why, in the app's words, and another try.
+            Text {
+                objectName: "feedbackError"
+                Layout.fillWidth: true
+                Layout.leftMargin: 24
+                Layout.rightMargin: 24
+                visible: text !== ""
+                text: root.feedbackStore && !root.showReasons ? root.feedbackStore.submitError : ""
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.WordWrap
+                font: Theme.font(15, Font.Normal)
+                color: Theme.colors.red
+            }
+            GuidanceButton {
+                objectName: "feedbackRetry"
+                Layout.alignment: Qt.AlignHCenter
+                Layout.topMargin: 8
+                Layout.bottomMargin: 44
+                visible: root.feedbackStore !== null && root.feedbackStore.submitError !== "" && !root.showReasons
+                text: GuidanceText.retryTitle()
+                color: Theme.colors.appTextColor
+                textColor: Theme.colors.appSystemBackground
+                onClicked: root.feedbackStore.submitPerfect()
+            }
         }
-        Text {
-            objectName: "feedbackError"
-            Layout.fillWidth: true
-            visible: text !== "" && !root.showReasons
-            text: root.feedbackStore ? root.feedbackStore.submitError : ""
-            wrapMode: Text.WordWrap
-            font: Theme.font(13, Font.Normal)
-            color: "#d93b30"
+
+        FeedbackCloseButton {
+            objectName: "feedbackRatingClose"
+            anchors.top: parent.top
+            anchors.right: parent.right
+            onClicked: root.closeTapped()
         }
     }
 
     EndOfTripFeedbackSubmissionView {
         id: reasons
-        visible: root.showReasons && !root.showThankyou
-        anchors.fill: parent
-        anchors.topMargin: 24
+        width: root.width
+        height: root.height
+        cardWidth: root.cardWidth
+        y: root.submissionViewOffSet
+        visible: root.showReasons || root.showThankyou || slide.running
         feedbackStore: root.feedbackStore
-        onSkipTapped: root.showReasons = false
-    }
-
-    ColumnLayout {
-        objectName: "feedbackThankyou"
-        visible: root.showThankyou
-        anchors.centerIn: parent
-        width: parent.width - 48
-        spacing: 8
-        Text {
-            Layout.alignment: Qt.AlignHCenter
-            text: "\u2714"
-            font: Theme.font(44, Font.Bold)
-            color: Theme.colors.highlightLinkColor
+        onSkipTapped: {
+            root.showReasons = false;
+            slide.to = root.height;
+            slide.restart();
         }
-        Text {
-            Layout.alignment: Qt.AlignHCenter
-            text: GuidanceText.text("end_of_trip_thankyou_title")
-            font: Theme.font(22, Font.Bold)
-            color: Theme.colors.appTextColor
-        }
-        Text {
-            Layout.fillWidth: true
-            horizontalAlignment: Text.AlignHCenter
-            text: GuidanceText.text("end_of_trip_thankyou_message")
-            wrapMode: Text.WordWrap
-            font: Theme.font(15, Font.Normal)
-            color: Theme.colors.secondaryAppTextColor
-        }
+        onCloseTapped: root.closeTapped()
     }
 }

@@ -5,15 +5,15 @@ import Orvel.Planner
 import Orvel.Guidance
 
 // The trip card at the bottom of the guidance screen: its header with the End button rests at the
-// bottom; dragged up (or its grab bar pressed) it opens to full screen, 116 below the top, over
+// bottom; dragged up (or its grab bar pressed) it opens to full screen, `fullScreenTop` below the top, over
 // the steps still ahead: the origin row while nothing is passed, one row per step, the
 // destination row.
 Item {
     id: root
 
     required property TurnByTurnNavigationStore store
-    // The space kept free above the card when it is open.
-    property real fullScreenTop: 116
+    // The space kept free above the card when it is open (the guidance screen's top space).
+    required property real fullScreenTop
     property bool expanded: false
     // At rest the grab bar and the header show.
     readonly property real restingY: root.height - (8 + 5 + 4 + header.implicitHeight)

@@ -38,6 +38,8 @@ Item {
                 color: Theme.colors.appTextColor
             }
         }
+        // Pushes the End button to the right edge, however short the texts.
+        Item { Layout.fillWidth: true }
         GuidanceButton {
             objectName: "tbtEndButton"
             visible: root.hasEndAction

@@ -3,13 +3,12 @@ import Orvel.Kit
 import Orvel.Guidance
 
 // The controls at the right of the guidance map, top to bottom: the locate button (only while the
-// traveller's position is known; outlined while the map is turned away from north or no longer
-// follows) and the sound switch. The column's size goes to the trip's map store.
+// traveller's position is known; outlined while the map is turned away from north) and the sound
+// switch. The column's size goes to the trip's map store.
 Column {
     id: root
 
     required property TurnByTurnNavigationStore store
-    property bool following: true
     readonly property var mapStore: root.store.mapStore
 
     signal recenterTapped()
@@ -27,7 +26,7 @@ Column {
     ControlDisc {
         objectName: "tbtLocateButton"
         visible: root.mapStore !== null && root.mapStore.hasUserLocation
-        readonly property bool outlined: !root.following || (root.mapStore !== null && !root.mapStore.isMapOnNorth)
+        readonly property bool outlined: root.mapStore !== null && !root.mapStore.isMapOnNorth
         icon: Images.member(outlined ? "Journey.locationIconOutline" : "Journey.locationIcon")
         iconShift: Qt.point(-1, 1)
         accessibleName: GuidanceText.text("accessibility_reposition_location")
@@ -37,7 +36,37 @@ Column {
         objectName: "tbtSoundButton"
         icon: Images.member(root.store.isPlaySoundOpen ? "TbTNavigation.icn_audio_on" : "TbTNavigation.icn_audio_off")
         accessibleName: GuidanceText.text(root.store.isPlaySoundOpen ? "accessibility_sound_on" : "accessibility_sound_off")
-        onClicked: root.store.toggleSound()
+        onClicked: { root.store.dismissSpeechNotice(); root.store.toggleSound(); }
+
+        // Speech that cannot be heard is told once, beside the sound button, until a click.
+        Rectangle {
+            objectName: "tbtSpeechNotice"
+            visible: root.store.speechUnavailableNotice
+            anchors.right: parent.left
+            anchors.rightMargin: 10
+            anchors.verticalCenter: parent.verticalCenter
+            width: Math.min(260, notice.implicitWidth + 24)
+            height: notice.implicitHeight + 16
+            radius: 10
+            color: Theme.colors.appSystemBackground
+            Accessible.role: Accessible.AlertMessage
+            Accessible.name: notice.text
+            CardShadow { anchors.fill: parent; radius: parent.radius; z: -1 }
+            Text {
+                id: notice
+                objectName: "tbtSpeechNoticeText"
+                anchors.centerIn: parent
+                width: Math.min(implicitWidth, 260 - 24)
+                text: GuidanceText.text("guidance_speech_unavailable")
+                wrapMode: Text.WordWrap
+                font: Theme.font(14, Font.Medium)
+                color: Theme.colors.appTextColor
+            }
+            MouseArea {
+                anchors.fill: parent
+                onClicked: root.store.dismissSpeechNotice()
+            }
+        }
     }
 
     // A 40-point disc with a soft shadow and its icon, pressed by click, Enter or Space.

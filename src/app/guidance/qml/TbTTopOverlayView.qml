@@ -66,8 +66,11 @@ Item {
                 wrapMode: Text.WordWrap
                 maximumLineCount: 2
                 elide: Text.ElideRight
-                lineHeightMode: Text.FixedHeight
-                lineHeight: font.pixelSize + 5
+                // The spacing grows and shrinks with the type, so an instruction too long for two
+                // lines at 28 keeps two lines at a smaller size (never below half) instead of
+                // shrinking to one tiny line.
+                lineHeightMode: Text.ProportionalHeight
+                lineHeight: (28 * 1.2 + 5) / (28 * 1.2)
                 fontSizeMode: Text.Fit
                 minimumPixelSize: 14
             }

@@ -58,7 +58,6 @@ Item {
                 Layout.alignment: Qt.AlignRight
                 Layout.rightMargin: 10
                 store: root.store
-                following: controller.isTracking
                 // The trip's map store sends the traveller's position to the map, which re-centres on it.
                 onRecenterTapped: root.store.mapStore ? root.store.mapStore.repositionWithUsersLocation()
                                                       : controller.recenter()

@@ -683,6 +683,28 @@ struct ResultWorld : CardWorld {
     std::shared_ptr<const DestinationResult> picked = place("x");
 };
 
+TEST(EndOfGuidance, EndingGoesBackHomeWithTheTravellersFilterAndNoPlaceCardOfTheTrip) {
+    ResultWorld w; // the trip is planned from a place's card
+    ASSERT_EQ(w.store->filterActive.get(), FilterPOIType::public_transport);
+    auto trip = std::make_shared<JourneyDetailItem>();
+    trip->isOnlyCycleJourney = true;
+    trip->fromDestination = w.picked;
+    trip->toDestination = place("end", -37.81, 144.95);
+    w.viewState->presentJourneyDetailsCard.send(trip);
+    w.turn();
+    ASSERT_EQ(w.store->filterActive.get(), FilterPOIType::cycling); // the trip's kind while it shows
+    w.viewState->presentTbTNavigation.send(trip);
+    w.turn();
+
+    w.actions->resetToHomeScreenFromTBT(false);
+    w.settleAll();
+    EXPECT_EQ(w.store->filterActive.get(), FilterPOIType::public_transport);
+    EXPECT_FALSE(w.viewState->selectedSearchResultCardPresented.get());
+    EXPECT_FALSE(w.cardStore->selectedSearchResult.get());
+    EXPECT_FALSE(w.viewState->journeyDetailsCardPresented.get());
+    EXPECT_TRUE(w.viewState->dashboardCardPresented.get());
+}
+
 TEST(SearchResultCard, BackReturnsToTheSearchWithoutThePlaceOrASelectedCarPark) {
     ResultWorld w;
     ASSERT_TRUE(w.viewState->selectedSearchResultCardPresented.get());

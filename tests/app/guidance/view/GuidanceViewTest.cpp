@@ -4,6 +4,7 @@
 #include "app/common/ApplicationState.h"
 #include "app/common/LocalizedString.h"
 #include "app/common/OrvelConstants.h"
+#include "app/kit/OrvelImages.h"
 #include "app/kit/Theme.h"
 #include "app/map/store/MapStoreFixtures.h"
 #include "guidance/FeedbackReasonSubmissionViewStore.h"
@@ -13,6 +14,7 @@
 #include "platform/map/MapView.h"
 
 #include <QDir>
+#include <QJSValue>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -38,7 +40,7 @@ const Coordinate kStart{-37.8, 144.96, 10, 5};
 
 // One view in an offscreen window of 430 x 900, its required properties set from `properties`.
 struct ViewHost {
-    ViewHost(const QByteArray& qml, const QVariantMap& properties) {
+    ViewHost(const QByteArray& qml, const QVariantMap& properties, QSize size = QSize(430, 900)) {
         test::prepareQuickTestEngine(&engine);
         QQmlComponent component(&engine);
         component.setData(
@@ -53,9 +55,9 @@ struct ViewHost {
             return;
         }
         item = qobject_cast<QQuickItem*>(object.get());
-        window.resize(430, 900);
+        window.resize(size);
         item->setParentItem(window.contentItem());
-        item->setSize(QSizeF(430, 900));
+        item->setSize(QSizeF(size));
         window.show();
         settle();
     }
@@ -77,6 +79,18 @@ struct ViewHost {
                 return found;
         }
         return nullptr;
+    }
+    // Waits for the reasons to finish sliding up (or down).
+    bool reasonsSettled(bool up) {
+        return QTest::qWaitFor([&] {
+            QQuickItem* reasons = find("feedbackReasons");
+            QQuickItem* sheet = find("endOfTripFeedbackView");
+            return reasons && sheet && reasons->y() == (up ? 0.0 : sheet->height());
+        });
+    }
+    QRectF sceneRect(const char* name) const {
+        QQuickItem* found = find(name);
+        return found ? found->mapRectToScene(QRectF(0, 0, found->width(), found->height())) : QRectF();
     }
     QString text(const char* name) const {
         QQuickItem* found = find(name);
@@ -120,12 +134,24 @@ TurnByTurnNavigationView {
     onEndAction: isFinished => { ended = true; endedFinished = isFinished }
 })";
 
+// The sheet over the window, its cards in a column `sheetWidth` wide (the whole window when 0), over a
+// stand-in for the map that counts the wheel turns reaching it.
 const QByteArray kFeedbackSheet = R"(
 import QtQuick
 import Orvel.Guidance
-EndOfTripFeedbackView {
+Item {
+    id: host
+    required property FeedbackReasonSubmissionViewStore feedbackStore
+    property real sheetWidth: 0
     property int closes: 0
-    onCloseTapped: closes++
+    property int mapWheels: 0
+    MouseArea { anchors.fill: parent; onWheel: wheel => host.mapWheels++ }
+    EndOfTripFeedbackView {
+        anchors.fill: parent
+        cardWidth: host.sheetWidth > 0 ? host.sheetWidth : host.width
+        feedbackStore: host.feedbackStore
+        onCloseTapped: host.closes++
+    }
 })";
 
 } // namespace
@@ -139,8 +165,29 @@ TEST(GuidanceScreen, ShowsTheStepTheTripTextsAndEndsWithWhetherTheTripWasOver) {
                                     {"viewState", QVariant::fromValue(&viewState)}});
     ASSERT_TRUE(host.item) << host.error.toStdString();
     EXPECT_EQ(host.text("tbtInstruction"), QStringLiteral("Step 0"));
-    EXPECT_EQ(host.text("tbtRemainTime"), w.store->remainTime.get());
-    EXPECT_TRUE(host.text("tbtRemainLine").contains(w.store->arrivalTime.get()));
+    // The header: the time left alone, then number and unit joined, the separator and the clock.
+    struct Header {
+        const char* time;
+        const char* distance;
+        const char* unit;
+        const char* arrival;
+        const char* line;
+    };
+    for (const Header h :
+         {Header{"12 min", "850", "m", "10:45am", "850m • 10:45am"},
+          Header{"1 hr 5 min", "12.3", "km", "11:50pm", "12.3km • 11:50pm"}, Header{"", "", "", "", " • "}}) {
+        w.store->remainTime = QString::fromUtf8(h.time);
+        w.store->remainDistance = QString::fromUtf8(h.distance);
+        w.store->remainDistanceLbl = QString::fromUtf8(h.unit);
+        w.store->arrivalTime = QString::fromUtf8(h.arrival);
+        host.settle();
+        EXPECT_EQ(host.text("tbtRemainTime"), QString::fromUtf8(h.time)) << h.line;
+        EXPECT_EQ(host.text("tbtRemainLine"), QString::fromUtf8(h.line)) << h.line;
+    }
+    w.store->remainTime = QStringLiteral("12 min");
+    w.store->remainDistance = QStringLiteral("850");
+    w.store->remainDistanceLbl = QStringLiteral("m");
+    w.store->arrivalTime = QStringLiteral("10:45am");
     host.shoot("screen");
 
     for (double n = -40; n <= 250; n += 10)
@@ -168,6 +215,10 @@ TEST(GuidanceScreen, ShowsTheStepTheTripTextsAndEndsWithWhetherTheTripWasOver) {
             host.shoot("rerouting");
     }
 
+    // End sits at the right edge of the trip card, 16 in, 88 x 44.
+    const QRectF end = host.sceneRect("tbtEndButton");
+    EXPECT_EQ(end.right(), host.sceneRect("tbtBottomCard").right() - 16);
+    EXPECT_EQ(end.size(), QSizeF(88, 44));
     host.click("tbtEndButton");
     EXPECT_TRUE(host.object->property("ended").toBool());
     EXPECT_FALSE(host.object->property("endedFinished").toBool());
@@ -217,21 +268,44 @@ TEST(GuidanceScreen, TheDistanceLineShowsOnlyAheadAndNoStepShowsNoBannerContent)
     ViewHost host(kGuidanceScreen, {{"store", QVariant::fromValue(w.store.get())},
                                     {"viewState", QVariant::fromValue(&viewState)}});
     ASSERT_TRUE(host.item) << host.error.toStdString();
-    // Ahead by any amount, the step's own distance text shows, also where it rounds to "0 m".
+    // Ahead, the step's own distance text shows; at the step (where it would read "0 m") or
+    // behind it, no line.
     const QString m = LocalizedString::lookup("unit_m");
     for (const auto& [metres, text] : std::vector<std::pair<double, QString>>{
-             {120.0, "120 " + m}, {0.4, "0 " + m}, {0.0, QString()}, {-5.0, QString()}}) {
+             {120.0, "120 " + m}, {0.6, "1 " + m}, {0.4, QString()}, {0.0, QString()}, {-5.0, QString()}}) {
         Direction step = *w.store->userDirection.get();
         step.setDistanceForward(metres);
         w.store->userDirection = step;
         host.settle();
-        EXPECT_EQ(host.find("tbtDistance")->isVisible(), metres > 0) << metres;
+        EXPECT_EQ(host.find("tbtDistance")->isVisible(), !text.isEmpty()) << metres;
         EXPECT_EQ(host.find("tbtDistance")->property("text").toString(), text) << metres;
         // Below the instruction.
-        if (metres > 0) {
+        if (!text.isEmpty()) {
             EXPECT_GT(host.find("tbtDistance")->mapToScene({0, 0}).y(),
                       host.find("tbtInstruction")->mapToScene({0, 0}).y());
         }
+    }
+    // One type size, 28, while the instruction fits; a longer one keeps its two lines, smaller
+    // but never below half.
+    struct Instruction {
+        const char* text;
+        int lines;
+        bool full;
+    };
+    for (const Instruction i :
+         {Instruction{"Turn left", 1, true},
+          Instruction{"Turn left onto Flinders Street and keep to the bike lane", 2, false},
+          Instruction{"Go right", 1, true}}) {
+        Direction step = *w.store->userDirection.get();
+        step.instruction = QString::fromLatin1(i.text);
+        w.store->userDirection = step;
+        host.settle();
+        QQuickItem* instruction = host.find("tbtInstruction");
+        const int size = instruction->property("fontInfo").value<QJSValue>().property("pixelSize").toInt();
+        EXPECT_EQ(instruction->property("lineCount").toInt(), i.lines) << i.text;
+        EXPECT_EQ(size == 28, i.full) << i.text << " " << size;
+        EXPECT_GE(size, 14) << i.text;
+        EXPECT_LE(instruction->height(), 60) << i.text;
     }
     w.store->userDirection = std::nullopt;
     host.settle();
@@ -303,6 +377,63 @@ TEST(GuidanceScreen, TheLocateButtonShowsOnlyWithAPositionAboveTheSoundButton) {
     EXPECT_NE(host.find("tbtSoundButtonIcon")->property("name").toString(), onArt);
     EXPECT_NE(sound->property("accessibleName").toString(), onName);
     EXPECT_FALSE(onName.isEmpty() || onName.contains(QStringLiteral("LOC_ERR")));
+
+    // The locate icon is outlined exactly while the map does not face north (more than 1 degree
+    // from it), whether or not the camera follows the traveller.
+    auto* guidanceMap = qobject_cast<OrvelTbTViewRepresentable*>(host.find("guidanceMap"));
+    ASSERT_TRUE(guidanceMap && guidanceMap->mapView());
+    const QString filled = *kit::OrvelImages::member("Journey.locationIcon", false);
+    const QString outlined = *kit::OrvelImages::member("Journey.locationIconOutline", false);
+    const auto locateArt = [&] { return host.find("tbtLocateButtonIcon")->property("name").toString(); };
+    const QPoint from(150, 420);
+    QTest::mousePress(&host.window, Qt::LeftButton, {}, from);
+    for (int step = 1; step <= 8; ++step)
+        QTest::mouseMove(&host.window, from + QPoint(0, 6 * step));
+    QTest::mouseRelease(&host.window, Qt::LeftButton, {}, from + QPoint(0, 48));
+    w.scheduler.runPending();
+    host.settle();
+    ASSERT_FALSE(guidanceMap->isTracking());
+    struct Bearing {
+        double degrees;
+        bool north;
+    };
+    for (const Bearing b :
+         {Bearing{1.5, false}, Bearing{0, true}, Bearing{359.5, false}, Bearing{1.0, true}}) {
+        guidanceMap->mapView()->setBearing(b.degrees);
+        w.scheduler.runPending();
+        host.settle();
+        EXPECT_EQ(maps->isMapOnNorth.get(), b.north) << b.degrees;
+        EXPECT_EQ(locateArt(), b.north ? filled : outlined) << b.degrees;
+    }
+}
+
+TEST(GuidanceScreen, SpeechThatCannotBeHeardIsToldOnceBesideTheSoundButton) {
+    GuidanceWorld w;
+    w.speaker->audioError = QStringLiteral("no sound device");
+    w.start(straightTrip(kStart, 3, 100));
+    TurnByTurnNavigationViewState viewState;
+    ViewHost host(kGuidanceScreen, {{"store", QVariant::fromValue(w.store.get())},
+                                    {"viewState", QVariant::fromValue(&viewState)}});
+    ASSERT_TRUE(host.item) << host.error.toStdString();
+    w.move(kStart);
+    host.settle();
+    ASSERT_TRUE(host.find("tbtSpeechNotice")->isVisible());
+    const QString notice = host.text("tbtSpeechNoticeText");
+    EXPECT_EQ(notice, LocalizedString::lookup("guidance_speech_unavailable"));
+    EXPECT_FALSE(notice.contains(QStringLiteral("LOC_ERR")));
+    // Beside the sound button, inside the window.
+    const QRectF bubble = host.sceneRect("tbtSpeechNotice");
+    EXPECT_LE(bubble.right(), host.sceneRect("tbtSoundButton").left());
+    EXPECT_GE(bubble.left(), 0);
+    host.shoot("speech-unavailable");
+    host.click("tbtSpeechNotice");
+    EXPECT_FALSE(host.find("tbtSpeechNotice")->isVisible());
+    // Every later instruction fails the same way: nothing more is shown.
+    for (double n = 6; n <= 120; n += 6)
+        w.move(offset(kStart, n, 0));
+    host.settle();
+    EXPECT_FALSE(host.find("tbtSpeechNotice")->isVisible());
+    EXPECT_GT(w.speaker->spoken.size(), 1u);
 }
 
 TEST(GuidanceScreen, ArrivalSheetNamesTheDestinationAndDoneEndsTheFinishedTrip) {
@@ -336,27 +467,43 @@ TEST(GuidanceScreen, ArrivalSheetNamesTheDestinationAndDoneEndsTheFinishedTrip) 
     EXPECT_TRUE(host.object->property("endedFinished").toBool());
 }
 
-TEST(GuidanceMapHost, DrawsOneTravellerAppliesEachRerouteOncePassesTheArrivalOnAndReturnsToTheForeground) {
-    test::MapStoreWorld maps;
-    GuidanceWorld w;
-    w.location.location.send(kStart);
-    w.start(straightTrip(kStart, 3, 100),
-            std::make_shared<MapStore>(maps.data, maps.location, *maps.configuration, MapStoreType::cycling,
-                                       maps.parkingTime, maps.offers, maps.favourites, maps.defaults,
-                                       maps.scheduler, maps.clock, QStringLiteral("orvel")));
-    w.controller.reset(); // the host makes the trip's own controller
-    TurnByTurnNavigationViewState viewState;
-    ViewHost host(
-        R"(
+// A trip at kStart on a cycling map store, hosted by the guidance map item alone (it makes the
+// trip's own controller).
+struct MapHost {
+    MapHost() {
+        w.location.location.send(kStart);
+        w.start(straightTrip(kStart, 3, 100),
+                std::make_shared<MapStore>(maps.data, maps.location, *maps.configuration,
+                                           MapStoreType::cycling, maps.parkingTime, maps.offers,
+                                           maps.favourites, maps.defaults, maps.scheduler, maps.clock,
+                                           QStringLiteral("orvel")));
+        w.controller.reset();
+    }
+    // Shows the map item; false when it could not be made.
+    bool show() {
+        host = std::make_unique<ViewHost>(
+            R"(
 import QtQuick
 import Orvel.Guidance
 OrvelTbTViewRepresentable { })",
-        {{"store", QVariant::fromValue(w.store.get())}, {"viewState", QVariant::fromValue(&viewState)}});
-    ASSERT_TRUE(host.item) << host.error.toStdString();
-    auto* item = qobject_cast<OrvelTbTViewRepresentable*>(host.item);
-    ASSERT_TRUE(item && item->controller() && item->mapView());
-    // The guidance marker is the only sign of the traveller: the map draws no puck of its own.
-    EXPECT_EQ(item->mapView()->location().options().puckType, map::PuckType::None);
+            QVariantMap{{"store", QVariant::fromValue(w.store.get())},
+                        {"viewState", QVariant::fromValue(&viewState)}});
+        item = qobject_cast<OrvelTbTViewRepresentable*>(host->item);
+        return item && item->controller() && item->mapView();
+    }
+    test::MapStoreWorld maps;
+    GuidanceWorld w;
+    TurnByTurnNavigationViewState viewState;
+    std::unique_ptr<ViewHost> host;
+    OrvelTbTViewRepresentable* item = nullptr;
+};
+
+TEST(GuidanceMapHost, AppliesEachRerouteOncePassesTheArrivalOnAndReturnsToTheForeground) {
+    MapHost m;
+    ASSERT_TRUE(m.show()) << m.host->error.toStdString();
+    GuidanceWorld& w = m.w;
+    TurnByTurnNavigationViewState& viewState = m.viewState;
+    OrvelTbTViewRepresentable* item = m.item;
     // A visible window is an active app, focused or not.
     EXPECT_EQ(item->controller()->appState(), ApplicationStateMonitor::shared().state());
     EXPECT_EQ(ApplicationStateMonitor::shared().state(), ApplicationState::active);
@@ -389,24 +536,184 @@ OrvelTbTViewRepresentable { })",
     EXPECT_EQ(arrivals, 2);
 }
 
-TEST(FeedbackSheet, PerfectThanksOnlyAfterTheBackendAccepted) {
+// How many pixels of the map item's own frame, within 8 points of `position`, are not `background`:
+// what is drawn there.
+int drawnAround(map::MapView& view, const Coordinate& position, const QColor& background) {
+    const QImage frame = view.renderStatic();
+    const double ratio = frame.width() / view.width();
+    const QPointF at = view.coordinateToPoint(map::LatLng{position.latitude, position.longitude}) * ratio;
+    int drawn = 0;
+    const int reach = static_cast<int>(8 * ratio);
+    for (int dy = -reach; dy <= reach; ++dy) {
+        for (int dx = -reach; dx <= reach; ++dx) {
+            const QPoint p = at.toPoint() + QPoint(dx, dy);
+            if (frame.rect().contains(p) && frame.pixelColor(p).rgb() != background.rgb())
+                ++drawn;
+        }
+    }
+    return drawn;
+}
+
+TEST(GuidanceMapHost, TheTravellerStaysDrawnOnceWhileTheTravellerPansAndAfterLocateMe) {
+    MapHost m;
+    // Nothing else at the traveller's point: no route line under the marker.
+    m.w.store->poylineRoutes = std::vector<PolylineRoute>{};
+    ASSERT_TRUE(m.show()) << m.host->error.toStdString();
+    GuidanceWorld& w = m.w;
+    ViewHost& host = *m.host;
+    OrvelTbTViewRepresentable* item = m.item;
+    map::MapView& view = *item->mapView();
+    view.loadStyleJson(R"({"version":8,"sources":{},"layers":[
+        {"id":"background","type":"background","paint":{"background-color":"#ffffff"}}]})");
+    map::Location fix;
+    fix.coordinate = map::LatLng{kStart.latitude, kStart.longitude};
+    view.location().locationProviderDidUpdateLocations({fix});
+    w.scheduler.advanceBy(std::chrono::seconds(3));
+    host.settle();
+    ASSERT_TRUE(view.style().layerExists(OrvelTbTNavigationController::kMarkerId));
+
+    const QColor background(Qt::white);
+    struct Drawn {
+        bool marker;
+        bool puck;
+    };
+    const auto drawn = [&] {
+        const auto visible = view.style().layerVisibility(OrvelTbTNavigationController::kMarkerId);
+        return Drawn{visible.ok() && visible.value(),
+                     view.location().options().puckType == map::PuckType::Puck2D};
+    };
+    // Following: our turning marker, drawn, and no second sign of the traveller.
+    EXPECT_TRUE(item->isTracking());
+    EXPECT_TRUE(drawn().marker);
+    EXPECT_FALSE(drawn().puck);
+    EXPECT_GT(drawnAround(view, kStart, background), 20);
+    // The marker is the catalogue's art.
+    ASSERT_TRUE(view.style().imageExists(OrvelTbTNavigationController::kMarkerImage));
+
+    // The traveller drags the map away: following stops, and the traveller is still drawn, once.
+    const QPoint from(215, 450);
+    QTest::mousePress(&host.window, Qt::LeftButton, {}, from);
+    for (int step = 1; step <= 10; ++step)
+        QTest::mouseMove(&host.window, from + QPoint(6 * step, 4 * step));
+    QTest::mouseRelease(&host.window, Qt::LeftButton, {}, from + QPoint(60, 40));
+    w.scheduler.advanceBy(std::chrono::seconds(1));
+    host.settle();
+    EXPECT_FALSE(item->isTracking());
+    EXPECT_FALSE(drawn().marker);
+    EXPECT_TRUE(drawn().puck);
+    EXPECT_GT(drawnAround(view, kStart, background), 20);
+    host.shoot("panned");
+
+    // Locate me: following again with the turning marker alone.
+    item->recenter();
+    w.scheduler.advanceBy(std::chrono::seconds(1));
+    host.settle();
+    EXPECT_TRUE(item->isTracking());
+    EXPECT_TRUE(drawn().marker);
+    EXPECT_FALSE(drawn().puck);
+    EXPECT_GT(drawnAround(view, kStart, background), 20);
+}
+
+TEST(FeedbackSheet, TheRatingCardDimsTheWholeWindowAndPerfectThanksOnlyAfterTheBackendAccepted) {
     FakeFeedback backend;
     FeedbackReasonSubmissionViewStore store({{"UNSAFE", "Felt unsafe"}, {"OTHER", "Something else"}},
                                             &backend);
-    ViewHost host(kFeedbackSheet, {{"feedbackStore", QVariant::fromValue(&store)}});
+    // A wide window: the sheet keeps the 480-point card column, the dimming covers everything.
+    ViewHost host(kFeedbackSheet, {{"feedbackStore", QVariant::fromValue(&store)}, {"sheetWidth", 480}},
+                  QSize(1280, 800));
     ASSERT_TRUE(host.item) << host.error.toStdString();
+    const QRectF window(0, 0, 1280, 800);
+    EXPECT_TRUE(host.sceneRect("feedbackOverlay").contains(window));
+    EXPECT_EQ(host.find("feedbackOverlay")->property("color").value<QColor>(),
+              kit::Theme::shared()->color("TurnByTurn.Feedback.backgroundOverlay"));
+    const QRectF card = host.sceneRect("feedbackRating");
+    EXPECT_EQ(card.width(), 480);
+    EXPECT_EQ(card.bottom(), 800);
+    // The kit's rating art in 57-point discs.
+    const std::pair<const char*, const char*> ratings[] = {{"feedbackBadBadge", "bad_ic"},
+                                                           {"feedbackFineBadge", "fine_ic"},
+                                                           {"feedbackPerfectBadge", "perfect_ic"}};
+    for (const auto& [badge, art] : ratings) {
+        EXPECT_EQ(host.sceneRect(badge).size(), QSizeF(57, 57)) << badge;
+        EXPECT_EQ(host.find(badge)->property("radius").toDouble(), 28.5) << badge;
+        EXPECT_EQ(host.find((std::string(badge) + "Art").c_str())->property("name").toString(),
+                  QString::fromLatin1(art))
+            << badge;
+    }
     host.shoot("rating");
+
     host.click("feedbackPerfect");
     ASSERT_EQ(backend.calls.size(), 1u);
     EXPECT_EQ(backend.calls[0].score, 10);
-    EXPECT_FALSE(host.find("feedbackThankyou")->isVisible());
+    EXPECT_FALSE(host.find("feedbackThankyouBadge")->isVisible());
     backend.calls[0].answer.send(QByteArray());
     backend.calls[0].answer.complete(rx::Completion<AnyError>::finished());
     host.settle();
-    EXPECT_TRUE(host.find("feedbackThankyou")->isVisible());
+    // The thank-you at once, without a slide: the badge, the texts centred, no list or Submit.
+    EXPECT_EQ(host.find("feedbackReasons")->y(), 0);
+    EXPECT_TRUE(host.find("feedbackThankyouBadge")->isVisible());
+    EXPECT_EQ(host.sceneRect("feedbackThankyouBadge").size(), QSizeF(115, 115));
+    EXPECT_EQ(host.find("feedbackThankyouBadgeArt")->property("name").toString(),
+              QStringLiteral("thankyou_ic"));
+    EXPECT_EQ(host.text("feedbackTitle"), LocalizedString::lookup("end_of_trip_thankyou_title"));
+    EXPECT_FALSE(host.find("feedbackReasonList")->isVisible());
+    EXPECT_FALSE(host.find("feedbackSubmit")->isVisible());
     host.shoot("thankyou");
     host.click("feedbackCloseButton");
     EXPECT_EQ(host.object->property("closes").toInt(), 1);
+}
+
+TEST(FeedbackSheet, AFailedSendSaysSoInTheAppsWordsAndOffersAnotherTry) {
+    struct Case {
+        const char* name;
+        bool perfect;
+        AnyError failure;
+        const char* key;
+    };
+    const Case cases[] = {
+        {"perfect offline", true,
+         AnyError(net::UrlError(net::UrlError::Kind::notConnectedToInternet, QStringLiteral("offline"))),
+         "error_no_network_detected_heading"},
+        {"reasons refused", false,
+         AnyError(APIError::statusCodeError(
+             {400, QStringLiteral("Bad Request"), QStringLiteral("code is unknown")})),
+         "error_generic_message"},
+    };
+    for (const Case& c : cases) {
+        FakeFeedback backend;
+        FeedbackReasonSubmissionViewStore store({{"UNSAFE", "Felt unsafe"}, {"OTHER", "Something else"}},
+                                                &backend);
+        ViewHost host(kFeedbackSheet, {{"feedbackStore", QVariant::fromValue(&store)}});
+        ASSERT_TRUE(host.item) << host.error.toStdString();
+        if (!c.perfect) {
+            host.click("feedbackBad");
+            ASSERT_TRUE(host.reasonsSettled(true)) << c.name;
+            host.click("feedbackReason0");
+        }
+        host.click(c.perfect ? "feedbackPerfect" : "feedbackSubmit");
+        ASSERT_EQ(backend.calls.size(), 1u) << c.name;
+        backend.calls[0].answer.complete(rx::Completion<AnyError>::failed(c.failure));
+        host.settle();
+        const char* errorLine = c.perfect ? "feedbackError" : "feedbackSubmitError";
+        const char* retry = c.perfect ? "feedbackRetry" : "feedbackSubmit";
+        EXPECT_TRUE(host.find(errorLine)->isVisible()) << c.name;
+        EXPECT_EQ(host.text(errorLine), LocalizedString::lookup(QString::fromLatin1(c.key))) << c.name;
+        EXPECT_FALSE(host.find("feedbackThankyouBadge")->isVisible()) << c.name;
+        // The button to send again reads a word, never a string key, and sends the same again.
+        const QString again = host.text(retry);
+        EXPECT_TRUE(host.find(retry)->isVisible()) << c.name;
+        EXPECT_FALSE(again.isEmpty() || again.contains(QStringLiteral("shared_retry")) ||
+                     again.contains(QStringLiteral("LOC_ERR")))
+            << again.toStdString();
+        host.shoot(c.perfect ? "rating-error" : "reasons-error");
+        host.click(retry);
+        ASSERT_EQ(backend.calls.size(), 2u) << c.name;
+        EXPECT_EQ(backend.calls[1].score, backend.calls[0].score) << c.name;
+        EXPECT_EQ(backend.calls[1].code, backend.calls[0].code) << c.name;
+        backend.calls[1].answer.complete(rx::Completion<AnyError>::finished());
+        host.settle();
+        EXPECT_TRUE(host.find("feedbackThankyouBadge")->isVisible()) << c.name;
+    }
 }
 
 TEST(FeedbackSheet, BadOpensTheReasonsAndSubmitSendsTheChosenOneWithItsText) {
@@ -418,8 +725,15 @@ TEST(FeedbackSheet, BadOpensTheReasonsAndSubmitSendsTheChosenOneWithItsText) {
     host.click("feedbackBad");
     EXPECT_EQ(store.feedbackScore.get(), FeedbackScore::bad);
     EXPECT_TRUE(host.find("feedbackReasonList")->isVisible());
+    ASSERT_TRUE(host.reasonsSettled(true));
+    // The list is 54 points a reason; each tick sits at the leading side, filled only when chosen.
+    EXPECT_EQ(host.find("feedbackReasonList")->height(), 2 * 54);
+    EXPECT_LT(host.sceneRect("feedbackTick0").left(), host.sceneRect("feedbackReason0").left() + 52);
     host.click("feedbackReason1");
     EXPECT_EQ(store.reasonID.get(), QStringLiteral("OTHER"));
+    EXPECT_EQ(host.find("feedbackTick1")->property("color").value<QColor>(),
+              kit::Theme::shared()->colors()->value("appTextColor").value<QColor>());
+    EXPECT_EQ(host.find("feedbackTick0")->property("color").value<QColor>().alpha(), 0);
     // The catch-all reason without text: Submit is drawn faint, never disabled; in the text colour,
     // with its label in the background colour.
     const auto submitColours = [&] {
@@ -432,8 +746,10 @@ TEST(FeedbackSheet, BadOpensTheReasonsAndSubmitSendsTheChosenOneWithItsText) {
     EXPECT_NEAR(submitColours().first.alphaF(), 0.3, 0.01);
     EXPECT_NEAR(submitColours().second.alphaF(), 0.3, 0.01);
     EXPECT_EQ(submitColours().first.rgb(), text.rgb());
+    EXPECT_TRUE(host.find("feedbackOtherPlaceholder")->isVisible());
     host.find("feedbackOtherText")->setProperty("text", QStringLiteral("dark underpass"));
     host.settle();
+    EXPECT_FALSE(host.find("feedbackOtherPlaceholder")->isVisible());
     EXPECT_EQ(submitColours().first, text);
     EXPECT_EQ(submitColours().second.alphaF(), 1.0);
     host.shoot("reasons");
@@ -442,16 +758,45 @@ TEST(FeedbackSheet, BadOpensTheReasonsAndSubmitSendsTheChosenOneWithItsText) {
     EXPECT_EQ(backend.calls[0].score, 0);
     EXPECT_EQ(backend.calls[0].code, QStringLiteral("OTHER"));
     EXPECT_EQ(backend.calls[0].comment, QStringLiteral("dark underpass"));
-    backend.calls[0].answer.complete(rx::Completion<AnyError>::failed(AnyError(APIError::badResponse())));
+}
+
+TEST(FeedbackSheet, AReasonCardTallerThanTheWindowScrollsToSubmitAndNoWheelReachesTheMap) {
+    FakeFeedback backend;
+    std::vector<FeedbackReasonCode> reasons;
+    for (const char* r :
+         {"Too slow", "Felt unsafe", "Too many hills", "Roadworks", "Wrong turn", "Busy roads",
+          "Poor surface", "No bike parking", "Lights too long", "Something else"})
+        reasons.push_back({QString::fromLatin1(r).toUpper().replace(' ', '_'), QString::fromLatin1(r)});
+    FeedbackReasonSubmissionViewStore store(reasons, &backend);
+    ViewHost host(kFeedbackSheet, {{"feedbackStore", QVariant::fromValue(&store)}});
+    ASSERT_TRUE(host.item) << host.error.toStdString();
+    host.click("feedbackFine");
+    ASSERT_TRUE(host.reasonsSettled(true));
+    // No cap: every reason has its 54 points.
+    EXPECT_EQ(host.find("feedbackReasonList")->height(), 10 * 54);
+    store.updateFocusReasonId(QStringLiteral("SOMETHING_ELSE"));
+    host.find("feedbackOtherText")->setProperty("text", QStringLiteral("the bridge was closed"));
     host.settle();
-    EXPECT_FALSE(host.find("feedbackThankyou")->isVisible());
-    EXPECT_FALSE(host.text("feedbackSubmitError").isEmpty());
-    // The button to send again reads a word, never a string key.
-    const QString retry = host.text("feedbackSubmit");
-    EXPECT_FALSE(retry.isEmpty());
-    EXPECT_FALSE(retry.contains(QStringLiteral("shared_retry")) || retry.contains(QStringLiteral("LOC_ERR")))
-        << retry.toStdString();
-    host.shoot("reasons-error");
+    // The panel keeps to the window and scrolls: wheel turns over it move it, never the map.
+    const QRectF panel = host.sceneRect("feedbackReasonsPanel");
+    EXPECT_LE(panel.bottom(), 900);
+    EXPECT_GE(panel.top(), 0);
+    const QPointF over = panel.center();
+    // The box and Submit come into sight as the box opens.
+    EXPECT_LE(host.sceneRect("feedbackSubmit").bottom(), 900);
+    EXPECT_GT(host.find("feedbackReasonsScroll")->property("contentY").toDouble(), 0);
+    // Wheel turns over the panel and over the dimmed map above it stay with the sheet.
+    for (const QPointF at : {over, QPointF(215, 10)}) {
+        QWheelEvent wheel(at, host.window.mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(&host.window, &wheel);
+        host.settle();
+    }
+    EXPECT_EQ(host.object->property("mapWheels").toInt(), 0);
+    host.shoot("reasons-scrolled");
+    host.click("feedbackSubmit");
+    ASSERT_EQ(backend.calls.size(), 1u);
+    EXPECT_EQ(backend.calls[0].comment, QStringLiteral("the bridge was closed"));
 }
 
 TEST(FeedbackSheet, CloseInTheReasonsSkipsBackToTheRatingAndSubmitSendsWithNoReason) {
@@ -461,13 +806,16 @@ TEST(FeedbackSheet, CloseInTheReasonsSkipsBackToTheRatingAndSubmitSendsWithNoRea
     ViewHost host(kFeedbackSheet, {{"feedbackStore", QVariant::fromValue(&store)}});
     ASSERT_TRUE(host.item) << host.error.toStdString();
     host.click("feedbackBad");
+    ASSERT_TRUE(host.reasonsSettled(true));
     ASSERT_TRUE(host.find("feedbackReasonList")->isVisible());
     host.click("feedbackCloseButton");
+    ASSERT_TRUE(host.reasonsSettled(false));
     EXPECT_FALSE(host.find("feedbackReasonList")->isVisible());
     EXPECT_TRUE(host.find("feedbackRating")->isVisible());
     EXPECT_EQ(host.object->property("closes").toInt(), 0);
 
     host.click("feedbackFine");
+    ASSERT_TRUE(host.reasonsSettled(true));
     ASSERT_TRUE(host.find("feedbackReasonList")->isVisible());
     EXPECT_EQ(store.feedbackScore.get(), FeedbackScore::fine);
     // Nothing chosen yet: Submit still sends, the rating with an empty reason.
@@ -479,7 +827,7 @@ TEST(FeedbackSheet, CloseInTheReasonsSkipsBackToTheRatingAndSubmitSendsWithNoRea
     EXPECT_EQ(backend.calls[0].comment, QString());
     backend.calls[0].answer.complete(rx::Completion<AnyError>::finished());
     host.settle();
-    ASSERT_TRUE(host.find("feedbackThankyou")->isVisible());
+    ASSERT_TRUE(host.find("feedbackThankyouBadge")->isVisible());
     // After the thanks, close ends the whole sheet.
     host.click("feedbackCloseButton");
     EXPECT_EQ(host.object->property("closes").toInt(), 1);

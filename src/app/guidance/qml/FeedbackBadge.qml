@@ -1,0 +1,27 @@
+import QtQuick
+import Orvel.Kit
+
+// A round badge of the feedback sheets: the art centred in a disc (the rating buttons: 40 points
+// of art in a 57-point disc; the thank-you: 63 x 83 in 115).
+Rectangle {
+    id: root
+
+    required property string art
+    property real artWidth: 40
+    property real artHeight: 40
+
+    width: 57
+    height: width
+    radius: width / 2
+    antialiasing: true
+    color: (Theme.dark, Theme.color("TurnByTurn.Feedback.close"))
+
+    OrvelIcon {
+        objectName: root.objectName + "Art"
+        anchors.centerIn: parent
+        width: root.artWidth
+        height: root.artHeight
+        name: root.art
+        fillMode: Image.PreserveAspectCrop
+    }
+}

@@ -1,0 +1,40 @@
+import QtQuick
+import Orvel.Kit
+import Orvel.Guidance
+
+// The close button of the feedback sheets: a filled cross in a circle, 20 points, with 16 points
+// of touch area on every side; reached with Tab, pressed with Enter or Space.
+Item {
+    id: root
+
+    signal clicked()
+
+    width: 20 + 2 * 16
+    height: 20 + 2 * 16
+    z: 1
+    activeFocusOnTab: true
+    Accessible.role: Accessible.Button
+    Accessible.name: GuidanceText.text("shared_close")
+    Keys.onReturnPressed: root.clicked()
+    Keys.onEnterPressed: root.clicked()
+    Keys.onSpacePressed: root.clicked()
+
+    OrvelIcon {
+        anchors.centerIn: parent
+        size: 20
+        name: "xmark.circle.fill"
+        tint: (Theme.dark, Theme.color("TurnByTurn.Feedback.close"))
+    }
+    MouseArea {
+        anchors.fill: parent
+        onClicked: { root.forceActiveFocus(); root.clicked(); }
+    }
+    Rectangle {
+        anchors.centerIn: parent
+        width: 28; height: 28; radius: 14
+        visible: root.activeFocus && Theme.keyboardFocusVisible
+        color: "transparent"
+        border.width: 2
+        border.color: Theme.colors.highlightLinkColor
+    }
+}
