@@ -19,6 +19,8 @@ public:
     using Function = std::function<bool(const QUrl& url)>;
 
     static bool open(const QUrl& url);
+    // The same without the alert, for a caller that tells the traveller in its own words.
+    static bool tryOpen(const QUrl& url);
 
     // Whether the desktop names an application for links of `scheme` ("mailto"). With a test
     // opener installed, or in test mode, the opener decides when the link is opened: true.
