@@ -209,9 +209,13 @@ TEST(SettingsMenu, TheMailApplicationIsAskedForOffTheWindowsThread) {
     std::atomic<QThread*> askedOn{nullptr};
     std::atomic<bool> release{false};
     SettingsMenuController::Services slow;
+    // Slow until released, but never for ever: asked on the window's thread, it would hold the
+    // menu up for its 2 s and no longer.
     slow.canSendMail = [&] {
         askedOn = QThread::currentThread();
-        while (!release)
+        QElapsedTimer held;
+        held.start();
+        while (!release && held.elapsed() < 2000)
             QThread::msleep(1);
         return true;
     };
