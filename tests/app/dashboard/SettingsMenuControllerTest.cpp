@@ -335,7 +335,10 @@ TEST(SettingsMenu, TheSheetOpensOnItsContent) {
     orvel->openTerms();
     w.sheets.dismissSheet();
     for (int i = 0; i < 2; ++i) {
+        // The deactivation mail follows the mail check's answer, on a later turn.
+        const qsizetype before = seen.size();
         menu->confirmDeactivateAccount();
+        ASSERT_TRUE(waitFor([&] { return seen.size() > before; }));
         menu->reportABug();
     }
     EXPECT_EQ(seen, (QStringList{QStringLiteral("webView https://example.org/terms"),
