@@ -1,6 +1,7 @@
 # The home card with a favourite stop and its live departure in its three positions (lowest,
 # full screen, middle), the edit-favourite card and the settings menu, on the live map of each
-# flavour, in every look:
+# flavour, in every look; in zelvi and pell also the settings menu signed out, its log-out sheet
+# and its deactivate and contact-support alerts:
 # out/screenshots/dashboard/<flavour>-<screen>-<look>-<scale>x-<size>.png.
 # Sourced by scripts/screenshots (which gives start_backend, live_drive, to_map, each_look).
 
@@ -31,6 +32,20 @@ tap:settingsButton;visible:settingsMenu;settle;shot:$p-settings-$suffix.png;quit
   stop_backend
 }
 
+# The account side of the settings menu (zelvi and pell: orvel's menu has no account section).
+# The mail application is never started under test: the deactivation mail's hand-over fails,
+# which raises the contact-support alert.
+settings_look() { # flavour number look scale size suffix
+  local flavour=$1 number=$2 look=$3 scale=$4 size=$5 suffix=$6 p="$out/dashboard/$flavour"
+  [ "$flavour" = orvel ] && return 0
+  live_drive "$flavour" "$size" "$scale" "appearance:$look;$(to_map "$flavour");\
+tap:settingsButton;visible:settingsSignIn;settle;shot:$p-settings-signed-out-$suffix.png;key:Escape;hidden:settingsMenu;\
+signin:$number;settle;tap:settingsButton;visible:settingsLogOut;settle;\
+tap:settingsLogOut;alert;settle;shot:$p-log-out-$suffix.png;key:Escape;hidden:alertDialog;\
+tap:settingsDeactivate;alert;settle;shot:$p-deactivate-$suffix.png;tap:alertButton0;wait:1000;\
+alert;settle;shot:$p-contact-support-$suffix.png;quit"
+}
+
 for flavour in "${flavours[@]}"; do
   # One test number of the sample backend per flavour (its code is always 123456).
   case "$flavour" in
@@ -39,4 +54,7 @@ for flavour in "${flavours[@]}"; do
     *)     number=+61491570203 ;;
   esac
   each_look dashboard_look "$flavour" "$number"
+  start_backend "$flavour"
+  each_look settings_look "$flavour" "$number"
+  stop_backend
 done

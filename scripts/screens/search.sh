@@ -1,5 +1,6 @@
 # Destination search on the live map: the search sheet with results and with the recent searches,
-# a picked result's card, choosing on the map and a dropped pin's card, in every look.
+# a picked result's card, choosing on the map and a dropped pin's card, and the sheet while its
+# search loads, when it fails and when it finds nothing, in every look.
 search_shots() { # flavour look scale size suffix
   local flavour=$1 look=$2 scale=$3 size=$4 s=$5
   local w=${size%x*} h=${size#*x}
@@ -10,8 +11,23 @@ search_shots() { # flavour look scale size suffix
   live_drive "$flavour" "$size" "$scale" "appearance:$look;$(to_map "$flavour");tap:searchBar;visible:searchDestinationBar;settle;type:searchDestinationBar:Hall;visible:searchRow0;settle;shot:$d-results-$s.png;key:Down;key:Return;visible:searchResultCardBody;settle;wait:2500;shot:$d-result-card-$s.png;key:Escape;hidden:searchResultCardBody;tap:searchBar;visible:findOnMapButton;settle;wait:1500;shot:$d-recents-$s.png;tap:findOnMapButton;visible:findingOnMapPanel;settle;shot:$d-choose-on-map-$s.png;longpress:$x,$y;visible:pinOnMapCardBody;wait:1500;settle;shot:$d-dropped-pin-$s.png;quit"
 }
 
+# The search answer held back, refused, and found empty.
+search_states() { # flavour look scale size suffix
+  local flavour=$1 look=$2 scale=$3 size=$4 s=$5
+  local d="$out/search/$flavour"
+  local open="appearance:$look;$(to_map "$flavour");tap:searchBar;visible:searchDestinationBar;settle"
+  curl -s -X POST "$tools/test/faults" -d '{"pathPrefix":"/api/places/search","fault":"delay=8000","count":1000}' >/dev/null
+  live_drive "$flavour" "$size" "$scale" "$open;type:searchDestinationBar:Hall;wait:1500;shot:$d-loading-$s.png;quit"
+  curl -s -X DELETE "$tools/test/faults" >/dev/null
+  curl -s -X POST "$tools/test/faults" -d '{"pathPrefix":"/api/places/search","fault":"status=503","count":1000}' >/dev/null
+  live_drive "$flavour" "$size" "$scale" "$open;type:searchDestinationBar:Hall;visible:searchErrorText;settle;shot:$d-error-$s.png;quit"
+  curl -s -X DELETE "$tools/test/faults" >/dev/null
+  live_drive "$flavour" "$size" "$scale" "$open;type:searchDestinationBar:Qxzqv;visible:searchErrorText;settle;shot:$d-nothing-found-$s.png;quit"
+}
+
 for flavour in "${flavours[@]}"; do
   start_backend "$flavour"
   each_look search_shots "$flavour"
+  each_look search_states "$flavour"
   stop_backend
 done

@@ -142,6 +142,8 @@ bool CardPresentationStateCoordinator::shouldOnHomePage() const {
 
 void CardPresentationStateCoordinator::cancelPendingPinWork() {
     m_placeSearchCancellable.cancel();
+    m_lookupPin = nullptr;
+    m_lookupPlaceholder = nullptr;
     m_favouritePinDelay.cancel();
 }
 
@@ -648,8 +650,14 @@ void CardPresentationStateCoordinator::handlePinEvent(const std::shared_ptr<PinO
     auto provisional = std::make_shared<const DestinationResult>(
         pin->pointId, Geometry::fromPosition(point.latitude, point.longitude), name, address, QString());
     handleDestinationResult(pin, provisional, isForReviewing);
-    if (!isForReviewing)
-        searchDestination(Coordinate{point.latitude, point.longitude, -1, -1}, pin, provisional);
+    if (!isForReviewing) {
+        searchDestination(Coordinate{point.latitude, point.longitude, -1, -1}, pin);
+        m_lookupPlaceholder = provisional;
+    } else if (pin == m_lookupPin && m_store.selectedSearchResult.get() == provisional) {
+        // A tap on the pin whose address is still being looked up: its placeholder is the one
+        // the answer now replaces, so the card does not wait for ever.
+        m_lookupPlaceholder = provisional;
+    }
 }
 
 void CardPresentationStateCoordinator::handleDestinationResult(
@@ -699,14 +707,18 @@ void CardPresentationStateCoordinator::handleDestinationResult(
 }
 
 void CardPresentationStateCoordinator::searchDestination(
-    const Coordinate& coordinate, const std::shared_ptr<PinOnMapAnnotation>& annotation,
-    const std::shared_ptr<const DestinationResult>& provisional) {
-    m_placeSearchCancellable.cancel();
+    const Coordinate& coordinate, const std::shared_ptr<PinOnMapAnnotation>& annotation) {
+    cancelPendingPinWork();
+    m_lookupPin = annotation;
     const Geometry geometry = Geometry::fromPosition(coordinate.latitude, coordinate.longitude);
-    // The answer applies only while the pin's provisional place is still the selection: a card
-    // the traveller closed (or replaced) stays closed.
-    auto apply = [annotation, provisional](Self& self, const DestinationResult& place) {
-        if (self.m_store.selectedSearchResult.get() != provisional)
+    // The answer applies only while the pin's placeholder is still the selection: a card the
+    // traveller closed (or replaced) stays closed.
+    auto apply = [annotation](Self& self, const DestinationResult& place) {
+        const bool waiting =
+            self.m_lookupPlaceholder && self.m_store.selectedSearchResult.get() == self.m_lookupPlaceholder;
+        self.m_lookupPin = nullptr;
+        self.m_lookupPlaceholder = nullptr;
+        if (!waiting)
             return;
         self.handleDestinationResult(annotation, std::make_shared<const DestinationResult>(place), false);
     };

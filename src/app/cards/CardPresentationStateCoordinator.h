@@ -144,8 +144,7 @@ private:
     void handleDestinationResult(const std::shared_ptr<PinOnMapAnnotation>& annotation,
                                  const std::shared_ptr<const DestinationResult>& result, bool isForReviewing);
     void searchDestination(const Coordinate& coordinate,
-                           const std::shared_ptr<PinOnMapAnnotation>& annotation,
-                           const std::shared_ptr<const DestinationResult>& provisional);
+                           const std::shared_ptr<PinOnMapAnnotation>& annotation);
     void cancelPendingPinWork();
     void userChanged(bool hasUser);
     void favouritesLoaded();
@@ -158,6 +157,10 @@ private:
     rx::CancellableSet m_cancellables;
     // The dropped pin's reverse lookup; at most one.
     rx::AnyCancellable m_placeSearchCancellable;
+    // The pin that lookup is for, and the placeholder place its answer replaces: the answer lands
+    // only while that placeholder is still the selection.
+    std::shared_ptr<PinOnMapAnnotation> m_lookupPin;
+    std::shared_ptr<const DestinationResult> m_lookupPlaceholder;
     // The delayed favourite pin after a tap on a favourite marker; at most one.
     rx::AnyCancellable m_favouritePinDelay;
     // The delayed parking fetch after a switch to the parking filter.

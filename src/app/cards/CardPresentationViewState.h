@@ -219,7 +219,7 @@ public:
     // outside it go without animation.
     static constexpr int cardAnimationMilliseconds = 300;
     Q_INVOKABLE bool isInCardAnimation() const { return m_cardAnimationDepth > 0; }
-    void runInCardAnimation(const std::function<void()>& change);
+    void runInCardAnimation(const std::function<void()>& change) override;
     // The same for the screen's own controls: runs the QML function `change` inside the card
     // animation.
     Q_INVOKABLE void animateCards(const QJSValue& change);

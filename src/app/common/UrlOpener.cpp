@@ -17,8 +17,12 @@ UrlOpener::Function g_opener;
 
 } // namespace
 
-bool UrlOpener::open(const QUrl& url, bool reportFailure) {
-    Function opener;
+namespace {
+
+enum class HandOver { opened, refused, notInTestMode };
+
+HandOver handOver(const QUrl& url) {
+    UrlOpener::Function opener;
     {
         QMutexLocker lock(&g_mutex);
         opener = g_opener;
@@ -26,15 +30,25 @@ bool UrlOpener::open(const QUrl& url, bool reportFailure) {
     if (!opener && qEnvironmentVariableIntValue("ORVEL_TEST_MODE") == 1) {
         // Deliberately not opened: nothing to tell the traveller.
         print(QStringLiteral("UrlOpener: not opening"), url, QStringLiteral("in test mode"));
-        return false;
+        return HandOver::notInTestMode;
     }
-    const bool opened = opener ? opener(url) : QDesktopServices::openUrl(url);
-    if (!opened) {
-        print(QStringLiteral("UrlOpener: nothing could open"), url);
-        if (reportFailure)
-            OrvelAlert::presentAlertPublisher().send(unopenedLinkAlert(url));
-    }
-    return opened;
+    if (opener ? opener(url) : QDesktopServices::openUrl(url))
+        return HandOver::opened;
+    print(QStringLiteral("UrlOpener: nothing could open"), url);
+    return HandOver::refused;
+}
+
+} // namespace
+
+bool UrlOpener::open(const QUrl& url) {
+    const HandOver outcome = handOver(url);
+    if (outcome == HandOver::refused)
+        OrvelAlert::presentAlertPublisher().send(unopenedLinkAlert(url));
+    return outcome == HandOver::opened;
+}
+
+bool UrlOpener::tryOpen(const QUrl& url) {
+    return handOver(url) == HandOver::opened;
 }
 
 bool UrlOpener::canOpenScheme(const QString& scheme) {

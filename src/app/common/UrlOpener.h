@@ -18,9 +18,9 @@ public:
     // Returns whether the desktop accepted the link.
     using Function = std::function<bool(const QUrl& url)>;
 
-    // With `reportFailure` false a refused link is only logged: for a caller that tries another
-    // link next and leaves the report to that one.
-    static bool open(const QUrl& url, bool reportFailure = true);
+    static bool open(const QUrl& url);
+    // The same without the alert, for a caller that tells the traveller in its own words.
+    static bool tryOpen(const QUrl& url);
 
     // Whether the desktop names an application for links of `scheme` ("mailto"). With a test
     // opener installed, or in test mode, the opener decides when the link is opened: true.

@@ -48,7 +48,7 @@ void openJourneyRoute(const Coordinate& from, const Coordinate& to, DirectionsMo
     const auto url = journeyRouteUrl(from, to, directionsMode);
     // A caller with a completion falls back to another maps application: the refusal is its to
     // report, not an alert of ours before the fallback opens.
-    const bool opened = url && UrlOpener::open(*url, !completion);
+    const bool opened = url && (completion ? UrlOpener::tryOpen(*url) : UrlOpener::open(*url));
     if (completion)
         completion(opened);
 }

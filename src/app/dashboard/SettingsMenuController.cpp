@@ -18,7 +18,10 @@
 #include "app/kit/MailClient.h"
 #include "platform/foundation/Text.h"
 
+#include <QFuture>
+#include <QPromise>
 #include <QSizeF>
+#include <QThreadPool>
 #include <QUrl>
 
 namespace orvel {
@@ -183,10 +186,29 @@ void SettingsMenuController::composeMail() {
 }
 
 void SettingsMenuController::confirmDeactivateAccount() {
-    if (!m_services.canSendMail || !m_services.canSendMail()) {
+    if (!m_services.canSendMail) {
         showContactSupport();
         return;
     }
+    // Asking the desktop for its mail application starts a program that may take seconds: it is
+    // asked on a worker thread and the answer comes back on this object's thread. A menu gone by
+    // then drops the answer.
+    auto answer = std::make_shared<QPromise<bool>>();
+    QFuture<bool> asked = answer->future();
+    answer->start();
+    QThreadPool::globalInstance()->start([answer, canSendMail = m_services.canSendMail] {
+        answer->addResult(canSendMail());
+        answer->finish();
+    });
+    (void)asked.then(this, [this](bool canSendMail) {
+        if (canSendMail)
+            prepareDeactivateMail();
+        else
+            showContactSupport();
+    });
+}
+
+void SettingsMenuController::prepareDeactivateMail() {
     QString userLine;
     if (m_services.userStore)
         if (const auto& user = m_services.userStore->user.get())

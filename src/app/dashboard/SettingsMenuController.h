@@ -44,7 +44,8 @@ public:
         QString flavourName;
         // Whether the launch configuration carries the favourites feature (read once, at opening).
         std::function<bool()> favouritesOn;
-        // Whether the desktop can hand a mail to a mail application.
+        // Whether the desktop can hand a mail to a mail application. It may block for seconds:
+        // the menu calls it on a worker thread.
         std::function<bool()> canSendMail;
         QString deviceId;
         QString version;
@@ -93,6 +94,7 @@ Q_SIGNALS:
 private:
     void openPage(const QString& title, const QString& address);
     void showContactSupport();
+    void prepareDeactivateMail();
 
     Services m_services;
     QPointer<SettingsViewState> m_viewState;

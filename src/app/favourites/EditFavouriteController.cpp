@@ -305,8 +305,10 @@ void EditFavouriteController::deleteDraftFavoutite() {
             return;
         }
         // Delete and cancel are one operation: a new stop's cancel uploads the unchanged list.
+        // While the favourites are unread nothing is uploaded, and a new stop's cancel, which
+        // had nothing saved, still closes the card.
         PointOfInterest removed = *m_target.pointOfInterest;
-        if (!m_manager.deleteFavouritePOIItem(removed))
+        if (!m_manager.deleteFavouritePOIItem(removed) && m_isEdited)
             return refuse();
         resetNickname();
         removed.isFavourite = false;
@@ -322,8 +324,9 @@ void EditFavouriteController::deleteDraftFavoutite() {
         return;
     }
     const FavouriteItem draft = FavouriteItem::draftItem(*m_target.pinItem, m_favType);
-    // Delete and cancel are one operation: a new place's cancel uploads the unchanged list.
-    if (!m_manager.deleteFavouriteItem(draft))
+    // Delete and cancel are one operation: a new place's cancel uploads the unchanged list
+    // (none while the favourites are unread: the card closes all the same).
+    if (!m_manager.deleteFavouriteItem(draft) && m_isEdited)
         return refuse();
     resetNickname();
     if (m_actions.rebuildFavouriteAnnotations)

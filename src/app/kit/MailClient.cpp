@@ -29,7 +29,7 @@ QUrl MailClient::mailtoUrl(const MailClientContent& content) {
 
 bool MailClient::compose(MailClientContentProvider& provider) {
     const MailClientContent content = provider.mailClientContent().value_or(MailClientContent{});
-    const bool opened = UrlOpener::open(mailtoUrl(content));
+    const bool opened = UrlOpener::tryOpen(mailtoUrl(content));
     provider.setMailClientContent(std::nullopt);
     return opened;
 }

@@ -37,7 +37,8 @@ public:
     static QUrl mailtoUrl(const MailClientContent& content);
 
     // Opens the composer for the provider's content (an empty composer when there is none), then
-    // clears the content. Returns whether the desktop took the link.
+    // clears the content. Returns whether the desktop took the link; raises no alert, the caller
+    // tells the traveller.
     static bool compose(MailClientContentProvider& provider);
 };
 

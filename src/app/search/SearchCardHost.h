@@ -5,6 +5,7 @@
 
 #include <QtPlugin>
 
+#include <functional>
 #include <memory>
 #include <variant>
 #include <vector>
@@ -40,6 +41,8 @@ public:
     virtual ~SearchCardEvents() = default;
     virtual void presentPickedPlace(const std::shared_ptr<const LocationSearchResult>& place) = 0;
     virtual void presentItemsOnMap(const SearchItemsOnMapRequest& request) = 0;
+    // Runs `change` inside the host's card animation, so the cards it opens and closes move.
+    virtual void runInCardAnimation(const std::function<void()>& change) = 0;
 };
 
 } // namespace orvel

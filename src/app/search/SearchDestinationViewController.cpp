@@ -352,13 +352,22 @@ void SearchDestinationViewController::setFlag(const char* name, bool value) {
         m_viewState->setProperty(name, value);
 }
 
+void SearchDestinationViewController::animated(const std::function<void()>& change) {
+    if (auto* events = qobject_cast<SearchCardEvents*>(m_viewState.data()))
+        events->runInCardAnimation(change);
+    else
+        change();
+}
+
 void SearchDestinationViewController::findOnMap() {
     // The sheet's owner hears of the close before the flags take its layer away: a layer that goes
     // takes its handlers with it.
     Q_EMIT closed();
-    setFlag("searchDestinationViewPresented", false);
-    setFlag("journeySearchViewPresented", false);
-    setFlag("findingOnMapPresented", true);
+    animated([this] {
+        setFlag("searchDestinationViewPresented", false);
+        setFlag("journeySearchViewPresented", false);
+        setFlag("findingOnMapPresented", true);
+    });
 }
 
 void SearchDestinationViewController::viewOnMap() {
@@ -367,10 +376,12 @@ void SearchDestinationViewController::viewOnMap() {
     if (store)
         results = store->searchResults.get();
     Q_EMIT closed();
-    setFlag("searchDestinationViewPresented", false);
-    setFlag("journeySearchViewPresented", false);
-    setFlag("findingOnMapPresented", false);
-    setFlag("searchItemsOnMapPresented", true);
+    animated([this] {
+        setFlag("searchDestinationViewPresented", false);
+        setFlag("journeySearchViewPresented", false);
+        setFlag("findingOnMapPresented", false);
+        setFlag("searchItemsOnMapPresented", true);
+    });
     if (auto* events = qobject_cast<SearchCardEvents*>(m_viewState.data()); events && store) {
         SearchItemsOnMapRequest request;
         for (const auto& item : results)
@@ -382,7 +393,7 @@ void SearchDestinationViewController::viewOnMap() {
 
 void SearchDestinationViewController::back() {
     setFlag("isAddNewFavouriteViaLocationSearch", false);
-    setFlag("searchDestinationViewPresented", false);
+    animated([this] { setFlag("searchDestinationViewPresented", false); });
     Q_EMIT closed();
 }
 

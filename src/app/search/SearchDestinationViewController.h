@@ -145,6 +145,8 @@ private:
     void rebindStore();
     void rebindRecents();
     void setFlag(const char* name, bool value);
+    // Runs `change` inside the host's card animation (directly when the host has none).
+    void animated(const std::function<void()>& change);
     rx::Published<std::vector<std::shared_ptr<SearchDestinationListItem>>>* recentItems() const;
     const std::vector<FavouriteItem>& favourites() const;
 

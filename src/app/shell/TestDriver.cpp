@@ -50,7 +50,7 @@ const QStringList kKinds = {
     QStringLiteral("text"),       QStringLiteral("notext"),     QStringLiteral("gate"),
     QStringLiteral("dragitem"),   QStringLiteral("taptext"),    QStringLiteral("minimise"),
     QStringLiteral("shown"),      QStringLiteral("prop"),       QStringLiteral("geometry"),
-    QStringLiteral("close")};
+    QStringLiteral("close"),      QStringLiteral("marker")};
 
 // Presses at `from`, moves vertically by `by` in small steps and releases: a finger's drag.
 void dragVertically(QWindow& window, QPoint from, int by) {
@@ -434,6 +434,15 @@ void TestDriver::next() {
             if (lines < argument.toInt())
                 return;
             say(QStringLiteral("routes: %1").arg(lines));
+        } else if (kind == QLatin1String("marker")) {
+            // What the map's filter draws has come: a shot shows it, not an empty map.
+            const auto point = markerPoint(argument);
+            if (!point)
+                return;
+            if (!stillSinceLastFrame(point->toPoint())) {
+                m_waiting = QStringLiteral("the map is still moving");
+                return;
+            }
         } else if (kind == QLatin1String("tapmarker")) {
             // Once the map has its style and the place stands still on it: a tap finds what the
             // map draws where it lands, and the map decides it was a tap only a moment later.

@@ -43,6 +43,7 @@ class AppHostingController;
 //   reveal:OBJECTNAME  scroll the rows and lists holding that visible item until it shows whole
 //   texts:OBJECTNAME   wait until the visible item with that object name shows a text, then print
 //                      "texts: OBJECTNAME: T1 | T2 ..." with every text it shows
+//   marker:KIND        wait until a marker of KIND (as tapmarker) stands still on the open map
 //   tapmarker:KIND     click the map's first shown stop (stop) or car park (carpark) that lies in
 //                      the open part of the map (above the cards, right of a card column);
 //                      street: the middle of a street parking segment; once the map has its style

@@ -28,7 +28,7 @@ DepartureTimetableStore::DepartureTimetableStore(std::shared_ptr<ScheduledDepart
         rx::weakly(this,
                    [](DepartureTimetableStore& self, const rx::Completion<AnyError>& completion) {
                        if (completion.failure && !completion.failure->isCancellation()) {
-                           print(QStringLiteral("ERROR: ") + completion.failure->description());
+                           print(QStringLiteral("ERROR : ") + completion.failure->description());
                            self.m_failed = true;
                            Q_EMIT self.failedChanged();
                            self.presentErrorAlertPublisher.send(*completion.failure);

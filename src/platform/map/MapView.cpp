@@ -155,9 +155,13 @@ void MapView::fire(MapEvent event) {
 }
 
 void MapView::fail(const QString& message) {
+    warn(message);
+    fire(MapEvent::MapLoadingError);
+}
+
+void MapView::warn(const QString& message) {
     m_lastError = message;
     qWarning("map: %s", qPrintable(message));
-    fire(MapEvent::MapLoadingError);
 }
 
 void MapView::scheduleIdle() {
@@ -238,7 +242,7 @@ void MapView::loadStyleUri(const QUrl& uri) {
             return;
         }
         for (const QString& warning : parsed.value().warnings)
-            fail(QStringLiteral("Style %1: %2").arg(uri.toString(), warning));
+            warn(QStringLiteral("Style %1: %2").arg(uri.toString(), warning));
         applyParsedStyle(std::move(parsed).value().style, true);
     };
     // The style may have been loaded ahead of this view (at start-up); one that could not be
@@ -267,7 +271,7 @@ void MapView::loadStyleJson(const QByteArray& json, const QUrl& baseUrl) {
         Q_EMIT styleUriChanged();
     }
     for (const QString& warning : parsed.value().warnings)
-        fail(warning);
+        warn(warning);
     m_loadingStyle = true;
     applyParsedStyle(std::move(parsed).value().style, false);
 }
@@ -302,7 +306,7 @@ void MapView::applyParsedStyle(std::unique_ptr<Style> style, bool answered) {
                 fail(QStringLiteral("Source \"%1\": %2").arg(id, decoded.error()));
             } else {
                 for (const QString& skipped : decoded.value().skipped)
-                    fail(QStringLiteral("Source \"%1\": %2").arg(id, skipped));
+                    warn(QStringLiteral("Source \"%1\": %2").arg(id, skipped));
                 (void)m_style->updateGeoJsonSource(id, std::move(decoded).value().features);
             }
             finishLoadStep();
@@ -327,9 +331,9 @@ void MapView::applyParsedStyle(std::unique_ptr<Style> style, bool answered) {
                 return;
             QImage image;
             if (!bytes)
-                fail(bytes.error());
+                warn(bytes.error());
             else if (!image.loadFromData(bytes.value()))
-                fail(QStringLiteral("Image \"%1\" could not be decoded").arg(name));
+                warn(QStringLiteral("Image \"%1\" could not be decoded").arg(name));
             else
                 (void)m_style->addImage(name, image);
             finishLoadStep();

@@ -170,7 +170,12 @@ private:
 
     void applyCamera(const CameraState& state);
     void fire(MapEvent event);
+    // A style that could not be applied: the map has nothing to show and says so on its
+    // loading-error event.
     void fail(const QString& message);
+    // A part of an applied style that could not be added (a layer, an image, a feature): logged
+    // and kept as the last error; the rest of the map draws.
+    void warn(const QString& message);
     void scheduleIdle();
     // `answered`: called on the turn a loaded style was answered, a later one than its load's
     // call, so the load may finish on it; otherwise it finishes on a later turn.

@@ -8,6 +8,7 @@
 #include "app/common/ChatService.h"
 #include "app/common/LocalizedString.h"
 #include "app/common/OrvelAlert.h"
+#include "app/common/UrlOpener.h"
 #include "app/common/WebPages.h"
 #include "app/kit/OrvelImages.h"
 #include "dashboard/SettingsViewState.h"
@@ -17,12 +18,33 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <functional>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QThreadPool>
 
 namespace orvel {
 namespace {
+
+// Runs the event loop until `done` holds (answers from a worker thread come through it), for at
+// most 10 s.
+bool waitFor(const std::function<bool()>& done) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > 10000)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(1);
+    }
+    return true;
+}
 
 struct MenuWorld {
     MenuWorld() {
@@ -158,6 +180,7 @@ TEST(SettingsMenu, DeactivatingPreparesTheRequestMailOrAsksToContactSupport) {
     EXPECT_EQ(w.alerts[0].preferredStyle, AlertStyle::Alert);
     EXPECT_EQ(w.analytics.named.last(), QStringLiteral("deactivate_account_tapped"));
     w.alerts[0].primaryAction->handler();
+    ASSERT_TRUE(waitFor([&] { return w.sheets.sheet.get().has_value(); }));
     ASSERT_EQ(w.sheets.sheet.get(), SettingsSheet::deactivateAccount);
     const auto mail = *w.sheets.mailClientContent();
     EXPECT_EQ(mail.recipients, QStringList{QStringLiteral("support@example.org")});
@@ -171,10 +194,64 @@ TEST(SettingsMenu, DeactivatingPreparesTheRequestMailOrAsksToContactSupport) {
     MenuWorld noMail;
     auto without = noMail.menu("pell", true, false);
     without->confirmDeactivateAccount();
+    ASSERT_TRUE(waitFor([&] { return !noMail.alerts.empty(); }));
+    QCoreApplication::processEvents();
     ASSERT_EQ(noMail.alerts.size(), 1u);
     EXPECT_EQ(noMail.alerts[0].title, LocalizedString::Settings::contact_support_alert_title());
     EXPECT_FALSE(noMail.alerts[0].primaryAction);
     EXPECT_FALSE(noMail.sheets.sheet.get());
+}
+
+// Asking the desktop for a mail application may take seconds: the window is never held up by
+// it, and a menu closed meanwhile drops the answer.
+TEST(SettingsMenu, TheMailApplicationIsAskedForOffTheWindowsThread) {
+    MenuWorld w;
+    std::atomic<QThread*> askedOn{nullptr};
+    std::atomic<bool> release{false};
+    SettingsMenuController::Services slow;
+    // Slow until released, but never for ever: asked on the window's thread, it would hold the
+    // menu up for its 2 s and no longer.
+    slow.canSendMail = [&] {
+        askedOn = QThread::currentThread();
+        QElapsedTimer held;
+        held.start();
+        while (!release && held.elapsed() < 2000)
+            QThread::msleep(1);
+        return true;
+    };
+    auto asking = std::make_unique<SettingsMenuController>(slow);
+    asking->setViewState(&w.sheets);
+    asking->confirmDeactivateAccount(); // returns while the question is still open
+    EXPECT_FALSE(w.sheets.sheet.get());
+    release = true;
+    ASSERT_TRUE(waitFor([&] { return w.sheets.sheet.get().has_value(); }));
+    EXPECT_NE(askedOn.load(), QThread::currentThread());
+    EXPECT_EQ(w.sheets.sheet.get(), SettingsSheet::deactivateAccount);
+
+    // Closed before the answer: nothing happens.
+    w.sheets.sheet = std::nullopt;
+    release = false;
+    auto closed = std::make_unique<SettingsMenuController>(slow);
+    closed->setViewState(&w.sheets);
+    closed->confirmDeactivateAccount();
+    closed.reset();
+    release = true;
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(w.sheets.sheet.get());
+}
+
+// A mail the desktop does not take raises one alert: the menu's own, asking to write to support.
+TEST(SettingsMenu, AMailTheDesktopRefusesRaisesOneAlert) {
+    MenuWorld w;
+    auto menu = w.menu("pell", true);
+    const auto previous = UrlOpener::setOpenerForTesting([](const QUrl&) { return false; });
+    w.sheets.setMailClientContent(kit::MailClientContent{
+        {QStringLiteral("support@example.org")}, QStringLiteral("Hi"), std::nullopt, false});
+    menu->composeMail();
+    UrlOpener::setOpenerForTesting(previous);
+    ASSERT_EQ(w.alerts.size(), 1u);
+    EXPECT_EQ(w.alerts[0].title, LocalizedString::Settings::contact_support_alert_title());
 }
 
 // The about rows of each flavour: orvel's open its pages in the menu's web sheet; zelvi's and
@@ -258,7 +335,10 @@ TEST(SettingsMenu, TheSheetOpensOnItsContent) {
     orvel->openTerms();
     w.sheets.dismissSheet();
     for (int i = 0; i < 2; ++i) {
+        // The deactivation mail follows the mail check's answer, on a later turn.
+        const qsizetype before = seen.size();
         menu->confirmDeactivateAccount();
+        ASSERT_TRUE(waitFor([&] { return seen.size() > before; }));
         menu->reportABug();
     }
     EXPECT_EQ(seen, (QStringList{QStringLiteral("webView https://example.org/terms"),

@@ -294,6 +294,34 @@ TEST(EditFavouriteCard, CancellingANewFavouriteGoesThroughTheManager) {
     }
 }
 
+// Before the favourites are read nothing may be uploaded, but a new favourite had nothing saved:
+// its cancel closes the card all the same.
+TEST(EditFavouriteCard, CancellingANewFavouriteBeforeTheFavouritesAreReadClosesTheCard) {
+    struct Case {
+        const char* name;
+        bool stop;
+        const char* handedBack;
+    };
+    const Case cases[] = {{"a new place", false, "delete"}, {"a new stop", true, "delete s2 unfav"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CardWorld w;
+        w.manager.clearFavourites();
+        const std::size_t uploads = w.backend.uploads.size();
+        PointOfInterest stop = tramStop();
+        stop.id = QStringLiteral("s2");
+        auto card = c.stop ? w.open({true, nullptr, stop})
+                           : w.open({false, searchResult("Library", -37.81, 144.96), std::nullopt});
+        ASSERT_FALSE(card->isEdited());
+        card->deleteDraftFavoutite();
+        EXPECT_TRUE(card->refusal().isEmpty());
+        EXPECT_EQ(w.backend.uploads.size(), uploads) << "nothing uploaded over an unread document";
+        ASSERT_FALSE(w.calls.empty());
+        EXPECT_TRUE(w.calls.back().startsWith(QString::fromUtf8(c.handedBack)))
+            << w.calls.back().toStdString();
+    }
+}
+
 TEST(EditFavouriteCard, WithoutWhatItEditsOrBeforeTheFavouritesAreReadTheCardStaysOpen) {
     CardWorld w;
     auto empty = w.open({false, nullptr, std::nullopt});

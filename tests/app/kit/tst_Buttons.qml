@@ -45,6 +45,27 @@ Item {
             compare(b.height, 44);
         }
 
+        // Tab reaches each button with its ring, Enter, Return and Space press it; a disabled
+        // button is passed over.
+        function test_theKeyboardReachesAndPressesTheButton() {
+            const first = createTemporaryObject(button, host, { y: 0 });
+            const second = createTemporaryObject(button, host, { y: 60 });
+            const off = createTemporaryObject(button, host, { y: 120, enabled: false });
+            clicks.clear(); clicks.target = second;
+            first.forceActiveFocus();
+            keyClick(Qt.Key_Tab);
+            tryCompare(second, "activeFocus", true);
+            compare(findChild(second, "focusRing").visible, true);
+            compare(findChild(first, "focusRing").visible, false);
+            keyClick(Qt.Key_Return);
+            keyClick(Qt.Key_Enter);
+            keyClick(Qt.Key_Space);
+            compare(clicks.count, 3);
+            keyClick(Qt.Key_Tab);
+            compare(off.activeFocus, false);
+            compare(first.activeFocus, true, "the disabled button is passed over");
+        }
+
         function test_coloursFollowTheAppearance() {
             const b = createTemporaryObject(button, host);
             compare(b.chosenBackground, Qt.color("#0a7c86"));

@@ -677,6 +677,21 @@ TEST(AppE2E, ThePlannerPlansToASearchedPlaceAndOpensTripsWithTheirRoutesAndALegs
 // The command line of every flavour: help and version print and end with 0; an unknown option,
 // a missing value or a stray argument says what is wrong and ends with 2. None of them opens a
 // window or needs a backend.
+// A map whose style cannot be loaded shows the loading-error panel instead of a blank map; once
+// the style can be had again, the panel's retry brings the map back with its stops.
+TEST(AppE2E, AFailedMapStyleShowsThePanelWhoseRetryBringsTheMapBack) {
+    Backend backend(QStringLiteral("pell"));
+    ASSERT_FALSE(backend.url.isEmpty());
+    ASSERT_TRUE(backend.armFault(QStringLiteral("/map/styles/"), QStringLiteral("status=503"), 1000));
+    QTemporaryDir config;
+    const QString gate = config.filePath(QStringLiteral("style-back"));
+    const AppRun run = runApp(QStringLiteral("pell"), backend, config.path(),
+                              QStringLiteral("screen:map;visible:retryButton;gate:") + gate +
+                                  QStringLiteral(";tap:retryButton;hidden:retryButton;marker:stop;quit"),
+                              {}, {}, [&](const QString&) { EXPECT_TRUE(backend.disarmFaults()); });
+    EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+}
+
 TEST(AppCommandLine, HelpVersionAndRefusals) {
     struct Case {
         QStringList arguments;

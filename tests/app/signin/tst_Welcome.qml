@@ -29,7 +29,7 @@ Item {
             waitForRendering(view);
             return view;
         }
-        function cleanup() { Theme.flavour = "orvel"; }
+        function cleanup() { Theme.flavour = "orvel"; Theme.appearanceOverride = ""; }
 
         function test_rowsComeInOrder() {
             const view = make();
@@ -60,12 +60,13 @@ Item {
         }
 
         // One design in every flavour: indigo ground, white texts, the logo and the swirl; the
-        // terms line is white with French-pink links in zelvi only, and its first line stays one
-        // line. The two buttons carry their automation identifiers.
+        // terms line is white in every flavour and appearance, with French-pink links in zelvi,
+        // and its first line stays one line. The two buttons carry their automation identifiers.
         function test_theSameScreenInEveryFlavourWithTheTermsColourByFlavour() {
-            for (const name of ["orvel", "zelvi", "pell"]) {
+            for (const name of ["orvel", "zelvi", "pell", "orvel dark"]) {
                 const f = { name: name };
-                Theme.flavour = name;
+                Theme.flavour = name.split(" ")[0];
+                Theme.appearanceOverride = name.endsWith("dark") ? "dark" : "light";
                 const view = make();
                 verify(Qt.colorEqual(view.color, Theme.colors.ZELVI_indigo), f.name + ": indigo ground");
                 verify(Qt.colorEqual(findChild(view, "welcomeInfo").color, "white"), f.name);
@@ -74,9 +75,8 @@ Item {
                 compare(findChild(view, "welcomeLogo").height, 70, f.name);
                 // The theme's colours are read after the flavour is set (pell has its own link colour).
                 const link = f.name === "zelvi" ? Theme.colors.ZELVI_frenchPink : Theme.colors.highlightLinkColor;
-                const body = f.name === "zelvi" ? "white" : Theme.colors.appTextColor;
                 verify(Qt.colorEqual(findChild(view, "privacyLink").color, link), f.name + ": link colour");
-                verify(Qt.colorEqual(findChild(view, "termsAgree").color, body), f.name + ": body colour");
+                verify(Qt.colorEqual(findChild(view, "termsAgree").color, "white"), f.name + ": body colour");
                 compare(findChild(view, "termsAgree").lineCount, 1, f.name + ": the first line is cut to one");
                 compare(findChild(view, "welcomeSignIn").accessibilityIdentifier, "sign-in-with-mobile-button");
                 compare(findChild(view, "continueAsGuest").accessibilityIdentifier, "continue-as-guest-button");

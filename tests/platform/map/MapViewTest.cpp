@@ -250,6 +250,30 @@ TEST(MapView, LocationProviderFeedsConsumersAndTheLatestLocation) {
     EXPECT_EQ(f.view.location().lastError(), "denied");
 }
 
+// Parts of a style that cannot be added are logged; the rest of the style draws and the map
+// reports no loading error, which is kept for a style that cannot be applied at all.
+TEST(MapView, APartOfAStyleThatCannotBeAddedIsNoLoadingError) {
+    struct Case {
+        const char* name;
+        const char* extra; // added to the style beside a plain background layer
+    };
+    const Case cases[] = {
+        {"unknown layer", R"("layers": [{"id": "bg", "type": "background"},
+                                        {"id": "odd", "type": "hologram", "source": "none"}])"},
+        {"image without a url", R"("images": {"lost": 5}, "layers": [{"id": "bg", "type": "background"}])"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ViewFixture f;
+        f.view.loadStyleJson(QByteArray(R"({"version": 8, "sources": {}, )") + c.extra + "}");
+        f.scheduler.runUntilIdle();
+        EXPECT_EQ(f.count("error"), 0);
+        EXPECT_EQ(f.count("loaded"), 1);
+        EXPECT_TRUE(f.view.style().layerExists("bg"));
+        EXPECT_FALSE(f.view.lastError().isEmpty()) << "the warning is kept";
+    }
+}
+
 TEST(MapView, OrnamentsAreLightOnDarkStylesAndDarkOnLightOnes) {
     // The ornaments' pixels are those that differ from the same frame without them; their mean
     // brightness must stand out from the background in the right direction.

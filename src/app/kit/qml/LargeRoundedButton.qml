@@ -3,7 +3,8 @@ import QtQuick.Layouts
 import Orvel.Kit
 
 // The app's primary button: a 44-point capsule with an optional icon and a text, in the colours
-// of the current appearance, with an optional 1-point outline.
+// of the current appearance, with an optional 1-point outline. Tab reaches it with a visible
+// ring; Enter, Return and Space press it. A disabled button takes no input.
 Item {
     id: root
 
@@ -31,6 +32,16 @@ Item {
 
     Accessible.role: Accessible.Button
     Accessible.name: root.text
+    Accessible.onPressAction: if (root.enabled) root.clicked()
+
+    activeFocusOnTab: enabled
+    Keys.onPressed: event => {
+        if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Space) {
+            if (root.enabled)
+                root.clicked();
+            event.accepted = true;
+        }
+    }
 
     Rectangle {
         id: capsule
@@ -96,5 +107,16 @@ Item {
         id: mouse
         anchors.fill: parent
         onClicked: root.clicked()
+    }
+
+    Rectangle {
+        objectName: "focusRing"
+        anchors.fill: parent
+        anchors.margins: -3
+        radius: height / 2
+        color: "transparent"
+        border.width: 2
+        border.color: Theme.colors.highlightLinkColor
+        visible: root.activeFocus && Theme.keyboardFocusVisible
     }
 }

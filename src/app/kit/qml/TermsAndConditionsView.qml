@@ -20,7 +20,9 @@ Item {
     property TermsLinks links: null
 
     readonly property bool _onZelviWelcome: isUserOnboarding && Theme.isZelviFlavour
-    readonly property color bodyColor: _onZelviWelcome ? "white" : Theme.colors.appTextColor
+    // The welcome screen's background is the flavour's dark art in either appearance: its body
+    // text is white there, as the app text colour cannot be read on it in the light appearance.
+    readonly property color bodyColor: isUserOnboarding ? "white" : Theme.colors.appTextColor
     readonly property color linkColor: _onZelviWelcome ? Theme.colors.ZELVI_frenchPink : Theme.colors.highlightLinkColor
 
     signal termsTapped()

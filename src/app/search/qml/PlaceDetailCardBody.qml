@@ -110,7 +110,7 @@ Item {
                 enabled: false
             }
         }
-        Item { width: 1; height: 24 }
+        Item { width: 1; height: 32 }
     }
 
     // Favourite slot (kept when empty) and close button.
@@ -138,25 +138,34 @@ Item {
         }
         CardCloseButton {
             objectName: "closeButton"
-            width: 40
+            width: root.isDroppedPin ? 50 : 40
             height: 40
             onClicked: root.closeTapped()
         }
     }
 
     // The placeholder while a dropped pin waits for its address.
+    // The loading art keeps its 343 : 48 proportions in a frame 60 narrower than the card, at
+    // most 60 high.
     ShimmerView {
+        id: placeholder
         objectName: "placeLoadingPlaceholder"
         visible: controller.isLoading
-        x: 16
-        y: 20
+        x: 30
+        y: 60
         width: parent.width - 60
         height: Math.min(60, width * 48 / 343)
+        dimmedOpacity: 0.4
         content: Component {
-            Column {
-                spacing: 10
-                Rectangle { width: 200; height: 18; radius: 4; color: Theme.colors.secondaryAppTextColor; opacity: 0.4 }
-                Rectangle { width: 260; height: 14; radius: 4; color: Theme.colors.secondaryAppTextColor; opacity: 0.4 }
+            Item {
+                OrvelIcon {
+                    objectName: "placeLoadingImage"
+                    name: "Journey_Search_Loading"
+                    width: placeholder.height * 343 / 48
+                    height: placeholder.height
+                    fillMode: Image.Stretch
+                    tint: Theme.colors.systemGray2
+                }
             }
         }
     }

@@ -235,8 +235,7 @@ Item {
                                 objectName: "routeHereButton"
                                 anchors.right: parent.right
                                 y: 4
-                                // 90 wide, wider where the label needs it.
-                                width: Math.max(90, routeRow.implicitWidth + 16)
+                                width: 90
                                 height: 27
                                 radius: 13
                                 accessibleName: routeLabel.text
@@ -264,10 +263,22 @@ Item {
                                     }
                                     Text {
                                         id: routeLabel
+                                        objectName: "routeHereLabel"
                                         anchors.verticalCenter: parent.verticalCenter
+                                        // A label too long for the capsule (6 clear of each end)
+                                        // is set smaller rather than cut.
+                                        width: Math.min(Math.ceil(routeLabelMetrics.advanceWidth),
+                                                        routeHere.width - 12 - 11 - routeRow.spacing)
                                         text: root.store ? root.store.text("parking_detail_route").toUpperCase() : ""
                                         font: Theme.font(13, Font.DemiBold)
+                                        fontSizeMode: Text.HorizontalFit
+                                        minimumPixelSize: 9
                                         color: root.routeLabelColor
+                                        TextMetrics {
+                                            id: routeLabelMetrics
+                                            font: routeLabel.font
+                                            text: routeLabel.text
+                                        }
                                     }
                                 }
                             }

@@ -447,6 +447,73 @@ TEST(DroppedPin, ASecondPinDuringTheFirstLookupReplacesItAndGetsItsOwnAnswer) {
     EXPECT_EQ(w.selected()->id(), QStringLiteral("place-2"));
 }
 
+// A tap on a pin already on the map: the card shows the pin's own place and nothing is looked up.
+TEST(DroppedPin, ReviewingAPinShowsItsOwnPlaceWithoutALookup) {
+    struct Case {
+        const char* name;
+        bool selectedAlready; // the pin's place is the card's place
+        bool onTheMap;        // the pin is still in the map's list
+    };
+    for (const Case& c : {Case{"same place again", true, true}, Case{"another pin on the map", false, true},
+                          Case{"a pin no longer listed", false, false}}) {
+        SCOPED_TRACE(c.name);
+        PinWorld w;
+        auto other = std::make_shared<PinOnMapAnnotation>(Coordinate{-37.70, 145.10});
+        auto pin = std::make_shared<PinOnMapAnnotation>(Coordinate{-37.81, 144.96});
+        pin->pointId = QStringLiteral("place-1");
+        pin->name = QStringLiteral("1 Main St");
+        pin->address = QStringLiteral("1 Main St, Town");
+        w.store->pinOnMapAnnotations = c.onTheMap ? std::vector{other, pin} : std::vector{other};
+        std::shared_ptr<const LocationSearchResult> before;
+        if (c.selectedAlready) {
+            before = std::make_shared<const DestinationResult>(
+                QStringLiteral("place-1"), Geometry::fromPosition(-37.81, 144.96), QStringLiteral("Kept"),
+                QStringLiteral("Kept"), QString());
+            w.cardStore->selectedSearchResult = before;
+        }
+        w.viewState->pointOfInterestDetailsCardPresented = true;
+        w.viewState->pOIParkingDetailsCardPresented = true;
+        int pinLists = 0;
+        auto token = w.store->pinOnMapAnnotations.publisher().dropFirst().sink(
+            [&](const std::vector<std::shared_ptr<PinOnMapAnnotation>>&) { ++pinLists; });
+
+        w.viewState->presentPinOnMapCard.send(PinOnMapRequest{pin, true});
+        w.turn();
+        EXPECT_FALSE(w.viewState->pointOfInterestDetailsCardPresented.get());
+        EXPECT_FALSE(w.viewState->pOIParkingDetailsCardPresented.get());
+        EXPECT_TRUE(w.backend.placeLookups.empty());
+        if (c.selectedAlready) {
+            EXPECT_EQ(w.cardStore->selectedSearchResult.get(), before);
+            EXPECT_FALSE(w.viewState->pinOnMapDetailInfoCardPresented.get()) << "no card change";
+            EXPECT_EQ(pinLists, 0);
+            continue;
+        }
+        EXPECT_TRUE(w.viewState->pinOnMapDetailInfoCardPresented.get());
+        ASSERT_TRUE(w.selected());
+        EXPECT_EQ(w.selected()->name(), QStringLiteral("1 Main St"));
+        EXPECT_EQ(w.selected()->address(), QStringLiteral("1 Main St, Town"));
+        // Listed: the list stays as it is. Gone: the pin joins the others, none is dropped.
+        EXPECT_EQ(pinLists, c.onTheMap ? 0 : 1);
+        EXPECT_EQ(w.store->pinOnMapAnnotations.get(), (std::vector{other, pin}));
+    }
+}
+
+TEST(DroppedPin, ATapOnThePinWhileItsAddressLoadsStillEndsWithTheAddress) {
+    PinWorld w;
+    const auto pin = w.drop(-37.81, 144.96);
+    w.viewState->presentPinOnMapCard.send(PinOnMapRequest{pin, true});
+    w.turn();
+    ASSERT_EQ(w.backend.placeLookups.size(), 1u);
+    EXPECT_FALSE(*w.backend.placeLookups[0].cancelled);
+    w.backend.placeLookups[0].respond(placeCollection("place-1", "1 Main St", -37.0, 145.0));
+    w.turn();
+    ASSERT_TRUE(w.selected());
+    EXPECT_EQ(w.selected()->name(), QStringLiteral("1 Main St"));
+    EXPECT_EQ(pin->pointId, QStringLiteral("place-1"));
+    EXPECT_TRUE(w.viewState->pinOnMapDetailInfoCardPresented.get());
+    EXPECT_EQ(w.store->pinOnMapAnnotations.get(), std::vector<std::shared_ptr<PinOnMapAnnotation>>{pin});
+}
+
 // The card's close control: the layer goes down, then the screen lets go of the place.
 void closeThePinCard(CardWorld& w) {
     w.viewState->pinOnMapDetailInfoCardPresented = false;

@@ -337,6 +337,51 @@ TEST(AddFavourite, LeavingTheSearchEndsTheAddModeSoTheNextPickIsAPlainPlace) {
     EXPECT_FALSE(dynamic_cast<const FavouriteItem*>(w.cardStore->selectedSearchResult.get().get()));
 }
 
+// The search sheet's own back, find-on-map and view-on-map change the cards inside the card
+// animation, so the sheet slides away and the next card slides in.
+TEST(SearchSheet, ItsOwnActionsMoveTheCardsInsideTheCardAnimation) {
+    struct Case {
+        const char* name;
+        std::function<void(SearchDestinationViewController&)> act;
+        std::vector<const char*> changed;
+    };
+    const std::vector<Case> cases = {
+        {"back", [](SearchDestinationViewController& s) { s.back(); }, {"search"}},
+        {"find on map", [](SearchDestinationViewController& s) { s.findOnMap(); }, {"search", "finding"}},
+        {"view on map", [](SearchDestinationViewController& s) { s.viewOnMap(); }, {"search", "items"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CardWorld w;
+        w.start();
+        w.viewState->presentSearchDestinationView.send();
+        w.turn();
+        ASSERT_TRUE(w.viewState->searchDestinationViewPresented.get());
+        std::vector<std::pair<std::string, bool>> changes; // flag, inside the animation
+        rx::CancellableSet tokens;
+        auto watch = [&](rx::Published<bool>& flag, const char* name) {
+            flag.publisher()
+                .sink([&, name, last = std::optional<bool>()](bool value) mutable {
+                    if (last && *last != value)
+                        changes.emplace_back(name, w.viewState->isInCardAnimation());
+                    last = value;
+                })
+                .store(tokens);
+        };
+        watch(w.viewState->searchDestinationViewPresented, "search");
+        watch(w.viewState->findingOnMapPresented, "finding");
+        watch(w.viewState->searchItemsOnMapPresented, "items");
+        SearchDestinationViewController sheet;
+        sheet.setViewState(w.viewState.get());
+        sheet.setCardStore(w.cardStore.get());
+        c.act(sheet);
+        std::vector<std::pair<std::string, bool>> expected;
+        for (const char* name : c.changed)
+            expected.emplace_back(name, true);
+        EXPECT_EQ(changes, expected);
+    }
+}
+
 TEST(FavouriteCard, IsNotBuiltWithNeitherAPlaceNorAStop) {
     GateWorld w;
     w.userStore.isSignedInProperty = true;

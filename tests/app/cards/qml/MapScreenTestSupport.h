@@ -209,6 +209,11 @@ public:
                                                          QStringLiteral("1 Example Street"), std::nullopt);
         m_cardStore->selectedSearchResult = place;
     }
+    // A dropped pin whose address is still being looked up.
+    Q_INVOKABLE void dropLoadingPin() {
+        m_cardStore->selectedSearchResult = std::make_shared<DestinationResult>(
+            QString(), Geometry::fromPosition(-37.81, 144.96), QString(), QString(), QString());
+    }
     // The open search's answer: `count` places.
     Q_INVOKABLE void answerSearch(int count) {
         std::vector<std::shared_ptr<SearchDestinationListItem>> items;

@@ -354,6 +354,43 @@ TestCase {
         tryVerify(() => !pinLayer.active, 5000, "the pin layer is removed");
     }
 
+    // The two place cards: the dropped pin's close button is 50 wide and, while its address loads,
+    // the loading art stands in for the texts; both leave 32 under the route button.
+    function test_placeCardsLayOutTheirButtonsAndTheLoadingArt() {
+        const screen = makeScreen();
+        support.dropLoadingPin();
+        vs.dashboardCardPresented = false;
+        vs.pinOnMapDetailInfoCardPresented = true;
+        const pinCard = findChild(layerOf(screen, "pinOnMapLayer").item, "pinCard");
+        const body = findChild(pinCard, "pinOnMapCardBody");
+        const close = findChild(body, "closeButton");
+        compare(close.width, 50);
+        compare(close.height, 40);
+        const placeholder = findChild(body, "placeLoadingPlaceholder");
+        compare(placeholder.visible, true);
+        compare(placeholder.y, 60);
+        compare(placeholder.width, body.width - 60);
+        const art = findChild(placeholder, "placeLoadingImage");
+        verify(art !== null, "the loading art");
+        compare(art.name, "Journey_Search_Loading");
+        compare(art.height, placeholder.height);
+        fuzzyCompare(art.width, placeholder.height * 343 / 48, 0.01);
+        const route = findChild(body, "placeRouteButton");
+        compare(body.height - (route.y + route.height), 8 + 32);
+
+        support.pickPlace("Picked");
+        compare(placeholder.visible, false);
+        vs.pinOnMapDetailInfoCardPresented = false;
+        vs.selectedSearchResultCardPresented = true;
+        const result = layerOf(screen, "searchResultLayer");
+        tryVerify(() => result.item !== null);
+        const resultClose = findChild(result.item, "closeButton");
+        compare(resultClose.width, 40);
+        const resultRoute = findChild(result.item, "placeRouteButton");
+        const resultBody = resultRoute.parent.parent;
+        compare(resultBody.height - (resultRoute.y + resultRoute.height), 8 + 32);
+    }
+
     // A closed card slides down before it goes, whether its close button, Escape or a flag closes
     // it; it takes no input on the way. The dropped-pin layer's card slides while its back button
     // goes at once.

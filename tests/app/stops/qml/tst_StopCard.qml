@@ -102,6 +102,21 @@ TestCase {
         compare(StopsTestSupport.loggedEvents[StopsTestSupport.loggedEvents.length - 1], "station_alerts_tapped");
     }
 
+    // The route-here capsule is 90 by 27 whatever its label; a long label is set smaller and
+    // stays inside the capsule.
+    function test_the_route_button_keeps_its_size() {
+        const card = openCard();
+        StopsTestSupport.answerDetails();
+        const button = findNamed(card, "routeHereButton");
+        tryVerify(() => button && button.visible);
+        compare(button.width, 90);
+        compare(button.height, 27);
+        const label = findNamed(button, "routeHereLabel");
+        const left = label.mapToItem(button, 0, 0).x;
+        verify(left >= 0 && left + label.width <= button.width, "the label stays inside");
+        verify(label.contentWidth <= label.width + 0.5, "the label is not cut");
+    }
+
     function test_the_star_follows_the_favourites() {
         const card = openCard();
         StopsTestSupport.answerDetails();

@@ -1,5 +1,6 @@
 #include "StopsFixtures.h"
 
+#include "app/common/DebugLog.h"
 #include "app/stops/DepartureTimetableStore.h"
 #include "app/stops/ScheduledDepartureListItem.h"
 
@@ -101,12 +102,16 @@ TEST(DepartureTimetableStore, LoadsTheRunOnce) {
     EXPECT_EQ(w.store->stopAt(1).value("time").toString(), QStringLiteral("10:05am"));
 }
 
-TEST(DepartureTimetableStore, AFailureIsSentOnceAndLeavesNoStops) {
+TEST(DepartureTimetableStore, AFailureIsLoggedAndSentOnceAndLeavesNoStops) {
     TimetableWorld w;
     std::vector<AnyError> errors;
     auto watch = w.store->presentErrorAlertPublisher.sink([&](const AnyError& e) { errors.push_back(e); });
+    ScopedPrintCapture log;
     w.backend.timetables[0].fail(APIError::badData());
     w.time.scheduler.runPending();
+    EXPECT_TRUE(
+        log.lines().contains(QStringLiteral("ERROR : ") + AnyError(APIError::badData()).description()))
+        << log.text().toStdString();
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0], AnyError(APIError::badData()));
     EXPECT_TRUE(w.store->failed());
