@@ -853,6 +853,8 @@ TEST(AppE2E, AnAnswerTooLongForItsKindOffersTheRetryAndKeepsMemoryBounded) {
     }
     // The app's peak, far below the 1.5 GB answer (an app on the map takes a few hundred MB).
     EXPECT_LT(peakOfFinishedChildrenKb(), 900L * 1024);
+}
+
 // What the steps "prop:NAME" printed, in order.
 QStringList printedProps(const AppRun& run, const QString& name) {
     const QString prefix = QStringLiteral("prop: ") + name + QStringLiteral(": ");
