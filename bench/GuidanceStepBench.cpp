@@ -74,6 +74,7 @@ public:
     QUrl styleUri() const override { return {}; }
     void loadStyleUri(const QUrl&) override {}
     void setDestinationMarker(const PointAnnotation&) override {}
+    void setMapPuckVisible(bool) override {}
 
 private:
     map::Style m_style;
