@@ -19,7 +19,7 @@ constexpr qsizetype kKeptCalls = 16;
 } // namespace
 
 void ChatService::record(const QString& call) {
-    record(call);
+    m_calls.append(call);
     if (m_calls.size() > kKeptCalls)
         m_calls.remove(0, m_calls.size() - kKeptCalls);
 }

@@ -793,8 +793,9 @@ TEST(AppDelegateTest, FontNamesJoinFamilyAndStyleLikeFaceNames) {
     }
     // A family and a style both written with spaces, where the machine has them.
     const QString spaced = QStringLiteral("DejaVu Sans");
-    if (families.contains(spaced) && QFontDatabase::styles(spaced).contains(QStringLiteral("Bold Oblique")))
+    if (families.contains(spaced) && QFontDatabase::styles(spaced).contains(QStringLiteral("Bold Oblique"))) {
         EXPECT_TRUE(AppDelegate::fontNamesOf(spaced).contains(QStringLiteral("DejaVuSans-BoldOblique")));
+    }
 }
 
 // ---- command line and window placement -------------------------------------------------------
