@@ -275,9 +275,9 @@ TEST(Departures, TimetableAndScheduledDepartureRules) {
     ASSERT_TRUE(mixed.ok()) << mixed.error().toString().toStdString();
     ASSERT_EQ(mixed.value().departures.size(), 1u);
     EXPECT_EQ(mixed.value().departures[0].routeDescription, QStringLiteral("Central"));
-    EXPECT_EQ(printed.lines(), (QStringList{QStringLiteral("Skipped a departure: disruptionIds: missing"),
-                                            QStringLiteral("Skipped a departure: departureArea: expected "
-                                                           "string, found number")}));
+    EXPECT_EQ(printed.lines(), (QStringList{QStringLiteral("Skipped a departure: departures[0].disruptionIds: missing"),
+                                            QStringLiteral("Skipped a departure: departures[1].departureArea: "
+                                                           "expected string, found number")}));
     for (const QByteArray& body : {QByteArray(R"({"routes":[],"disruptions":[]})"),
                                    QByteArray(R"({"routes":[],"disruptions":[],"departures":null})"),
                                    QByteArray(R"({"routes":[],"disruptions":[],"departures":{}})")})
