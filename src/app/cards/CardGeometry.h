@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/common/DashboardGeometry.h"
+
 namespace orvel::CardGeometry {
 
 // Height of the map's filter bar; an expandable card opens up to just below it.
@@ -9,9 +11,8 @@ inline constexpr double kTriggerDistance = 150.0;
 // A press becomes a card drag once it has moved this far.
 inline constexpr double kDragMinimumDistance = 20.0;
 
-// The least height of the docked dashboard that stays visible: the window's bottom inset (none on
-// a desktop) plus 160 points.
-inline constexpr double kMinDashboardVisibleHeight = 160.0;
+// The least height of the docked dashboard that stays visible.
+using orvel::kMinDashboardVisibleHeight;
 
 // Windows wider than this keep the cards in a narrow column at the left edge, the map beside
 // and under it.

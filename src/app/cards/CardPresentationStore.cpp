@@ -1,6 +1,7 @@
 #include "cards/CardPresentationStore.h"
 
 #include "app/backend/IdentityProviding.h"
+#include "app/common/DebugLog.h"
 #include "app/common/OrvelConstants.h"
 #include "app/common/UserLocationDataSource.h"
 #include "app/map/MapStore.h"
@@ -60,27 +61,28 @@ CardPresentationStore::CardPresentationStore(MapStore* store, const UserLocation
 CardPresentationStore::~CardPresentationStore() = default;
 
 void CardPresentationStore::processLocalStorageData(UserDefaults& defaults, IdentityProviding& identity) {
-    // Only a list made wholly of dictionaries counts; anything else stored there gives no items.
+    // A stored value that is no list gives no items; an element that is no readable place is
+    // skipped and logged, and the others are kept.
     if (const auto stored = defaults.array(QLatin1String(recentSearchItemsKey))) {
-        bool allDictionaries = true;
-        for (const QVariant& element : *stored)
-            allDictionaries = allDictionaries && element.typeId() == QMetaType::QVariantMap;
-        if (allDictionaries) {
-            std::optional<Coordinate> location;
-            if (m_usersLocation)
-                location = m_usersLocation->usersLocation().value();
-            for (const QVariant& element : *stored) {
-                const QVariant place = element.toMap().value(QStringLiteral("destinationResult"));
-                if (place.typeId() != QMetaType::QVariantMap)
-                    continue;
-                const auto result = DestinationResult::mapJson(QJsonObject::fromVariantMap(place.toMap()));
-                if (!result)
-                    continue;
-                auto items = recentSearchItems.get();
-                items.push_back(std::make_shared<SearchDestinationListItem>(*result, location));
-                recentSearchItems = std::move(items);
+        std::optional<Coordinate> location;
+        if (m_usersLocation)
+            location = m_usersLocation->usersLocation().value();
+        auto items = recentSearchItems.get();
+        for (const QVariant& element : *stored) {
+            const QVariant place = element.typeId() == QMetaType::QVariantMap
+                                       ? element.toMap().value(QStringLiteral("destinationResult"))
+                                       : QVariant();
+            const auto result = place.typeId() == QMetaType::QVariantMap
+                                    ? DestinationResult::mapJson(QJsonObject::fromVariantMap(place.toMap()))
+                                    : std::nullopt;
+            if (!result) {
+                print(QStringLiteral("A stored recent search is unreadable and skipped"));
+                continue;
             }
+            items.push_back(std::make_shared<SearchDestinationListItem>(*result, location));
         }
+        if (!items.empty())
+            recentSearchItems = std::move(items);
     }
 
     const bool openedBefore = OrvelUserDefaults::isAppOpenAtLeastOne(defaults);

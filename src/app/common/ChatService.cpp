@@ -10,28 +10,44 @@ ChatService& ChatService::sharedInstance() {
     return service;
 }
 
+namespace {
+
+// The recent calls kept for a look at what the app asked of the chat: enough for one session's
+// steps, never a growing record.
+constexpr qsizetype kKeptCalls = 16;
+
+} // namespace
+
+void ChatService::record(const QString& call) {
+    m_calls.append(call);
+    if (m_calls.size() > kKeptCalls)
+        m_calls.remove(0, m_calls.size() - kKeptCalls);
+}
+
 void ChatService::configure(const QString& apiKey, const QString& appId) {
     m_configured = true;
-    m_calls.append(QStringLiteral("configure"));
+    record(QStringLiteral("configure"));
     if (apiKey.isEmpty() || appId.isEmpty())
         print("No Chat Credentials Found In Environment Variables");
 }
 
 void ChatService::registerUnidentifiedUser() {
-    m_calls.append(QStringLiteral("registerUnidentifiedUser"));
+    record(QStringLiteral("registerUnidentifiedUser"));
 }
 
 void ChatService::registerIdentifiedUser(const QString& userId, const std::optional<QString>& email) {
-    m_calls.append(QStringLiteral("registerIdentifiedUser ") + userId +
-                   (email ? QLatin1Char(' ') + *email : QString()));
+    // Who the traveller is stays with the caller: the record names the call only.
+    Q_UNUSED(userId)
+    Q_UNUSED(email)
+    record(QStringLiteral("registerIdentifiedUser"));
 }
 
 void ChatService::hideWindow() {
-    m_calls.append(QStringLiteral("hideWindow"));
+    record(QStringLiteral("hideWindow"));
 }
 
 void ChatService::presentArticle(const QString& articleId) {
-    m_calls.append(QStringLiteral("presentArticle ") + articleId);
+    record(QStringLiteral("presentArticle ") + articleId);
     const QUrl url = WebPages::helpArticleUrl(articleId);
     if (url.isEmpty()) {
         print(QStringLiteral("No help-centre article named \"") + articleId + QLatin1Char('"'));
@@ -41,7 +57,7 @@ void ChatService::presentArticle(const QString& articleId) {
 }
 
 void ChatService::presentHelpCenter() {
-    m_calls.append(QStringLiteral("presentHelpCenter"));
+    record(QStringLiteral("presentHelpCenter"));
     WebPages::present(WebPageRequest{std::nullopt, WebPages::pageUrl(QStringLiteral("/help"))});
 }
 

@@ -9,8 +9,8 @@ namespace orvel {
 
 // The in-app customer chat, as the app uses it: configured once with its credentials, told who
 // the traveller is, asked to hide its window or to show a help-centre article. This build has no
-// chat backend: every call is remembered, and the chat window never shows, so its will-show and
-// will-hide notifications are never posted by it. A help-centre article is a page of the backend,
+// chat backend: the recent calls are remembered, and the chat window never shows, so its
+// will-show and will-hide notifications are never posted by it. A help-centre article is a page of the backend,
 // shown in the app's web sheet.
 class ChatService {
 public:
@@ -29,12 +29,15 @@ public:
     void presentHelpCenter();
 
     bool isConfigured() const { return m_configured; }
-    // Every call so far, in order ("configure", "registerUnidentifiedUser", "registerIdentifiedUser
-    // <id> <email>", "hideWindow", "presentArticle <id>", "presentHelpCenter"); no credentials.
+    // The most recent calls, oldest first ("configure", "registerUnidentifiedUser",
+    // "registerIdentifiedUser", "hideWindow", "presentArticle <id>", "presentHelpCenter"); no
+    // credentials, user ids or addresses.
     const QStringList& calls() const { return m_calls; }
     void resetForTesting();
 
 private:
+    void record(const QString& call);
+
     bool m_configured = false;
     QStringList m_calls;
 };

@@ -144,6 +144,8 @@ const std::array kMembers = {
     MemberEntry{"greenCheckedBox", "GreenCheckedColor", nullptr, memberOf("green")},
     MemberEntry{"grayTextColor", "GrayTextColor", nullptr, memberOf("gray")},
     MemberEntry{"systemGray2", nullptr, nullptr, sys(Sys::systemGray2)},
+    // The placeholder rows of a run timetable that is still loading.
+    MemberEntry{"systemGray3", nullptr, nullptr, sys(Sys::systemGray3)},
     // The ground of the sign-in sheet's text fields.
     MemberEntry{"systemGray5", nullptr, nullptr, sys(Sys::systemGray5)},
     // The thin rule between a list and its buttons, quiet in either appearance.

@@ -25,8 +25,11 @@ void TermsLinks::open(const QString& url, const QString& title, const QString& a
         emit chatArticleRequested(articleId);
         return;
     }
-    if (const auto item = presentPage(url, title))
-        emit webViewItemRequested(*item);
+    presentPage(url, title);
+}
+
+QString TermsLinks::joiningText() {
+    return QLatin1Char(' ') + LocalizedString::Shared::and_() + QLatin1Char(' ');
 }
 
 std::optional<WebViewItem> TermsLinks::presentPage(const QString& link, const QString& title) {

@@ -12,7 +12,7 @@ namespace orvel::kit {
 
 // Where the terms-of-use and privacy links of the terms line lead. In the "orvel" flavour a link
 // opens its page in the window's web sheet (a WebViewItem titled with the page's name: "terms of
-// use" and "privacy notice" unless set) and tells the caller; in every other flavour it asks the
+// use" and "privacy notice" unless set); in every other flavour it asks the
 // caller to open a help-centre article of the in-app chat by id. A link that is a path names a
 // page of the backend.
 class TermsLinks : public QObject {
@@ -35,10 +35,11 @@ public:
     // Shows the page `link` (an address, or a path of the backend) titled `title` in the window's
     // web sheet. A missing or malformed link shows nothing: the answer is empty.
     static std::optional<WebViewItem> presentPage(const QString& link, const QString& title);
+    // The words between the two links: the localised "and" with a space either side.
+    static QString joiningText();
 
 signals:
     void configurationChanged();
-    void webViewItemRequested(const orvel::kit::WebViewItem& item);
     void chatArticleRequested(const QString& articleId);
 
 private:

@@ -4,6 +4,7 @@
 #include "app/backend/MapDataSource.h"
 #include "app/backend/OrvelApi.h"
 #include "app/common/DebugLog.h"
+#include "app/common/OrvelConstants.h"
 #include "app/common/OrvelDateFormatters.h"
 #include "app/common/OrvelStaticContent.h"
 #include "app/common/UserLocationDataSource.h"
@@ -48,8 +49,6 @@ constexpr double parkingRequeryDistance = 50.0;
 // The search radius of a parking fetch around the traveller.
 constexpr qint64 userPositionParkingRadius = 800;
 constexpr qint64 noRadius = -1;
-
-const QString isShownParkingLegendKey = QStringLiteral("HAS_SHOWN_PARKING_LEGEND_ONCE");
 
 FilterPOIType initialFilter(const QString& flavour) {
     return appFlavourFromRaw(flavour) == APP_FLAVOUR::zelvi ? FilterPOIType::cycling
@@ -489,12 +488,13 @@ void MapStore::reloadFavouriteAnnotations() {
 }
 
 void MapStore::applyParkingLegendRule() {
-    if (m_userDefaults.integer(isShownParkingLegendKey) != 0) {
-        m_userDefaults.setValue(isShownParkingLegendKey, QVariant(qint64{2}));
+    const QString key = OrvelUserDefaults::isShownParkingLegendKey;
+    if (m_userDefaults.integer(key) != 0) {
+        m_userDefaults.setValue(key, QVariant(qint64{2}));
         return;
     }
     presentParkingLegendPublisher.send();
-    m_userDefaults.setValue(isShownParkingLegendKey, QVariant(qint64{1}));
+    m_userDefaults.setValue(key, QVariant(qint64{1}));
 }
 
 void MapStore::reset() {

@@ -2,6 +2,7 @@
 
 #include "app/backend/OrvelApi.h"
 #include "app/common/AnalyticsManager.h"
+#include "app/common/DashboardGeometry.h"
 #include "app/common/DebugLog.h"
 #include "app/common/OrvelConstants.h"
 #include "app/common/OrvelLocationManager.h"
@@ -34,9 +35,6 @@ const QString kStopManagerId = QStringLiteral("POIShapeSourceIdentifier");
 const QString kSearchResultManagerId = QStringLiteral("searchDestinationResult");
 const QString kJourneyRouteManagerId = QStringLiteral("journeyRoute");
 const QString kFavouriteItemManagerId = QStringLiteral("favouriteItem");
-// The application's will-enter-foreground notification, as the shell posts it on the default
-// notification centre when the window becomes active again.
-
 // The screen height the region keeps clear for the cards when none are measured yet.
 constexpr double kReservedCardHeight = 200.0;
 // Beyond this distance from the camera to a corner no enlargement is needed.
@@ -44,9 +42,9 @@ constexpr double kEnlargementReferenceMetres = 800.0;
 constexpr double kMaxEnlargement = 1.6;
 constexpr double kNorthToleranceDegrees = 1.0;
 constexpr double kInlineIconMinZoom = 15.0;
-// The dashboard's least visible height (the window has no bottom inset on a desktop), less 4:
-// the logo sits just above the docked dashboard; with a trip shown it sits at 140.
-constexpr double kLogoHeightAboveDashboard = 160.0 - 4.0;
+// The logo sits just above the docked dashboard at its least visible height, less 4; with a trip
+// shown it sits at 140.
+constexpr double kLogoHeightAboveDashboard = kMinDashboardVisibleHeight - 4.0;
 constexpr double kLogoHeightWithTrip = 140.0;
 constexpr double kLogoMarginX = 8.0;
 constexpr double kEdgeInset = 20.0;

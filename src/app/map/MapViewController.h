@@ -1,7 +1,6 @@
 #pragma once
 
 #include "app/backend/AnyError.h"
-// The card layer's event types (header only: the map sends on the cards' subjects).
 #include "app/map/MapCameraFitting.h"
 #include "app/map/MapStore.h"
 #include "app/model/PinAnnotations.h"

@@ -1,5 +1,6 @@
 #include "app/model/Departures.h"
 
+#include "app/common/DebugLog.h"
 #include "app/model/JourneyRoutes.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/json/Decoder.h"
@@ -80,7 +81,14 @@ json::Decoded<ScheduledDepartures> decodeScheduledDepartures(const QByteArray& b
     return decodeBody<ScheduledDepartures>(body, [](const Value& root) {
         Decoder d(root);
         ScheduledDepartures document;
-        document.departures = d.list("departures", decodeScheduledDeparture);
+        // One departure that does not read is logged and left out; the others are shown. A member
+        // that is missing or no list still fails the answer.
+        auto departures = d.lenientList("departures", decodeScheduledDeparture,
+                                        [](const Value&, const json::DecodeError& why) {
+                                            print(QStringLiteral("Skipped a departure: ") + why.toString());
+                                        });
+        document.departures =
+            departures ? std::move(*departures) : d.list("departures", decodeScheduledDeparture);
         document.routes = d.list("routes", decodeRoute);
         document.disruptions = d.list("disruptions", decodeDisruption);
         return d.finish(std::move(document));

@@ -31,7 +31,7 @@ struct AnimatedGif {
     };
     static Timing timing(std::vector<int> delaysMs);
 
-    // Decodes GIF bytes. Frames that cannot be read are left out together with their delays.
+    // Decodes GIF bytes. A frame that cannot be read ends the animation: the frames before it play.
     // No image (and a debug line) for bytes that are no GIF or hold no readable frame.
     static std::optional<AnimatedGif> fromData(const QByteArray& data);
     // The bundled GIF "<name>.gif" of the app's resources; none (and a debug line) when missing.

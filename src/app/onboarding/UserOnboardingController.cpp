@@ -5,6 +5,7 @@
 #include "app/common/ChatService.h"
 #include "app/common/LocalizedString.h"
 #include "app/common/OrvelStaticContent.h"
+#include "app/kit/TermsLinks.h"
 
 namespace orvel {
 
@@ -74,7 +75,7 @@ QString UserOnboardingController::privacyText() const {
     return LocalizedString::UserOnboarding::privacy_policy();
 }
 QString UserOnboardingController::joiningText() const {
-    return QLatin1Char(' ') + LocalizedString::Shared::and_() + QLatin1Char(' ');
+    return kit::TermsLinks::joiningText();
 }
 
 namespace {

@@ -19,6 +19,7 @@ namespace orvel {
 // How the parking list is ordered.
 namespace ParkingSortTypes {
 Q_NAMESPACE
+QML_NAMED_ELEMENT(ParkingSortType)
 enum class ParkingSortType { distance, price };
 Q_ENUM_NS(ParkingSortType)
 } // namespace ParkingSortTypes
@@ -94,12 +95,6 @@ Q_SIGNALS:
     void parkingTypeSelectChanged();
     void heightValueChanged();
     void filterChanged();
-};
-
-// Carries the filter menu's Apply: the menu sends its working copy, the host adopts it. Copies
-// share the one subject.
-struct ParkingFilterPresenter {
-    rx::PassthroughSubject<std::shared_ptr<ParkingFilterStore>> tapUpdate;
 };
 
 } // namespace orvel

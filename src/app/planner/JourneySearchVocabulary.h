@@ -3,7 +3,9 @@
 #include "app/backend/SortType.h"
 #include "app/model/JourneyRoutes.h"
 
+#include <QObject>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 #include <optional>
 #include <string_view>
@@ -27,7 +29,13 @@ const std::vector<DateSelectionType>& allDateSelectionTypes();
 QString title(DateSelectionType type);
 
 // The planner's mode when it opens.
+namespace JourneySearchTypes {
+Q_NAMESPACE
+QML_NAMED_ELEMENT(JourneySearchType)
 enum class JourneySearchType { publicTransport, cycle, all };
+Q_ENUM_NS(JourneySearchType)
+} // namespace JourneySearchTypes
+using JourneySearchType = JourneySearchTypes::JourneySearchType;
 
 // A badge marking a trip with a condition of its route.
 enum class RouteCondition { possibleDelays, leastEffort, leastCongested, fastest };

@@ -123,8 +123,8 @@ void AppDelegate::initialiseCrashReporting() {
         print("No Crash Reporter Access Token Found In Environment Variables");
         return;
     }
-    // No crash-reporting service runs on the desktop; the token only says one is wanted.
-    print("Crash reporting enabled (tag STAGING)");
+    // No crash-reporting service runs on the desktop; the token only says one was wanted.
+    print("Crash reporting is off: no crash-reporting service runs in this build");
 }
 
 } // namespace orvel

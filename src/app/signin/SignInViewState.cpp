@@ -12,6 +12,7 @@
 #include "app/common/OrvelStaticContent.h"
 #include "app/common/PhoneNumberFormatter.h"
 #include "app/common/StringFormat.h"
+#include "app/kit/TermsLinks.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Text.h"
 #include "platform/reactive/MainLoopScheduler.h"
@@ -186,7 +187,7 @@ QVariantMap SignInViewState::texts() const {
         {QStringLiteral("termsAgree"), U::terms_agree()},
         {QStringLiteral("termsOfUse"), U::terms_of_use()},
         {QStringLiteral("privacyPolicy"), U::privacy_policy()},
-        {QStringLiteral("joining"), QLatin1Char(' ') + LocalizedString::Shared::and_() + QLatin1Char(' ')},
+        {QStringLiteral("joining"), kit::TermsLinks::joiningText()},
         {QStringLiteral("termsUrl"), OrvelStaticContent::termsUrlString()},
         {QStringLiteral("privacyUrl"), OrvelStaticContent::privacyUrlString()},
         {QStringLiteral("termsArticleId"), OrvelStaticContent::chatTermsArticleId()},

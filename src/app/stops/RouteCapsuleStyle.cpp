@@ -2,6 +2,7 @@
 
 #include "app/common/HexColor.h"
 #include "app/common/LocalizedString.h"
+#include "app/kit/OrvelColors.h"
 
 namespace orvel {
 
@@ -10,7 +11,7 @@ QColor RouteCapsuleRules::darkTextColor() {
 }
 
 QColor RouteCapsuleRules::systemGray2(bool dark) {
-    return dark ? QColor(0x63, 0x63, 0x66) : QColor(0xAE, 0xAE, 0xB2);
+    return kit::OrvelColors::member("systemGray2", false)->resolved(dark);
 }
 
 QColor RouteCapsuleRules::textColor(const QColor& fill, bool isFilled, bool dark) {

@@ -26,7 +26,10 @@ TEST(DebugLog, CollectionsOptionalsAndDebugTextsTakeTheLogsForms) {
     EXPECT_EQ(textualRepresentation(std::optional<int>()), QStringLiteral("nil"));
     EXPECT_EQ(textualRepresentation(std::optional<double>(1)), QStringLiteral("Optional(1.0)"));
     const User user{QStringLiteral("u1"), std::nullopt, QStringLiteral("a@b.c"), QStringLiteral("Al")};
-    EXPECT_EQ(textualRepresentation(user), user.description());
+    // A user logs as its masked description: never the whole address or name.
+    EXPECT_EQ(textualRepresentation(user),
+              QStringLiteral("\nUser Id         : u1\nPhone Number    : \nEmail Address   : a***@b.c\n"
+                             "Display Name    : A***\n"));
     EXPECT_EQ(textualRepresentation(QDateTime(QDate(2023, 5, 1), QTime(8, 15, 30), Qt::UTC)),
               QStringLiteral("2023-05-01 08:15:30 +0000"));
 }

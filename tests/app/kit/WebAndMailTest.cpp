@@ -225,6 +225,7 @@ TEST(MailClient, ComposingClearsTheContentWhateverTheOutcome) {
 }
 
 TEST(TermsLinks, OrvelOpensTheWebSheetOtherFlavoursTheChatArticle) {
+    WebSheetStore sheet;
     TermsLinks links;
     links.setProperty("termsUrl", QStringLiteral("https://orvel.example/terms"));
     links.setProperty("privacyUrl", QStringLiteral("https://orvel.example/privacy"));
@@ -232,14 +233,13 @@ TEST(TermsLinks, OrvelOpensTheWebSheetOtherFlavoursTheChatArticle) {
     links.setProperty("privacyTitle", QStringLiteral("Privacy Notice"));
     links.setProperty("termsArticleId", QStringLiteral("1001"));
     links.setProperty("privacyArticleId", QStringLiteral("1002"));
-    QSignalSpy items(&links, &TermsLinks::webViewItemRequested);
     QSignalSpy articles(&links, &TermsLinks::chatArticleRequested);
 
     links.openPrivacy();
-    ASSERT_EQ(items.count(), 1);
-    const auto item = items.takeFirst().at(0).value<WebViewItem>();
-    EXPECT_EQ(item.displayTitle(), QStringLiteral("Privacy Notice"));
-    EXPECT_EQ(item.url, QUrl(QStringLiteral("https://orvel.example/privacy")));
+    ASSERT_TRUE(sheet.isPresented());
+    EXPECT_EQ(sheet.title(), QStringLiteral("Privacy Notice"));
+    EXPECT_EQ(sheet.url(), QUrl(QStringLiteral("https://orvel.example/privacy")));
+    sheet.close();
 
     for (const char* flavour : {"zelvi", "pell"}) {
         links.setProperty("flavour", QString::fromLatin1(flavour));
@@ -247,13 +247,13 @@ TEST(TermsLinks, OrvelOpensTheWebSheetOtherFlavoursTheChatArticle) {
         ASSERT_EQ(articles.count(), 1);
         EXPECT_EQ(articles.takeFirst().at(0).toString(), QStringLiteral("1001"));
     }
-    EXPECT_EQ(items.count(), 0);
+    EXPECT_FALSE(sheet.isPresented());
 
     // A build with a malformed link opens nothing rather than an empty page.
     links.setProperty("flavour", QStringLiteral("orvel"));
     links.setProperty("termsUrl", QStringLiteral("not a link"));
     links.openTerms();
-    EXPECT_EQ(items.count(), 0);
+    EXPECT_FALSE(sheet.isPresented());
 }
 
 // The window's sheet shows what the terms links, help-centre articles and anyone else ask for on

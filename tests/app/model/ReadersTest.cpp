@@ -2,6 +2,7 @@
 // lists and the whole-document failures.
 #include "ModelTestSupport.h"
 
+#include "app/common/DebugLog.h"
 #include "app/model/Departures.h"
 #include "app/model/Favourites.h"
 #include "app/model/GeoJSONDecoder.h"
@@ -263,13 +264,24 @@ TEST(Departures, TimetableAndScheduledDepartureRules) {
     EXPECT_FALSE(d.runUri.has_value());
     EXPECT_EQ(d.departingInSec, -120);
     EXPECT_EQ(d.scheduledDepartureTime.date, d.estimatedDepartureTime.date);
-    EXPECT_EQ(
-        decodeScheduledDepartures(document(R"(,"departureArea":null,"direction":null)")).error().toString(),
-        QStringLiteral("departures[0].disruptionIds: missing"));
-    EXPECT_EQ(decodeScheduledDepartures(document(R"(,"disruptionIds":[],"departureArea":1,"direction":null)"))
-                  .error()
-                  .toString(),
-              QStringLiteral("departures[0].departureArea: expected string, found number"));
+
+    // A departure that does not read is left out and logged; the others are kept. Without a list
+    // of departures the answer fails.
+    ScopedPrintCapture printed;
+    auto mixed = decodeScheduledDepartures(
+        R"({"routes":[],"disruptions":[],"departures":[)" + base + R"(,"departureArea":null,"direction":null},)" +
+        base + R"(,"disruptionIds":[],"departureArea":1,"direction":null},)" + base +
+        R"(,"disruptionIds":[],"departureArea":null,"direction":"Central"}]})");
+    ASSERT_TRUE(mixed.ok()) << mixed.error().toString().toStdString();
+    ASSERT_EQ(mixed.value().departures.size(), 1u);
+    EXPECT_EQ(mixed.value().departures[0].routeDescription, QStringLiteral("Central"));
+    EXPECT_EQ(printed.lines(), (QStringList{QStringLiteral("Skipped a departure: departures[0].disruptionIds: missing"),
+                                            QStringLiteral("Skipped a departure: departures[1].departureArea: "
+                                                           "expected string, found number")}));
+    for (const QByteArray& body : {QByteArray(R"({"routes":[],"disruptions":[]})"),
+                                   QByteArray(R"({"routes":[],"disruptions":[],"departures":null})"),
+                                   QByteArray(R"({"routes":[],"disruptions":[],"departures":{}})")})
+        EXPECT_FALSE(decodeScheduledDepartures(body).ok()) << body.constData();
 }
 
 TEST(ParkingDetails, RequiredMembersAndBodyShape) {

@@ -22,7 +22,6 @@
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
 
-#include "app/common/ModalPresenter.h"
 
 #include <gtest/gtest.h>
 

@@ -821,6 +821,11 @@ TEST(AppDelegateTest, FontNamesJoinFamilyAndStyleLikeFaceNames) {
         EXPECT_TRUE(name.startsWith(prefix + QLatin1Char('-'))) << qPrintable(name);
         EXPECT_FALSE(name.contains(QLatin1Char(' '))) << qPrintable(name);
     }
+    // A family and a style both written with spaces, where the machine has them.
+    const QString spaced = QStringLiteral("DejaVu Sans");
+    if (families.contains(spaced) && QFontDatabase::styles(spaced).contains(QStringLiteral("Bold Oblique"))) {
+        EXPECT_TRUE(AppDelegate::fontNamesOf(spaced).contains(QStringLiteral("DejaVuSans-BoldOblique")));
+    }
 }
 
 // ---- command line and window placement -------------------------------------------------------

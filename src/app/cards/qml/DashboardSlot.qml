@@ -195,7 +195,7 @@ ExpandableDockableCardView {
                 width: parent.width
                 visible: root.parkingMode
                 model: controller.parkingList
-                sortType: root.mapStore.filterParkingState ? root.mapStore.filterParkingState.isSortBy : 1
+                sortType: root.mapStore.filterParkingState ? root.mapStore.filterParkingState.isSortBy : ParkingSortType.ParkingSortType.price
                 onOpenTimePicker: {
                     if (root.actions)
                         root.actions.openParkingTimePicker();

@@ -149,8 +149,9 @@ Item {
         sourceComponent: JourneySearchView {
             store: root.screen.cardStore.journeySearchStore
             columnWidth: root.screen.cardWidth
-            // Cycle (1) when the traveller's last map filter was cycling, all (2) otherwise.
-            searchType: root.screen.mapStore && root.screen.mapStore.lastFilterActive === FilterPOIType.FilterPOIType.cycling ? 1 : 2
+            // Cycling when the traveller's last map filter was cycling, every mode otherwise.
+            searchType: root.screen.mapStore && root.screen.mapStore.lastFilterActive === FilterPOIType.FilterPOIType.cycling
+                        ? JourneySearchType.JourneySearchType.cycle : JourneySearchType.JourneySearchType.all
             // The traveller's favourites are offered in the planner's place search.
             favouriteManager: root.screen.actions && root.screen.actions.favouriteManager ? root.screen.actions.favouriteManager : null
             cardStore: root.screen.cardStore

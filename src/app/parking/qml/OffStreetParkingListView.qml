@@ -14,7 +14,7 @@ Column {
     // The window whose summary the time bar shows.
     property ParkingTimeStore window: model.window
     // 0 distance, 1 price.
-    property int sortType: 1
+    property int sortType: ParkingSortType.ParkingSortType.price
     // The clock and the swap icon: white on a dark background, the link colour otherwise.
     readonly property color barIconTint: Theme.dark ? "white" : Theme.colors.highlightLinkColor
 
@@ -89,7 +89,7 @@ Column {
                     Text {
                         id: sortText
                         objectName: "parkingSortText"
-                        text: ParkingStrings.text(root.sortType === 1 ? "sorted_by_price" : "sorted_by_distance")
+                        text: ParkingStrings.text(root.sortType === ParkingSortType.ParkingSortType.price ? "sorted_by_price" : "sorted_by_distance")
                         font: Theme.font(13, Font.Medium)
                         color: Theme.colors.highlightLinkColor
                     }

@@ -18,7 +18,7 @@ Item {
 
     required property JourneySearchStore store
     // JourneySearchType: 0 public transport, 1 cycle, 2 all.
-    property int searchType: 2
+    property int searchType: JourneySearchType.JourneySearchType.all
     // The width of the card column in a wide window.
     property real columnWidth: width
     property real topInset: 0

@@ -61,7 +61,7 @@ Item {
                                 radius: 6
                                 color: "transparent"
                                 border.width: 3
-                                border.color: Theme.dark ? "#48484A" : "#C7C7CC"
+                                border.color: Theme.colors.systemGray3
                             }
                             Rectangle {
                                 x: 36
@@ -69,7 +69,7 @@ Item {
                                 width: 120
                                 height: 16
                                 radius: 8
-                                color: Theme.dark ? "#48484A" : "#C7C7CC"
+                                color: Theme.colors.systemGray3
                             }
                             Rectangle {
                                 x: parent.width - 56
@@ -77,7 +77,7 @@ Item {
                                 width: 40
                                 height: 16
                                 radius: 8
-                                color: Theme.dark ? "#48484A" : "#C7C7CC"
+                                color: Theme.colors.systemGray3
                             }
                         }
                     }

@@ -131,14 +131,22 @@ TEST_F(CardStoreFixture, RebuildsTheReadableRecentSearchesInOrderAndMeasuresThem
     EXPECT_EQ(items[0]->distanceFromUser.get(), DistanceFormatter::formatCleanDistance(999));
 }
 
-TEST_F(CardStoreFixture, AnythingButAListOfDictionariesGivesNoRecentSearches) {
-    for (const QVariant& stored :
-         {QVariant(), QVariant(QStringLiteral("text")),
-          QVariant(
-              QVariantList{QVariantMap{{QStringLiteral("destinationResult"), storedPlace("a", 0, 0)}}, 3})}) {
-        defaults.setValue(QLatin1String(CardPresentationStore::recentSearchItemsKey), stored);
+TEST_F(CardStoreFixture, AnythingButAListGivesNoRecentSearchesAndABadElementIsSkipped) {
+    struct Case {
+        QVariant stored;
+        QStringList ids;
+    };
+    const QVariantMap a{{QStringLiteral("destinationResult"), storedPlace("a", 0, 0)}};
+    const QVariantMap b{{QStringLiteral("destinationResult"), storedPlace("b", 0, 0)}};
+    for (const Case& c : {Case{QVariant(), {}}, Case{QVariant(QStringLiteral("text")), {}},
+                          Case{QVariantList{a, 3, QStringLiteral("x"), b}, {"a", "b"}},
+                          Case{QVariantList{3}, {}}}) {
+        defaults.setValue(QLatin1String(CardPresentationStore::recentSearchItemsKey), c.stored);
         CardPresentationStore store(*map.store, location, defaults, identity);
-        EXPECT_TRUE(store.recentSearchItems.get().empty()) << stored.typeName();
+        QStringList ids;
+        for (const auto& item : store.recentSearchItems.get())
+            ids << item->destinationResult.id();
+        EXPECT_EQ(ids, c.ids) << c.stored.typeName();
     }
 }
 

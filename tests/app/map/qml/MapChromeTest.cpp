@@ -121,9 +121,7 @@ TEST(MapChromeHost, RetryRepeatsTheFetchThatFailed) {
 
         world.store->presentErrorAlertPublisher.send(AnyError(APIError::badResponse()));
         ASSERT_EQ(world.banners, 1);
-        fprintf(stderr, "A %zu %zu\n", world.data.stops.size(), world.data.parking.size());
         world.lastRetry();
-        fprintf(stderr, "B %zu %zu\n", world.data.stops.size(), world.data.parking.size());
         world.scheduler.runPending();
 
         EXPECT_EQ(world.data.stops.size() - stopsBefore, c.stops);

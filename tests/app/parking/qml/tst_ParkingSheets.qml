@@ -91,7 +91,7 @@ TestCase {
 
     function test_listShowsWindowOrderAndRows() {
         const model = ParkingTestSupport.makeList();
-        const view = createTemporaryObject(list, test, { model: model, sortType: 0 });
+        const view = createTemporaryObject(list, test, { model: model, sortType: ParkingSortType.ParkingSortType.distance });
         let opened = [];
         let timeTaps = 0;
         view.parkingTapped.connect(row => opened.push(row));
@@ -99,7 +99,7 @@ TestCase {
         waitForRendering(view);
         compare(findChild(view, "parkingTimeRangeText").text, ParkingTestSupport.window.parkingTimeRange);
         compare(findChild(view, "parkingSortText").text, ParkingStrings.text("sorted_by_distance"));
-        view.sortType = 1;
+        view.sortType = ParkingSortType.ParkingSortType.price;
         compare(findChild(view, "parkingSortText").text, ParkingStrings.text("sorted_by_price"));
         verify(findChild(view, "parkingRow_2") !== null);
         press(findChild(view, "parkingRow_1"));
