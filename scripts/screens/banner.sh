@@ -17,7 +17,7 @@ for flavour in "${flavours[@]}"; do
   else
     path=/api/app-config
   fi
-  curl -s -X POST "$tools/test/faults" -d "{\"pathPrefix\":\"$path\",\"fault\":\"status=503\",\"count\":100000}" >/dev/null
+  curl -s -X POST "$tools/test/faults" -d "{\"pathPrefix\":\"$path\",\"fault\":\"status=503\",\"count\":1000}" >/dev/null
   each_look banner_look "$flavour"
   stop_backend
 done
