@@ -434,8 +434,11 @@ void TestDriver::next() {
             if (lines < argument.toInt())
                 return;
             say(QStringLiteral("routes: %1").arg(lines));
-        } else if (kind == QLatin1String("marker")) {
-            // What the map's filter draws has come: a shot shows it, not an empty map.
+        } else if (kind == QLatin1String("marker") || kind == QLatin1String("tapmarker")) {
+            // Once the map has its style and the place stands still on it. "marker" waits for what
+            // the map's filter draws, so a shot shows it rather than an empty map; "tapmarker" then
+            // taps it: a tap finds what the map draws where it lands, and the map decides it was a
+            // tap only a moment later.
             const auto point = markerPoint(argument);
             if (!point)
                 return;
@@ -443,17 +446,8 @@ void TestDriver::next() {
                 m_waiting = QStringLiteral("the map is still moving");
                 return;
             }
-        } else if (kind == QLatin1String("tapmarker")) {
-            // Once the map has its style and the place stands still on it: a tap finds what the
-            // map draws where it lands, and the map decides it was a tap only a moment later.
-            const auto point = markerPoint(argument);
-            if (!point)
-                return;
-            if (!stillSinceLastFrame(point->toPoint())) {
-                m_waiting = QStringLiteral("the map is still moving");
-                return;
-            }
-            QTest::mouseClick(&m_window, Qt::LeftButton, Qt::NoModifier, point->toPoint());
+            if (kind == QLatin1String("tapmarker"))
+                QTest::mouseClick(&m_window, Qt::LeftButton, Qt::NoModifier, point->toPoint());
         } else if (kind == QLatin1String("webpage")) {
             // webpage:PATH shows a page of the backend ("/pages/terms") in the web sheet.
             const QUrl url = WebPages::pageUrl(argument);

@@ -90,30 +90,27 @@ public:
                                     .arg(pathPrefix, fault)
                                     .arg(count)
                                     .toUtf8();
-        QNetworkReply* reply = network.post(request, body);
-        QEventLoop loop;
-        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        loop.exec();
-        const bool ok = reply->error() == QNetworkReply::NoError;
-        reply->deleteLater();
-        return ok;
+        return succeeded(network.post(request, body));
     }
     // Disarms every armed fault; needs --test-mode.
     bool disarmFaults() const {
         QNetworkAccessManager network;
-        QNetworkReply* reply =
-            network.deleteResource(QNetworkRequest(QUrl(httpUrl + QStringLiteral("/test/faults"))));
-        QEventLoop loop;
-        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        loop.exec();
-        const bool ok = reply->error() == QNetworkReply::NoError;
-        reply->deleteLater();
-        return ok;
+        return succeeded(network.deleteResource(QNetworkRequest(QUrl(httpUrl + QStringLiteral("/test/faults")))));
     }
     QString url;
     QString httpUrl;
 
 private:
+    // Waits for the tools request to end; whether the backend took it.
+    static bool succeeded(QNetworkReply* reply) {
+        QEventLoop loop;
+        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        loop.exec();
+        const bool ok = reply->error() == QNetworkReply::NoError;
+        reply->deleteLater();
+        return ok;
+    }
+
     QProcess m_process;
 };
 
