@@ -272,10 +272,6 @@ json point(LatLng p) {
     return {{"type", "Point"}, {"coordinates", {p.lng, p.lat}}};
 }
 
-json routeJson(const Line& l) {
-    return {{"id", l.id}, {"name", l.name}, {"color", l.colour}, {"nightService", l.night}};
-}
-
 json disruptionJson(const Disruption& d) {
     return {{"id", d.id},
             {"title", d.title},

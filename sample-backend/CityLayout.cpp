@@ -3,13 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <numbers>
 #include <set>
 
 namespace orvel::backend {
 
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
 
 Vec2 operator+(Vec2 a, Vec2 b) {
     return {a.x + b.x, a.y + b.y};
@@ -34,7 +33,7 @@ Vec2 perp(Vec2 a) {
 }
 // Unit vector at `degrees` counter-clockwise from east.
 Vec2 heading(double degrees) {
-    return {std::cos(degrees * kPi / 180.0), std::sin(degrees * kPi / 180.0)};
+    return {std::cos(degrees * std::numbers::pi / 180.0), std::sin(degrees * std::numbers::pi / 180.0)};
 }
 
 // A number in [lo, hi) drawn from the flavour's seed and a label: the same on every run.
@@ -340,16 +339,17 @@ CityLayout buildCityLayout(Region& r) {
         w.harbour = plan.harbour;
         w.name = names.root("water") + (plan.harbour ? " Harbour" : " River");
         const Vec2 along = heading(plan.waterHeading), left = perp(along);
-        const double phase = dice.between("meander-phase", 0, 2 * kPi);
-        const double covePhase = dice.between("cove-phase", 0, 2 * kPi);
+        const double phase = dice.between("meander-phase", 0, 2 * std::numbers::pi);
+        const double covePhase = dice.between("cove-phase", 0, 2 * std::numbers::pi);
         for (double s = -1.6 * e; s <= 1.6 * e + 1; s += 40) {
             const double sway =
-                plan.meander * std::sin(s / plan.meanderLength * 2 * kPi + phase) +
-                0.3 * plan.meander * std::sin(s / (plan.meanderLength * 0.57) * 2 * kPi + 2 * phase);
+                plan.meander * std::sin(s / plan.meanderLength * 2 * std::numbers::pi + phase) +
+                0.3 * plan.meander *
+                    std::sin(s / (plan.meanderLength * 0.57) * 2 * std::numbers::pi + 2 * phase);
             w.centre.push_back(along * s + left * (plan.waterOffset + sway));
             // A harbour opens into coves; a river keeps close to one width.
-            const double mix = 0.5 + 0.32 * std::sin(s / 980.0 * 2 * kPi + covePhase) +
-                               0.18 * std::sin(s / 530.0 * 2 * kPi + 3 * covePhase);
+            const double mix = 0.5 + 0.32 * std::sin(s / 980.0 * 2 * std::numbers::pi + covePhase) +
+                               0.18 * std::sin(s / 530.0 * 2 * std::numbers::pi + 3 * covePhase);
             w.halfWidth.push_back(plan.minHalfWidth + (plan.maxHalfWidth - plan.minHalfWidth) * mix);
             w.station.push_back(w.station.empty() ? 0
                                                   : w.station.back() + length(w.centre.back() -
@@ -489,13 +489,13 @@ CityLayout buildCityLayout(Region& r) {
 
     // Arterials: a ring road round the centre and gently bending radials out from it.
     const double ringRadius = dice.between("ring", 620, 760);
-    const double ringPhase1 = dice.between("ring1", 0, 2 * kPi),
-                 ringPhase2 = dice.between("ring2", 0, 2 * kPi);
+    const double ringPhase1 = dice.between("ring1", 0, 2 * std::numbers::pi),
+                 ringPhase2 = dice.between("ring2", 0, 2 * std::numbers::pi);
     // The ring keeps to dry land, drawing in where the water comes close to the centre.
     auto ringAt = [&](double a) {
         double rr =
             ringRadius * (1 + 0.1 * std::sin(2 * a + ringPhase1) + 0.05 * std::sin(3 * a + ringPhase2));
-        while (rr > 250 && layout.water.contains(heading(a * 180.0 / kPi) * rr, 90))
+        while (rr > 250 && layout.water.contains(heading(a * 180.0 / std::numbers::pi) * rr, 90))
             rr -= 10;
         return rr;
     };
@@ -505,7 +505,7 @@ CityLayout buildCityLayout(Region& r) {
         ring.bridgeable = !plan.harbour;
         ring.street = addStreet(names.street("ring", StreetClass::Arterial), StreetClass::Arterial);
         for (int k = 0; k <= 72; ++k) {
-            const double a = 2 * kPi * (k % 72) / 72.0;
+            const double a = 2 * std::numbers::pi * (k % 72) / 72.0;
             ring.points.push_back({ringAt(a) * std::cos(a), ringAt(a) * std::sin(a)});
         }
         drafts.push_back(std::move(ring));
@@ -515,13 +515,14 @@ CityLayout buildCityLayout(Region& r) {
     for (int i = 0; i < plan.radials; ++i) {
         const std::string k = "radial" + std::to_string(i);
         const double a0 = plan.radialPhase + 360.0 * i / plan.radials + dice.between(k + "a", -10, 10);
-        const double bend = dice.between(k + "bend", 5, 13), phase = dice.between(k + "p", 0, 2 * kPi);
+        const double bend = dice.between(k + "bend", 5, 13),
+                     phase = dice.between(k + "p", 0, 2 * std::numbers::pi);
         Draft s;
         s.cls = StreetClass::Arterial;
         s.bridgeable = !plan.harbour;
         auto bearingAt = [&](double rr) { return a0 + bend * std::sin(rr / 1400.0 + phase); };
         // Out from just inside the ring road, so the two meet.
-        const double start = ringAt(bearingAt(ringRadius) * kPi / 180.0) - kOverlap;
+        const double start = ringAt(bearingAt(ringRadius) * std::numbers::pi / 180.0) - kOverlap;
         for (double rr = start; rr < e * 1.5; rr += 120)
             s.points.push_back(heading(bearingAt(rr)) * rr);
         s.points = clipToSquare(s.points, e);
@@ -556,13 +557,15 @@ CityLayout buildCityLayout(Region& r) {
         }
         if (!clear)
             continue;
-        const double p1 = dice.between(k + "p1", 0, 2 * kPi), p2 = dice.between(k + "p2", 0, 2 * kPi),
-                     p3 = dice.between(k + "p3", 0, 2 * kPi), stretch = dice.between(k + "s", 0.7, 1.0),
-                     turn = dice.between(k + "t", 0, kPi);
+        const double p1 = dice.between(k + "p1", 0, 2 * std::numbers::pi),
+                     p2 = dice.between(k + "p2", 0, 2 * std::numbers::pi),
+                     p3 = dice.between(k + "p3", 0, 2 * std::numbers::pi),
+                     stretch = dice.between(k + "s", 0.7, 1.0),
+                     turn = dice.between(k + "t", 0, std::numbers::pi);
         auto outline = [&](double scale) {
             std::vector<Vec2> ring;
             for (int i = 0; i <= 20; ++i) {
-                const double a = 2 * kPi * (i % 20) / 20.0;
+                const double a = 2 * std::numbers::pi * (i % 20) / 20.0;
                 const double rr = radius * scale *
                                   (1 + 0.18 * std::sin(2 * a + p1) + 0.1 * std::sin(3 * a + p2) +
                                    0.06 * std::sin(5 * a + p3));

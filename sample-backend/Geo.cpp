@@ -1,14 +1,16 @@
 #include "Geo.h"
 
 #include <cmath>
+#include <numbers>
 
 namespace orvel::backend {
 
 namespace {
 constexpr double kEarthRadius = 6371008.8;
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kMetresPerDegree = kEarthRadius * kPi / 180.0;
-double rad(double d) { return d * kPi / 180.0; }
+constexpr double kMetresPerDegree = kEarthRadius * std::numbers::pi / 180.0;
+double rad(double d) {
+    return d * std::numbers::pi / 180.0;
+}
 
 void encodeValue(long long v, std::string& out) {
     unsigned long long u = v < 0 ? ~(static_cast<unsigned long long>(v) << 1) : static_cast<unsigned long long>(v) << 1;
@@ -32,7 +34,7 @@ double bearingDegrees(LatLng a, LatLng b) {
     const double y = std::sin(rad(b.lng - a.lng)) * std::cos(rad(b.lat));
     const double x = std::cos(rad(a.lat)) * std::sin(rad(b.lat)) -
                      std::sin(rad(a.lat)) * std::cos(rad(b.lat)) * std::cos(rad(b.lng - a.lng));
-    const double deg = std::atan2(y, x) * 180.0 / kPi;
+    const double deg = std::atan2(y, x) * 180.0 / std::numbers::pi;
     return std::fmod(deg + 360.0, 360.0);
 }
 

@@ -15,7 +15,6 @@ namespace {
 
 using nlohmann::json;
 constexpr Seconds kInf = std::numeric_limits<Seconds>::max() / 4;
-constexpr double kWalkSpeed = 1.35;
 constexpr double kBikeSpeed = 4.5;
 constexpr int kMaxRounds = 3; // three rides = two transfers
 constexpr Seconds kMinTransfer = 60;
@@ -457,10 +456,6 @@ std::string hexId(const std::string& seed) {
     return buf;
 }
 
-json routeJson(const Line& l) {
-    return {{"id", l.id}, {"name", l.name}, {"color", l.colour}, {"nightService", l.night}};
-}
-
 struct Assembled {
     json journey;
     std::set<int> lines;
@@ -735,6 +730,10 @@ json planJourneys(const Region& r, const JourneyQuery& q) {
             jd.push_back(
                 {{"id", d->id}, {"title", d->title}, {"description", d->description}, {"url", d->url}});
     return {{"journeys", journeys}, {"routes", routes}, {"disruptions", jd}};
+}
+
+json routeJson(const Line& l) {
+    return {{"id", l.id}, {"name", l.name}, {"color", l.colour}, {"nightService", l.night}};
 }
 
 } // namespace orvel::backend

@@ -19,6 +19,9 @@ struct JourneyQuery {
     std::string profile = "maas_fastest";    // maas_fastest, maas_quietest, maas_flattest
 };
 
+// A line as the routes list of the stops, departures and journeys answers carries it.
+nlohmann::json routeJson(const Line& line);
+
 // The journeys answer {"journeys","routes","disruptions"}.
 nlohmann::json planJourneys(const Region& region, const JourneyQuery& query);
 

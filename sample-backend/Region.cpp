@@ -13,8 +13,6 @@ namespace orvel::backend {
 
 namespace {
 
-constexpr double kWalkSpeed = 1.35;
-
 std::string fmt2(const char* pattern, int a) {
     char buf[64];
     std::snprintf(buf, sizeof buf, pattern, a);

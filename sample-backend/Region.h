@@ -14,6 +14,10 @@
 
 namespace orvel::backend {
 
+// A traveller's walking pace, in metres per second: the planner's walking legs and the stops'
+// transfer times both use it.
+constexpr double kWalkSpeed = 1.35;
+
 struct StreetNode {
     LatLng pos;
     double elevation = 0; // metres

@@ -40,6 +40,11 @@ RunningBackend& sharedBackend();
 inline const char* kMondayMorning = "2024-06-03T08:30:00+10:00";
 inline httplib::Headers pinnedNow(const char* at = kMondayMorning) { return {{"X-Orvel-Now", at}}; }
 
+// The Authorization header of a signed-in request.
+inline httplib::Headers bearer(const std::string& token) {
+    return {{"Authorization", "Bearer " + token}};
+}
+
 // The error body {"errors":[{"title","detail"}]} with two non-empty strings.
 bool isErrorBody(const json& doc);
 // "yyyy-MM-dd'T'HH:mm:ss" followed by "Z" or "+hh:mm"/"-hh:mm".

@@ -83,16 +83,12 @@ std::string nested(int depth) {
     return std::string(static_cast<size_t>(depth), '[') + std::string(static_cast<size_t>(depth), ']');
 }
 
-httplib::Headers bearer(const std::string& token) {
-    return {{"Authorization", "Bearer " + token}};
-}
-
 // Signs in a reserved test number and exchanges its ID token, with optional extra headers on
 // every step (the pinned clock).
 struct Tokens {
     std::string idToken, bearerToken;
 };
-Tokens signIn(const std::string& phone, const httplib::Headers& headers = {}) {
+Tokens signInTokens(const std::string& phone, const httplib::Headers& headers = {}) {
     const Answer sent = sharedBackend().request("POST", "/identity/v1/verifications",
                                                 json{{"phoneNumber", phone}}.dump(), headers);
     const Answer in = sharedBackend().request(
@@ -111,7 +107,7 @@ Tokens signIn(const std::string& phone, const httplib::Headers& headers = {}) {
 } // namespace
 
 TEST(HostileClient, DeeplyNestedBodiesAreRefusedBeforeParsing) {
-    const std::string bearerToken = signIn("+15550181").bearerToken;
+    const std::string bearerToken = signInTokens("+15550181").bearerToken;
     // Bodies that are otherwise accepted, with one member nested `depth` levels deep.
     const auto withDeepMember = [](const json& body, int depth) {
         std::string text = body.dump();
@@ -226,7 +222,7 @@ TEST(HostileClient, TextThatIsNotUtf8GetsA400QuotingItEscaped) {
 }
 
 TEST(HostileClient, ImpossibleValuesAreRefused) {
-    const std::string bearerToken = signIn("+15550182").bearerToken;
+    const std::string bearerToken = signInTokens("+15550182").bearerToken;
     const auto favourite = [](double lat, double lng) {
         return json::array({{{"label", "Home"},
                              {"type", "home"},
@@ -295,11 +291,11 @@ TEST(HostileClient, ImpossibleValuesAreRefused) {
 
 TEST(HostileClient, APinnedClockNeitherExpiresNorRevivesTokens) {
     // Tokens issued while the request pins a clock long past are still good now...
-    const Tokens issuedInThePast = signIn("+15550183", pinnedNow("2001-01-01T08:00:00+11:00"));
+    const Tokens issuedInThePast = signInTokens("+15550183", pinnedNow("2001-01-01T08:00:00+11:00"));
     EXPECT_EQ(sharedBackend().get("/identity/v1/user", bearer(issuedInThePast.idToken)).status, 200);
     EXPECT_EQ(sharedBackend().get("/api/user/favourites", bearer(issuedInThePast.bearerToken)).status, 200);
     // ...and a clock pinned far ahead does not expire good tokens.
-    const Tokens fresh = signIn("+15550184");
+    const Tokens fresh = signInTokens("+15550184");
     const httplib::Headers ahead = {{"Authorization", "Bearer " + fresh.bearerToken},
                                     {"X-Orvel-Now", "2099-01-01T08:00:00+11:00"}};
     EXPECT_EQ(sharedBackend().get("/api/user/favourites", ahead).status, 200);

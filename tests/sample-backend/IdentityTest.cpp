@@ -7,8 +7,6 @@ using namespace orvel::backend;
 using namespace orvel::backend::test;
 
 namespace {
-httplib::Headers bearer(const std::string& token) { return {{"Authorization", "Bearer " + token}}; }
-
 struct Session {
     std::string idToken, refreshToken, uid;
 };

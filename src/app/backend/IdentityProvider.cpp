@@ -24,7 +24,7 @@ std::optional<identity::IdentityOptions>& configuredOptions() {
     return options;
 }
 
-IdentityProvider*& sharedOverride() {
+IdentityProvider*& sharedIdentityProviderOverride() {
     static IdentityProvider* provider = nullptr;
     return provider;
 }
@@ -68,7 +68,7 @@ void IdentityProvider::initialise() {
 }
 
 IdentityProvider& IdentityProvider::sharedInstance() {
-    if (IdentityProvider* provider = sharedOverride())
+    if (IdentityProvider* provider = sharedIdentityProviderOverride())
         return *provider;
     static IdentityProvider* shared = [] {
         if (!configuredOptions())
@@ -85,7 +85,7 @@ IdentityProvider& IdentityProvider::sharedInstance() {
 }
 
 void IdentityProvider::setSharedInstanceForTesting(IdentityProvider* provider) {
-    sharedOverride() = provider;
+    sharedIdentityProviderOverride() = provider;
 }
 
 IdentityProvider::IdentityProvider(identity::IdentityClient& client, UserDefaults& defaults)

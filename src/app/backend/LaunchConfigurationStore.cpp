@@ -11,7 +11,7 @@
 namespace orvel {
 
 namespace {
-LaunchConfigurationStore*& sharedOverride() {
+LaunchConfigurationStore*& sharedLaunchConfigurationStoreOverride() {
     static LaunchConfigurationStore* store = nullptr;
     return store;
 }
@@ -88,7 +88,7 @@ LaunchConfigurationStore::LaunchConfigurationStore(LaunchConfigurationDataSource
 LaunchConfigurationStore::~LaunchConfigurationStore() = default;
 
 LaunchConfigurationStore& LaunchConfigurationStore::sharedInstance() {
-    if (LaunchConfigurationStore* store = sharedOverride())
+    if (LaunchConfigurationStore* store = sharedLaunchConfigurationStoreOverride())
         return *store;
     static LaunchConfigurationStore store(NetworkManager::sharedInstance(), Bundle::main()->versionNumberString(),
                                           Bundle::main()->ciBuildNumber(), rx::MainLoopScheduler::shared(),
@@ -97,7 +97,7 @@ LaunchConfigurationStore& LaunchConfigurationStore::sharedInstance() {
 }
 
 void LaunchConfigurationStore::setSharedInstanceForTesting(LaunchConfigurationStore* store) {
-    sharedOverride() = store;
+    sharedLaunchConfigurationStoreOverride() = store;
 }
 
 void LaunchConfigurationStore::fetchConfiguration() {

@@ -60,7 +60,7 @@ const QByteArray kAppVersionHeaderKey = "buildVersion";
 const QByteArray kDeviceModelHeaderKey = "deviceModel";
 const QByteArray kProduct = "product";
 
-NetworkManager*& sharedOverride() {
+NetworkManager*& sharedNetworkManagerOverride() {
     static NetworkManager* manager = nullptr;
     return manager;
 }
@@ -378,7 +378,7 @@ NetworkManager::NetworkManager(std::shared_ptr<NetworkRequestManager> runner, Us
 NetworkManager::~NetworkManager() = default;
 
 NetworkManager& NetworkManager::sharedInstance() {
-    if (NetworkManager* manager = sharedOverride())
+    if (NetworkManager* manager = sharedNetworkManagerOverride())
         return *manager;
     static NetworkManager* shared = [] {
         configureSharedBackendHttpClient();
@@ -393,7 +393,7 @@ NetworkManager& NetworkManager::sharedInstance() {
 }
 
 void NetworkManager::setSharedInstanceForTesting(NetworkManager* manager) {
-    sharedOverride() = manager;
+    sharedNetworkManagerOverride() = manager;
 }
 
 net::HttpHeaders NetworkManager::headers() const {

@@ -7,7 +7,7 @@
 namespace orvel {
 
 namespace {
-ReachabilityService*& sharedOverride() {
+ReachabilityService*& sharedReachabilityServiceOverride() {
     static ReachabilityService* service = nullptr;
     return service;
 }
@@ -37,14 +37,14 @@ ReachabilityService::ReachabilityService(net::Reachability& reachability, QObjec
 ReachabilityService::~ReachabilityService() = default;
 
 ReachabilityService& ReachabilityService::sharedInstance() {
-    if (ReachabilityService* service = sharedOverride())
+    if (ReachabilityService* service = sharedReachabilityServiceOverride())
         return *service;
     static ReachabilityService service(net::Reachability::sharedInstance());
     return service;
 }
 
 void ReachabilityService::setSharedInstanceForTesting(ReachabilityService* service) {
-    sharedOverride() = service;
+    sharedReachabilityServiceOverride() = service;
 }
 
 void ReachabilityService::update(const net::NetworkPath& path) {

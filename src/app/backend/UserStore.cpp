@@ -15,7 +15,7 @@
 namespace orvel {
 
 namespace {
-UserStore*& sharedOverride() {
+UserStore*& sharedUserStoreOverride() {
     static UserStore* store = nullptr;
     return store;
 }
@@ -26,7 +26,7 @@ QString boolText(bool value) {
 } // namespace
 
 UserStore& UserStore::sharedInstance() {
-    if (UserStore* store = sharedOverride())
+    if (UserStore* store = sharedUserStoreOverride())
         return *store;
     static UserStore store(IdentityProvider::sharedInstance(), UserDefaults::sharedInstance(),
                            rx::MainLoopScheduler::shared(), NotificationCenter::defaultCenter());
@@ -34,7 +34,7 @@ UserStore& UserStore::sharedInstance() {
 }
 
 void UserStore::setSharedInstanceForTesting(UserStore* store) {
-    sharedOverride() = store;
+    sharedUserStoreOverride() = store;
 }
 
 const rx::PassthroughSubject<bool>& UserStore::requiresSignInPublisher() {

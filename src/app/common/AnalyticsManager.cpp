@@ -11,8 +11,8 @@
 namespace orvel {
 namespace {
 
-QMutex g_sharedMutex;
-AnalyticsUseCase* g_installed = nullptr;
+QMutex g_analyticsMutex;
+AnalyticsUseCase* g_installedAnalytics = nullptr;
 
 } // namespace
 
@@ -50,17 +50,17 @@ QString AnalyticsManager::defaultLogDirectory() {
 
 AnalyticsUseCase& AnalyticsManager::sharedInstance() {
     {
-        QMutexLocker lock(&g_sharedMutex);
-        if (g_installed)
-            return *g_installed;
+        QMutexLocker lock(&g_analyticsMutex);
+        if (g_installedAnalytics)
+            return *g_installedAnalytics;
     }
     static const std::unique_ptr<AnalyticsManager> shared = withLogDirectory(defaultLogDirectory());
     return *shared;
 }
 
 AnalyticsUseCase* AnalyticsManager::setSharedInstanceForTesting(AnalyticsUseCase* analytics) {
-    QMutexLocker lock(&g_sharedMutex);
-    return std::exchange(g_installed, analytics);
+    QMutexLocker lock(&g_analyticsMutex);
+    return std::exchange(g_installedAnalytics, analytics);
 }
 
 void AnalyticsManager::trackEvent(AnalyticsConstants::AppEvent event) {

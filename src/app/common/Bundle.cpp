@@ -13,7 +13,7 @@ namespace {
 
 const QString bundleResource = QStringLiteral(":/bundle/BundleSettings.json");
 
-QMutex g_mutex;
+QMutex g_bundleMutex;
 std::shared_ptr<const Bundle> g_testBundle;
 
 std::shared_ptr<const Bundle> loadResourceBundle() {
@@ -42,7 +42,7 @@ Bundle Bundle::fromJson(const QByteArray& json) {
 
 std::shared_ptr<const Bundle> Bundle::main() {
     {
-        QMutexLocker lock(&g_mutex);
+        QMutexLocker lock(&g_bundleMutex);
         if (g_testBundle)
             return g_testBundle;
     }
@@ -51,7 +51,7 @@ std::shared_ptr<const Bundle> Bundle::main() {
 }
 
 void Bundle::setMainForTesting(std::shared_ptr<const Bundle> bundle) {
-    QMutexLocker lock(&g_mutex);
+    QMutexLocker lock(&g_bundleMutex);
     g_testBundle = std::move(bundle);
 }
 

@@ -1,10 +1,16 @@
 #include "app/common/Coordinate.h"
 
+#include "platform/foundation/NumberText.h"
 #include "platform/json/Decoder.h"
 
 #include <cmath>
 
 namespace orvel {
+
+QString positionText(const Coordinate& coordinate) {
+    return shortestDecimalText(coordinate.latitude) + QLatin1Char(',') +
+           shortestDecimalText(coordinate.longitude);
+}
 
 Result<QJsonObject, JsonEncodingError> toJson(const Coordinate& coordinate) {
     const std::pair<const char*, double> fields[] = {

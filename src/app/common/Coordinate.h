@@ -36,6 +36,10 @@ struct Coordinate {
 
 // {"latitude", "longitude", "speed", "horizontalAccuracy"}, all four always written. A field that
 // is not a finite number cannot be written and fails.
+// The position as "latitude,longitude" in the shortest decimals that read back the same:
+// "-37.8,144.9".
+QString positionText(const Coordinate& coordinate);
+
 Result<QJsonObject, JsonEncodingError> toJson(const Coordinate& coordinate);
 
 // Reads "latitude" and "longitude" (both required numbers); "speed" and "horizontalAccuracy" are

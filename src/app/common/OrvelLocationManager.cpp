@@ -10,8 +10,8 @@ namespace orvel {
 
 namespace {
 
-QMutex g_sharedMutex;
-OrvelLocationManager* g_installed = nullptr;
+QMutex g_locationMutex;
+OrvelLocationManager* g_installedLocation = nullptr;
 std::optional<GeoCoordinate> g_defaultFixedPosition;
 
 } // namespace
@@ -30,14 +30,14 @@ OrvelLocationManager::~OrvelLocationManager() {
 
 OrvelLocationManager& OrvelLocationManager::sharedInstance() {
     {
-        QMutexLocker lock(&g_sharedMutex);
-        if (g_installed)
-            return *g_installed;
+        QMutexLocker lock(&g_locationMutex);
+        if (g_installedLocation)
+            return *g_installedLocation;
     }
     static const std::unique_ptr<OrvelLocationManager> shared = [] {
         std::optional<GeoCoordinate> fixedPosition;
         {
-            QMutexLocker lock(&g_sharedMutex);
+            QMutexLocker lock(&g_locationMutex);
             fixedPosition = g_defaultFixedPosition;
         }
         auto& scheduler = rx::MainLoopScheduler::shared();
@@ -48,12 +48,12 @@ OrvelLocationManager& OrvelLocationManager::sharedInstance() {
 }
 
 OrvelLocationManager* OrvelLocationManager::setSharedInstanceForTesting(OrvelLocationManager* manager) {
-    QMutexLocker lock(&g_sharedMutex);
-    return std::exchange(g_installed, manager);
+    QMutexLocker lock(&g_locationMutex);
+    return std::exchange(g_installedLocation, manager);
 }
 
 void OrvelLocationManager::setDefaultFixedPosition(std::optional<GeoCoordinate> centre) {
-    QMutexLocker lock(&g_sharedMutex);
+    QMutexLocker lock(&g_locationMutex);
     g_defaultFixedPosition = centre;
 }
 

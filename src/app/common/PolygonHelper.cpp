@@ -6,7 +6,7 @@
 namespace orvel::PolygonHelper {
 namespace {
 
-bool isFinite(const QPointF& p) {
+bool isFinitePoint(const QPointF& p) {
     return std::isfinite(p.x()) && std::isfinite(p.y());
 }
 
@@ -24,10 +24,10 @@ bool onSegment(const QPointF& a, const QPointF& b, const QPointF& p) {
 bool isInside(std::span<const QPointF> polygon, qsizetype n, const QPointF& p) {
     const qsizetype count =
         std::min<qsizetype>(std::max<qsizetype>(n, 0), static_cast<qsizetype>(polygon.size()));
-    if (count < 3 || !isFinite(p))
+    if (count < 3 || !isFinitePoint(p))
         return false;
     const auto points = polygon.first(static_cast<std::size_t>(count));
-    if (!std::all_of(points.begin(), points.end(), isFinite))
+    if (!std::all_of(points.begin(), points.end(), isFinitePoint))
         return false;
 
     bool inside = false;

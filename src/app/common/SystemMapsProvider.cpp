@@ -12,13 +12,9 @@ namespace orvel::SystemMapsProvider {
 
 namespace {
 
-QString position(const Coordinate& c) {
-    return shortestDecimalText(c.latitude) + QLatin1Char(',') + shortestDecimalText(c.longitude);
-}
-
 // The position with its name as a label: "-37.8,144.9(Home)".
 QString labelled(const RouteEnd& end) {
-    QString text = position(end.coordinate);
+    QString text = positionText(end.coordinate);
     if (end.name && !end.name->isEmpty())
         text += QLatin1Char('(') + QString::fromLatin1(QUrl::toPercentEncoding(*end.name)) + QLatin1Char(')');
     return text;
@@ -39,7 +35,7 @@ QString travelFlag(DirectionsMode mode) {
 } // namespace
 
 QUrl journeyRouteUrl(const RouteEnd& from, const RouteEnd& to, DirectionsMode directionsMode) {
-    QString text = QStringLiteral("geo:") + position(to.coordinate);
+    QString text = QStringLiteral("geo:") + positionText(to.coordinate);
     QStringList query;
     if (to.name && !to.name->isEmpty())
         query << QStringLiteral("q=") + labelled(to);

@@ -12,7 +12,7 @@
 namespace orvel {
 namespace {
 
-QMutex g_mutex;
+QMutex g_openerMutex;
 UrlOpener::Function g_opener;
 
 } // namespace
@@ -24,7 +24,7 @@ enum class HandOver { opened, refused, notInTestMode };
 HandOver handOver(const QUrl& url) {
     UrlOpener::Function opener;
     {
-        QMutexLocker lock(&g_mutex);
+        QMutexLocker lock(&g_openerMutex);
         opener = g_opener;
     }
     if (!opener && qEnvironmentVariableIntValue("ORVEL_TEST_MODE") == 1) {
@@ -53,7 +53,7 @@ bool UrlOpener::tryOpen(const QUrl& url) {
 
 bool UrlOpener::canOpenScheme(const QString& scheme) {
     {
-        QMutexLocker lock(&g_mutex);
+        QMutexLocker lock(&g_openerMutex);
         if (g_opener)
             return true;
     }
@@ -88,7 +88,7 @@ OrvelAlert::Alert UrlOpener::unopenedLinkAlert(const QUrl& url) {
 }
 
 UrlOpener::Function UrlOpener::setOpenerForTesting(Function opener) {
-    QMutexLocker lock(&g_mutex);
+    QMutexLocker lock(&g_openerMutex);
     return std::exchange(g_opener, std::move(opener));
 }
 

@@ -24,10 +24,6 @@ bool isFinite(const Coordinate& c) {
     return std::isfinite(c.latitude) && std::isfinite(c.longitude);
 }
 
-QString position(const Coordinate& c) {
-    return shortestDecimalText(c.latitude) + QLatin1Char(',') + shortestDecimalText(c.longitude);
-}
-
 } // namespace
 
 std::optional<QUrl> journeyRouteUrl(const Coordinate& from, const Coordinate& to,
@@ -35,8 +31,8 @@ std::optional<QUrl> journeyRouteUrl(const Coordinate& from, const Coordinate& to
     if (!isFinite(from) || !isFinite(to))
         return std::nullopt;
     const QUrl url(QStringLiteral("https://www.openstreetmap.org/directions?engine=") +
-                       engine(directionsMode) + QStringLiteral("&route=") + position(from) +
-                       QLatin1Char(';') + position(to),
+                       engine(directionsMode) + QStringLiteral("&route=") + positionText(from) +
+                       QLatin1Char(';') + positionText(to),
                    QUrl::StrictMode);
     if (!url.isValid())
         return std::nullopt;

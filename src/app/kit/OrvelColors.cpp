@@ -125,7 +125,7 @@ struct MemberEntry {
     double opacity = 1.0;
 };
 
-const std::array kMembers = {
+const std::array kColourMembers = {
     MemberEntry{"green", "green", nullptr, sys(Sys::systemGreen)},
     MemberEntry{"pink", "pink", nullptr, sys(Sys::systemPink)},
     MemberEntry{"blue", "blue", nullptr, sys(Sys::systemBlue)},
@@ -249,7 +249,7 @@ ThemedColor withOpacity(ThemedColor c, double opacity) {
 }
 
 const MemberEntry* findMember(std::string_view path) {
-    for (const MemberEntry& entry : kMembers)
+    for (const MemberEntry& entry : kColourMembers)
         if (path == entry.path)
             return &entry;
     return nullptr;
@@ -299,7 +299,7 @@ std::optional<ThemedColor> OrvelColors::member(std::string_view path, bool pellF
 const std::vector<std::string_view>& OrvelColors::memberPaths() {
     static const std::vector<std::string_view> paths = [] {
         std::vector<std::string_view> result;
-        for (const MemberEntry& entry : kMembers)
+        for (const MemberEntry& entry : kColourMembers)
             result.emplace_back(entry.path);
         return result;
     }();

@@ -17,7 +17,7 @@ struct ImageMember {
     const char* pellAsset = nullptr;
 };
 
-const std::array kMembers = {
+const std::array kImageMembers = {
     ImageMember{"SplashScreen.zelvi_launchscreen_bg", "zelvi_launchscreen_bg"},
     ImageMember{"SplashScreen.pell_launchscreen_bg", "pell_launchscreen_bg"},
     ImageMember{"SplashScreen.by_corvanta_logo", "by-corvanta-logo"},
@@ -95,18 +95,20 @@ const std::array kMembers = {
     ImageMember{"NewParking.hand_zoom_in_ic", "hand_zoom_in_ic"},
     // The bitmap images the map draws (pins and the guidance puck).
     ImageMember{"Journey.destination_icon", "pin_on_map", "pin_on_map_pell"},
-    ImageMember{"Journey.preview_destination_icon", "preview_destination_icon", "pell_preview_destination_icon"},
+    ImageMember{"Journey.preview_destination_icon", "preview_destination_icon",
+                "pell_preview_destination_icon"},
     ImageMember{"Map.tbt_user_location", "icn_user_location_tbt"},
     ImageMember{"Map.FindingOnMap.pin_on_map", "pin_on_map", "pin_on_map_pell"},
-    ImageMember{"Map.Favourite.fav_pin_custom_address_ic_highlighted", "fav_pin_custom_address_ic_highlighted",
-                "fav_pin_custom_address_ic_highlighted_pell"},
+    ImageMember{"Map.Favourite.fav_pin_custom_address_ic_highlighted",
+                "fav_pin_custom_address_ic_highlighted", "fav_pin_custom_address_ic_highlighted_pell"},
     ImageMember{"Map.Favourite.fav_pin_home_ic_highlighted", "fav_pin_home_ic_highlighted",
                 "fav_pin_home_ic_highlighted_pell"},
     ImageMember{"Map.Favourite.fav_pin_work_ic_highlighted", "fav_pin_work_ic_highlighted",
                 "fav_pin_work_ic_highlighted_pell"},
     ImageMember{"Map.Favourite.fav_pin_school_ic_highlighted", "fav_pin_school_ic_highlighted",
                 "fav_pin_school_ic_highlighted_pell"},
-    ImageMember{"Map.Favourite.fav_pin_custom_address_ic", "fav_pin_custom_address_ic", "fav_pin_custom_address_ic_pell"},
+    ImageMember{"Map.Favourite.fav_pin_custom_address_ic", "fav_pin_custom_address_ic",
+                "fav_pin_custom_address_ic_pell"},
     ImageMember{"Map.Favourite.fav_pin_home_ic", "fav_pin_home_ic", "fav_pin_home_ic_pell"},
     ImageMember{"Map.Favourite.fav_pin_work_ic", "fav_pin_work_ic", "fav_pin_work_ic_pell"},
     ImageMember{"Map.Favourite.fav_pin_school_ic", "fav_pin_school_ic", "fav_pin_school_ic_pell"},
@@ -136,7 +138,7 @@ QString stopPin(PointOfInterestType type, bool selected, bool favourited) {
 } // namespace
 
 std::optional<QString> OrvelImages::member(std::string_view path, bool pellFlavour) {
-    for (const ImageMember& m : kMembers)
+    for (const ImageMember& m : kImageMembers)
         if (path == m.path)
             return QLatin1String((pellFlavour && m.pellAsset) ? m.pellAsset : m.asset);
     return std::nullopt;
@@ -145,7 +147,7 @@ std::optional<QString> OrvelImages::member(std::string_view path, bool pellFlavo
 const std::vector<std::string_view>& OrvelImages::memberPaths() {
     static const std::vector<std::string_view> paths = [] {
         std::vector<std::string_view> result;
-        for (const ImageMember& m : kMembers)
+        for (const ImageMember& m : kImageMembers)
             result.emplace_back(m.path);
         return result;
     }();

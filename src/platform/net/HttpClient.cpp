@@ -376,7 +376,7 @@ void HttpClient::addTrustedCertificate(const QString& host, const QSslCertificat
 }
 
 namespace {
-HttpClient* g_sharedOverride = nullptr;
+HttpClient* g_sharedClient = nullptr;
 
 std::unique_ptr<HttpClient>& defaultClient() {
     static std::unique_ptr<HttpClient> client;
@@ -385,8 +385,8 @@ std::unique_ptr<HttpClient>& defaultClient() {
 } // namespace
 
 HttpClient& HttpClient::sharedInstance() {
-    if (g_sharedOverride)
-        return *g_sharedOverride;
+    if (g_sharedClient)
+        return *g_sharedClient;
     auto& client = defaultClient();
     if (!client) {
         client = std::make_unique<HttpClient>();
@@ -397,7 +397,7 @@ HttpClient& HttpClient::sharedInstance() {
 }
 
 void HttpClient::setSharedInstanceForTesting(HttpClient* client) {
-    g_sharedOverride = client;
+    g_sharedClient = client;
 }
 
 } // namespace orvel::net

@@ -19,7 +19,7 @@ rx::AnyPublisher<NetworkPath> Reachability::pathUpdates() const {
 }
 
 namespace {
-Reachability* g_sharedOverride = nullptr;
+Reachability* g_sharedReachability = nullptr;
 
 std::unique_ptr<Reachability>& defaultReachability() {
     static std::unique_ptr<Reachability> reachability;
@@ -28,8 +28,8 @@ std::unique_ptr<Reachability>& defaultReachability() {
 } // namespace
 
 Reachability& Reachability::sharedInstance() {
-    if (g_sharedOverride)
-        return *g_sharedOverride;
+    if (g_sharedReachability)
+        return *g_sharedReachability;
     auto& reachability = defaultReachability();
     if (!reachability) {
         reachability = std::make_unique<Reachability>();
@@ -39,7 +39,7 @@ Reachability& Reachability::sharedInstance() {
 }
 
 void Reachability::setSharedInstanceForTesting(Reachability* reachability) {
-    g_sharedOverride = reachability;
+    g_sharedReachability = reachability;
 }
 
 } // namespace orvel::net

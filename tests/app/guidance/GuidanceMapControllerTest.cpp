@@ -18,8 +18,6 @@ using Controller = OrvelTbTNavigationController;
 
 namespace {
 
-const Coordinate kStart{-37.8, 144.96, 10, 5};
-
 // A map store of the cycling kind, as the card coordinator makes for a guided trip.
 std::shared_ptr<MapStore> cyclingMapStore(test::MapStoreWorld& maps) {
     return std::make_shared<MapStore>(maps.data, maps.location, *maps.configuration, MapStoreType::cycling,

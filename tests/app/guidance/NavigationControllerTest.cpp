@@ -10,8 +10,6 @@ using Controller = OrvelTbTNavigationController;
 
 namespace {
 
-const Coordinate kStart{-37.8, 144.96, 10, 5};
-
 Direction stepAt(double lat, double lon, std::optional<double> remaining = std::nullopt) {
     Direction d;
     d.lat = lat;

@@ -12,8 +12,6 @@ using namespace orvel::testing;
 
 namespace {
 
-const Coordinate kStart{-37.8, 144.96, 10, 5};
-
 std::shared_ptr<JourneyDetailItem> tripWithFirstStep(std::optional<double> distance,
                                                      std::optional<qint64> time) {
     auto trip = straightTrip(kStart, 2, 100);

@@ -4,17 +4,18 @@
 #include "app/parking/MyRateTexts.h"
 #include "platform/foundation/DateFormatter.h"
 
+#include "ParkingTestTimes.h"
+
 #include <gtest/gtest.h>
 
 #include <QTimeZone>
 
 using namespace orvel;
+using orvel::parkingtest::melbourne;
 
 namespace {
 
-const QTimeZone melbourne("Australia/Melbourne");
-
-QDateTime at(int year, int month, int day, int hour, int minute) {
+QDateTime melbourneAt(int year, int month, int day, int hour, int minute) {
     return QDateTime(QDate(year, month, day), QTime(hour, minute), melbourne);
 }
 
@@ -76,9 +77,9 @@ TEST(ParseTimeInterval, PiecesOfDaysHoursAndMinutes) {
 // A street segment reads "$", the price text, " per " and the length whatever the price text is;
 // a car park reads "$" before the no-price text and the total text before anything else.
 TEST_F(MyRate, PriceForTheWindow) {
-    const QDateTime now = at(2024, 3, 12, 9, 0);
-    const QDateTime start = at(2024, 3, 12, 10, 0);
-    const QDateTime end = at(2024, 3, 12, 12, 0);
+    const QDateTime now = melbourneAt(2024, 3, 12, 9, 0);
+    const QDateTime start = melbourneAt(2024, 3, 12, 10, 0);
+    const QDateTime end = melbourneAt(2024, 3, 12, 12, 0);
     const QString noCost = LocalizedString::NewParking::not_any_cost_info_text();
     const QString noInfo = LocalizedString::NewParking::not_any_info_text();
     struct Case {
@@ -98,7 +99,7 @@ TEST_F(MyRate, PriceForTheWindow) {
         {"marker's cost when the record says -1", -1.0f, 2.5f, end, true, "2.5"},
         {"no cost anywhere", std::nullopt, -1, end, true, noCost},
         {"no hours", 12.5f, -1, end, false, noInfo},
-        {"closed before the end", 12.5f, -1, at(2024, 3, 12, 23, 0), true, noInfo},
+        {"closed before the end", 12.5f, -1, melbourneAt(2024, 3, 12, 23, 0), true, noInfo},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -126,15 +127,18 @@ TEST_F(MyRate, LengthIsRealTimeBetweenTheEnds) {
         QString expected;
     };
     const Case cases[] = {
-        {"half an hour", at(2024, 3, 12, 10, 0), at(2024, 3, 12, 10, 30), minutesText(30)},
-        {"an hour", at(2024, 3, 12, 10, 0), at(2024, 3, 12, 11, 0), "1 " + h + " "},
-        {"25 hours", at(2024, 3, 12, 10, 0), at(2024, 3, 13, 11, 0), "1 " + d + " 1 " + h + " "},
-        {"new year", at(2024, 12, 31, 23, 40), at(2025, 1, 1, 0, 10), minutesText(30)},
+        {"half an hour", melbourneAt(2024, 3, 12, 10, 0), melbourneAt(2024, 3, 12, 10, 30), minutesText(30)},
+        {"an hour", melbourneAt(2024, 3, 12, 10, 0), melbourneAt(2024, 3, 12, 11, 0), "1 " + h + " "},
+        {"25 hours", melbourneAt(2024, 3, 12, 10, 0), melbourneAt(2024, 3, 13, 11, 0),
+         "1 " + d + " 1 " + h + " "},
+        {"new year", melbourneAt(2024, 12, 31, 23, 40), melbourneAt(2025, 1, 1, 0, 10), minutesText(30)},
         // Clocks go back from 03:00 to 02:00 on 7 April 2024: 01:30 to 03:30 on the wall is
         // three real hours.
-        {"daylight saving ends", at(2024, 4, 7, 1, 30), at(2024, 4, 7, 3, 30), "3 " + h + " "},
+        {"daylight saving ends", melbourneAt(2024, 4, 7, 1, 30), melbourneAt(2024, 4, 7, 3, 30),
+         "3 " + h + " "},
         // Clocks go forward at 02:00 on 6 October 2024: 01:30 to 03:30 is one real hour.
-        {"daylight saving starts", at(2024, 10, 6, 1, 30), at(2024, 10, 6, 3, 30), "1 " + h + " "},
+        {"daylight saving starts", melbourneAt(2024, 10, 6, 1, 30), melbourneAt(2024, 10, 6, 3, 30),
+         "1 " + h + " "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -143,8 +147,8 @@ TEST_F(MyRate, LengthIsRealTimeBetweenTheEnds) {
 }
 
 TEST_F(MyRate, CarParkAndStreetTexts) {
-    const QDateTime start = at(2024, 3, 12, 10, 0);
-    const QDateTime end = at(2024, 3, 12, 10, 30);
+    const QDateTime start = melbourneAt(2024, 3, 12, 10, 0);
+    const QDateTime end = melbourneAt(2024, 3, 12, 10, 30);
     const MyRateTexts park = myRateTexts(carPark(12.5f), start, end, -1, start);
     EXPECT_TRUE(park.canEditTime);
     EXPECT_EQ(park.line1, minutesText(30));

@@ -7,15 +7,16 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/DateFormatter.h"
 
+#include "ParkingTestTimes.h"
+
 #include <gtest/gtest.h>
 
 #include <QTimeZone>
 
 using namespace orvel;
+using orvel::parkingtest::melbourne;
 
 namespace {
-
-const QTimeZone melbourne("Australia/Melbourne");
 
 std::shared_ptr<POIParkingAnnotation> carPark(const QString& id, float cost, double distance) {
     auto parking = std::make_shared<POIParkingAnnotation>(POIParkingType::off_street, "off_street_" + id);

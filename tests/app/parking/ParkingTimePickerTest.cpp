@@ -4,6 +4,8 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/DateFormatter.h"
 
+#include "ParkingTestTimes.h"
+
 #include <gtest/gtest.h>
 
 #include <QTimeZone>
@@ -11,15 +13,10 @@
 #include <memory>
 
 using namespace orvel;
+using namespace orvel::parkingtest;
 using Side = ParkingDateTimeSelectionType;
 
 namespace {
-
-const QTimeZone sydney("Australia/Sydney");
-
-QDateTime at(int month, int day, int hour, int minute, int second = 0) {
-    return QDateTime(QDate(2024, month, day), QTime(hour, minute, second), sydney);
-}
 
 class ParkingTimePicker : public ::testing::Test {
 protected:

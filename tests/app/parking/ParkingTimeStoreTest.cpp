@@ -4,19 +4,16 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/DateFormatter.h"
 
+#include "ParkingTestTimes.h"
+
 #include <gtest/gtest.h>
 
 #include <QTimeZone>
 
 using namespace orvel;
+using namespace orvel::parkingtest;
 
 namespace {
-
-const QTimeZone sydney("Australia/Sydney");
-
-QDateTime at(int month, int day, int hour, int minute, int second = 0) {
-    return QDateTime(QDate(2024, month, day), QTime(hour, minute, second), sydney);
-}
 
 // Every calendar test of the summary runs in the Sydney zone, as the device would.
 class ParkingTimeWindow : public ::testing::Test {

@@ -10,11 +10,14 @@
 #include "platform/reactive/Sources.h"
 #include "platform/reactive/VirtualScheduler.h"
 #include "search/PlaceCardController.h"
+#include "search/SearchFixtures.h"
 
 #include <gtest/gtest.h>
 
 namespace orvel {
 namespace {
+
+using searchtest::NoFavouritesBackend;
 
 std::shared_ptr<const LocationSearchResult> place(const QString& id, const QString& name,
                                                   std::optional<QString> address) {
@@ -29,16 +32,6 @@ public:
         return pending;
     }
     rx::PassthroughSubject<LaunchConfiguration, AnyError> pending;
-};
-
-class NoFavouritesBackend final : public FavouritesDataSource {
-public:
-    rx::AnyPublisher<QByteArray, AnyError> fetchFavourites() override {
-        return rx::Empty<QByteArray, AnyError>();
-    }
-    rx::AnyPublisher<QByteArray, AnyError> saveFavourites(const std::vector<Favouritable>&) override {
-        return rx::Empty<QByteArray, AnyError>();
-    }
 };
 
 class PlaceCardTest : public ::testing::Test {

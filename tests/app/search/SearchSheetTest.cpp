@@ -22,6 +22,8 @@ using namespace std::chrono_literals;
 namespace orvel {
 namespace {
 
+using searchtest::NoFavouritesBackend;
+
 using searchtest::ManualLocation;
 using searchtest::ManualSearchBackend;
 using searchtest::placesBody;
@@ -96,16 +98,6 @@ TEST(RecentSearches, NewFirstKnownStayAtMostThree) {
     const auto kept = Controller::cachingRecent(three, row("b", Coordinate{1, 2, -1, -1}));
     EXPECT_EQ(kept[1], three[1]);
 }
-
-class NoFavouritesBackend final : public FavouritesDataSource {
-public:
-    rx::AnyPublisher<QByteArray, AnyError> fetchFavourites() override {
-        return rx::Empty<QByteArray, AnyError>();
-    }
-    rx::AnyPublisher<QByteArray, AnyError> saveFavourites(const std::vector<Favouritable>&) override {
-        return rx::Empty<QByteArray, AnyError>();
-    }
-};
 
 class SearchSheetTest : public ::testing::Test {
 protected:

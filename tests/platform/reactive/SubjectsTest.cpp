@@ -265,19 +265,19 @@ TEST(Subjects, aHandlerDroppingEveryHandleRunsToItsEndAndIsReleasedAfter) {
 
     bool pipelineCaseReleased = false;
     bool duringPipelineCase = true;
-    std::function<void(int)> emit; // after the token, the only holder of the source's subscriber
+    std::function<void(int)> push; // after the token, the only holder of the source's subscriber
     auto source = AnyPublisher<int, Never>::create([&](Subscriber<int, Never> subscriber) {
-        emit = [subscriber](int v) { subscriber.send(v); };
+        push = [subscriber](int v) { subscriber.send(v); };
         return AnyCancellable();
     });
     AnyCancellable token;
     token = source.map([](int v) { return v + 1; })
                 .sink([&, flag = std::make_shared<ReleaseFlag>(pipelineCaseReleased)](int) {
                     token.cancel();
-                    emit = nullptr; // destroys the function running this very delivery
+                    push = nullptr; // destroys the function running this very delivery
                     duringPipelineCase = pipelineCaseReleased;
                 });
-    emit(1);
+    push(1);
     EXPECT_FALSE(duringPipelineCase);
     EXPECT_TRUE(pipelineCaseReleased);
 }

@@ -197,4 +197,13 @@ struct CardWorld : MapStoreWorld {
     std::unique_ptr<MapPresentationActions> actions;
 };
 
+// A search result at the given position, named after its id.
+inline std::shared_ptr<const DestinationResult> place(const char* id, double latitude = -37.8,
+                                                      double longitude = 144.9) {
+    return std::make_shared<const DestinationResult>(QString::fromLatin1(id),
+                                                     Geometry::fromPosition(latitude, longitude),
+                                                     QStringLiteral("Place ") + QLatin1String(id),
+                                                     QStringLiteral("1 Main St"), QStringLiteral("location"));
+}
+
 } // namespace orvel::test

@@ -31,14 +31,6 @@ std::shared_ptr<POIParkingAnnotation> carPark(const char* id) {
     return std::make_shared<POIParkingAnnotation>(POIParkingType::off_street, QString::fromLatin1(id));
 }
 
-std::shared_ptr<const DestinationResult> place(const char* id, double latitude = -37.8,
-                                               double longitude = 144.9) {
-    return std::make_shared<const DestinationResult>(QString::fromLatin1(id),
-                                                     Geometry::fromPosition(latitude, longitude),
-                                                     QStringLiteral("Place ") + QLatin1String(id),
-                                                     QStringLiteral("1 Main St"), QStringLiteral("location"));
-}
-
 Route route(const char* id) {
     Route r;
     r.id = QString::fromLatin1(id);

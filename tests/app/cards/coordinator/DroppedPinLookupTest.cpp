@@ -9,12 +9,12 @@
 namespace orvel::test {
 namespace {
 
-struct PinWorld : CardWorld {
-    PinWorld() {
+struct LookupWorld : CardWorld {
+    LookupWorld() {
         start();
         LaunchConfigurationStore::setSharedInstanceForTesting(configuration.get());
     }
-    ~PinWorld() { LaunchConfigurationStore::setSharedInstanceForTesting(nullptr); }
+    ~LookupWorld() { LaunchConfigurationStore::setSharedInstanceForTesting(nullptr); }
     std::shared_ptr<PinOnMapAnnotation> drop(double latitude, double longitude) {
         auto pin = std::make_shared<PinOnMapAnnotation>(Coordinate{latitude, longitude});
         viewState->presentPinOnMapCard.send(PinOnMapRequest{pin, false});
@@ -47,7 +47,7 @@ TEST(DroppedPinLookup, AnAnswerWithoutAnAddressEndsLoadingWithTheUnknownPlace) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tag);
-        PinWorld w;
+        LookupWorld w;
         w.drop(-37.81, 144.96);
         PlaceCardController card;
         card.setIsDroppedPin(true);

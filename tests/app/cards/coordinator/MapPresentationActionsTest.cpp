@@ -25,14 +25,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-std::shared_ptr<const DestinationResult> place(const char* id, double latitude = -37.8,
-                                               double longitude = 144.9) {
-    return std::make_shared<const DestinationResult>(QString::fromLatin1(id),
-                                                     Geometry::fromPosition(latitude, longitude),
-                                                     QStringLiteral("Place ") + QLatin1String(id),
-                                                     QStringLiteral("1 Main St"), QStringLiteral("location"));
-}
-
 // ---- end of guidance --------------------------------------------------------------------------
 
 TEST(EndOfGuidance, FeedbackAndTheTripIdFollowTheFlavourAndTheDistanceToTheDestination) {

@@ -36,8 +36,6 @@ using namespace orvel::testing;
 
 namespace {
 
-const Coordinate kStart{-37.8, 144.96, 10, 5};
-
 // One view in an offscreen window of 430 x 900, its required properties set from `properties`.
 struct ViewHost {
     ViewHost(const QByteArray& qml, const QVariantMap& properties, QSize size = QSize(430, 900)) {
