@@ -1,6 +1,7 @@
 # The journey planner on the live map, planned to a searched station: its result list, a cycling
 # trip card, a public-transport trip card and the same card dragged up with its leg's stops
-# expanded; its time sheet, and its results while they load and when they fail. Each look (light
+# expanded; its time sheet (also stepped past midnight, with the results then), and its results
+# while they load and when they fail. Each look (light
 # and dark, 1x and 2x, 1280x800 and 430x900). Sourced by scripts/screenshots.
 planner_shots() { # look scale size suffix
   local look=$1 scale=$2 size=$3 suffix=$4 p="$out/planner"
@@ -12,6 +13,9 @@ planner_shots() { # look scale size suffix
   live_drive orvel "$size" "$scale" "$station;shot:$p/planner-results-$suffix.png;tap:pill_bicycle;settle;visible:journeyRow_0;tap:journeyRow_0;visible:cyclingHeader;$drawn;shot:$p/trip-cycling-$suffix.png;quit"
   live_drive orvel "$size" "$scale" "$station;tap:pill_public_transport;settle;visible:journeyRow_0;tap:journeyRow_0;visible:legTimeline;$drawn;shot:$p/trip-public-transport-$suffix.png;$up;settle;tap:expandButton;visible:intermediateStop;settle;wait:1500;shot:$p/trip-public-transport-expanded-$suffix.png;quit"
   live_drive orvel "$size" "$scale" "$station;tap:timeRow;visible:journeyTimePicker;settle;shot:$p/planner-time-$suffix.png;quit"
+  # Arriving by: the hour stepped on to midnight takes the day along, and the journeys then.
+  local ups; ups=$(printf 'key:Up;%.0s' $(seq $((24 - 10#$(date +%H)))))
+  live_drive orvel "$size" "$scale" "$station;tap:timeRow;visible:timeSheet;settle;tap:arriveBySegment;tap:hourBox;${ups}settle;shot:$p/planner-time-past-midnight-$suffix.png;tap:doneButton;hidden:timeSheet;visible:journeyRow_0;settle;shot:$p/planner-arrive-by-next-day-$suffix.png;quit"
   # The planner up to its first request, which the backend holds back or refuses.
   local toPlanner="appearance:$look;$(to_map orvel);tap:searchBar;visible:searchDestinationBar;type:searchDestinationBar:Kestrel;visible:searchRow0;key:Down;key:Return;visible:searchResultCardBody"
   curl -s -X POST "$tools/test/faults" -d '{"pathPrefix":"/api/journeys","fault":"delay=8000","count":1000}' >/dev/null

@@ -1,5 +1,6 @@
-# The welcome screen and every step of the sign-in sheet (mobile number, code, create account) in
-# each flavour, in every look: out/screenshots/startup-flavours/<flavour>-<screen>-<look>-<scale>x-<size>.png.
+# The welcome screen and every step of the sign-in sheet (mobile number, code, a refused code's
+# alert and the code field after it, create account with its consent tick clear and set) in each
+# flavour, in every look: out/screenshots/startup-flavours/<flavour>-<screen>-<look>-<scale>x-<size>.png.
 # orvel and zelvi reach the sheet from the welcome screen; pell, which shows no welcome screen,
 # from its settings menu. Sourced by scripts/screenshots.
 
@@ -18,8 +19,11 @@ startup_look() { # flavour look scale size suffix
   esac
   live_drive "$flavour" "$size" "$scale" "appearance:$look;$to_sheet;visible:signInPhoneStep;settle;\
 shot:$p-signin-$suffix.png;type:signInPhoneField:$number;tap:signInContinue;visible:signInCodeStep;settle;\
-shot:$p-signin-code-$suffix.png;type:signInCodeField:123456;tap:signInVerify;visible:signUpStep;settle;\
-shot:$p-signup-$suffix.png;quit"
+shot:$p-signin-code-$suffix.png;type:signInCodeField:111111;tap:signInVerify;alert;settle;\
+shot:$p-signin-code-refused-$suffix.png;tap:alertButton0;hidden:alertDialog;settle;\
+shot:$p-signin-code-after-ok-$suffix.png;key:Ctrl+A;keys:123456;tap:signInVerify;visible:signUpStep;settle;\
+shot:$p-signup-$suffix.png;type:signUpNameField:Ada Tester;type:signUpEmailField:ada@example.org;settle;\
+shot:$p-signup-consent-$suffix.png;tap:signUpConsentBox;settle;shot:$p-signup-consent-ticked-$suffix.png;quit"
 }
 
 startup_number=0

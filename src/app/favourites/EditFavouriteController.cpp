@@ -36,6 +36,16 @@ QString favouriteIdOf(const LocationSearchResult& place) {
     return FavouriteItem::draftItem(place, FavouriteType::other).id();
 }
 
+// The name of a removed favourite place once it is a plain place again: the name it was picked
+// under, not the nickname or type it was saved as. A favourite read from the backend keeps no
+// other name than its label: its address names the place then.
+QString ownNameOf(const FavouriteItem& removed) {
+    if (!removed.originName().isEmpty() && removed.originName() != removed.name())
+        return removed.originName();
+    const QString address = removed.address().value_or(QString());
+    return address.trimmed().isEmpty() ? removed.name() : address;
+}
+
 } // namespace
 
 EditFavouriteController::EditFavouriteController(FavouriteManager& manager, LimitedTextModel& nickname,
@@ -323,12 +333,14 @@ void EditFavouriteController::deleteDraftFavoutite() {
         resetNickname();
         return;
     }
-    const FavouriteItem draft = FavouriteItem::draftItem(*m_target.pinItem, m_favType);
+    FavouriteItem draft = FavouriteItem::draftItem(*m_target.pinItem, m_favType);
     // Delete and cancel are one operation: a new place's cancel uploads the unchanged list
     // (none while the favourites are unread: the card closes all the same).
     if (!m_manager.deleteFavouriteItem(draft) && m_isEdited)
         return refuse();
     resetNickname();
+    if (m_isEdited)
+        draft.setName(ownNameOf(draft));
     if (m_actions.rebuildFavouriteAnnotations)
         m_actions.rebuildFavouriteAnnotations();
     if (m_actions.deleteFavouriteItem)

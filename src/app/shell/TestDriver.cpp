@@ -50,7 +50,7 @@ const QStringList kKinds = {
     QStringLiteral("text"),       QStringLiteral("notext"),     QStringLiteral("gate"),
     QStringLiteral("dragitem"),   QStringLiteral("taptext"),    QStringLiteral("minimise"),
     QStringLiteral("shown"),      QStringLiteral("prop"),       QStringLiteral("geometry"),
-    QStringLiteral("close"),      QStringLiteral("marker")};
+    QStringLiteral("close"),      QStringLiteral("marker"),     QStringLiteral("onmap")};
 
 // Presses at `from`, moves vertically by `by` in small steps and releases: a finger's drag.
 void dragVertically(QWindow& window, QPoint from, int by) {
@@ -434,6 +434,52 @@ void TestDriver::next() {
             if (lines < argument.toInt())
                 return;
             say(QStringLiteral("routes: %1").arg(lines));
+        } else if (kind == QLatin1String("onmap")) {
+            // onmap:trip or onmap:pins prints, once the map stands still, the open part of the map
+            // and where the places lie on the window (see TestDriver.h).
+            auto* host =
+                qobject_cast<MapViewRepresentable*>(findVisibleItem(QStringLiteral("mapRepresentable")));
+            if (!host || !host->store() || !host->mapView())
+                return;
+            const map::MapView& view = *host->mapView();
+            const MapStore& store = *host->store();
+            const auto onWindow = [&](const Coordinate& c) {
+                return view.mapToScene(view.coordinateToPoint({c.latitude, c.longitude}));
+            };
+            std::vector<QPointF> pins;
+            std::vector<QPointF> line;
+            if (argument == QLatin1String("trip")) {
+                if (const auto& ends = store.fromToCoordinates.get(); ends && ends->from && ends->to)
+                    for (const auto& end : {ends->from, ends->to})
+                        pins.push_back(onWindow({end->geometry().latitude, end->geometry().longitude}));
+                for (const PolylineRoute& route :
+                     store.polylineRoutes.get().value_or(std::vector<PolylineRoute>{}))
+                    for (const Coordinate& c : route.coordinates)
+                        line.push_back(onWindow(c));
+            } else {
+                for (const auto& pin : store.pinOnMapAnnotations.get())
+                    pins.push_back(onWindow(pin->pointAnnotation.point));
+            }
+            if (pins.empty() || !stillSinceLastFrame(pins.front().toPoint())) {
+                m_waiting = QStringLiteral("the map's places to stand still");
+                return;
+            }
+            const QPointF topLeft = view.mapToScene(QPointF(host->cardColumnWidth(), 0));
+            const QPointF bottomRight = view.mapToScene(QPointF(
+                view.width(), host->cardColumnWidth() > 0 ? view.height() : host->availableTopSpace()));
+            const auto points = [](const std::vector<QPointF>& list) {
+                QStringList texts;
+                for (const QPointF& p : list)
+                    texts.append(QStringLiteral("%1,%2").arg(p.x(), 0, 'f', 1).arg(p.y(), 0, 'f', 1));
+                return texts.join(QLatin1Char(' '));
+            };
+            say(QStringLiteral("onmap: %1: %2,%3,%4,%5 | %6 | %7")
+                    .arg(argument)
+                    .arg(topLeft.x())
+                    .arg(topLeft.y())
+                    .arg(bottomRight.x())
+                    .arg(bottomRight.y())
+                    .arg(points(pins), points(line)));
         } else if (kind == QLatin1String("marker") || kind == QLatin1String("tapmarker")) {
             // Once the map has its style and the place stands still on it. "marker" waits for what
             // the map's filter draws, so a shot shows it rather than an empty map; "tapmarker" then

@@ -180,6 +180,40 @@ TEST(EditFavouritePlace, ATypeChangeUploadsOnceWithTheNewTypeOnly) {
     EXPECT_EQ(w.manager.favouriteItems.get()[1].type(), FavouriteType::work) << "ranked after home";
 }
 
+// A removed favourite place goes back to the place it was: the card that shows it next is titled
+// by the name it was picked under, or by its address when only the saved label is known (read
+// back from the backend), never by the nickname or type it had as a favourite.
+TEST(EditFavouritePlace, RemovingAPlaceHandsItBackUnderItsOwnName) {
+    struct Case {
+        const char* name;
+        bool savedThisSession; // else read from the backend's document
+        const char* handedBack;
+    };
+    const Case cases[] = {
+        {"a place saved with a nickname", true, "delete Queen Victoria Market"},
+        {"a home read from the backend", false, "delete 1 Main St"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CardWorld w;
+        FavouriteItem saved = w.manager.favouriteItems.get()[0];
+        if (c.savedThisSession) {
+            auto adding =
+                w.open({false, searchResult("Queen Victoria Market", -37.807, 144.956), std::nullopt});
+            w.nickname.text = QStringLiteral("Market");
+            adding->handleAddFavouriteItem();
+            saved = w.manager.favouriteItems.get().back();
+            ASSERT_EQ(saved.name(), QStringLiteral("Market"));
+        }
+        w.calls.clear();
+        auto card = w.open({false, std::make_shared<const FavouriteItem>(saved), std::nullopt});
+        ASSERT_TRUE(card->isEdited());
+        card->deleteDraftFavoutite();
+        EXPECT_EQ(w.calls,
+                  (std::vector<QString>{QStringLiteral("rebuild"), QString::fromUtf8(c.handedBack)}));
+    }
+}
+
 TEST(EditFavouriteStop, RoutesCompareAsSetsAndSelectingEveryRouteMeansAllLines) {
     CardWorld w;
     auto card = w.open({true, nullptr, tramStop()});

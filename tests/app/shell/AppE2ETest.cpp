@@ -16,6 +16,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QProcess>
+#include <QRectF>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -30,6 +31,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -857,8 +859,8 @@ QStringList printedProps(const AppRun& run, const QString& name) {
 
 // zelvi: the sign-in sheet opened from the settings takes the number as it is typed (its field
 // has the keyboard, the second time as the first); once the traveller has signed in and the sheet
-// has closed, Escape leaves the traveller signed in.
-TEST(AppE2E, ZelviEscapeAfterSigningInKeepsTheTravellerSignedIn) {
+// has closed, Escape closes the settings and the traveller stays signed in.
+TEST(AppE2E, ZelviEscapeAfterSigningInClosesTheSettingsAndKeepsTheTravellerSignedIn) {
     Backend backend(QStringLiteral("zelvi"));
     ASSERT_FALSE(backend.url.isEmpty());
     QTemporaryDir config;
@@ -875,8 +877,8 @@ TEST(AppE2E, ZelviEscapeAfterSigningInKeepsTheTravellerSignedIn) {
             "visible:signInCodeStep;settle;type:signInCodeField:123456;tap:signInVerify;"
             "visible:signUpStep;settle;type:signUpNameField:Ada Tester;type:signUpEmailField:ada@example.org;"
             "tap:signUpConsentBox;tap:signUpCreate;hidden:signUpStep;visible:settingsLogOut;settle;"
-            // The closed sheet takes no key: after Escape the traveller is still signed in.
-            "key:Escape;settle;visible:settingsLogOut;quit"));
+            // The closed sheet takes no key: Escape closes the settings.
+            "key:Escape;hidden:settingsMenu;settle;tap:settingsButton;visible:settingsLogOut;quit"));
     EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
 }
 
@@ -981,4 +983,162 @@ TEST(AppE2E, EnterPressesTheUpdateAlertsButton) {
     QFile opened(urlLog);
     ASSERT_TRUE(opened.open(QIODevice::ReadOnly)) << run.output.toStdString();
     EXPECT_TRUE(opened.readAll().startsWith("https://")) << run.output.toStdString();
+}
+
+// A refused code, by mouse and keyboard in the window: after the alert's Ok (clicked, or Enter)
+// the keyboard is back in the code field, so the next digit typed lands there.
+TEST(AppE2E, AfterARefusedCodeTheKeyboardIsBackInTheCodeField) {
+    Backend backend(QStringLiteral("orvel"));
+    ASSERT_FALSE(backend.url.isEmpty());
+    QTemporaryDir config;
+    const AppRun run =
+        runApp(QStringLiteral("orvel"), backend, config.path(),
+               QStringLiteral(
+                   "screen:walkthrough;tap:walkthroughSkip;screen:welcome;tap:sign-in-with-mobile-button;"
+                   "visible:signInPhoneField;settle;type:signInPhoneField:0491570303;tap:signInContinue;"
+                   "visible:signInCodeField;settle;type:signInCodeField:111111;tap:signInVerify;alert;settle;"
+                   "tap:alertButton0;hidden:alertDialog;settle;keys:9;value:signInCodeField:text:1111119;"
+                   "tap:signInVerify;alert;settle;key:Return;hidden:alertDialog;settle;keys:8;"
+                   "value:signInCodeField:text:11111198;quit"));
+    EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+}
+
+// What goes wrong is said for what it is: a search the backend answers with no place says that
+// nothing was found (not that the connection failed), and a journey request that fails says the
+// journey could not be planned (not guidance advice).
+TEST(AppE2E, AnEmptySearchAndAFailedJourneyRequestSayWhatHappened) {
+    Backend backend(QStringLiteral("orvel"), {QStringLiteral("--test-mode")});
+    ASSERT_FALSE(backend.url.isEmpty());
+    ASSERT_TRUE(backend.armFault(QStringLiteral("/api/journeys"), QStringLiteral("status=503"), 50));
+    QTemporaryDir config;
+    const AppRun run =
+        runApp(QStringLiteral("orvel"), backend, config.path(),
+               kFirstLaunchToMap +
+                   QStringLiteral(
+                       "visible:dashboardCard;tap:searchBar;visible:searchDestinationBar;settle;"
+                       "type:searchDestinationBar:Qxzqv;visible:searchErrorText;texts:searchErrorText;"
+                       "key:Escape;visible:dashboardCard;settle;"
+                       "tap:searchBar;visible:searchDestinationBar;settle;type:searchDestinationBar:Kestrel;"
+                       "text:Kestrel Station;key:Down;key:Return;visible:searchResultCardBody;settle;"
+                       "tap:placeRouteButton;visible:errorView;texts:errorView;quit"));
+    ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+    const QString search = shownText(run, QStringLiteral("searchErrorText"));
+    EXPECT_TRUE(search.contains(QStringLiteral("No places found"))) << search.toStdString();
+    EXPECT_FALSE(search.contains(QStringLiteral("connection"), Qt::CaseInsensitive)) << search.toStdString();
+    const QString planner = shownText(run, QStringLiteral("errorView"));
+    EXPECT_TRUE(planner.contains(QStringLiteral("We couldn't plan your journey"))) << planner.toStdString();
+    EXPECT_FALSE(planner.contains(QStringLiteral("directions"))) << planner.toStdString();
+}
+
+namespace {
+
+// What an "onmap:KIND" step printed: the open part of the map, the pins' points and the line's.
+struct OnMap {
+    QRectF open;
+    std::vector<QPointF> pins;
+    std::vector<QPointF> line;
+};
+
+std::optional<OnMap> printedOnMap(const AppRun& run, const QString& kind) {
+    const QString prefix = QStringLiteral("onmap: ") + kind + QStringLiteral(": ");
+    for (const QString& line : run.output.split(QLatin1Char('\n'))) {
+        if (!line.startsWith(prefix))
+            continue;
+        const QStringList parts = line.mid(prefix.size()).split(QStringLiteral(" | "));
+        const QStringList edges = parts.value(0).split(QLatin1Char(','));
+        if (parts.size() != 3 || edges.size() != 4)
+            return std::nullopt;
+        const auto points = [](const QString& text) {
+            std::vector<QPointF> list;
+            for (const QString& point : text.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+                list.emplace_back(point.section(QLatin1Char(','), 0, 0).toDouble(),
+                                  point.section(QLatin1Char(','), 1, 1).toDouble());
+            return list;
+        };
+        return OnMap{QRectF(QPointF(edges[0].toDouble(), edges[1].toDouble()),
+                            QPointF(edges[2].toDouble(), edges[3].toDouble())),
+                     points(parts[1]), points(parts[2])};
+    }
+    return std::nullopt;
+}
+
+// A pin hangs above its point, 43 wide and 51 high: all of it lies in the open map.
+bool pinShowsWhole(const QRectF& open, QPointF at) {
+    return open.contains(QRectF(at.x() - 21.5, at.y() - 51, 43, 51));
+}
+
+} // namespace
+
+// Framed by window clicks: the results of a search shown with "View on map", and a trip opened
+// from the planner's list, lie whole in the open part of the map, clear of the cards (the column
+// beside a wide window's map, the card under a narrow one's).
+TEST(AppE2E, SearchResultsAndATripAreFramedClearOfTheCards) {
+    Backend backend(QStringLiteral("orvel"));
+    ASSERT_FALSE(backend.url.isEmpty());
+    for (const char* size : {"430x900", "1280x800"}) {
+        SCOPED_TRACE(size);
+        QTemporaryDir config;
+        const AppRun run = runApp(
+            QStringLiteral("orvel"), backend, config.path(),
+            kFirstLaunchToMap +
+                QStringLiteral(
+                    "visible:dashboardCard;tap:searchBar;visible:searchDestinationBar;settle;"
+                    "type:searchDestinationBar:Hall;visible:viewOnMapButton;settle;tap:viewOnMapButton;"
+                    "hidden:searchDestinationBar;settle;settle;onmap:pins;key:Escape;settle;"
+                    "key:Escape;visible:dashboardCard;settle;"
+                    "tap:searchBar;visible:searchDestinationBar;settle;type:searchDestinationBar:Kestrel;"
+                    "text:Kestrel Station;key:Down;key:Return;visible:searchResultCardBody;settle;"
+                    "tap:placeRouteButton;visible:journeyRow_0;settle;tap:pill_public_transport;settle;"
+                    "visible:journeyRow_0;tap:journeyRow_0;"
+                    "routes:1;settle;settle;onmap:trip;quit"),
+            {}, {QStringLiteral("-qwindowgeometry"), QString::fromLatin1(size)});
+        ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+        const auto results = printedOnMap(run, QStringLiteral("pins"));
+        ASSERT_TRUE(results) << run.output.toStdString();
+        EXPECT_GE(results->pins.size(), 2u) << run.output.toStdString();
+        for (const QPointF& pin : results->pins)
+            EXPECT_TRUE(pinShowsWhole(results->open, pin)) << "a result at " << pin.x() << "," << pin.y();
+        const auto trip = printedOnMap(run, QStringLiteral("trip"));
+        ASSERT_TRUE(trip) << run.output.toStdString();
+        ASSERT_EQ(trip->pins.size(), 2u);
+        EXPECT_FALSE(trip->line.empty());
+        for (const QPointF& end : trip->pins)
+            EXPECT_TRUE(pinShowsWhole(trip->open, end)) << "an end at " << end.x() << "," << end.y();
+        for (const QPointF& point : trip->line)
+            EXPECT_TRUE(trip->open.contains(point)) << "the route at " << point.x() << "," << point.y();
+    }
+}
+
+// A guest stars a stop, signs in as a new traveller and creates the account: the star's card
+// opens once the sheet has closed, in orvel as in zelvi.
+TEST(AppE2E, AGuestsStarGoesOnAfterANewAccountIsCreated) {
+    struct Case {
+        const char* flavour;
+        const char* toStops; // from the first launch to the map's stops
+        const char* number;
+    };
+    const Case cases[] = {
+        {"orvel", "screen:walkthrough;tap:walkthroughSkip;screen:welcome;tap:continueAsGuest;screen:map;",
+         "0491570321"},
+        {"zelvi", "screen:welcome;tap:continueAsGuest;screen:map;tap:chip_4;", "0491570322"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flavour);
+        const QString flavour = QString::fromLatin1(c.flavour);
+        Backend backend(flavour);
+        ASSERT_FALSE(backend.url.isEmpty());
+        QTemporaryDir config;
+        const AppRun run =
+            runApp(flavour, backend, config.path(),
+                   QString::fromLatin1(c.toStops) +
+                       QStringLiteral(
+                           "settle;tapmarker:stop;visible:stopCardLayer;settle;tap:stopFavouriteButton;alert;"
+                           "tap:alertButton0;visible:signInPhoneStep;settle;type:signInPhoneField:%1;"
+                           "tap:signInContinue;visible:signInCodeStep;settle;type:signInCodeField:123456;"
+                           "tap:signInVerify;visible:signUpStep;settle;type:signUpNameField:Ada Tester;"
+                           "type:signUpEmailField:ada@example.org;tap:signUpConsentBox;tap:signUpCreate;"
+                           "hidden:signUpStep;visible:editFavouriteSave;quit")
+                           .arg(QString::fromLatin1(c.number)));
+        EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+    }
 }

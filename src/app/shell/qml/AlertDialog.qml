@@ -186,7 +186,8 @@ Item {
             dialog.titles = root.hosting.alertButtonTitles;
             dialog.open();
             content.forceActiveFocus();
-        } else if (dialog.opened) {
+        } else if (dialog.visible) {
+            // Also while it still fades in: a button pressed then has answered it.
             dialog.close();
         }
     }

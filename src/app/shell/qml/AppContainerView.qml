@@ -96,12 +96,14 @@ Item {
         anchors.fill: parent
         anchors.topMargin: bannerView.coveredHeight
         color: "transparent" // the sheet dims the screen behind its own panel
-        y: root.container.showSignInSheet ? 0 : root.height
-        visible: root.container.showSignInSheet || slide.running
-        Behavior on y {
-            enabled: root.height > 0
-            NumberAnimation { id: slide; duration: 300; easing.type: Easing.InQuad }
-        }
+        // How far up the sheet is: 1 shown, 0 gone. It stays visible until it has gone: were its
+        // visibility read from the slide's running state, it would drop for a moment before the
+        // slide starts and come back, and a sheet coming into view takes the keyboard, which a
+        // closed one must not keep. A window resized meanwhile moves nothing.
+        property real raised: root.container.showSignInSheet ? 1 : 0
+        Behavior on raised { NumberAnimation { duration: 300; easing.type: Easing.InQuad } }
+        y: (1 - raised) * root.height
+        visible: root.container.showSignInSheet || raised > 0
 
         // Made while the gate runs a sign-in, from a file of its own: its types load with the first
         // sign-in, not with the window.

@@ -16,6 +16,20 @@ Item {
 
     Component.onCompleted: codeBox.isResponder = true
 
+    // When the keyboard is left with nothing (the alert of a refused code closed), the code field
+    // takes it back, so the traveller can correct the code at once.
+    function reclaimFocus() {
+        const window = root.Window.window;
+        if (!root.visible || root.viewState.isSigningIn || !window)
+            return;
+        if (window.activeFocusItem === null || window.activeFocusItem === window.contentItem)
+            codeBox.field.forceActiveFocus();
+    }
+    Connections {
+        target: root.Window.window
+        function onActiveFocusItemChanged() { root.reclaimFocus(); }
+    }
+
     ColumnLayout {
         anchors.fill: parent
         anchors.topMargin: 16
