@@ -7,10 +7,12 @@
 websheet_look() { # flavour look scale size suffix
   local flavour=$1 look=$2 scale=$3 size=$4 suffix=$5
   local d="$out/websheet/$flavour"
-  # A point on the page's heading: the sheet keeps to the card column (at most 480 wide), under
-  # its 56 px bar.
+  # A point on the page's heading, under the sheet's 56 px bar: orvel's settings show their pages
+  # in the card column (at most 480 wide), zelvi's and pell's help centre in the window's middle.
   local w=${size%x*}
-  local inPage="$(((w < 480 ? w : 480) / 2)),200"
+  local across=$w
+  [ "$flavour" = orvel ] && across=$((w < 480 ? w : 480))
+  local inPage="$((across / 2)),200"
   live_drive "$flavour" "$size" "$scale" "appearance:$look;$(to_map "$flavour");tap:settingsButton;visible:settingsMenu;\
 tap:settingsTermsButton;webloaded;settle;settle;shot:$d-terms-$suffix.png;\
 click:$inPage;settle;key:Tab;settle;key:Return;text:${flavour^} privacy notice;webloaded;settle;shot:$d-privacy-$suffix.png;\

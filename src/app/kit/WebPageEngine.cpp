@@ -17,6 +17,12 @@ bool& initialized() {
     static bool value = false;
     return value;
 }
+
+// The engine switch that gives pages the preferred colour scheme (0 is dark, 1 light).
+QByteArray colorSchemeSwitch(bool dark) {
+    return dark ? QByteArrayLiteral("--blink-settings=preferredColorScheme=0")
+                : QByteArrayLiteral("--blink-settings=preferredColorScheme=1");
+}
 } // namespace
 
 WebPageEngine::WebPageEngine(QObject* parent)
@@ -47,12 +53,6 @@ bool WebPageEngine::isAvailable() {
     const QString platform = QGuiApplication::platformName();
     return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal") &&
            !platform.isEmpty();
-}
-
-QByteArray WebPageEngine::colorSchemeSwitch(bool dark) {
-    // The page's preferred colour scheme: 0 is dark, 1 light.
-    return dark ? QByteArrayLiteral("--blink-settings=preferredColorScheme=0")
-                : QByteArrayLiteral("--blink-settings=preferredColorScheme=1");
 }
 
 void WebPageEngine::prepareForPages(bool dark) {

@@ -30,8 +30,6 @@ public:
     // prefers-color-scheme). The engine takes that once: pages follow the app's appearance as it
     // was when the first page showed.
     Q_INVOKABLE static void prepareForPages(bool dark);
-    // The engine switch that tells pages the appearance `dark`.
-    static QByteArray colorSchemeSwitch(bool dark);
 };
 
 } // namespace orvel::kit

@@ -69,7 +69,7 @@ bool WebViewState::openInBrowser() const {
 
 WebViewState::Decision WebViewState::decidePolicy(const QUrl& requestUrl, NavigationType type) {
     if (m_canNavigate) {
-        // The app is the map here: the page's place on the map is the app's own map.
+        // This app is the map: a page's "maps:" link shows the app's own map, not the desktop's.
         if (!requestUrl.isEmpty() && requestUrl.scheme() == QLatin1String("maps")) {
             WebPages::showMap(requestUrl);
             return Decision::Cancel;
