@@ -40,6 +40,7 @@ void DockableCardGesture::changeMetrics(double& field, double value) {
             break;
         }
         m_topPadding = m_startingTopPadding;
+        m_glides = false;
         Q_EMIT geometryChanged();
     }
     Q_EMIT metricsChanged();
@@ -77,6 +78,7 @@ void DockableCardGesture::dragChanged(double translation) {
     if (!std::isfinite(translation))
         return;
     m_dragging = true;
+    m_glides = false;
     const double candidate = m_startingTopPadding + translation;
     m_topPadding =
         candidate >= m_initialTopPadding ? m_initialTopPadding : std::max(candidate, fullscreenTopPosition());
@@ -145,6 +147,7 @@ void DockableCardGesture::refresh(double topPadding) {
 
 void DockableCardGesture::settle(double padding) {
     m_topPadding = padding;
+    m_glides = true;
     Q_EMIT geometryChanged();
 }
 

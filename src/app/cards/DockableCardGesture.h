@@ -15,7 +15,7 @@ namespace orvel {
 // positionChosen(). The owner can also collapse the card or move it to any padding.
 //
 // Paddings are derived from the screen height when the object is complete; a resized screen
-// moves a card resting in a named position to that position's new padding.
+// moves a card resting in a named position to that position's new padding at once.
 class DockableCardGesture : public QObject, public QQmlParserStatus {
     Q_OBJECT
     Q_INTERFACES(QQmlParserStatus)
@@ -33,6 +33,10 @@ class DockableCardGesture : public QObject, public QQmlParserStatus {
     Q_PROPERTY(double topPadding READ topPadding NOTIFY geometryChanged)
     Q_PROPERTY(double startingTopPadding READ startingTopPadding NOTIFY geometryChanged)
     Q_PROPERTY(bool dragging READ dragging NOTIFY geometryChanged)
+    // Whether the card glides to its latest padding: a release or the owner's move does, a card
+    // that follows the pointer or a new screen height (the window's first layout, a resize) does
+    // not.
+    Q_PROPERTY(bool glides READ glides NOTIFY geometryChanged)
 
 public:
     enum class PositionMode { Minimize, Maximize, Middle };
@@ -58,6 +62,7 @@ public:
     double topPadding() const { return m_topPadding; }
     double startingTopPadding() const { return m_startingTopPadding; }
     bool dragging() const { return m_dragging; }
+    bool glides() const { return m_glides; }
 
     // The drag moved; `translation` is measured from where it began. The card follows it between
     // full screen and minimized.
@@ -100,6 +105,7 @@ private:
     bool m_shouldMinimize = false;
     bool m_complete = false;
     bool m_dragging = false;
+    bool m_glides = false;
     double m_startingTopPadding = 0;
     double m_topPadding = 0;
 };

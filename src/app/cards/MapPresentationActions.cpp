@@ -4,6 +4,7 @@
 #include "app/common/LocalizedString.h"
 #include "app/common/OrvelAlert.h"
 #include "app/common/UserLocationDataSource.h"
+#include "app/common/WebPages.h"
 #include "app/favourites/FavouriteManager.h"
 #include "app/map/MapStore.h"
 #include "app/parking/OffStreetParkingListModel.h"
@@ -82,6 +83,12 @@ MapPresentationActions::MapPresentationActions(CardPresentationStore& store,
                                  presented ? std::make_unique<SettingsViewState>() : nullptr;
                              Q_EMIT self.settingsViewStateChanged();
                          }))
+        .store(m_cancellables);
+    // A page's link to the map (the questions page's "on the map") shows the map: the settings
+    // panel the page was opened from closes with its sheet.
+    WebPages::mapRequests()
+        .sink(rx::weakly(this, [](MapPresentationActions& self,
+                                  const QUrl&) { self.m_viewState.isSettingPresented = false; }))
         .store(m_cancellables);
     // One favourite card state per opening of the card; the nickname outlives them all.
     m_nicknameInputModel = std::make_unique<LimitedTextModel>(25, m_services.scheduler);

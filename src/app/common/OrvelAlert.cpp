@@ -57,13 +57,18 @@ Alert makeAppUpdateAlert(OrvelAlertId id, std::function<void()> afterUpdateActio
     options.title = LocalizedString::UpdateAlert::title();
     options.message = LocalizedString::UpdateAlert::message();
     options.retryActionTitle = LocalizedString::UpdateAlert::action();
-    options.retryAction = [afterUpdateAction = std::move(afterUpdateAction)] {
+    options.retryAction = [afterUpdateAction = std::move(afterUpdateAction), shouldForceUpdate] {
         const QUrl storePage(OrvelStaticContent::appStoreUrlString(), QUrl::StrictMode);
         // Without a usable store page there is nothing to open; the after-action still runs, so a
-        // forced update still ends as it should.
-        if (storePage.isValid() && !storePage.isRelative())
-            UrlOpener::open(storePage);
-        else
+        // forced update still ends as it should. A forced update ends the app half a second later
+        // whatever happened, so a store page the desktop refuses is only logged there: an alert
+        // saying so would flash and vanish with the window.
+        if (storePage.isValid() && !storePage.isRelative()) {
+            if (shouldForceUpdate)
+                UrlOpener::tryOpen(storePage);
+            else
+                UrlOpener::open(storePage);
+        } else
             print(QStringLiteral("OrvelAlert: no valid store page in APP_STORE_URL:"),
                   OrvelStaticContent::appStoreUrlString());
         if (afterUpdateAction)

@@ -13,6 +13,15 @@ void present(const WebPageRequest& request) {
     requests().send(request);
 }
 
+rx::PassthroughSubject<QUrl>& mapRequests() {
+    static rx::PassthroughSubject<QUrl> subject;
+    return subject;
+}
+
+void showMap(const QUrl& link) {
+    mapRequests().send(link);
+}
+
 QString backendOriginFromEnvironment() {
     static const QString fallback = QStringLiteral("https://127.0.0.1:8443");
     const QUrl url(QString::fromLocal8Bit(qgetenv("ORVEL_BACKEND_URL")), QUrl::StrictMode);

@@ -23,6 +23,11 @@ namespace WebPages {
 rx::PassthroughSubject<WebPageRequest>& requests();
 void present(const WebPageRequest& request);
 
+// The channel on which a page's "maps:" link asks for the app's own map: the sheet showing the
+// page closes, and so does what covers the map screen. Main thread.
+rx::PassthroughSubject<QUrl>& mapRequests();
+void showMap(const QUrl& link);
+
 // The origin (scheme, host and port) of the backend: ORVEL_BACKEND_URL when it holds an http or
 // https address, else the local sample backend's default.
 QString backendOriginFromEnvironment();

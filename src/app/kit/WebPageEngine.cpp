@@ -17,6 +17,12 @@ bool& initialized() {
     static bool value = false;
     return value;
 }
+
+// The engine switch that gives pages the preferred colour scheme (0 is dark, 1 light).
+QByteArray colorSchemeSwitch(bool dark) {
+    return dark ? QByteArrayLiteral("--blink-settings=preferredColorScheme=0")
+                : QByteArrayLiteral("--blink-settings=preferredColorScheme=1");
+}
 } // namespace
 
 WebPageEngine::WebPageEngine(QObject* parent)
@@ -49,8 +55,18 @@ bool WebPageEngine::isAvailable() {
            !platform.isEmpty();
 }
 
-void WebPageEngine::prepareForPages() {
-    if (!initialized() || !QCoreApplication::instance() || QOpenGLContext::globalShareContext())
+void WebPageEngine::prepareForPages(bool dark) {
+    if (!initialized() || !QCoreApplication::instance())
+        return;
+    // The engine reads its switches when it starts, which the first page does.
+    static bool switchesGiven = false;
+    if (!switchesGiven) {
+        switchesGiven = true;
+        const QByteArray given = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
+                given.isEmpty() ? colorSchemeSwitch(dark) : given + ' ' + colorSchemeSwitch(dark));
+    }
+    if (QOpenGLContext::globalShareContext())
         return;
     // A window drawn in software made no global OpenGL context at start-up (it would have loaded
     // the OpenGL driver for a sheet that is rarely opened), but the engine reads that context's

@@ -24,9 +24,12 @@ public:
     // Set up, and the window system can draw pages (not "offscreen" or "minimal"), and not turned
     // off by ORVEL_WEB_PAGES=browser.
     static bool isAvailable();
-    // Call before the first page is shown: makes the engine's global OpenGL context where the
-    // application object made none (a window drawn in software). Does nothing once it exists.
-    Q_INVOKABLE static void prepareForPages();
+    // Call before every page is shown. Before the first: makes the engine's global OpenGL context
+    // where the application object made none (a window drawn in software), and asks the engine,
+    // which starts with that page, to tell pages the appearance `dark` (a page's
+    // prefers-color-scheme). The engine takes that once: pages follow the app's appearance as it
+    // was when the first page showed.
+    Q_INVOKABLE static void prepareForPages(bool dark);
 };
 
 } // namespace orvel::kit

@@ -15,6 +15,11 @@ WebSheetStore::WebSheetStore(QObject* parent)
         if (self)
             self->present(WebViewItem{request.title, request.url});
     });
+    // A page that asks for the app's map gives way to it.
+    m_mapRequests = WebPages::mapRequests().sink([self](const QUrl&) {
+        if (self)
+            self->close();
+    });
 }
 
 WebSheetStore::~WebSheetStore() = default;

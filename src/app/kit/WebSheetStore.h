@@ -16,9 +16,10 @@ namespace orvel::kit {
 
 // The window's web sheet: the one WebViewItem it shows, or none. Setting an item presents the
 // sheet; closing it clears the item. Every request on the app's web-page channel (terms and
-// privacy links, help-centre articles, the settings menu's pages) lands here. An item with the
-// address of the one shown changes nothing; another address replaces the page, with a fresh state
-// (`presentation` counts the presentations, so the view makes a new page for each).
+// privacy links, help-centre articles, the settings menu's pages) lands here, and a page's request
+// for the app's map closes it. An item with the address of the one shown changes nothing; another
+// address replaces the page, with a fresh state (`presentation` counts the presentations, so the
+// view makes a new page for each).
 class WebSheetStore : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -57,6 +58,7 @@ private:
     int m_presentation = 0;
     AnalyticsUseCase* m_analytics = nullptr;
     rx::AnyCancellable m_requests;
+    rx::AnyCancellable m_mapRequests;
 };
 
 } // namespace orvel::kit

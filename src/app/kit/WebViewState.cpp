@@ -69,8 +69,11 @@ bool WebViewState::openInBrowser() const {
 
 WebViewState::Decision WebViewState::decidePolicy(const QUrl& requestUrl, NavigationType type) {
     if (m_canNavigate) {
-        if (!requestUrl.isEmpty() && requestUrl.scheme() == QLatin1String("maps"))
-            UrlOpener::open(requestUrl);
+        // This app is the map: a page's "maps:" link shows the app's own map, not the desktop's.
+        if (!requestUrl.isEmpty() && requestUrl.scheme() == QLatin1String("maps")) {
+            WebPages::showMap(requestUrl);
+            return Decision::Cancel;
+        }
         return Decision::Allow;
     }
     if (requestUrl.isEmpty())
@@ -125,6 +128,26 @@ void WebViewState::didFailNavigation(bool canGoBack) {
 void WebViewState::pageHistoryChanged(bool canGoBack) {
     if (!m_isLoading)
         setCanGoBack(canGoBack);
+}
+
+void WebViewState::setFirstPageTitle(const QString& title) {
+    if (title == m_firstPageTitle)
+        return;
+    m_firstPageTitle = title;
+    emit titleChanged();
+}
+
+void WebViewState::pageShown(const QUrl& url, const QString& pageTitle) {
+    // The first page is the same page whatever place in it is shown, and before anything loads.
+    constexpr auto samePage = QUrl::RemoveFragment | QUrl::StripTrailingSlash;
+    const bool onFirstPage = url.isEmpty() || url.adjusted(samePage) == m_url.adjusted(samePage);
+    if (onFirstPage == m_onFirstPage && pageTitle == m_pageTitle)
+        return;
+    const QString before = title();
+    m_onFirstPage = onFirstPage;
+    m_pageTitle = pageTitle;
+    if (title() != before)
+        emit titleChanged();
 }
 
 void WebViewState::setLoading(bool value) {

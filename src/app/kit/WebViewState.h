@@ -23,6 +23,10 @@ class WebViewState : public QObject {
     Q_PROPERTY(bool canNavigate READ canNavigate WRITE setCanNavigate NOTIFY settingsChanged)
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
     Q_PROPERTY(bool canGoBack READ canGoBack NOTIFY canGoBackChanged)
+    // The title of the link that opened the sheet, shown while its own page is shown.
+    Q_PROPERTY(QString firstPageTitle READ firstPageTitle WRITE setFirstPageTitle NOTIFY titleChanged)
+    // The sheet's title: the link's title on the first page, the shown page's own title elsewhere.
+    Q_PROPERTY(QString title READ title NOTIFY titleChanged)
 
 public:
     enum class NavigationType { LinkActivated, FormSubmitted, BackForward, Reload, FormResubmitted, Other, Redirect };
@@ -45,6 +49,9 @@ public:
     void setCanNavigate(bool value);
     bool isLoading() const { return m_isLoading; }
     bool canGoBack() const { return m_canGoBack; }
+    QString firstPageTitle() const { return m_firstPageTitle; }
+    void setFirstPageTitle(const QString& title);
+    QString title() const { return m_onFirstPage ? m_firstPageTitle : m_pageTitle; }
 
     // The page view made for this state installs its actions (reload and back). Once only: a
     // later page view is not wired to this state.
@@ -59,7 +66,8 @@ public:
     Q_INVOKABLE bool openInBrowser() const;
 
     // The navigation policy, asked once per navigation the page wants to make. With open
-    // navigation everything is allowed, and a "maps:" address is also handed to the desktop.
+    // navigation everything is allowed but a "maps:" address, which the app answers with its own
+    // map (on the app's map channel) instead of loading it or handing it to the desktop.
     // With restricted navigation only the first page may load, programmatically or by reload.
     // A request without an address is allowed.
     Q_INVOKABLE Decision decidePolicy(const QUrl& requestUrl, NavigationType type);
@@ -80,12 +88,15 @@ public:
     // The page's history changed after its load ended (the engine reports it a moment later):
     // taken while no load is under way, so back follows the finished navigation.
     Q_INVOKABLE void pageHistoryChanged(bool canGoBack);
+    // The page view shows `url`, whose document is titled `pageTitle` (both change as it navigates).
+    Q_INVOKABLE void pageShown(const QUrl& url, const QString& pageTitle);
 
 signals:
     void urlChanged();
     void settingsChanged();
     void isLoadingChanged();
     void canGoBackChanged();
+    void titleChanged();
     // To the attached page view.
     void reloadRequested();
     void goBackRequested();
@@ -101,6 +112,9 @@ private:
     bool m_isLoading = true;
     bool m_canGoBack = false;
     bool m_attached = false;
+    QString m_firstPageTitle;
+    QString m_pageTitle;
+    bool m_onFirstPage = true;
 };
 
 } // namespace orvel::kit

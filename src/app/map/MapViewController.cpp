@@ -43,9 +43,11 @@ constexpr double kMaxEnlargement = 1.6;
 constexpr double kNorthToleranceDegrees = 1.0;
 constexpr double kInlineIconMinZoom = 15.0;
 // The logo sits just above the docked dashboard at its least visible height, less 4; with a trip
-// shown it sits at 140.
+// shown it sits at 140. Those heights reach 4 px into the card below, and the mark is drawn to the
+// edge of its box: the box rises 8 px more, so the mark clears the card's edge and shadow.
 constexpr double kLogoHeightAboveDashboard = kMinDashboardVisibleHeight - 4.0;
 constexpr double kLogoHeightWithTrip = 140.0;
+constexpr double kLogoClearance = 8.0;
 constexpr double kLogoMarginX = 8.0;
 constexpr double kEdgeInset = 20.0;
 // The padded area the camera centres in never shrinks below this height.
@@ -234,6 +236,9 @@ void MapViewController::createMapView() {
     map::Ornaments ornaments = view.ornaments();
     ornaments.compass.visible = false;
     ornaments.scaleBar.position = map::OrnamentPosition::BottomLeading;
+    // The map's mark names the flavour's own map ("zelvi map").
+    if (!m_flavour.isEmpty())
+        ornaments.logoText = m_flavour + QStringLiteral(" map");
     view.setOrnaments(ornaments);
 
     auto& pins = view.makePointAnnotationManager(kPinOnMapManagerId);
@@ -399,7 +404,7 @@ void MapViewController::adjustMapLogoPos() {
     const double height = m_store && hasRoutes(*m_store) ? kLogoHeightWithTrip : kLogoHeightAboveDashboard;
     map::Ornaments ornaments = m_mapView->ornaments();
     ornaments.logo.position = map::OrnamentPosition::BottomLeading;
-    ornaments.logo.margins = QPointF(kLogoMarginX, height - bottomInset);
+    ornaments.logo.margins = QPointF(kLogoMarginX, height - bottomInset + kLogoClearance);
     m_mapView->setOrnaments(ornaments);
 }
 

@@ -5,6 +5,7 @@
 #include "platform/reactive/MainLoopScheduler.h"
 
 #include <QFile>
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -642,14 +643,15 @@ void MapView::drawOverlays(QPainter& p) {
             p.drawText(QPointF(r.left() + 2, r.bottom() - 7), scaleText(metres));
         }
     }
-    if (m_ornaments.logo.visible) {
-        const QRectF r = place(m_ornaments.logo, {64, 16});
-        p.setPen(softInk);
+    if (m_ornaments.logo.visible && !m_ornaments.logoText.isEmpty()) {
         QFont bold = font;
         bold.setBold(true);
         bold.setPixelSize(11);
+        const double width = std::ceil(QFontMetricsF(bold).horizontalAdvance(m_ornaments.logoText));
+        const QRectF r = place(m_ornaments.logo, {width, 16});
+        p.setPen(softInk);
         p.setFont(bold);
-        p.drawText(r, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("orvel map"));
+        p.drawText(r, Qt::AlignLeft | Qt::AlignVCenter, m_ornaments.logoText);
         p.setFont(font);
     }
     if (m_ornaments.attribution.visible) {

@@ -40,6 +40,7 @@ struct Ornaments {
     OrnamentOptions scaleBar{true, OrnamentPosition::TopLeading, {8, 8}};
     OrnamentOptions logo{true, OrnamentPosition::BottomLeading, {8, 8}};
     OrnamentOptions attribution{true, OrnamentPosition::BottomTrailing, {8, 8}};
+    QString logoText = QStringLiteral("map"); // the words of the logo mark
 };
 
 // The map as a Qt Quick item. Setters record state and schedule a repaint; the frame is composed

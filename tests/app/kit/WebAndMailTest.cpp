@@ -55,19 +55,41 @@ TEST(WebViewState, NavigationPolicy) {
     };
     const Case cases[] = {
         {true, other, Nav::LinkActivated, Decision::Allow},
-        {true, maps, Nav::LinkActivated, Decision::Allow},
+        {true, maps, Nav::LinkActivated, Decision::Cancel}, // the app's own map instead
+        {false, maps, Nav::LinkActivated, Decision::Cancel},
         {false, first, Nav::Other, Decision::Allow},
         {false, first, Nav::Reload, Decision::Allow},
         {false, first, Nav::LinkActivated, Decision::Cancel}, // even a link to the first page
-        {false, other, Nav::Other, Decision::Cancel},          // a redirect
-        {false, QUrl(), Nav::LinkActivated, Decision::Allow},  // no address
+        {false, other, Nav::Other, Decision::Cancel},         // a redirect
+        {false, QUrl(), Nav::LinkActivated, Decision::Allow}, // no address
     };
+    QList<QUrl> mapRequests;
+    const orvel::rx::AnyCancellable watch =
+        orvel::WebPages::mapRequests().sink([&mapRequests](const QUrl& url) { mapRequests << url; });
     for (const Case& c : cases) {
         WebViewState state(first, true, false, c.canNavigate);
         EXPECT_EQ(state.decidePolicy(c.url, c.type), c.decision) << c.url.toString().toStdString() << c.canNavigate;
     }
-    ASSERT_EQ(opener.opened.size(), 1); // only the "maps" link went to the desktop
-    EXPECT_EQ(opener.opened.front(), maps);
+    EXPECT_TRUE(opener.opened.isEmpty()) << "nothing goes to the desktop";
+    EXPECT_EQ(mapRequests, QList<QUrl>{maps}) << "only an open page's map link asks for the map";
+}
+
+// The sheet's title is the link's over the first page (wherever in it) and the page's own
+// elsewhere; it follows the page back.
+TEST(WebViewState, TheTitleFollowsThePageShown) {
+    const QUrl first(QStringLiteral("https://example.org/pages/terms"));
+    WebViewState state(first, true, false, true);
+    QSignalSpy changes(&state, &WebViewState::titleChanged);
+    state.setFirstPageTitle(QStringLiteral("Terms of Use"));
+    EXPECT_EQ(state.title(), QStringLiteral("Terms of Use")) << "before anything loads";
+    state.pageShown(QUrl(QStringLiteral("https://example.org/pages/terms#privacy")), QStringLiteral("Terms"));
+    EXPECT_EQ(state.title(), QStringLiteral("Terms of Use"));
+    state.pageShown(QUrl(QStringLiteral("https://example.org/pages/privacy")),
+                    QStringLiteral("Privacy notice"));
+    EXPECT_EQ(state.title(), QStringLiteral("Privacy notice"));
+    state.pageShown(first, QStringLiteral("Terms"));
+    EXPECT_EQ(state.title(), QStringLiteral("Terms of Use"));
+    EXPECT_EQ(changes.count(), 3);
 }
 
 TEST(WebViewState, PolicyReadsCanNavigateAtEveryDecision) {
@@ -299,6 +321,13 @@ TEST(WebSheetStore, PresentsRequestsAndClosesAndLogsEachAppearance) {
     EXPECT_FALSE(store.isPresented());
     orvel::WebPages::present({QStringLiteral("Nothing"), QUrl()});
     EXPECT_FALSE(store.isPresented()) << "no address, no sheet";
+
+    // A page's link to the app's map closes the sheet.
+    orvel::WebPages::present(
+        {QStringLiteral("Questions"), QUrl(QStringLiteral("https://127.0.0.1:8123/pages/faq"))});
+    ASSERT_TRUE(store.isPresented());
+    orvel::WebPages::showMap(QUrl(QStringLiteral("maps:?q=Central%20Station")));
+    EXPECT_FALSE(store.isPresented());
     orvel::ChatService::sharedInstance().resetForTesting();
     qunsetenv("ORVEL_BACKEND_URL");
 }

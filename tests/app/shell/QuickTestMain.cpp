@@ -2,8 +2,10 @@
 // and a ShellTestSupport singleton holding real controllers on the main loop.
 #include "QuickTestSetup.h"
 #include "app/common/AnalyticsUseCase.h"
+#include "app/common/Bundle.h"
 #include "app/common/ModalPresenter.h"
 #include "app/common/OrvelAlert.h"
+#include "app/common/UrlOpener.h"
 #include "cards/ViewStateRequiresFullScreen.h"
 #include "onboarding/UserOnboardingController.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -84,6 +86,16 @@ public:
                 Q_EMIT tapsChanged();
             },
             forced);
+    }
+
+    // A desktop without a browser: it refuses the links the app hands it, and the build names a
+    // store page for the update alert to open. Unset, links are taken and the build is the tests'.
+    Q_INVOKABLE void setDesktopWithoutBrowser(bool without) {
+        orvel::UrlOpener::setOpenerForTesting([without](const QUrl&) { return !without; });
+        orvel::Bundle::setMainForTesting(without
+                                             ? std::make_shared<const orvel::Bundle>(orvel::Bundle::fromJson(
+                                                   "{\"APP_STORE_URL\": \"https://orvel.example/app\"}"))
+                                             : nullptr);
     }
 
     // Presents the view at `view` on the modal channel with a `label` property.

@@ -38,6 +38,7 @@ Item {
             return null;
         }
         function alertButton(index) { return findItem(dialog().contentItem, "alertButton" + index); }
+        function cleanup() { ShellTestSupport.setDesktopWithoutBrowser(false); }
 
         function test_oneAtATimeWithDuplicatesDroppedAndReleaseOnAnyClose() {
             ShellTestSupport.sendAlert(1, "Sign-in failed", true);
@@ -70,6 +71,7 @@ Item {
         // The update alert with the keyboard alone: Tab reaches both buttons with a ring, Escape
         // takes the close button of an update that is not forced, Enter the store button.
         function test_updateAlertWithTheKeyboardAlone() {
+            const base = ShellTestSupport.afterUpdates;
             ShellTestSupport.sendUpdateAlert(false);
             waitForOpenDialog();
             compare(ShellTestSupport.hosting.alertButtonTitles.length, 2);
@@ -82,12 +84,12 @@ Item {
             tryVerify(function () { return alertButton(1 - first).activeFocus; }, 1000, "Tab moves to the other button");
             keyClick(Qt.Key_Escape);
             tryCompare(dialog(), "opened", false);
-            compare(ShellTestSupport.afterUpdates, 0, "closing changes nothing");
+            compare(ShellTestSupport.afterUpdates, base, "closing changes nothing");
 
             ShellTestSupport.sendUpdateAlert(false);
             waitForOpenDialog();
             keyClick(Qt.Key_Return);
-            tryCompare(ShellTestSupport, "afterUpdates", 1);
+            tryCompare(ShellTestSupport, "afterUpdates", base + 1);
             tryCompare(dialog(), "opened", false);
 
             // Forced: one button, which Escape does not dismiss; Space on it presses it.
@@ -96,11 +98,37 @@ Item {
             compare(ShellTestSupport.hosting.alertButtonTitles.length, 1);
             keyClick(Qt.Key_Escape);
             verify(ShellTestSupport.hosting.alertVisible, "a forced update cannot be escaped");
-            compare(ShellTestSupport.afterUpdates, 1);
+            compare(ShellTestSupport.afterUpdates, base + 1);
             keyClick(Qt.Key_Tab);
             tryVerify(function () { return alertButton(0).activeFocus; });
             keyClick(Qt.Key_Space);
-            tryCompare(ShellTestSupport, "afterUpdates", 2);
+            tryCompare(ShellTestSupport, "afterUpdates", base + 2);
+        }
+
+        // With no browser to take the store page: an update that lets the app go on says so; a
+        // forced one, whose app ends half a second later, shows no alert it would tear down.
+        // Each case sends one more alert after the update's button: the dialogs that follow are
+        // exactly those listed, in order.
+        function test_updateAlertWithoutABrowser() {
+            ShellTestSupport.setDesktopWithoutBrowser(true);
+            const cases = [
+                { forced: false, shown: ["Can't open the link", "Sent after the update"] },
+                { forced: true, shown: ["Sent after the update"] },
+            ];
+            for (let i = 0; i < cases.length; ++i) {
+                const before = ShellTestSupport.afterUpdates;
+                ShellTestSupport.sendUpdateAlert(cases[i].forced);
+                waitForOpenDialog();
+                keyClick(Qt.Key_Return);
+                tryCompare(ShellTestSupport, "afterUpdates", before + 1);
+                ShellTestSupport.sendAlert(3, "Sent after the update", false);
+                for (let t = 0; t < cases[i].shown.length; ++t) {
+                    waitForOpenDialog();
+                    tryCompare(findChild(presenter, "alertTitle"), "text", cases[i].shown[t]);
+                    mouseClick(alertButton(0));
+                }
+                tryCompare(ShellTestSupport.hosting, "alertVisible", false);
+            }
         }
     }
 }

@@ -40,9 +40,10 @@ Item {
         width: root.width
         height: root.height - gesture.fullscreenTopPosition
         y: gesture.topPadding
-        // The card moves to a new position with the cards' ease-in of 0.3 s.
+        // The card moves to a new position with the cards' ease-in of 0.3 s; it follows a drag and
+        // a new window height at once.
         Behavior on y {
-            enabled: !gesture.dragging
+            enabled: gesture.glides
             NumberAnimation { duration: 300; easing.type: Easing.InQuad }
         }
 

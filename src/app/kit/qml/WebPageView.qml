@@ -5,7 +5,8 @@ import Orvel.Kit
 // The page itself, drawn by the browser engine. Made once per shown sheet: it reads the state's
 // settings once, attaches to the state (installing reload and back), loads the first page with a
 // 60 second limit, reports loading and history back to the state, asks the state's navigation
-// policy before every navigation, and loads a request for a new window in this same view.
+// policy before every navigation, loads a request for a new window in this same view, and tells
+// the state which page it shows.
 Item {
     id: root
 
@@ -32,6 +33,8 @@ Item {
             }
         }
         onNewWindowRequested: (request) => { view.url = request.requestedUrl; }
+        onUrlChanged: root.viewState.pageShown(view.url, view.title)
+        onTitleChanged: root.viewState.pageShown(view.url, view.title)
         // The engine updates its history just after it reports a finished load.
         onCanGoBackChanged: root.viewState.pageHistoryChanged(view.canGoBack)
         onLoadingChanged: (info) => {

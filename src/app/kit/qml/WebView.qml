@@ -5,7 +5,8 @@ import Orvel.Kit
 // The web page sheet: a compact bar (back, the title, reload and close) over the page. The page
 // is drawn by the browser engine where it can start; elsewhere the sheet says so and offers the
 // desktop's browser. Back is enabled while the page has a previous page, reload once loading has
-// ended, close always. Escape closes the sheet.
+// ended, close always. Escape closes the sheet. The bar shows `title` over the first page and the
+// page's own title over any page a link led to.
 Rectangle {
     id: root
 
@@ -25,6 +26,11 @@ Rectangle {
     clip: true
 
     Component.onCompleted: root.appeared()
+    Binding {
+        target: root.viewState
+        property: "firstPageTitle"
+        value: root.title
+    }
 
     Keys.onEscapePressed: (event) => { root.closeRequested(); event.accepted = true; }
     // The page keeps every key it is given, Escape included: while it has the keyboard, Escape
@@ -108,7 +114,7 @@ Rectangle {
             width: parent.width - 2 * 100
             horizontalAlignment: Text.AlignHCenter
             elide: Text.ElideRight
-            text: root.title
+            text: root.viewState.title
             font: Theme.font(16, Font.Normal)
             color: Theme.colors.appTextColor
         }
@@ -151,7 +157,7 @@ Rectangle {
         anchors.bottom: parent.bottom
         Component.onCompleted: {
             if (root.pagesAvailable) {
-                WebPageEngine.prepareForPages();
+                WebPageEngine.prepareForPages(Theme.dark);
                 page.setSource("WebPageView.qml", { viewState: root.viewState });
             }
             else

@@ -5,6 +5,7 @@
 #include "app/common/LocalizedString.h"
 #include "app/common/OrvelAlert.h"
 #include "app/common/OrvelConstants.h"
+#include "app/common/WebPages.h"
 #include "cards/ParkingSearchTimePickerState.h"
 #include "dashboard/SettingsViewState.h"
 #include "favourites/EditFavouriteController.h"
@@ -569,6 +570,12 @@ TEST(PanelState, EachOpeningKeepsOneWorkingStateUntilItCloses) {
     ASSERT_TRUE(w.actions->settingsViewStateObject());
     EXPECT_TRUE(w.actions->settingsViewStateObject()->presentedSheet.get().isEmpty())
         << "a new opening starts afresh";
+
+    // A page's link to the map (shown over the panel) closes the panel and the page with it.
+    w.actions->settingsViewStateObject()->presentedSheet = QStringLiteral("webView");
+    WebPages::showMap(QUrl(QStringLiteral("maps:?q=Central%20Station")));
+    EXPECT_FALSE(w.viewState->isSettingPresented.get());
+    EXPECT_FALSE(w.actions->settingsViewStateObject());
 }
 
 } // namespace

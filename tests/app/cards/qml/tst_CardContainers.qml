@@ -27,6 +27,24 @@ TestCase {
             Rectangle { anchors.fill: parent; color: "white" }
         }
     }
+    // The home card as the window lays it out: its screen's height comes after the card is made.
+    Component {
+        id: screenWithDock
+        Item {
+            width: 430
+            height: 600
+            readonly property alias dock: dock
+            ExpandableDockableCardView {
+                id: dock
+                anchors.fill: parent
+                topPadding: height - 280
+                dockedHeight: 367
+                topExtraAppendingViewHeight: 120
+                shouldMinimize: true
+                Rectangle { anchors.fill: parent; color: "white" }
+            }
+        }
+    }
     Component {
         id: detailComponent
         ExpandableCardView {
@@ -87,6 +105,22 @@ TestCase {
         compare(dock.gesture.dragging, false);
         mouseRelease(card, 215, 85);
         compare(card.y, 483);
+    }
+
+    // A new screen height (the window's first layout, its restored size, a resize) keeps a docked
+    // card docked on the spot rather than gliding there from its old place; a move of the card's
+    // own still glides.
+    function test_aNewHeightKeepsTheDockedCardInPlace() {
+        const screen = createTemporaryObject(screenWithDock, test);
+        const card = screen.dock.card;
+        tryCompare(card, "y", 320);
+        screen.height = 844;
+        compare(card.y, 564, "docked at the new height at once");
+        screen.height = 700;
+        compare(card.y, 420);
+        screen.dock.refresh(700 - 367 - 120);
+        verify(card.y > 213, "the middle position is glided to");
+        tryCompare(card, "y", 213);
     }
 
     function test_detail_data() {

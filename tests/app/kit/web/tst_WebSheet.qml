@@ -121,6 +121,29 @@ Item {
             compare(pageName(view), "first.html");
         }
 
+        // The bar shows the link's title over its own page and a followed page's own title.
+        function test_theTitleFollowsThePageShown() {
+            const view = createTemporaryObject(openSheet, host);
+            const title = findChild(view, "sheetTitle");
+            loaded(view);
+            compare(title.text, "Terms of use");
+            click(view, "next");
+            tryCompare(title, "text", "Second", 20000);
+            tryCompare(view.viewState, "canGoBack", true, 20000);
+            mouseClick(findChild(view, "backButton"));
+            tryCompare(title, "text", "Terms of use", 20000);
+        }
+
+        // A "maps:" link shows the app's own map: the sheet over it closes.
+        function test_aMapLinkClosesTheSheet() {
+            const sheets = createTemporaryObject(layer, host);
+            sheets.store.presentPage("Questions", host.firstPage);
+            const view = findChild(sheets, "webView");
+            loaded(view);
+            click(view, "map");
+            tryCompare(sheets.store, "isPresented", false, 20000);
+        }
+
         function test_aNewWindowOpensInTheSameSheet() {
             const view = createTemporaryObject(openSheet, host);
             loaded(view);

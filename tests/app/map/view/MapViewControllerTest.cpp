@@ -2,6 +2,7 @@
 // controller.
 #include "MapViewFixtures.h"
 
+#include "app/common/DashboardGeometry.h"
 #include "app/common/OrvelConstants.h"
 #include "app/kit/OrvelImages.h"
 #include "app/map/MapStyleImages.h"
@@ -84,7 +85,7 @@ TEST(MapViewControllerSetUp, MakesTheFiveManagersAndPlacesTheOrnaments) {
     EXPECT_FALSE(o.compass.visible);
     EXPECT_EQ(o.scaleBar.position, map::OrnamentPosition::BottomLeading);
     EXPECT_EQ(o.logo.position, map::OrnamentPosition::BottomLeading);
-    EXPECT_EQ(o.logo.margins, QPointF(8, 156));
+    EXPECT_EQ(o.logo.margins, QPointF(8, 164));
     EXPECT_EQ(w.view.location().options().puckType, map::PuckType::Puck2D);
     EXPECT_EQ(w.view.location().options().activityType, map::ActivityType::AutomotiveNavigation);
 
@@ -92,6 +93,35 @@ TEST(MapViewControllerSetUp, MakesTheFiveManagersAndPlacesTheOrnaments) {
     w.store->overlayControlsViewSize = QSizeF(300, 72);
     w.scheduler.runUntilIdle();
     EXPECT_EQ(w.view.ornaments().compass.margins, QPointF(8, 72));
+}
+
+// The map's mark is the flavour's own and every pixel of it lies above the docked home card,
+// whose top edge is its least visible height above the map's bottom.
+TEST(MapViewControllerSetUp, TheMarkNamesTheFlavourAndClearsTheDockedHomeCard) {
+    for (const QString& flavour :
+         {QStringLiteral("orvel"), QStringLiteral("zelvi"), QStringLiteral("pell")}) {
+        SCOPED_TRACE(flavour.toStdString());
+        MapViewWorld w(flavour);
+        w.load();
+        map::Ornaments ornaments = w.view.ornaments();
+        EXPECT_EQ(ornaments.logoText, flavour + QStringLiteral(" map"));
+        ornaments.scaleBar.visible = false;
+        ornaments.attribution.visible = false;
+        w.view.setOrnaments(ornaments);
+        const QImage with = w.view.renderStatic();
+        ornaments.logo.visible = false;
+        w.view.setOrnaments(ornaments);
+        const QImage without = w.view.renderStatic();
+        ASSERT_EQ(with.size(), QSize(400, 800));
+        int lowest = -1;
+        for (int y = 0; y < with.height(); ++y)
+            for (int x = 0; x < with.width(); ++x)
+                if (with.pixel(x, y) != without.pixel(x, y))
+                    lowest = y;
+        ASSERT_GE(lowest, 0) << "the mark is drawn";
+        EXPECT_LT(lowest, 800 - kMinDashboardVisibleHeight - 2)
+            << "the card's top edge hides part of the mark";
+    }
 }
 
 TEST(MapViewControllerSetUp, EveryMapLoadClearsTheErrorRegistersImagesAndPublishesTheRegion) {

@@ -69,7 +69,7 @@ TEST(MapViewTrip, ATripDrawsOneLinePerLegBelowTheLabelsAndFramesItsEnds) {
     }
     EXPECT_TRUE(w.manager("searchDestinationResult").annotations().empty());
     EXPECT_TRUE(w.manager("favouriteItem").annotations().empty());
-    EXPECT_EQ(w.view.ornaments().logo.margins, QPointF(8, 140));
+    EXPECT_EQ(w.view.ornaments().logo.margins, QPointF(8, 148));
 
     // The trip closes.
     w.store->polylineRoutes = std::nullopt;
@@ -79,7 +79,7 @@ TEST(MapViewTrip, ATripDrawsOneLinePerLegBelowTheLabelsAndFramesItsEnds) {
     for (const QString& id : expected)
         EXPECT_FALSE(w.view.style().sourceExists(id));
     EXPECT_TRUE(w.manager("journeyRoute").annotations().empty());
-    EXPECT_EQ(w.view.ornaments().logo.margins, QPointF(8, 156));
+    EXPECT_EQ(w.view.ornaments().logo.margins, QPointF(8, 164));
 }
 
 // A trip whose tram leg bends far from the line between its ends is framed whole, and framed
