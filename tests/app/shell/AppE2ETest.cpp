@@ -912,6 +912,33 @@ TEST(AppE2E, TheWheelOverACardNeverReachesTheMap) {
     EXPECT_GT(zooms[4].toDouble(), zooms[3].toDouble()) << "the wheel over the open map zooms it";
 }
 
+// The wheel over a car park's card, in a window low enough for the card to hold more than it
+// shows, scrolls the card and leaves the map behind it where it was.
+TEST(AppE2E, TheWheelOverACarParkCardScrollsItAndNotTheMap) {
+    Backend backend(QStringLiteral("orvel"));
+    ASSERT_FALSE(backend.url.isEmpty());
+    QTemporaryDir config;
+    const QString look =
+        QStringLiteral("prop:parkingCardScroll:contentY;prop:mapRepresentable:mapView.zoom;");
+    const AppRun run = runApp(
+        QStringLiteral("orvel"), backend, config.path(),
+        QStringLiteral("screen:walkthrough;tap:walkthroughSkip;screen:welcome;tap:continueAsGuest;screen:map;"
+                       "visible:dashboardCard;tap:chip_2;visible:legendCard;tap:okButton;hidden:legendCard;"
+                       "tapmarker:carpark;visible:parkingAvailability;settle;settle;") +
+            look +
+            QStringLiteral("wheel:240,550,-1;wheel:240,550,-1;wheel:240,550,-1;settle;settle;settle;") +
+            look + QStringLiteral("quit"),
+        {}, {QStringLiteral("-qwindowgeometry"), QStringLiteral("1280x600")});
+    ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+    const QStringList scrolled = printedProps(run, QStringLiteral("parkingCardScroll:contentY"));
+    const QStringList zooms = printedProps(run, QStringLiteral("mapRepresentable:mapView.zoom"));
+    ASSERT_EQ(scrolled.size(), 2) << run.output.toStdString();
+    ASSERT_EQ(zooms.size(), 2) << run.output.toStdString();
+    EXPECT_EQ(scrolled[0].toDouble(), 0);
+    EXPECT_GT(scrolled[1].toDouble(), 50) << "the wheel over the card did not scroll it";
+    EXPECT_NEAR(zooms[1].toDouble(), zooms[0].toDouble(), 0.05) << "the wheel over the card zoomed the map";
+}
+
 // zelvi with the launch configuration failing: the banner takes the clicks on it (the settings
 // button that lay under it is not pressed), and the screen stands below it, its settings button
 // within reach.
