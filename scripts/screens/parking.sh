@@ -1,23 +1,24 @@
 # The parking screens on the live map, into out/screenshots/parking/: the legend, the filter with
 # car parks drawn (and its side menu), the list of car parks in view with its time and sort
-# pickers, a car park's card (its header with the rate box and availability, its hours unfolded,
-# then, scrolled, its rates expanded, good to know and contact) and a street segment's card with
-# its restrictions; each light and dark, 1x and 2x, 1280x800 and 430x900.
+# pickers, a car park's card (its header with the rate box and availability, its hours unfolded),
+# another with several rate bands (scrolled to them expanded, then to good to know and contact)
+# and a street segment's card with its restrictions; each light and dark, 1x and 2x, 1280x800 and
+# 430x900.
 # Sourced by scripts/screenshots (--only parking): sees flavours, out, start_backend, stop_backend,
 # live_drive, to_map and each_look.
 
 parking_screens() { # look scale size suffix
   local look=$1 scale=$2 size=$3 suffix=$4 p="$out/parking/orvel"
-  # Where the open map, the dashboard card's handle and the card's content lie in each size. In
+  # Where the open map and the dashboard card's handle lie in each size. In
   # the narrow window the filter pills are scrolled to bring the parking pill in.
-  local map=880,400 handle=240,650 content=240,600 pills=""
+  local map=880,400 handle=240,650 pills=""
   if [ "$size" = 430x900 ]; then
-    map=215,300 handle=215,750 content=215,700 pills="wheel:300,38,-3;settle;"
+    map=215,300 handle=215,750 pills="wheel:300,38,-3;settle;"
   fi
   local filter="appearance:$look;$(to_map orvel);visible:dashboardCard;${pills}tap:chip_2;visible:legendCard;settle;shot:$p-legend-$suffix.png;tap:okButton;hidden:legendCard;settle"
   live_drive orvel "$size" "$scale" "$filter;settle;shot:$p-filter-$suffix.png;tap:parkingFilterButton;visible:parkingFilterPanel;settle;shot:$p-sidemenu-$suffix.png;key:Escape;hidden:parkingFilterPanel;tapmarker:street;visible:parkingRestrictions;settle;settle;shot:$p-street-$suffix.png;quit"
   # One step closer the dashboard shows the list under its search bar; dragged up, its rows.
-  live_drive orvel "$size" "$scale" "$filter;settle;wheel:$map,2;hidden:zoomInForParkingPanel;settle;visible:parkingTimeBar;drag:$handle,-450;settle;shot:$p-list-$suffix.png;tap:parkingTimeBar;visible:parkingTimePicker;settle;shot:$p-timepicker-$suffix.png;key:Escape;hidden:parkingTimePicker;tap:parkingSortBar;visible:sortPickerCard;settle;shot:$p-sortpicker-$suffix.png;key:Escape;hidden:sortPickerCard;settle;tap:parkingRow_0;visible:parkingAvailability;settle;settle;shot:$p-card-$suffix.png;tap:parkingViewMoreHours;settle;shot:$p-card-hours-$suffix.png;tap:parkingViewMoreHours;settle;wheel:$content,-10;settle;tap:parkingRatesToggle;settle;shot:$p-card-more-$suffix.png;quit"
+  live_drive orvel "$size" "$scale" "$filter;settle;wheel:$map,2;hidden:zoomInForParkingPanel;settle;visible:parkingTimeBar;drag:$handle,-450;settle;shot:$p-list-$suffix.png;tap:parkingTimeBar;visible:parkingTimePicker;settle;shot:$p-timepicker-$suffix.png;key:Escape;hidden:parkingTimePicker;tap:parkingSortBar;visible:sortPickerCard;settle;shot:$p-sortpicker-$suffix.png;key:Escape;hidden:sortPickerCard;settle;tap:parkingRow_0;visible:parkingAvailability;settle;settle;shot:$p-card-$suffix.png;tap:parkingViewMoreHours;settle;shot:$p-card-hours-$suffix.png;tap:parkingViewMoreHours;settle;tap:parkingBackButton;hidden:parkingAvailability;settle;drag:$handle,-450;settle;taptext:Exchange Car Park;visible:parkingAvailability;settle;reveal:parkingRatesToggle;settle;tap:parkingRatesToggle;visible:parkingRateBand_1;reveal:parkingRateBand_1;settle;shot:$p-card-rates-$suffix.png;reveal:parkingPhoneNumber;settle;shot:$p-card-more-$suffix.png;quit"
 }
 
 if printf '%s\n' "${flavours[@]}" | grep -qx orvel; then

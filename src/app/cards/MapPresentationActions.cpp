@@ -557,7 +557,9 @@ void MapPresentationActions::showEditFavouriteCard(const std::shared_ptr<const L
     }
     const std::optional<QString> previousStopId =
         m_editedStop ? std::optional<QString>(m_editedStop->id) : std::nullopt;
-    m_editFavouriteController.reset();
+    // The card's view reads the old controller until it is told of the new one (or of none): the
+    // old one goes only after that, at the end of this call.
+    const std::unique_ptr<EditFavouriteController> previous = std::move(m_editFavouriteController);
     m_editedPlace = place;
     m_editedStop = stop;
     // What the card edits: the stop whose card is open, else the selected place. With neither
@@ -593,7 +595,8 @@ void MapPresentationActions::dropEditFavouriteCard() {
     m_editedStop.reset();
     if (!m_editFavouriteController)
         return;
-    m_editFavouriteController.reset();
+    // Told first, gone after: the view never reads a controller that is being destroyed.
+    const std::unique_ptr<EditFavouriteController> previous = std::move(m_editFavouriteController);
     Q_EMIT editFavouriteControllerChanged();
 }
 

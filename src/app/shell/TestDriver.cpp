@@ -18,6 +18,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
@@ -360,6 +361,8 @@ void TestDriver::next() {
             }
             QWheelEvent wheel(at, m_window.mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
                               Qt::NoModifier, Qt::NoScrollPhase, false);
+            m_lastWheelAt = std::max<quint64>(m_lastWheelAt + 1, QDateTime::currentMSecsSinceEpoch());
+            wheel.setTimestamp(m_lastWheelAt);
             QCoreApplication::sendEvent(&m_window, &wheel);
         } else if (kind == QLatin1String("type")) {
             // type:OBJECTNAME:TEXT clicks the field and types the text key by key.

@@ -109,6 +109,10 @@ private:
     QString m_waiting;
     // Frames the window has shown, and where the item a step is about to press was last seen.
     quint64 m_frames = 0;
+    // When the last wheel step turned, in milliseconds: each turn is stamped later than the one
+    // before, as a real wheel's are (a list reads the time between turns and takes a turn with
+    // none as no turn at all).
+    quint64 m_lastWheelAt = 0;
     QPoint m_seenAt;
     quint64 m_seenInFrame = 0;
     QTimer m_guard;

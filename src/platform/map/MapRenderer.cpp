@@ -648,9 +648,10 @@ struct MapRenderer::Private {
 namespace {
 
 // Draws the tile layers of [begin, end) over `area`, the normalised region being drawn; features
-// outside it (plus line margins) are skipped. Returns whether anything was drawn.
+// outside it (plus line margins) are skipped. The painter draws in device pixels, `pixelRatio` to
+// a logical one, so line widths are scaled by it. Returns whether anything was drawn.
 bool drawTileLayers(QPainter& p, const StyleSnapshot& style, int begin, int end, double zoom,
-                    const QTransform& toPixels, const QRectF& area) {
+                    const QTransform& toPixels, const QRectF& area, double pixelRatio) {
     const double worldSize = mercator::worldSize(zoom);
     bool drewAny = false;
     for (int li = begin; li < end; ++li) {
@@ -698,7 +699,7 @@ bool drawTileLayers(QPainter& p, const StyleSnapshot& style, int begin, int end,
                 const double opacity = layer.number(QStringLiteral("fill-opacity"), &f, zoom);
                 const QColor fill = withOpacity(layer.color(QStringLiteral("fill-color"), &f, zoom), opacity);
                 QColor outline = layer.color(QStringLiteral("fill-outline-color"), &f, zoom);
-                p.setPen(outline.isValid() ? QPen(withOpacity(outline, opacity), 1) : QPen(Qt::NoPen));
+                p.setPen(outline.isValid() ? QPen(withOpacity(outline, opacity), pixelRatio) : QPen(Qt::NoPen));
                 p.setBrush(fill);
                 p.drawPath(path);
                 drewAny = true;
@@ -708,7 +709,7 @@ bool drawTileLayers(QPainter& p, const StyleSnapshot& style, int begin, int end,
                     continue;
                 QPen pen(withOpacity(layer.color(QStringLiteral("line-color"), &f, zoom),
                                      layer.number(QStringLiteral("line-opacity"), &f, zoom)),
-                         width);
+                         width * pixelRatio);
                 const QString cap = layer.string(QStringLiteral("line-cap"), &f, zoom);
                 pen.setCapStyle(cap == QLatin1String("round")    ? Qt::RoundCap
                                 : cap == QLatin1String("square") ? Qt::SquareCap
@@ -752,7 +753,7 @@ QImage renderTile(const StyleSnapshot& style, TileKey key, int begin, int end, d
                       kTileSize / worldSize);
     const bool drewAny = paintImage(image, [&](QPainter& p) {
         p.setRenderHint(QPainter::Antialiasing);
-        return drawTileLayers(p, style, begin, end, zoom, toPixels, area);
+        return drawTileLayers(p, style, begin, end, zoom, toPixels, area, pixelRatio);
     });
     return drewAny ? image : QImage();
 }

@@ -914,6 +914,42 @@ TEST(AppE2E, TheWheelOverACardNeverReachesTheMap) {
     EXPECT_GT(zooms[4].toDouble(), zooms[3].toDouble()) << "the wheel over the open map zooms it";
 }
 
+// The wheel over a car park's card, in a window low enough for the card to hold more than it
+// shows, scrolls the card down and back up, turn after turn, and leaves the map behind it where
+// it was.
+TEST(AppE2E, TheWheelOverACarParkCardScrollsItAndNotTheMap) {
+    Backend backend(QStringLiteral("orvel"));
+    ASSERT_FALSE(backend.url.isEmpty());
+    QTemporaryDir config;
+    const QString look =
+        QStringLiteral("prop:parkingCardScroll:contentY;prop:mapRepresentable:mapView.zoom;");
+    const auto turns = [](int notches) {
+        QString steps;
+        for (int i = 0; i < 3; ++i)
+            steps += QStringLiteral("wheel:240,550,%1;settle;").arg(notches);
+        return steps + QStringLiteral("settle;settle;");
+    };
+    const AppRun run = runApp(
+        QStringLiteral("orvel"), backend, config.path(),
+        QStringLiteral("screen:walkthrough;tap:walkthroughSkip;screen:welcome;tap:continueAsGuest;screen:map;"
+                       "visible:dashboardCard;tap:chip_2;visible:legendCard;tap:okButton;hidden:legendCard;"
+                       "tapmarker:carpark;visible:parkingAvailability;settle;settle;") +
+            look + turns(-1) + look + turns(1) + look + QStringLiteral("quit"),
+        {}, {QStringLiteral("-qwindowgeometry"), QStringLiteral("1280x600")});
+    ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+    const QStringList scrolled = printedProps(run, QStringLiteral("parkingCardScroll:contentY"));
+    const QStringList zooms = printedProps(run, QStringLiteral("mapRepresentable:mapView.zoom"));
+    ASSERT_EQ(scrolled.size(), 3) << run.output.toStdString();
+    ASSERT_EQ(zooms.size(), 3) << run.output.toStdString();
+    EXPECT_EQ(scrolled[0].toDouble(), 0);
+    EXPECT_GT(scrolled[1].toDouble(), 50) << "the wheel down over the card did not scroll it";
+    EXPECT_LT(scrolled[2].toDouble(), scrolled[1].toDouble())
+        << "the wheel up over the card did not scroll it";
+    for (int i = 1; i < 3; ++i)
+        EXPECT_NEAR(zooms[i].toDouble(), zooms[0].toDouble(), 0.05)
+            << "the wheel over the card zoomed the map";
+}
+
 // zelvi with the launch configuration failing: the banner takes the clicks on it (the settings
 // button that lay under it is not pressed), and the screen stands below it, its settings button
 // within reach.

@@ -506,6 +506,45 @@ TEST(RenderCases, TilesLandOnTheNearestWholePixel) {
     }
 }
 
+// A line drawn into tiles is as wide on screen at every pixel ratio: 10 logical pixels are 10
+// device pixels at 1x and 20 at 2x, and the polygon's outline likewise one logical pixel.
+TEST(RenderCases, TileLinesAreAsWideAtEveryPixelRatio) {
+    const Transform view{QSizeF(128, 128), CameraState{{48.85, 2.35}, {}, 15, 0, 0}};
+    Feature street;
+    street.geometry = Geometry::lineString({view.pointToCoordinate({0, 40}), view.pointToCoordinate({128, 40})});
+    Feature block;
+    block.geometry.type = GeometryType::Polygon;
+    block.geometry.parts = {{view.screenToNormalised({20, 80}), view.screenToNormalised({108, 80}),
+                             view.screenToNormalised({108, 120}), view.screenToNormalised({20, 120})}};
+    block.geometry.computeBounds();
+    Style style;
+    (void)style.addSource("streets", FeatureList{street});
+    (void)style.addSource("blocks", FeatureList{block});
+    (void)style.addLayer(
+        json(R"({"id": "bg", "type": "background", "paint": {"background-color": "#ffffff"}})"));
+    (void)style.addLayer(json(R"({"id": "blocks", "type": "fill", "source": "blocks",
+        "paint": {"fill-color": "#ffffff", "fill-outline-color": "#000000"}})"));
+    (void)style.addLayer(json(R"({"id": "streets", "type": "line", "source": "streets",
+        "paint": {"line-color": "#d83a2e", "line-width": 10}})"));
+    for (const double ratio : {1.0, 2.0}) {
+        MapRenderer renderer;
+        renderer.setStyle(style.snapshot());
+        renderer.setTransform(view);
+        renderer.setPixelRatio(ratio);
+        const QImage frame = renderer.render();
+        // Down the middle column: the street's red, then the outline's top edge in dark pixels.
+        const int x = static_cast<int>(64 * ratio);
+        int red = 0, dark = 0;
+        for (int y = 0; y < frame.height(); ++y) {
+            const QColor c = frame.pixelColor(x, y);
+            red += c.red() > 150 && c.green() < 120 ? 1 : 0;
+            dark += c.red() < 128 && c.green() < 128 && c.blue() < 128 ? 1 : 0;
+        }
+        EXPECT_NEAR(red, 10 * ratio, 1) << "ratio " << ratio;
+        EXPECT_NEAR(dark, 2 * ratio, 1) << "ratio " << ratio;
+    }
+}
+
 namespace {
 // The street names of the line-label cases are dark grey on white roads and a light ground.
 bool isInk(QRgb c) {

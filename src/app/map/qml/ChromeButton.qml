@@ -8,6 +8,9 @@ Item {
 
     property string accessibleName: ""
     property real radius: height / 2
+    // How far inside the button's edge its focus ring is drawn: a face smaller than the touch
+    // area (a round face on a box's edge, near the window's) keeps its ring round the face.
+    property real focusRingInset: 0
     readonly property bool pressed: mouse.pressed
 
     signal clicked()
@@ -33,6 +36,7 @@ Item {
 
     FocusRing {
         anchors.fill: parent
+        anchors.margins: root.focusRingInset - 3
         radius: root.radius
         visible: root.activeFocus && Theme.keyboardFocusVisible
     }

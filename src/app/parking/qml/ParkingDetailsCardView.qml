@@ -43,6 +43,7 @@ ExpandableCardView {
     }
 
     Flickable {
+        objectName: "parkingCardScroll"
         anchors.fill: parent
         contentHeight: content.implicitHeight + 24
         clip: true

@@ -80,6 +80,9 @@ Column {
                 height: 44
                 anchors.verticalCenter: box.verticalCenter
                 x: box.width - width / 2
+                // The touch area reaches 2 points past the window's edge in a narrow window: the
+                // ring hugs the 30-point face instead, and stays inside.
+                focusRingInset: 7
                 accessibleName: PlannerText.text("accessibility_swap_from_to")
                 onClicked: {
                     root.controller.swapEnds();

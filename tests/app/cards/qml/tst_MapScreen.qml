@@ -354,6 +354,39 @@ TestCase {
         tryVerify(() => !pinLayer.active, 5000, "the pin layer is removed");
     }
 
+    // The favourite card's state goes as the card closes, or is replaced when another place is
+    // picked while it is open: its view never reads the state while it is being destroyed.
+    function test_theFavouriteCardClosesWithoutBindingErrors_data() {
+        return [
+            { tag: "close button", act: card => mouseClick(findChild(card, "editFavouriteClose")) },
+            { tag: "back button", act: card => mouseClick(findChild(card, "editFavouriteBack")) },
+            { tag: "Escape", act: card => keyClick(Qt.Key_Escape) },
+            { tag: "another place", act: card => support.pickPlace("Library"), stays: true }
+        ];
+    }
+
+    function test_theFavouriteCardClosesWithoutBindingErrors(data) {
+        failOnWarning(/TypeError/);
+        const screen = makeScreen();
+        support.pickPlace("Market");
+        vs.editFavoutiteItemCardPresented = true;
+        const layer = layerOf(screen, "editFavouriteLayer");
+        tryVerify(() => layer.item !== null, 5000, "the card is in");
+        const card = layer.item;
+        waitForRendering(card);
+        compare(findChild(card, "editFavouriteAddress").text, "1 Example Street");
+        data.act(card);
+        // The card's outcomes run a turn after its own call.
+        support.runPending();
+        if (data.stays) {
+            verify(layer.active);
+            compare(layer.item.controller, support.actions.editFavouriteController);
+        } else {
+            tryVerify(() => !layer.active, 5000, "the card is removed");
+            compare(support.actions.editFavouriteController, null);
+        }
+    }
+
     // The two place cards: the dropped pin's close button is 50 wide and, while its address loads,
     // the loading art stands in for the texts; both leave 32 under the route button.
     function test_placeCardsLayOutTheirButtonsAndTheLoadingArt() {

@@ -3,19 +3,25 @@
 // The objects the parking views are handed in view tests and screenshots: a window on a fixed
 // clock, a picker's working copy, a car park list, and a launch configuration that never arrives
 // (the map chrome the views use reads its defaults).
+#include "app/backend/APIError.h"
 #include "app/backend/LaunchConfigurationDataSource.h"
 #include "app/backend/LaunchConfigurationStore.h"
+#include "app/backend/POIParkingDetailsDataSource.h"
+#include "app/common/UserLocationDataSource.h"
 #include "app/model/POIParkingAnnotation.h"
 #include "app/parking/OffStreetParkingListModel.h"
+#include "app/parking/POIParkingDetailsStore.h"
 #include "app/parking/ParkingSearchTimePickerState.h"
 #include "app/parking/ParkingTimeStore.h"
 #include "platform/foundation/Clock.h"
 #include "platform/reactive/PassthroughSubject.h"
 #include "platform/reactive/VirtualScheduler.h"
 
+#include <QFile>
 #include <QObject>
 #include <QQmlEngine>
 
+#include <deque>
 #include <memory>
 
 // A launch configuration that never arrives: the map chrome the views use reads its defaults.
@@ -25,6 +31,30 @@ public:
         return pending;
     }
     orvel::rx::PassthroughSubject<orvel::LaunchConfiguration, orvel::AnyError> pending;
+};
+
+// Parking details answered by the test: each request waits for answerDetails() or failDetails().
+class ManualDetailsSource final : public orvel::POIParkingDetailsDataSource {
+public:
+    orvel::rx::AnyPublisher<QByteArray, orvel::AnyError>
+    fetchPOIParkingDetails(const QString&, const QString&, const std::optional<QString>&,
+                           const std::optional<QString>&, std::optional<double>,
+                           std::optional<double>) override {
+        answers.emplace_back();
+        return answers.back();
+    }
+    // A deque: a request's subject stays where it is while later ones are added.
+    std::deque<orvel::rx::PassthroughSubject<QByteArray, orvel::AnyError>> answers;
+};
+
+// A traveller whose position is not known.
+class UnknownLocation final : public orvel::UserLocationDataSource {
+public:
+    const orvel::rx::CurrentValueSubject<std::optional<orvel::Coordinate>>& usersLocation() const override {
+        return location;
+    }
+    bool hasLocationPermissions() const override { return false; }
+    orvel::rx::CurrentValueSubject<std::optional<orvel::Coordinate>> location{std::nullopt};
 };
 
 class ParkingTestSupport : public QObject {
@@ -81,12 +111,42 @@ public:
         return m_list.get();
     }
 
+    // A parking card's store for the car park of the details fixture, its first load pending.
+    Q_INVOKABLE orvel::POIParkingDetailsStore* makeDetailsStore() {
+        m_details = std::make_unique<orvel::POIParkingDetailsStore>(
+            QStringLiteral("off_street_cp-17"), orvel::POIParkingType::off_street, m_window, m_detailsSource,
+            m_location, m_scheduler, nullptr);
+        QQmlEngine::setObjectOwnership(m_details.get(), QQmlEngine::CppOwnership);
+        return m_details.get();
+    }
+    // The last details request answers with the fixture, or fails.
+    Q_INVOKABLE void answerDetails() {
+        if (m_detailsSource.answers.empty())
+            return;
+        QFile file(QStringLiteral(ORVEL_SOURCE_DIR "/tests/fixtures/model/parking-details.json"));
+        const QByteArray body = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        m_detailsSource.answers.back().send(body);
+        m_detailsSource.answers.back().complete(orvel::rx::Completion<orvel::AnyError>::finished());
+        m_scheduler.runPending();
+    }
+    Q_INVOKABLE void failDetails() {
+        if (m_detailsSource.answers.empty())
+            return;
+        m_detailsSource.answers.back().complete(
+            orvel::rx::Completion<orvel::AnyError>::failed(orvel::AnyError(orvel::APIError::badResponse())));
+        m_scheduler.runPending();
+    }
+    Q_INVOKABLE int detailsRequests() const { return int(m_detailsSource.answers.size()); }
+
 private:
     orvel::rx::VirtualScheduler m_scheduler;
+    ManualDetailsSource m_detailsSource;
+    UnknownLocation m_location;
     SilentConfigurationSource m_configurationSource;
     orvel::FakeClock m_clock;
     orvel::ParkingTimeStore m_window;
     orvel::LaunchConfigurationStore m_configuration;
     std::unique_ptr<orvel::ParkingSearchTimePickerState> m_picker;
     std::unique_ptr<orvel::OffStreetParkingListModel> m_list;
+    std::unique_ptr<orvel::POIParkingDetailsStore> m_details;
 };

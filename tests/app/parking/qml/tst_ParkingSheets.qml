@@ -14,6 +14,7 @@ TestCase {
     id: test
     name: "ParkingSheets"
     when: windowShown
+    visible: true
     width: 430
     height: 800
 
@@ -34,6 +35,7 @@ TestCase {
         OffStreetParkingListView { width: 430 }
     }
     Component { id: statusText; OpenStatusText {} }
+    Component { id: detailsCard; ParkingDetailsCardView { width: 430; height: 800; topPadding: 0 } }
     Component { id: noParkingNotice; NoParkingThisAreaView { presented: true } }
     QtObject { id: sortFilter; property int isSortBy: 1 }
 
@@ -139,5 +141,45 @@ TestCase {
         verify(Qt.colorEqual(label.color, Theme.colors.Parking_secondaryTextColor));
         verify(!Qt.colorEqual(label.color, light), label.color);
         Theme.appearanceOverride = "light";
+    }
+
+    // The card's header follows its store: the shimmering placeholder while the first load runs,
+    // the error view with its retry after a failure (the retry brings the placeholder back and
+    // loads again), and the loaded place with its content once the record arrives. The rate bands
+    // then show the first band; View more unfolds the second and Show less folds it again.
+    function test_cardHeaderStatesAndRateBands() {
+        const store = ParkingTestSupport.makeDetailsStore();
+        const card = createTemporaryObject(detailsCard, test, { store: store });
+        waitForRendering(card);
+        verify(findChild(card, "parkingLoading").visible, "placeholder");
+        verify(!findChild(card, "parkingRetry").visible);
+        verify(!findChild(card, "parkingAvailability").visible);
+
+        ParkingTestSupport.failDetails();
+        verify(!findChild(card, "parkingLoading").visible);
+        const retry = findChild(card, "parkingRetry");
+        verify(retry.visible, "error view");
+        const requests = ParkingTestSupport.detailsRequests();
+        mouseClick(retry);
+        compare(ParkingTestSupport.detailsRequests(), requests + 1);
+        verify(findChild(card, "parkingLoading").visible, "placeholder again while the retry loads");
+        verify(!findChild(card, "parkingRetry").visible);
+
+        ParkingTestSupport.answerDetails();
+        verify(!findChild(card, "parkingLoading").visible);
+        verify(!findChild(card, "parkingRetry").visible);
+        verify(findChild(card, "parkingAvailability").visible, "loaded");
+
+        const toggle = findChild(card, "parkingRatesToggle");
+        verify(toggle.visible);
+        verify(findChild(card, "parkingRateBand_0"));
+        verify(!findChild(card, "parkingRateBand_1"), "collapsed: the first band only");
+        compare(findChild(card, "parkingRatesToggleText").text, ParkingStrings.text("parking_detail_view_more"));
+        mouseClick(toggle);
+        verify(findChild(card, "parkingRateBand_1"), "expanded: every band");
+        compare(findChild(card, "parkingRatesToggleText").text, ParkingStrings.text("title_less"));
+        mouseClick(toggle);
+        tryVerify(() => !findChild(card, "parkingRateBand_1"));
+        compare(findChild(card, "parkingRatesToggleText").text, ParkingStrings.text("parking_detail_view_more"));
     }
 }

@@ -36,6 +36,24 @@ Item {
             return item;
         }
 
+        // The swap button straddles the box's edge, its touch area a little past the narrow
+        // window's edge: reached by Tab, its ring goes round its face and stays in the window.
+        function test_theSwapButtonsFocusRingStaysInsideTheWindow() {
+            const view = make(0);
+            find(view, "fromField").forceActiveFocus();
+            let focused = null;
+            for (let i = 0; i < 6 && !(focused && focused.objectName === "swapButton"); ++i) {
+                keyClick(Qt.Key_Tab);
+                focused = host.Window.activeFocusItem;
+            }
+            compare(focused.objectName, "swapButton");
+            const ring = Array.from(focused.children).find(c => c.border !== undefined && c.border.width === 2);
+            verify(ring.visible);
+            const at = ring.mapToItem(host, 0, 0);
+            verify(at.x >= 0 && at.x + ring.width <= host.width, "ring from " + at.x + " to " + (at.x + ring.width));
+            compare(ring.width, 30 + 2 * 3);
+        }
+
         function test_cycleModeSelectsTheCyclePillAndSearchesCycling() {
             const view = make(1);
             compare(PlannerTestSupport.filters(), ["bicycle"]);
