@@ -150,6 +150,8 @@ private:
     void annotationManagerDidDetectTappedAnnotations(
         map::PointAnnotationManager& manager, const std::vector<map::PointAnnotation>& annotations) override;
 
+    // True while the store shows a planned trip's routes.
+    static bool hasRoutes(const MapStore& store);
     void createMapView();
     void setupSubscribers();
     void setupPOIAnnotationsSubscribers();
