@@ -75,19 +75,12 @@ void MapViewController::handleMapTapped(QPointF point) {
     });
 }
 
-std::shared_ptr<POIParkingAnnotation> MapViewController::getPOIParking(const QString& pointId) const {
+std::shared_ptr<POIParkingAnnotation> MapViewController::getPOIParking(POIParkingType type,
+                                                                       const QString& pointId) const {
     if (!m_store || !m_store->pOIParkingAnnotations.get())
         return nullptr;
     for (const auto& p : *m_store->pOIParkingAnnotations.get())
-        if (p->type == POIParkingType::on_street && p->pointID == pointId)
-            return p;
-    return nullptr;
-}
-std::shared_ptr<POIParkingAnnotation> MapViewController::getOffStreetParking(const QString& pointId) const {
-    if (!m_store || !m_store->pOIParkingAnnotations.get())
-        return nullptr;
-    for (const auto& p : *m_store->pOIParkingAnnotations.get())
-        if (p->type == POIParkingType::off_street && p->pointID == pointId)
+        if (p->type == type && p->pointID == pointId)
             return p;
     return nullptr;
 }
@@ -111,7 +104,7 @@ void MapViewController::tapQueryAnswered(const std::vector<map::QueriedFeature>&
             const QStringList split = id.split(QStringLiteral("onstreet_"));
             if (split.size() <= 1)
                 continue;
-            if (auto parking = getPOIParking(split.at(1))) {
+            if (auto parking = getPOIParking(POIParkingType::on_street, split.at(1))) {
                 if (m_events.selectedPOIParkingAnnotation)
                     m_events.selectedPOIParkingAnnotation->send(parking);
                 return;
@@ -146,7 +139,7 @@ void MapViewController::tapQueryAnswered(const std::vector<map::QueriedFeature>&
         const QJsonValue id = found->feature.properties.value(QStringLiteral("id"));
         if (!id.isString())
             return;
-        auto parking = getOffStreetParking(id.toString());
+        auto parking = getPOIParking(POIParkingType::off_street, id.toString());
         if (!parking)
             return;
         if (m_events.selectedPOIParkingAnnotation)

@@ -119,7 +119,7 @@ ExpandableCardView {
                                     Text {
                                         id: routeText
                                         anchors.verticalCenter: parent.verticalCenter
-                                        text: ParkingStrings.text("parking_detail_route").toUpperCase()
+                                        text: Strings.text("parking_detail_route").toUpperCase()
                                         font: Theme.font(12, Font.Normal)
                                         color: Theme.colors.appSystemBackground
                                     }
@@ -142,7 +142,7 @@ ExpandableCardView {
                             }
                             Text {
                                 visible: !card.hasHours
-                                text: ParkingStrings.text("parking_time_not_available")
+                                text: Strings.text("parking_time_not_available")
                                 font: Theme.font(12, Font.Normal)
                                 color: Theme.colors.secondaryAppTextColor
                             }
@@ -164,7 +164,7 @@ ExpandableCardView {
                                     width: 26
                                     height: 16
                                     radius: 4
-                                    accessibleName: ParkingStrings.text("parking_detail_view_more")
+                                    accessibleName: Strings.text("parking_detail_view_more")
                                     onClicked: root.viewMoreOpenHours = !root.viewMoreOpenHours
                                     OrvelIcon {
                                         objectName: "parkingHoursArrow"
@@ -230,7 +230,7 @@ ExpandableCardView {
                         spacing: 8
                         ErrorText {
                             anchors.horizontalCenter: parent.horizontalCenter
-                            text: ParkingStrings.text(root.store && root.store.isNotConnectedError ? "error_POI_API_timeout" : "error_POI_API_error")
+                            text: Strings.text(root.store && root.store.isNotConnectedError ? "error_POI_API_timeout" : "error_POI_API_error")
                         }
                         ChromeButton {
                             objectName: "parkingRetry"
@@ -243,7 +243,7 @@ ExpandableCardView {
                             Text {
                                 id: retryText
                                 anchors.centerIn: parent
-                                text: ParkingStrings.titleText("error_POI_Action_title")
+                                text: Strings.capitalized("error_POI_Action_title")
                                 font: Theme.font(16, Font.Normal)
                                 color: Theme.colors.highlightLinkColor
                             }
