@@ -635,26 +635,23 @@ MapPresentationActions::makeEditFavouriteController(EditFavouriteController::Tar
 
 // ---- stop and parking cards ------------------------------------------------------------------
 
-ParkingETAInfo MapPresentationActions::makeParkingDistanceInfo() const {
+ParkingETAInfo MapPresentationActions::parkingDistanceInfo() const {
     const MapStore& map = *m_store.mapStore;
-    ParkingETAInfo info;
+    const auto& place = map.selectedSearchResult.get();
     QString origin;
-    if (const auto& place = map.selectedSearchResult.get()) {
-        info.nearbyDestination = true;
+    if (place)
         origin = LocalizedString::Shared::from() + QLatin1Char(' ') + place->name();
-    } else if (m_services.usersLocation.usersLocation().value()) {
+    else if (m_services.usersLocation.usersLocation().value())
         origin = LocalizedString::NewParking::moving_from_current_location();
-    }
     const auto& parking = map.selectedParkingAnnotation.get();
+    // The mode and distance of the car park list's line, with the card's own price and text.
+    ParkingETAInfo info = makeParkingDistanceInfo(parking.get(), place != nullptr);
     info.cost = parking ? parking->cost : -1.0f;
-    info.transportType = info.nearbyDestination ? JourneyLegType::walk : JourneyLegType::drive;
     QString driveText;
     QString walkText;
     if (parking && parking->eta) {
-        const ETAModel& eta = *parking->eta;
-        info.distance = eta.distance ? double(*eta.distance) : -1.0;
-        driveText = eta.etaText(JourneyLegType::drive);
-        walkText = eta.etaText(JourneyLegType::walk);
+        driveText = parking->eta->etaText(JourneyLegType::drive);
+        walkText = parking->eta->etaText(JourneyLegType::walk);
     }
     info.text = driveText.trimmed() + QLatin1Char(' ') + origin;
     if (info.nearbyDestination)

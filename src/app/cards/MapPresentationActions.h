@@ -65,7 +65,7 @@ class MapPresentationActions : public QObject {
                    feedbackStoreChanged)
     // The favourites, for the dashboard's list.
     Q_PROPERTY(orvel::FavouriteManager* favouriteManager READ favouriteManagerObject CONSTANT)
-    Q_PROPERTY(orvel::ParkingETAInfo parkingDistanceInfo READ makeParkingDistanceInfo NOTIFY
+    Q_PROPERTY(orvel::ParkingETAInfo parkingDistanceInfo READ parkingDistanceInfo NOTIFY
                    parkingDistanceInfoChanged)
     // The favourite card's state: made when the card opens, dropped when it closes.
     Q_PROPERTY(orvel::EditFavouriteController* editFavouriteController READ editFavouriteControllerObject
@@ -159,7 +159,7 @@ public:
     // ---- stop and parking cards --------------------------------------------------------------
     // The parking card's distance line for the selected car park, from its travel estimate; it
     // follows the selected car park, the picked place, the traveller's position and the card.
-    orvel::ParkingETAInfo makeParkingDistanceInfo() const;
+    orvel::ParkingETAInfo parkingDistanceInfo() const;
     // The parking card's time control: the parking time picker opens over the card.
     Q_INVOKABLE void openParkingTimePicker();
 

@@ -163,8 +163,6 @@ void FavouriteManager::rebuildFavouritedPOIStore() {
 
 std::shared_ptr<FavouritePointOfInterestDetailsStore>
 FavouriteManager::makeStopStore(const PointOfInterest& stop) {
-    if (m_makeStopStore)
-        return m_makeStopStore(*this, stop);
     // The backend client serves both documents; a source that does not serve stop details gives
     // stores that only name their stop.
     auto* details = dynamic_cast<PointOfInterestDetailsDataSource*>(&m_dataSource);

@@ -45,9 +45,6 @@ class FavouriteManager : public QObject {
     Q_PROPERTY(bool canEdit READ canEdit NOTIFY canEditChanged)
 
 public:
-    using StopStoreFactory = std::function<std::shared_ptr<FavouritePointOfInterestDetailsStore>(
-        FavouriteManager& manager, const PointOfInterest& stop)>;
-
     // Stop details come from `dataSource` when it also serves them, as the backend client does.
     FavouriteManager(FavouritesDataSource& dataSource, rx::Scheduler& scheduler, QObject* parent = nullptr);
     ~FavouriteManager() override;
@@ -100,7 +97,6 @@ public:
     bool hasSavingError() const { return status.get() == FavouritesStoreStatus::hasSavingError; }
     bool canEdit() const { return m_documentLoaded; }
 
-    void setStopStoreFactoryForTesting(StopStoreFactory factory) { m_makeStopStore = std::move(factory); }
     // Stop stores then poll their departures (when the data source serves them) with this
     // configuration and clock; without them a stop store's departures only follow its filter.
     void setDepartureServices(const ScheduledDeparturesConfiguration* configuration, const Clock* clock) {
@@ -128,7 +124,6 @@ private:
 
     FavouritesDataSource& m_dataSource;
     rx::Scheduler& m_scheduler;
-    StopStoreFactory m_makeStopStore;
     const ScheduledDeparturesConfiguration* m_departuresConfiguration = nullptr;
     const Clock* m_clock = nullptr;
     rx::AnyCancellable m_fetchFavouritesCancellable;

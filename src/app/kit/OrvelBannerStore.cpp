@@ -41,7 +41,7 @@ OrvelBannerStore::OrvelBannerStore(ReachabilityService& reachability, rx::Schedu
 OrvelBannerStore::~OrvelBannerStore() = default;
 
 quint64 OrvelBannerStore::showGenericBanner(std::optional<AnyError> error, Action retryAction,
-                                            std::optional<BannerKind> type, BannerLifetime lifetime) {
+                                            std::optional<kit::BannerType::Type> type, BannerLifetime lifetime) {
     GenericBanner banner{m_nextNumber++, std::move(error), std::move(retryAction), type, lifetime};
     show(banner);
     return banner.number;
@@ -129,10 +129,10 @@ QString OrvelBannerStore::bannerDetail() const {
     return message.get().value_or(LocalizedString::Error::alert_generic_message());
 }
 
-BannerKind OrvelBannerStore::bannerType() const {
+kit::BannerType::Type OrvelBannerStore::bannerType() const {
     if (type.get())
         return *type.get();
-    return retryAction.get() ? BannerKind::retry : BannerKind::close;
+    return retryAction.get() ? kit::BannerType::Type::Retry : kit::BannerType::Type::Close;
 }
 
 QString OrvelBannerStore::buttonText() const {

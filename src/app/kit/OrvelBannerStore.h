@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/backend/AnyError.h"
+#include "app/kit/BannerType.h"
 #include "platform/reactive/AnyCancellable.h"
 #include "platform/reactive/Published.h"
 
@@ -17,8 +18,6 @@ class ReachabilityService;
 namespace rx {
 class Scheduler;
 }
-
-enum class BannerKind { retry, close };
 
 // How long a screen's banner stays: until the network comes back or the button is tapped while
 // online (ordinary), or until the code that raised it hides it by its number (untilHidden).
@@ -57,12 +56,12 @@ public:
     rx::Published<std::optional<QString>> message;
     rx::Published<Action> retryAction;
     rx::Published<std::optional<AnyError>> error;
-    rx::Published<std::optional<BannerKind>> type;
+    rx::Published<std::optional<kit::BannerType::Type>> type;
 
     // Shows the generic texts with `retryAction` behind the button. Answers the banner's number,
     // with which its raiser can take it down again (hideGenericBanner).
     quint64 showGenericBanner(std::optional<AnyError> error, Action retryAction,
-                              std::optional<BannerKind> type,
+                              std::optional<kit::BannerType::Type> type,
                               BannerLifetime lifetime = BannerLifetime::ordinary);
     // Takes down the generic banner `number` if it is still shown or covered by the no-network
     // banner; a later banner is left alone.
@@ -78,8 +77,8 @@ public:
     void setIsShowBanner(bool value) { isShowBanner = value; }
     QString bannerTitle() const;
     QString bannerDetail() const;
-    BannerKind bannerType() const;
-    bool bannerIsRetry() const { return bannerType() == BannerKind::retry; }
+    kit::BannerType::Type bannerType() const;
+    bool bannerIsRetry() const { return bannerType() == kit::BannerType::Type::Retry; }
     QString buttonText() const;
     // Whether the no-network banner is up (covering any generic one).
     bool isShowingNoNetworkBanner() const { return m_showingNoNetwork; }
@@ -93,7 +92,7 @@ private:
         quint64 number = 0;
         std::optional<AnyError> error;
         Action retryAction;
-        std::optional<BannerKind> type;
+        std::optional<kit::BannerType::Type> type;
         BannerLifetime lifetime = BannerLifetime::ordinary;
     };
     void availabilityChanged(std::optional<bool> available);

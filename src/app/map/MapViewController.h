@@ -131,10 +131,8 @@ public:
     // The map's gesture manager reports the end of a gesture (public so a test can end one).
     void gestureManagerDidEnd(map::GestureType type, bool willAnimate) override;
 
-    // The on-street parking of the last parking list whose pointID is `pointId`.
-    std::shared_ptr<POIParkingAnnotation> getPOIParking(const QString& pointId) const;
-    // The off-street car park of the last parking list whose pointID is `pointId`.
-    std::shared_ptr<POIParkingAnnotation> getOffStreetParking(const QString& pointId) const;
+    // The place of the last parking list of kind `type` whose pointID is `pointId`.
+    std::shared_ptr<POIParkingAnnotation> getPOIParking(POIParkingType type, const QString& pointId) const;
 
     // The app came back to the foreground (also delivered by the default notification centre).
     void applicationWillEnterForeground();
@@ -150,6 +148,8 @@ private:
     void annotationManagerDidDetectTappedAnnotations(
         map::PointAnnotationManager& manager, const std::vector<map::PointAnnotation>& annotations) override;
 
+    // True while the store shows a planned trip's routes.
+    static bool hasRoutes(const MapStore& store);
     void createMapView();
     void setupSubscribers();
     void setupPOIAnnotationsSubscribers();

@@ -17,14 +17,14 @@ QString offStreetRowPriceText(float cost, bool hasHours, OpenTimeStatus status) 
     return printfText("$%.1f", double(cost));
 }
 
-ParkingETAInfo makeParkingDistanceInfo(const POIParkingAnnotation& parking, bool hasDestination) {
+ParkingETAInfo makeParkingDistanceInfo(const POIParkingAnnotation* parking, bool hasDestination) {
     ParkingETAInfo info;
     info.nearbyDestination = hasDestination;
     info.transportType = hasDestination ? JourneyLegType::walk : JourneyLegType::drive;
-    if (parking.eta) {
-        if (parking.eta->distance)
-            info.distance = double(*parking.eta->distance);
-        info.text = parking.eta->etaText(info.transportType);
+    if (parking && parking->eta) {
+        if (parking->eta->distance)
+            info.distance = double(*parking->eta->distance);
+        info.text = parking->eta->etaText(info.transportType);
     }
     info.cost = -1;
     return info;
@@ -116,12 +116,12 @@ QVariant OffStreetParkingListModel::data(const QModelIndex& index, int role) con
         return parkingHoursLine(*entry);
     }
     case EtaTextRole:
-        return makeParkingDistanceInfo(poi, m_hasDestination).text;
+        return makeParkingDistanceInfo(&poi, m_hasDestination).text;
     case EtaWalkingRole:
         return m_hasDestination;
     case ShowsEtaRole:
         return (m_hasDestination || m_hasUserLocation) &&
-               !makeParkingDistanceInfo(poi, m_hasDestination).text.isEmpty();
+               !makeParkingDistanceInfo(&poi, m_hasDestination).text.isEmpty();
     default:
         return {};
     }

@@ -24,8 +24,8 @@ class ParkingTimeStore;
 QString offStreetRowPriceText(float cost, bool hasHours, OpenTimeStatus status);
 
 // The distance line of one car park: walking from a chosen destination, else driving from the
-// traveller; the eta's distance and text when it has one; no price.
-ParkingETAInfo makeParkingDistanceInfo(const POIParkingAnnotation& parking, bool hasDestination);
+// traveller; the eta's distance and text when the car park (if any) has one; no price.
+ParkingETAInfo makeParkingDistanceInfo(const POIParkingAnnotation* parking, bool hasDestination);
 
 // The dashboard's list of off-street car parks in view, in the map store's order, one row per
 // car park with its price and hours for the chosen window and its distance line. Feed it with

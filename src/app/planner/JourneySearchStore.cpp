@@ -151,16 +151,23 @@ void JourneySearchStore::setUpParameterPipeline() {
                            if (self.isRepeat(parameters))
                                return;
                            self.m_lastPassed = parameters;
-                           self.m_scheduler
-                               ->schedule([guard = QPointer<JourneySearchStore>(&self), parameters] {
-                                   if (!guard || guard->m_isReset)
+                           // Each trigger's token is released when its search starts, so a long
+                           // session of edits keeps only the triggers still waiting.
+                           const quint64 trigger = ++self.m_lastTrigger;
+                           self.m_pendingTriggers.emplace(
+                               trigger,
+                               self.m_scheduler->schedule([guard = QPointer<JourneySearchStore>(&self),
+                                                           parameters, trigger] {
+                                   if (!guard)
+                                       return;
+                                   const auto spent = guard->m_pendingTriggers.extract(trigger);
+                                   if (guard->m_isReset)
                                        return;
                                    print(QStringLiteral("TRIGGER SEARCH QUERY ") +
                                          title(guard->sortType.get()));
                                    guard->searchJourneyPlanner(parameters.from, parameters.to,
                                                                parameters.date, parameters.dateSelectionType);
-                               })
-                               .store(self.m_cancellables);
+                               }));
                        }))
         .store(m_cancellables);
 }
@@ -246,6 +253,7 @@ void JourneySearchStore::reset() {
         m_searchDestinationStore->forceReset();
     m_searchJourneyPlannerCancellables.cancelAll();
     m_cancellables.cancelAll();
+    m_pendingTriggers.clear();
     m_placeSheetCancellable.cancel();
 }
 

@@ -13,6 +13,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -224,6 +225,9 @@ private:
     bool m_wasSentFilters = false;
     rx::CancellableSet m_searchJourneyPlannerCancellables;
     rx::CancellableSet m_cancellables;
+    // Searches triggered by an input and not started yet, by trigger number.
+    std::map<quint64, rx::AnyCancellable> m_pendingTriggers;
+    quint64 m_lastTrigger = 0;
     rx::AnyCancellable m_placeSheetCancellable;
 };
 

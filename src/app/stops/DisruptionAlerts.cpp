@@ -54,10 +54,6 @@ QString DisruptionAlerts::defaultTitle() const {
     return LocalizedString::Disruptions::disruption_alerts();
 }
 
-QString DisruptionAlerts::text(const QString& key) const {
-    return LocalizedString::lookup(key);
-}
-
 void DisruptionAlerts::openUrl(const QUrl& url) const {
     if (canOpen(url))
         UrlOpener::open(url);

@@ -36,7 +36,6 @@ public:
 
     // The sheet's default title.
     Q_INVOKABLE QString defaultTitle() const;
-    Q_INVOKABLE QString text(const QString& key) const;
     // Hands `url` to the desktop (browser or mail client), never to an in-app view.
     Q_INVOKABLE void openUrl(const QUrl& url) const;
     // Logs the sheet's screen; called each time it comes on screen.

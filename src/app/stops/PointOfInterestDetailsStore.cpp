@@ -238,7 +238,7 @@ void PointOfInterestDetailsStore::followFocus(const std::shared_ptr<ScheduledDep
         rx::weakly(this, [](PointOfInterestDetailsStore& self, const AnyError& error) {
             if (self.m_services.alertStore)
                 self.m_services.alertStore->showGenericBanner(
-                    error, [] { ModalPresenter::dismissModalPublisher().send(Unit{}); }, BannerKind::close);
+                    error, [] { ModalPresenter::dismissModalPublisher().send(Unit{}); }, kit::BannerType::Type::Close);
         }));
     timetableStore = store;
 }

@@ -165,7 +165,9 @@ struct IdentityClient::Impl : std::enable_shared_from_this<IdentityClient::Impl>
 
     bool refreshing = false;
     std::vector<TokenCompletion> refreshWaiters;
-    rx::CurrentValueSubject<bool> tokensUnsaved{false};
+    // Shared with the secret store's write completions, which may come after this client is gone.
+    std::shared_ptr<rx::CurrentValueSubject<bool>> tokensUnsaved =
+        std::make_shared<rx::CurrentValueSubject<bool>>(false);
 
     // ---- persistence ------------------------------------------------------------------------
     // The session's record (who, until when) is kept in the user defaults; its two tokens are
@@ -231,13 +233,16 @@ struct IdentityClient::Impl : std::enable_shared_from_this<IdentityClient::Impl>
         const QByteArray tokens = QJsonDocument(QJsonObject{{QStringLiteral("idToken"), session->idToken},
                                                             {QStringLiteral("refreshToken"), session->refreshToken}})
                                       .toJson(QJsonDocument::Compact);
-        const bool kept = secrets.write(secretKeyOf(session->user.uid), tokens);
-        if (!kept)
-            std::fprintf(stderr, "orvel: the session's tokens could not be kept (%s); the next start will sign in "
-                                 "again\n",
-                         qPrintable(secrets.kind()));
-        if (tokensUnsaved.value() == kept)
-            tokensUnsaved.send(!kept);
+        std::weak_ptr<rx::CurrentValueSubject<bool>> unsaved = tokensUnsaved;
+        secrets.write(secretKeyOf(session->user.uid), tokens, [unsaved, kind = secrets.kind()](bool kept) {
+            if (!kept)
+                std::fprintf(stderr,
+                             "orvel: the session's tokens could not be kept (%s); the next start will sign in "
+                             "again\n",
+                             qPrintable(kind));
+            if (const auto subject = unsaved.lock(); subject && subject->value() == kept)
+                subject->send(!kept);
+        });
         QVariantMap map{{QStringLiteral("uid"), session->user.uid}, {QStringLiteral("expiresAt"), session->expiresAt}};
         if (session->user.phoneNumber)
             map.insert(QStringLiteral("phoneNumber"), *session->user.phoneNumber);
@@ -561,7 +566,7 @@ rx::AnyCancellable IdentityClient::addStateDidChangeListener(Listener listener) 
 }
 
 rx::AnyPublisher<bool> IdentityClient::tokensUnsavedPublisher() const {
-    return d->tokensUnsaved;
+    return *d->tokensUnsaved;
 }
 
 void IdentityClient::setAppVerificationDisabledForTesting(bool disabled) {

@@ -16,7 +16,7 @@ struct KeychainSecretStore::Impl {
 };
 
 KeychainSecretStore::KeychainSecretStore(QString service)
-    : d(std::make_unique<Impl>()) {
+    : d(std::make_shared<Impl>()) {
     d->service = std::move(service);
 }
 
@@ -54,19 +54,28 @@ std::optional<QByteArray> KeychainSecretStore::read(const QString& key) {
     return value;
 }
 
-bool KeychainSecretStore::write(const QString& key, const QByteArray& value) {
+void KeychainSecretStore::write(const QString& key, const QByteArray& value, WriteDone done) {
     d->known.insert(key, value);
     auto* job = new QKeychain::WritePasswordJob(d->service);
     job->setAutoDelete(true);
     job->setKey(key);
     job->setBinaryData(value);
-    QObject::connect(job, &QKeychain::Job::finished, [](QKeychain::Job* finished) {
-        if (finished->error() != QKeychain::NoError)
-            std::fprintf(stderr, "orvel: the secret service could not store an entry: %s\n",
-                         qPrintable(finished->errorString()));
-    });
+    // The store outlives no job of its own: a write still running when it goes tells nobody.
+    std::weak_ptr<Impl> impl = d;
+    QObject::connect(job, &QKeychain::Job::finished,
+                     [impl, key, value, done = std::move(done)](QKeychain::Job* finished) {
+                         const bool kept = finished->error() == QKeychain::NoError;
+                         if (!kept) {
+                             std::fprintf(stderr, "orvel: the secret service could not store an entry: %s\n",
+                                          qPrintable(finished->errorString()));
+                             // What the service holds is unknown now: the next read asks it again.
+                             if (auto self = impl.lock(); self && self->known.value(key) == value)
+                                 self->known.remove(key);
+                         }
+                         if (!impl.expired())
+                             done(kept);
+                     });
     job->start();
-    return true;
 }
 
 void KeychainSecretStore::remove(const QString& key) {

@@ -84,19 +84,21 @@ std::optional<QByteArray> FileSecretStore::read(const QString& key) {
     return file.readAll();
 }
 
-bool FileSecretStore::write(const QString& key, const QByteArray& value) {
+void FileSecretStore::write(const QString& key, const QByteArray& value, WriteDone done) {
     if (!ensureFolder()) {
         std::fprintf(stderr, "orvel: cannot make the owner-only folder for secrets\n");
-        return false;
+        done(false);
+        return;
     }
     // Owner-only from its first byte; on any failure the previous value stays as it was.
     const QString error = replaceFileAtomically(pathOf(key), value, kOwnerOnlyFile);
     if (!error.isEmpty()) {
         // The reason names the file (a hash of the key), never the value.
         std::fprintf(stderr, "orvel: cannot write a secret file: %s\n", qPrintable(error));
-        return false;
+        done(false);
+        return;
     }
-    return true;
+    done(true);
 }
 
 void FileSecretStore::remove(const QString& key) {

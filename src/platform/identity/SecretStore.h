@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -10,15 +11,17 @@ namespace orvel::identity {
 
 // Where the session's tokens are kept at rest, apart from the settings: the desktop's secret
 // store (a Secret Service on the session bus) where one runs, else files only their owner can
-// read. Values are small; reads and writes answer at once (a store may finish writing later).
+// read. Values are small; reads answer at once, a write tells its result once the store knows it.
 // Nothing here ever logs a value.
 class SecretStore {
 public:
     virtual ~SecretStore() = default;
 
     virtual std::optional<QByteArray> read(const QString& key) = 0;
-    // Whether the value was accepted; the previous value stays on failure.
-    virtual bool write(const QString& key, const QByteArray& value) = 0;
+    // Tells `done` whether the value was kept: at once where the store answers at once, else when
+    // it has answered (on the thread that wrote). The previous value stays on failure.
+    using WriteDone = std::function<void(bool kept)>;
+    virtual void write(const QString& key, const QByteArray& value, WriteDone done) = 0;
     virtual void remove(const QString& key) = 0;
     // For messages: "secret service" or "owner-only files".
     virtual QString kind() const = 0;
@@ -40,7 +43,7 @@ public:
     explicit FileSecretStore(QString folder);
 
     std::optional<QByteArray> read(const QString& key) override;
-    bool write(const QString& key, const QByteArray& value) override;
+    void write(const QString& key, const QByteArray& value, WriteDone done) override; // done at once
     void remove(const QString& key) override;
     QString kind() const override { return QStringLiteral("owner-only files"); }
 
@@ -54,20 +57,20 @@ private:
 
 // The desktop's secret store through QtKeychain, under one service name. What it holds is read
 // once per key (waiting for the answer) and then kept in memory; writes and removals go to the
-// store in the background, in order.
+// store in the background, in order, and a write tells its result when the store has answered.
 class KeychainSecretStore final : public SecretStore {
 public:
     explicit KeychainSecretStore(QString service);
     ~KeychainSecretStore() override;
 
     std::optional<QByteArray> read(const QString& key) override;
-    bool write(const QString& key, const QByteArray& value) override;
+    void write(const QString& key, const QByteArray& value, WriteDone done) override;
     void remove(const QString& key) override;
     QString kind() const override { return QStringLiteral("secret service"); }
 
 private:
     struct Impl;
-    std::unique_ptr<Impl> d;
+    std::shared_ptr<Impl> d;
 };
 
 } // namespace orvel::identity

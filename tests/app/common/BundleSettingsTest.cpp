@@ -118,9 +118,10 @@ TEST(OrvelUserDefaults, FlagsAreStoredUnderTheirKeysAndObserved) {
     EXPECT_EQ(OrvelUserDefaults::isShownParkingLegend(defaults), 0);
     EXPECT_FALSE(OrvelUserDefaults::isAppOpenAtLeastOne(defaults));
 
-    std::vector<qint64> pulses;
+    std::vector<qint64> legends;
     std::vector<bool> opened;
-    auto a = OrvelUserDefaults::showPulsePublisher(defaults).sink([&](qint64 v) { pulses.push_back(v); });
+    auto a =
+        OrvelUserDefaults::isShownParkingLegendPublisher(defaults).sink([&](qint64 v) { legends.push_back(v); });
     auto b =
         OrvelUserDefaults::isAppOpenAtLeastOnePublisher(defaults).sink([&](bool v) { opened.push_back(v); });
 
@@ -129,7 +130,8 @@ TEST(OrvelUserDefaults, FlagsAreStoredUnderTheirKeysAndObserved) {
     OrvelUserDefaults::setIsAppOpenAtLeastOne(defaults, true);
     OrvelUserDefaults::setIsShownParkingLegend(defaults, 1);
 
-    EXPECT_EQ(pulses, (std::vector<qint64>{0, 1, 2}));
+    EXPECT_EQ(OrvelUserDefaults::showPulse(defaults), 2);
+    EXPECT_EQ(legends, (std::vector<qint64>{0, 1}));
     EXPECT_EQ(opened, (std::vector<bool>{false, true}));
     EXPECT_EQ(defaults.object(QStringLiteral("HAS_OPEN_PARKING_LENGEND_ONCE")), QVariant(qlonglong(2)));
     EXPECT_EQ(defaults.object(QStringLiteral("HAS_SHOWN_PARKING_LEGEND_ONCE")), QVariant(qlonglong(1)));
@@ -141,27 +143,26 @@ TEST(OrvelUserDefaults, FlagsAreStoredUnderTheirKeysAndObserved) {
 TEST(OrvelUserDefaults, ObserversHearWritesThatKeepTheValue) {
     QTemporaryDir dir;
     UserDefaults defaults(dir.filePath(QStringLiteral("defaults.json")));
-    std::vector<qint64> pulses, legends;
+    std::vector<qint64> legends;
     std::vector<bool> opened;
-    auto a = OrvelUserDefaults::showPulsePublisher(defaults).sink([&](qint64 v) { pulses.push_back(v); });
     auto b = OrvelUserDefaults::isShownParkingLegendPublisher(defaults).sink([&](qint64 v) { legends.push_back(v); });
     auto c =
         OrvelUserDefaults::isAppOpenAtLeastOnePublisher(defaults).sink([&](bool v) { opened.push_back(v); });
 
-    OrvelUserDefaults::setShowPulse(defaults, 0); // absent reads 0: still a write
-    OrvelUserDefaults::setShowPulse(defaults, 1);
+    OrvelUserDefaults::setIsShownParkingLegend(defaults, 0); // absent reads 0: still a write
+    OrvelUserDefaults::setIsShownParkingLegend(defaults, 1);
+    OrvelUserDefaults::setIsShownParkingLegend(defaults, 1);
     OrvelUserDefaults::setShowPulse(defaults, 1);
     OrvelUserDefaults::setIsAppOpenAtLeastOne(defaults, true);
     OrvelUserDefaults::setIsAppOpenAtLeastOne(defaults, true);
 
-    EXPECT_EQ(pulses, (std::vector<qint64>{0, 0, 1, 1}));
+    EXPECT_EQ(legends, (std::vector<qint64>{0, 0, 1, 1})) << "writes to other flags are not this flag's";
     EXPECT_EQ(opened, (std::vector<bool>{false, true, true}));
-    EXPECT_EQ(legends, (std::vector<qint64>{0})) << "writes to other flags are not this flag's";
     EXPECT_EQ(defaults.object(QStringLiteral("HAS_OPEN_PARKING_LENGEND_ONCE")), QVariant(qlonglong(1)));
 
     // A second store has its own observers.
     UserDefaults other(dir.filePath(QStringLiteral("other.json")));
-    OrvelUserDefaults::setShowPulse(other, 1);
-    OrvelUserDefaults::setShowPulse(other, 1);
-    EXPECT_EQ(pulses.size(), 4u);
+    OrvelUserDefaults::setIsShownParkingLegend(other, 1);
+    OrvelUserDefaults::setIsShownParkingLegend(other, 1);
+    EXPECT_EQ(legends.size(), 4u);
 }

@@ -38,18 +38,18 @@ std::shared_ptr<POIParkingAnnotation> carPark(const QString& id, float cost, dou
 
 TEST(ParkingEtaText, RowLineFollowsTheDestination) {
     const auto parking = carPark("1", 4, 1500);
-    const ParkingETAInfo fromTraveller = makeParkingDistanceInfo(*parking, false);
+    const ParkingETAInfo fromTraveller = makeParkingDistanceInfo(parking.get(), false);
     EXPECT_FALSE(fromTraveller.nearbyDestination);
     EXPECT_EQ(fromTraveller.transportType, JourneyLegType::drive);
     EXPECT_EQ(fromTraveller.text, QStringLiteral("1.5km "));
     EXPECT_EQ(fromTraveller.distance, 1500);
     EXPECT_EQ(fromTraveller.cost, -1);
-    const ParkingETAInfo fromPlace = makeParkingDistanceInfo(*parking, true);
+    const ParkingETAInfo fromPlace = makeParkingDistanceInfo(parking.get(), true);
     EXPECT_TRUE(fromPlace.nearbyDestination);
     EXPECT_EQ(fromPlace.text, parking->eta->etaText(JourneyLegType::walk));
 
     POIParkingAnnotation unknown(POIParkingType::off_street, QStringLiteral("off_street_9"));
-    const ParkingETAInfo none = makeParkingDistanceInfo(unknown, false);
+    const ParkingETAInfo none = makeParkingDistanceInfo(&unknown, false);
     EXPECT_TRUE(none.text.isEmpty());
     EXPECT_EQ(none.distance, -1);
 }

@@ -456,6 +456,50 @@ TEST(JourneySearchLifecycle, AfterResetNoInputStartsASearchAndRunningRequestsAre
     EXPECT_EQ(store.fromDestination.get()->id(), QStringLiteral("a"));
 }
 
+// Counts the tokens its callers still hold: the work a token stands for may have run long ago,
+// but a token kept is memory kept.
+class TokenCountingScheduler final : public rx::Scheduler {
+public:
+    explicit TokenCountingScheduler(rx::Scheduler& inner)
+        : m_inner(inner) {}
+    TimePoint now() const override { return m_inner.now(); }
+    rx::AnyCancellable scheduleAfter(Duration delay, std::function<void()> work) override {
+        return counted(m_inner.scheduleAfter(delay, std::move(work)));
+    }
+    rx::AnyCancellable scheduleRepeating(Duration interval, std::function<void()> work) override {
+        return counted(m_inner.scheduleRepeating(interval, std::move(work)));
+    }
+    int held() const { return *m_held; }
+
+private:
+    rx::AnyCancellable counted(rx::AnyCancellable token) {
+        ++*m_held;
+        auto inner = std::make_shared<rx::AnyCancellable>(std::move(token));
+        return rx::AnyCancellable([inner, held = m_held] {
+            --*held;
+            inner->cancel();
+        });
+    }
+    rx::Scheduler& m_inner;
+    std::shared_ptr<int> m_held = std::make_shared<int>(0);
+};
+
+TEST(JourneySearchLifecycle, SearchesTriggeredByInputsDoNotPileUpTokens) {
+    PlannerWorld w;
+    TokenCountingScheduler counting(w.scheduler);
+    JourneySearchStore store(place("a", -37.81, 144.96), place("b", -37.85, 144.99), std::nullopt, w.source,
+                             w.location, &counting, &w.clock);
+    w.turn();
+    const std::size_t perSearch = w.source.requests.size();
+    const int settled = counting.held();
+    for (int i = 0; i < 40; ++i) {
+        store.toDestination = place(QStringLiteral("to%1").arg(i), -37.8 - i * 0.001, 145.0);
+        w.turn();
+    }
+    EXPECT_EQ(w.source.requests.size(), perSearch * 41) << "every edit searched";
+    EXPECT_LE(counting.held(), settled + 2) << "a token per finished trigger is kept";
+}
+
 TEST(JourneySearchLifecycle, NoJourneysFoundOnlyBeforeAnySearchSentARequest) {
     PlannerWorld w;
     auto& store = w.makeWithFilters({T::walk});

@@ -219,7 +219,7 @@ TEST_F(BannerTest, GenericBannerButtonFollowsItsActionAndType) {
     store.showGenericBanner(std::nullopt, {}, std::nullopt);
     EXPECT_FALSE(store.bannerIsRetry());
     store.showGenericBanner(
-        std::nullopt, [&] { ++runs; }, BannerKind::close);
+        std::nullopt, [&] { ++runs; }, kit::BannerType::Type::Close);
     EXPECT_FALSE(store.bannerIsRetry());
     store.buttonTapped();
     EXPECT_EQ(runs, 1);

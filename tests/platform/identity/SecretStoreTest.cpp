@@ -10,6 +10,8 @@
 #include "platform/net/HttpClient.h"
 #include "platform/reactive/VirtualScheduler.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -39,6 +41,14 @@ struct ScopedUmask {
     mode_t previous;
 };
 
+// A file store answers a write at once.
+bool written(SecretStore& store, const QString& key, const QByteArray& value) {
+    std::optional<bool> kept;
+    store.write(key, value, [&](bool result) { kept = result; });
+    EXPECT_TRUE(kept.has_value()) << "a file store answers a write at once";
+    return kept.value_or(false);
+}
+
 QByteArray fileBytes(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -54,8 +64,8 @@ TEST(FileSecretStore, KeepsValuesOwnerOnlyUnderAnyUmask) {
     const QString key = QStringLiteral("Session/of/Kim");
     EXPECT_FALSE(store.read(key));
 
-    ASSERT_TRUE(store.write(key, "first"));
-    ASSERT_TRUE(store.write(key, "second"));
+    ASSERT_TRUE(written(store, key, "first"));
+    ASSERT_TRUE(written(store, key, "second"));
     EXPECT_EQ(store.read(key), QByteArray("second"));
     EXPECT_EQ(modeOf(folder), mode_t(0700));
     EXPECT_EQ(modeOf(store.pathOf(key)), mode_t(0600));
@@ -73,7 +83,7 @@ TEST(FileSecretStore, AFolderThatExistedOpenIsMadeOwnerOnly) {
     ASSERT_TRUE(QDir().mkpath(folder));
     ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
     FileSecretStore store(folder);
-    ASSERT_TRUE(store.write(QStringLiteral("k"), "v"));
+    ASSERT_TRUE(written(store, QStringLiteral("k"), "v"));
     EXPECT_EQ(modeOf(folder), mode_t(0700));
 }
 
@@ -83,9 +93,9 @@ TEST(FileSecretStore, AWriteThatFailsKeepsThePreviousValue) {
     QTemporaryDir dir;
     const QString folder = dir.filePath(QStringLiteral("secrets"));
     FileSecretStore store(folder);
-    ASSERT_TRUE(store.write(QStringLiteral("k"), "kept"));
+    ASSERT_TRUE(written(store, QStringLiteral("k"), "kept"));
     ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0500), 0);
-    EXPECT_FALSE(store.write(QStringLiteral("k"), "lost"));
+    EXPECT_FALSE(written(store, QStringLiteral("k"), "lost"));
     ::chmod(QFile::encodeName(folder).constData(), 0700);
     EXPECT_EQ(store.read(QStringLiteral("k")), QByteArray("kept"));
 }
@@ -101,16 +111,16 @@ TEST_P(FileSecretStoreOnAFullDisk, AFailedWriteKeepsTheOldToken) {
     FileSecretStore store(disk.path(QStringLiteral("secrets")));
     const QString key = QStringLiteral("session");
     const QByteArray old = "eyJhbGciOiJSUzI1NiJ9.old-token.signature";
-    ASSERT_TRUE(store.write(key, old));
+    ASSERT_TRUE(written(store, key, old));
 
     disk.fill();
-    EXPECT_FALSE(store.write(key, QByteArray(8192, 'n')));
+    EXPECT_FALSE(written(store, key, QByteArray(8192, 'n')));
     disk.release();
 
     EXPECT_EQ(fileBytes(store.pathOf(key)), old);
     EXPECT_EQ(QDir(store.folder()).entryList(QDir::Files | QDir::Hidden),
               QStringList{QFileInfo(store.pathOf(key)).fileName()});
-    EXPECT_TRUE(store.write(key, "new")) << "writes work again once there is space";
+    EXPECT_TRUE(written(store, key, "new")) << "writes work again once there is space";
     EXPECT_EQ(store.read(key), QByteArray("new"));
 }
 
@@ -119,6 +129,17 @@ INSTANTIATE_TEST_SUITE_P(Devices, FileSecretStoreOnAFullDisk,
                                            orvel::testing::FullDiskKind::fileSizeLimit),
                          [](const auto& info) { return orvel::testing::fullDiskKindName(info.param); });
 
+// The secret service's answer to a write, waited for on the event loop (the service answers later).
+std::optional<bool> keychainWrite(KeychainSecretStore& store, const QString& key, const QByteArray& value) {
+    std::optional<bool> kept;
+    store.write(key, value, [&](bool result) { kept = result; });
+    // Bounded only so a service that never answers ends the test instead of hanging it.
+    QDeadlineTimer bound(std::chrono::minutes(1));
+    while (!kept && !bound.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    return kept;
+}
+
 // The real secret service, only where one answers on the session bus.
 TEST(KeychainSecretStore, RoundTripWhereASecretServiceRuns) {
     if (!SecretStore::secretServiceAvailable())
@@ -126,13 +147,23 @@ TEST(KeychainSecretStore, RoundTripWhereASecretServiceRuns) {
     const QString key = QStringLiteral("orvel-test/") + QString::number(QDateTime::currentMSecsSinceEpoch());
     {
         KeychainSecretStore store(QStringLiteral("orvel-tests"));
-        ASSERT_TRUE(store.write(key, "token"));
+        EXPECT_EQ(keychainWrite(store, key, "token"), true);
         EXPECT_EQ(store.read(key), QByteArray("token"));
     }
     KeychainSecretStore fresh(QStringLiteral("orvel-tests")); // reads the service itself
     EXPECT_EQ(fresh.read(key), QByteArray("token"));
     fresh.remove(key);
     EXPECT_FALSE(fresh.read(key));
+}
+
+// Where no secret service answers, a write is told it failed (not that it was done), and the
+// value it tried to keep is not read back as if it had been kept.
+TEST(KeychainSecretStore, AWriteNoServiceTakesIsToldItFailed) {
+    if (SecretStore::secretServiceAvailable())
+        GTEST_SKIP() << "a Secret Service runs here: writes are kept";
+    KeychainSecretStore store(QStringLiteral("orvel-tests"));
+    EXPECT_EQ(keychainWrite(store, QStringLiteral("orvel-test/unkept"), "token"), false);
+    EXPECT_NE(store.read(QStringLiteral("orvel-test/unkept")), QByteArray("token"));
 }
 
 namespace {
@@ -236,6 +267,26 @@ TEST_F(SessionAtRest, ARefusingSecretStoreNeverPutsTokensInTheSettings) {
     EXPECT_EQ(told, std::vector<bool>{false});
 }
 
+// The secret service answers a write later: the client says the tokens were not kept only once
+// the store has said so, and an answer that comes after the client is gone is harmless.
+TEST_F(SessionAtRest, TheTokensAreToldUnkeptWhenTheStoreAnswersLater) {
+    secrets.answerLater = true;
+    secrets.refuseWrites = true;
+    storeSession(kPlainSession);
+    auto client = makeClient(secrets);
+    std::vector<bool> unsaved;
+    auto token = client->tokensUnsavedPublisher().sink([&](bool value) { unsaved.push_back(value); });
+    ASSERT_EQ(secrets.held.size(), 1u);
+    EXPECT_EQ(unsaved, std::vector<bool>{false}) << "nothing known yet";
+    secrets.answerWrites();
+    EXPECT_EQ(unsaved, (std::vector<bool>{false, true}));
+
+    storeSession(kPlainSession);
+    makeClient(secrets).reset();
+    ASSERT_EQ(secrets.held.size(), 1u);
+    secrets.answerWrites(); // the client that wrote is gone
+}
+
 // In test runs the shared store is owner-only files in a temporary folder, never the user's.
 TEST(SecretStoreShared, TestRunsUseATemporaryOwnerOnlyFolder) {
     ASSERT_TRUE(qEnvironmentVariableIsSet("ORVEL_TEST_MODE"));
@@ -243,6 +294,6 @@ TEST(SecretStoreShared, TestRunsUseATemporaryOwnerOnlyFolder) {
     ASSERT_NE(files, nullptr);
     EXPECT_TRUE(files->folder().startsWith(QDir::tempPath() + QLatin1Char('/')))
         << qPrintable(files->folder());
-    ASSERT_TRUE(files->write(QStringLiteral("k"), "v"));
+    ASSERT_TRUE(written(*files, QStringLiteral("k"), "v"));
     EXPECT_EQ(modeOf(files->folder()), mode_t(0700));
 }

@@ -89,7 +89,7 @@ ExpandableDockableCardView {
             width: 40
             height: 40
             radius: 20
-            accessibleName: ParkingStrings.text("accessibility_filter")
+            accessibleName: Strings.text("accessibility_filter")
             enabled: root.parkingMode
             onClicked: filterMenu.open()
             Rectangle {
@@ -196,12 +196,7 @@ ExpandableDockableCardView {
                 visible: root.parkingMode
                 model: controller.parkingList
                 sortType: root.mapStore.filterParkingState ? root.mapStore.filterParkingState.isSortBy : ParkingSortType.ParkingSortType.price
-                onOpenTimePicker: {
-                    if (root.actions)
-                        root.actions.openParkingTimePicker();
-                    else
-                        root.viewState.isParkingTimePickerPresented = true;
-                }
+                onOpenTimePicker: root.actions.openParkingTimePicker()
                 onOpenSortPicker: root.viewState.showSortByParkingTimePickerPresented = true
                 onParkingTapped: row => { if (root.actions) root.actions.openOffStreetParking(controller.parkingList, row); }
             }

@@ -131,10 +131,7 @@ Item {
             showsEta: eta !== null && (eta.nearbyDestination || root.screen.mapStore.hasUserLocation)
             etaCost: eta ? eta.cost : -1
             onCloseTapped: root.screen.closeParkingCard()
-            onEditTime: {
-                if (!root.screen.act("openParkingTimePicker"))
-                    root.screen.viewState.isParkingTimePickerPresented = true;
-            }
+            onEditTime: root.screen.act("openParkingTimePicker")
         }
     }
 
@@ -174,12 +171,7 @@ Item {
             store: root.screen.cardStore.turnByTurnNavigationStore
             viewState: root.screen.cardStore.turnByTurnNavigationState
             cardWidth: root.screen.cardWidth > 0 ? root.screen.cardWidth : width
-            onEndAction: isFinished => {
-                if (root.screen.actions && typeof root.screen.actions.resetToHomeScreenFromTBT === "function")
-                    root.screen.actions.resetToHomeScreenFromTBT(isFinished);
-                else
-                    root.screen.viewState.turnbyTurnNavigationPresented = false;
-            }
+            onEndAction: isFinished => root.screen.actions.resetToHomeScreenFromTBT(isFinished)
         }
     }
     CardLayer {

@@ -47,7 +47,7 @@ Item {
             Text {
                 width: parent.width
                 bottomPadding: 8
-                text: ParkingStrings.text("sort_by")
+                text: Strings.text("sort_by")
                 font: Theme.font(15, Font.Medium)
                 color: Theme.colors.appTextColor
             }
@@ -61,7 +61,7 @@ Item {
                     width: sheet.width
                     height: 44
                     radius: 4
-                    accessibleName: ParkingStrings.text(modelData.key)
+                    accessibleName: Strings.text(modelData.key)
                     Accessible.checkable: true
                     Accessible.checked: root.current === modelData.value
                     onClicked: root.applied(modelData.value)
@@ -73,7 +73,7 @@ Item {
                     }
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
-                        text: ParkingStrings.text(parent.modelData.key)
+                        text: Strings.text(parent.modelData.key)
                         font: Theme.font(15, Font.Normal)
                         color: Theme.colors.appTextColor
                     }

@@ -68,7 +68,7 @@ Item {
                     Text {
                         id: nowText
                         anchors.centerIn: parent
-                        text: ParkingStrings.titleText("shared_now")
+                        text: Strings.capitalized("shared_now")
                         font: Theme.font(15, Font.Normal)
                         color: Theme.colors.modelActionColor
                     }
@@ -85,7 +85,7 @@ Item {
                             width: 110
                             height: 32
                             radius: 8
-                            accessibleName: ParkingStrings.text(modelData)
+                            accessibleName: Strings.text(modelData)
                             Accessible.checkable: true
                             Accessible.checked: selected
                             onClicked: {
@@ -103,7 +103,7 @@ Item {
                             }
                             Text {
                                 anchors.centerIn: parent
-                                text: ParkingStrings.text(parent.modelData)
+                                text: Strings.text(parent.modelData)
                                 font: Theme.font(16, parent.selected ? Font.DemiBold : Font.Normal)
                                 color: Theme.colors.appTextColor
                             }
@@ -123,7 +123,7 @@ Item {
                     Text {
                         id: doneText
                         anchors.centerIn: parent
-                        text: ParkingStrings.titleText("shared_done")
+                        text: Strings.capitalized("shared_done")
                         font: Theme.font(15, Font.Normal)
                         color: Theme.colors.modelActionColor
                     }

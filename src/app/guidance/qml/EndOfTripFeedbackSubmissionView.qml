@@ -92,7 +92,7 @@ Item {
                         Layout.rightMargin: 40
                         Layout.topMargin: root.showThankyou ? 24 : 44
                         Layout.bottomMargin: root.showThankyou ? 8 : 10
-                        text: GuidanceText.text(root.showThankyou ? "end_of_trip_thankyou_title" : "end_of_trip_submission_title")
+                        text: Strings.text(root.showThankyou ? "end_of_trip_thankyou_title" : "end_of_trip_submission_title")
                         horizontalAlignment: root.showThankyou ? Text.AlignHCenter : Text.AlignLeft
                         font: Theme.font(30, Font.DemiBold)
                         color: Theme.colors.appTextColor
@@ -106,7 +106,7 @@ Item {
                         Layout.leftMargin: 30
                         Layout.rightMargin: 30
                         Layout.bottomMargin: root.showThankyou ? 70 : 0
-                        text: GuidanceText.text(root.showThankyou ? "end_of_trip_thankyou_message" : "end_of_trip_submission_message")
+                        text: Strings.text(root.showThankyou ? "end_of_trip_thankyou_message" : "end_of_trip_submission_message")
                         horizontalAlignment: root.showThankyou ? Text.AlignHCenter : Text.AlignLeft
                         font: Theme.font(20, Font.Normal)
                         color: Theme.colors.appTextColor
@@ -245,7 +245,7 @@ Item {
                         x: 30
                         y: 17
                         visible: root.feedbackStore !== null && root.feedbackStore.otherText === ""
-                        text: GuidanceText.text("end_of_trip_submission_reason_other_placeholder")
+                        text: Strings.text("end_of_trip_submission_reason_other_placeholder")
                         font: Theme.font(16, Font.Medium)
                         color: Theme.colors.secondaryAppTextColor
                     }
@@ -283,7 +283,7 @@ Item {
                     readonly property bool strong: root.feedbackStore && root.feedbackStore.ableToSubmit
                     readonly property real strength: strong ? 1 : 0.3
                     text: root.feedbackStore && root.feedbackStore.submitError !== ""
-                          ? GuidanceText.retryTitle() : GuidanceText.text("end_of_trip_btn_submit")
+                          ? Strings.capitalized("shared_retry") : Strings.text("end_of_trip_btn_submit")
                     fontSize: 15
                     fontWeight: Font.DemiBold
                     color: { const c = Theme.colors.appTextColor; return Qt.rgba(c.r, c.g, c.b, strength); }

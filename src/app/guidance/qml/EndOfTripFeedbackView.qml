@@ -90,7 +90,7 @@ Item {
                 Layout.rightMargin: 24 + 40
                 Layout.bottomMargin: 14
                 Layout.maximumHeight: 2 * (33 * 1.2 + 6)
-                text: GuidanceText.text("end_of_trip_title")
+                text: Strings.text("end_of_trip_title")
                 font: Theme.font(33, Font.DemiBold)
                 color: Theme.colors.appTextColor
                 wrapMode: Text.WordWrap
@@ -105,7 +105,7 @@ Item {
                 Layout.fillWidth: true
                 Layout.leftMargin: 24
                 Layout.rightMargin: 24
-                text: GuidanceText.text("end_of_trip_message")
+                text: Strings.text("end_of_trip_message")
                 font: Theme.font(20, Font.Normal)
                 color: Theme.colors.appTextColor
                 wrapMode: Text.WordWrap
@@ -150,7 +150,7 @@ Item {
                             id: label
                             anchors.horizontalCenter: parent.horizontalCenter
                             y: 57 + 10
-                            text: GuidanceText.text(rating.modelData.key)
+                            text: Strings.text(rating.modelData.key)
                             font: Theme.font(17, Font.Normal)
                             color: Theme.colors.appTextColor
                             lineHeightMode: Text.FixedHeight
@@ -191,7 +191,7 @@ Item {
                 Layout.topMargin: 8
                 Layout.bottomMargin: 44
                 visible: root.feedbackStore !== null && root.feedbackStore.submitError !== "" && !root.showReasons
-                text: GuidanceText.retryTitle()
+                text: Strings.capitalized("shared_retry")
                 color: Theme.colors.appTextColor
                 textColor: Theme.colors.appSystemBackground
                 onClicked: root.feedbackStore.submitPerfect()

@@ -14,7 +14,7 @@ Item {
     z: 1
     activeFocusOnTab: true
     Accessible.role: Accessible.Button
-    Accessible.name: GuidanceText.text("shared_close")
+    Accessible.name: Strings.text("shared_close")
     Keys.onReturnPressed: root.clicked()
     Keys.onEnterPressed: root.clicked()
     Keys.onSpacePressed: root.clicked()

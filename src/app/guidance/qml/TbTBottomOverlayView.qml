@@ -64,7 +64,7 @@ Item {
                 opacity: 0.4
                 activeFocusOnTab: true
                 Accessible.role: Accessible.Button
-                Accessible.name: GuidanceText.text("accessibility_trip_steps")
+                Accessible.name: Strings.text("accessibility_trip_steps")
                 Keys.onReturnPressed: root.expanded = !root.expanded
                 Keys.onSpacePressed: root.expanded = !root.expanded
                 Rectangle {

@@ -46,7 +46,7 @@ Item {
             Layout.alignment: Qt.AlignTop
             Layout.preferredWidth: 88
             Layout.preferredHeight: 44
-            text: GuidanceText.text("turnbyturn_end").toUpperCase()
+            text: Strings.text("turnbyturn_end").toUpperCase()
             color: Theme.colors.red
             textColor: "white"
             onClicked: root.endTapped()

@@ -29,13 +29,13 @@ Column {
         readonly property bool outlined: root.mapStore !== null && !root.mapStore.isMapOnNorth
         icon: Images.member(outlined ? "Journey.locationIconOutline" : "Journey.locationIcon")
         iconShift: Qt.point(-1, 1)
-        accessibleName: GuidanceText.text("accessibility_reposition_location")
+        accessibleName: Strings.text("accessibility_reposition_location")
         onClicked: root.recenterTapped()
     }
     ControlDisc {
         objectName: "tbtSoundButton"
         icon: Images.member(root.store.isPlaySoundOpen ? "TbTNavigation.icn_audio_on" : "TbTNavigation.icn_audio_off")
-        accessibleName: GuidanceText.text(root.store.isPlaySoundOpen ? "accessibility_sound_on" : "accessibility_sound_off")
+        accessibleName: Strings.text(root.store.isPlaySoundOpen ? "accessibility_sound_on" : "accessibility_sound_off")
         onClicked: { root.store.dismissSpeechNotice(); root.store.toggleSound(); }
 
         // Speech that cannot be heard is told once, beside the sound button, until a click.
@@ -57,7 +57,7 @@ Column {
                 objectName: "tbtSpeechNoticeText"
                 anchors.centerIn: parent
                 width: Math.min(implicitWidth, 260 - 24)
-                text: GuidanceText.text("guidance_speech_unavailable")
+                text: Strings.text("guidance_speech_unavailable")
                 wrapMode: Text.WordWrap
                 font: Theme.font(14, Font.Medium)
                 color: Theme.colors.appTextColor

@@ -59,7 +59,7 @@ Item {
                 Layout.maximumHeight: 60
                 leftPadding: 5
                 topPadding: 5
-                text: root.showWaitingForReroute ? GuidanceText.text("rerouting") : root.store.instruction
+                text: root.showWaitingForReroute ? Strings.text("rerouting") : root.store.instruction
                 textFormat: Text.PlainText
                 font: Theme.font(28, Font.DemiBold)
                 color: root.textColor

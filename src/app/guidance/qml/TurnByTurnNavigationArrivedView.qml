@@ -38,7 +38,7 @@ Rectangle {
             Layout.leftMargin: 16
             Layout.rightMargin: 16
             horizontalAlignment: Text.AlignHCenter
-            text: GuidanceText.text("turnbyturn_arrived")
+            text: Strings.text("turnbyturn_arrived")
             wrapMode: Text.WordWrap
             maximumLineCount: 2
             elide: Text.ElideRight
@@ -84,7 +84,7 @@ Rectangle {
             objectName: "tbtArrivedDone"
             Layout.fillWidth: true
             Layout.margins: 16
-            text: GuidanceText.text("shared_done").toUpperCase()
+            text: Strings.text("shared_done").toUpperCase()
             color: Theme.colors.appTextColor
             textColor: Theme.colors.appSystemBackground
             onClicked: root.doneTapped()

@@ -59,7 +59,7 @@ Column {
             Text {
                 id: editText
                 anchors.centerIn: parent
-                text: ParkingStrings.text("edit_time")
+                text: Strings.text("edit_time")
                 font: Theme.font(12, Font.Normal)
                 color: Theme.colors.ParkingDetail_activeLinkColor
             }
@@ -123,7 +123,7 @@ Column {
                     width: bookRow.implicitWidth + 16
                     height: 26
                     radius: 13
-                    accessibleName: ParkingStrings.text("book_now")
+                    accessibleName: Strings.text("book_now")
                     onClicked: root.bookNow(root.model.bookingUrl)
                     Rectangle {
                         anchors.fill: parent
@@ -142,7 +142,7 @@ Column {
                             tint: root.bookTint
                         }
                         Text {
-                            text: ParkingStrings.text("book_now")
+                            text: Strings.text("book_now")
                             font: Theme.font(13, Font.Medium)
                             color: root.bookTint
                         }
@@ -159,7 +159,7 @@ Column {
                     width: parent.width
                     horizontalAlignment: Text.AlignRight
                     visible: root.model.showsNote
-                    text: ParkingStrings.text("extra_changes_may_apply")
+                    text: Strings.text("extra_changes_may_apply")
                     font.family: Theme.fontFamily
                     font.pixelSize: 10
                     font.italic: true

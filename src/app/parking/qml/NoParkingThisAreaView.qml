@@ -30,7 +30,7 @@ Item {
         id: label
         objectName: "noParkingThisAreaText"
         anchors.centerIn: parent
-        text: ParkingStrings.text("no_parking_result_in_this_area")
+        text: Strings.text("no_parking_result_in_this_area")
         font: Theme.font(13, Font.Medium)
         color: Theme.colors.Parking_secondaryTextColor
     }

@@ -89,7 +89,7 @@ Column {
                     Text {
                         id: sortText
                         objectName: "parkingSortText"
-                        text: ParkingStrings.text(root.sortType === ParkingSortType.ParkingSortType.price ? "sorted_by_price" : "sorted_by_distance")
+                        text: Strings.text(root.sortType === ParkingSortType.ParkingSortType.price ? "sorted_by_price" : "sorted_by_distance")
                         font: Theme.font(13, Font.Medium)
                         color: Theme.colors.highlightLinkColor
                     }
@@ -108,7 +108,7 @@ Column {
         bottomPadding: 15
         width: root.width - 34
         wrapMode: Text.WordWrap
-        text: ParkingStrings.text("on_street_viewed_map_only")
+        text: Strings.text("on_street_viewed_map_only")
         font: Theme.font(10, Font.Normal)
         color: Theme.colors.secondaryAppTextColor
     }

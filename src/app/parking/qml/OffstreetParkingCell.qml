@@ -71,7 +71,7 @@ ChromeButton {
                     id: hours
                     Text {
                         visible: !root.hasHours
-                        text: ParkingStrings.text("parking_time_not_available")
+                        text: Strings.text("parking_time_not_available")
                         font: Theme.font(12, Font.Normal)
                         color: Theme.colors.secondaryAppTextColor
                     }

@@ -7,7 +7,7 @@ import Orvel.Parking
 Text {
     property string statusKey: ""
 
-    text: statusKey === "" ? "" : ParkingStrings.text(statusKey)
+    text: statusKey === "" ? "" : Strings.text(statusKey)
     color: statusKey === "open" ? Theme.colors.Parking_statusOpen
          : statusKey === "closes_soon" ? Theme.colors.Parking_statusClosesSoon : Theme.colors.Parking_statusClosed
 }

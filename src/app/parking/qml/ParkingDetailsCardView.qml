@@ -120,7 +120,7 @@ ExpandableCardView {
                                     Text {
                                         id: routeText
                                         anchors.verticalCenter: parent.verticalCenter
-                                        text: ParkingStrings.text("parking_detail_route").toUpperCase()
+                                        text: Strings.text("parking_detail_route").toUpperCase()
                                         font: Theme.font(12, Font.Normal)
                                         color: Theme.colors.appSystemBackground
                                     }
@@ -143,7 +143,7 @@ ExpandableCardView {
                             }
                             Text {
                                 visible: !card.hasHours
-                                text: ParkingStrings.text("parking_time_not_available")
+                                text: Strings.text("parking_time_not_available")
                                 font: Theme.font(12, Font.Normal)
                                 color: Theme.colors.secondaryAppTextColor
                             }
@@ -165,7 +165,7 @@ ExpandableCardView {
                                     width: 26
                                     height: 16
                                     radius: 4
-                                    accessibleName: ParkingStrings.text("parking_detail_view_more")
+                                    accessibleName: Strings.text("parking_detail_view_more")
                                     onClicked: root.viewMoreOpenHours = !root.viewMoreOpenHours
                                     OrvelIcon {
                                         objectName: "parkingHoursArrow"
@@ -231,7 +231,7 @@ ExpandableCardView {
                         spacing: 8
                         ErrorText {
                             anchors.horizontalCenter: parent.horizontalCenter
-                            text: ParkingStrings.text(root.store && root.store.isNotConnectedError ? "error_POI_API_timeout" : "error_POI_API_error")
+                            text: Strings.text(root.store && root.store.isNotConnectedError ? "error_POI_API_timeout" : "error_POI_API_error")
                         }
                         ChromeButton {
                             objectName: "parkingRetry"
@@ -244,7 +244,7 @@ ExpandableCardView {
                             Text {
                                 id: retryText
                                 anchors.centerIn: parent
-                                text: ParkingStrings.titleText("error_POI_Action_title")
+                                text: Strings.capitalized("error_POI_Action_title")
                                 font: Theme.font(16, Font.Normal)
                                 color: Theme.colors.highlightLinkColor
                             }

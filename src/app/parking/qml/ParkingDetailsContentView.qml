@@ -29,7 +29,7 @@ Column {
         bottomPadding: 8
         spacing: 5
         Text {
-            text: ParkingStrings.text("parking_detail_availability")
+            text: Strings.text("parking_detail_availability")
             font: Theme.font(12, Font.Normal)
             color: root.titleColor
         }
@@ -78,7 +78,7 @@ Column {
             Text {
                 id: ratesTitle
                 topPadding: 5
-                text: ParkingStrings.text("title_rates")
+                text: Strings.text("title_rates")
                 font: Theme.font(12, Font.Normal)
                 color: root.titleColor
             }
@@ -101,7 +101,7 @@ Column {
                         id: toggleText
                         objectName: "parkingRatesToggleText"
                         anchors.verticalCenter: parent.verticalCenter
-                        text: ParkingStrings.text(root.showMoreRates ? "title_less" : "parking_detail_view_more")
+                        text: Strings.text(root.showMoreRates ? "title_less" : "parking_detail_view_more")
                         font: Theme.font(13, Font.Normal)
                         color: Theme.colors.ParkingDetail_activeLinkColor
                     }
@@ -217,7 +217,7 @@ Column {
         bottomPadding: 4
         spacing: 10
         Text {
-            text: ParkingStrings.text("parking_detail_restrictions")
+            text: Strings.text("parking_detail_restrictions")
             font: Theme.font(12, Font.Normal)
             color: root.titleColor
         }
@@ -297,7 +297,7 @@ Column {
         bottomPadding: 8
         spacing: 5
         Text {
-            text: ParkingStrings.text("parking_detail_good_to_know")
+            text: Strings.text("parking_detail_good_to_know")
             font: Theme.font(12, Font.Normal)
             color: root.titleColor
         }
@@ -328,7 +328,7 @@ Column {
             y: 8
             spacing: 4
             Text {
-                text: ParkingStrings.text("title_contact_details")
+                text: Strings.text("title_contact_details")
                 font: Theme.font(12, Font.Normal)
                 color: root.titleColor
             }
@@ -369,7 +369,7 @@ Column {
                 Text {
                     id: callText
                     anchors.verticalCenter: parent.verticalCenter
-                    text: ParkingStrings.text("call")
+                    text: Strings.text("call")
                     font: Theme.font(13, Font.Medium)
                     color: root.valueColor
                 }

@@ -42,7 +42,7 @@ Rectangle {
                 Text {
                     id: defaultText
                     anchors.centerIn: parent
-                    text: ParkingStrings.text("parking_default")
+                    text: Strings.text("parking_default")
                     font: Theme.font(16, Font.Normal)
                     color: Theme.colors.appTextColor
                 }
@@ -54,7 +54,7 @@ Rectangle {
             width: parent.width
             height: 150
             image: "parking_type"
-            title: ParkingStrings.text("parking_parking_type")
+            title: Strings.text("parking_parking_type")
             listItem: root.copy ? root.copy.parkingTypeLabels : []
             selected: root.copy ? root.copy.parkingTypeSelect : []
             onToggled: index => { if (root.copy) root.copy.toggleParkingType(index); }
@@ -86,7 +86,7 @@ Rectangle {
             Text {
                 id: applyText
                 anchors.centerIn: parent
-                text: ParkingStrings.text("parking_apply")
+                text: Strings.text("parking_apply")
                 font: Theme.font(16, Font.Normal)
                 color: Theme.colors.highlightLinkColor
             }

@@ -9,7 +9,7 @@ Column {
     id: root
 
     property string icon: "parking_height"
-    property string title: ParkingStrings.text("parking_entry_height")
+    property string title: Strings.text("parking_entry_height")
     property real heightValue: 0
     // Formats the value text (the filter menu's heightText).
     property var valueText: function(v) { return v.toFixed(1); }

@@ -44,14 +44,14 @@ Item {
             anchors.horizontalCenter: parent.horizontalCenter
             topPadding: 12
             lineHeight: 1.1
-            text: ParkingStrings.text("nearby_parking_zooming")
+            text: Strings.text("nearby_parking_zooming")
             font: Theme.font(20, Font.Medium)
             color: Theme.colors.appTextColor
         }
         Text {
             anchors.horizontalCenter: parent.horizontalCenter
             topPadding: 4
-            text: ParkingStrings.text("nearby_parking_to_view_parking_areas")
+            text: Strings.text("nearby_parking_to_view_parking_areas")
             font: Theme.font(12, Font.Normal)
             color: Theme.colors.appTextColor
             opacity: 0.7

@@ -231,7 +231,7 @@ Item {
                     visible: controller.showsElevation
                     Text {
                         rightPadding: 8
-                        text: PlannerText.text("Route_elevation")
+                        text: Strings.text("Route_elevation")
                         font: Theme.font(15, Font.Normal)
                         color: Theme.colors.secondaryAppTextColor
                     }
@@ -251,7 +251,7 @@ Item {
                 width: 88
                 height: 44
                 radius: 22
-                accessibleName: PlannerText.upper("journey_start_turn_by_turn")
+                accessibleName: Strings.upper("journey_start_turn_by_turn")
                 onClicked: controller.startGuidance()
                 Rectangle {
                     anchors.fill: parent
@@ -270,7 +270,7 @@ Item {
                         tint: Theme.colors.appSystemBackground
                     }
                     Text {
-                        text: PlannerText.upper("journey_start_turn_by_turn")
+                        text: Strings.upper("journey_start_turn_by_turn")
                         font: Theme.font(15, Font.Medium)
                         fontSizeMode: Text.HorizontalFit
                         minimumPixelSize: 8

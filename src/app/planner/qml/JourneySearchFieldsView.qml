@@ -58,7 +58,7 @@ Column {
                     JourneySearchTextField {
                         objectName: "fromField"
                         width: parent.width
-                        label: PlannerText.fieldLabel("shared_from")
+                        label: Strings.capitalized("shared_from") + ": "
                         place: root.store ? root.store.fromName : ""
                         hasPlace: root.store ? root.store.hasFromDestination : false
                         onClicked: root.store.presentSearchFor(1)
@@ -67,7 +67,7 @@ Column {
                     JourneySearchTextField {
                         objectName: "toField"
                         width: parent.width
-                        label: PlannerText.fieldLabel("shared_to")
+                        label: Strings.capitalized("shared_to") + ": "
                         place: root.store ? root.store.toName : ""
                         hasPlace: root.store ? root.store.hasToDestination : false
                         onClicked: root.store.presentSearchFor(0)
@@ -83,7 +83,7 @@ Column {
                 // The touch area reaches 2 points past the window's edge in a narrow window: the
                 // ring hugs the 30-point face instead, and stays inside.
                 focusRingInset: 7
-                accessibleName: PlannerText.text("accessibility_swap_from_to")
+                accessibleName: Strings.text("accessibility_swap_from_to")
                 onClicked: {
                     root.controller.swapEnds();
                     root.isSwapped = !root.isSwapped;

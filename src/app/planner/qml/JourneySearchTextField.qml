@@ -14,7 +14,7 @@ ChromeButton {
 
     implicitHeight: 40
     radius: 8
-    accessibleName: root.label + (root.hasPlace ? root.place : PlannerText.text("journey_select_location"))
+    accessibleName: root.label + (root.hasPlace ? root.place : Strings.text("journey_select_location"))
 
     Row {
         anchors.verticalCenter: parent.verticalCenter
@@ -29,7 +29,7 @@ ChromeButton {
         Text {
             objectName: "placeText"
             width: parent.width - labelText.width
-            text: root.hasPlace ? root.place : PlannerText.text("journey_select_location")
+            text: root.hasPlace ? root.place : Strings.text("journey_select_location")
             font: Theme.font(17, Font.Normal)
             color: root.hasPlace ? Theme.colors.appTextColor : Theme.colors.secondaryAppTextColor
             elide: Text.ElideRight

@@ -111,7 +111,7 @@ Item {
                     Keys.onTabPressed: event => root.tabKey(event, 1)
                     Keys.onBacktabPressed: event => root.tabKey(event, -1)
                     objectName: "nowButton"
-                    text: PlannerText.capitalized("shared_now")
+                    text: Strings.capitalized("shared_now")
                     enabled: pickerState.nowEnabled
                     onClicked: pickerState.tapNow()
                 }
@@ -159,7 +159,7 @@ Item {
                     Keys.onTabPressed: event => root.tabKey(event, 1)
                     Keys.onBacktabPressed: event => root.tabKey(event, -1)
                     objectName: "doneButton"
-                    text: PlannerText.capitalized("shared_done")
+                    text: Strings.capitalized("shared_done")
                     onClicked: root.done()
                 }
             }
@@ -214,7 +214,7 @@ Item {
                         const hour = root.twelveHour ? typed % 12 + (root.afternoon ? 12 : 0) : typed;
                         return hour >= 0 && hour < 24 ? value - value % 24 + hour : value;
                     }
-                    Accessible.name: PlannerText.text("accessibility_hour")
+                    Accessible.name: Strings.text("accessibility_hour")
                 }
                 Text { text: ":"; font: Theme.font(17, Font.Normal); color: Theme.colors.appTextColor }
                 ClockBox {
@@ -229,7 +229,7 @@ Item {
                         const typed = parseInt(text, 10);
                         return !isNaN(typed) && typed >= 0 && typed < 60 ? value - value % 60 + typed : value;
                     }
-                    Accessible.name: PlannerText.text("accessibility_minute")
+                    Accessible.name: Strings.text("accessibility_minute")
                 }
                 // With a 12-hour clock: the half of the day, turned over by a press.
                 SheetTextButton {

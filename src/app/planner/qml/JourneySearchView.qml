@@ -182,13 +182,13 @@ Item {
                 ErrorText {
                     x: 16
                     width: parent.width - 32
-                    text: PlannerText.text("error_rerouting_failed_heading")
-                    subtext: PlannerText.text("error_rerouting_failed_subtitle")
+                    text: Strings.text("error_rerouting_failed_heading")
+                    subtext: Strings.text("error_rerouting_failed_subtitle")
                 }
                 SheetTextButton {
                     objectName: "retryButton"
                     anchors.horizontalCenter: parent.horizontalCenter
-                    text: PlannerText.capitalized("shared_retry")
+                    text: Strings.capitalized("shared_retry")
                     color: Theme.colors.highlightLinkColor
                     onClicked: controller.refresh()
                 }

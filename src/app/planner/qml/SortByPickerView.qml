@@ -64,14 +64,14 @@ Item {
                     Keys.onTabPressed: event => root.tabKey(event, 1)
                     Keys.onBacktabPressed: event => root.tabKey(event, -1)
                     objectName: "sortCancel"
-                    text: PlannerText.text("btn_cancel")
+                    text: Strings.text("btn_cancel")
                     color: Theme.colors.Map_Search_SortBy
                     onClicked: root.cancelBtnClick()
                 }
                 Item { Layout.fillWidth: true }
                 Text {
                     objectName: "sortTitle"
-                    text: PlannerText.text("sort_by")
+                    text: Strings.text("sort_by")
                     font: Theme.font(15, Font.Medium)
                     color: Theme.colors.appTextColor
                 }
@@ -81,7 +81,7 @@ Item {
                     Keys.onTabPressed: event => root.tabKey(event, 1)
                     Keys.onBacktabPressed: event => root.tabKey(event, -1)
                     objectName: "sortApply"
-                    text: PlannerText.text("btn_apply")
+                    text: Strings.text("btn_apply")
                     weight: Font.Medium
                     color: Theme.colors.Map_Search_SortBy
                     onClicked: root.applyBtnClick(root.pendingItem)

@@ -169,7 +169,7 @@ Item {
                                         spacing: 2
                                         Text {
                                             id: learnText
-                                            text: DisruptionAlerts.text("disruption_learn_more")
+                                            text: Strings.text("disruption_learn_more")
                                             font: Theme.font(13, Font.Normal)
                                             color: "#007AFF"
                                         }
@@ -214,7 +214,7 @@ Item {
             Text {
                 id: okLabel
                 anchors.centerIn: parent
-                text: DisruptionAlerts.text("shared_ok").toUpperCase()
+                text: Strings.text("shared_ok").toUpperCase()
                 font: Theme.font(16, Font.Normal)
                 color: "#007AFF"
             }

@@ -80,7 +80,7 @@ Item {
                 z: 2
                 width: 52
                 height: 40
-                accessibleName: DisruptionAlerts.text("accessibility_favourite")
+                accessibleName: Strings.text("accessibility_favourite")
                 onClicked: root.favouriteRequested()
                 OrvelIcon {
                     objectName: "stopFavouriteIcon"

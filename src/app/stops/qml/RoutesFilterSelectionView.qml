@@ -37,7 +37,7 @@ Flickable {
                 radius: height / 2
                 showsPress: false
                 accessibleName: capsule.Accessible.name
-                Accessible.description: DisruptionAlerts.text(chip.modelData.selected ? "accessibility_selected"
+                Accessible.description: Strings.text(chip.modelData.selected ? "accessibility_selected"
                                                                                      : "accessibility_filter")
                 onClicked: {
                     if (chip.modelData.showAll)

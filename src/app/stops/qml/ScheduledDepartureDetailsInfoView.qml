@@ -49,7 +49,7 @@ Column {
         objectName: "scheduledTimeLine"
         visible: !root.isInQuickPreviewMode
         width: root.width
-        text: root.departure ? DisruptionAlerts.text("departure_scheduled_at") + " " + root.departure.scheduledDepartureTime
+        text: root.departure ? Strings.text("departure_scheduled_at") + " " + root.departure.scheduledDepartureTime
                              : ""
         font: Theme.font(17, Font.Bold)
         color: Theme.colors.appTextColor

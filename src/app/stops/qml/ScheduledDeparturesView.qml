@@ -118,7 +118,7 @@ Item {
         ErrorText {
             x: 16
             width: parent.width - 32
-            text: DisruptionAlerts.text("departure_none_available")
+            text: Strings.text("departure_none_available")
         }
     }
 }

@@ -597,13 +597,13 @@ TEST(ParkingCard, TheDistanceLineComesFromTheCarParksEstimateAndNamesWhereItIsMe
     parking->eta = eta;
     const QString walk = eta.etaText(JourneyLegType::walk);
 
-    ParkingETAInfo info = w.actions->makeParkingDistanceInfo();
+    ParkingETAInfo info = w.actions->parkingDistanceInfo();
     EXPECT_EQ(info.cost, -1.0f) << "no car park";
     EXPECT_EQ(info.distance, -1.0);
     EXPECT_EQ(info.text, QStringLiteral(" "));
 
     w.store->selectedParkingAnnotation = parking;
-    info = w.actions->makeParkingDistanceInfo();
+    info = w.actions->parkingDistanceInfo();
     EXPECT_FALSE(info.nearbyDestination);
     EXPECT_EQ(info.transportType, JourneyLegType::drive);
     EXPECT_EQ(info.text, QStringLiteral("1.2km "));
@@ -611,18 +611,18 @@ TEST(ParkingCard, TheDistanceLineComesFromTheCarParksEstimateAndNamesWhereItIsMe
     EXPECT_EQ(info.cost, 3.5f);
 
     w.location.location.send(Coordinate{-37.8, 144.9});
-    EXPECT_EQ(w.actions->makeParkingDistanceInfo().text,
+    EXPECT_EQ(w.actions->parkingDistanceInfo().text,
               QStringLiteral("1.2km ") + LocalizedString::NewParking::moving_from_current_location());
 
     w.store->selectedSearchResult = place("x");
-    info = w.actions->makeParkingDistanceInfo();
+    info = w.actions->parkingDistanceInfo();
     EXPECT_TRUE(info.nearbyDestination);
     EXPECT_EQ(info.transportType, JourneyLegType::walk);
     EXPECT_EQ(info.text, QStringLiteral("1.2km ") + LocalizedString::Shared::from() +
                              QStringLiteral(" Place x \u2022 ") + walk);
 
     parking->eta.reset();
-    info = w.actions->makeParkingDistanceInfo();
+    info = w.actions->parkingDistanceInfo();
     EXPECT_EQ(info.distance, -1.0);
     EXPECT_TRUE(info.text.startsWith(QLatin1Char(' ')));
 }

@@ -74,12 +74,12 @@ TestCase {
         const copy = s.menu.workingCopy;
         const slider = findChild(s, "heightSlider");
         const label = findChild(s, "heightValueText");
-        compare(label.text, ParkingStrings.text("parking_filter_any"));
+        compare(label.text, Strings.text("parking_filter_any"));
         slider.forceActiveFocus();
         keyClick(Qt.Key_Right); // "any" to 0.9, still any height
         fuzzyCompare(copy.heightValue, 0.9, 1e-9);
         verify(!copy.isdifferenceWithDefault);
-        compare(label.text, ParkingStrings.text("parking_filter_any"));
+        compare(label.text, Strings.text("parking_filter_any"));
         for (let i = 0; i < 16; ++i)
             keyClick(Qt.Key_Right);
         fuzzyCompare(copy.heightValue, 2.5, 1e-9);
@@ -89,7 +89,7 @@ TestCase {
         press(findChild(s, "parkingFilterDefault"));
         compare(copy.heightValue, 0);
         compare(findChild(s, "sliderThumb").x, 0);
-        compare(label.text, ParkingStrings.text("parking_filter_any"));
+        compare(label.text, Strings.text("parking_filter_any"));
     }
 
     // A click on the track moves the thumb there and takes the keyboard, so the arrow keys step on

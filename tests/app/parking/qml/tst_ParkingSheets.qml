@@ -100,9 +100,9 @@ TestCase {
         view.openTimePicker.connect(() => timeTaps += 1);
         waitForRendering(view);
         compare(findChild(view, "parkingTimeRangeText").text, ParkingTestSupport.window.parkingTimeRange);
-        compare(findChild(view, "parkingSortText").text, ParkingStrings.text("sorted_by_distance"));
+        compare(findChild(view, "parkingSortText").text, Strings.text("sorted_by_distance"));
         view.sortType = ParkingSortType.ParkingSortType.price;
-        compare(findChild(view, "parkingSortText").text, ParkingStrings.text("sorted_by_price"));
+        compare(findChild(view, "parkingSortText").text, Strings.text("sorted_by_price"));
         verify(findChild(view, "parkingRow_2") !== null);
         press(findChild(view, "parkingRow_1"));
         compare(opened, [1]);
@@ -121,7 +121,7 @@ TestCase {
     }
     function test_openStatusColours(data) {
         const status = createTemporaryObject(statusText, test, { statusKey: data.key });
-        compare(status.text, ParkingStrings.text(data.key));
+        compare(status.text, Strings.text(data.key));
         verify(Qt.colorEqual(status.color, data.colour), status.color);
         Theme.appearanceOverride = "dark";
         verify(Qt.colorEqual(status.color, data.colour), status.color);

@@ -49,15 +49,15 @@ Item {
             const view = createTemporaryObject(card, host, {item: PlannerTestSupport.makeTrip(true)});
             view.gesture.setViewPosition(JourneyCardGesture.FullScreen);
             const rows = [0, 1, 2, 3].map(i => find(view, "directionRow_" + i));
-            compare(find(rows[0], "directionTitle").text, PlannerText.text("start_on"));
+            compare(find(rows[0], "directionTitle").text, Strings.text("start_on"));
             compare(find(rows[0], "directionSubtitle").text, "Home name");
             verify(find(rows[0], "originIcon").visible);
             verify(!find(rows[0], "manoeuvreIcon").visible);
             compare(find(rows[1], "directionTitle").text, "Turn left onto Main Street");
-            compare(find(rows[1], "directionSubtitle").text, "250.0 " + PlannerText.text("meters"));
+            compare(find(rows[1], "directionSubtitle").text, "250.0 " + Strings.text("meters"));
             verify(find(rows[1], "manoeuvreIcon").visible);
             compare(find(rows[2], "directionTitle").text, "Turn right onto Park Road");
-            compare(find(rows[3], "directionTitle").text, PlannerText.text("arrive"));
+            compare(find(rows[3], "directionTitle").text, Strings.text("arrive"));
             verify(find(rows[3], "destinationIcon").visible);
             verify(!find(rows[3], "originIcon").visible);
             for (let i = 1; i < rows.length; ++i)

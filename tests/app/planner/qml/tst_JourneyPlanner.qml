@@ -113,7 +113,7 @@ Item {
             const view = make(2, false);
             const none = find(view, "noJourneysView");
             verify(none.visible);
-            compare(none.text, PlannerText.text("journey_search_criteria_not_met"));
+            compare(none.text, Strings.text("journey_search_criteria_not_met"));
         }
 
         function test_timeSheetChoosesArriveByAnotherDayWithTheMouse() {
@@ -130,7 +130,7 @@ Item {
             compare(PlannerTestSupport.store.dateSelectionType, 1);
             verify(PlannerTestSupport.store.hasSelectedDate);
             const text = find(view, "timeText").text;
-            verify(text.startsWith(PlannerText.capitalized("journey_arrive_by")), text);
+            verify(text.startsWith(Strings.capitalized("journey_arrive_by")), text);
             verify(text.indexOf(",") > 0, text); // another day adds the weekday and date
         }
 

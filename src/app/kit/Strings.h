@@ -6,22 +6,20 @@
 
 namespace orvel {
 
-// The planner views' localised texts, looked up by key.
-class PlannerText : public QObject {
+// The string table's texts as the views read them, by key: as they stand, capitalised word by
+// word for button titles ("shared_done" reads "Done"), or in capitals.
+class Strings : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
 
 public:
-    explicit PlannerText(QObject* parent = nullptr)
+    explicit Strings(QObject* parent = nullptr)
         : QObject(parent) {}
 
     Q_INVOKABLE QString text(const QString& key) const;
-    // The text with every word capitalised ("Depart At").
     Q_INVOKABLE QString capitalized(const QString& key) const;
     Q_INVOKABLE QString upper(const QString& key) const;
-    // The label of a search field: "From: ".
-    Q_INVOKABLE QString fieldLabel(const QString& key) const;
 };
 
 } // namespace orvel

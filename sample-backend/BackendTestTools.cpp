@@ -1,0 +1,49 @@
+#include "BackendImpl.h"
+
+namespace orvel::backend {
+
+void Backend::Impl::requireTestMode() const {
+    if (!options.testMode)
+        notFound("This path is served in test mode only.");
+}
+
+void Backend::Impl::testFeedback(const Request& req, Response& res) {
+    requireTestMode();
+    json items = json::array();
+    for (const auto& [route, body] :
+         storage->feedback(req.has_param("routeId") ? req.get_param_value("routeId") : ""))
+        items.push_back({{"routeId", route}, {"body", json::parse(body, nullptr, false)}});
+    sendJson(res, {{"feedback", items}});
+}
+
+void Backend::Impl::testBreadcrumbs(const Request& req, Response& res) {
+    requireTestMode();
+    json items = json::array();
+    for (const std::string& body : storage->breadcrumbs(param(req, "routeId")))
+        items.push_back(json::parse(body, nullptr, false));
+    sendJson(res, {{"batches", items}});
+}
+
+void Backend::Impl::armFault(const Request& req, Response& res) {
+    requireTestMode();
+    const json body = parseBody(req);
+    Armed a{requiredString(body, "pathPrefix"), requiredString(body, "fault"), 1};
+    parseFault(a.fault); // rejects a bad fault now rather than on the request it hits
+    if (const json* c = member(body, "count")) {
+        if (!c->is_number_integer() || c->get<long long>() < 1 || c->get<long long>() > 1000)
+            badRequest("The member 'count' must be a whole number from 1 to 1000.");
+        a.remaining = c->get<int>();
+    }
+    std::lock_guard lock(armedMutex);
+    armed.push_back(a);
+    sendJson(res, {{"armed", armed.size()}});
+}
+
+void Backend::Impl::clearFaults(const Request&, Response& res) {
+    requireTestMode();
+    std::lock_guard lock(armedMutex);
+    armed.clear();
+    sendJson(res, {{"armed", 0}});
+}
+
+} // namespace orvel::backend
