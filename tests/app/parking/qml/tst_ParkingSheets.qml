@@ -174,12 +174,12 @@ TestCase {
         verify(toggle.visible);
         verify(findChild(card, "parkingRateBand_0"));
         verify(!findChild(card, "parkingRateBand_1"), "collapsed: the first band only");
-        compare(findChild(card, "parkingRatesToggleText").text, ParkingStrings.text("parking_detail_view_more"));
+        compare(findChild(card, "parkingRatesToggleText").text, Strings.text("parking_detail_view_more"));
         mouseClick(toggle);
         verify(findChild(card, "parkingRateBand_1"), "expanded: every band");
-        compare(findChild(card, "parkingRatesToggleText").text, ParkingStrings.text("title_less"));
+        compare(findChild(card, "parkingRatesToggleText").text, Strings.text("title_less"));
         mouseClick(toggle);
         tryVerify(() => !findChild(card, "parkingRateBand_1"));
-        compare(findChild(card, "parkingRatesToggleText").text, ParkingStrings.text("parking_detail_view_more"));
+        compare(findChild(card, "parkingRatesToggleText").text, Strings.text("parking_detail_view_more"));
     }
 }
