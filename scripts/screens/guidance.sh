@@ -3,10 +3,14 @@
 # reroute, the arrival, the rating, the reasons, a refused send and the thank-you. Light and dark,
 # 1x and 2x, in a wide and a narrow window; sourced by scripts/screenshots.
 for look in light dark; do
-  for size in 1280x800 430x900; do
-    for scale in 1 2; do
-      "$top/scripts/replay-trip" --flavour pell --look "$look" --size "$size" --scale "$scale" \
-        --tour "$out/guidance" | grep -E '^(shot|alert)' || true
+  for scale in 1 2; do
+    for size in 1280x800 430x900; do
+      wanted_look "$look-${scale}x-$size" || continue
+      if ! "$top/scripts/replay-trip" --flavour pell --look "$look" --size "$size" --scale "$scale" \
+        --tour "$out/guidance"; then
+        failed=$((failed + 1))
+        echo "screenshots: the guidance tour failed ($look-${scale}x-$size)" >&2
+      fi
     done
   done
 done
