@@ -1,6 +1,6 @@
 # Guidance on the live map, one short session per look, size and scale (pell, which asks for a
-# rating): a step, the map dragged away with the traveller still drawn, the open step list, a
-# reroute, the arrival, the rating, the reasons, a refused send and the thank-you. Light and dark,
+# rating): a step, the map zoomed out by the wheel with the traveller still drawn, the open step
+# list, a reroute, the arrival, the rating, the reasons, a refused send and the thank-you. Light and dark,
 # 1x and 2x, in a wide and a narrow window; sourced by scripts/screenshots.
 for look in light dark; do
   for scale in 1 2; do
