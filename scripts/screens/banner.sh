@@ -24,9 +24,9 @@ for flavour in "${flavours[@]}"; do
   else
     path=/api/app-config
   fi
-  curl -s -X POST "$tools/test/faults" -d "{\"pathPrefix\":\"$path\",\"fault\":\"status=503\",\"count\":1000}" >/dev/null
+  arm_fault "$path" status=503 1000
   each_look banner_look "$flavour"
-  curl -s -X DELETE "$tools/test/faults" >/dev/null
+  clear_faults
   each_look offline_look "$flavour"
   stop_backend
 done

@@ -15,12 +15,12 @@ planner_shots() { # look scale size suffix
   live_drive orvel "$size" "$scale" "$station;tap:timeRow;visible:journeyTimePicker;settle;shot:$p/planner-time-$suffix.png;quit"
   # The planner up to its first request, which the backend holds back or refuses.
   local toPlanner="appearance:$look;$(to_map orvel);tap:searchBar;visible:searchDestinationBar;type:searchDestinationBar:Kestrel;visible:searchRow0;key:Down;key:Return;visible:searchResultCardBody"
-  curl -s -X POST "$tools/test/faults" -d '{"pathPrefix":"/api/journeys","fault":"delay=8000","count":1000}' >/dev/null
+  arm_fault /api/journeys delay=8000 1000
   live_drive orvel "$size" "$scale" "$toPlanner;tap:placeRouteButton;visible:loadingView;settle;shot:$p/planner-loading-$suffix.png;quit"
-  curl -s -X DELETE "$tools/test/faults" >/dev/null
-  curl -s -X POST "$tools/test/faults" -d '{"pathPrefix":"/api/journeys","fault":"status=503","count":1000}' >/dev/null
+  clear_faults
+  arm_fault /api/journeys status=503 1000
   live_drive orvel "$size" "$scale" "$toPlanner;tap:placeRouteButton;visible:errorView;settle;shot:$p/planner-error-$suffix.png;quit"
-  curl -s -X DELETE "$tools/test/faults" >/dev/null
+  clear_faults
   # A traveller far outside the region (the backend plans nothing there): no journeys.
   local none
   none=$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["journey_none_available"])' "$top/resources/strings/en/Localizable.json")

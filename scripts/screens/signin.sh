@@ -15,10 +15,6 @@ signin_sheet() { # flavour: the steps from a first launch to the sheet's number 
   esac
 }
 
-fault() { # path fault count
-  curl -s -X POST "$tools/test/faults" -d "{\"pathPrefix\":\"$1\",\"fault\":\"$2\",\"count\":$3}" >/dev/null
-}
-
 signin_look() { # flavour look scale size suffix
   local flavour=$1 look=$2 scale=$3 size=$4 s=$5 p="$out/signin/$1"
   # A new test number for each session, so each account still needs its details.
@@ -29,22 +25,22 @@ signin_look() { # flavour look scale size suffix
   sheet="appearance:$look;$(signin_sheet "$flavour");visible:signInPhoneStep;settle"
   # Each request of the sheet is held back long enough to be seen waiting: the code request, the
   # sign-in and the account's update (the update is the first request to the user's record).
-  fault /identity/v1/verifications delay=4000 1
-  fault /identity/v1/sign-in delay=4000 1
-  fault /identity/v1/user delay=4000 1
+  arm_fault /identity/v1/verifications delay=4000 1
+  arm_fault /identity/v1/sign-in delay=4000 1
+  arm_fault /identity/v1/user delay=4000 1
   live_drive "$flavour" "$size" "$scale" "$sheet;tap:signInPhoneInfo;alert;settle;shot:$p-number-info-$s.png;\
 key:Escape;hidden:alertDialog;type:signInPhoneField:$number;tap:signInContinue;wait:1200;shot:$p-number-loading-$s.png;\
 visible:signInCodeStep;settle;type:signInCodeField:123456;tap:signInVerify;wait:1200;shot:$p-code-loading-$s.png;\
 visible:signUpStep;settle;tap:signUpCancel;alert;settle;shot:$p-signup-cancel-$s.png;key:Escape;hidden:alertDialog;\
 type:signUpNameField:Ada Tester;type:signUpEmailField:ada@example.org;tap:signUpConsentBox;tap:signUpCreate;wait:1200;\
 shot:$p-signup-loading-$s.png;quit"
-  curl -s -X DELETE "$tools/test/faults" >/dev/null
+  clear_faults
   # The code request refused once, then an expired code.
-  fault /identity/v1/verifications status=503 1
+  arm_fault /identity/v1/verifications status=503 1
   live_drive "$flavour" "$size" "$scale" "$sheet;type:signInPhoneField:0491573999;tap:signInContinue;alert;settle;\
 shot:$p-number-error-$s.png;key:Escape;hidden:alertDialog;tap:signInContinue;visible:signInCodeStep;settle;\
 type:signInCodeField:123456;tap:signInVerify;alert;settle;shot:$p-code-expired-$s.png;quit"
-  curl -s -X DELETE "$tools/test/faults" >/dev/null
+  clear_faults
 }
 
 signin_number=0

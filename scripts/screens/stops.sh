@@ -7,12 +7,12 @@ stops_shots() { # look scale size suffix
   local look=$1 scale=$2 size=$3 suffix=$4 p="$out/stops"
   live_drive orvel "$size" "$scale" "appearance:$look;$(to_map orvel);tapmarker:stop;visible:departureRowPress;settle;shot:$p/stop-card-$suffix.png;tap:stopAlertsButton;visible:disruptionAlertsView;settle;shot:$p/stop-disruptions-$suffix.png;key:Escape;hidden:disruptionAlertsView;tap:departureRow1;visible:timetableList;settle;settle;shot:$p/stop-run-timetable-$suffix.png;quit"
   # One stop's details and departures (not the map's list of stops) held back, then refused.
-  curl -s -X POST "$tools/test/faults" -d '{"pathPrefix":"/api/points-of-interest/","fault":"delay=8000","count":1000}' >/dev/null
+  arm_fault /api/points-of-interest/ delay=8000 1000
   live_drive orvel "$size" "$scale" "appearance:$look;$(to_map orvel);tapmarker:stop;visible:stopHeaderLoading;settle;shot:$p/stop-loading-$suffix.png;quit"
-  curl -s -X DELETE "$tools/test/faults" >/dev/null
-  curl -s -X POST "$tools/test/faults" -d '{"pathPrefix":"/api/points-of-interest/","fault":"status=503","count":1000}' >/dev/null
+  clear_faults
+  arm_fault /api/points-of-interest/ status=503 1000
   live_drive orvel "$size" "$scale" "appearance:$look;$(to_map orvel);tapmarker:stop;visible:stopRetryButton;settle;shot:$p/stop-error-$suffix.png;quit"
-  curl -s -X DELETE "$tools/test/faults" >/dev/null
+  clear_faults
 }
 stops_empty() { # look scale size suffix
   local look=$1 scale=$2 size=$3 suffix=$4 p="$out/stops"
