@@ -2,12 +2,19 @@
 # fails it), so the retry banner stands at the top and the screen, its filter chips and settings
 # button included, stands below it. zelvi and pell go on to the map without a configuration;
 # orvel keeps its splash, so its banner is shown over the map after a failed stop fetch instead.
-# In every look: out/screenshots/banner/<flavour>-banner-<look>-<scale>x-<size>.png.
+# Then the no-network banner over the map, once the app is told the network has gone.
+# In every look: out/screenshots/banner/<flavour>-banner-<look>-<scale>x-<size>.png and
+# <flavour>-no-network-<look>-<scale>x-<size>.png.
 # Sourced by scripts/screenshots (which gives start_backend, live_drive, to_map, each_look).
 
 banner_look() { # flavour look scale size suffix
   local flavour=$1 look=$2 scale=$3 size=$4 suffix=$5
   live_drive "$flavour" "$size" "$scale" "appearance:$look;$(to_map "$flavour");visible:bannerStrip;settle;settle;shot:$out/banner/$flavour-banner-$suffix.png;quit"
+}
+
+offline_look() { # flavour look scale size suffix
+  local flavour=$1 look=$2 scale=$3 size=$4 suffix=$5
+  live_drive "$flavour" "$size" "$scale" "appearance:$look;$(to_map "$flavour");offline;visible:bannerStrip;settle;shot:$out/banner/$flavour-no-network-$suffix.png;quit"
 }
 
 for flavour in "${flavours[@]}"; do
@@ -17,7 +24,9 @@ for flavour in "${flavours[@]}"; do
   else
     path=/api/app-config
   fi
-  curl -s -X POST "$tools/test/faults" -d "{\"pathPrefix\":\"$path\",\"fault\":\"status=503\",\"count\":1000}" >/dev/null
+  arm_fault "$path" status=503 1000
   each_look banner_look "$flavour"
+  clear_faults
+  each_look offline_look "$flavour"
   stop_backend
 done

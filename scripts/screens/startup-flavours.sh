@@ -1,6 +1,7 @@
 # The welcome screen and every step of the sign-in sheet (mobile number, code, a refused code's
 # alert and the code field after it, create account with its consent tick clear and set) in each
-# flavour, in every look: out/screenshots/startup-flavours/<flavour>-<screen>-<look>-<scale>x-<size>.png.
+# flavour, and the web sheet's browser offer, in every look:
+# out/screenshots/startup-flavours/<flavour>-<screen>-<look>-<scale>x-<size>.png.
 # orvel and zelvi reach the sheet from the welcome screen; pell, which shows no welcome screen,
 # from its settings menu. Sourced by scripts/screenshots.
 
@@ -26,9 +27,23 @@ shot:$p-signup-$suffix.png;type:signUpNameField:Ada Tester;type:signUpEmailField
 shot:$p-signup-consent-$suffix.png;tap:signUpConsentBox;settle;shot:$p-signup-consent-ticked-$suffix.png;quit"
 }
 
+# The web sheet where it cannot draw a page (web pages go to the desktop's browser): its browser
+# offer, over the terms link of the welcome screen (orvel, zelvi) or pell's questions and answers.
+browser_look() { # flavour look scale size suffix
+  local flavour=$1 look=$2 scale=$3 size=$4 suffix=$5 p="$out/startup-flavours/$1" page
+  case "$flavour" in
+    orvel) page="screen:walkthrough;tap:walkthroughSkip;screen:welcome;settle;tap:termsLink" ;;
+    zelvi) page="screen:welcome;settle;tap:termsLink" ;;
+    pell)  page="screen:map;settle;webpage:/pages/faq" ;;
+  esac
+  ORVEL_WEB_PAGES=browser live_drive "$flavour" "$size" "$scale" "appearance:$look;$page;visible:openInBrowserButton;settle;\
+shot:$p-browser-offer-$suffix.png;quit"
+}
+
 startup_number=0
 for flavour in "${flavours[@]}"; do
   start_backend "$flavour"
   each_look startup_look "$flavour"
+  each_look browser_look "$flavour"
   stop_backend
 done

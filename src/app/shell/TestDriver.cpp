@@ -1,6 +1,7 @@
 #include "shell/TestDriver.h"
 
 #include "app/backend/NetworkManager.h"
+#include "app/backend/ReachabilityService.h"
 #include "app/backend/UserStore.h"
 #include "app/cards/CardPresentationStore.h"
 #include "app/cards/CardPresentationViewState.h"
@@ -51,7 +52,8 @@ const QStringList kKinds = {
     QStringLiteral("text"),       QStringLiteral("notext"),     QStringLiteral("gate"),
     QStringLiteral("dragitem"),   QStringLiteral("taptext"),    QStringLiteral("minimise"),
     QStringLiteral("shown"),      QStringLiteral("prop"),       QStringLiteral("geometry"),
-    QStringLiteral("close"),      QStringLiteral("marker"),     QStringLiteral("onmap")};
+    QStringLiteral("close"),      QStringLiteral("marker"),     QStringLiteral("onmap"),
+    QStringLiteral("offline")};
 
 // Presses at `from`, moves vertically by `by` in small steps and releases: a finger's drag.
 void dragVertically(QWindow& window, QPoint from, int by) {
@@ -247,7 +249,7 @@ void TestDriver::typeText(const QString& text) {
                             Qt::NoModifier);
 }
 
-std::optional<QPointF> TestDriver::markerPoint(const QString& kind) const {
+std::optional<QPointF> TestDriver::markerPoint(const QString& kind, const QString& idPrefix) const {
     auto* host = qobject_cast<MapViewRepresentable*>(findVisibleItem(QStringLiteral("mapRepresentable")));
     if (!host || !host->store() || !host->mapView() || host->mapView()->isStyleLoading() ||
         host->mapView()->style().allLayerIdentifiers().isEmpty())
@@ -257,7 +259,8 @@ std::optional<QPointF> TestDriver::markerPoint(const QString& kind) const {
     if (kind == QLatin1String("stop")) {
         for (const auto& stop :
              host->store()->pointAnnotations.get().value_or(MapStore::PointOfInterestList{}))
-            places.push_back(stop->pointAnnotation.point);
+            if (stop->pointID.startsWith(idPrefix))
+                places.push_back(stop->pointAnnotation.point);
     } else if (kind == QLatin1String("carpark")) {
         for (const auto& place :
              host->store()->pOIAreaOffstreetParkingAnnotations.get().value_or(MapStore::ParkingList{}))
@@ -488,7 +491,9 @@ void TestDriver::next() {
             // the map's filter draws, so a shot shows it rather than an empty map; "tapmarker" then
             // taps it: a tap finds what the map draws where it lands, and the map decides it was a
             // tap only a moment later.
-            const auto point = markerPoint(argument);
+            // KIND:PREFIX keeps to the stops whose id starts with PREFIX.
+            const auto point = markerPoint(argument.section(QLatin1Char(':'), 0, 0),
+                                           argument.section(QLatin1Char(':'), 1));
             if (!point)
                 return;
             if (!stillSinceLastFrame(point->toPoint())) {
@@ -668,6 +673,9 @@ void TestDriver::next() {
                 return;
             }
             say(QStringLiteral("shot: ") + argument);
+        } else if (kind == QLatin1String("offline")) {
+            // The network goes away as far as the app can tell: its no-network banner comes.
+            ReachabilityService::sharedInstance().isNetworkAvailable = false;
         } else if (kind == QLatin1String("minimise")) {
             m_window.showMinimized();
         } else if (kind == QLatin1String("shown")) {

@@ -47,13 +47,15 @@ class AppHostingController;
 //   tapmarker:KIND     click the map's first shown stop (stop) or car park (carpark) that lies in
 //                      the open part of the map (above the cards, right of a card column);
 //                      street: the middle of a street parking segment; once the map has its style
-//                      and the place has not moved on screen since the last frame
+//                      and the place has not moved on screen since the last frame; stop:PREFIX
+//                      takes only a stop whose id starts with PREFIX
 //   webpage:PATH       show the backend's page PATH (/pages/terms) in the web sheet
 //   webloaded          wait until the web sheet's page has loaded (or cannot be drawn here)
 //   webaddress:TEXT    wait until a shown web sheet's page address ends with TEXT
 //   appearance:MODE    light, dark or system
 //   settle             let a few frames pass (entry animations end)
 //   shot:PATH          save a screenshot of the window
+//   offline            tell the app the network has gone (its no-network banner shows)
 //   minimise           minimise the window
 //   shown              wait until the window is shown, not minimised
 //   quit               exit with status 0
@@ -98,7 +100,8 @@ private:
     // Types `text` key by key into whatever has the keyboard focus.
     void typeText(const QString& text);
     // The window point of a stop or car park drawn on the open part of the map, if any.
-    std::optional<QPointF> markerPoint(const QString& kind) const;
+    // With `idPrefix`, only a stop whose id starts with it.
+    std::optional<QPointF> markerPoint(const QString& kind, const QString& idPrefix = {}) const;
 
     QQuickWindow& m_window;
     AppContainer& m_container;

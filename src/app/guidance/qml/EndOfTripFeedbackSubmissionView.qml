@@ -25,8 +25,11 @@ Item {
     // The panel keeps this much of the window above it.
     readonly property real topGap: 24
     // How tall the panel's content is once its texts have wrapped (the layout's implicit height
-    // counts them on one line).
-    readonly property real contentExtent: Math.max(content.implicitHeight, content.childrenRect.height + 79)
+    // counts them on one line). The thank-you holds the header and the gap under it alone: the
+    // list, box and Submit it hid keep their places in the layout's children.
+    readonly property real contentExtent: root.showThankyou
+                                          ? header.height + 32
+                                          : Math.max(content.implicitHeight, content.childrenRect.height + 79)
 
     FeedbackOverlay { objectName: "feedbackReasonsOverlay" }
 
@@ -70,6 +73,7 @@ Item {
 
                 // ---- header: tapping it puts the text box's cursor away ----
                 ColumnLayout {
+                    id: header
                     objectName: "feedbackHeader"
                     Layout.fillWidth: true
                     spacing: 0

@@ -686,7 +686,10 @@ TEST(FeedbackSheet, AFailedSendSaysSoInTheAppsWordsAndOffersAnotherTry) {
         if (!c.perfect) {
             host.click("feedbackBad");
             ASSERT_TRUE(host.reasonsSettled(true)) << c.name;
-            host.click("feedbackReason0");
+            // The catch-all reason with its text: the box opens under the list.
+            host.click("feedbackReason1");
+            host.find("feedbackOtherText")->setProperty("text", QStringLiteral("the bridge was closed"));
+            host.settle();
         }
         host.click(c.perfect ? "feedbackPerfect" : "feedbackSubmit");
         ASSERT_EQ(backend.calls.size(), 1u) << c.name;
@@ -711,6 +714,11 @@ TEST(FeedbackSheet, AFailedSendSaysSoInTheAppsWordsAndOffersAnotherTry) {
         backend.calls[1].answer.complete(rx::Completion<AnyError>::finished());
         host.settle();
         EXPECT_TRUE(host.find("feedbackThankyouBadge")->isVisible()) << c.name;
+        // The thank-you panel is as tall as what it shows: under the message its 70 and the 32 of
+        // the gap, no room kept for the failure, the text box and Submit it hid.
+        EXPECT_NEAR(host.sceneRect("feedbackReasonsPanel").bottom() - host.sceneRect("feedbackMessage").bottom(),
+                    70 + 32, 1)
+            << c.name;
     }
 }
 

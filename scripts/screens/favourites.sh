@@ -1,0 +1,26 @@
+# Favourite places on the live map (zelvi and pell: orvel's home card keeps no places), in every
+# look: the favourite card of a searched place, then the place as a chip on the home card and in
+# the search sheet: out/screenshots/favourites/<flavour>-<screen>-<look>-<scale>x-<size>.png.
+# Sourced by scripts/screenshots.
+
+favourites_look() { # flavour look scale size suffix
+  local flavour=$1 look=$2 scale=$3 size=$4 s=$5 p="$out/favourites/$1"
+  # A new test number for each session: its account has no favourites yet.
+  favourites_number=$((favourites_number + 1))
+  local number
+  number=+6149157$(printf '%04d' $((4000 + favourites_number)))
+  live_drive "$flavour" "$size" "$scale" "appearance:$look;$(to_map "$flavour");signin:$number;settle;\
+tap:searchBar;visible:searchDestinationBar;type:searchDestinationBar:Hall;visible:searchRow0;key:Down;key:Return;\
+visible:searchResultCardBody;settle;tap:placeFavouriteButton;visible:editFavouriteSave;settle;\
+shot:$p-place-card-$s.png;tap:editFavouriteSave;hidden:editFavouriteCard;settle;key:Escape;hidden:searchResultCardBody;\
+visible:favouritePlacesStrip;settle;shot:$p-home-chips-$s.png;tap:searchBar;visible:favouritesStrip;settle;\
+shot:$p-search-chips-$s.png;quit"
+}
+
+favourites_number=0
+for flavour in "${flavours[@]}"; do
+  [ "$flavour" = orvel ] && continue
+  start_backend "$flavour"
+  each_look favourites_look "$flavour"
+  stop_backend
+done

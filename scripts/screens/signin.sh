@@ -1,0 +1,51 @@
+# The sign-in sheet's waits and alerts, in each flavour and every look: the number's info alert,
+# the loading overlay of each step while the backend holds its request back (number, code,
+# create account), the create-account step's cancel alert, the error alert of a code request the
+# backend refuses, and the error alert of an expired code (a test number ending in 999 gets a code
+# that has already expired):
+# out/screenshots/signin/<flavour>-<screen>-<look>-<scale>x-<size>.png.
+# Sourced by scripts/screenshots.
+
+signin_sheet() { # flavour: the steps from a first launch to the sheet's number step
+  case "$1" in
+    orvel) echo "screen:walkthrough;tap:walkthroughSkip;screen:welcome;settle;tap:sign-in-with-mobile-button" ;;
+    zelvi) echo "screen:welcome;settle;tap:sign-in-with-mobile-button" ;;
+    # pell shows no welcome screen: its sheet opens from the settings menu.
+    pell)  echo "screen:map;settle;tap:settingsButton;visible:settingsMenu;tap:settingsSignIn" ;;
+  esac
+}
+
+signin_look() { # flavour look scale size suffix
+  local flavour=$1 look=$2 scale=$3 size=$4 s=$5 p="$out/signin/$1"
+  # A new test number for each session, so each account still needs its details.
+  signin_number=$((signin_number + 1))
+  local number
+  number=0491572$(printf '%03d' "$signin_number")
+  local sheet
+  sheet="appearance:$look;$(signin_sheet "$flavour");visible:signInPhoneStep;settle"
+  # Each request of the sheet is held back long enough to be seen waiting: the code request, the
+  # sign-in and the account's update (the update is the first request to the user's record).
+  arm_fault /identity/v1/verifications delay=4000 1
+  arm_fault /identity/v1/sign-in delay=4000 1
+  arm_fault /identity/v1/user delay=4000 1
+  live_drive "$flavour" "$size" "$scale" "$sheet;tap:signInPhoneInfo;alert;settle;shot:$p-number-info-$s.png;\
+key:Escape;hidden:alertDialog;type:signInPhoneField:$number;tap:signInContinue;wait:1200;shot:$p-number-loading-$s.png;\
+visible:signInCodeStep;settle;type:signInCodeField:123456;tap:signInVerify;wait:1200;shot:$p-code-loading-$s.png;\
+visible:signUpStep;settle;tap:signUpCancel;alert;settle;shot:$p-signup-cancel-$s.png;key:Escape;hidden:alertDialog;\
+type:signUpNameField:Ada Tester;type:signUpEmailField:ada@example.org;tap:signUpConsentBox;tap:signUpCreate;wait:1200;\
+shot:$p-signup-loading-$s.png;quit"
+  clear_faults
+  # The code request refused once, then an expired code.
+  arm_fault /identity/v1/verifications status=503 1
+  live_drive "$flavour" "$size" "$scale" "$sheet;type:signInPhoneField:0491573999;tap:signInContinue;alert;settle;\
+shot:$p-number-error-$s.png;key:Escape;hidden:alertDialog;tap:signInContinue;visible:signInCodeStep;settle;\
+type:signInCodeField:123456;tap:signInVerify;alert;settle;shot:$p-code-expired-$s.png;quit"
+  clear_faults
+}
+
+signin_number=0
+for flavour in "${flavours[@]}"; do
+  start_backend "$flavour"
+  each_look signin_look "$flavour"
+  stop_backend
+done
