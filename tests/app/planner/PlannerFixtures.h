@@ -2,6 +2,7 @@
 // Fakes and journey builders for the planner's tests: a journey data source whose requests are
 // answered one by one by the test, a hand-driven position, and small journeys.
 
+#include "NoFavouritesBackend.h"
 #include "app/backend/FavouritesDataSource.h"
 #include "app/backend/JourneySearchDataSource.h"
 #include "app/backend/SearchDestinationDataSource.h"
@@ -93,17 +94,6 @@ public:
         return rx::Empty<QByteArray, AnyError>(false);
     }
     int searches = 0;
-};
-
-// Favourites that are never loaded or saved: a test fills the manager's list itself.
-class NoFavouritesBackend final : public FavouritesDataSource {
-public:
-    rx::AnyPublisher<QByteArray, AnyError> fetchFavourites() override {
-        return rx::Empty<QByteArray, AnyError>();
-    }
-    rx::AnyPublisher<QByteArray, AnyError> saveFavourites(const std::vector<Favouritable>&) override {
-        return rx::Empty<QByteArray, AnyError>();
-    }
 };
 
 // Two saved places: "Home" and "Gym".

@@ -12,12 +12,14 @@
 #include "search/PlaceCardController.h"
 #include "search/SearchFixtures.h"
 
+#include "NoFavouritesBackend.h"
+
 #include <gtest/gtest.h>
 
 namespace orvel {
 namespace {
 
-using searchtest::NoFavouritesBackend;
+using test::NoFavouritesBackend;
 
 std::shared_ptr<const LocationSearchResult> place(const QString& id, const QString& name,
                                                   std::optional<QString> address) {

@@ -2,13 +2,11 @@
 
 #include "app/backend/APIError.h"
 #include "app/backend/AnyError.h"
-#include "app/backend/FavouritesDataSource.h"
 #include "app/backend/SearchDestinationDataSource.h"
 #include "app/common/UserLocationDataSource.h"
 #include "platform/reactive/AnyPublisher.h"
 #include "platform/reactive/CurrentValueSubject.h"
 #include "platform/reactive/PassthroughSubject.h"
-#include "platform/reactive/Sources.h"
 
 #include <QByteArray>
 #include <QString>
@@ -85,16 +83,5 @@ placesBody(std::initializer_list<std::tuple<const char*, const char*, double, do
     }
     return body + "]}";
 }
-
-// A favourites backend that has none and saves nothing.
-class NoFavouritesBackend final : public FavouritesDataSource {
-public:
-    rx::AnyPublisher<QByteArray, AnyError> fetchFavourites() override {
-        return rx::Empty<QByteArray, AnyError>();
-    }
-    rx::AnyPublisher<QByteArray, AnyError> saveFavourites(const std::vector<Favouritable>&) override {
-        return rx::Empty<QByteArray, AnyError>();
-    }
-};
 
 } // namespace orvel::searchtest

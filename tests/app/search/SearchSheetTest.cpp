@@ -15,6 +15,8 @@
 
 #include <QJsonArray>
 #include <QTemporaryDir>
+#include "NoFavouritesBackend.h"
+
 #include <gtest/gtest.h>
 
 using namespace std::chrono_literals;
@@ -22,7 +24,7 @@ using namespace std::chrono_literals;
 namespace orvel {
 namespace {
 
-using searchtest::NoFavouritesBackend;
+using test::NoFavouritesBackend;
 
 using searchtest::ManualLocation;
 using searchtest::ManualSearchBackend;
