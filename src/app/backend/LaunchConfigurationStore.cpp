@@ -185,3 +185,5 @@ std::optional<double> LaunchConfigurationStore::gpsUpdateDistanceMeters() const 
 }
 
 } // namespace orvel
+
+#include "moc_LaunchConfigurationStore.cpp"

@@ -72,3 +72,5 @@ void ReachabilityService::update(const net::NetworkPath& path) {
 }
 
 } // namespace orvel
+
+#include "moc_ReachabilityService.cpp"

@@ -190,3 +190,5 @@ void UserStore::updateUserProfile(const QString& displayName, const QString& ema
 }
 
 } // namespace orvel
+
+#include "moc_UserStore.cpp"

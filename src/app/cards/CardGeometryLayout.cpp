@@ -213,3 +213,5 @@ CardGeometryLayout::Output CardGeometryLayout::compute() {
 }
 
 } // namespace orvel
+
+#include "moc_CardGeometryLayout.cpp"

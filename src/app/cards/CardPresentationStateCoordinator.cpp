@@ -627,3 +627,5 @@ void CardPresentationStateCoordinator::setupPinOnMapSubscribers() {
 }
 
 } // namespace orvel
+
+#include "moc_CardPresentationStateCoordinator.cpp"

@@ -123,3 +123,5 @@ QString CardPresentationStore::selectedSearchResultAddress() const {
 }
 
 } // namespace orvel
+
+#include "moc_CardPresentationStore.cpp"

@@ -106,3 +106,5 @@ MapViewControllerEvents CardPresentationViewState::mapEvents() const {
 }
 
 } // namespace orvel
+
+#include "moc_CardPresentationViewState.cpp"

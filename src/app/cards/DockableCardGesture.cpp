@@ -152,3 +152,5 @@ void DockableCardGesture::settle(double padding) {
 }
 
 } // namespace orvel
+
+#include "moc_DockableCardGesture.cpp"

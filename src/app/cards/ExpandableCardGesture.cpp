@@ -80,3 +80,5 @@ ExpandableCardGesture::Release ExpandableCardGesture::dragEnded(double translati
 }
 
 } // namespace orvel
+
+#include "moc_ExpandableCardGesture.cpp"

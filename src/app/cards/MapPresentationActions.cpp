@@ -685,3 +685,5 @@ void MapPresentationActions::sortPickerApply(int sortType) {
 }
 
 } // namespace orvel
+
+#include "moc_MapPresentationActions.cpp"

@@ -56,3 +56,5 @@ void ApplicationStateMonitor::update() {
 }
 
 } // namespace orvel
+
+#include "moc_ApplicationState.cpp"

@@ -163,3 +163,5 @@ void DashboardController::openOfferDiscountLink(const QString& link) {
 }
 
 } // namespace orvel
+
+#include "moc_DashboardController.cpp"

@@ -275,3 +275,5 @@ void SettingsMenuController::reportABug() {
 }
 
 } // namespace orvel
+
+#include "moc_SettingsMenuController.cpp"

@@ -81,3 +81,5 @@ void SettingsViewState::setPresentedSheet(const QString& value) {
 }
 
 } // namespace orvel
+
+#include "moc_SettingsViewState.cpp"

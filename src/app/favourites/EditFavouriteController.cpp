@@ -361,3 +361,5 @@ void EditFavouriteController::retryLoading() {
 }
 
 } // namespace orvel
+
+#include "moc_EditFavouriteController.cpp"

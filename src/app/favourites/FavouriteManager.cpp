@@ -359,3 +359,5 @@ void FavouriteManager::clearFavourites() {
 }
 
 } // namespace orvel
+
+#include "moc_FavouriteManager.cpp"

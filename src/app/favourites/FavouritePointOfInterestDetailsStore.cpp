@@ -131,3 +131,5 @@ void FavouritePointOfInterestDetailsStore::received(const PointOfInterest& fetch
 }
 
 } // namespace orvel
+
+#include "moc_FavouritePointOfInterestDetailsStore.cpp"

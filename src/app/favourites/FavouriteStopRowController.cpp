@@ -104,3 +104,5 @@ void FavouriteStopRowController::doFocusOnRoute(int position) {
 }
 
 } // namespace orvel
+
+#include "moc_FavouriteStopRowController.cpp"

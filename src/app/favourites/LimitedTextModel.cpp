@@ -21,3 +21,5 @@ LimitedTextModel::LimitedTextModel(int limit, rx::Scheduler& scheduler, QObject*
 }
 
 } // namespace orvel
+
+#include "moc_LimitedTextModel.cpp"

@@ -129,3 +129,5 @@ void FeedbackReasonSubmissionViewStore::send(FeedbackScore score, const QString&
 }
 
 } // namespace orvel
+
+#include "moc_FeedbackReasonSubmissionViewStore.cpp"

@@ -873,3 +873,5 @@ void OrvelTbTNavigationController::applyReroute() {
 }
 
 } // namespace orvel
+
+#include "moc_OrvelTbTNavigationController.cpp"

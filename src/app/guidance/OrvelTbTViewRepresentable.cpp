@@ -263,3 +263,5 @@ void OrvelTbTViewRepresentable::recenter() {
 }
 
 } // namespace orvel
+
+#include "moc_OrvelTbTViewRepresentable.cpp"

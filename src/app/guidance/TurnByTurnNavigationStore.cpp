@@ -493,3 +493,5 @@ QString TurnByTurnNavigationStore::destinationAddressValue() const {
 }
 
 } // namespace orvel
+
+#include "moc_TurnByTurnNavigationStore.cpp"

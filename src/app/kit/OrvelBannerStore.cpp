@@ -140,3 +140,5 @@ QString OrvelBannerStore::buttonText() const {
 }
 
 } // namespace orvel
+
+#include "moc_OrvelBannerStore.cpp"

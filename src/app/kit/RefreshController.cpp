@@ -63,3 +63,5 @@ void RefreshController::setState(State state) {
 }
 
 } // namespace orvel::kit
+
+#include "moc_RefreshController.cpp"

@@ -18,3 +18,5 @@ QString Strings::upper(const QString& key) const {
 }
 
 } // namespace orvel
+
+#include "moc_Strings.cpp"

@@ -45,3 +45,5 @@ std::optional<WebViewItem> TermsLinks::presentPage(const QString& link, const QS
 }
 
 } // namespace orvel::kit
+
+#include "moc_TermsLinks.cpp"

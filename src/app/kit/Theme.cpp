@@ -286,3 +286,5 @@ QString Images::manoeuvreIcon(const QString& action, const QString& transportTyp
 }
 
 } // namespace orvel::kit
+
+#include "moc_Theme.cpp"

@@ -79,3 +79,5 @@ void WebPageEngine::prepareForPages(bool dark) {
 }
 
 } // namespace orvel::kit
+
+#include "moc_WebPageEngine.cpp"

@@ -52,3 +52,5 @@ void WebSheetStore::contentAppeared() {
 }
 
 } // namespace orvel::kit
+
+#include "moc_WebSheetStore.cpp"

@@ -1,1 +1,3 @@
 #include "WebViewItem.h"
+
+#include "moc_WebViewItem.cpp"

@@ -165,3 +165,5 @@ void WebViewState::setCanGoBack(bool value) {
 }
 
 } // namespace orvel::kit
+
+#include "moc_WebViewState.cpp"

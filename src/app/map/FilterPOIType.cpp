@@ -27,3 +27,5 @@ std::optional<FilterPOIType> filterPOITypeFromRaw(QStringView raw) {
 }
 
 } // namespace orvel
+
+#include "moc_FilterPOIType.cpp"

@@ -160,3 +160,5 @@ void MapChrome::locateMe(MapStore* store) const {
 }
 
 } // namespace orvel
+
+#include "moc_MapChrome.cpp"

@@ -92,3 +92,5 @@ void MapChromeHost::retryFailedFetch() {
 }
 
 } // namespace orvel
+
+#include "moc_MapChromeHost.cpp"

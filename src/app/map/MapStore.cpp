@@ -505,3 +505,5 @@ void MapStore::reset() {
 }
 
 } // namespace orvel
+
+#include "moc_MapStore.cpp"

@@ -653,3 +653,5 @@ map::PointAnnotation MapViewController::toMapAnnotation(const PointAnnotation& a
 }
 
 } // namespace orvel
+
+#include "moc_MapViewController.cpp"

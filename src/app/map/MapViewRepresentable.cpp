@@ -129,3 +129,5 @@ void MapViewRepresentable::makeIfReady() {
 }
 
 } // namespace orvel
+
+#include "moc_MapViewRepresentable.cpp"

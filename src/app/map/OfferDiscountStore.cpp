@@ -94,3 +94,5 @@ bool OfferDiscountStore::isLast(const std::vector<OfferDiscountModel>& offers,
 }
 
 } // namespace orvel
+
+#include "moc_OfferDiscountStore.cpp"

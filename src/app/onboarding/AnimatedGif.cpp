@@ -176,3 +176,5 @@ void AnimatedGifView::paint(QPainter* painter) {
 }
 
 } // namespace orvel
+
+#include "moc_AnimatedGif.cpp"

@@ -147,3 +147,5 @@ int animatedSplashMilliseconds(const QString& flavour) {
 }
 
 } // namespace orvel
+
+#include "moc_UserOnboardingController.cpp"

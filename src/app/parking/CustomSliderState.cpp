@@ -75,3 +75,5 @@ void CustomSliderState::stepBy(int steps) {
 }
 
 } // namespace orvel
+
+#include "moc_CustomSliderState.cpp"

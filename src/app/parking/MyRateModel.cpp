@@ -60,3 +60,5 @@ void MyRateModel::bookNow() const {
 }
 
 } // namespace orvel
+
+#include "moc_MyRateModel.cpp"

@@ -135,3 +135,5 @@ QHash<int, QByteArray> OffStreetParkingListModel::roleNames() const {
 }
 
 } // namespace orvel
+
+#include "moc_OffStreetParkingListModel.cpp"

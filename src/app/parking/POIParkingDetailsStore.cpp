@@ -175,3 +175,5 @@ void POIParkingDetailsStore::openRoute() const {
 }
 
 } // namespace orvel
+
+#include "moc_POIParkingDetailsStore.cpp"

@@ -295,3 +295,5 @@ void ParkingCardModel::call() const {
 }
 
 } // namespace orvel
+
+#include "moc_ParkingCardModel.cpp"

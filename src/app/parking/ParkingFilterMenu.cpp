@@ -50,3 +50,5 @@ QString ParkingFilterMenu::heightText(double metres) const {
 }
 
 } // namespace orvel
+
+#include "moc_ParkingFilterMenu.cpp"

@@ -108,3 +108,5 @@ QStringList ParkingFilterStore::parkingTypeLabels() const {
 }
 
 } // namespace orvel
+
+#include "moc_ParkingFilterStore.cpp"

@@ -150,3 +150,5 @@ void ParkingSearchTimePickerState::done() {
 }
 
 } // namespace orvel
+
+#include "moc_ParkingSearchTimePickerState.cpp"

@@ -147,3 +147,5 @@ QString ParkingTimeStore::calcParkingTimeRange(const QDateTime& start, const QDa
 }
 
 } // namespace orvel
+
+#include "moc_ParkingTimeStore.cpp"

@@ -67,3 +67,5 @@ void JourneyCardGesture::showMap(bool show) {
 }
 
 } // namespace orvel
+
+#include "moc_JourneyCardGesture.cpp"

@@ -269,3 +269,5 @@ void JourneyDetailsController::disruptionsTapped(int row) {
 }
 
 } // namespace orvel
+
+#include "moc_JourneyDetailsController.cpp"

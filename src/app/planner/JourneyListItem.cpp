@@ -179,3 +179,5 @@ QString JourneyListItem::descentText() const {
 }
 
 } // namespace orvel
+
+#include "moc_JourneyListItem.cpp"

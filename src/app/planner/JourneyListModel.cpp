@@ -75,3 +75,5 @@ QHash<int, QByteArray> JourneyListModel::roleNames() const {
 }
 
 } // namespace orvel
+
+#include "moc_JourneyListModel.cpp"

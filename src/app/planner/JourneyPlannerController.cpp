@@ -247,3 +247,5 @@ void JourneyPlannerController::screenShown() {
 }
 
 } // namespace orvel
+
+#include "moc_JourneyPlannerController.cpp"

@@ -568,3 +568,5 @@ void JourneySearchStore::updateJourneySearchList() {
 }
 
 } // namespace orvel
+
+#include "moc_JourneySearchStore.cpp"

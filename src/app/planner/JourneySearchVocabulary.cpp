@@ -157,3 +157,5 @@ QString filterTitle(JourneyTransportType type) {
 }
 
 } // namespace orvel
+
+#include "moc_JourneySearchVocabulary.cpp"

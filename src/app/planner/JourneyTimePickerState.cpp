@@ -139,3 +139,5 @@ void JourneyTimePickerState::done() {
 }
 
 } // namespace orvel
+
+#include "moc_JourneyTimePickerState.cpp"

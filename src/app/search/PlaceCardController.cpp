@@ -173,3 +173,5 @@ void PlaceCardController::trackRouteTapped() const {
 }
 
 } // namespace orvel
+
+#include "moc_PlaceCardController.cpp"

@@ -86,3 +86,5 @@ QHash<int, QByteArray> SearchDestinationListModel::roleNames() const {
 }
 
 } // namespace orvel
+
+#include "moc_SearchDestinationListModel.cpp"

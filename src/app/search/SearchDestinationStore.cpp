@@ -132,3 +132,5 @@ void SearchDestinationStore::searchDestinations(const QString& text) {
 }
 
 } // namespace orvel
+
+#include "moc_SearchDestinationStore.cpp"

@@ -403,3 +403,5 @@ void SearchDestinationViewController::trackAppearance() const {
 }
 
 } // namespace orvel
+
+#include "moc_SearchDestinationViewController.cpp"

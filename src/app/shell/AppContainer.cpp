@@ -240,3 +240,5 @@ QString AppContainer::currentScreenName() const {
 }
 
 } // namespace orvel
+
+#include "moc_AppContainer.cpp"

@@ -18,3 +18,5 @@ AppContainerCoordinator::AppContainerCoordinator(AppContainerViewState& viewStat
 }
 
 } // namespace orvel
+
+#include "moc_AppContainerCoordinator.cpp"

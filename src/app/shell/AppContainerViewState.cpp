@@ -91,3 +91,5 @@ void AppContainerViewState::evaluateReadiness(bool hasCompleted, bool hasInitial
 }
 
 } // namespace orvel
+
+#include "moc_AppContainerViewState.cpp"

@@ -114,3 +114,5 @@ QList<int> AppHostingController::alertButtonRoles() const {
 }
 
 } // namespace orvel
+
+#include "moc_AppHostingController.cpp"

@@ -46,3 +46,5 @@ void AppHostingStore::alertWillDismiss() {
 }
 
 } // namespace orvel
+
+#include "moc_AppHostingStore.cpp"

@@ -91,3 +91,5 @@ void SceneDelegate::configureChat() {
 }
 
 } // namespace orvel
+
+#include "moc_SceneDelegate.cpp"

@@ -47,3 +47,5 @@ void SettingsStorageNotice::tell(OrvelAlert::OrvelAlertId id, const QString& tit
 }
 
 } // namespace orvel
+
+#include "moc_SettingsStorageNotice.cpp"

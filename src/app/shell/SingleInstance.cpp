@@ -139,3 +139,5 @@ void SingleInstance::bringForward() {
 }
 
 } // namespace orvel
+
+#include "moc_SingleInstance.cpp"

@@ -169,3 +169,5 @@ void TabBarController::subscribeToRequiresFullScreen(ViewStateRequiresFullScreen
 }
 
 } // namespace orvel
+
+#include "moc_TabBarController.cpp"

@@ -724,3 +724,5 @@ void TestDriver::next() {
 }
 
 } // namespace orvel
+
+#include "moc_TestDriver.cpp"

@@ -258,3 +258,5 @@ void SignInViewState::close() {
 }
 
 } // namespace orvel
+
+#include "moc_SignInViewState.cpp"

@@ -169,3 +169,5 @@ void SignUpViewState::openPrivacyNotice() {
 }
 
 } // namespace orvel
+
+#include "moc_SignUpViewState.cpp"

@@ -131,3 +131,5 @@ void DepartureTimetableStore::logShown() const {
 }
 
 } // namespace orvel
+
+#include "moc_DepartureTimetableStore.cpp"

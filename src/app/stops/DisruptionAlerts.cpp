@@ -69,3 +69,5 @@ void DisruptionAlerts::dismiss() const {
 }
 
 } // namespace orvel
+
+#include "moc_DisruptionAlerts.cpp"

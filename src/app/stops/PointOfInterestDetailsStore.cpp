@@ -366,3 +366,5 @@ QString PointOfInterestDetailsStore::text(const QString& key) const {
 }
 
 } // namespace orvel
+
+#include "moc_PointOfInterestDetailsStore.cpp"

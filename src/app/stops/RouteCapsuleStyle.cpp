@@ -46,3 +46,5 @@ QColor RouteCapsuleStyle::colorFromHex(const QString& hex) const {
 }
 
 } // namespace orvel
+
+#include "moc_RouteCapsuleStyle.cpp"

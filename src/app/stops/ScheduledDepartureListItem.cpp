@@ -185,3 +185,5 @@ void ScheduledDepartureListItem::presentDisruptions() const {
 }
 
 } // namespace orvel
+
+#include "moc_ScheduledDepartureListItem.cpp"

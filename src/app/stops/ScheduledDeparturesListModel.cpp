@@ -109,3 +109,5 @@ void ScheduledDeparturesListModel::setRows(const std::vector<Row>& incoming) {
 }
 
 } // namespace orvel
+
+#include "moc_ScheduledDeparturesListModel.cpp"

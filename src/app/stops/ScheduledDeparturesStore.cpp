@@ -217,3 +217,5 @@ QString ScheduledDeparturesStore::errorText() const {
 }
 
 } // namespace orvel
+
+#include "moc_ScheduledDeparturesStore.cpp"

@@ -11,3 +11,5 @@ void TimetableStepEvents::logExpandTapped(const QString& title) const {
 }
 
 } // namespace orvel
+
+#include "moc_TimetableStepEvents.cpp"

@@ -77,3 +77,5 @@ void FakeClock::advance(std::chrono::milliseconds by) {
 }
 
 } // namespace orvel
+
+#include "moc_Clock.cpp"

@@ -621,3 +621,5 @@ void UserDefaults::notify(const QString& key, const QVariant& value) {
 }
 
 } // namespace orvel
+
+#include "moc_UserDefaults.cpp"

@@ -883,3 +883,5 @@ void MapView::touchUngrabEvent() {
 }
 
 } // namespace orvel::map
+
+#include "moc_MapView.cpp"

@@ -179,3 +179,5 @@ void NotificationService::watch(QDBusPendingCallWatcher* watcher,
 }
 
 } // namespace orvel
+
+#include "moc_NotificationService.cpp"

@@ -202,3 +202,5 @@ std::optional<QString> QtSpeechSynthesizer::setAudioActive(bool active) {
 }
 
 } // namespace orvel::speech
+
+#include "moc_QtSpeechSynthesizer.cpp"

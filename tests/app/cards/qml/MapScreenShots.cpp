@@ -118,3 +118,6 @@ int main(int argc, char** argv) {
     ok = render(dir, QStringLiteral("dark"), QSize(430, 900), QStringLiteral("ParkingLegend")) && ok;
     return ok ? 0 : 1;
 }
+
+// The moc output of the support header, compiled here where the header is already parsed.
+#include "moc_MapScreenTestSupport.cpp"

@@ -23,3 +23,6 @@ public slots:
 QUICK_TEST_MAIN_WITH_SETUP(dashboard, DashboardTestSetup)
 
 #include "DashboardQuickTestMain.moc"
+
+// The moc output of the support header, compiled here where the header is already parsed.
+#include "moc_DashboardTestSupport.cpp"

@@ -23,3 +23,6 @@ public slots:
 QUICK_TEST_MAIN_WITH_SETUP(favourites, FavouritesTestSetup)
 
 #include "QuickTestMain.moc"
+
+// The moc output of the support header, compiled here where the header is already parsed.
+#include "moc_FavouritesViewTestSupport.cpp"

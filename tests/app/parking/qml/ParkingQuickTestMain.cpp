@@ -29,3 +29,6 @@ public slots:
 QUICK_TEST_MAIN_WITH_SETUP(parking, ParkingTestSetup)
 
 #include "ParkingQuickTestMain.moc"
+
+// The moc output of the support header, compiled here where the header is already parsed.
+#include "moc_ParkingTestSupport.cpp"

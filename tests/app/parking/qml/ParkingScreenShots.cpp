@@ -119,3 +119,6 @@ int main(int argc, char** argv) {
             ok = render(dir, appearance, scale, scene) && ok;
     return ok ? 0 : 1;
 }
+
+// The moc output of the support header, compiled here where the header is already parsed.
+#include "moc_ParkingTestSupport.cpp"

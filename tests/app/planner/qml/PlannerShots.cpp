@@ -111,3 +111,6 @@ int main(int argc, char** argv) {
     }
     return ok ? 0 : 1;
 }
+
+// The moc output of the support header, compiled here where the header is already parsed.
+#include "moc_PlannerTestSupport.cpp"

@@ -30,3 +30,6 @@ public slots:
 QUICK_TEST_MAIN_WITH_SETUP(planner, PlannerTestSetup)
 
 #include "QuickTestMain.moc"
+
+// The moc output of the support header, compiled here where the header is already parsed.
+#include "moc_PlannerTestSupport.cpp"

@@ -148,3 +148,6 @@ int main(int argc, char** argv) {
     }
     return failures == 0 ? 0 : 1;
 }
+
+// The moc output of the support header, compiled here where the header is already parsed.
+#include "moc_StopsTestSupport.cpp"
