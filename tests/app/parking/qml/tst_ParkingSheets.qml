@@ -183,13 +183,11 @@ TestCase {
         compare(findChild(card, "parkingRatesToggleText").text, Strings.text("parking_detail_view_more"));
     }
 
-    // A street segment's restrictions: each divider between two bands starts at the rows' leading
-    // padding and stops at their trailing padding, where the right column ends, not at the card's
-    // edge; the last band has none.
-    function test_restrictionDividersKeepTheRowsPadding() {
+    // A card loaded with a street segment of two restriction bands.
+    function loadStreetCard(properties) {
         const requests = ParkingTestSupport.detailsRequests();
-        const store = ParkingTestSupport.makeDetailsStore();
-        const card = createTemporaryObject(detailsCard, test, { store: store });
+        properties.store = ParkingTestSupport.makeDetailsStore();
+        const card = createTemporaryObject(detailsCard, test, properties);
         waitForRendering(card);
         compare(ParkingTestSupport.detailsRequests(), requests + 1);
         ParkingTestSupport.answerDetailsWith(JSON.stringify({
@@ -199,9 +197,16 @@ TestCase {
                 { name: "No stopping", notes: null, startTime: "16:00", endTime: "18:00", days: ["sat"] }
             ]
         }));
-        const restrictions = findChild(card, "parkingRestrictions");
-        tryVerify(() => restrictions.visible);
+        tryVerify(() => findChild(card, "parkingRestrictions").visible);
         waitForRendering(card);
+        return card;
+    }
+
+    // A street segment's restrictions: each divider between two bands starts at the rows' leading
+    // padding and stops at their trailing padding, where the right column ends, not at the card's
+    // edge; the last band has none.
+    function test_restrictionDividersKeepTheRowsPadding() {
+        const card = loadStreetCard({});
         const dividers = [];
         for (let i = 0; i < 2; ++i) {
             const divider = findChild(findChild(card, "parkingRestriction_" + i), "parkingRestrictionDivider");
@@ -214,5 +219,20 @@ TestCase {
         const right = dividers[0].mapToItem(card, dividers[0].width, 0).x;
         compare(left, 36);
         compare(right, card.width - 16);
+    }
+
+    // The distance line under the rate box: its icon, walking or driving, sits on the middle of
+    // the text's line, not higher by the gap above the line.
+    function test_distanceIconIsCentredOnItsText_data() {
+        return [{ tag: "driving", walking: false }, { tag: "walking", walking: true }];
+    }
+    function test_distanceIconIsCentredOnItsText(data) {
+        const card = loadStreetCard({ showsEta: true, etaWalking: data.walking, etaText: "261m From your current location" });
+        const icon = findChild(card, "parkingEtaIcon");
+        const text = findChild(card, "parkingEtaText");
+        verify(icon.visible && text.visible);
+        const iconMiddle = icon.mapToItem(card, 0, icon.height / 2).y;
+        const textMiddle = text.mapToItem(card, 0, text.height / 2).y;
+        fuzzyCompare(iconMiddle, textMiddle, 0.5);
     }
 }
