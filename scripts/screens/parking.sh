@@ -7,22 +7,34 @@
 # Sourced by scripts/screenshots (--only parking): sees flavours, out, start_backend, stop_backend,
 # live_drive, to_map and each_look.
 
-parking_screens() { # look scale size suffix
-  local look=$1 scale=$2 size=$3 suffix=$4 p="$out/parking/orvel"
+parking_screens() { # flavour look scale size suffix
+  local flavour=$1 look=$2 scale=$3 size=$4 suffix=$5 p="$out/parking/$1"
   # Where the open map and the dashboard card's handle lie in each size. In
   # the narrow window the filter pills are scrolled to bring the parking pill in.
   local map=880,400 handle=240,650 pills=""
+  # A car park with several rate bands (an evening one, closed now) that the list in view shows,
+  # in each flavour's region and window; where the list shows none, the card's rate bands and its
+  # contact are left out.
+  local banded=""
+  case "$flavour-$size" in
+    orvel-*) banded="Exchange Car Park" ;;
+    pell-1280x800) banded="Exchange Car Park" ;;
+  esac
+  local rates=""
+  [ -z "$banded" ] || rates="tap:parkingViewMoreHours;settle;tap:parkingBackButton;hidden:parkingAvailability;settle;drag:$handle,-450;settle;taptext:$banded;visible:parkingAvailability;settle;reveal:parkingRatesToggle;settle;tap:parkingRatesToggle;visible:parkingRateBand_1;reveal:parkingRateBand_1;settle;shot:$p-card-rates-$suffix.png;reveal:parkingPhoneNumber;settle;shot:$p-card-more-$suffix.png"
   if [ "$size" = 430x900 ]; then
     map=215,300 handle=215,750 pills="wheel:300,38,-3;settle;"
   fi
-  local filter="appearance:$look;$(to_map orvel);visible:dashboardCard;${pills}tap:chip_2;visible:legendCard;settle;shot:$p-legend-$suffix.png;tap:okButton;hidden:legendCard;settle"
-  live_drive orvel "$size" "$scale" "$filter;settle;shot:$p-filter-$suffix.png;tap:parkingFilterButton;visible:parkingFilterPanel;settle;shot:$p-sidemenu-$suffix.png;key:Escape;hidden:parkingFilterPanel;tapmarker:street;visible:parkingRestrictions;settle;settle;shot:$p-street-$suffix.png;quit"
-  # One step closer the dashboard shows the list under its search bar; dragged up, its rows.
-  live_drive orvel "$size" "$scale" "$filter;settle;wheel:$map,2;hidden:zoomInForParkingPanel;settle;visible:parkingTimeBar;drag:$handle,-450;settle;shot:$p-list-$suffix.png;tap:parkingTimeBar;visible:parkingTimePicker;settle;shot:$p-timepicker-$suffix.png;key:Escape;hidden:parkingTimePicker;tap:parkingSortBar;visible:sortPickerCard;settle;shot:$p-sortpicker-$suffix.png;key:Escape;hidden:sortPickerCard;settle;tap:parkingRow_0;visible:parkingAvailability;settle;settle;shot:$p-card-$suffix.png;tap:parkingViewMoreHours;settle;shot:$p-card-hours-$suffix.png;tap:parkingViewMoreHours;settle;tap:parkingBackButton;hidden:parkingAvailability;settle;drag:$handle,-450;settle;taptext:Exchange Car Park;visible:parkingAvailability;settle;reveal:parkingRatesToggle;settle;tap:parkingRatesToggle;visible:parkingRateBand_1;reveal:parkingRateBand_1;settle;shot:$p-card-rates-$suffix.png;reveal:parkingPhoneNumber;settle;shot:$p-card-more-$suffix.png;quit"
+  local filter="appearance:$look;$(to_map "$flavour");visible:dashboardCard;${pills}tap:chip_2;visible:legendCard;settle;wait:1500;shot:$p-legend-$suffix.png;tap:okButton;hidden:legendCard;settle"
+  live_drive "$flavour" "$size" "$scale" "$filter;settle;shot:$p-filter-$suffix.png;tap:parkingFilterButton;visible:parkingFilterPanel;settle;shot:$p-sidemenu-$suffix.png;key:Escape;hidden:parkingFilterPanel;tapmarker:street;visible:parkingRestrictions;settle;marker:street;wait:1500;shot:$p-street-$suffix.png;quit"
+  # One step closer the dashboard shows the list under its search bar; dragged up, its rows. The
+  # map draws its labels and a moved camera's tiles a moment after it stands still: the shots of
+  # the map wait for them (at twice the scale on a busy machine they lag by a second or more).
+  live_drive "$flavour" "$size" "$scale" "$filter;settle;wheel:$map,2;hidden:zoomInForParkingPanel;settle;visible:parkingTimeBar;drag:$handle,-450;settle;wait:1500;shot:$p-list-$suffix.png;tap:parkingTimeBar;visible:parkingTimePicker;settle;shot:$p-timepicker-$suffix.png;key:Escape;hidden:parkingTimePicker;tap:parkingSortBar;visible:sortPickerCard;settle;shot:$p-sortpicker-$suffix.png;key:Escape;hidden:sortPickerCard;settle;tap:parkingRow_0;visible:parkingAvailability;settle;settle;shot:$p-card-$suffix.png;tap:parkingViewMoreHours;settle;shot:$p-card-hours-$suffix.png${rates:+;$rates};quit"
 }
 
-if printf '%s\n' "${flavours[@]}" | grep -qx orvel; then
-  start_backend orvel
-  each_look parking_screens
+for flavour in "${flavours[@]}"; do
+  start_backend "$flavour"
+  each_look parking_screens "$flavour"
   stop_backend
-fi
+done

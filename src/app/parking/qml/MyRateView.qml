@@ -174,7 +174,8 @@ Column {
         spacing: 6
         OrvelIcon {
             objectName: "parkingEtaIcon"
-            anchors.verticalCenter: parent.verticalCenter
+            // On the middle of the text: the row's middle lies lower by half its top padding.
+            anchors.verticalCenter: distanceText.verticalCenter
             name: root.etaWalking ? "Walk_Icon" : "Car_Icon"
             // The walking figure from a destination stands upright; the car is wide.
             width: root.etaWalking ? 7 : 12
@@ -182,6 +183,7 @@ Column {
             tint: Theme.colors.Parking_secondaryTextColor
         }
         Text {
+            id: distanceText
             objectName: "parkingEtaText"
             width: root.width - 20
             text: root.etaText

@@ -226,6 +226,8 @@ Column {
             Column {
                 id: restriction
                 required property var modelData
+                required property int index
+                objectName: "parkingRestriction_" + index
                 width: parent.width
                 spacing: 10
                 Item {
@@ -277,9 +279,11 @@ Column {
                         }
                     }
                 }
+                // The divider keeps the rows' trailing padding: it ends where the right column does.
                 Rectangle {
+                    objectName: "parkingRestrictionDivider"
                     visible: restriction.modelData.separator
-                    width: parent.width
+                    width: parent.width - 16
                     height: 0.5
                     color: Theme.colors.ParkingDetail_lineSeperator
                 }

@@ -57,8 +57,15 @@ Item {
     component ClockBox: SpinBox {
         Keys.onTabPressed: event => root.tabKey(event, 1)
         Keys.onBacktabPressed: event => root.tabKey(event, -1)
-        // The field inside leaves Tab to the box, which keeps it within the sheet.
-        Component.onCompleted: contentItem.activeFocusOnTab = false
+        // The field inside leaves Tab to the box, which keeps it within the sheet. The minus and
+        // plus buttons are narrowed from the style's 40 to 32, so the field between them holds two
+        // digits and the caret: with less room a focused field scrolls its first digit under the
+        // box's edge. The box keeps its width, so the row still fits a narrow window.
+        Component.onCompleted: {
+            contentItem.activeFocusOnTab = false;
+            up.indicator.implicitWidth = 32;
+            down.indicator.implicitWidth = 32;
+        }
         Layout.preferredWidth: 104
         editable: true
         font: Theme.font(17, Font.Normal)

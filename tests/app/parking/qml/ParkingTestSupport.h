@@ -119,13 +119,15 @@ public:
         QQmlEngine::setObjectOwnership(m_details.get(), QQmlEngine::CppOwnership);
         return m_details.get();
     }
-    // The last details request answers with the fixture, or fails.
+    // The last details request answers with the fixture (or with the given body), or fails.
     Q_INVOKABLE void answerDetails() {
+        QFile file(QStringLiteral(ORVEL_SOURCE_DIR "/tests/fixtures/model/parking-details.json"));
+        answerDetailsWith(file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString());
+    }
+    Q_INVOKABLE void answerDetailsWith(const QString& body) {
         if (m_detailsSource.answers.empty())
             return;
-        QFile file(QStringLiteral(ORVEL_SOURCE_DIR "/tests/fixtures/model/parking-details.json"));
-        const QByteArray body = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-        m_detailsSource.answers.back().send(body);
+        m_detailsSource.answers.back().send(body.toUtf8());
         m_detailsSource.answers.back().complete(orvel::rx::Completion<orvel::AnyError>::finished());
         m_scheduler.runPending();
     }

@@ -182,4 +182,57 @@ TestCase {
         tryVerify(() => !findChild(card, "parkingRateBand_1"));
         compare(findChild(card, "parkingRatesToggleText").text, Strings.text("parking_detail_view_more"));
     }
+
+    // A card loaded with a street segment of two restriction bands.
+    function loadStreetCard(properties) {
+        const requests = ParkingTestSupport.detailsRequests();
+        properties.store = ParkingTestSupport.makeDetailsStore();
+        const card = createTemporaryObject(detailsCard, test, properties);
+        waitForRendering(card);
+        compare(ParkingTestSupport.detailsRequests(), requests + 1);
+        ParkingTestSupport.answerDetailsWith(JSON.stringify({
+            id: "st-3", description: "Flinders Lane", type: "on_street", latitude: -37.81, longitude: 144.96,
+            parkingOptions: [
+                { name: "2P", notes: "Ticket", startTime: "07:30", endTime: "18:30", days: ["mon", "fri"] },
+                { name: "No stopping", notes: null, startTime: "16:00", endTime: "18:00", days: ["sat"] }
+            ]
+        }));
+        tryVerify(() => findChild(card, "parkingRestrictions").visible);
+        waitForRendering(card);
+        return card;
+    }
+
+    // A street segment's restrictions: each divider between two bands starts at the rows' leading
+    // padding and stops at their trailing padding, where the right column ends, not at the card's
+    // edge; the last band has none.
+    function test_restrictionDividersKeepTheRowsPadding() {
+        const card = loadStreetCard({});
+        const dividers = [];
+        for (let i = 0; i < 2; ++i) {
+            const divider = findChild(findChild(card, "parkingRestriction_" + i), "parkingRestrictionDivider");
+            verify(divider !== null);
+            dividers.push(divider);
+        }
+        verify(dividers[0].visible);
+        verify(!dividers[1].visible, "no divider below the last band");
+        const left = dividers[0].mapToItem(card, 0, 0).x;
+        const right = dividers[0].mapToItem(card, dividers[0].width, 0).x;
+        compare(left, 36);
+        compare(right, card.width - 16);
+    }
+
+    // The distance line under the rate box: its icon, walking or driving, sits on the middle of
+    // the text's line, not higher by the gap above the line.
+    function test_distanceIconIsCentredOnItsText_data() {
+        return [{ tag: "driving", walking: false }, { tag: "walking", walking: true }];
+    }
+    function test_distanceIconIsCentredOnItsText(data) {
+        const card = loadStreetCard({ showsEta: true, etaWalking: data.walking, etaText: "261m From your current location" });
+        const icon = findChild(card, "parkingEtaIcon");
+        const text = findChild(card, "parkingEtaText");
+        verify(icon.visible && text.visible);
+        const iconMiddle = icon.mapToItem(card, 0, icon.height / 2).y;
+        const textMiddle = text.mapToItem(card, 0, text.height / 2).y;
+        fuzzyCompare(iconMiddle, textMiddle, 0.5);
+    }
 }

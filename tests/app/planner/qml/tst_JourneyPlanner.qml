@@ -163,6 +163,23 @@ Item {
             compare(text.indexOf(",") > 0, data.otherDay, text); // another day adds its date
         }
 
+        // A clock box keeps its two digits whole while it has the keyboard: the field is wide
+        // enough for them and its caret, so the text is not scrolled under the box's edge.
+        function test_aFocusedClockBoxShowsItsWholeText_data() {
+            return [{tag: "hour", box: "hourBox"}, {tag: "minute", box: "minuteBox"}];
+        }
+        function test_aFocusedClockBoxShowsItsWholeText(data) {
+            const view = make(0);
+            mouseClick(find(view, "timeRow"));
+            const box = find(find(view, "journeyTimePicker"), data.box);
+            box.forceActiveFocus();
+            keyClick(Qt.Key_Up);
+            const field = box.contentItem;
+            waitForRendering(field);
+            verify(field.contentWidth + field.cursorRectangle.width <= field.width - field.leftPadding - field.rightPadding,
+                   field.contentWidth + " in " + (field.width - field.leftPadding - field.rightPadding));
+        }
+
         function test_timeSheetNowAndDoneByKeyboardAndEscapeCancels() {
             const view = make(0);
             const row = find(view, "timeRow");
