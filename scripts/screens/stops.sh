@@ -1,8 +1,8 @@
 # The stop card on the live map: its departures, the disruption sheet of the stop, and the run
-# timetable of a departure; then the card while the stop loads (the backend holds it back), when
-# it fails, and a stop with no departures (a synthetic bus stop of the backend, served by no
-# line). Each look (light and dark, 1x and 2x, 1280x800 and 430x900). Sourced by
-# scripts/screenshots.
+# timetable of a departure; then the card while the stop loads (the backend holds it back), the
+# retry banner a failed load leaves when the card closes, and a stop with no departures (a
+# synthetic bus stop of the backend, served by no line). Each look (light and dark, 1x and 2x,
+# 1280x800 and 430x900). Sourced by scripts/screenshots.
 stops_shots() { # look scale size suffix
   local look=$1 scale=$2 size=$3 suffix=$4 p="$out/stops"
   live_drive orvel "$size" "$scale" "appearance:$look;$(to_map orvel);tapmarker:stop;visible:departureRowPress;settle;shot:$p/stop-card-$suffix.png;tap:stopAlertsButton;visible:disruptionAlertsView;settle;shot:$p/stop-disruptions-$suffix.png;key:Escape;hidden:disruptionAlertsView;tap:departureRow1;visible:timetableList;settle;settle;shot:$p/stop-run-timetable-$suffix.png;quit"
@@ -11,7 +11,7 @@ stops_shots() { # look scale size suffix
   live_drive orvel "$size" "$scale" "appearance:$look;$(to_map orvel);tapmarker:stop;visible:stopHeaderLoading;settle;shot:$p/stop-loading-$suffix.png;quit"
   clear_faults
   arm_fault /api/points-of-interest/ status=503 1000
-  live_drive orvel "$size" "$scale" "appearance:$look;$(to_map orvel);tapmarker:stop;visible:stopRetryButton;settle;shot:$p/stop-error-$suffix.png;quit"
+  live_drive orvel "$size" "$scale" "appearance:$look;$(to_map orvel);tapmarker:stop;visible:bannerStrip;hidden:pointOfInterestDetailsCard;settle;shot:$p/stop-error-$suffix.png;quit"
   clear_faults
 }
 stops_empty() { # look scale size suffix

@@ -215,6 +215,19 @@ void CardPresentationStateCoordinator::setupSelectedPointOfInterestSubscribers()
                 });
                 // The star and the saved routes follow the favourites while the card is open.
                 details->followFavouriteStops(self.m_services.favouriteManager.favouritePOIItems.publisher());
+                // A failed load closes the card; its banner's retry opens the card on this stop
+                // again, with a fresh fetch.
+                details->setRetryAction([guard = QPointer<Self>(&self), annotation] {
+                    if (guard)
+                        guard->m_viewState.presentPointOfInterestDetailsCard.send(annotation);
+                });
+                QObject::connect(details.get(), &PointOfInterestDetailsStore::loadFailed, &self,
+                                 [&self, failed = details.get()] {
+                                     if (self.m_store.pointOfInterestDetailsStore.get().get() != failed)
+                                         return;
+                                     self.withAnimation(
+                                         [&] { self.m_viewState.pointOfInterestDetailsCardPresented = false; });
+                                 });
                 self.m_store.pointOfInterestDetailsStore = details;
                 details->scheduledDeparturesStore->filteredRouteIds = routeIds;
                 self.withAnimation([&] { vs.pointOfInterestDetailsCardPresented = true; });

@@ -112,6 +112,14 @@ QString Theme::fontFamily() const {
     return OrvelFonts::family();
 }
 
+QString Theme::appName() const {
+    if (isZelviFlavour())
+        return QStringLiteral("Zelvi");
+    if (isPellFlavour())
+        return QStringLiteral("Pell");
+    return QStringLiteral("Orvel");
+}
+
 QFont Theme::font(double size, int weight) const {
     return OrvelFonts::customFont(size, static_cast<QFont::Weight>(weight), isPellFlavour());
 }

@@ -37,6 +37,9 @@ class Theme : public QObject {
     Q_PROPERTY(bool isPellFlavour READ isPellFlavour NOTIFY flavourChanged)
     Q_PROPERTY(bool isZelviFlavour READ isZelviFlavour NOTIFY flavourChanged)
     Q_PROPERTY(bool isOrvelFlavour READ isOrvelFlavour NOTIFY flavourChanged)
+    // The flavour's name as travellers read it ("Zelvi"): the window's title, and where a text
+    // names the app.
+    Q_PROPERTY(QString appName READ appName NOTIFY flavourChanged)
     // The colour members by path with "_" for "." ("appTextColor", "Map_Cycle_OrvelLegend_lts1"),
     // resolved for the current appearance; bindings follow appearance changes.
     Q_PROPERTY(QQmlPropertyMap* colors READ colors CONSTANT)
@@ -58,6 +61,7 @@ public:
     bool isPellFlavour() const { return m_flavour == QLatin1String("pell"); }
     bool isZelviFlavour() const { return m_flavour == QLatin1String("zelvi"); }
     bool isOrvelFlavour() const { return m_flavour == QLatin1String("orvel"); }
+    QString appName() const;
     QQmlPropertyMap* colors() const { return m_colors; }
     QString fontFamily() const;
     bool keyboardFocusVisible() const { return m_keyboardFocusVisible; }

@@ -121,10 +121,6 @@ void PointOfInterestDetailsStore::setLoading(bool loading) {
 void PointOfInterestDetailsStore::fetchDetails() {
     fetchDetailsCancellable.cancel();
     presentErrorAlertPublisher.send(std::nullopt);
-    if (!m_errorText.isEmpty()) {
-        m_errorText.clear();
-        Q_EMIT errorChanged();
-    }
     setLoading(true);
     fetchDetailsCancellable =
         m_services.details.fetchPointOfInterestDetails(pointOfInterestId)
@@ -199,21 +195,19 @@ void PointOfInterestDetailsStore::handleError(const AnyError& error) {
             false);
         return;
     }
-    // The card stays open with the failure in place, so its retry is seen to work.
-    m_errorText = LocalizedString::Error::poi_api_error();
-    if (const net::UrlError* transport = error.urlError();
-        transport && transport->kind == net::UrlError::Kind::notConnectedToInternet)
-        m_errorText = LocalizedString::Error::poi_api_timeout();
-    Q_EMIT errorChanged();
+    // Any other failure: a retry banner, and the card closes (its owner closes it on loadFailed).
     if (m_services.alertStore) {
         m_services.alertStore->showGenericBanner(
             error,
-            [guard = QPointer<PointOfInterestDetailsStore>(this)] {
-                if (guard)
+            [guard = QPointer<PointOfInterestDetailsStore>(this), reopen = m_retryAction] {
+                if (reopen)
+                    reopen();
+                else if (guard)
                     guard->fetchDetails();
             },
             std::nullopt);
     }
+    Q_EMIT loadFailed();
 }
 
 void PointOfInterestDetailsStore::followFocus(const std::shared_ptr<ScheduledDepartureListItem>& focused) {

@@ -67,8 +67,9 @@ struct StopDetailsServices {
 //
 // Making it starts the details fetch; the departures follow the chips on their own (the first
 // request on the next turn, whether or not the details have come). A failed details fetch is
-// sent on presentErrorAlertPublisher and shown in place on the card with a retry (and as a retry
-// banner); a cancelled request shows nothing; a pinning failure raises the update alert.
+// sent on presentErrorAlertPublisher, raises a retry banner and emits loadFailed, on which the
+// card closes; a cancelled request shows nothing; a pinning failure raises the update alert and
+// the card stays.
 // Focusing a departure makes one timetable store for it, kept until the focus moves to another
 // departure or is cleared. Dropping the store cancels everything it and its stores started.
 // Main thread; answers are taken on a later turn of the scheduler.
@@ -90,8 +91,6 @@ class PointOfInterestDetailsStore : public QObject {
     Q_PROPERTY(QVariantList routeChips READ routeChips NOTIFY routeChipsChanged)
     Q_PROPERTY(bool allRoutesSelected READ allRoutesSelected NOTIFY routeChipsChanged)
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
-    // The details error shown in place on the card ("" when none).
-    Q_PROPERTY(QString errorText READ errorText NOTIFY errorChanged)
     // The favourite button shows only where the launch configuration offers favourites.
     Q_PROPERTY(bool favouritesEnabled READ favouritesEnabled NOTIFY pointOfInterestChanged)
     // The retry button's title.
@@ -126,6 +125,9 @@ public:
 
     // The app's banner, for failures; none: failures show on the card only.
     void setAlertStore(OrvelBannerStore* alertStore) { m_services.alertStore = alertStore; }
+    // What the failure banner's retry does: the card has closed by then, so its owner opens it
+    // again on this stop; none: the details are fetched again in this store.
+    void setRetryAction(std::function<void()> retry) { m_retryAction = std::move(retry); }
     void setFavouriteLookup(std::function<bool(const QString&)> lookup) {
         m_services.isFavourited = std::move(lookup);
     }
@@ -161,7 +163,6 @@ public:
     QVariantList routeChips() const;
     bool allRoutesSelected() const { return selectedRoutesFilters.empty(); }
     bool isLoading() const { return m_isLoading; }
-    QString errorText() const { return m_errorText; }
     QString actionTitle() const;
     bool favouritesEnabled() const;
     ScheduledDeparturesStore* departuresObject() const { return scheduledDeparturesStore.get(); }
@@ -174,7 +175,8 @@ Q_SIGNALS:
     void pointOfInterestChanged();
     void routeChipsChanged();
     void isLoadingChanged();
-    void errorChanged();
+    // A failed details fetch was raised as the retry banner: the card closes.
+    void loadFailed();
     void timetableStoreChanged();
 
 private:
@@ -187,7 +189,7 @@ private:
 
     StopDetailsServices m_services;
     bool m_isLoading = false;
-    QString m_errorText;
+    std::function<void()> m_retryAction;
     rx::AnyCancellable m_focusCancellable;
     rx::AnyCancellable m_timetableErrors;
     rx::AnyCancellable m_favouritesCancellable;

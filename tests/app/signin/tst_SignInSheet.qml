@@ -76,6 +76,27 @@ Item {
             compare(findChild(view, "signInPhoneField").text, "0491570156", "the number stays");
         }
 
+        // While a request runs the waiting layer reaches every edge: the strips above and below
+        // the step, on the panel, are as dark as the middle of the layer.
+        function test_theWaitingLayerReachesEveryEdge() {
+            const view = make();
+            mouseClick(findChild(view, "signInPhoneField"));
+            typeText("0491570156");
+            mouseClick(findChild(view, "signInContinue"));
+            verify(view.viewState.isVerifyingPhoneNumber);
+            waitForRendering(view);
+            const image = grabImage(host);
+            const middle = image.pixel(20, host.height / 2);
+            verify(middle.r < 0.5, "the layer darkens the panel");
+            for (const y of [30, host.height - 3]) {
+                const edge = image.pixel(20, y);
+                verify(Math.abs(edge.r - middle.r) < 0.02 && Math.abs(edge.g - middle.g) < 0.02
+                       && Math.abs(edge.b - middle.b) < 0.02,
+                       "at y " + y + ": " + edge + " against " + middle);
+            }
+            SignInTestSupport.answerVerification(false);
+        }
+
         // The number field takes the focus when the step appears, not again when a request ends.
         function test_theNumberFieldTakesTheFocusOnAppearanceOnly() {
             const view = make();

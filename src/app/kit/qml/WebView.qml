@@ -184,7 +184,8 @@ Rectangle {
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
-            text: qsTr("This page cannot be shown inside Orvel here.")
+            objectName: "pageUnavailableText"
+            text: qsTr("This page cannot be shown inside %1 here.").arg(Theme.appName)
             font: Theme.font(16, Font.DemiBold)
             color: Theme.colors.appTextColor
         }

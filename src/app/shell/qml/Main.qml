@@ -19,7 +19,7 @@ Window {
     minimumWidth: Math.min(360, width)
     minimumHeight: Math.min(640, height)
     visible: true
-    title: Theme.flavour === "zelvi" ? "Zelvi" : Theme.flavour === "pell" ? "Pell" : "Orvel"
+    title: Theme.appName
     color: Theme.colors.appSystemBackground
 
     // One binding: the desktop's Quit key is Ctrl+Q here too, and a key bound twice is ambiguous

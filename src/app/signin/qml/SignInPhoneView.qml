@@ -14,6 +14,10 @@ Item {
 
     required property SignInViewState viewState
     readonly property var texts: viewState.texts
+    // While the step's request runs the sheet lays its waiting layer, with this text, over the
+    // whole window.
+    readonly property bool waiting: root.viewState.isVerifyingPhoneNumber
+    readonly property string waitingTitle: root.texts.validatingNumber
 
     Component.onCompleted: appeared()
     // Each time the sheet shows this step, the step made afresh or kept from an earlier showing.
@@ -191,10 +195,4 @@ Item {
     }
 
     property alias numberField: numberBox
-
-    SignInLoadingView {
-        anchors.fill: parent
-        visible: root.viewState.isVerifyingPhoneNumber
-        title: root.texts.validatingNumber
-    }
 }

@@ -13,6 +13,10 @@ Item {
 
     required property SignInViewState viewState
     readonly property var texts: viewState.texts
+    // While the step's request runs the sheet lays its waiting layer, with this text, over the
+    // whole window.
+    readonly property bool waiting: root.viewState.isSigningIn
+    readonly property string waitingTitle: root.texts.validatingCode
 
     Component.onCompleted: codeBox.isResponder = true
 
@@ -137,11 +141,5 @@ Item {
                 }
             }
         }
-    }
-
-    SignInLoadingView {
-        anchors.fill: parent
-        visible: root.viewState.isSigningIn
-        title: root.texts.validatingCode
     }
 }

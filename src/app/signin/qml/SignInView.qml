@@ -109,6 +109,15 @@ Item {
         }
     }
 
+    // The waiting layer of the step's running request, over the whole window (panel, dimmed
+    // screen and edges alike), taking every click meant for what lies behind it.
+    SignInLoadingView {
+        objectName: "signInLoading"
+        anchors.fill: parent
+        visible: step.item !== null && step.item.waiting === true
+        title: step.item && step.item.waitingTitle ? step.item.waitingTitle : ""
+    }
+
     Component {
         id: phoneStep
         SignInPhoneView { viewState: root.viewState }
@@ -121,8 +130,12 @@ Item {
         id: signUpStep
         SignUpView { viewState: root.viewState.signUpViewState }
     }
+    // The bare wait while the sheet closes: the waiting layer alone, without a text.
     Component {
         id: loadingStep
-        SignInLoadingView { title: "" }
+        Item {
+            readonly property bool waiting: true
+            readonly property string waitingTitle: ""
+        }
     }
 }

@@ -14,6 +14,10 @@ Item {
 
     required property SignUpViewState viewState
     readonly property var texts: viewState.texts
+    // While the step's request runs the sheet lays its waiting layer, with this text, over the
+    // whole window.
+    readonly property bool waiting: root.viewState.isUpdatingProfile
+    readonly property string waitingTitle: root.texts.creating
     readonly property bool orvel: viewState.flavour === "orvel"
 
     function releaseFields() {
@@ -266,11 +270,5 @@ Item {
                 root.viewState.createAccount();
             }
         }
-    }
-
-    SignInLoadingView {
-        anchors.fill: parent
-        visible: root.viewState.isUpdatingProfile
-        title: root.texts.creating
     }
 }

@@ -7,7 +7,7 @@ import Orvel.Stops
 // button, route-here and favourite buttons and its route chips, above the live departures.
 // Clicking a departure focuses it: its details header and the stop-by-stop timetable of its run
 // take the card's place until the focus is closed. While the stop loads the header shimmers; a
-// failed load shows its text and a retry in place, and the card stays open.
+// failed load closes the card (the map screen's banner offers the retry).
 Item {
     id: root
     objectName: "pointOfInterestDetailsCard"
@@ -103,13 +103,12 @@ Item {
 
                 Item {
                     width: header.width
-                    height: root.store && root.store.isLoaded ? loaded.implicitHeight
-                            : root.store && root.store.errorText !== "" ? failed.implicitHeight : 120
+                    height: root.store && root.store.isLoaded ? loaded.implicitHeight : 120
 
                     // Loading: the shimmering placeholder.
                     ShimmerView {
                         objectName: "stopHeaderLoading"
-                        visible: root.store !== null && !root.store.isLoaded && root.store.errorText === ""
+                        visible: root.store !== null && !root.store.isLoaded
                         x: 16
                         y: 8
                         width: header.width - 32
@@ -121,37 +120,6 @@ Item {
                                 name: Images.member("POI.header_loading")
                                 fillMode: Image.Stretch
                                 tint: RouteCapsuleStyle.systemGray2(Theme.dark)
-                            }
-                        }
-                    }
-
-                    // Failed: the failure and a retry, in place.
-                    Column {
-                        id: failed
-                        objectName: "stopHeaderError"
-                        visible: root.store !== null && !root.store.isLoaded && root.store.errorText !== ""
-                        width: header.width
-                        topPadding: 16
-                        bottomPadding: 16
-                        spacing: 8
-                        ErrorText {
-                            x: 16
-                            width: parent.width - 32
-                            text: root.store ? root.store.errorText : ""
-                        }
-                        PressableArea {
-                            objectName: "stopRetryButton"
-                            anchors.horizontalCenter: parent.horizontalCenter
-                            width: retryLabel.implicitWidth + 24
-                            height: retryLabel.implicitHeight + 16
-                            accessibleName: retryLabel.text
-                            onClicked: root.store.fetchDetails()
-                            Text {
-                                id: retryLabel
-                                anchors.centerIn: parent
-                                text: root.store ? root.store.actionTitle : ""
-                                font: Theme.font(16, Font.Normal)
-                                color: Theme.colors.highlightLinkColor
                             }
                         }
                     }

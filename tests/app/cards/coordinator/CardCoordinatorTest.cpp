@@ -83,6 +83,43 @@ TEST(StopSelection, OpensTheStopCardOnTheNextTurnHidesTheDashboardTwoTurnsLaterA
     EXPECT_FALSE(w.store->fromToCoordinates.get()) << "the return to the home page resets the journey state";
 }
 
+TEST(StopSelection, AFailedLoadClosesTheCardAndTheBannersRetryOpensItOnTheSameStop) {
+    CardWorld w;
+    w.start();
+    const auto stop = stopMarker("s1");
+    w.viewState->presentPointOfInterestDetailsCard.send(stop);
+    w.turn();
+    ASSERT_EQ(w.backend.stopDetails.size(), 1u);
+    ASSERT_TRUE(w.viewState->pointOfInterestDetailsCardPresented.get());
+
+    w.backend.stopDetails[0].fail(AnyError(net::UrlError(net::UrlError::Kind::timedOut, {})));
+    w.settleAll();
+    EXPECT_FALSE(w.viewState->pointOfInterestDetailsCardPresented.get()) << "the failed card closes";
+    EXPECT_FALSE(w.cardStore->pointOfInterestDetailsStore.get());
+    EXPECT_FALSE(w.store->selectedAnnotation.get());
+    EXPECT_TRUE(w.viewState->dashboardCardPresented.get());
+    ASSERT_TRUE(w.banner.isShowBanner.get());
+    EXPECT_TRUE(w.banner.bannerIsRetry());
+
+    // The retry opens the card on the same stop again, with a fresh fetch that can succeed.
+    ASSERT_TRUE(w.banner.retryAction.get());
+    w.banner.retryAction.get()();
+    w.turn();
+    EXPECT_TRUE(w.viewState->pointOfInterestDetailsCardPresented.get());
+    EXPECT_FALSE(w.banner.isShowBanner.get());
+    EXPECT_EQ(w.store->selectedAnnotation.get(), stop);
+    ASSERT_EQ(w.backend.stopDetails.size(), 2u);
+    EXPECT_EQ(w.backend.stopDetails[1].what, QStringLiteral("s1"));
+    w.backend.stopDetails[1].respond(R"({"type":"FeatureCollection","features":[{"type":"Feature","id":"s1",
+        "geometry":{"type":"Point","coordinates":[144.9611,-37.8162]},
+        "properties":{"id":"s1","name":"City Centre","type":"train_station","property-identifier":"point_of_interest",
+                      "point-of-interest-details":{"address":"101 Inchley Street","disruptions":[],"routes":[]}}}]})");
+    w.settleAll();
+    ASSERT_TRUE(w.cardStore->pointOfInterestDetailsStore.get());
+    EXPECT_TRUE(w.cardStore->pointOfInterestDetailsStore.get()->isLoaded());
+    EXPECT_TRUE(w.viewState->pointOfInterestDetailsCardPresented.get());
+}
+
 TEST(StopSelection, RouteHereAsksForAJourneyToTheStopsPosition) {
     CardWorld w;
     w.start();

@@ -233,5 +233,18 @@ Item {
             mouseClick(findChild(view, "openInBrowserButton"));
             verify(!findChild(view, "browserFailed").visible, "the test's desktop took the page");
         }
+
+        // The offer names the app the traveller is using.
+        function test_theBrowserOfferNamesTheFlavour_data() {
+            return [ { tag: "orvel", name: "Orvel" }, { tag: "zelvi", name: "Zelvi" }, { tag: "pell", name: "Pell" } ];
+        }
+        function test_theBrowserOfferNamesTheFlavour(data) {
+            const before = Theme.flavour;
+            Theme.flavour = data.tag;
+            const view = createTemporaryObject(browserOnlySheet, host);
+            const text = findChild(view, "pageUnavailableText").text;
+            Theme.flavour = before;
+            compare(text, "This page cannot be shown inside " + data.name + " here.");
+        }
     }
 }

@@ -149,7 +149,7 @@ TEST_F(StopsE2E, AnUnknownStopShowsNoDeparturesAndKeepsPolling) {
     EXPECT_FALSE(card.list().error.get()) << "a 404 is an empty list, not an error";
     card.time.scheduler.advanceBy(30s);
     EXPECT_EQ(card.departures.count, 2);
-    // The details of an unknown stop fail and show in place on the card.
-    ASSERT_TRUE(card.waitFor([&] { return !card.store->errorText().isEmpty(); }));
+    // The details of an unknown stop fail, and the failure is sent to the card.
+    ASSERT_TRUE(card.waitFor([&] { return card.store->presentErrorAlertPublisher.value().has_value(); }));
     EXPECT_FALSE(card.store->isLoaded());
 }

@@ -5,8 +5,8 @@ import Orvel.Stops
 import Orvel.StopsTest
 
 // The stop card with its stores on virtual time: loading, the loaded header and chips, live
-// departures that count down, focusing a departure and its run, chip changes, and the failures
-// shown in place with their retries.
+// departures that count down, focusing a departure and its run, chip changes, and the departures'
+// failure shown in place with its retry.
 TestCase {
     id: test
     name: "StopCard"
@@ -266,21 +266,15 @@ TestCase {
         compare(findNamed(card, "departuresList").count, 1);
     }
 
-    function test_failures_show_in_place_with_retry() {
+    function test_a_departures_failure_shows_in_place_with_retry() {
         const card = openCard();
-        StopsTestSupport.failDetails(500);
-        tryVerify(() => findNamed(card, "stopHeaderError").visible);
+        StopsTestSupport.answerDetails();
         StopsTestSupport.failDepartures(500);
         tryVerify(() => findNamed(card, "departuresError").visible);
         const before = StopsTestSupport.departuresRequests;
-        const retry = findNamed(card, "departuresRetryButton");
-        click(retry);
+        click(findNamed(card, "departuresRetryButton"));
         compare(StopsTestSupport.departuresRequests, before + 1);
         tryVerify(() => findNamed(card, "departuresLoading").visible);
-        click(findNamed(card, "stopRetryButton"));
-        tryVerify(() => findNamed(card, "stopHeaderLoading").visible);
-        StopsTestSupport.answerDetails();
-        tryVerify(() => findNamed(card, "stopName").visible);
     }
 
     function test_not_found_shows_the_empty_message() {

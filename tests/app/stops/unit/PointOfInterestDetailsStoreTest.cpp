@@ -106,7 +106,7 @@ TEST(PointOfInterestDetailsStore, AlertsTitleByKindOfStop) {
                   LocalizedString::Disruptions::stop_alerts());
 }
 
-TEST(PointOfInterestDetailsStore, AFailureKeepsTheStopShowsInPlaceAndRetryClearsIt) {
+TEST(PointOfInterestDetailsStore, AFailureKeepsTheStopAndIsSentUntilTheNextFetch) {
     DetailsWorld w;
     std::vector<std::optional<AnyError>> sent;
     auto watch = w.store->presentErrorAlertPublisher.sink(
@@ -117,32 +117,40 @@ TEST(PointOfInterestDetailsStore, AFailureKeepsTheStopShowsInPlaceAndRetryClears
     w.backend.details[1].fail(statusError(500));
     w.turn();
     EXPECT_TRUE(w.store->pointOfInterest.get()) << "the earlier stop stays";
-    EXPECT_EQ(w.store->errorText(), LocalizedString::Error::poi_api_error());
     ASSERT_EQ(sent.size(), 3u); // current value, then absent at the retry, then the failure
     EXPECT_EQ(sent[2], statusError(500));
 
     w.store->fetchDetails();
     EXPECT_EQ(sent.back(), std::nullopt);
-    EXPECT_TRUE(w.store->errorText().isEmpty());
 }
 
-TEST(PointOfInterestDetailsStore, AFailedLoadRaisesARetryBannerAndTheCardStaysToShowTheRetry) {
-    DetailsWorld w;
-    w.backend.details[0].fail(net::UrlError(net::UrlError::Kind::notConnectedToInternet, "offline"));
-    w.turn();
-    EXPECT_EQ(w.store->errorText(), LocalizedString::Error::poi_api_timeout());
-    ASSERT_TRUE(w.banner.isShowBanner.get());
-    EXPECT_TRUE(w.banner.bannerIsRetry());
-    ASSERT_TRUE(w.banner.retryAction.get());
+// A failed load raises the retry banner once and asks the card to close; the banner's retry is
+// the owner's (which opens the card again) or, without one, a fetch in the same store.
+TEST(PointOfInterestDetailsStore, AFailedLoadRaisesARetryBannerAndClosesTheCard) {
+    for (const bool ownerRetries : {false, true}) {
+        SCOPED_TRACE(ownerRetries ? "owner's retry" : "store's own retry");
+        DetailsWorld w;
+        int reopened = 0;
+        if (ownerRetries)
+            w.store->setRetryAction([&] { ++reopened; });
+        QSignalSpy failed(w.store.get(), &PointOfInterestDetailsStore::loadFailed);
+        w.backend.details[0].fail(net::UrlError(net::UrlError::Kind::notConnectedToInternet, "offline"));
+        w.turn();
+        EXPECT_EQ(failed.count(), 1);
+        ASSERT_TRUE(w.banner.isShowBanner.get());
+        EXPECT_TRUE(w.banner.bannerIsRetry());
+        ASSERT_TRUE(w.banner.retryAction.get());
 
-    // The banner's retry loads the same stop again into the store the card still shows.
-    w.banner.retryAction.get()();
-    ASSERT_EQ(w.backend.details.size(), 2u);
-    EXPECT_EQ(w.backend.details[1].what, QStringLiteral("s1"));
-    EXPECT_TRUE(w.store->errorText().isEmpty());
-    w.backend.details[1].respond(kStop);
-    w.turn();
-    EXPECT_TRUE(w.store->isLoaded());
+        w.banner.retryAction.get()();
+        EXPECT_EQ(reopened, ownerRetries ? 1 : 0);
+        ASSERT_EQ(w.backend.details.size(), ownerRetries ? 1u : 2u);
+        if (!ownerRetries) {
+            EXPECT_EQ(w.backend.details[1].what, QStringLiteral("s1"));
+            w.backend.details[1].respond(kStop);
+            w.turn();
+            EXPECT_TRUE(w.store->isLoaded());
+        }
+    }
 }
 
 TEST(PointOfInterestDetailsStore, DeparturesRetryTakesTheBannerDownAndKeepsTheFilter) {
@@ -194,7 +202,6 @@ TEST(PointOfInterestDetailsStore, ACancelledRequestShowsNothing) {
     w.backend.details[0].fail(net::UrlError(net::UrlError::Kind::cancelled, "stopped"));
     w.turn();
     EXPECT_EQ(sent, std::vector<std::optional<AnyError>>{std::nullopt});
-    EXPECT_TRUE(w.store->errorText().isEmpty());
     EXPECT_FALSE(w.banner.isShowBanner.get());
     EXPECT_FALSE(w.store->isLoading());
 }
@@ -204,11 +211,12 @@ TEST(PointOfInterestDetailsStore, OnlyAPinningFailureRaisesTheUpdateAlertAndItsA
         const char* label;
         AnyError error;
         int alerts;
+        int closes; // the card closes only on a failure shown as the banner
     };
     const Case cases[] = {
-        {"pinning", net::UrlError(net::UrlError::Kind::serverCertificateUntrusted, "key changed"), 1},
-        {"cancelled", net::UrlError(net::UrlError::Kind::cancelled, "stopped"), 0},
-        {"server error", statusError(500), 0},
+        {"pinning", net::UrlError(net::UrlError::Kind::serverCertificateUntrusted, "key changed"), 1, 0},
+        {"cancelled", net::UrlError(net::UrlError::Kind::cancelled, "stopped"), 0, 0},
+        {"server error", statusError(500), 0, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -216,12 +224,13 @@ TEST(PointOfInterestDetailsStore, OnlyAPinningFailureRaisesTheUpdateAlertAndItsA
         std::vector<OrvelAlert::Alert> alerts;
         auto watch = OrvelAlert::presentAlertPublisher().sink(
             [&](const OrvelAlert::Alert& a) { alerts.push_back(a); });
+        QSignalSpy failed(w.store.get(), &PointOfInterestDetailsStore::loadFailed);
         w.backend.details[0].fail(c.error);
         w.turn();
         ASSERT_EQ(static_cast<int>(alerts.size()), c.alerts);
+        EXPECT_EQ(failed.count(), c.closes);
         if (c.alerts) {
             EXPECT_EQ(alerts[0].id, OrvelAlert::OrvelAlertId::poiDetailsCard);
-            EXPECT_TRUE(w.store->errorText().isEmpty()) << "the card is not failed in place for this one";
             ASSERT_TRUE(alerts[0].primaryAction);
             auto opener = UrlOpener::setOpenerForTesting([](const QUrl&) { return true; });
             alerts[0].primaryAction->handler();
