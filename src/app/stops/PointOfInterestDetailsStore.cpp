@@ -349,8 +349,4 @@ QString PointOfInterestDetailsStore::actionTitle() const {
     return capitalized(LocalizedString::Error::poi_action_title());
 }
 
-QString PointOfInterestDetailsStore::text(const QString& key) const {
-    return LocalizedString::lookup(key);
-}
-
 } // namespace orvel

@@ -147,7 +147,6 @@ public:
     Q_INVOKABLE void logRouteHere() const;
     // Logs the card's screen; called each time the card comes on screen.
     Q_INVOKABLE void logShown() const;
-    Q_INVOKABLE QString text(const QString& key) const;
 
     QString pointOfInterestIdValue() const { return pointOfInterestId; }
     bool isLoaded() const { return pointOfInterest.get().has_value(); }
