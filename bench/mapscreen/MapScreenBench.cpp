@@ -35,6 +35,7 @@
 #include "app/map/OfferDiscountStore.h"
 #include "app/model/ModelSupport.h"
 #include "app/parking/ParkingTimeStore.h"
+#include "app/stops/ScheduledDeparturesConfiguration.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
@@ -272,7 +273,11 @@ struct MapScreen {
     LoopbackMapData loopback;
     MapDataSource& data;
     std::unique_ptr<LaunchConfigurationStore> configuration;
-    FavouriteManager favourites{*backendClient().manager, scheduler};
+    FixedDeparturesConfiguration departuresConfiguration;
+    FavouriteManager favourites{*backendClient().manager,
+                                FavouriteStopServices{*backendClient().manager, *backendClient().manager,
+                                                      departuresConfiguration, clock},
+                                scheduler};
     ParkingTimeStore parkingTime{clock};
     OfferDiscountStore offers;
     std::unique_ptr<MapStore> store;

@@ -43,10 +43,11 @@ QString favouriteKinds(const std::vector<Favouritable>& records) {
 
 } // namespace
 
-FavouriteManager::FavouriteManager(FavouritesDataSource& dataSource, rx::Scheduler& scheduler,
-                                   QObject* parent)
+FavouriteManager::FavouriteManager(FavouritesDataSource& dataSource, FavouriteStopServices stops,
+                                   rx::Scheduler& scheduler, QObject* parent)
     : QObject(parent)
     , m_dataSource(dataSource)
+    , m_stops(stops)
     , m_scheduler(scheduler) {
     favouriteItems.setNotify([this] { Q_EMIT favouriteItemsChanged(); });
     favouritePOIItems.setNotify([this] { Q_EMIT favouritePOIItemsChanged(); });
@@ -62,13 +63,11 @@ FavouriteManager::~FavouriteManager() {
 FavouriteManager& FavouriteManager::defaultStore() {
     if (installedStore)
         return *installedStore;
-    static FavouriteManager store(NetworkManager::sharedInstance(), rx::MainLoopScheduler::shared());
     static SystemClock clock;
-    static const bool wired = [] {
-        store.setDepartureServices(&ScheduledDeparturesConfiguration::shared(), &clock);
-        return true;
-    }();
-    (void)wired;
+    NetworkManager& backend = NetworkManager::sharedInstance();
+    static FavouriteManager store(
+        backend, FavouriteStopServices{backend, backend, ScheduledDeparturesConfiguration::shared(), clock},
+        rx::MainLoopScheduler::shared());
     return store;
 }
 
@@ -163,23 +162,13 @@ void FavouriteManager::rebuildFavouritedPOIStore() {
 
 std::shared_ptr<FavouritePointOfInterestDetailsStore>
 FavouriteManager::makeStopStore(const PointOfInterest& stop) {
-    // The backend client serves both documents; a source that does not serve stop details gives
-    // stores that only name their stop.
-    auto* details = dynamic_cast<PointOfInterestDetailsDataSource*>(&m_dataSource);
-    if (!details)
-        return std::make_shared<FavouritePointOfInterestDetailsStore>(stop.id);
-    FavouritePointOfInterestDetailsStore::DeparturesFactory departures;
-    auto* departuresSource = dynamic_cast<ScheduledDeparturesDataSource*>(&m_dataSource);
-    if (departuresSource && m_departuresConfiguration && m_clock) {
-        departures = [departuresSource, configuration = m_departuresConfiguration, clock = m_clock,
-                      scheduler = &m_scheduler](const QString& id,
-                                                rx::AnyPublisher<std::vector<Route>, rx::Never> filters) {
-            return std::make_shared<ScheduledDeparturesStore>(id, *departuresSource, *configuration, filters,
-                                                              *scheduler, *clock);
-        };
-    }
-    return std::make_shared<FavouritePointOfInterestDetailsStore>(stop.id, *details, stop.favouritedRoutes,
-                                                                  this, m_scheduler, departures);
+    const auto departures = [stops = m_stops, scheduler = &m_scheduler](
+                                const QString& id, rx::AnyPublisher<std::vector<Route>, rx::Never> filters) {
+        return std::make_shared<ScheduledDeparturesStore>(id, stops.departures, stops.configuration, filters,
+                                                          *scheduler, stops.clock);
+    };
+    return std::make_shared<FavouritePointOfInterestDetailsStore>(
+        stop.id, m_stops.details, stop.favouritedRoutes, this, m_scheduler, departures);
 }
 
 void FavouriteManager::setDefaultSelectedRouteStop(FavouritePointOfInterestDetailsStore& store,

@@ -21,10 +21,22 @@
 namespace orvel {
 
 class Clock;
+class PointOfInterestDetailsDataSource;
 class ScheduledDeparturesConfiguration;
+class ScheduledDeparturesDataSource;
 namespace rx {
 class Scheduler;
 }
+
+// What the store of a saved stop works with: the backend operations for the stop's details and
+// departures, the departures' polling configuration and time. The app passes its backend client
+// for both operations.
+struct FavouriteStopServices {
+    PointOfInterestDetailsDataSource& details;
+    ScheduledDeparturesDataSource& departures;
+    const ScheduledDeparturesConfiguration& configuration;
+    const Clock& clock;
+};
 
 // The signed-in traveller's favourites: the saved places (`favouriteItems`, in type-rank order),
 // the saved stops (`favouritePOIItems`) and one details store per saved stop
@@ -45,8 +57,8 @@ class FavouriteManager : public QObject {
     Q_PROPERTY(bool canEdit READ canEdit NOTIFY canEditChanged)
 
 public:
-    // Stop details come from `dataSource` when it also serves them, as the backend client does.
-    FavouriteManager(FavouritesDataSource& dataSource, rx::Scheduler& scheduler, QObject* parent = nullptr);
+    FavouriteManager(FavouritesDataSource& dataSource, FavouriteStopServices stops, rx::Scheduler& scheduler,
+                     QObject* parent = nullptr);
     ~FavouriteManager() override;
 
     // The shared store, created on first use over the shared backend client and the main loop.
@@ -97,13 +109,6 @@ public:
     bool hasSavingError() const { return status.get() == FavouritesStoreStatus::hasSavingError; }
     bool canEdit() const { return m_documentLoaded; }
 
-    // Stop stores then poll their departures (when the data source serves them) with this
-    // configuration and clock; without them a stop store's departures only follow its filter.
-    void setDepartureServices(const ScheduledDeparturesConfiguration* configuration, const Clock* clock) {
-        m_departuresConfiguration = configuration;
-        m_clock = clock;
-    }
-
 Q_SIGNALS:
     void favouriteItemsChanged();
     void favouritePOIItemsChanged();
@@ -123,9 +128,8 @@ private:
     void upsertPlace(std::vector<FavouriteItem>& places, const FavouriteItem& item) const;
 
     FavouritesDataSource& m_dataSource;
+    FavouriteStopServices m_stops;
     rx::Scheduler& m_scheduler;
-    const ScheduledDeparturesConfiguration* m_departuresConfiguration = nullptr;
-    const Clock* m_clock = nullptr;
     rx::AnyCancellable m_fetchFavouritesCancellable;
     rx::AnyCancellable m_saveFavouritesCancellable;
     bool m_documentLoaded = false;

@@ -11,51 +11,17 @@
 
 namespace orvel {
 
-namespace {
-
-std::vector<QString> routeIds(const std::vector<Route>& routes) {
-    std::vector<QString> ids;
-    ids.reserve(routes.size());
-    for (const Route& route : routes)
-        ids.push_back(route.id);
-    return ids;
-}
-
-} // namespace
-
 FavouritePointOfInterestDetailsStore::FavouritePointOfInterestDetailsStore(
     QString id, PointOfInterestDetailsDataSource& dataSource, std::vector<Route> routes,
     FavouriteManager* manager, rx::Scheduler& scheduler, const DeparturesFactory& departures, QObject* parent)
     : QObject(parent)
     , pointOfInterestId(std::move(id))
     , favouriteRoutes(std::move(routes))
-    , m_dataSource(&dataSource)
+    , m_dataSource(dataSource)
     , m_manager(manager)
-    , m_scheduler(&scheduler) {
-    if (departures)
-        scheduledDeparturesStore = departures(pointOfInterestId, selectedRoutesFilters.publisher());
-    else
-        followFilterWithDepartures();
+    , m_scheduler(scheduler) {
+    scheduledDeparturesStore = departures(pointOfInterestId, selectedRoutesFilters.publisher());
     fetchDetails();
-}
-
-FavouritePointOfInterestDetailsStore::FavouritePointOfInterestDetailsStore(QString id, QObject* parent)
-    : QObject(parent)
-    , pointOfInterestId(std::move(id)) {
-    followFilterWithDepartures();
-}
-
-void FavouritePointOfInterestDetailsStore::followFilterWithDepartures() {
-    scheduledDeparturesStore =
-        std::make_shared<ScheduledDeparturesStore>(pointOfInterestId, std::vector<QString>{});
-    // The departures follow the route filter: every new filter narrows them.
-    std::weak_ptr<ScheduledDeparturesStore> target = scheduledDeparturesStore;
-    selectedRoutesFilters.publisher()
-        .sink([target](const std::vector<Route>& filters) {
-            if (auto store = target.lock())
-                store->filteredRouteIds = routeIds(filters);
-        })
-        .store(m_filterForwarding);
 }
 
 FavouritePointOfInterestDetailsStore::~FavouritePointOfInterestDetailsStore() {
@@ -84,11 +50,9 @@ std::vector<Route> FavouritePointOfInterestDetailsStore::chosenRoutes(const Poin
 void FavouritePointOfInterestDetailsStore::fetchDetails() {
     fetchDetailsCancellable.cancel();
     presentErrorAlertPublisher.send(std::nullopt);
-    if (!m_dataSource || !m_scheduler)
-        return;
     fetchDetailsCancellable =
-        m_dataSource->fetchPointOfInterestDetails(pointOfInterestId)
-            .receiveOn(*m_scheduler)
+        m_dataSource.fetchPointOfInterestDetails(pointOfInterestId)
+            .receiveOn(m_scheduler)
             .sink(rx::weakly(
                       this,
                       [](FavouritePointOfInterestDetailsStore& self, const rx::Completion<AnyError>& end) {

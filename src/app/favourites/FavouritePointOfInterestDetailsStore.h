@@ -41,10 +41,8 @@ public:
     FavouritePointOfInterestDetailsStore(QString pointOfInterestId,
                                          PointOfInterestDetailsDataSource& dataSource,
                                          std::vector<Route> favouriteRoutes, FavouriteManager* manager,
-                                         rx::Scheduler& scheduler, const DeparturesFactory& departures = {},
+                                         rx::Scheduler& scheduler, const DeparturesFactory& departures,
                                          QObject* parent = nullptr);
-    // A store that only names its stop: no details request, a departures store of every route.
-    explicit FavouritePointOfInterestDetailsStore(QString pointOfInterestId, QObject* parent = nullptr);
     ~FavouritePointOfInterestDetailsStore() override;
 
     QString pointOfInterestId;
@@ -75,12 +73,10 @@ public:
 
 private:
     void received(const PointOfInterest& stop, const Geometry& geometry);
-    void followFilterWithDepartures();
 
-    PointOfInterestDetailsDataSource* m_dataSource = nullptr;
+    PointOfInterestDetailsDataSource& m_dataSource;
     QPointer<FavouriteManager> m_manager;
-    rx::Scheduler* m_scheduler = nullptr;
-    rx::CancellableSet m_filterForwarding;
+    rx::Scheduler& m_scheduler;
 };
 
 } // namespace orvel

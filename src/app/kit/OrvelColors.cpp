@@ -150,6 +150,8 @@ const std::array kColourMembers = {
     MemberEntry{"systemGray5", nullptr, nullptr, sys(Sys::systemGray5)},
     // The thin rule between a list and its buttons, quiet in either appearance.
     MemberEntry{"separator", nullptr, nullptr, sys(Sys::separator)},
+    // The platform's own blue of links and plain buttons (the disruption sheet's learn-more and OK).
+    MemberEntry{"systemBlue", nullptr, nullptr, sys(Sys::systemBlue)},
     MemberEntry{"whiteTextColor", "WhiteTextColor", nullptr, sys(Sys::white)},
     MemberEntry{"searchbarBackground", "SearchbarBackground", nullptr, sys(Sys::systemGray6)},
     MemberEntry{"modelActionColor", "ModalActionText", nullptr, sys(Sys::systemBlue)},

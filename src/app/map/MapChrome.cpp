@@ -7,7 +7,6 @@
 #include "app/common/ModalPresenter.h"
 #include "app/common/OrvelConstants.h"
 #include "app/kit/OrvelColors.h"
-#include "platform/foundation/Text.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/reactive/AnyPublisher.h"
 #include "platform/reactive/MainLoopScheduler.h"
@@ -44,14 +43,6 @@ MapChrome::~MapChrome() = default;
 
 bool MapChrome::parkingEnabled() const {
     return m_configuration.isParkingEnabled();
-}
-
-QString MapChrome::text(const QString& key) const {
-    return LocalizedString::lookup(key);
-}
-
-QString MapChrome::titleText(const QString& key) const {
-    return capitalized(LocalizedString::lookup(key));
 }
 
 QList<FilterPOIType> MapChrome::filters(const QString& flavour, bool parkingEnabled) {

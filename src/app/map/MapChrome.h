@@ -19,9 +19,9 @@ class LaunchConfigurationStore;
 class UserDefaults;
 
 // What the map's chrome (filter bar, overlay controls, legends, loading-error panel) asks of the
-// app: its texts, which filters the bar offers, the chip width rule, the parking-legend flag and
-// the legend sheets' presentation and closing. Reads the shared launch configuration and user
-// defaults; main thread.
+// app: which filters the bar offers, the chip width rule, the parking-legend flag and the legend
+// sheets' presentation and closing. Reads the shared launch configuration and user defaults; main
+// thread.
 class MapChrome : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -39,11 +39,6 @@ public:
 
     bool parkingEnabled() const;
     int parkingLegendFlag() const { return m_parkingLegendFlag; }
-
-    // The string table's text for `key` (the missing-key marker when it has none).
-    Q_INVOKABLE QString text(const QString& key) const;
-    // The same with every word's first letter upper case and the rest lower case.
-    Q_INVOKABLE QString titleText(const QString& key) const;
 
     // The asset catalogue's colour `asset` for the appearance; the text colour when it has none.
     Q_INVOKABLE QColor namedColor(const QString& asset, bool dark) const;

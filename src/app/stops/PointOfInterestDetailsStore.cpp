@@ -39,8 +39,8 @@ const Clock& systemClock() {
 
 StopDetailsServices servicesOf(const StopDataSources& sources, rx::Scheduler& scheduler) {
     return StopDetailsServices{sources.details,
-                               &sources.departures,
-                               &sources.timetables,
+                               sources.departures,
+                               sources.timetables,
                                nullptr,
                                scheduler,
                                nullptr,
@@ -85,17 +85,9 @@ void PointOfInterestDetailsStore::setUp(std::vector<Route> selected) {
         m_services.clock = &systemClock();
     if (!m_services.configuration)
         m_services.configuration = &ScheduledDeparturesConfiguration::shared();
-    if (m_services.departures) {
-        scheduledDeparturesStore = std::make_shared<ScheduledDeparturesStore>(
-            pointOfInterestId, *m_services.departures, *m_services.configuration,
-            selectedRoutesFilters.publisher(), m_services.scheduler, *m_services.clock);
-    } else {
-        std::vector<QString> ids;
-        for (const Route& route : selectedRoutesFilters.get())
-            ids.push_back(route.id);
-        scheduledDeparturesStore =
-            std::make_shared<ScheduledDeparturesStore>(pointOfInterestId, std::move(ids));
-    }
+    scheduledDeparturesStore = std::make_shared<ScheduledDeparturesStore>(
+        pointOfInterestId, m_services.departures, *m_services.configuration,
+        selectedRoutesFilters.publisher(), m_services.scheduler, *m_services.clock);
     m_focusCancellable = scheduledDeparturesStore->onFocusScheduledDeparture.publisher().sink(rx::weakly(
         this, [](PointOfInterestDetailsStore& self, const std::shared_ptr<ScheduledDepartureListItem>& row) {
             self.followFocus(row);
@@ -221,12 +213,8 @@ void PointOfInterestDetailsStore::followFocus(const std::shared_ptr<ScheduledDep
     const auto& current = timetableStore.get();
     if (current && current->scheduledDeparture->departureId == focused->departureId)
         return;
-    if (!m_services.timetables) {
-        timetableStore = nullptr;
-        return;
-    }
     auto store =
-        std::make_shared<DepartureTimetableStore>(focused, *m_services.timetables, m_services.scheduler);
+        std::make_shared<DepartureTimetableStore>(focused, m_services.timetables, m_services.scheduler);
     // A failed run shows the close banner; the list stays empty.
     m_timetableErrors = store->presentErrorAlertPublisher.sink(
         rx::weakly(this, [](PointOfInterestDetailsStore& self, const AnyError& error) {
@@ -353,10 +341,6 @@ bool PointOfInterestDetailsStore::favouritesEnabled() const {
 
 QString PointOfInterestDetailsStore::actionTitle() const {
     return capitalized(LocalizedString::Error::poi_action_title());
-}
-
-QString PointOfInterestDetailsStore::text(const QString& key) const {
-    return LocalizedString::lookup(key);
 }
 
 } // namespace orvel

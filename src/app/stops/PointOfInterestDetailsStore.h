@@ -46,11 +46,11 @@ public:
 };
 
 // What a stop's stores work with: the backend operations, the polling configuration, time and
-// the app's banner. Absent operations leave that part idle (no departures, no timetables).
+// the app's banner.
 struct StopDetailsServices {
     PointOfInterestDetailsDataSource& details;
-    ScheduledDeparturesDataSource* departures = nullptr;
-    DepartureTimetableDataSource* timetables = nullptr;
+    ScheduledDeparturesDataSource& departures;
+    DepartureTimetableDataSource& timetables;
     const ScheduledDeparturesConfiguration* configuration = nullptr; // none: the shared launch configuration
     rx::Scheduler& scheduler;
     const Clock* clock = nullptr; // none: the system clock
@@ -149,7 +149,6 @@ public:
     Q_INVOKABLE void logRouteHere() const;
     // Logs the card's screen; called each time the card comes on screen.
     Q_INVOKABLE void logShown() const;
-    Q_INVOKABLE QString text(const QString& key) const;
 
     QString pointOfInterestIdValue() const { return pointOfInterestId; }
     bool isLoaded() const { return pointOfInterest.get().has_value(); }

@@ -33,10 +33,10 @@ ScheduledDeparturesStore::ScheduledDeparturesStore(
     const Clock& clock, QObject* parent)
     : QObject(parent)
     , pointOfInterestId(std::move(id))
-    , m_dataSource(&dataSource)
-    , m_configuration(&configuration)
-    , m_scheduler(&scheduler)
-    , m_clock(&clock) {
+    , m_dataSource(dataSource)
+    , m_configuration(configuration)
+    , m_scheduler(scheduler)
+    , m_clock(clock) {
     setUpNotifications();
     m_routesFiltersCancellable =
         routesFilters.receiveOn(scheduler)
@@ -53,13 +53,6 @@ ScheduledDeparturesStore::ScheduledDeparturesStore(
                 self.isLoading = true;
                 self.fetchScheduledDepartures(ids);
             }));
-}
-
-ScheduledDeparturesStore::ScheduledDeparturesStore(QString id, std::vector<QString> routeIds, QObject* parent)
-    : QObject(parent)
-    , pointOfInterestId(std::move(id)) {
-    setUpNotifications();
-    filteredRouteIds = std::move(routeIds);
 }
 
 ScheduledDeparturesStore::~ScheduledDeparturesStore() {
@@ -87,16 +80,14 @@ void ScheduledDeparturesStore::setUpNotifications() {
 void ScheduledDeparturesStore::fetchScheduledDepartures(const std::vector<QString>& routeIds) {
     filteredRouteIds = routeIds;
     m_pollingTimer.cancel();
-    if (!m_dataSource)
-        return;
     QStringList ids;
     for (const QString& routeId : routeIds)
         ids.append(routeId);
-    rx::Scheduler& scheduler = *m_scheduler;
-    const Clock& clock = *m_clock;
+    rx::Scheduler& scheduler = m_scheduler;
+    const Clock& clock = m_clock;
     // Assigning cancels the request still running, so its answer is never applied.
     m_fetchCancellable =
-        m_dataSource->fetchScheduledDepartures(pointOfInterestId, ids, kLimit)
+        m_dataSource.fetchScheduledDepartures(pointOfInterestId, ids, kLimit)
             .receiveOn(scheduler)
             .map([routeIds, &scheduler, &clock](const ScheduledDepartures& answer) {
                 return makeRows(answer, routeIds, clock.now(), scheduler, clock);
@@ -164,7 +155,7 @@ ScheduledDeparturesStore::makeRows(const ScheduledDepartures& answer, const std:
 }
 
 double ScheduledDeparturesStore::pollingIntervalSec() const {
-    const auto configured = m_configuration ? m_configuration->minimumPollingIntervalSec() : std::nullopt;
+    const auto configured = m_configuration.minimumPollingIntervalSec();
     if (!configured)
         return kMinimumPollingIntervalSec;
     return std::max(static_cast<double>(*configured), kMinimumPollingIntervalSec);
@@ -172,13 +163,11 @@ double ScheduledDeparturesStore::pollingIntervalSec() const {
 
 void ScheduledDeparturesStore::pollScheduledDepartures() {
     m_pollingTimer.cancel();
-    if (!m_scheduler)
-        return;
     const auto interval = std::chrono::duration_cast<std::chrono::nanoseconds>(
         std::chrono::duration<double>(pollingIntervalSec()));
-    m_pollingTimer = m_scheduler->scheduleAfter(
-        interval,
-        rx::weakly(this, [](ScheduledDeparturesStore& self) { self.fetchScheduledDeparturesForPolling(); }));
+    m_pollingTimer = m_scheduler.scheduleAfter(interval, rx::weakly(this, [](ScheduledDeparturesStore& self) {
+                                                   self.fetchScheduledDeparturesForPolling();
+                                               }));
 }
 
 void ScheduledDeparturesStore::fetchScheduledDeparturesForPolling() {

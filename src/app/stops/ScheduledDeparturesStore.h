@@ -61,9 +61,6 @@ public:
                              const ScheduledDeparturesConfiguration& configuration,
                              rx::AnyPublisher<std::vector<Route>, rx::Never> routesFiltersPublisher,
                              rx::Scheduler& scheduler, const Clock& clock, QObject* parent = nullptr);
-    // A store that only names its stop and route filter: it has no backend and never fetches.
-    ScheduledDeparturesStore(QString pointOfInterestId, std::vector<QString> filteredRouteIds,
-                             QObject* parent = nullptr);
     ~ScheduledDeparturesStore() override;
 
     const QString pointOfInterestId;
@@ -117,10 +114,10 @@ private:
     void pollScheduledDepartures();
     void fetchScheduledDeparturesForPolling();
 
-    ScheduledDeparturesDataSource* m_dataSource = nullptr;
-    const ScheduledDeparturesConfiguration* m_configuration = nullptr;
-    rx::Scheduler* m_scheduler = nullptr;
-    const Clock* m_clock = nullptr;
+    ScheduledDeparturesDataSource& m_dataSource;
+    const ScheduledDeparturesConfiguration& m_configuration;
+    rx::Scheduler& m_scheduler;
+    const Clock& m_clock;
     ScheduledDeparturesListModel* m_model = nullptr;
     rx::AnyCancellable m_routesFiltersCancellable;
     rx::AnyCancellable m_fetchCancellable;

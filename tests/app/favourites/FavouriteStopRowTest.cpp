@@ -11,10 +11,6 @@
 namespace orvel::testing {
 namespace {
 
-struct NoConfiguration final : ScheduledDeparturesConfiguration {
-    std::optional<qint64> minimumPollingIntervalSec() const override { return std::nullopt; }
-};
-
 ScheduledDepartures departuresOf(const char* routeId, const QDateTime& at, int count = 2) {
     ScheduledDepartures answer;
     answer.routes = {Route{QString::fromLatin1(routeId), QString::fromLatin1(routeId).toUpper(),
@@ -32,10 +28,7 @@ ScheduledDepartures departuresOf(const char* routeId, const QDateTime& at, int c
 
 TEST(FavouriteStopRow, FromTheDocumentToTheFirstDepartureAndAChipSwitchesTheRoute) {
     FavouritesWorld w;
-    const QDateTime now(QDate(2024, 6, 3), QTime(8, 30), QTimeZone::utc());
-    FakeClock clock(now, &w.scheduler);
-    NoConfiguration configuration;
-    w.manager.setDepartureServices(&configuration, &clock);
+    const QDateTime now = w.clock.now();
     w.load(
         R"([{"label":"Tram","type":"public-transport","order":1,"stopId":"s1","routes":[{"id":"r2"},{"id":"r3"}]}])");
     w.backend.details[QStringLiteral("s1")].send(stopDetails("s1", "Queen St", {"r1", "r2", "r3"}));

@@ -18,6 +18,7 @@
 #include "platform/identity/IdentityClient.h"
 #include "platform/net/HttpClient.h"
 #include "platform/reactive/MainLoopScheduler.h"
+#include "stops/ScheduledDeparturesConfiguration.h"
 
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -37,7 +38,9 @@ backend::BackendOptions options() { return orvel::test::sampleBackendOptions(); 
 struct Device : orvel::test::SampleBackendClient {
     Device(RunningBackend& backend, const QString& phone)
         : SampleBackendClient(backend), users(userStore), client(manager) {
-        favourites = std::make_unique<FavouriteManager>(*client, rx::MainLoopScheduler::shared());
+        favourites = std::make_unique<FavouriteManager>(
+            *client, FavouriteStopServices{*client, *client, departuresConfiguration, clock},
+            rx::MainLoopScheduler::shared());
 
         EXPECT_TRUE(QTest::qWaitFor([&] { return users->hasInitialised(); }, kDeadlineMs));
         users->verifyPhoneNumber(phone);
@@ -65,6 +68,7 @@ struct Device : orvel::test::SampleBackendClient {
 
     std::unique_ptr<UserStore>& users;
     std::unique_ptr<NetworkManager>& client;
+    FixedDeparturesConfiguration departuresConfiguration;
     std::unique_ptr<FavouriteManager> favourites;
 };
 

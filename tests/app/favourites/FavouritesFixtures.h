@@ -1,11 +1,15 @@
 #pragma once
 
+#include "app/backend/DepartureTimetableDataSource.h"
 #include "app/backend/FavouritesDataSource.h"
 #include "app/backend/PointOfInterestDetailsDataSource.h"
 #include "app/backend/ScheduledDeparturesDataSource.h"
 #include "app/favourites/FavouriteManager.h"
+#include "platform/foundation/Clock.h"
 #include "platform/reactive/PassthroughSubject.h"
+#include "platform/reactive/Sources.h"
 #include "platform/reactive/VirtualScheduler.h"
+#include "stops/ScheduledDeparturesConfiguration.h"
 #include "stops/ScheduledDeparturesStore.h"
 
 #include <QJsonArray>
@@ -17,11 +21,17 @@
 namespace orvel::testing {
 
 // The favourites document and stop details, answered by hand: each request is a subject the test
-// answers (or leaves open), and every upload keeps the JSON body it would send.
+// answers (or leaves open), and every upload keeps the JSON body it would send. Run timetables are
+// never answered.
 class HandAnsweredBackend final : public FavouritesDataSource,
                                   public PointOfInterestDetailsDataSource,
-                                  public ScheduledDeparturesDataSource {
+                                  public ScheduledDeparturesDataSource,
+                                  public DepartureTimetableDataSource {
 public:
+    rx::AnyPublisher<DepartureTimetable, AnyError> fetchDepartureTimetable(const QString&) override {
+        return rx::Empty<DepartureTimetable, AnyError>(false);
+    }
+
     rx::AnyPublisher<ScheduledDepartures, AnyError>
     fetchScheduledDepartures(const QString& id, const QStringList& routeIds, qint64) override {
         departureRequests.push_back(id + QLatin1Char(':') + routeIds.join(QLatin1Char(',')));
@@ -122,7 +132,10 @@ inline FavouriteItem place(const char* name, FavouriteType type, double lat, dou
 struct FavouritesWorld {
     rx::VirtualScheduler scheduler;
     HandAnsweredBackend backend;
-    FavouriteManager manager{backend, scheduler};
+    FixedDeparturesConfiguration departuresConfiguration;
+    FakeClock clock{QDateTime(QDate(2024, 6, 3), QTime(8, 30), QTimeZone::utc()), &scheduler};
+    FavouriteManager manager{backend, FavouriteStopServices{backend, backend, departuresConfiguration, clock},
+                             scheduler};
 
     // Reads `document` as the traveller's favourites.
     void load(const QByteArray& document) {

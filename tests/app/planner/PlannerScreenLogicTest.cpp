@@ -224,7 +224,7 @@ TEST(PlannerScreen, APinningFailureRaisesTheUpdateAlertWhoseButtonSearchesAgain)
 TEST(PlannerScreen, APickedFavouriteFillsTheEndBeingEdited) {
     NoFavouritesBackend backend;
     ScreenWorld w;
-    FavouriteManager favourites(backend, w.scheduler);
+    FavouriteManager favourites(backend, backend.stops(), w.scheduler);
     favourites.favouriteItems = homeAndGym();
     JourneyPlannerController controller;
     controller.setSearchType(int(JourneySearchType::all));

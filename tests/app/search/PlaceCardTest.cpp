@@ -72,7 +72,7 @@ protected:
     ManualConfiguration configurationSource;
     std::unique_ptr<LaunchConfigurationStore> configuration;
     NoFavouritesBackend favouritesBackend;
-    FavouriteManager favourites{favouritesBackend, scheduler};
+    FavouriteManager favourites{favouritesBackend, favouritesBackend.stops(), scheduler};
     PlaceCardController card;
 };
 

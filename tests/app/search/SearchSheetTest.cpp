@@ -144,7 +144,7 @@ protected:
     UserDefaults defaults;
     rx::VirtualScheduler scheduler;
     NoFavouritesBackend favouritesBackend;
-    FavouriteManager favourites{favouritesBackend, scheduler};
+    FavouriteManager favourites{favouritesBackend, favouritesBackend.stops(), scheduler};
     ManualSearchBackend backend;
     ManualLocation location;
     std::unique_ptr<SearchDestinationStore> store;

@@ -8,7 +8,7 @@ ChromeButton {
 
     implicitWidth: 28
     implicitHeight: 28
-    accessibleName: MapChrome.text("shared_close")
+    accessibleName: Strings.text("shared_close")
 
     OrvelIcon {
         anchors.centerIn: parent

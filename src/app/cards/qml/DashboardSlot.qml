@@ -142,8 +142,8 @@ ExpandableDockableCardView {
             width: parent.width - 32
             height: 36 // the search bar's height
             radius: 10
-            accessibleName: MapChrome.text("search_where_to")
-            Accessible.description: MapChrome.text("accessibility_search")
+            accessibleName: Strings.text("search_where_to")
+            Accessible.description: Strings.text("accessibility_search")
             onClicked: root.viewState.requestSearchDestinationView()
 
             Rectangle {
@@ -164,7 +164,7 @@ ExpandableDockableCardView {
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
                     readonly property bool showsResult: root.parkingMode && root.selectedResultName !== ""
-                    text: showsResult ? root.selectedResultName : MapChrome.text("search_where_to")
+                    text: showsResult ? root.selectedResultName : Strings.text("search_where_to")
                     font: Theme.font(16, Font.Normal)
                     color: showsResult ? Theme.colors.appTextColor : Theme.colors.secondaryAppTextColor
                 }

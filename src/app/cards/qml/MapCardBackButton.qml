@@ -29,7 +29,7 @@ Item {
         y: -2
         width: 40
         height: 40
-        accessibleName: MapChrome.text("shared_back")
+        accessibleName: Strings.text("shared_back")
         onClicked: root.clicked()
 
         Rectangle {

@@ -26,7 +26,7 @@ Item {
         x: 16
         width: 36
         height: 36
-        accessibleName: MapChrome.text("tabbar_settings")
+        accessibleName: Strings.text("tabbar_settings")
         onClicked: root.clicked()
 
         Rectangle {

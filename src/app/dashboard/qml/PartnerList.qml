@@ -50,7 +50,7 @@ Column {
             FavouritePlaceChip {
                 objectName: "addFavouriteChip"
                 icon: "plus_ic"
-                label: MapChrome.text("add_favourite")
+                label: Strings.text("add_favourite")
                 isAddChip: true
                 onClicked: root.addNewFavourite()
             }
@@ -63,7 +63,7 @@ Column {
         x: 16
         width: parent.width - 32
         text: root.controller.problem
-        retryText: MapChrome.text("shared_retry")
+        retryText: Strings.text("shared_retry")
         onRetryTapped: root.controller.retry()
     }
 
@@ -74,7 +74,7 @@ Column {
         width: parent.width - 32
         spacing: 0
         Text {
-            text: MapChrome.text("favourite_routes")
+            text: Strings.text("favourite_routes")
             font: Theme.font(16, Font.Medium)
             color: Theme.colors.appTextColor
         }
@@ -98,7 +98,7 @@ Column {
         spacing: 0
         Text {
             bottomPadding: 16
-            text: MapChrome.text("explore_section_title")
+            text: Strings.text("explore_section_title")
             font: Theme.font(16, Font.Medium)
             color: Theme.colors.appTextColor
         }

@@ -19,7 +19,7 @@ Column {
 
     Text {
         bottomPadding: 30
-        text: MapChrome.text("tabbar_settings")
+        text: Strings.text("tabbar_settings")
         font: Theme.font(16, Font.Medium)
         color: Theme.colors.appTextColor
     }
@@ -31,7 +31,7 @@ Column {
         spacing: 0
         SettingsContentHeaderView {
             width: parent.width
-            title: MapChrome.text("settings_title_account")
+            title: Strings.text("settings_title_account")
         }
         Item { width: 1; height: 8 }
         Text {
@@ -50,7 +50,7 @@ Column {
             LargeRoundedButton {
                 objectName: "settingsLogOut"
                 width: parent.width
-                text: MapChrome.text("settings_log_out").toUpperCase()
+                text: Strings.text("settings_log_out").toUpperCase()
                 foregroundColor: Theme.colors.appTextColor
                 foregroundColorDark: Theme.colors.appTextColor
                 backgroundColor: Theme.colors.appSystemBackground
@@ -64,7 +64,7 @@ Column {
             SettingsLinkRow {
                 objectName: "settingsDeactivate"
                 width: parent.width
-                text: MapChrome.text("settings_deactivate_account")
+                text: Strings.text("settings_deactivate_account")
                 onClicked: root.menu.deactivateAccount()
             }
         }
@@ -72,7 +72,7 @@ Column {
             objectName: "settingsSignIn"
             visible: !root.menu.isSignedIn
             width: parent.width
-            text: MapChrome.text("sign_in_sign_in_with_mobile").toUpperCase()
+            text: Strings.text("sign_in_sign_in_with_mobile").toUpperCase()
             foregroundColor: Theme.colors.whiteTextColor
             // The button's fill is the text colour, which is near white in the dark appearance:
             // white text would vanish on it, so the text takes the background colour there.
@@ -88,38 +88,38 @@ Column {
 
     SettingsContentHeaderView {
         width: root.width
-        title: MapChrome.text("settings_title_about")
+        title: Strings.text("settings_title_about")
     }
     SettingsLinkRow {
         objectName: "settingsTerms"
         width: root.width
-        text: MapChrome.text("settings_terms")
+        text: Strings.text("settings_terms")
         onClicked: root.menu.openTerms()
     }
     SettingsLinkRow {
         objectName: "settingsPrivacy"
         width: root.width
-        text: MapChrome.text("settings_privacy")
+        text: Strings.text("settings_privacy")
         onClicked: root.menu.openPrivacy()
     }
     SettingsLinkRow {
         objectName: "settingsFaq"
         width: root.width
-        text: MapChrome.text("settings_faq")
+        text: Strings.text("settings_faq")
         onClicked: root.menu.openFaq()
     }
     SettingsLinkRow {
         objectName: "settingsReportABug"
         visible: root.menu.showsReportABug
         width: root.width
-        text: MapChrome.text("settings_report_a_bug")
+        text: Strings.text("settings_report_a_bug")
         onClicked: root.menu.reportABug()
     }
     Item { width: 1; height: 30 }
 
     SettingsContentHeaderView {
         width: root.width
-        title: MapChrome.text("settings_title_version")
+        title: Strings.text("settings_title_version")
     }
     Column {
         topPadding: 8
@@ -141,7 +141,7 @@ Column {
 
     SettingsContentHeaderView {
         width: root.width
-        title: MapChrome.text("settings_device_info_id")
+        title: Strings.text("settings_device_info_id")
     }
     Text {
         objectName: "settingsDeviceId"

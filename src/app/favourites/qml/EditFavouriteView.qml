@@ -238,7 +238,7 @@ Item {
                     Text {
                         leftPadding: 3
                         bottomPadding: 8
-                        text: MapChrome.text("nickname")
+                        text: Strings.text("nickname")
                         font: Theme.font(14, Font.Normal)
                         color: Theme.colors.Favourite_nickname
                     }
@@ -257,7 +257,7 @@ Item {
                             width: parent.width - 19 - 40
                             height: 40
                             font: Theme.font(16, Font.Normal)
-                            placeholderText: MapChrome.text("nickname_placeholder")
+                            placeholderText: Strings.text("nickname_placeholder")
                             text: root.card.nickname ? root.card.nickname.text : ""
                             onTextEdited: if (root.card.nickname) root.card.nickname.text = text
                             onActiveFocusChanged: root.card.nicknameTouched()
@@ -267,7 +267,7 @@ Item {
                             anchors.right: parent.right
                             width: 40
                             height: 40
-                            accessibleName: MapChrome.text("shared_close")
+                            accessibleName: Strings.text("shared_close")
                             onClicked: root.card.clearNickname()
                             OrvelIcon {
                                 anchors.centerIn: parent
@@ -286,7 +286,7 @@ Item {
                     Text {
                         topPadding: 24
                         width: parent.width
-                        text: MapChrome.text("select_lines_str")
+                        text: Strings.text("select_lines_str")
                         font: Theme.font(14, Font.Normal)
                         color: Theme.colors.secondaryAppTextColor
                         opacity: 0.6
@@ -314,7 +314,7 @@ Item {
                                 RouteCapsule {
                                     id: allLines
                                     objectName: "favouriteAllLinesCapsule"
-                                    name: MapChrome.text("all_lines")
+                                    name: Strings.text("all_lines")
                                     color: Theme.transportColor(root.card.stopType, Theme.dark)
                                     isFilled: root.card.allLines
                                     font: Theme.font(15, Font.Bold)
@@ -350,7 +350,7 @@ Item {
                         topPadding: 20
                         bottomPadding: 20
                         width: parent.width
-                        text: MapChrome.text("pt_selecting_instructions")
+                        text: Strings.text("pt_selecting_instructions")
                         wrapMode: Text.WordWrap
                         font: Theme.font(12, Font.Normal)
                         color: Theme.colors.appTextColor
@@ -367,7 +367,7 @@ Item {
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
                         width: parent.width - retryRefusal.width
-                        text: MapChrome.text("error_generic_message")
+                        text: Strings.text("error_generic_message")
                         wrapMode: Text.WordWrap
                         font: Theme.font(13, Font.Normal)
                         color: Theme.colors.appTextColor
@@ -384,7 +384,7 @@ Item {
                         Text {
                             id: retryLabel
                             anchors.centerIn: parent
-                            text: MapChrome.text("shared_retry").toUpperCase()
+                            text: Strings.text("shared_retry").toUpperCase()
                             font: Theme.font(13, Font.DemiBold)
                             color: Theme.colors.highlightLinkColor
                         }
@@ -421,8 +421,8 @@ Item {
                             Text {
                                 id: leftLabel
                                 anchors.centerIn: parent
-                                text: (root.card.isEdited ? MapChrome.text("delete_favourite_btn")
-                                                                : MapChrome.text("shared_cancel")).toUpperCase()
+                                text: (root.card.isEdited ? Strings.text("delete_favourite_btn")
+                                                                : Strings.text("shared_cancel")).toUpperCase()
                                 font: Theme.font(15, Font.DemiBold)
                                 color: Theme.colors.Favourite_deleteFavouriteBtnColor
                             }
@@ -444,8 +444,8 @@ Item {
                             Text {
                                 id: saveLabel
                                 anchors.centerIn: parent
-                                text: (root.card.isEdited ? MapChrome.text("edit_favourites_btn")
-                                                                : MapChrome.text("add_to_favourites_btn")).toUpperCase()
+                                text: (root.card.isEdited ? Strings.text("edit_favourites_btn")
+                                                                : Strings.text("add_to_favourites_btn")).toUpperCase()
                                 font: Theme.font(15, Font.DemiBold)
                                 // The fill is the text colour, near white in the dark appearance:
                                 // there the label takes the card's background colour, as the

@@ -9,7 +9,7 @@ LegendSheet {
 
     readonly property bool orvel: Theme.isOrvelFlavour
 
-    title: MapChrome.text("map_bikeLegend_title")
+    title: Strings.text("map_bikeLegend_title")
     boldTitle: true
     floorHeight: orvel ? 320 : 480
     verticalMargin: 40
@@ -47,7 +47,7 @@ LegendSheet {
             LegendText {
                 width: parent.width
                 rightPadding: 20
-                text: MapChrome.text("map_bikeLegend_title" + level)
+                text: Strings.text("map_bikeLegend_title" + level)
                 font: Theme.font(12, Font.Bold)
                 bottomPadding: root.orvel ? 16 : 0
             }
@@ -56,7 +56,7 @@ LegendSheet {
                 visible: !root.orvel
                 width: parent.width
                 rightPadding: 20
-                text: MapChrome.text("map_bikeLegend_desc" + level)
+                text: Strings.text("map_bikeLegend_desc" + level)
                 bottomPadding: 16
             }
         }

@@ -22,7 +22,7 @@ Item {
     ChromeButton {
         objectName: "infoButton"
         anchors.fill: parent
-        accessibleName: MapChrome.text("accessibility_cycle_map_legend")
+        accessibleName: Strings.text("accessibility_cycle_map_legend")
         onClicked: MapChrome.presentLegend(root.filter)
 
         Rectangle {

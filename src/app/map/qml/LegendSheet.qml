@@ -133,7 +133,7 @@ Item {
             Text {
                 id: okLabel
                 anchors.centerIn: parent
-                text: MapChrome.text("shared_ok").toUpperCase()
+                text: Strings.text("shared_ok").toUpperCase()
                 font: Theme.font(16, Font.Normal)
                 color: Theme.colors.modelActionColor
             }

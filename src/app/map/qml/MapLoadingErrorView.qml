@@ -20,7 +20,7 @@ Rectangle {
         Text {
             objectName: "errorMessage"
             width: parent.width
-            text: MapChrome.text("error_map_loading")
+            text: Strings.text("error_map_loading")
             font: Theme.font(15, Font.Medium)
             color: Theme.colors.grayTextColor
             horizontalAlignment: Text.AlignHCenter
@@ -40,7 +40,7 @@ Rectangle {
             Text {
                 id: retryLabel
                 anchors.centerIn: parent
-                text: MapChrome.titleText("error_POI_Action_title")
+                text: Strings.capitalized("error_POI_Action_title")
                 font: Theme.font(16, Font.Normal)
                 color: Theme.colors.highlightLinkColor
             }

@@ -58,7 +58,7 @@ Item {
             }
             ChromeButton {
                 anchors.fill: parent
-                accessibleName: MapChrome.text("accessibility_reposition_location")
+                accessibleName: Strings.text("accessibility_reposition_location")
                 onClicked: MapChrome.locateMe(root.store)
 
                 Rectangle {

@@ -7,8 +7,8 @@ import Orvel.AppMap
 LegendSheet {
     id: root
 
-    title: MapChrome.text("map_parkingLegend_title")
-    subtitle: MapChrome.text("map_parkingLegend_subtitle")
+    title: Strings.text("map_parkingLegend_title")
+    subtitle: Strings.text("map_parkingLegend_subtitle")
     parking: true
     fixedHeight: 474
     horizontalMargin: 38
@@ -17,7 +17,7 @@ LegendSheet {
     rowsTrailing: 26
 
     Text {
-        text: MapChrome.text("map_parkingLegend_off_street_title")
+        text: Strings.text("map_parkingLegend_off_street_title")
         font: Theme.font(12, Font.Medium)
         color: Theme.colors.appTextColor
     }
@@ -47,7 +47,7 @@ LegendSheet {
                     anchors.centerIn: parent
                     anchors.verticalCenterOffset: -3
                     // A sample price; looked up like any text and shown as it is when the table lacks it.
-                    text: MapChrome.text("$12").startsWith("[LOC_ERR]") ? "$12" : MapChrome.text("$12")
+                    text: Strings.text("$12").startsWith("[LOC_ERR]") ? "$12" : Strings.text("$12")
                     font: Theme.font(10, Font.Medium)
                     // In the colour the map writes prices on this pin: white would vanish on its
                     // light fill.
@@ -59,13 +59,13 @@ LegendSheet {
                 width: root.rowWidth - pin.width - 8
                 rightPadding: 20
                 anchors.verticalCenter: parent.verticalCenter
-                text: MapChrome.text(modelData.key)
+                text: Strings.text(modelData.key)
             }
         }
     }
     Text {
         topPadding: 24
-        text: MapChrome.text("map_parkingLegend_on_street_title")
+        text: Strings.text("map_parkingLegend_on_street_title")
         font: Theme.font(12, Font.Medium)
         color: Theme.colors.appTextColor
     }
@@ -100,7 +100,7 @@ LegendSheet {
                 width: root.rowWidth - bar.width - 8
                 rightPadding: 20
                 anchors.verticalCenter: parent.verticalCenter
-                text: MapChrome.text(modelData.key)
+                text: Strings.text(modelData.key)
             }
         }
     }

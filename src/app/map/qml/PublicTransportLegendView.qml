@@ -7,7 +7,7 @@ import Orvel.AppMap
 LegendSheet {
     id: root
 
-    title: MapChrome.text("public_transport")
+    title: Strings.text("public_transport")
     floorHeight: 380
     rowSpacing: 15
 
@@ -52,7 +52,7 @@ LegendSheet {
                 width: root.rowWidth - 27 - 8
                 rightPadding: 20
                 anchors.verticalCenter: parent.verticalCenter
-                text: MapChrome.text(modelData.key)
+                text: Strings.text(modelData.key)
             }
         }
     }

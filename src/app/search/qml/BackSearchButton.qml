@@ -23,7 +23,7 @@ Item {
     ChromeButton {
         objectName: "searchBackButton"
         anchors.fill: parent
-        accessibleName: MapChrome.text("shared_back")
+        accessibleName: Strings.text("shared_back")
         onClicked: root.clicked()
 
         Rectangle {

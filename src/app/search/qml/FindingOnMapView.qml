@@ -70,7 +70,7 @@ Item {
                 topPadding: 12
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
-                text: MapChrome.text("choose_on_map")
+                text: Strings.text("choose_on_map")
                 font: Theme.font(20, Font.DemiBold)
                 color: Theme.colors.appTextColor
             }
@@ -78,7 +78,7 @@ Item {
                 topPadding: 4
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
-                text: MapChrome.text("long_press_to_drop_pin")
+                text: Strings.text("long_press_to_drop_pin")
                 font: Theme.font(12, Font.Normal)
                 color: Theme.colors.appTextColor
                 opacity: 0.7

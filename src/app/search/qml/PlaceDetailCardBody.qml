@@ -125,7 +125,7 @@ Item {
                 objectName: "placeFavouriteButton"
                 anchors.fill: parent
                 visible: controller.showsFavouriteButton
-                accessibleName: controller.isFavourited ? MapChrome.text("edit_favourites_btn") : MapChrome.text("add_favourite")
+                accessibleName: controller.isFavourited ? Strings.text("edit_favourites_btn") : Strings.text("add_favourite")
                 onClicked: root.favouriteTapped()
                 OrvelIcon {
                     anchors.centerIn: parent

@@ -66,8 +66,8 @@ Item {
             objectName: "searchDestinationBar"
             width: parent.width
             placeholderText: controller.placeholder
-            cancelText: MapChrome.text("shared_cancel")
-            clearAccessibleName: MapChrome.text("clear")
+            cancelText: Strings.text("shared_cancel")
+            clearAccessibleName: Strings.text("clear")
             onSearchTextChanged: if (root.store && root.store.searchText !== searchText) root.store.searchText = searchText
             // The field follows the store too (the planner fills it in; opening the sheet clears it).
             Binding on searchText {
@@ -103,7 +103,7 @@ Item {
                 Text {
                     id: yourLocationLabel
                     anchors.verticalCenter: parent.verticalCenter
-                    text: MapChrome.text("search_your_location")
+                    text: Strings.text("search_your_location")
                     font: Theme.font(16, Font.Normal)
                     color: Theme.colors.appTextColor
                 }
@@ -214,7 +214,7 @@ Item {
                     x: 16
                     anchors.verticalCenter: parent.verticalCenter
                     text: controller.content === SearchDestinationViewController.Results
-                          ? MapChrome.text("results") : MapChrome.text("recent_searches")
+                          ? Strings.text("results") : Strings.text("recent_searches")
                     font: Theme.font(16, Font.Medium)
                     color: Theme.colors.appTextColor
                 }
@@ -226,7 +226,7 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     fontSize: controller.content === SearchDestinationViewController.Results ? 13 : 16
                     text: controller.content === SearchDestinationViewController.Results
-                          ? MapChrome.text("view_on_map") : MapChrome.text("clear")
+                          ? Strings.text("view_on_map") : Strings.text("clear")
                     onClicked: controller.content === SearchDestinationViewController.Results
                                ? controller.viewOnMap() : controller.clearRecentSearch()
                 }
@@ -260,7 +260,7 @@ Item {
                 x: 16
                 width: parent.width - 32
                 horizontalAlignment: Text.AlignHCenter
-                text: MapChrome.text("not_found_what_looking_for")
+                text: Strings.text("not_found_what_looking_for")
                 font: Theme.font(13, Font.Normal)
                 color: Theme.colors.secondaryAppTextColor
                 wrapMode: Text.WordWrap
@@ -268,7 +268,7 @@ Item {
             SearchLinkButton {
                 objectName: "findOnMapButton"
                 anchors.horizontalCenter: parent.horizontalCenter
-                text: MapChrome.text("find_on_map")
+                text: Strings.text("find_on_map")
                 onClicked: controller.findOnMap()
             }
         }

@@ -171,13 +171,13 @@ Item {
                                             id: learnText
                                             text: Strings.text("disruption_learn_more")
                                             font: Theme.font(13, Font.Normal)
-                                            color: "#007AFF"
+                                            color: Theme.colors.systemBlue
                                         }
                                         OrvelIcon {
                                             anchors.verticalCenter: parent.verticalCenter
                                             name: Images.member("Shared.external_link")
                                             size: 12
-                                            tint: "#007AFF"
+                                            tint: Theme.colors.systemBlue
                                         }
                                     }
                                 }
@@ -216,7 +216,7 @@ Item {
                 anchors.centerIn: parent
                 text: Strings.text("shared_ok").toUpperCase()
                 font: Theme.font(16, Font.Normal)
-                color: "#007AFF"
+                color: Theme.colors.systemBlue
             }
         }
     }

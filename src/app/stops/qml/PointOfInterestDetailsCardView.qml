@@ -152,7 +152,7 @@ Item {
                                     font: Theme.font(16, Font.DemiBold)
                                     color: Theme.colors.appTextColor
                                     wrapMode: Text.WordWrap
-                                    Accessible.description: root.store ? root.store.text("accessibility_selected_poi") : ""
+                                    Accessible.description: root.store ? Strings.text("accessibility_selected_poi") : ""
                                 }
                                 Text {
                                     objectName: "stopAddress"
@@ -237,7 +237,7 @@ Item {
                                         // is set smaller rather than cut.
                                         width: Math.min(Math.ceil(routeLabelMetrics.advanceWidth),
                                                         routeHere.width - 12 - 11 - routeRow.spacing)
-                                        text: root.store ? root.store.text("parking_detail_route").toUpperCase() : ""
+                                        text: root.store ? Strings.upper("parking_detail_route") : ""
                                         font: Theme.font(13, Font.DemiBold)
                                         fontSizeMode: Text.HorizontalFit
                                         minimumPixelSize: 9
@@ -271,7 +271,7 @@ Item {
                 width: parent.width - 32
                 text: root.favouriteManager !== null && root.favouriteManager.hasSavingError
                       && root.store !== null && root.store.favouritesEnabled
-                      ? root.store.text("error_alert_generic_message") : ""
+                      ? Strings.text("error_alert_generic_message") : ""
                 retryText: root.store ? root.store.actionTitle : ""
                 onRetryTapped: root.favouriteManager.retry()
             }

@@ -214,15 +214,17 @@ TEST(StopSelection, RouteHereFillsThePlannersPickedEndAndKeepsItsOtherEnd) {
 TEST(StopSelection, SeedsTheRouteFiltersOfAFavouriteStopAndNoneOtherwise) {
     CardWorld w;
     w.start();
-    PointOfInterest favourite;
-    favourite.id = QStringLiteral("s1");
-    favourite.favouritedRoutes = {route("R1"), route("R2"), route("R3")};
-    w.favourites.favouritePOIItems = std::vector<PointOfInterest>{favourite};
-    auto following = std::make_shared<FavouritePointOfInterestDetailsStore>(QStringLiteral("s1"));
-    following->scheduledDeparturesStore = std::make_shared<ScheduledDeparturesStore>(
-        QStringLiteral("s1"), std::vector<QString>{QStringLiteral("R2")});
-    w.favourites.favouritePOIItemsStore =
-        std::vector<std::shared_ptr<FavouritePointOfInterestDetailsStore>>{following};
+    // The traveller's favourites hold stop s1 with three routes, and the home card's row follows R2.
+    auto read = w.favourites.fetchFavouritesFromServer().sink([](const rx::Completion<AnyError>&) {},
+                                                              [](const Unit&) {});
+    w.favouritesSource.pending.send(
+        R"([{"label":"Tram","type":"public-transport","order":1,"stopId":"s1",
+             "routes":[{"id":"R1"},{"id":"R2"},{"id":"R3"}]}])");
+    w.favouritesSource.pending.complete(rx::Completion<AnyError>::finished());
+    w.settleAll();
+    ASSERT_EQ(w.favourites.favouritePOIItemsStore.get().size(), 1u);
+    w.favourites.favouritePOIItemsStore.get()[0]->selectedRoutesFilters = std::vector<Route>{route("R2")};
+    w.settleAll();
 
     w.viewState->presentPointOfInterestDetailsCard.send(stopMarker("s1"));
     w.turn();

@@ -102,10 +102,10 @@ TestCase {
         c.selectedResultName = "Pier Street";
         compare(searchBarText(c), "Pier Street");
         c.selectedResultName = "";
-        compare(searchBarText(c), MapChrome.text("search_where_to"));
+        compare(searchBarText(c), Strings.text("search_where_to"));
         c.selectedResultName = "Pier Street";
         setFilter(stopsFilter);
-        compare(searchBarText(c), MapChrome.text("search_where_to"));
+        compare(searchBarText(c), Strings.text("search_where_to"));
         verify(!filterButton.visible);
         verify(!findChild(c, "offStreetParkingList").visible);
     }

@@ -26,10 +26,6 @@ public:
     rx::PassthroughSubject<LaunchConfiguration, AnyError> pending;
 };
 
-struct NoPollingConfiguration final : ScheduledDeparturesConfiguration {
-    std::optional<qint64> minimumPollingIntervalSec() const override { return std::nullopt; }
-};
-
 class FavouritesViewTestSupport : public QObject {
     Q_OBJECT
     Q_PROPERTY(int uploads READ uploads NOTIFY changed)
@@ -41,6 +37,8 @@ public:
                           m_world.scheduler) {
         // The map chrome reads the launch configuration; this one never arrives.
         LaunchConfigurationStore::setSharedInstanceForTesting(&m_configuration);
+        // Now: the departure rows count down against the time of day.
+        m_world.clock.set(QDateTime::currentDateTimeUtc());
         // Handed to the views, never theirs to delete.
         QQmlEngine::setObjectOwnership(&m_world.manager, QQmlEngine::CppOwnership);
         m_world.load(R"([{"label":"Home","type":"home","order":1,"address":"1 Main St",
@@ -87,7 +85,6 @@ public:
     // The favourites become one stop, "Queen St" with route 19, whose next departure is due in
     // `minutes`, `lateMinutes` behind its timetable (negative: early).
     Q_INVOKABLE void favouriteStopWithDeparture(int minutes, int lateMinutes) {
-        m_world.manager.setDepartureServices(&m_departuresConfiguration, &m_clock);
         m_world.load(R"([{"label":"Tram","type":"public-transport","order":1,"stopId":"s9","routes":[]}])");
         m_world.backend.details[QStringLiteral("s9")].send(
             testing::stopDetails(QStringLiteral("s9"), QStringLiteral("Queen St"), {QStringLiteral("19")}));
@@ -99,7 +96,7 @@ public:
         departure.departureId = QStringLiteral("d0");
         // The countdown runs from the answer's seconds to go; the times are the row's clock texts.
         departure.departingInSec = 60 * minutes + 30;
-        const QDateTime due = m_clock.now().addSecs(departure.departingInSec);
+        const QDateTime due = m_world.clock.now().addSecs(departure.departingInSec);
         departure.estimatedDepartureTime = DateTimeZone{due, QTimeZone::utc()};
         departure.scheduledDepartureTime = DateTimeZone{due.addSecs(-60 * lateMinutes), QTimeZone::utc()};
         answer.departures.push_back(departure);
@@ -111,8 +108,8 @@ public:
     }
     // A stop card's store for stop "s1", loaded, on a build that offers favourites.
     Q_INVOKABLE orvel::PointOfInterestDetailsStore* openStopCard() {
-        StopDetailsServices services{m_world.backend,    nullptr, nullptr, nullptr,
-                                     m_world.scheduler,  nullptr, nullptr, {},
+        StopDetailsServices services{m_world.backend,    m_world.backend, m_world.backend, nullptr,
+                                     m_world.scheduler,  nullptr,         nullptr,         {},
                                      [] { return true; }};
         m_stopCards.push_back(std::make_unique<PointOfInterestDetailsStore>(
             QStringLiteral("s1"), services, std::vector<Route>{}, std::vector<Route>{}));
@@ -169,9 +166,6 @@ private:
     }
 
     testing::FavouritesWorld m_world;
-    NoPollingConfiguration m_departuresConfiguration;
-    // Now: the departure rows count down against the time of day.
-    FakeClock m_clock{QDateTime::currentDateTimeUtc(), &m_world.scheduler};
     PendingConfigurationSource m_configurationSource;
     LaunchConfigurationStore m_configuration;
     LimitedTextModel m_nickname{25, m_world.scheduler};

@@ -206,14 +206,24 @@ TestCase {
     function test_legendHeights() {
         const parking = createTemporaryObject(parkingLegend, test);
         compare(parking.stackHeight, 474);
+        // The transport sheet's rows need less than its floor, so the floor itself is what shows.
         const transport = createTemporaryObject(transportLegend, test);
-        verify(transport.stackHeight >= 380);
+        verify(transport.contentNeed < 380, transport.contentNeed);
+        compare(transport.stackHeight, 380);
         const night = findChild(transport, "row_night_network_services");
         verify(findChild(night, "nightBadge").visible);
         verify(!findChild(findChild(transport, "row_bus_stops"), "nightBadge").visible);
         const bike = createTemporaryObject(bikeLegend, test);
-        verify(bike.stackHeight >= 320);
+        // Its rows need more than its floor: the sheet grows to them rather than cutting them off.
+        verify(bike.contentNeed > 320, bike.contentNeed);
+        compare(bike.stackHeight, bike.contentNeed);
         verify(!findChild(findChild(bike, "level_1"), "description").visible); // "orvel": no descriptions
+        // The other flavours describe each level and keep the taller floor.
+        Theme.flavour = "zelvi";
+        const described = createTemporaryObject(bikeLegend, test);
+        verify(findChild(findChild(described, "level_1"), "description").visible);
+        verify(described.contentNeed < 480, described.contentNeed);
+        compare(described.stackHeight, 480);
     }
 
     // Every sheet keeps to the cards' column in a wide window and spans a narrow one less its

@@ -1,6 +1,7 @@
 #pragma once
 // The map store on virtual time: a data source answered by hand, a location source set by hand,
 // a configuration source answered by hand, a fake clock and user defaults in a temporary folder.
+#include "NoFavouritesBackend.h"
 #include "app/backend/FavouritesDataSource.h"
 #include "app/backend/LaunchConfigurationDataSource.h"
 #include "app/backend/LaunchConfigurationStore.h"
@@ -162,7 +163,8 @@ struct MapStoreWorld {
     ManualMapDataSource data;
     ManualLocation location;
     ManualFavouritesSource favouritesSource;
-    FavouriteManager favourites{favouritesSource, scheduler};
+    NoFavouritesBackend stopsSource; // saved stops' details and departures, never answered
+    FavouriteManager favourites{favouritesSource, stopsSource.stops(), scheduler};
     ParkingTimeStore parkingTime{clock};
     OfferDiscountStore offers;
     std::unique_ptr<MapStore> store;

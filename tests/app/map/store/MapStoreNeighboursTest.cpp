@@ -62,7 +62,8 @@ TEST(ParkingNeighbours, TimeWindowAndFilter) {
 TEST(FavouritesNeighbour, LoadsPlacesAndStopsOrKeepsThemOnFailure) {
     rx::VirtualScheduler scheduler;
     ManualFavouritesSource source;
-    FavouriteManager manager(source, scheduler);
+    NoFavouritesBackend stopsSource;
+    FavouriteManager manager(source, stopsSource.stops(), scheduler);
     int loaded = 0;
     auto token = manager.fetchFavouritesFromServer().sink([](const rx::Completion<AnyError>&) {},
                                                           [&](Unit) { ++loaded; });

@@ -177,7 +177,7 @@ private:
     ManualLocation m_location;
     NoPlaceSearch m_placeSearch;
     NoFavouritesBackend m_favouritesBackend;
-    FavouriteManager m_favourites{m_favouritesBackend, m_scheduler};
+    FavouriteManager m_favourites{m_favouritesBackend, m_favouritesBackend.stops(), m_scheduler};
     std::unique_ptr<JourneySearchStore> m_store;
     std::vector<std::shared_ptr<JourneyDetailItem>> m_chosen;
 };

@@ -38,7 +38,7 @@ Item {
         function test_aCyclingTripShowsItsHeaderAndDirections() {
             const view = createTemporaryObject(card, host, {item: PlannerTestSupport.makeTrip(true)});
             verify(find(view, "cyclingHeader"));
-            compare(find(view, "tripDuration").text, view.controller.durationText);
+            compare(find(view, "tripDuration").text, "1hr 20mins"); // the trip takes 80 minutes
             verify(find(view, "tripDistance").text.startsWith("1.0"));
             verify(find(view, "tripElevation").visible);
             compare(view.controller.directionRows.length, 4);

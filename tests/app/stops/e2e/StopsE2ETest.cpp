@@ -74,8 +74,8 @@ struct StopsE2E : ::testing::Test {
 struct Card {
     Card(App& app, const QString& stopId)
         : departures(*app.manager) {
-        StopDetailsServices services{*app.manager,       &departures, app.manager.get(), &configuration,
-                                     time.scheduler,     &time.clock, nullptr,           {},
+        StopDetailsServices services{*app.manager,       departures,  *app.manager, &configuration,
+                                     time.scheduler,     &time.clock, nullptr,      {},
                                      [] { return true; }};
         store = std::make_unique<PointOfInterestDetailsStore>(stopId, services, std::vector<Route>{},
                                                               std::vector<Route>{});

@@ -104,8 +104,8 @@ public:
         m_store.reset();
         m_time = std::make_unique<VirtualTime>();
         m_backend = std::make_unique<ManualStopBackend>();
-        StopDetailsServices services{*m_backend,         m_backend.get(), m_backend.get(), &m_configuration,
-                                     m_time->scheduler,  &m_time->clock,  nullptr,         {},
+        StopDetailsServices services{*m_backend,         *m_backend,     *m_backend, &m_configuration,
+                                     m_time->scheduler,  &m_time->clock, nullptr,    {},
                                      [] { return true; }};
         m_store = std::make_unique<PointOfInterestDetailsStore>(QStringLiteral("S1"), services,
                                                                 std::vector<Route>{}, std::vector<Route>{});

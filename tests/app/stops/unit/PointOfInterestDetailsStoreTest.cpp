@@ -50,8 +50,8 @@ struct DetailsWorld {
 
     explicit DetailsWorld(std::vector<Route> selected = {}, std::vector<Route> favourites = {}) {
         StopDetailsServices services{backend,
-                                     &backend,
-                                     &backend,
+                                     backend,
+                                     backend,
                                      &configuration,
                                      time.scheduler,
                                      &time.clock,
