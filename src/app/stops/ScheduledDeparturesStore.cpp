@@ -119,13 +119,29 @@ void ScheduledDeparturesStore::fetchScheduledDepartures(const std::vector<QStrin
 
 std::vector<ScheduledDeparturesStore::Row>
 ScheduledDeparturesStore::keepUnchangedRows(const std::vector<Row>& current, std::vector<Row> fresh) {
+    // Rows that show the same thing have the same departure id, so each fresh row is compared only
+    // with the current rows of its id (the first of them that matches, in the current order)
+    // rather than with every current row.
+    struct ById {
+        bool operator()(const Row* a, const Row* b) const { return (*a)->departureId < (*b)->departureId; }
+        bool operator()(const Row* a, const QString& id) const { return (*a)->departureId < id; }
+        bool operator()(const QString& id, const Row* b) const { return id < (*b)->departureId; }
+    };
+    std::vector<const Row*> byId;
+    byId.reserve(current.size());
+    for (const Row& old : current)
+        if (old)
+            byId.push_back(&old);
+    std::stable_sort(byId.begin(), byId.end(), ById());
     for (Row& row : fresh) {
-        const auto same = std::find_if(current.begin(), current.end(), [&row](const Row& old) {
-            return old && row && old->showsSameAs(*row);
-        });
+        if (!row)
+            continue;
+        const auto [first, last] = std::equal_range(byId.begin(), byId.end(), row->departureId, ById());
+        const auto same =
+            std::find_if(first, last, [&row](const Row* old) { return (*old)->showsSameAs(*row); });
         // The fresh duplicate is released here and stops ticking: one live row per departure.
-        if (same != current.end())
-            row = *same;
+        if (same != last)
+            row = **same;
     }
     return fresh;
 }

@@ -134,7 +134,8 @@ public:
     template <class F>
     auto compactMap(F transform) const
         -> AnyPublisher<typename std::invoke_result_t<F&, const T&>::value_type, E>;
-    AnyPublisher filter(std::function<bool(const T&)> isIncluded) const;
+    template <class F>
+    AnyPublisher filter(F isIncluded) const requires std::predicate<F&, const T&>;
     // `transform` returns orvel::Result<U, E2>; a failure ends the stream with that error.
     // E2 must be E, or E must be Never (the stream then takes E2 as its failure type).
     template <class F>

@@ -42,16 +42,19 @@ namespace detail {
 // is not freed then: the call in progress frees it on its way out. This keeps a delivery safe
 // without a reference copy per call, which costs two atomic operations on every send.
 struct HeldWhileBusy {
+    // Bits of `pending`, what the end of the outermost call has to do. One byte, so the end of
+    // every call tests them at once.
+    static constexpr std::uint8_t orphaned = 1; // the last owner let go: free the state
+    static constexpr std::uint8_t idleWork = 2; // set by the state when its onIdle() has work
     int busy = 0; // calls in progress (re-entrant calls nest)
-    bool orphaned = false;
-    bool idleWork = false; // set by the state when its onIdle() has something to do
+    std::uint8_t pending = 0;
 };
 
 template <class State, class... Args>
 std::shared_ptr<State> makeHeldWhileBusy(Args&&... args) {
     return std::shared_ptr<State>(new State(std::forward<Args>(args)...), [](State* state) {
         if (state->busy > 0)
-            state->orphaned = true;
+            state->pending |= HeldWhileBusy::orphaned;
         else
             delete state;
     });
@@ -60,27 +63,32 @@ std::shared_ptr<State> makeHeldWhileBusy(Args&&... args) {
 // Out of line, so the delivery path around a handler call stays short.
 template <class State>
 [[gnu::noinline]] void finishBusy(State& state) {
-    if (state.orphaned) {
+    if (state.pending & HeldWhileBusy::orphaned) {
         delete &state;
         return;
     }
-    state.idleWork = false;
+    state.pending = 0;
     if constexpr (requires { state.onIdle(); })
         state.onIdle();
 }
 
 // Marks a call in progress on a HeldWhileBusy state; the state is freed here if its last owner
-// let go of it during the call. The state's `onIdle()`, if it has one and has set `idleWork`, runs
-// when the outermost call ends on a state still owned.
+// let go of it during the call. The state's `onIdle()`, if it has one and has set `idleWork` in
+// `pending`, runs when the outermost call ends on a state still owned.
+// The count is restored from the value kept at the start rather than decremented: calls nest, so
+// it is back at that value when this call ends, and a send then waits on one store to the count
+// rather than two (the increment and the decrement of each send followed one another).
 template <class State>
 class BusyScope {
 public:
     explicit BusyScope(State& state)
-        : m_state(state) {
-        ++m_state.busy;
+        : m_state(state)
+        , m_outer(state.busy) {
+        m_state.busy = m_outer + 1;
     }
     ~BusyScope() {
-        if (--m_state.busy == 0 && (m_state.orphaned | m_state.idleWork))
+        m_state.busy = m_outer;
+        if (m_outer == 0 && m_state.pending != 0)
             finishBusy(m_state);
     }
     BusyScope(const BusyScope&) = delete;
@@ -88,6 +96,7 @@ public:
 
 private:
     State& m_state;
+    const int m_outer;
 };
 
 template <class T, class E>
@@ -108,9 +117,21 @@ struct SubscriberState : HeldWhileBusy {
     void onIdle() { releaseIfIdle(); }
     void end() {
         active = false;
-        idleWork = true;
+        pending |= idleWork;
+    }
+
+    // Reads nothing but the state after the handler started: a handler may destroy the handle
+    // this was called through (a list entry or the capture holding it); the state outlives the call.
+    void send(const T& value) {
+        if (!active)
+            return;
+        BusyScope scope(*this);
+        receiveValue(value);
     }
 };
+
+template <class T, class E>
+class SubscriberList;
 
 } // namespace detail
 
@@ -136,15 +157,7 @@ public:
         m_state->receiveCompletion = std::move(receiveCompletion);
     }
 
-    // Reads nothing of `this` after the handler started: a handler may destroy this very handle
-    // (the list entry or the capture holding it); the state itself outlives the call.
-    void send(const T& value) const {
-        auto& state = *m_state;
-        if (!state.active)
-            return;
-        detail::BusyScope scope(state);
-        state.receiveValue(value);
-    }
+    void send(const T& value) const { m_state->send(value); }
     void send(T&& value) const { send(static_cast<const T&>(value)); }
 
     void complete(Completion<E> completion) const {
@@ -178,6 +191,11 @@ public:
 private:
     template <class, class>
     friend class AnyPublisher;
+    friend class detail::SubscriberList<T, E>;
+
+    struct FromState {};
+    Subscriber(FromState, std::shared_ptr<detail::SubscriberState<T, E>> state)
+        : m_state(std::move(state)) {}
 
     // Ties the upstream work to this subscriber: cancelled with it, released on completion.
     void attach(AnyCancellable upstream) const {
@@ -217,18 +235,18 @@ public:
     SubscriberList& operator=(const SubscriberList&) = delete;
 
     std::uint64_t add(Subscriber<T, E> subscriber) {
-        m_entries.push_back(Entry{m_nextId, std::move(subscriber)});
+        m_entries.push_back(Entry{m_nextId, std::move(subscriber.m_state)});
         return m_nextId++;
     }
 
     void remove(std::uint64_t id) {
         for (std::size_t i = 0; i < m_entries.size(); ++i) {
-            if (m_entries[i].id != id || !m_entries[i].subscriber)
+            if (m_entries[i].id != id || !m_entries[i].state)
                 continue;
             if (m_owner.busy > 0) {
-                m_entries[i].subscriber.reset();
+                m_entries[i].state.reset();
                 m_dirty = true;
-                m_owner.idleWork = true;
+                m_owner.pending |= HeldWhileBusy::idleWork;
             } else {
                 m_entries.erase(m_entries.begin() + static_cast<std::ptrdiff_t>(i));
             }
@@ -238,40 +256,53 @@ public:
 
     bool empty() const {
         for (const auto& entry : m_entries)
-            if (entry.subscriber)
+            if (entry.state)
                 return false;
         return true;
     }
 
     // Precondition: a BusyScope on the owner is open.
     void send(const T& value) {
+        // While the owner is busy the entries only grow (removals and completions leave empty
+        // entries), so the first `count` stay in place; those added by a handler wait for the
+        // next send.
         const std::size_t count = m_entries.size();
-        for (std::size_t i = 0; i < count && i < m_entries.size(); ++i) {
+        for (std::size_t i = 0; i < count; ++i) {
             // No copy of the subscriber: a handler that removes this entry, or adds one and so
             // moves the entries, leaves the subscriber's state alive until its delivery returns.
-            if (m_entries[i].subscriber)
-                m_entries[i].subscriber->send(value);
+            if (auto* state = m_entries[i].state.get())
+                state->send(value);
         }
     }
 
     // Removes every subscriber and completes each, in subscription order.
     void complete(const Completion<E>& completion) {
-        std::vector<Entry> entries = std::exchange(m_entries, {});
+        std::vector<Entry> entries;
+        if (m_owner.busy > 0) {
+            for (auto& entry : m_entries)
+                if (entry.state)
+                    entries.push_back(Entry{entry.id, std::move(entry.state)});
+            m_dirty = true;
+            m_owner.pending |= HeldWhileBusy::idleWork;
+        } else {
+            entries = std::exchange(m_entries, {});
+        }
         for (auto& entry : entries)
-            if (entry.subscriber)
-                entry.subscriber->complete(completion);
+            if (entry.state)
+                Subscriber<T, E>(typename Subscriber<T, E>::FromState{}, std::move(entry.state))
+                    .complete(completion);
     }
 
     // Drops the entries left by removals during deliveries; the owner calls it once idle.
     void compact() {
         if (std::exchange(m_dirty, false))
-            std::erase_if(m_entries, [](const Entry& entry) { return !entry.subscriber; });
+            std::erase_if(m_entries, [](const Entry& entry) { return !entry.state; });
     }
 
 private:
     struct Entry {
         std::uint64_t id;
-        std::optional<Subscriber<T, E>> subscriber;
+        std::shared_ptr<SubscriberState<T, E>> state; // empty once removed during a delivery
     };
 
     HeldWhileBusy& m_owner;

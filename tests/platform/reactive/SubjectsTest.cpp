@@ -232,6 +232,31 @@ TEST(PassthroughSubject, subscribersAddedInBulkDuringASendWaitForTheNextOne) {
     EXPECT_THAT(log, ElementsAre("first2", "second2", "added0-2", "added39-2"));
 }
 
+// A handler that completes the subject ends the round it runs in: every subscriber, those after it
+// included, receives the completion at once and no value after it.
+TEST(PassthroughSubject, aCompletionDuringASendEndsTheRoundForEveryLaterSubscriber) {
+    PassthroughSubject<int, std::string> subject;
+    std::vector<std::string> log;
+    auto sinkNamed = [&](const std::string& name) {
+        return subject.sink([&, name](Completion<std::string> c) { log.push_back(name + ":" + c.error()); },
+                            [&, name](int v) {
+                                log.push_back(name + std::to_string(v));
+                                if (name == "b")
+                                    subject.complete(Completion<std::string>::failed("stop"));
+                            });
+    };
+    auto a = sinkNamed("a");
+    auto b = sinkNamed("b");
+    auto c = sinkNamed("c");
+    auto d = sinkNamed("d");
+    subject.send(1);
+    EXPECT_THAT(log, ElementsAre("a1", "b1", "a:stop", "b:stop", "c:stop", "d:stop"));
+    log.clear();
+    subject.send(2);
+    auto late = sinkNamed("late");
+    EXPECT_THAT(log, ElementsAre("late:stop"));
+}
+
 // Sets a flag when destroyed: shows when a handler's captures are released.
 struct ReleaseFlag {
     explicit ReleaseFlag(bool& released)

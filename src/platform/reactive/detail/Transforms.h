@@ -9,16 +9,20 @@ namespace orvel::rx {
 
 namespace detail {
 
-// Each operator is instantiated per (input, output, failure) type, not per lambda: the call
-// sites' function objects are erased into std::function first.
+// Most operators are instantiated per (input, output, failure) type, not per lambda: the call
+// sites' function objects are erased into std::function first. map and filter, the stages of the
+// busiest pipelines (a camera region on every frame), keep the call site's function object
+// instead, so each value costs one indirect call per stage rather than two. Each subscription
+// holds its own copy of that function object.
 
-template <class T, class U, class E>
-AnyPublisher<U, E> mapPublisher(AnyPublisher<T, E> upstream, std::function<U(const T&)> transform) {
-    auto fn = std::make_shared<const std::function<U(const T&)>>(std::move(transform));
-    return AnyPublisher<U, E>::create([upstream = std::move(upstream), fn](Subscriber<U, E> down) {
-        return upstream.subscribe(Subscriber<T, E>([down, fn](const T& value) { down.send((*fn)(value)); },
-                                                   forwardCompletion(down)));
-    });
+template <class T, class U, class E, class F>
+AnyPublisher<U, E> mapPublisher(AnyPublisher<T, E> upstream, F transform) {
+    return AnyPublisher<U, E>::create(
+        [upstream = std::move(upstream), transform = std::move(transform)](Subscriber<U, E> down) {
+            return upstream.subscribe(Subscriber<T, E>(
+                [down, transform](const T& value) mutable { down.send(std::invoke(transform, value)); },
+                forwardCompletion(down)));
+        });
 }
 
 template <class T, class U, class E>
@@ -76,7 +80,7 @@ template <class F>
 auto AnyPublisher<T, E>::map(F transform) const
     -> AnyPublisher<std::decay_t<std::invoke_result_t<F&, const T&>>, E> {
     using U = std::decay_t<std::invoke_result_t<F&, const T&>>;
-    return detail::mapPublisher<T, U, E>(*this, std::function<U(const T&)>(std::move(transform)));
+    return detail::mapPublisher<T, U, E>(*this, std::move(transform));
 }
 
 template <class T, class E>
@@ -92,12 +96,12 @@ auto AnyPublisher<T, E>::compactMap(F transform) const
 }
 
 template <class T, class E>
-AnyPublisher<T, E> AnyPublisher<T, E>::filter(std::function<bool(const T&)> isIncluded) const {
-    auto fn = std::make_shared<const std::function<bool(const T&)>>(std::move(isIncluded));
-    return create([upstream = *this, fn](Subscriber<T, E> down) {
+template <class F>
+AnyPublisher<T, E> AnyPublisher<T, E>::filter(F isIncluded) const requires std::predicate<F&, const T&> {
+    return create([upstream = *this, isIncluded = std::move(isIncluded)](Subscriber<T, E> down) {
         return upstream.subscribe(Subscriber<T, E>(
-            [down, fn](const T& value) {
-                if ((*fn)(value))
+            [down, isIncluded](const T& value) mutable {
+                if (std::invoke(isIncluded, value))
                     down.send(value);
             },
             detail::forwardCompletion(down)));
