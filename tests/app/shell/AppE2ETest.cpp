@@ -882,6 +882,24 @@ TEST(AppE2E, ZelviEscapeAfterSigningInClosesTheSettingsAndKeepsTheTravellerSigne
     EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
 }
 
+// A page opened from the settings takes the keyboard: Escape closes the page and leaves the
+// settings open; once a page has closed (by Escape or by its close button) the keyboard is back on
+// the screen, and Escape closes the settings.
+TEST(AppE2E, EscapeClosesASettingsPageFirstAndThenTheSettings) {
+    Backend backend(QStringLiteral("orvel"));
+    ASSERT_FALSE(backend.url.isEmpty());
+    QTemporaryDir config;
+    const AppRun run = runApp(
+        QStringLiteral("orvel"), backend, config.path(),
+        QStringLiteral("screen:walkthrough;tap:walkthroughSkip;screen:welcome;tap:continueAsGuest;screen:map;"
+                       "tap:settingsButton;visible:settingsMenu;settle;"
+                       "tap:settingsTermsButton;visible:webView;settle;key:Escape;hidden:webView;settle;"
+                       "visible:settingsMenu;tap:settingsPrivacyButton;visible:webView;settle;"
+                       "tap:closeButton;hidden:webView;settle;visible:settingsMenu;"
+                       "key:Escape;hidden:settingsMenu;visible:dashboardCard;quit"));
+    EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+}
+
 // The wheel over a card, the home card or the stop card, scrolls what the card holds and never
 // zooms the map behind it; over the open map it zooms.
 TEST(AppE2E, TheWheelOverACardNeverReachesTheMap) {

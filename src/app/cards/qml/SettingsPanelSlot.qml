@@ -48,6 +48,7 @@ Rectangle {
     }
 
     Item {
+        id: webSheet
         objectName: "settingsWebSheet"
         anchors.fill: parent
         visible: root.viewState !== null && root.viewState.presentedSheet === "webView"
@@ -62,6 +63,9 @@ Rectangle {
             width: Math.min(parent.width, 480)
             height: parent.height - 36
             active: parent.visible
+            // The sheet takes the keyboard when it opens, so Escape closes it and not the
+            // settings; closed, the keyboard goes back to the screen.
+            onLoaded: item.forceActiveFocus()
             sourceComponent: WebView {
                 objectName: "webView"
                 title: root.viewState.webPageTitle
@@ -74,5 +78,10 @@ Rectangle {
                 onCloseRequested: root.viewState.dismissSheet()
             }
         }
+    }
+    FocusReturn {
+        sheet: webSheet
+        shown: webSheet.visible
+        fallback: root
     }
 }
