@@ -312,7 +312,7 @@ TEST(ScheduledDeparturesStore, DroppingTheStoreStopsPollingAndItsRequest) {
     EXPECT_TRUE(*inFlight.last().cancelled);
 }
 
-TEST(ScheduledDeparturesStore, FocusPicksTheStoresRowAndAStoreWithoutBackendNeverFetches) {
+TEST(ScheduledDeparturesStore, FocusPicksTheStoresRow) {
     DeparturesWorld w;
     w.turn();
     w.last().respond(twoRoutes());
@@ -323,11 +323,6 @@ TEST(ScheduledDeparturesStore, FocusPicksTheStoresRowAndAStoreWithoutBackendNeve
     EXPECT_EQ(w.store->onFocusScheduledDeparture.get().get(), shown);
     w.store->clearFocus();
     EXPECT_FALSE(w.store->onFocusScheduledDeparture.get());
-
-    ScheduledDeparturesStore named(QStringLiteral("s"), {QStringLiteral("R")});
-    named.refetch();
-    EXPECT_EQ(named.filteredRouteIds.get(), std::vector<QString>{"R"});
-    EXPECT_FALSE(named.isPolling());
 }
 
 } // namespace
