@@ -900,6 +900,27 @@ TEST(AppE2E, EscapeClosesASettingsPageFirstAndThenTheSettings) {
     EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
 }
 
+// In a real window, where the page itself is drawn: once a click has given the page the keyboard,
+// Escape closes the page (the page would keep it), and the keyboard is back on the screen: the
+// next Escape closes the settings.
+TEST(AppE2E, EscapeInsideAShownPageClosesIt) {
+    if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
+        GTEST_SKIP() << "needs xvfb-run (package xvfb) for a real window";
+    Backend backend(QStringLiteral("orvel"));
+    ASSERT_FALSE(backend.url.isEmpty());
+    QTemporaryDir config;
+    const AppRun run = runApp(
+        QStringLiteral("orvel"), backend, config.path(),
+        QStringLiteral("screen:walkthrough;tap:walkthroughSkip;screen:welcome;tap:continueAsGuest;screen:map;"
+                       "tap:settingsButton;visible:settingsMenu;settle;tap:settingsTermsButton;"
+                       "webaddress:/pages/terms;webloaded;settle;value:webPage:activeFocus:false;"
+                       // The middle of the page, below its text.
+                       "click:215,600;value:webPage:activeFocus:true;key:Escape;hidden:webView;settle;"
+                       "visible:settingsMenu;key:Escape;hidden:settingsMenu;quit"),
+        {}, {}, {}, true);
+    EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+}
+
 // The wheel over a card, the home card or the stop card, scrolls what the card holds and never
 // zooms the map behind it; over the open map it zooms.
 TEST(AppE2E, TheWheelOverACardNeverReachesTheMap) {

@@ -33,19 +33,11 @@ Rectangle {
     }
 
     Keys.onEscapePressed: (event) => { root.closeRequested(); event.accepted = true; }
-    // The page keeps every key it is given, Escape included: while it has the keyboard, Escape
-    // closes the sheet before the page sees it.
-    readonly property bool _pageHasKeyboard: {
-        for (let at = root.Window.activeFocusItem; at; at = at.parent) {
-            if (at === page)
-                return true;
-        }
-        return false;
-    }
-    Shortcut {
-        sequence: "Escape"
-        enabled: root._pageHasKeyboard
-        onActivated: root.closeRequested()
+    // The page keeps every key it is given, Escape included (and takes it ahead of any shortcut):
+    // while it has the keyboard, Escape closes the sheet before the page sees it.
+    PageEscape {
+        target: page
+        onEscapePressed: root.closeRequested()
     }
 
     // The grab bar over the navigation bar.
