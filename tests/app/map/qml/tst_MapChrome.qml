@@ -73,6 +73,11 @@ TestCase {
         compare(chipOrder(bar), [FilterPOIType.FilterPOIType.cycling, FilterPOIType.FilterPOIType.public_transport, FilterPOIType.FilterPOIType.parking]);
         fuzzyCompare(findChild(bar, "chip_" + FilterPOIType.FilterPOIType.parking).width, 430 / 3, 1e-9);
         compare(findChild(bar, "chip_" + FilterPOIType.FilterPOIType.parking).children.length > 0, true);
+        // Every title fits its chip at the chips' one size: none is shrunk below the others.
+        const sizes = chipOrder(bar).map(
+            (item) => findChild(findChild(bar, "chip_" + item), "chipTitle").fontInfo.pixelSize);
+        compare(sizes, [sizes[0], sizes[0], sizes[0]]);
+        verify(sizes[0] >= 15, "titles drawn at " + sizes);
         Theme.flavour = "pell";
         compare(chipOrder(bar), [FilterPOIType.FilterPOIType.public_transport, FilterPOIType.FilterPOIType.cycling, FilterPOIType.FilterPOIType.parking]);
     }
