@@ -75,20 +75,15 @@ template <class State>
 // Marks a call in progress on a HeldWhileBusy state; the state is freed here if its last owner
 // let go of it during the call. The state's `onIdle()`, if it has one and has set `idleWork` in
 // `pending`, runs when the outermost call ends on a state still owned.
-// The count is restored from the value kept at the start rather than decremented: calls nest, so
-// it is back at that value when this call ends, and a send then waits on one store to the count
-// rather than two (the increment and the decrement of each send followed one another).
 template <class State>
 class BusyScope {
 public:
     explicit BusyScope(State& state)
-        : m_state(state)
-        , m_outer(state.busy) {
-        m_state.busy = m_outer + 1;
+        : m_state(state) {
+        ++m_state.busy;
     }
     ~BusyScope() {
-        m_state.busy = m_outer;
-        if (m_outer == 0 && m_state.pending != 0)
+        if (--m_state.busy == 0 && m_state.pending != 0)
             finishBusy(m_state);
     }
     BusyScope(const BusyScope&) = delete;
@@ -96,7 +91,6 @@ public:
 
 private:
     State& m_state;
-    const int m_outer;
 };
 
 template <class T, class E>
