@@ -40,10 +40,7 @@ void Backend::Impl::checkFavourite(const json& e) {
         return;
     }
     requiredString(e, "address");
-    const json* c = member(e, "coordinate");
-    const json* lat = c ? member(*c, "latitude") : nullptr;
-    const json* lng = c ? member(*c, "longitude") : nullptr;
-    if (!isCoordinate(lat, lng))
+    if (!isCoordinate(member(e, "coordinate")))
         badRequest("A favourite place needs a 'coordinate' with a latitude from -90 to 90 and a "
                    "longitude from -180 to 180.");
 }

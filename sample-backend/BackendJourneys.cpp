@@ -47,10 +47,7 @@ void Backend::Impl::breadcrumbs(const Request& req, Response& res) {
     if (!crumbs || !crumbs->is_array())
         badRequest("The member 'breadcrumbs' must be an array.");
     for (const json& c : *crumbs) {
-        const json* loc = member(c, "location");
-        const json* lat = loc ? member(*loc, "latitude") : nullptr;
-        const json* lng = loc ? member(*loc, "longitude") : nullptr;
-        if (!isCoordinate(lat, lng))
+        if (!isCoordinate(member(c, "location")))
             badRequest("Every breadcrumb needs a location with a latitude from -90 to 90 and a longitude "
                        "from -180 to 180.");
         const json* ts = member(c, "recordedTimestamp");

@@ -199,7 +199,9 @@ const json* member(const json& object, const char* key) {
     return it == object.end() ? nullptr : &*it;
 }
 
-bool isCoordinate(const json* lat, const json* lng) {
+bool isCoordinate(const json* point) {
+    const json* lat = point ? member(*point, "latitude") : nullptr;
+    const json* lng = point ? member(*point, "longitude") : nullptr;
     return lat && lng && lat->is_number() && lng->is_number() && std::abs(lat->get<double>()) <= 90 &&
            std::abs(lng->get<double>()) <= 180;
 }

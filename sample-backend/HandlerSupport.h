@@ -54,7 +54,8 @@ Seconds timeParam(const std::string& text, const char* name);
 // The request body as JSON; a body that is not JSON, or is nested too deep, is a 400.
 json parseBody(const Request& req);
 const json* member(const json& object, const char* key);
-bool isCoordinate(const json* lat, const json* lng);
+// Whether `point` is an object with a numeric "latitude" within ±90 and "longitude" within ±180.
+bool isCoordinate(const json* point);
 std::string requiredString(const json& object, const char* key);
 
 std::vector<std::string> splitList(const std::string& text);
