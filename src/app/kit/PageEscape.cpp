@@ -36,10 +36,10 @@ void PageEscape::watchWindow(QQuickWindow* window) {
 bool PageEscape::keyboardInsideTarget() const {
     if (!m_target || !m_window)
         return false;
-    for (QQuickItem* at = m_window->activeFocusItem(); at; at = at->parentItem())
-        if (at == m_target)
-            return true;
-    return false;
+    // The item with the keyboard is usually one of the page engine's own, a class built without
+    // run-time type information: Qt walks its parents, not our code.
+    QQuickItem* focus = m_window->activeFocusItem();
+    return focus && (focus == m_target || m_target->isAncestorOf(focus));
 }
 
 bool PageEscape::eventFilter(QObject* watched, QEvent* event) {
