@@ -13,6 +13,7 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusVariant>
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPalette>
@@ -122,6 +123,12 @@ QString Theme::appName() const {
 
 QFont Theme::font(double size, int weight) const {
     return OrvelFonts::customFont(size, static_cast<QFont::Weight>(weight), isPellFlavour());
+}
+
+void Theme::loadFonts() const {
+    // One size per weight: the sizes of a weight share its font file.
+    for (const QFont::Weight weight : {QFont::Normal, QFont::Medium, QFont::DemiBold, QFont::Bold})
+        (void)QFontMetricsF(font(15, weight)).height();
 }
 
 QColor Theme::color(const QString& path) const {

@@ -68,6 +68,9 @@ public:
 
     // The app font (`weight` as QML's Font.Medium and so on).
     Q_INVOKABLE QFont font(double size, int weight) const;
+    // Loads the font engines of the app font's weights on the calling thread (each thread keeps
+    // its own), so the first views that measure text with them do not.
+    void loadFonts() const;
     // A colour member by its path ("Map.Cycle.OrvelLegend.lts1") for the current appearance.
     Q_INVOKABLE QColor color(const QString& path) const;
     // The transport colour of a stop's kind (its raw type, "tram_stop") in the appearance `dark`

@@ -44,7 +44,9 @@
 #include <QImage>
 #include <QPointer>
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSslCertificate>
 #include <QSslConfiguration>
@@ -422,6 +424,18 @@ int runApp(QGuiApplication& app, const LaunchOptions& launchOptions) {
     });
     appDelegate.didFinishLaunching();
 
+    // Until the TLS back-end is in, the main thread would only wait. Meanwhile it makes the QML
+    // engine and sets the loader thread reading the root view's types (the root view's load below
+    // finds them read, or joins that load), and loads the fonts the first screen and the map's
+    // ornaments measure their texts in, which would otherwise load while the map screen is built.
+    const QUrl rootView(QStringLiteral("qrc:/qt/qml/Orvel/shell/qml/Main.qml"));
+    auto madeEngine = std::make_unique<QQmlApplicationEngine>();
+    QQmlApplicationEngine& engine = *madeEngine;
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    new QQmlComponent(&engine, rootView, QQmlComponent::Asynchronous, &engine);
+    kit::Theme::shared()->loadFonts();
+    map::MapView::loadOrnamentFonts();
+
     tlsLoading->wait();
     if (sampleBackend)
         trustSampleBackendCertificate();
@@ -468,12 +482,12 @@ int runApp(QGuiApplication& app, const LaunchOptions& launchOptions) {
         map::StylePrefetch::start(mapStore->styleURLFor(
             kit::Theme::shared()->dark() ? InterfaceStyle::dark : InterfaceStyle::light));
 
-    QQmlApplicationEngine engine;
-    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    // The window and its views go before the scene and the stores they show, however this returns.
+    const auto windowFirst = qScopeGuard([&madeEngine] { madeEngine.reset(); });
     engine.setInitialProperties(
         {{QStringLiteral("container"), QVariant::fromValue(scene.appContainer())},
          {QStringLiteral("hosting"), QVariant::fromValue(scene.hostingController())}});
-    engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Orvel/shell/qml/Main.qml")));
+    engine.load(rootView);
     if (engine.rootObjects().isEmpty()) {
         std::fprintf(stderr, "orvel: the root view failed to load\n");
         return 1;

@@ -46,6 +46,14 @@ double niceNumber(double value) {
     return (f >= 5 ? 5 : f >= 2 ? 2 : 1) * p;
 }
 
+// The ornaments' texts: the scale's and the attribution's plain, the logo's bold.
+QFont ornamentFont(bool bold) {
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(bold ? 11 : 10);
+    font.setBold(bold);
+    return font;
+}
+
 // Whether the map is dark at a zoom: its topmost visible background layer is darker than middle
 // grey (by relative luminance). A style without a background counts as light.
 bool isDark(const Style& style, double zoom) {
@@ -530,6 +538,11 @@ QImage MapView::renderStatic() {
     return frame;
 }
 
+void MapView::loadOrnamentFonts() {
+    for (const bool bold : {false, true})
+        (void)QFontMetricsF(ornamentFont(bold)).height();
+}
+
 QSGNode* MapView::updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData*) {
     auto* node = static_cast<QSGImageNode*>(oldNode);
     if (width() <= 0 || height() <= 0 || !window()) {
@@ -597,8 +610,7 @@ void MapView::drawOverlays(QPainter& p) {
         const double y = top ? o.margins.y() : size.height() - o.margins.y() - box.height();
         return QRectF(QPointF(x, y), box);
     };
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(10);
+    const QFont font = ornamentFont(false);
     p.setFont(font);
     // Ornament ink follows the map: dark on light styles, light on dark ones.
     const bool dark = isDark(*m_style, camera.zoom);
@@ -644,9 +656,7 @@ void MapView::drawOverlays(QPainter& p) {
         }
     }
     if (m_ornaments.logo.visible && !m_ornaments.logoText.isEmpty()) {
-        QFont bold = font;
-        bold.setBold(true);
-        bold.setPixelSize(11);
+        const QFont bold = ornamentFont(true);
         const double width = std::ceil(QFontMetricsF(bold).horizontalAdvance(m_ornaments.logoText));
         const QRectF r = place(m_ornaments.logo, {width, 16});
         p.setPen(softInk);

@@ -132,6 +132,9 @@ public:
 
     // A complete frame now, every tile rendered: for tests and headless tools. Emits renderComplete().
     QImage renderStatic();
+    // Loads the font engines of the ornaments' texts on the calling thread (each thread keeps its
+    // own), so the first frame that draws them does not.
+    static void loadOrnamentFonts();
     void setPixelRatio(double ratio);
 
 Q_SIGNALS:
