@@ -14,9 +14,11 @@
 #include <cstddef>
 #include <new>
 
-// The unsized forms stay the allocator's own: these hand over to them.
+// The unsized forms stay the allocator's own: these hand over to them (GCC asks for both).
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wsized-deallocation"
+#endif
 
 void operator delete(void* pointer, std::size_t) noexcept {
     ::operator delete(pointer);
@@ -34,4 +36,6 @@ void operator delete[](void* pointer, std::size_t, std::align_val_t alignment) n
     ::operator delete[](pointer, alignment);
 }
 
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
+#endif
