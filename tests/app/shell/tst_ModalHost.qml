@@ -3,8 +3,8 @@ import QtTest
 import Orvel
 import Orvel.ShellTest
 
-// The modal host: a modal view takes the keyboard while shown, Escape closes a view that does
-// not use it, and the keyboard goes back to where it was.
+// The modal host: a modal view takes the keyboard while shown, Tab keeps to its controls, Escape
+// closes a view that does not use it, and the keyboard goes back to where it was.
 Item {
     id: host
     width: 430
@@ -50,6 +50,30 @@ Item {
             // Escape on the screen with no modal shown closes nothing and raises no error.
             keyClick(Qt.Key_Escape);
             compare(ShellTestSupport.hosting.modalVisible, false);
+        }
+
+        // Tab and Shift+Tab go round the modal view's own controls, from the view itself and
+        // past either end; the screen behind the dim never gets the keyboard.
+        function test_tabStaysInsideTheModalView() {
+            screenField.forceActiveFocus();
+            ShellTestSupport.sendModal(Qt.resolvedUrl("data/TwoControlModalView.qml"), "");
+            tryVerify(function () { return findChild(modalHost, "twoControlModalView") !== null; });
+            const focused = function () {
+                const item = host.Window.activeFocusItem;
+                return item ? item.objectName : "";
+            };
+            compare(focused(), "twoControlModalView");
+            const steps = [
+                [Qt.Key_Tab, "firstControl"], [Qt.Key_Tab, "secondControl"], [Qt.Key_Tab, "firstControl"],
+                [Qt.Key_Backtab, "secondControl"], [Qt.Key_Backtab, "firstControl"]
+            ];
+            for (const [key, expected] of steps) {
+                keyClick(key);
+                compare(focused(), expected);
+            }
+            keyClick(Qt.Key_Escape);
+            tryCompare(ShellTestSupport.hosting, "modalVisible", false);
+            verify(screenField.activeFocus, "the keyboard goes back to the screen");
         }
     }
 }

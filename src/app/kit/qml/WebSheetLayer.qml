@@ -22,7 +22,7 @@ Item {
         WheelStop {}
     }
 
-    Loader {
+    Item {
         id: sheet
         objectName: "webSheet"
         anchors.horizontalCenter: parent.horizontalCenter
@@ -31,16 +31,13 @@ Item {
         width: Math.min(parent.width, 480)
         height: parent.height - 36
         focus: true
-        sourceComponent: root.store.isPresented ? sheetComponent : null
-        // A new page for each presentation, even of the same kind of page.
-        property int presentation: root.store.presentation
-        onPresentationChanged: {
-            if (!root.store.isPresented)
-                return;
-            sourceComponent = null;
-            sourceComponent = sheetComponent;
+        // A new page for each presentation, even of the same kind of page (each one is a new
+        // model), and none once closed: a closed sheet keeps no page alive behind it.
+        Repeater {
+            model: root.store.isPresented ? [root.store.presentation] : []
+            delegate: sheetComponent
+            onItemAdded: (index, item) => item.forceActiveFocus()
         }
-        onLoaded: item.forceActiveFocus()
     }
 
     FocusReturn {
@@ -53,6 +50,7 @@ Item {
         id: sheetComponent
         WebView {
             objectName: "webView"
+            anchors.fill: parent
             title: root.store.title
             viewState: WebViewState {
                 url: root.store.url

@@ -20,9 +20,34 @@ Rectangle {
         event.accepted = true;
     }
 
+    // Tab and Shift+Tab go round the view's own controls; the app behind the dim is out of reach.
+    // A Tab on the view itself (no control focused yet) goes to its first or last control. A
+    // control moves on itself along the window's chain: past the view's last control (or before
+    // its first) it lands on a guard, which hands the focus round to the other end.
+    Keys.onTabPressed: event => {
+        root.focusControlAtEnd(true);
+        event.accepted = true;
+    }
+    Keys.onBacktabPressed: event => {
+        root.focusControlAtEnd(false);
+        event.accepted = true;
+    }
+    function focusControlAtEnd(first) {
+        const control = first ? startGuard.nextItemInFocusChain(true) : endGuard.nextItemInFocusChain(false);
+        if (control && control !== startGuard && control !== endGuard)
+            control.forceActiveFocus(first ? Qt.TabFocusReason : Qt.BacktabFocusReason);
+        else
+            content.forceActiveFocus(); // a view without controls keeps the keyboard itself
+    }
+
     MouseArea { anchors.fill: parent } // the app behind does not take taps
     WheelStop {}
 
+    Item {
+        id: startGuard
+        activeFocusOnTab: true
+        onActiveFocusChanged: if (activeFocus) root.focusControlAtEnd(false)
+    }
     Loader {
         id: content
         objectName: "modalContent"
@@ -33,6 +58,11 @@ Rectangle {
             if (!item.activeFocus)
                 content.forceActiveFocus();
         }
+    }
+    Item {
+        id: endGuard
+        activeFocusOnTab: true
+        onActiveFocusChanged: if (activeFocus) root.focusControlAtEnd(true)
     }
     Connections {
         target: root.hosting

@@ -10,6 +10,7 @@ Item {
     height: 800
 
     readonly property string firstPage: pagesFolder + "/first.html"
+    readonly property string secondPage: pagesFolder + "/second.html"
 
     Component {
         id: openSheet
@@ -199,6 +200,25 @@ Item {
             keyClick(Qt.Key_Escape);
             verify(!sheets.visible, "Escape closes the sheet");
             compare(sheets.store.isPresented, false);
+        }
+
+        // Page after page opened and closed in one process, as a traveller reads the settings'
+        // pages in turn: each shows its own title, loads and closes, and the process lives on to
+        // the last (each torn-down page used to damage the allocator's heap a little more until
+        // the process crashed).
+        function test_manyPagesOpenedAndClosedInTurn() {
+            const sheets = createTemporaryObject(layer, host);
+            for (let round = 1; round <= 12; ++round) {
+                const title = "Page " + round;
+                sheets.store.presentPage(title, round % 2 ? host.firstPage : host.secondPage);
+                const view = findChild(sheets, "webView");
+                compare(findChild(view, "sheetTitle").text, title);
+                loaded(view);
+                mouseClick(findChild(view, "closeButton"));
+                verify(!sheets.visible, title + " closed");
+                tryVerify(function () { return findChild(sheets, "webView") === null; }, 5000,
+                          title + "'s page is gone");
+            }
         }
 
         // Clicked into, the page has the keyboard: Escape still closes the sheet, and the screen
