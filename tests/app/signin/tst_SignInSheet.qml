@@ -180,7 +180,11 @@ Item {
             compare(create.enabled, false);
             compare(findChild(view, "signUpNameMessage").color, Theme.colors.secondaryAppTextColor,
                     "the missing name is refused from the first frame");
-            mouseClick(findChild(view, "signUpNameField"));
+            // The name field takes the keyboard a moment after the step shows; on a slow run that
+            // moment could fall between the steps below and take the tick's Space.
+            const name = findChild(view, "signUpNameField");
+            tryVerify(() => name.isResponder === true, 5000, "the name field takes the keyboard");
+            mouseClick(name);
             typeText("Ada Lovelace");
             mouseClick(findChild(view, "signUpEmailField"));
             typeText("ada@example.org");
