@@ -94,6 +94,22 @@ QQuickItem* pressedItem(QQuickItem& item, QPointF scene, const QQuickItem& targe
     return nullptr;
 }
 
+// `item` when it is a text field, else the first visible text field of some size that it holds.
+QQuickItem* textFieldIn(QQuickItem& item) {
+    std::vector<QQuickItem*> pending{&item};
+    while (!pending.empty()) {
+        QQuickItem* candidate = pending.back();
+        pending.pop_back();
+        if (!candidate->isVisible() || candidate->width() <= 0 || candidate->height() <= 0)
+            continue;
+        if (candidate->inherits("QQuickTextInput") || candidate->inherits("QQuickTextEdit"))
+            return candidate;
+        const auto children = candidate->childItems();
+        pending.insert(pending.end(), children.rbegin(), children.rend());
+    }
+    return nullptr;
+}
+
 QString describe(const QQuickItem& item) {
     const QString name = item.objectName();
     return QString::fromUtf8(item.metaObject()->className()).section(QLatin1Char('_'), 0, 0) +
@@ -368,10 +384,22 @@ void TestDriver::next() {
             wheel.setTimestamp(m_lastWheelAt);
             QCoreApplication::sendEvent(&m_window, &wheel);
         } else if (kind == QLatin1String("type")) {
-            // type:OBJECTNAME:TEXT clicks the field and types the text key by key.
+            // type:OBJECTNAME:TEXT clicks the field (the item, or the first text field it holds)
+            // and types the text key by key once the field has the keyboard. A bar whose row is not
+            // laid out yet holds a field of no size: a click on the bar would reach what lies under.
             QQuickItem* item = findVisibleItem(argument.section(QLatin1Char(':'), 0, 0));
-            if (!item || !click(*item))
+            QQuickItem* field = item ? textFieldIn(*item) : nullptr;
+            if (!field) {
+                if (item)
+                    m_waiting = QStringLiteral("%1 holds no text field to click yet").arg(describe(*item));
                 return;
+            }
+            if (!click(*field))
+                return;
+            if (!field->hasActiveFocus()) {
+                m_waiting = QStringLiteral("%1 did not take the keyboard").arg(describe(*field));
+                return;
+            }
             typeText(argument.section(QLatin1Char(':'), 1));
         } else if (kind == QLatin1String("reveal")) {
             // reveal:OBJECTNAME scrolls the rows and lists holding the visible item with that object
