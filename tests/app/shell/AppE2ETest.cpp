@@ -180,6 +180,10 @@ AppRun runApp(const QString& flavour, const Backend& backend, const QString& con
     return run;
 }
 
+// A first launch's way to the live map, as a guest who skips the walkthrough.
+const QString kFirstLaunchToMap =
+    QStringLiteral("screen:walkthrough;tap:walkthroughSkip;screen:welcome;tap:continueAsGuest;screen:map;");
+
 } // namespace
 
 TEST(AppE2E, FirstLaunchWalksThroughTheStartUpScreensAndTheSecondSkipsTheWalkthrough) {
@@ -187,9 +191,7 @@ TEST(AppE2E, FirstLaunchWalksThroughTheStartUpScreensAndTheSecondSkipsTheWalkthr
     ASSERT_FALSE(backend.url.isEmpty());
     QTemporaryDir config;
     const AppRun first =
-        runApp(QStringLiteral("orvel"), backend, config.path(),
-               QStringLiteral("screen:walkthrough;tap:walkthroughSkip;screen:welcome;tap:continueAsGuest;"
-                              "screen:map;quit"));
+        runApp(QStringLiteral("orvel"), backend, config.path(), kFirstLaunchToMap + QStringLiteral("quit"));
     EXPECT_EQ(first.exitCode, 0) << first.output.toStdString();
     EXPECT_EQ(first.screens, (QStringList{QStringLiteral("splash"), QStringLiteral("walkthrough"),
                                           QStringLiteral("welcome"), QStringLiteral("map")}))
@@ -209,13 +211,13 @@ TEST(AppE2E, TheLiveMapOpensAStopCardOverTheDashboardAndDropsAPinOnALongPress) {
     // A click on a stop drawn from the backend's answer opens its card and hides the dashboard;
     // Escape closes it and brings the dashboard back; a right-click drops a pin whose address is
     // looked up.
-    const AppRun run =
-        runApp(QStringLiteral("orvel"), backend, config.path(),
-               QStringLiteral(
-                   "screen:walkthrough;tap:walkthroughSkip;screen:welcome;tap:continueAsGuest;screen:map;"
-                   "visible:dashboardCard;tapmarker:stop;visible:stopCardLayer;hidden:dashboardCard;settle;"
-                   "key:Escape;hidden:expandableCard;visible:dashboardCard;"
-                   "longpress:300,300;visible:pinCard;quit"));
+    const AppRun run = runApp(
+        QStringLiteral("orvel"), backend, config.path(),
+        kFirstLaunchToMap +
+            QStringLiteral(
+                "visible:dashboardCard;tapmarker:stop;visible:stopCardLayer;hidden:dashboardCard;settle;"
+                "key:Escape;hidden:expandableCard;visible:dashboardCard;"
+                "longpress:300,300;visible:pinCard;quit"));
     EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
     EXPECT_TRUE(run.output.contains(QRegularExpression(QStringLiteral("captureNamedEvent: \\w+_poi_tapped"))))
         << run.output.toStdString();
@@ -290,12 +292,13 @@ TEST(AppE2E, InAWideWindowTheParkingFilterShowsCarParksWhoseCardOpensBesideTheMa
     QTemporaryDir config;
     // The first choice of the parking filter opens its legend; after OK a click on a drawn car
     // park opens its card in the column at the left.
-    const AppRun run = runApp(
-        QStringLiteral("orvel"), backend, config.path(),
-        QStringLiteral("screen:walkthrough;tap:walkthroughSkip;screen:welcome;tap:continueAsGuest;screen:map;"
+    const AppRun run =
+        runApp(QStringLiteral("orvel"), backend, config.path(),
+               kFirstLaunchToMap +
+                   QStringLiteral(
                        "visible:dashboardCard;tap:chip_2;visible:legendCard;tap:okButton;hidden:legendCard;"
                        "tapmarker:carpark;visible:parkingCardLayer;hidden:dashboardCard;quit"),
-        {}, {QStringLiteral("-qwindowgeometry"), QStringLiteral("1280x800")});
+               {}, {QStringLiteral("-qwindowgeometry"), QStringLiteral("1280x800")});
     EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
     EXPECT_TRUE(run.output.contains(QStringLiteral("captureNamedEvent: offstreet_poi_tapped")))
         << run.output.toStdString();
@@ -379,10 +382,11 @@ TEST(AppE2E, AParkingWindowHeightAndPriceOrderLeadToACarParkWhoseRateIsTheBacken
     // rows.
     const AppRun run = runApp(
         QStringLiteral("orvel"), backend, config.path(),
-        QStringLiteral("screen:walkthrough;tap:walkthroughSkip;screen:welcome;tap:continueAsGuest;screen:map;"
-                       "visible:dashboardCard;tap:chip_2;visible:legendCard;tap:okButton;hidden:legendCard;"
-                       "settle;settle;wheel:880,400,2;hidden:zoomInForParkingPanel;settle;visible:"
-                       "parkingTimeBar;settle;") +
+        kFirstLaunchToMap +
+            QStringLiteral(
+                "visible:dashboardCard;tap:chip_2;visible:legendCard;tap:okButton;hidden:legendCard;"
+                "settle;settle;wheel:880,400,2;hidden:zoomInForParkingPanel;settle;visible:"
+                "parkingTimeBar;settle;") +
             window + height + sort +
             QStringLiteral("drag:240,650,-450;settle;tap:parkingRow_0;visible:parkingAvailability;settle;"
                            "texts:parkingCardName;texts:myRateRange;texts:myRateLine2;quit"),
@@ -513,11 +517,10 @@ TEST(AppE2E, OrvelStarKeptAfterARestartAndAFailedSaveShownOnTheStopCard) {
     const QString star = QStringLiteral(
         "tapmarker:stop;visible:stopCardLayer;settle;tap:stopFavouriteButton;visible:editFavouriteSave;"
         "settle;tap:editFavouriteSave;hidden:editFavouriteCard;");
-    const AppRun first = runApp(
-        QStringLiteral("orvel"), backend, config.path(),
-        QStringLiteral("screen:walkthrough;tap:walkthroughSkip;screen:welcome;tap:continueAsGuest;screen:map;"
-                       "signin:+61491570302;settle;") +
-            star + QStringLiteral("value:pointOfInterestDetailsCard:isFavourited:true;settle;quit"));
+    const AppRun first =
+        runApp(QStringLiteral("orvel"), backend, config.path(),
+               kFirstLaunchToMap + QStringLiteral("signin:+61491570302;settle;") + star +
+                   QStringLiteral("value:pointOfInterestDetailsCard:isFavourited:true;settle;quit"));
     ASSERT_EQ(first.exitCode, 0) << first.output.toStdString();
 
     // A test session keeps no secrets from one launch to the next: the second launch signs the
@@ -636,13 +639,11 @@ TEST(AppE2E, ThePlannerPlansToASearchedPlaceAndOpensTripsWithTheirRoutesAndALegs
                        "settle;dragitem:tripHeader,-450;settle;tap:disruptionButton;"
                        "visible:disruptionAlertsView;settle;key:Escape;"
                        "hidden:disruptionAlertsView;");
-    const AppRun run =
-        runApp(QStringLiteral("orvel"), backend, config.path(),
-               QStringLiteral("screen:walkthrough;tap:walkthroughSkip;screen:welcome;tap:continueAsGuest;"
-                              "screen:map;visible:dashboardCard;") +
-                   toPlanner(QStringLiteral("Kestrel"), QStringLiteral("Kestrel Station")) + filters + trips +
-                   arriveBy + disruption + QStringLiteral("quit"),
-               {}, {QStringLiteral("-qwindowgeometry"), QStringLiteral("1280x800")});
+    const AppRun run = runApp(QStringLiteral("orvel"), backend, config.path(),
+                              kFirstLaunchToMap + QStringLiteral("visible:dashboardCard;") +
+                                  toPlanner(QStringLiteral("Kestrel"), QStringLiteral("Kestrel Station")) +
+                                  filters + trips + arriveBy + disruption + QStringLiteral("quit"),
+                              {}, {QStringLiteral("-qwindowgeometry"), QStringLiteral("1280x800")});
     ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
     const QString& out = run.output;
     EXPECT_TRUE(out.contains(QStringLiteral("/api/places/search?"))) << out.toStdString();
@@ -740,9 +741,6 @@ long peakOfFinishedChildrenKb() {
     getrusage(RUSAGE_CHILDREN, &usage);
     return usage.ru_maxrss;
 }
-
-const QString kFirstLaunchToMap =
-    QStringLiteral("screen:walkthrough;tap:walkthroughSkip;screen:welcome;tap:continueAsGuest;screen:map;");
 
 } // namespace
 
@@ -891,12 +889,12 @@ TEST(AppE2E, EscapeClosesASettingsPageFirstAndThenTheSettings) {
     QTemporaryDir config;
     const AppRun run = runApp(
         QStringLiteral("orvel"), backend, config.path(),
-        QStringLiteral("screen:walkthrough;tap:walkthroughSkip;screen:welcome;tap:continueAsGuest;screen:map;"
-                       "tap:settingsButton;visible:settingsMenu;settle;"
-                       "tap:settingsTermsButton;visible:webView;settle;key:Escape;hidden:webView;settle;"
-                       "visible:settingsMenu;tap:settingsPrivacyButton;visible:webView;settle;"
-                       "tap:closeButton;hidden:webView;settle;visible:settingsMenu;"
-                       "key:Escape;hidden:settingsMenu;visible:dashboardCard;quit"));
+        kFirstLaunchToMap +
+            QStringLiteral("tap:settingsButton;visible:settingsMenu;settle;"
+                           "tap:settingsTermsButton;visible:webView;settle;key:Escape;hidden:webView;settle;"
+                           "visible:settingsMenu;tap:settingsPrivacyButton;visible:webView;settle;"
+                           "tap:closeButton;hidden:webView;settle;visible:settingsMenu;"
+                           "key:Escape;hidden:settingsMenu;visible:dashboardCard;quit"));
     EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
 }
 
@@ -911,12 +909,12 @@ TEST(AppE2E, EscapeInsideAShownPageClosesIt) {
     QTemporaryDir config;
     const AppRun run = runApp(
         QStringLiteral("orvel"), backend, config.path(),
-        QStringLiteral("screen:walkthrough;tap:walkthroughSkip;screen:welcome;tap:continueAsGuest;screen:map;"
-                       "tap:settingsButton;visible:settingsMenu;settle;tap:settingsTermsButton;"
-                       "webaddress:/pages/terms;webloaded;settle;value:webPage:activeFocus:false;"
-                       // The middle of the page, below its text.
-                       "click:215,600;value:webPage:activeFocus:true;key:Escape;hidden:webView;settle;"
-                       "visible:settingsMenu;key:Escape;hidden:settingsMenu;quit"),
+        kFirstLaunchToMap +
+            QStringLiteral("tap:settingsButton;visible:settingsMenu;settle;tap:settingsTermsButton;"
+                           "webaddress:/pages/terms;webloaded;settle;value:webPage:activeFocus:false;"
+                           // The middle of the page, below its text.
+                           "click:215,600;value:webPage:activeFocus:true;key:Escape;hidden:webView;settle;"
+                           "visible:settingsMenu;key:Escape;hidden:settingsMenu;quit"),
         {}, {}, {}, true);
     EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
 }
@@ -936,9 +934,8 @@ TEST(AppE2E, TheWheelOverACardNeverReachesTheMap) {
     };
     const AppRun run = runApp(
         QStringLiteral("orvel"), backend, config.path(),
-        QStringLiteral("screen:walkthrough;tap:walkthroughSkip;screen:welcome;tap:continueAsGuest;screen:map;"
-                       "visible:dashboardCard;settle;settle;") +
-            zoom + notches(QStringLiteral("215,860"), 3) + zoom +
+        kFirstLaunchToMap + QStringLiteral("visible:dashboardCard;settle;settle;") + zoom +
+            notches(QStringLiteral("215,860"), 3) + zoom +
             QStringLiteral("tapmarker:stop;visible:stopCardLayer;hidden:dashboardCard;settle;settle;") +
             zoom + notches(QStringLiteral("215,820"), 6) + zoom +
             QStringLiteral("wheel:215,150,2;settle;settle;") + zoom + QStringLiteral("quit"));
@@ -968,13 +965,14 @@ TEST(AppE2E, TheWheelOverACarParkCardScrollsItAndNotTheMap) {
             steps += QStringLiteral("wheel:240,550,%1;settle;").arg(notches);
         return steps + QStringLiteral("settle;settle;");
     };
-    const AppRun run = runApp(
-        QStringLiteral("orvel"), backend, config.path(),
-        QStringLiteral("screen:walkthrough;tap:walkthroughSkip;screen:welcome;tap:continueAsGuest;screen:map;"
+    const AppRun run =
+        runApp(QStringLiteral("orvel"), backend, config.path(),
+               kFirstLaunchToMap +
+                   QStringLiteral(
                        "visible:dashboardCard;tap:chip_2;visible:legendCard;tap:okButton;hidden:legendCard;"
                        "tapmarker:carpark;visible:parkingAvailability;settle;settle;") +
-            look + turns(-1) + look + turns(1) + look + QStringLiteral("quit"),
-        {}, {QStringLiteral("-qwindowgeometry"), QStringLiteral("1280x600")});
+                   look + turns(-1) + look + turns(1) + look + QStringLiteral("quit"),
+               {}, {QStringLiteral("-qwindowgeometry"), QStringLiteral("1280x600")});
     ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
     const QStringList scrolled = printedProps(run, QStringLiteral("parkingCardScroll:contentY"));
     const QStringList zooms = printedProps(run, QStringLiteral("mapRepresentable:mapView.zoom"));
