@@ -1,6 +1,7 @@
 #include "shell/AppHostingController.h"
 
 #include "app/common/LocalizedString.h"
+#include "cards/CardGeometry.h"
 #include "platform/foundation/Text.h"
 #include "platform/reactive/WeakOwner.h"
 #include "shell/AppHostingStore.h"
@@ -97,6 +98,10 @@ QString AppHostingController::alertMessage() const {
 
 bool AppHostingController::alertIsActionSheet() const {
     return m_shown && m_shown->preferredStyle == AlertStyle::ActionSheet;
+}
+
+double AppHostingController::cardColumnWidth(double windowWidth) const {
+    return CardGeometry::cardColumnWidth(windowWidth);
 }
 
 QStringList AppHostingController::alertButtonTitles() const {

@@ -63,6 +63,9 @@ public:
     QUrl modalView() const { return m_modal ? m_modal->view : QUrl(); }
     QVariantMap modalProperties() const { return m_modal ? m_modal->properties : QVariantMap(); }
 
+    // The width of the cards' column in a window `windowWidth` wide: an action sheet, which a card
+    // asks for, keeps to that column.
+    Q_INVOKABLE double cardColumnWidth(double windowWidth) const;
     // A button of the alert `serial` was tapped: the queue moves on, then the button's handler runs.
     Q_INVOKABLE void buttonTapped(int serial, int index);
     // The dialog of alert `serial` closed, whatever closed it.

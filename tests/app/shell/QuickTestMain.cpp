@@ -61,8 +61,10 @@ public:
 
     // Sends an alert with the given id (0 to 6) on the app-wide channel; with `withButton` it has
     // a primary button that counts taps, else the presenter's own cancel button.
-    Q_INVOKABLE void sendAlert(int id, const QString& title, bool withButton) {
+    Q_INVOKABLE void sendAlert(int id, const QString& title, bool withButton, bool actionSheet = false) {
         orvel::OrvelAlert::Alert alert;
+        if (actionSheet)
+            alert.preferredStyle = orvel::AlertStyle::ActionSheet;
         alert.id =
             orvel::OrvelAlert::alertIdFromRaw(id).value_or(orvel::OrvelAlert::OrvelAlertId::appContainer);
         alert.title = title;

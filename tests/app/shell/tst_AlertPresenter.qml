@@ -38,7 +38,15 @@ Item {
             return null;
         }
         function alertButton(index) { return findItem(dialog().contentItem, "alertButton" + index); }
-        function cleanup() { ShellTestSupport.setDesktopWithoutBrowser(false); }
+        function cleanup() {
+            ShellTestSupport.setDesktopWithoutBrowser(false);
+            host.width = 430;
+            // A test that failed half-way leaves no dialog to the next.
+            if (dialog() !== null && dialog().opened) {
+                dialog().close();
+                tryCompare(ShellTestSupport.hosting, "alertVisible", false);
+            }
+        }
 
         function test_oneAtATimeWithDuplicatesDroppedAndReleaseOnAnyClose() {
             ShellTestSupport.sendAlert(1, "Sign-in failed", true);
@@ -66,6 +74,22 @@ Item {
             mouseClick(alertButton(0));
             tryCompare(dialog(), "opened", false);
             compare(ShellTestSupport.taps, 1);
+        }
+
+        // An action sheet sits at the foot of the cards' column: all of a narrow window, the
+        // column at the left of a wide one, where the map is not covered.
+        function test_anActionSheetKeepsToTheCardsColumn() {
+            const cases = [{ window: 430, width: 414 }, { window: 1280, width: 464 }];
+            for (let i = 0; i < cases.length; ++i) {
+                host.width = cases[i].window;
+                ShellTestSupport.sendAlert(4 + i, "Log out?", false, true);
+                waitForOpenDialog();
+                compare(dialog().x, 8, "the sheet's left edge in a window " + cases[i].window + " wide");
+                compare(dialog().width, cases[i].width, "the sheet's width in a window " + cases[i].window + " wide");
+                compare(dialog().y + dialog().height, host.height - 16, "the sheet stands on the window's foot");
+                mouseClick(alertButton(0));
+                tryCompare(dialog(), "opened", false);
+            }
         }
 
         // The update alert with the keyboard alone: Tab reaches both buttons with a ring, Escape

@@ -44,8 +44,10 @@ Item {
         modal: true
         focus: true
         closePolicy: Popup.NoAutoClose
-        width: dialog.actionSheet ? root.width - 16 : Math.min(300, root.width - 48)
-        x: (root.width - width) / 2
+        // An action sheet sits at the foot of the cards' column (all of a narrow window); an
+        // alert in the middle of the window.
+        width: dialog.actionSheet ? root.hosting.cardColumnWidth(root.width) - 16 : Math.min(300, root.width - 48)
+        x: dialog.actionSheet ? 8 : (root.width - width) / 2
         y: dialog.actionSheet ? root.height - height - 16 : (root.height - height) / 2
         padding: 0
 
