@@ -39,7 +39,8 @@ class AppHostingController;
 //   key:KEY            press and release a key (a key sequence name: Escape, Tab, Space, ...)
 //   click:X,Y          click the window at (X, Y)
 //   longpress:X,Y      a right-click at (X, Y): the map's long press
-//   type:OBJ:TEXT      click the visible item OBJ (a text field) and type TEXT key by key
+//   type:OBJ:TEXT      click the text field OBJ (or the first one OBJ holds) and, once it has the
+//                      keyboard, type TEXT key by key
 //   reveal:OBJECTNAME  scroll the rows and lists holding that visible item until it shows whole
 //   texts:OBJECTNAME   wait until the visible item with that object name shows a text, then print
 //                      "texts: OBJECTNAME: T1 | T2 ..." with every text it shows
