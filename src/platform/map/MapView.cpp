@@ -421,6 +421,8 @@ void MapView::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometr
         m_transform.setSize(newGeometry.size());
         m_frameDirty = true;
         update();
+        if (window())
+            m_renderer.prepareFirstFrame(frameSize(), frameRatio());
     }
 }
 
@@ -489,13 +491,19 @@ void MapView::setPixelRatio(double ratio) {
     update();
 }
 
+QSizeF MapView::frameSize() const {
+    return {std::max(1.0, width()), std::max(1.0, height())};
+}
+
+double MapView::frameRatio() const {
+    return m_pixelRatio > 0 ? m_pixelRatio : (window() ? window()->effectiveDevicePixelRatio() : 1.0);
+}
+
 void MapView::syncRenderer() {
     m_renderer.setStyle(m_style->snapshot());
-    m_transform.setSize(QSizeF(std::max(1.0, width()), std::max(1.0, height())));
+    m_transform.setSize(frameSize());
     m_renderer.setTransform(m_transform);
-    const double ratio =
-        m_pixelRatio > 0 ? m_pixelRatio : (window() ? window()->effectiveDevicePixelRatio() : 1.0);
-    m_renderer.setPixelRatio(ratio);
+    m_renderer.setPixelRatio(frameRatio());
 }
 
 QImage MapView::composeFrame() {
