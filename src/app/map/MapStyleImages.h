@@ -18,6 +18,11 @@ void registerPointImages(map::Style& style, bool darkAppearance);
 // "<type>_selected_favourited".
 void registerFavouriteStopImages(map::Style& style, bool darkAppearance);
 
+// Draws the pins of both registrations in one appearance on a worker, for the registrations in
+// that appearance to take instead of drawing them (at start-up the map's first style registers them
+// just before its first frame). Only the first call draws; each image is taken once.
+void drawPinImagesAhead(bool darkAppearance);
+
 // A catalogue asset drawn at its natural size; where the catalogue has no art, a plain round pin
 // so the map never shows a hole.
 QImage mapPinImage(const QString& asset, bool darkAppearance);

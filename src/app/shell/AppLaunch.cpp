@@ -19,6 +19,7 @@
 #include "app/kit/WebPageEngine.h"
 #include "app/kit/WindowRenderer.h"
 #include "app/map/MapStore.h"
+#include "app/map/MapStyleImages.h"
 #include "app/model/ModelSupport.h"
 #include "cards/MapScreenServices.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -478,9 +479,12 @@ int runApp(QGuiApplication& app, const LaunchOptions& launchOptions) {
     // launch configuration; the map view takes them when it loads that style.
     const bool mapComesFirst = !scene.appContainer()->viewState()->showWalkthroughValue() &&
                                (userStore.isGuestUser() || userStore.isSignedIn());
-    if (const MapStore* mapStore = scene.appContainer()->mapStore(); mapStore && mapComesFirst)
-        map::StylePrefetch::start(mapStore->styleURLFor(
-            kit::Theme::shared()->dark() ? InterfaceStyle::dark : InterfaceStyle::light));
+    // Its pins, which it registers with its style before its first frame, are drawn meanwhile too.
+    if (const MapStore* mapStore = scene.appContainer()->mapStore(); mapStore && mapComesFirst) {
+        const bool dark = kit::Theme::shared()->dark();
+        map::StylePrefetch::start(mapStore->styleURLFor(dark ? InterfaceStyle::dark : InterfaceStyle::light));
+        drawPinImagesAhead(dark);
+    }
 
     // The window and its views go before the scene and the stores they show, however this returns.
     const auto windowFirst = qScopeGuard([&madeEngine] { madeEngine.reset(); });

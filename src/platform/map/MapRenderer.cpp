@@ -48,14 +48,46 @@ void MapRenderer::setStyle(StyleSnapshot snapshot) {
     d->style = std::make_shared<const StyleSnapshot>(std::move(snapshot));
 }
 
+namespace {
+
+double usableRatio(double ratio) {
+    return std::isfinite(ratio) && ratio > 0 ? std::clamp(ratio, 0.25, 4.0) : 1.0;
+}
+
+QSize framePixels(QSizeF size, double ratio) {
+    return {static_cast<int>(std::lround(size.width() * ratio)),
+            static_cast<int>(std::lround(size.height() * ratio))};
+}
+
+// Makes and clears a frame buffer on a worker: the first touch of fresh memory costs several
+// milliseconds, which a frame would otherwise wait for.
+void makeBufferAhead(std::future<QImage>& next, QSize pixels) {
+    try {
+        next = std::async(std::launch::async, [pixels] {
+            QImage buffer(pixels, QImage::Format_ARGB32_Premultiplied);
+            buffer.fill(Qt::transparent);
+            return buffer;
+        });
+    } catch (const std::system_error&) {
+        // No thread to spare: the frame makes its buffer itself.
+    }
+}
+
+} // namespace
+
 void MapRenderer::setPixelRatio(double ratio) {
-    d->pixelRatio = std::isfinite(ratio) && ratio > 0 ? std::clamp(ratio, 0.25, 4.0) : 1.0;
+    d->pixelRatio = usableRatio(ratio);
+}
+
+void MapRenderer::prepareFirstFrame(QSizeF size, double ratio) {
+    const bool noFrameYet =
+        std::all_of(d->frames.begin(), d->frames.end(), [](const QImage& buffer) { return buffer.isNull(); });
+    if (m_async && noFrameYet && !d->nextFrame.valid())
+        makeBufferAhead(d->nextFrame, framePixels(size, usableRatio(ratio)));
 }
 
 QImage MapRenderer::render(const std::function<void(QPainter&)>& over) {
-    const QSizeF size = m_transform.size();
-    const QSize pixels(static_cast<int>(std::lround(size.width() * d->pixelRatio)),
-                       static_cast<int>(std::lround(size.height() * d->pixelRatio)));
+    const QSize pixels = framePixels(m_transform.size(), d->pixelRatio);
     auto free = std::find_if(d->frames.begin(), d->frames.end(), [&](const QImage& buffer) {
         return buffer.size() == pixels && buffer.isDetached();
     });
@@ -70,17 +102,8 @@ QImage MapRenderer::render(const std::function<void(QPainter&)>& over) {
         // A view on screen (asynchronous) draws its next frame while this one is shown.
         const bool firstBuffer = std::any_of(d->frames.begin(), d->frames.end(),
                                              [](const QImage& buffer) { return buffer.isNull(); });
-        if (m_async && firstBuffer) {
-            try {
-                d->nextFrame = std::async(std::launch::async, [pixels] {
-                    QImage buffer(pixels, QImage::Format_ARGB32_Premultiplied);
-                    buffer.fill(Qt::transparent);
-                    return buffer;
-                });
-            } catch (const std::system_error&) {
-                // No thread to spare: the next frame makes its buffer itself.
-            }
-        }
+        if (m_async && firstBuffer)
+            makeBufferAhead(d->nextFrame, pixels);
     }
     QImage& frame = *free;
     frame.setDevicePixelRatio(d->pixelRatio);

@@ -53,6 +53,10 @@ public:
     // (so a frame drawn now is complete).
     bool prepareTiles();
 
+    // An asynchronous renderer that has drawn no frame yet makes the buffer of its first frame, for
+    // a view of `size` (logical pixels) at `ratio`, on a worker: the first frame then finds its
+    // memory mapped and cleared. Otherwise (or for a frame of another size) nothing changes.
+    void prepareFirstFrame(QSizeF size, double ratio);
     // A frame of the view, with `over` drawn on top (in logical pixels) before it is handed out.
     QImage render(const std::function<void(QPainter&)>& over = {});
     void render(QPainter& painter); // into a logical-pixel painter of the view's size

@@ -146,8 +146,8 @@ struct MapRenderer::Private {
     // one of the two is free again by the time a frame is drawn: drawing into it spares mapping and
     // faulting in fresh pages for every frame.
     std::array<QImage, 2> frames;
-    // The second buffer, made and cleared on a worker while the first frame is shown: the first
-    // touch of fresh memory costs several milliseconds, which the next frame would otherwise wait for.
+    // The next buffer, made and cleared on a worker: the first one once the view knows its size,
+    // the second while the first frame is shown.
     std::future<QImage> nextFrame;
 
     // Tile cache, shared with worker completions on the owner's thread only.

@@ -255,12 +255,13 @@ void MapView::loadStyleUri(const QUrl& uri) {
         applyParsedStyle(std::move(parsed).value().style, true);
     };
     // The style may have been loaded ahead of this view (at start-up); one that could not be
-    // loaded then is asked for again now. One in already is applied a turn later still, so what the
-    // view's owner set going when it asked (a first location fix) comes first, as it does before a
-    // fetched answer.
+    // loaded then is asked for again now. One in already is applied on the next turn, before the
+    // window's next frame, so the view's first frame draws the map; what the view's owner set going
+    // before it asked and that answers on that turn (the first location fix) comes first, as it
+    // does before a fetched answer.
     const bool ahead = StylePrefetch::takeStyle(uri, this, [this, uri, apply](Loaded bytes) {
         if (bytes)
-            post([apply, bytes = std::move(bytes)]() mutable { apply(std::move(bytes)); });
+            apply(std::move(bytes));
         else
             fetch(uri, apply);
     });
@@ -420,6 +421,8 @@ void MapView::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometr
         m_transform.setSize(newGeometry.size());
         m_frameDirty = true;
         update();
+        if (window())
+            m_renderer.prepareFirstFrame(frameSize(), frameRatio());
     }
 }
 
@@ -488,13 +491,19 @@ void MapView::setPixelRatio(double ratio) {
     update();
 }
 
+QSizeF MapView::frameSize() const {
+    return {std::max(1.0, width()), std::max(1.0, height())};
+}
+
+double MapView::frameRatio() const {
+    return m_pixelRatio > 0 ? m_pixelRatio : (window() ? window()->effectiveDevicePixelRatio() : 1.0);
+}
+
 void MapView::syncRenderer() {
     m_renderer.setStyle(m_style->snapshot());
-    m_transform.setSize(QSizeF(std::max(1.0, width()), std::max(1.0, height())));
+    m_transform.setSize(frameSize());
     m_renderer.setTransform(m_transform);
-    const double ratio =
-        m_pixelRatio > 0 ? m_pixelRatio : (window() ? window()->effectiveDevicePixelRatio() : 1.0);
-    m_renderer.setPixelRatio(ratio);
+    m_renderer.setPixelRatio(frameRatio());
 }
 
 QImage MapView::composeFrame() {

@@ -191,6 +191,8 @@ private:
     QImage composeFrame();
     void drawOverlays(QPainter& painter);
     void syncRenderer();
+    QSizeF frameSize() const;  // the view's size for a frame, at least one pixel each way
+    double frameRatio() const; // device pixels per logical pixel of a frame
 
     struct Handler {
         quint64 id;

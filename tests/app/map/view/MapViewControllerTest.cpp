@@ -164,6 +164,27 @@ TEST(MapViewControllerSetUp, EveryRegisteredPinHasArtInTheCatalogue) {
     }
 }
 
+// Pins drawn ahead on a worker (at start-up) are the pins a registration draws itself: the same
+// names and the same pixels (the worker paints the catalogue's glyphs with the app's fonts too).
+TEST(MapViewControllerSetUp, PinsDrawnAheadAreThePinsDrawnOnTheSpot) {
+    drawPinImagesAhead(true);
+    map::Style ahead;
+    map::Style onTheSpot;
+    for (map::Style* style : {&ahead, &onTheSpot}) {
+        registerPointImages(*style, true);
+        registerFavouriteStopImages(*style, true);
+    }
+    const auto aheadImages = ahead.snapshot().images;
+    const auto spotImages = onTheSpot.snapshot().images;
+    ASSERT_EQ(aheadImages.size(), 38u);
+    ASSERT_EQ(aheadImages.size(), spotImages.size());
+    for (const auto& [name, image] : aheadImages) {
+        const auto spot = spotImages.find(name);
+        ASSERT_NE(spot, spotImages.end()) << name.toStdString();
+        EXPECT_EQ(image->image, spot->second->image) << name.toStdString();
+    }
+}
+
 TEST(MapViewControllerRegion, TheRegionIsThePartAboveTheCardsAndBesideTheCardColumn) {
     MapViewWorld w;
     w.load();
