@@ -22,14 +22,6 @@ OrvelLocationManager::OrvelLocationManager(std::unique_ptr<LocationManager> core
     , m_analytics(analytics) {
     // Nothing else is set on the manager: accuracy, filters and background use keep their defaults.
     m_coreLocationManager->setDelegate(this);
-    // Positions are wanted from the start: the manager attaches to its source the moment the
-    // status becomes authorised, so the first fix comes on the turn the authorised report comes
-    // (just before it), not on the turn after. The map asks for the permission and for its style
-    // in one turn, and eases to the traveller when the fix is in as its style is applied. A status
-    // refused already waits for its report as before (asking now would report a failure).
-    if (const AuthorizationStatus status = authorizationStatus();
-        status != AuthorizationStatus::Denied && status != AuthorizationStatus::Restricted)
-        m_coreLocationManager->startUpdatingLocation();
 }
 
 OrvelLocationManager::~OrvelLocationManager() {

@@ -14,10 +14,9 @@ class AnalyticsUseCase;
 // The app's one shared source of the traveller's position. It publishes the newest fix of the
 // device location manager as a Coordinate with the speed in km/h, keeps the last location error
 // and the device heading, and asks for permission on behalf of the map.
-// Positions flow once the status is authorised (the first fix comes just before the authorised
-// report, on the same turn); a failure or any status other than authorised publishes absent.
-// Every authorised report restarts updates and logs "location_services_on"; every other one logs
-// "location_services_off".
+// Positions flow from the first authorised status report on; a failure or any status other than
+// authorised publishes absent. Every authorised report restarts updates and logs
+// "location_services_on"; every other one logs "location_services_off".
 class OrvelLocationManager final : public UserLocationDataSource, private LocationManagerDelegate {
 public:
     // `analytics` (not owned) receives the on/off events; nullptr means the shared analytics of

@@ -69,9 +69,7 @@ TEST_F(OrvelLocationManagerTest, PermissionFlowPublishesPositionsAndLogsOnAndOff
     EXPECT_EQ(namedEvents(analyticsDir), QStringList{QStringLiteral("location_services_off")});
 
     manager->requestPermissions();
-    // The fix comes on the turn the permission is answered, with the authorised report: the map
-    // asks for the permission and for its style in one turn and needs the fix as the style comes.
-    scheduler.runTurn();
+    scheduler.runPending();
     EXPECT_TRUE(manager->hasLocationPermissions());
     ASSERT_TRUE(manager->usersLocation().value());
     EXPECT_EQ(*manager->usersLocation().value(), (Coordinate{-37.8124517, 144.9595111}));
@@ -106,23 +104,6 @@ TEST_F(OrvelLocationManagerTest, EveryAuthorisedReportRestartsUpdatesAndLogsOn) 
           AuthorizationStatus::AuthorizedAlways, AuthorizationStatus::AuthorizedWhenInUse}) {
         authorization.setStatus(status);
         EXPECT_EQ(manager->hasLocationPermissions(), isAuthorized(status));
-    }
-}
-
-// Refused before the manager was made: nothing is asked of the device until the status changes,
-// so no failure is reported beside the refused status.
-TEST_F(OrvelLocationManagerTest, AStatusRefusedAtTheStartReportsNoFailure) {
-    for (const auto status : {AuthorizationStatus::Denied, AuthorizationStatus::Restricted}) {
-        authorization.setStatus(status);
-        auto manager = make(std::make_shared<FixedLocationSource>(scheduler, fix(-37.81, 144.96, 0)));
-        scheduler.runPending();
-        EXPECT_FALSE(manager->coreLocationManager().isUpdatingLocation());
-        EXPECT_FALSE(manager->lastError());
-        EXPECT_FALSE(manager->usersLocation().value());
-
-        authorization.setStatus(AuthorizationStatus::AuthorizedWhenInUse); // granted in the settings
-        scheduler.runPending();
-        EXPECT_TRUE(manager->usersLocation().value());
     }
 }
 

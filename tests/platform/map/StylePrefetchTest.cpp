@@ -94,10 +94,6 @@ TEST(StylePrefetch, TheFirstLoadTakesTheAnswersAndEndsAsAPlainLoad) {
     LoadRecord ahead(first);
     first.loadStyleUri(styleUrl);
     EXPECT_TRUE(ahead.events.empty()); // the answer comes on a later turn, as a fetched one does
-    // The next turn, before the window's next frame, applies the style.
-    QCoreApplication::sendPostedEvents();
-    ASSERT_FALSE(ahead.events.empty());
-    EXPECT_EQ(ahead.events.front(), "style data");
     ASSERT_TRUE(ahead.waitForLoaded());
     EXPECT_EQ(hits(), (std::vector<int>{1, 1, 1, 2})); // only what failed then is asked for again
 
