@@ -230,6 +230,7 @@ bool Backend::start(std::string& error) {
     }
     d.region = generateRegion(d.options.flavour);
     addExtraStops(d.region, d.options.extraStops);
+    d.baseMapText = jsonText(baseMapData(d.region));
 
     const std::string cert =
         d.options.certFile.empty() ? std::string(ORVEL_BACKEND_TLS_DIR) + "/cert.pem" : d.options.certFile;

@@ -24,6 +24,9 @@ namespace orvel::backend {
 struct Backend::Impl {
     BackendOptions options;
     Region region;
+    // The region's base map as answered: the region never changes once made, and writing its
+    // half a megabyte out anew took some 40 ms of every map's first load.
+    std::string baseMapText;
     std::unique_ptr<Storage> storage;
     std::unique_ptr<TokenSigner> idTokens, bearerTokens;
     std::unique_ptr<GuardedSslServer> https;

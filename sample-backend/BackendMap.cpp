@@ -11,7 +11,8 @@ void Backend::Impl::style(const Request& req, Response& res) {
 }
 
 void Backend::Impl::baseMap(const Request&, Response& res) {
-    sendJson(res, baseMapData(region));
+    res.status = 200;
+    res.set_content(baseMapText, "application/json; charset=utf-8");
 }
 
 } // namespace orvel::backend

@@ -94,11 +94,14 @@ json errorBody(const std::string& title, const std::string& detail) {
     return {{"errors", json::array({{{"title", quotable(title)}, {"detail", quotable(detail)}}})}};
 }
 
+std::string jsonText(const json& body) {
+    // Replacement characters rather than an exception should anything unchecked slip through.
+    return body.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
 void sendJson(Response& res, const json& body, int status) {
     res.status = status;
-    // Replacement characters rather than an exception should anything unchecked slip through.
-    res.set_content(body.dump(-1, ' ', false, json::error_handler_t::replace),
-                    "application/json; charset=utf-8");
+    res.set_content(jsonText(body), "application/json; charset=utf-8");
 }
 
 [[noreturn]] void badRequest(const std::string& detail) {

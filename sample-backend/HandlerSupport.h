@@ -33,6 +33,8 @@ std::string quotable(std::string_view text);
 
 json errorBody(const std::string& title, const std::string& detail);
 void sendJson(Response& res, const json& body, int status = 200);
+// The text sendJson answers with.
+std::string jsonText(const json& body);
 
 [[noreturn]] void badRequest(const std::string& detail);
 [[noreturn]] void notFound(const std::string& detail);

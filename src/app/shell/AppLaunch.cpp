@@ -24,6 +24,7 @@
 #include "cards/MapScreenServices.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/location/LocationAuthorization.h"
 #include "platform/map/MapView.h"
 #include "platform/map/StylePrefetch.h"
 #include "platform/reactive/MainLoopScheduler.h"
@@ -39,6 +40,7 @@
 #include <QCommandLineParser>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHostAddress>
 #include <QIcon>
@@ -87,6 +89,12 @@ std::optional<GeoCoordinate> flavourCentre(const QString& flavour) {
     if (flavour == QLatin1String("orvel") || flavour == QLatin1String("pell"))
         return GeoCoordinate{-37.8124517, 144.9595111};
     return std::nullopt;
+}
+
+// Where the location permission is kept between launches, beside the flavour's settings.
+QString locationPermissionPath(const QString& flavour) {
+    return QFileInfo(UserDefaults::pathForFlavour(flavour)).absolutePath() + QLatin1Char('/') + flavour +
+           QStringLiteral(".location-permission");
 }
 
 // The map item loads its style, data and images with a network manager of its own, outside the
@@ -413,6 +421,10 @@ int runApp(QGuiApplication& app, const LaunchOptions& launchOptions) {
     rx::MainLoopScheduler& scheduler = rx::MainLoopScheduler::shared();
     static UserDefaults defaults(UserDefaults::pathForFlavour(flavour));
     UserDefaults::setSharedInstance(&defaults);
+    // The location permission granted in an earlier launch holds in this one, from beside the
+    // settings: the location manager's first report is then authorised and positions start
+    // before the map asks for them.
+    LocationAuthorization::shared().rememberIn(locationPermissionPath(flavour));
     installTestUrlLog();
     const bool sampleBackend = usesSampleBackend();
     if (sampleBackend)

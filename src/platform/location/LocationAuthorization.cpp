@@ -1,5 +1,10 @@
 #include "platform/location/LocationAuthorization.h"
 
+#include "platform/foundation/AtomicFile.h"
+
+#include <QFile>
+
+#include <cstdio>
 #include <map>
 
 namespace orvel {
@@ -9,8 +14,34 @@ struct LocationAuthorization::State {
     AccuracyAuthorization accuracy;
     bool askedAlways = false;
     Policy policy;
+    QString memory; // where a grant is kept across launches; empty: nowhere
     std::map<std::uint64_t, std::function<void()>> observers;
     std::uint64_t nextId = 0;
+
+    void remember() const {
+        if (memory.isEmpty())
+            return;
+        const QByteArray kept = grantText(status);
+        QString problem;
+        if (!kept.isEmpty())
+            problem = replaceFileAtomically(memory, kept, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        else if (QFile::exists(memory) && !QFile::remove(memory))
+            problem = QStringLiteral("cannot remove %1").arg(memory);
+        if (!problem.isEmpty())
+            std::fprintf(stderr, "orvel: the location permission is not kept for the next launch: %s\n",
+                         qPrintable(problem));
+    }
+
+    static QByteArray grantText(AuthorizationStatus status) {
+        switch (status) {
+        case AuthorizationStatus::AuthorizedWhenInUse:
+            return QByteArrayLiteral("when-in-use\n");
+        case AuthorizationStatus::AuthorizedAlways:
+            return QByteArrayLiteral("always\n");
+        default:
+            return {};
+        }
+    }
 
     void notify() {
         const auto observersNow = observers; // an observer may stop observing while told
@@ -31,7 +62,7 @@ AuthorizationStatus grantAsAsked(LocationAuthorization::Request request) {
 } // namespace
 
 LocationAuthorization::LocationAuthorization(AuthorizationStatus status, AccuracyAuthorization accuracy)
-    : m_state(std::make_shared<State>(State{status, accuracy, false, grantAsAsked, {}, 0})) {}
+    : m_state(std::make_shared<State>(State{status, accuracy, false, grantAsAsked, {}, {}, 0})) {}
 
 LocationAuthorization::~LocationAuthorization() = default;
 
@@ -70,7 +101,28 @@ void LocationAuthorization::setStatus(AuthorizationStatus status) {
     if (m_state->status == status)
         return;
     m_state->status = status;
+    m_state->remember();
     m_state->notify();
+}
+
+void LocationAuthorization::rememberIn(const QString& path) {
+    m_state->memory = path;
+    if (m_state->status != AuthorizationStatus::NotDetermined) {
+        m_state->remember();
+        return;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray kept = file.read(64);
+    for (const AuthorizationStatus granted :
+         {AuthorizationStatus::AuthorizedWhenInUse, AuthorizationStatus::AuthorizedAlways}) {
+        if (kept == State::grantText(granted)) {
+            m_state->status = granted;
+            m_state->notify();
+            return;
+        }
+    }
 }
 
 void LocationAuthorization::setAccuracy(AccuracyAuthorization accuracy) {

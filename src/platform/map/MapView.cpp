@@ -255,11 +255,14 @@ void MapView::loadStyleUri(const QUrl& uri) {
         applyParsedStyle(std::move(parsed).value().style, true);
     };
     // The style may have been loaded ahead of this view (at start-up); one that could not be
-    // loaded then is asked for again now. One in already is applied a turn later still, so what the
-    // view's owner set going when it asked (a first location fix) comes first, as it does before a
-    // fetched answer.
+    // loaded then is asked for again now. One in already is applied on the next turn, before the
+    // window's next frame, when the view knows where the traveller is already; otherwise a turn
+    // later still, so that what the view's owner set going when it asked (a first location fix)
+    // comes first, as it does before a fetched answer.
     const bool ahead = StylePrefetch::takeStyle(uri, this, [this, uri, apply](Loaded bytes) {
-        if (bytes)
+        if (bytes && m_location.latestLocation())
+            apply(std::move(bytes));
+        else if (bytes)
             post([apply, bytes = std::move(bytes)]() mutable { apply(std::move(bytes)); });
         else
             fetch(uri, apply);

@@ -5,7 +5,14 @@
 #include "platform/location/SystemLocationSource.h"
 #include "platform/reactive/VirtualScheduler.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace orvel {
 namespace {
@@ -254,6 +261,122 @@ TEST_F(LocationManagerTest, RequestsFollowThePolicyAndAskOnlyOnce) {
     app.setPolicy({});
     app.request(LocationAuthorization::Request::Always);
     EXPECT_EQ(app.status(), AuthorizationStatus::AuthorizedWhenInUse);
+}
+
+// A permission granted is kept for the next launch, in the file named for it; a refusal, or a
+// file that holds anything else, leaves the next launch undecided, to ask again.
+TEST(LocationAuthorization, AGrantIsKeptForTheNextLaunchAndNothingElseIs) {
+    using Request = LocationAuthorization::Request;
+    struct Case {
+        const char* name;
+        std::function<void(LocationAuthorization&)> firstLaunch;
+        AuthorizationStatus nextLaunch;
+    };
+    const std::vector<Case> cases{
+        {"granted when in use", [](LocationAuthorization& a) { a.request(Request::WhenInUse); },
+         AuthorizationStatus::AuthorizedWhenInUse},
+        {"granted always", [](LocationAuthorization& a) { a.request(Request::Always); },
+         AuthorizationStatus::AuthorizedAlways},
+        {"upgraded to always",
+         [](LocationAuthorization& a) {
+             a.request(Request::WhenInUse);
+             a.request(Request::Always);
+         },
+         AuthorizationStatus::AuthorizedAlways},
+        {"nothing asked", [](LocationAuthorization&) {}, AuthorizationStatus::NotDetermined},
+        {"refused when asked",
+         [](LocationAuthorization& a) {
+             a.setPolicy([](Request) { return AuthorizationStatus::Denied; });
+             a.request(Request::WhenInUse);
+         },
+         AuthorizationStatus::NotDetermined},
+        {"granted, then refused by the location service",
+         [](LocationAuthorization& a) {
+             a.request(Request::WhenInUse);
+             a.setStatus(AuthorizationStatus::Denied);
+         },
+         AuthorizationStatus::NotDetermined},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("orvel.location-permission"));
+        {
+            LocationAuthorization first;
+            first.rememberIn(path);
+            c.firstLaunch(first);
+        }
+        LocationAuthorization next;
+        next.rememberIn(path);
+        EXPECT_EQ(next.status(), c.nextLaunch) << c.name;
+        EXPECT_EQ(QFile::exists(path), isAuthorized(c.nextLaunch)) << c.name;
+    }
+
+    // A kept "when in use" may still be upgraded to "always" once.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("orvel.location-permission"));
+    {
+        LocationAuthorization first;
+        first.rememberIn(path);
+        first.request(Request::WhenInUse);
+    }
+    LocationAuthorization next;
+    next.rememberIn(path);
+    next.request(Request::Always);
+    EXPECT_EQ(next.status(), AuthorizationStatus::AuthorizedAlways);
+}
+
+TEST(LocationAuthorization, AnUnusableFileIsNoGrantAndLosesNothingOfThisLaunch) {
+    QTemporaryDir dir;
+    for (const QByteArray& content : {QByteArray("yes\n"), QByteArray(), QByteArray("when-in-use"),
+                                      QByteArray("when-in-use\nalways\n"), QByteArray(4096, '\xff')}) {
+        const QString path = dir.filePath(QStringLiteral("odd"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(content);
+        file.close();
+        LocationAuthorization authorization;
+        authorization.rememberIn(path);
+        EXPECT_EQ(authorization.status(), AuthorizationStatus::NotDetermined) << content.left(40).toStdString();
+        // A grant now replaces what was there.
+        authorization.request(LocationAuthorization::Request::WhenInUse);
+        LocationAuthorization next;
+        next.rememberIn(path);
+        EXPECT_EQ(next.status(), AuthorizationStatus::AuthorizedWhenInUse);
+    }
+
+    // Where nothing can be written (a folder stands at the path), the grant holds for this launch.
+    const QString folder = dir.filePath(QStringLiteral("folder"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    LocationAuthorization authorization;
+    authorization.rememberIn(folder);
+    EXPECT_EQ(authorization.status(), AuthorizationStatus::NotDetermined);
+    authorization.request(LocationAuthorization::Request::WhenInUse);
+    EXPECT_EQ(authorization.status(), AuthorizationStatus::AuthorizedWhenInUse);
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+}
+
+// A manager made in a launch after the grant reports it at once and needs no request to deliver
+// positions.
+TEST(LocationAuthorization, AManagerOnAKeptGrantStartsWithoutAsking) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("orvel.location-permission"));
+    {
+        LocationAuthorization first;
+        first.rememberIn(path);
+        first.request(LocationAuthorization::Request::WhenInUse);
+    }
+    rx::VirtualScheduler scheduler;
+    LocationAuthorization authorization;
+    authorization.rememberIn(path);
+    Recorder recorder(scheduler);
+    const Location centre = FixedLocationSource::stillLocation({-37.8124517, 144.9595111});
+    LocationManager manager(std::make_shared<FixedLocationSource>(scheduler, centre), authorization);
+    manager.setDelegate(&recorder);
+    scheduler.runPending();
+    EXPECT_EQ(recorder.statuses, std::vector{AuthorizationStatus::AuthorizedWhenInUse});
+    manager.startUpdatingLocation();
+    scheduler.runPending();
+    EXPECT_EQ(recorder.locations(), std::vector{centre});
 }
 
 TEST_F(LocationManagerTest, TemporaryFullAccuracyIsGrantedOnTheDesktop) {

@@ -91,9 +91,17 @@ TEST(StylePrefetch, TheFirstLoadTakesTheAnswersAndEndsAsAPlainLoad) {
 
     MapView first;
     first.setSize({200, 200});
+    // The view knows where the traveller is already, as a returning traveller's map does.
+    Location here;
+    here.coordinate = {-37.81, 144.96};
+    first.location().locationProviderDidUpdateLocations({here});
     LoadRecord ahead(first);
     first.loadStyleUri(styleUrl);
     EXPECT_TRUE(ahead.events.empty()); // the answer comes on a later turn, as a fetched one does
+    // The next turn, before the window's next frame, applies the style.
+    QCoreApplication::sendPostedEvents();
+    ASSERT_FALSE(ahead.events.empty());
+    EXPECT_EQ(ahead.events.front(), "style data");
     ASSERT_TRUE(ahead.waitForLoaded());
     EXPECT_EQ(hits(), (std::vector<int>{1, 1, 1, 2})); // only what failed then is asked for again
 
