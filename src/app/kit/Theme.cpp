@@ -250,10 +250,13 @@ void Theme::refreshAppearance() {
 }
 
 void Theme::refreshColors() {
+    // All at once: one by one, each new key rebuilt the map's type.
+    QVariantHash colours;
     for (std::string_view path : OrvelColors::memberPaths()) {
         const auto c = OrvelColors::member(path, isPellFlavour());
-        m_colors->insert(keyOf(path), c ? QVariant::fromValue(c->resolved(m_dark)) : QVariant());
+        colours.insert(keyOf(path), c ? QVariant::fromValue(c->resolved(m_dark)) : QVariant());
     }
+    m_colors->insert(colours);
 }
 
 Images* Images::create(QQmlEngine* engine, QJSEngine*) {

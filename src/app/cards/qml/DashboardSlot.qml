@@ -28,6 +28,13 @@ ExpandableDockableCardView {
     readonly property real maximumTopPadding: height - (minVisibleHeight + extraHeight)
     readonly property bool parkingMode: mapStore.filterActive === FilterPOIType.FilterPOIType.parking
     property bool showMapControllButtons: true
+    // Parking mode's views (the car park list, the notices and the filter's side menu) are made
+    // the first time parking mode comes on and kept from then on: a traveller who stays with
+    // public transport loads none of them, and the map screen shows sooner.
+    property bool parkingViewsMade: false
+    onParkingModeChanged: if (parkingMode) parkingViewsMade = true
+    Component.onCompleted: if (parkingMode) parkingViewsMade = true
+    readonly property string parkingViews: "qrc:/qt/qml/Orvel/Parking/qml/"
     // The lowest the card's body may rise: below the map's filter bar, which stays in view over
     // the map while the card fills the screen.
     property real bodyTopLimit: 60
@@ -75,6 +82,7 @@ ExpandableDockableCardView {
     // Parking mode's additions to the controls row: the filter button on the left, the notice
     // in the middle; they fade with the controls.
     Item {
+        objectName: "parkingControls"
         width: parent.width
         height: root.extraHeight - 10
         visible: root.parkingMode
@@ -112,12 +120,18 @@ ExpandableDockableCardView {
                 tint: Theme.colors.appTextColor
             }
         }
-        NoParkingThisAreaView {
+        Loader {
+            id: noParkingNotice
             anchors.horizontalCenter: parent.horizontalCenter
             anchors.bottom: parent.bottom
-            width: implicitWidth
-            height: implicitHeight
-            presented: controller.showsNoParkingNotice
+            active: root.parkingViewsMade
+            source: root.parkingViews + "NoParkingThisAreaView.qml"
+            Binding {
+                target: noParkingNotice.item
+                when: noParkingNotice.item !== null
+                property: "presented"
+                value: controller.showsNoParkingNotice
+            }
         }
     }
 
@@ -171,10 +185,12 @@ ExpandableDockableCardView {
             }
         }
 
-        ZoomInForMoreDetailView {
+        Loader {
             anchors.fill: parent
             z: 3
             visible: controller.showsZoomPanel
+            active: root.parkingViewsMade
+            source: root.parkingViews + "ZoomInForMoreDetailView.qml"
             // Keeps clicks off the search bar and the list it covers.
             MouseArea { anchors.fill: parent; z: -1 }
         }
@@ -190,15 +206,25 @@ ExpandableDockableCardView {
             contentHeight: (root.parkingMode ? parkingList.height : list.height) + 16
             boundsBehavior: Flickable.StopAtBounds
             clip: true
-            OffStreetParkingListView {
+            Loader {
                 id: parkingList
                 width: parent.width
                 visible: root.parkingMode
-                model: controller.parkingList
-                sortType: root.mapStore.filterParkingState ? root.mapStore.filterParkingState.isSortBy : ParkingSortType.ParkingSortType.price
-                onOpenTimePicker: root.actions.openParkingTimePicker()
-                onOpenSortPicker: root.viewState.showSortByParkingTimePickerPresented = true
-                onParkingTapped: row => { if (root.actions) root.actions.openOffStreetParking(controller.parkingList, row); }
+                active: root.parkingViewsMade
+                Component.onCompleted: setSource(root.parkingViews + "OffStreetParkingListView.qml",
+                                                 { model: controller.parkingList })
+                Binding {
+                    target: parkingList.item
+                    when: parkingList.item !== null
+                    property: "sortType"
+                    value: root.mapStore.filterParkingState ? root.mapStore.filterParkingState.isSortBy : ParkingSortType.ParkingSortType.price
+                }
+                Connections {
+                    target: parkingList.item
+                    function onOpenTimePicker() { root.actions.openParkingTimePicker(); }
+                    function onOpenSortPicker() { root.viewState.showSortByParkingTimePickerPresented = true; }
+                    function onParkingTapped(row) { if (root.actions) root.actions.openOffStreetParking(controller.parkingList, row); }
+                }
             }
             PartnerList {
                 id: list
@@ -217,19 +243,21 @@ ExpandableDockableCardView {
 
     // The filter's side menu, over the whole window (map included) rather than inside the card.
     // It takes the keyboard while open (Escape closes it) and hands it back when it closes.
-    SideMenuView {
+    Loader {
         id: sideMenu
         parent: root.Window.contentItem ? root.Window.contentItem : root
         anchors.fill: parent
         z: 10
-        menu: filterMenu
+        active: root.parkingViewsMade
+        Component.onCompleted: setSource(root.parkingViews + "SideMenuView.qml", { menu: filterMenu })
         property Item focusBefore: null
         Connections {
             target: filterMenu
             function onIsOpenChanged() {
                 if (filterMenu.isOpen) {
                     sideMenu.focusBefore = sideMenu.Window.activeFocusItem;
-                    sideMenu.forceActiveFocus();
+                    if (sideMenu.item)
+                        sideMenu.item.forceActiveFocus();
                 } else if (sideMenu.focusBefore) {
                     sideMenu.focusBefore.forceActiveFocus();
                     sideMenu.focusBefore = null;

@@ -42,7 +42,8 @@ Item {
         x: root.menu.isOpen ? 0 : -root.panelWidth
         Behavior on x { NumberAnimation { duration: 350; easing.type: Easing.InOutQuad } }
         active: root.menu.workingCopy !== null
-        sourceComponent: ParkingFilterView { menu: root.menu }
+        // By address, so the filter's views load when it first opens, not with the map screen.
+        Component.onCompleted: setSource(Qt.resolvedUrl("ParkingFilterView.qml"), { menu: root.menu })
         // Keeps clicks on the panel off the backdrop.
         MouseArea { anchors.fill: parent; z: -1 }
     }

@@ -80,7 +80,7 @@ TestCase {
         const searchBar = findChild(c, "searchBar");
         verify(!filterButton.visible, "no filter button for stops");
         compare(list.y, searchBar.y + searchBar.height + 16);
-        verify(!findChild(c, "offStreetParkingList").visible);
+        compare(findChild(c, "offStreetParkingList"), null, "no car park list is made for stops");
 
         moveTo(c, c.gesture.middlePadding);
         setFilter(parkingFilter);
@@ -169,12 +169,13 @@ TestCase {
         // Full screen: faded with the controls though still presented; back down: shown again.
         c.gesture.dragChanged(-2000);
         c.gesture.dragEnded(-2000);
-        tryCompare(notice.parent, "opacity", 0, 2000);
+        const parkingControls = findChild(c, "parkingControls");
+        tryCompare(parkingControls, "opacity", 0, 2000);
         tryCompare(controls, "opacity", 0, 2000);
         verify(notice.visible);
         c.gesture.dragChanged(2000);
         c.gesture.dragEnded(2000);
-        tryCompare(notice.parent, "opacity", 1, 2000);
+        tryCompare(parkingControls, "opacity", 1, 2000);
 
         // The next search that finds something takes it away.
         DashboardTestSupport.searchParkingAgain();
