@@ -445,6 +445,14 @@ int runApp(QGuiApplication& app, const LaunchOptions& launchOptions) {
     auto madeEngine = std::make_unique<QQmlApplicationEngine>();
     QQmlApplicationEngine& engine = *madeEngine;
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    // The modules the root view needs that bring plugins of their own are imported here first, on
+    // this thread. Imported by the loader thread, each plugin waits there until this thread sets it
+    // up for the engine, and this thread is busy with the stores until the root view's load: the
+    // loader thread stood still for 15-25 ms.
+    QQmlComponent(&engine).setData(QByteArrayLiteral("import QtQml\nimport QtQml.WorkerScript\n"
+                                                     "import QtQuick.Window\nimport QtQuick.Layouts\n"
+                                                     "QtObject {}\n"),
+                                   QUrl(QStringLiteral("qrc:/qt/qml/Orvel/shell/qml/Modules.qml")));
     new QQmlComponent(&engine, rootView, QQmlComponent::Asynchronous, &engine);
     kit::Theme::shared()->loadFonts();
     map::MapView::loadOrnamentFonts();
