@@ -141,6 +141,26 @@ TestCase {
         compare(icon.name, "icnFilter_on", "the button shows the filter differs from the default");
     }
 
+    // The side menu is made with parking mode's first switch: opened, it takes the keyboard, and
+    // the window's Escape closes it; closed, it takes no key.
+    function test_theSideMenuTakesTheKeyboardAndTheWindowsEscapeClosesIt() {
+        const c = make();
+        setFilter(parkingFilter);
+        const filterButton = findChild(c, "parkingFilterButton");
+        const sideMenu = findChild(c, "parkingSideMenu");
+        verify(sideMenu !== null, "made when parking mode came on");
+        mouseClick(filterButton);
+        tryVerify(() => sideMenu.menu.isOpen);
+        tryVerify(() => sideMenu.activeFocus, 2000, "the open menu has the keyboard");
+        keyClick(Qt.Key_Escape);
+        tryVerify(() => !sideMenu.menu.isOpen);
+        verify(!sideMenu.activeFocus, "the closed menu hands the keyboard back");
+        keyClick(Qt.Key_Escape);
+        verify(!sideMenu.menu.isOpen);
+        mouseClick(filterButton);
+        tryVerify(() => sideMenu.menu.isOpen && sideMenu.activeFocus, 2000, "it opens again with the keyboard");
+    }
+
     function test_noParkingNoticeSitsAmongTheControlsAndFadesWithThem() {
         const c = make();
         setFilter(parkingFilter);
