@@ -25,9 +25,11 @@ constexpr std::array<std::pair<QFont::Weight, const char*>, 9> kWeightNames = {{
     {QFont::Black, "Black"},
 }};
 
-struct Registration {
+// The system's font list and the app's own font files. Loaded once, by the first thread that asks
+// (the font database may be used from any thread), so start-up loads them on a worker meanwhile.
+struct Files {
     QString iconFamily;
-    Registration() {
+    Files() {
         // Inter is a system font (fonts-inter); load the files directly where fontconfig lacks it.
         if (!QFontDatabase::families().contains(QStringLiteral("Inter"))) {
             for (const char* file : {"Inter-Regular.otf", "Inter-Medium.otf", "Inter-SemiBold.otf", "Inter-Bold.otf",
@@ -42,6 +44,18 @@ struct Registration {
             std::fprintf(stderr, "orvel kit: the icon font could not be loaded\n");
         else
             iconFamily = families.constFirst();
+    }
+};
+
+const Files& files() {
+    static const Files instance;
+    return instance;
+}
+
+// The family names the custom weights stand for go in on the thread that registers first.
+struct Registration {
+    Registration() {
+        (void)files();
         for (const auto& [weight, name] : kWeightNames)
             QFont::insertSubstitution(QStringLiteral("Graphik-") + QLatin1String(name), OrvelFonts::family());
     }
@@ -80,7 +94,12 @@ QFont OrvelFonts::customFont(double size, QFont::Weight weight, bool pellFlavour
 }
 
 QString OrvelFonts::iconFamily() {
-    return registration().iconFamily;
+    ensureRegistered();
+    return files().iconFamily;
+}
+
+void OrvelFonts::loadFilesAhead() {
+    (void)files();
 }
 
 void OrvelFonts::ensureRegistered() {

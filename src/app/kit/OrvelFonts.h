@@ -23,6 +23,9 @@ public:
 
     // Loads the icon font and registers the custom family names. Idempotent; needs the GUI app.
     static void ensureRegistered();
+    // Loads the font files now, on the calling thread (any thread, once the GUI app is made); a
+    // later ensureRegistered() waits for a load in progress instead of starting its own.
+    static void loadFilesAhead();
 };
 
 } // namespace orvel::kit

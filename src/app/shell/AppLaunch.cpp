@@ -15,6 +15,7 @@
 #include "app/guidance/GuidanceSettings.h"
 #include "app/guidance/LocationBatchManager.h"
 #include "app/kit/OrvelColors.h"
+#include "app/kit/OrvelFonts.h"
 #include "app/kit/Theme.h"
 #include "app/kit/WebPageEngine.h"
 #include "app/kit/WindowRenderer.h"
@@ -60,6 +61,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <thread>
 #include <utility>
 
 namespace orvel {
@@ -213,7 +215,8 @@ map::MapView* shownMapView(QQuickItem* item) {
     return nullptr;
 }
 
-// Test mode: prints two lines on the map screen, in milliseconds since the process started:
+// Test mode: prints two lines on the map screen, in milliseconds since the program's own start (its
+// static initialisation, once the dynamic loader has mapped and linked the libraries):
 // "first-map-frame-ms: N" for the first frame the window shows once the live map's style and
 // sources have loaded (tiles may still be rendering, the camera may still be moving), then
 // "map-idle-frame-ms: N" for the first frame after the map went idle (every tile drawn, no camera
@@ -378,6 +381,10 @@ int runApp(QGuiApplication& app, const LaunchOptions& launchOptions) {
                 applyCommandLine(app.arguments(), flavour, version, options, out, err))
             return *status;
     }
+    // The font files (the system's list and the app's own fonts, a good 8 ms) load on a worker while
+    // this thread claims the instance and sets up the settings and the notifications; the theme,
+    // the first to need them, waits for the rest of that load.
+    std::jthread fontFiles([] { kit::OrvelFonts::loadFilesAhead(); });
     // One instance per flavour and user: a later launch on the same settings brings the running
     // window forward and ends before it reads or writes anything.
     SingleInstance instance(UserDefaults::pathForFlavour(flavour));
@@ -402,14 +409,6 @@ int runApp(QGuiApplication& app, const LaunchOptions& launchOptions) {
     QGuiApplication::setApplicationVersion(bundle->versionNumberString());
     QGuiApplication::setDesktopFileName(flavour);
     QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/desktop/%1.svg").arg(flavour)));
-    kit::Theme::shared()->setFlavour(flavour);
-    // Map markers name catalogue colours; the model reads them through this table.
-    setNamedColourTable([](const QString& name) -> std::optional<QColor> {
-        const auto colour = kit::OrvelColors::named(name);
-        if (!colour)
-            return std::nullopt;
-        return colour->resolved(kit::Theme::shared()->dark());
-    });
 
     // The TLS back-end (the TLS library, its relocations and its set-up) takes a good 10 ms to
     // load, and the launch configuration's request needs it only once the user defaults, the
@@ -431,6 +430,15 @@ int runApp(QGuiApplication& app, const LaunchOptions& launchOptions) {
         OrvelLocationManager::setDefaultFixedPosition(flavourCentre(flavour));
     AnalyticsUseCase& analytics = AnalyticsManager::sharedInstance();
     NotificationService notifications(NotificationService::sessionBus(), QStringLiteral("Orvel"), scheduler);
+
+    kit::Theme::shared()->setFlavour(flavour);
+    // Map markers name catalogue colours; the model reads them through this table.
+    setNamedColourTable([](const QString& name) -> std::optional<QColor> {
+        const auto colour = kit::OrvelColors::named(name);
+        if (!colour)
+            return std::nullopt;
+        return colour->resolved(kit::Theme::shared()->dark());
+    });
 
     AppDelegate appDelegate(defaults, &notifications, analytics, [](const QVariantMap& payload) {
         return IdentityProvider::sharedInstance().canHandleNotification(payload);

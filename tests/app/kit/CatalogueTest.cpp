@@ -11,12 +11,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QImage>
 
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <thread>
 
 using namespace orvel;
 using namespace orvel::kit;
@@ -208,6 +210,20 @@ TEST(Fonts, CustomFamilyNamesAndInter) {
     EXPECT_EQ(OrvelFonts::customFont(std::numeric_limits<double>::quiet_NaN(), QFont::Normal, false).pixelSize(), 1);
     EXPECT_EQ(OrvelFonts::customFont(1e300, QFont::Normal, false).pixelSize(), 1000);
     EXPECT_FALSE(OrvelFonts::iconFamily().isEmpty());
+}
+
+// Start-up loads the font files on a worker while the main thread goes on; the main thread's
+// registration waits for that load (or finds it done) and still adds the custom family names.
+// Runs in a process of its own under CTest, so nothing registered the fonts before it.
+TEST(Fonts, FilesLoadedOnAWorkerServeTheRegistrationHere) {
+    std::thread worker([] { OrvelFonts::loadFilesAhead(); });
+    OrvelFonts::ensureRegistered();
+    worker.join();
+    const QString icons = OrvelFonts::iconFamily();
+    ASSERT_FALSE(icons.isEmpty());
+    EXPECT_TRUE(QFontDatabase::families().contains(icons));
+    EXPECT_EQ(QFontInfo(OrvelFonts::customFont(16, QFont::Bold, true)).family(), "Inter");
+    EXPECT_TRUE(QFont::substitutes(QStringLiteral("Graphik-Bold")).contains(OrvelFonts::family(), Qt::CaseInsensitive));
 }
 
 } // namespace
