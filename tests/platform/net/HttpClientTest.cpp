@@ -13,6 +13,7 @@
 
 #include <gmock/gmock.h>
 
+#include <array>
 #include <atomic>
 #include <optional>
 
@@ -98,20 +99,25 @@ protected:
                                                  });
             });
             // N blanks, announced up front (/sized/N) or in chunks without a length (/chunked/N);
-            // N of 0 means without end. Counts what it managed to send.
+            // N of 0 means without end. Counts what it managed to send under the request's `case`
+            // (a small number), so bytes a slow connection still sends for one case never count
+            // for the next.
             routes.Get(R"(/(sized|chunked)/(\d+))", [this](const httplib::Request& req,
                                                            httplib::Response& res) {
                 ++hits;
                 const std::size_t total = std::stoull(req.matches[2]);
                 const bool sized = req.matches[1] == "sized" && total > 0;
-                auto provide = [this, total, sized](size_t offset, size_t length, httplib::DataSink& sink) {
+                std::atomic<std::size_t>& sent =
+                    bytesSent[std::min<std::size_t>(std::stoul("0" + req.get_param_value("case")),
+                                                    bytesSent.size() - 1)];
+                auto provide = [&sent, total, sized](size_t offset, size_t length, httplib::DataSink& sink) {
                     static const std::string blanks(64 * 1024, ' ');
                     std::size_t n = std::min(length, blanks.size());
                     if (total > 0)
                         n = std::min(n, total - offset);
                     if (!sink.write(blanks.data(), n))
                         return false;
-                    bytesSent += n;
+                    sent += n;
                     if (!sized && total > 0 && offset + n >= total)
                         sink.done(); // the end of a chunked body
                     return true;
@@ -161,7 +167,7 @@ protected:
     std::atomic<int> hits{0};
     std::atomic<bool> streamStarted{false};
     std::atomic<bool> clientGone{false};
-    std::atomic<std::size_t> bytesSent{0};
+    std::array<std::atomic<std::size_t>, 8> bytesSent{};
 };
 
 TEST_F(HttpClientTest, HttpsAnswerCarriesStatusHeadersBodyAndUrl) {
@@ -260,10 +266,12 @@ TEST_F(HttpClientTest, AnAnswerLongerThanTheLimitIsReadNoFurther) {
         {"/sized/1048576", true},    {"/chunked/1048576", true},  {"/sized/1048577", false},
         {"/chunked/1048577", false}, {"/sized/268435456", false}, {"/chunked/0", false},
     };
-    for (const Case& c : cases) {
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
         SCOPED_TRACE(c.path);
-        bytesSent = 0;
-        HttpRequest request(plain->url(QString::fromLatin1(c.path)));
+        QUrl url = plain->url(QString::fromLatin1(c.path));
+        url.setQuery(QStringLiteral("case=%1").arg(i));
+        HttpRequest request(url);
         request.maximumBodySize = kLimit;
         const auto result = run(request);
         ASSERT_TRUE(result.last->has_value());
@@ -275,7 +283,7 @@ TEST_F(HttpClientTest, AnAnswerLongerThanTheLimitIsReadNoFurther) {
         ASSERT_FALSE(result.last->value().ok());
         EXPECT_EQ(result.error().kind, Kind::dataLengthExceedsMaximum)
             << result.error().message.toStdString();
-        EXPECT_LT(bytesSent.load(), std::size_t(32 * 1024 * 1024)) << "the client went on reading";
+        EXPECT_LT(bytesSent[i].load(), std::size_t(32 * 1024 * 1024)) << "the client went on reading";
     }
 }
 
