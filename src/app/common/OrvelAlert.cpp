@@ -15,7 +15,7 @@ int toRaw(OrvelAlertId id) {
 }
 
 std::optional<OrvelAlertId> alertIdFromRaw(int raw) {
-    if (raw < toRaw(OrvelAlertId::appContainer) || raw > toRaw(OrvelAlertId::settingsUnsaved))
+    if (raw < toRaw(OrvelAlertId::appContainer) || raw > toRaw(OrvelAlertId::settings))
         return std::nullopt;
     return static_cast<OrvelAlertId>(raw);
 }

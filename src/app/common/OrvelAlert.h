@@ -18,7 +18,8 @@ enum class AlertActionStyle { Default, Cancel, Destructive };
 // duplicates and shows the alerts one at a time. An alert sent while nothing subscribes is lost.
 namespace OrvelAlert {
 
-// The part of the app that raises an alert; two alerts with the same id are duplicates.
+// The part of the app that raises an alert; two alerts with the same id are duplicates. The ids
+// after `settings` are the desktop's own: they are raised by name and never built from a number.
 enum class OrvelAlertId {
     appContainer = 0,
     signIn,
@@ -32,6 +33,7 @@ enum class OrvelAlertId {
     settingsUnsaved     // the settings could not be written (a full disk, a read-only folder)
 };
 int toRaw(OrvelAlertId id);
+// The id of a raw value from 0 (`appContainer`) to 6 (`settings`); none for any other number.
 std::optional<OrvelAlertId> alertIdFromRaw(int raw);
 
 struct Alert {

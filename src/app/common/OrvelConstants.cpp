@@ -61,6 +61,9 @@ qint64 showPulse(const UserDefaults& defaults) {
 void setShowPulse(UserDefaults& defaults, qint64 value) {
     write(defaults, showPulseKey, qlonglong(value));
 }
+rx::AnyPublisher<qint64, rx::Never> showPulsePublisher(UserDefaults& defaults) {
+    return integerPublisher(defaults, showPulseKey);
+}
 
 qint64 isShownParkingLegend(const UserDefaults& defaults) {
     return defaults.integer(isShownParkingLegendKey);

@@ -45,6 +45,7 @@ inline constexpr QLatin1String isAppOpenAtLeastOneKey{"IS_OPENED_AT_LEAST_ONE_TI
 // The parking-legend pulse hint: 0 never shown, 1 showing, 2 over. Absent reads 0.
 qint64 showPulse(const UserDefaults& defaults);
 void setShowPulse(UserDefaults& defaults, qint64 value);
+rx::AnyPublisher<qint64, rx::Never> showPulsePublisher(UserDefaults& defaults);
 
 // Whether the parking legend opened itself: 0 never, 1 it did, 2 chosen again since. Absent reads 0.
 qint64 isShownParkingLegend(const UserDefaults& defaults);

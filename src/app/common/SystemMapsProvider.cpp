@@ -20,16 +20,9 @@ QString labelled(const RouteEnd& end) {
     return text;
 }
 
+// The maps application is given no cycling mode: a ride goes as a walk.
 QString travelFlag(DirectionsMode mode) {
-    switch (mode) {
-    case DirectionsMode::walking:
-        return QStringLiteral("w");
-    case DirectionsMode::cycling:
-        return QStringLiteral("b");
-    case DirectionsMode::driving:
-        return QStringLiteral("d");
-    }
-    return QStringLiteral("d");
+    return mode == DirectionsMode::driving ? QStringLiteral("d") : QStringLiteral("w");
 }
 
 } // namespace

@@ -198,9 +198,9 @@ void JourneyPlannerController::chooseTrip(int row) {
     const auto webMode = mode == HandOffMode::driving   ? WebMapsProvider::DirectionsMode::driving
                          : mode == HandOffMode::cycling ? WebMapsProvider::DirectionsMode::cycling
                                                         : WebMapsProvider::DirectionsMode::walking;
-    // The system maps application knows walking and driving only.
-    const auto systemMode = mode == HandOffMode::driving ? SystemMapsProvider::DirectionsMode::driving
-                                                         : SystemMapsProvider::DirectionsMode::walking;
+    const auto systemMode = mode == HandOffMode::driving   ? SystemMapsProvider::DirectionsMode::driving
+                            : mode == HandOffMode::cycling ? SystemMapsProvider::DirectionsMode::cycling
+                                                           : SystemMapsProvider::DirectionsMode::walking;
     const QString fromName = from->name();
     const QString toName = to->name();
     WebMapsProvider::openJourneyRoute(origin, destination, webMode, [=](bool opened) {

@@ -88,11 +88,12 @@ TEST_F(AlertChannel, AlertsAreIdentifiedByTheirIdAlone) {
     const Alert c = OrvelAlert::makeGenericErrorAlert(OrvelAlertId::settings, {.title = QStringLiteral("A")});
     EXPECT_EQ(a, b);
     EXPECT_NE(a, c);
+    // Raw values build the ids 0 to 6 only.
+    EXPECT_EQ(OrvelAlert::alertIdFromRaw(0), OrvelAlertId::appContainer);
     EXPECT_EQ(OrvelAlert::alertIdFromRaw(4), OrvelAlertId::poiDetailsCard);
-    EXPECT_EQ(OrvelAlert::alertIdFromRaw(7), OrvelAlertId::openLink);
-    EXPECT_EQ(OrvelAlert::alertIdFromRaw(9), OrvelAlertId::settingsUnsaved);
-    EXPECT_FALSE(OrvelAlert::alertIdFromRaw(10));
-    EXPECT_FALSE(OrvelAlert::alertIdFromRaw(-1));
+    EXPECT_EQ(OrvelAlert::alertIdFromRaw(6), OrvelAlertId::settings);
+    for (const int outside : {-1, 7, 9, 10})
+        EXPECT_FALSE(OrvelAlert::alertIdFromRaw(outside)) << outside;
 }
 
 TEST_F(AlertChannel, ForcedUpdateHasOneStoreButtonThatOpensThePageThenRunsTheAfterAction) {

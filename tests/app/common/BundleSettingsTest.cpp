@@ -118,8 +118,10 @@ TEST(OrvelUserDefaults, FlagsAreStoredUnderTheirKeysAndObserved) {
     EXPECT_EQ(OrvelUserDefaults::isShownParkingLegend(defaults), 0);
     EXPECT_FALSE(OrvelUserDefaults::isAppOpenAtLeastOne(defaults));
 
+    std::vector<qint64> pulses;
     std::vector<qint64> legends;
     std::vector<bool> opened;
+    auto p = OrvelUserDefaults::showPulsePublisher(defaults).sink([&](qint64 v) { pulses.push_back(v); });
     auto a =
         OrvelUserDefaults::isShownParkingLegendPublisher(defaults).sink([&](qint64 v) { legends.push_back(v); });
     auto b =
@@ -131,6 +133,7 @@ TEST(OrvelUserDefaults, FlagsAreStoredUnderTheirKeysAndObserved) {
     OrvelUserDefaults::setIsShownParkingLegend(defaults, 1);
 
     EXPECT_EQ(OrvelUserDefaults::showPulse(defaults), 2);
+    EXPECT_EQ(pulses, (std::vector<qint64>{0, 1, 2}));
     EXPECT_EQ(legends, (std::vector<qint64>{0, 1}));
     EXPECT_EQ(opened, (std::vector<bool>{false, true}));
     EXPECT_EQ(defaults.object(QStringLiteral("HAS_OPEN_PARKING_LENGEND_ONCE")), QVariant(qlonglong(2)));
@@ -143,8 +146,10 @@ TEST(OrvelUserDefaults, FlagsAreStoredUnderTheirKeysAndObserved) {
 TEST(OrvelUserDefaults, ObserversHearWritesThatKeepTheValue) {
     QTemporaryDir dir;
     UserDefaults defaults(dir.filePath(QStringLiteral("defaults.json")));
+    std::vector<qint64> pulses;
     std::vector<qint64> legends;
     std::vector<bool> opened;
+    auto a = OrvelUserDefaults::showPulsePublisher(defaults).sink([&](qint64 v) { pulses.push_back(v); });
     auto b = OrvelUserDefaults::isShownParkingLegendPublisher(defaults).sink([&](qint64 v) { legends.push_back(v); });
     auto c =
         OrvelUserDefaults::isAppOpenAtLeastOnePublisher(defaults).sink([&](bool v) { opened.push_back(v); });
@@ -156,7 +161,9 @@ TEST(OrvelUserDefaults, ObserversHearWritesThatKeepTheValue) {
     OrvelUserDefaults::setIsAppOpenAtLeastOne(defaults, true);
     OrvelUserDefaults::setIsAppOpenAtLeastOne(defaults, true);
 
+    OrvelUserDefaults::setShowPulse(defaults, 1);
     EXPECT_EQ(legends, (std::vector<qint64>{0, 0, 1, 1})) << "writes to other flags are not this flag's";
+    EXPECT_EQ(pulses, (std::vector<qint64>{0, 1, 1}));
     EXPECT_EQ(opened, (std::vector<bool>{false, true, true}));
     EXPECT_EQ(defaults.object(QStringLiteral("HAS_OPEN_PARKING_LENGEND_ONCE")), QVariant(qlonglong(1)));
 

@@ -43,13 +43,14 @@ TEST(WebMapsProvider, ReportsWhetherTheBrowserTookTheLink) {
     EXPECT_EQ(opened.size(), 1u);
 }
 
+// The maps application is given no cycling mode: a ride is handed over as a walk.
 TEST(SystemMapsProvider, HandsTheDestinationToTheMapsApplication) {
     const SystemMapsProvider::RouteEnd from{QStringLiteral("Home"), {-37.8, 144.9, -1, -1}};
     const SystemMapsProvider::RouteEnd named{QStringLiteral("Flinders St & Co"), {-37.818, 144.967, -1, -1}};
     const SystemMapsProvider::RouteEnd unnamed{std::nullopt, {-11, 21, -1, -1}};
     EXPECT_EQ(SystemMapsProvider::journeyRouteUrl(from, unnamed, SystemMapsProvider::DirectionsMode::cycling)
                   .toString(QUrl::FullyEncoded),
-              QStringLiteral("geo:-11.0,21.0?saddr=-37.8,144.9(Home)&dirflg=b"));
+              QStringLiteral("geo:-11.0,21.0?saddr=-37.8,144.9(Home)&dirflg=w"));
     EXPECT_EQ(SystemMapsProvider::journeyRouteUrl(from, named, SystemMapsProvider::DirectionsMode::driving)
                   .toString(QUrl::FullyEncoded),
               QStringLiteral("geo:-37.818,144.967?q=-37.818,144.967(Flinders%20St%20%26%20Co)"
