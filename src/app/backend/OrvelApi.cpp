@@ -1,5 +1,6 @@
 #include "app/backend/OrvelApi.h"
 
+#include "app/common/DebugLog.h"
 #include "app/common/OrvelStaticContent.h"
 #include "app/common/WebPages.h"
 #include "platform/foundation/NumberText.h"
@@ -224,23 +225,6 @@ QByteArray redactedHeaderValue(const QByteArray& name, const QByteArray& value) 
     return value;
 }
 
-// Every decimal with more than three places in `text` rounded to three: a coordinate to about
-// 100 m, so a log never pins the traveller down.
-QString roundedCoordinates(const QString& text) {
-    static const QRegularExpression precise(QStringLiteral(R"re(-?\d+\.\d{4,}(?:[eE][+-]?\d+)?)re"));
-    QString out;
-    qsizetype last = 0;
-    for (auto it = precise.globalMatch(text); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        const double value = m.captured().toDouble();
-        out += text.mid(last, m.capturedStart() - last);
-        out += std::isfinite(value) ? QString::number(std::round(value * 1000.0) / 1000.0, 'f', 3)
-                                    : m.captured();
-        last = m.capturedEnd();
-    }
-    return out + text.mid(last);
-}
-
 QString redactedUrl(const QUrl& url) {
     return url.isEmpty() ? QString() : redactedAddress(url.toString(QUrl::FullyEncoded));
 }
@@ -282,21 +266,17 @@ QString redactedBody(QString body) {
             break;
         body.replace(open, close - open + 1, QStringLiteral(R"("***")"));
     }
-    return roundedCoordinates(body);
+    return redactedPositions(body);
 }
 
 } // namespace
-
-QString redactedPositions(const QString& text) {
-    return roundedCoordinates(text);
-}
 
 QString redactedAddress(const QString& address) {
     const qsizetype query = address.indexOf(QLatin1Char('?'));
     if (query < 0)
         return address;
     static const QRegularExpression searchText(QStringLiteral(R"re((^|&)(query=)[^&#]*)re"));
-    QString tail = roundedCoordinates(address.mid(query + 1));
+    QString tail = redactedPositions(address.mid(query + 1));
     tail.replace(searchText, QStringLiteral(R"(\1\2***)"));
     return address.left(query + 1) + tail;
 }

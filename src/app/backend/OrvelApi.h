@@ -72,9 +72,6 @@ std::optional<QUrl> parseUrl(const QString& text);
 // 100 m, and a breadcrumb batch's positions are left out.
 QString cURL(const net::HttpRequest& request, bool pretty = false);
 
-// A text as the log may show it: every decimal with more than three places (a position's latitude
-// or longitude) rounded to three, about 100 m.
-QString redactedPositions(const QString& text);
 // An address as the log may show it: its positions rounded to three decimals and its search text
 // shown as "***", as in cURL.
 QString redactedAddress(const QString& address);

@@ -5,7 +5,9 @@
 
 #include <QMutex>
 #include <QMutexLocker>
+#include <QRegularExpression>
 
+#include <cmath>
 #include <cstdio>
 
 namespace orvel {
@@ -52,6 +54,21 @@ QString quoted(const QString& text) {
 }
 
 } // namespace
+
+QString redactedPositions(const QString& text) {
+    static const QRegularExpression precise(QStringLiteral(R"re(-?\d+\.\d{4,}(?:[eE][+-]?\d+)?)re"));
+    QString out;
+    qsizetype last = 0;
+    for (auto it = precise.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const double value = m.captured().toDouble();
+        out += text.mid(last, m.capturedStart() - last);
+        out += std::isfinite(value) ? QString::number(std::round(value * 1000.0) / 1000.0, 'f', 3)
+                                    : m.captured();
+        last = m.capturedEnd();
+    }
+    return out + text.mid(last);
+}
 
 QString textualRepresentation(const QString& text) {
     return text;

@@ -64,6 +64,10 @@ void print(const Ts&... values) {
     printTexts(QStringList{textualRepresentation(values)...});
 }
 
+// A text as the log may show it: every decimal with more than three places (a position's latitude
+// or longitude) rounded to three, about 100 m, so a log never pins the traveller down.
+QString redactedPositions(const QString& text);
+
 // Captures what print writes, instead of standard output, for as long as it lives (tests).
 class ScopedPrintCapture {
 public:

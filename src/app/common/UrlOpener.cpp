@@ -2,12 +2,14 @@
 
 #include "app/common/DebugLog.h"
 #include "app/common/LocalizedString.h"
+#include "app/common/StringFormat.h"
 #include "platform/foundation/Text.h"
 
 #include <QDesktopServices>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QProcess>
+#include <QRegularExpression>
 
 namespace orvel {
 namespace {
@@ -29,12 +31,12 @@ HandOver handOver(const QUrl& url) {
     }
     if (!opener && qEnvironmentVariableIntValue("ORVEL_TEST_MODE") == 1) {
         // Deliberately not opened: nothing to tell the traveller.
-        print(QStringLiteral("UrlOpener: not opening"), url, QStringLiteral("in test mode"));
+        print(QStringLiteral("UrlOpener: not opening"), UrlOpener::loggable(url), QStringLiteral("in test mode"));
         return HandOver::notInTestMode;
     }
     if (opener ? opener(url) : QDesktopServices::openUrl(url))
         return HandOver::opened;
-    print(QStringLiteral("UrlOpener: nothing could open"), url);
+    print(QStringLiteral("UrlOpener: nothing could open"), UrlOpener::loggable(url));
     return HandOver::refused;
 }
 
@@ -77,14 +79,46 @@ bool UrlOpener::canOpenScheme(const QString& scheme) {
 }
 
 OrvelAlert::Alert UrlOpener::unopenedLinkAlert(const QUrl& url) {
+    const QString scheme = url.scheme();
+    QString message;
+    if (scheme == QLatin1String("tel"))
+        message = formatString(LocalizedString::Error::open_link_no_phone_app(), {url.path(QUrl::FullyDecoded)});
+    else if (scheme == QLatin1String("geo") || scheme == QLatin1String("maps"))
+        message = LocalizedString::Error::open_link_no_maps_app();
+    else if (scheme == QLatin1String("mailto"))
+        message = formatString(LocalizedString::Error::open_link_no_mail_app(), {url.path(QUrl::FullyDecoded)});
+    else if (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
+        message = LocalizedString::Error::open_link_no_browser();
+    else
+        message = LocalizedString::Error::open_link_no_app();
     OrvelAlert::Alert alert;
     alert.id = OrvelAlert::OrvelAlertId::openLink;
-    alert.title = QStringLiteral("Can't open the link");
-    alert.message = QStringLiteral("No application on this computer could open %1.")
-                        .arg(url.toDisplayString(QUrl::RemoveUserInfo));
+    alert.title = LocalizedString::Error::open_link_title();
+    alert.message = message;
     alert.cancelAction = OrvelAlert::Alert::AlertAction{
         capitalized(LocalizedString::Shared::close()), AlertActionStyle::Cancel, {}};
     return alert;
+}
+
+QString UrlOpener::loggable(const QUrl& url) {
+    QString text = redactedPositions(url.toString(QUrl::FullyEncoded));
+    // "geo:" and "maps:" links label a position with a place's name: "-37.8,144.9(Home)".
+    static const QRegularExpression label(QStringLiteral(R"re(\([^()]*\))re"));
+    text.replace(label, QStringLiteral("(***)"));
+    // Free texts in the query: a place searched for, a mail's parts. A value that is only a
+    // position (with its label hidden) stays.
+    static const QRegularExpression freeText(
+        QStringLiteral(R"re(([?&](?:q|query|address|saddr|daddr|to|cc|bcc|subject|body)=)([^&#]*))re"));
+    static const QRegularExpression position(QStringLiteral(R"re(^-?[\d.]+,-?[\d.]+(\(\*\*\*\))?$)re"));
+    QString out;
+    qsizetype last = 0;
+    for (auto it = freeText.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        out += text.mid(last, m.capturedStart() - last) + m.captured(1);
+        out += position.match(m.captured(2)).hasMatch() ? m.captured(2) : QStringLiteral("***");
+        last = m.capturedEnd();
+    }
+    return out + text.mid(last);
 }
 
 UrlOpener::Function UrlOpener::setOpenerForTesting(Function opener) {

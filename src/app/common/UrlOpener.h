@@ -11,8 +11,8 @@ namespace orvel {
 // Hands a link to the desktop (the browser, the maps application, ...). The app opens links with
 // QDesktopServices; a test installs its own opener to see what would have been opened. Under
 // ORVEL_TEST_MODE the default opener opens nothing, so no test starts a browser by accident.
-// A link the desktop refuses (no browser, no application for its kind) is logged and the
-// traveller is told on screen, with the address, through the app-wide alert.
+// A link the desktop refuses (no browser, no application for its kind) is logged, as the log may
+// show it, and the traveller is told on screen through the app-wide alert what is missing.
 class UrlOpener {
 public:
     // Returns whether the desktop accepted the link.
@@ -26,8 +26,13 @@ public:
     // opener installed, or in test mode, the opener decides when the link is opened: true.
     static bool canOpenScheme(const QString& scheme);
 
-    // The alert that says `url` could not be opened.
+    // The alert that says `url` could not be opened, in plain words: which kind of application is
+    // missing, with the number to call or the address to write to.
     static OrvelAlert::Alert unopenedLinkAlert(const QUrl& url);
+
+    // The link as the log may show it: positions rounded to three decimals (about 100 m), and a
+    // place's name in parentheses, a search text and a mail's copies, subject and body as "***".
+    static QString loggable(const QUrl& url);
 
     // Installs `opener` (an empty function goes back to the default) and returns the previous one.
     static Function setOpenerForTesting(Function opener);

@@ -130,27 +130,67 @@ TEST_F(AlertChannel, WithoutAStorePageTheAfterActionStillRuns) {
     EXPECT_EQ(events, QStringList{QStringLiteral("after")});
 }
 
-// A link the desktop refuses is reported on screen with its address; an opened link and the
-// deliberate non-opening of test runs say nothing.
-TEST_F(AlertChannel, ALinkNothingCouldOpenIsReportedOnScreen) {
+// A link the desktop refuses is reported on screen in plain words, saying which application is
+// missing (never the raw address); an opened link and the deliberate non-opening of test runs say
+// nothing.
+TEST_F(AlertChannel, ALinkNothingCouldOpenIsReportedOnScreenInPlainWords) {
     const QUrl link(QStringLiteral("https://orvel.example/faq?x=1"));
     EXPECT_TRUE(UrlOpener::open(link));
     EXPECT_TRUE(sent.empty());
 
+    struct Case {
+        const char* link;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"tel:03%209747%206488", "No phone application is set up to call 03 9747 6488."},
+        {"geo:-37.8183471,144.9671234?q=-37.8183471,144.9671234(Central%20Station)&dirflg=d",
+         "No maps application is set up."},
+        {"mailto:help@orvel.example?subject=Deactivate", "No mail application is set up to write to help@orvel.example."},
+        {"https://orvel.example/faq?x=1", "No web browser is set up to open this page."},
+        {"ftp://orvel.example/timetable.pdf", "No application is set up to open this link."},
+    };
     UrlOpener::setOpenerForTesting([](const QUrl&) { return false; });
-    EXPECT_FALSE(UrlOpener::open(link));
-    ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0].id, OrvelAlertId::openLink);
-    EXPECT_EQ(sent[0].title, QStringLiteral("Can't open the link"));
-    ASSERT_TRUE(sent[0].message);
-    EXPECT_TRUE(sent[0].message->contains(QStringLiteral("https://orvel.example/faq?x=1")));
-    ASSERT_TRUE(sent[0].cancelAction);
-    EXPECT_FALSE(sent[0].primaryAction);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.link);
+        sent.clear();
+        EXPECT_FALSE(UrlOpener::open(QUrl(QString::fromLatin1(c.link))));
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent[0].id, OrvelAlertId::openLink);
+        EXPECT_EQ(sent[0].title, QStringLiteral("Can't open the link"));
+        EXPECT_EQ(sent[0].message, QString::fromUtf8(c.message));
+        ASSERT_TRUE(sent[0].cancelAction);
+        EXPECT_EQ(sent[0].cancelAction->title, QStringLiteral("Close"));
+        EXPECT_FALSE(sent[0].primaryAction);
+    }
 
     ASSERT_EQ(qEnvironmentVariableIntValue("ORVEL_TEST_MODE"), 1);
+    sent.clear();
     UrlOpener::setOpenerForTesting({});
     EXPECT_FALSE(UrlOpener::open(link));
-    EXPECT_EQ(sent.size(), 1u) << "test runs open nothing on purpose";
+    EXPECT_TRUE(sent.empty()) << "test runs open nothing on purpose";
+}
+
+// What the log shows of a link: positions to three decimals, no place's name, no search or mail
+// text; what pins nobody down stays as it was.
+TEST(UrlOpener, TheLogShowsALinkWithoutPrecisePositionsOrNames) {
+    struct Case {
+        const char* link;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"geo:-37.8183471,144.9671234?q=-37.8183471,144.9671234(Central%20Station)"
+         "&saddr=-37.8101,144.9602(Home)&dirflg=d",
+         "geo:-37.818,144.967?q=-37.818,144.967(***)&saddr=-37.810,144.960(***)&dirflg=d"},
+        {"https://www.openstreetmap.org/directions?engine=fossgis_osrm_car&route=-37.8101234,144.9602;-37.8,144.9",
+         "https://www.openstreetmap.org/directions?engine=fossgis_osrm_car&route=-37.810,144.960;-37.8,144.9"},
+        {"maps:?q=Central%20Station", "maps:?q=***"},
+        {"mailto:help@orvel.example?subject=User%20ID:%2042&body=Please", "mailto:help@orvel.example?subject=***&body=***"},
+        {"tel:03%209747%206488", "tel:03%209747%206488"},
+        {"https://orvel.example/pages/faq", "https://orvel.example/pages/faq"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(UrlOpener::loggable(QUrl(QString::fromLatin1(c.link))), QString::fromLatin1(c.logged)) << c.link;
 }
 
 TEST(ModalPresenter, DeliversPresentAndDismissRequests) {

@@ -780,13 +780,16 @@ TEST(AppE2E, ASecondLaunchBringsTheFirstWindowForwardAndLeavesItsSettingsAlone) 
     EXPECT_EQ(other.exitCode, 0) << other.output.toStdString();
 }
 
-// The log of a session with a search, a journey, a dropped pin and a parking card holds neither
-// the search text nor any precise position: every address is printed with its positions rounded
-// and its search text hidden.
+// The log of a session with a search, a journey, a driving trip that neither the browser nor the
+// maps application takes, a dropped pin and a parking card holds neither the search text nor any
+// precise position: every address and link is printed with its positions rounded, its search
+// text hidden and no place's name.
 TEST(AppE2E, TheLogHoldsNoSearchTextAndNoPrecisePosition) {
     Backend backend(QStringLiteral("orvel"));
     ASSERT_FALSE(backend.url.isEmpty());
     QTemporaryDir config;
+    // A link log that cannot be written: the desktop takes no link.
+    const QString refusingLinks = config.filePath(QStringLiteral("missing/links"));
     const AppRun run = runApp(
         QStringLiteral("orvel"), backend, config.path(),
         kFirstLaunchToMap +
@@ -794,14 +797,18 @@ TEST(AppE2E, TheLogHoldsNoSearchTextAndNoPrecisePosition) {
                 "visible:dashboardCard;tap:searchBar;visible:searchDestinationBar;type:searchDestinationBar:"
                 "kestre;"
                 "text:Kestrel Station;key:Down;key:Return;visible:searchResultCardBody;tap:placeRouteButton;"
-                "visible:journeyRow_0;settle;key:Escape;settle;key:Escape;settle;visible:dashboardCard;"
+                "visible:journeyRow_0;settle;tap:pill_all;tap:pill_road;settle;visible:externalLink;"
+                "tap:journeyRow_0;alert;settle;key:Escape;hidden:alertDialog;"
+                "key:Escape;settle;key:Escape;settle;visible:dashboardCard;"
                 "longpress:900,300;visible:pinCard;hidden:placeLoadingPlaceholder;key:Escape;visible:"
                 "dashboardCard;"
                 "tap:chip_2;visible:legendCard;tap:okButton;hidden:legendCard;tapmarker:carpark;"
                 "visible:parkingCardLayer;settle;quit"),
-        {}, {QStringLiteral("-qwindowgeometry"), QStringLiteral("1280x800")});
+        refusingLinks, {QStringLiteral("-qwindowgeometry"), QStringLiteral("1280x800")});
     ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
     const QString& log = run.output;
+    EXPECT_TRUE(log.contains(QStringLiteral("SystemMapsProvider: the maps application did not open geo:")))
+        << log.toStdString();
     // Each of them reached the backend.
     for (const char* path :
          {"/api/places/search?", "/api/journeys?", "/api/places/at?", "/api/parking/locations/"})
@@ -818,6 +825,8 @@ TEST(AppE2E, TheLogHoldsNoSearchTextAndNoPrecisePosition) {
             continue;
         EXPECT_FALSE(line.contains(pair)) << line.toStdString();
         EXPECT_FALSE(line.contains(field)) << line.toStdString();
+        if (line.startsWith(QLatin1String("UrlOpener")) || line.startsWith(QLatin1String("SystemMapsProvider")))
+            EXPECT_FALSE(line.contains(QLatin1String("Kestrel"))) << line.toStdString();
     }
 }
 
