@@ -1,6 +1,7 @@
 #include "BackendImpl.h"
 
 #include <cctype>
+#include <cstdio>
 
 namespace orvel::backend {
 
@@ -19,7 +20,8 @@ void Backend::Impl::staticPage(const std::string& kind, Response& res) {
                ", the traveller's map of the region.</p>"
                "<ol><li>Departure times, journeys and parking availability are estimates.</li>"
                "<li>Keep your eyes on the road: guidance speaks so you do not need to look.</li>"
-               "<li>Your favourites stay yours; you can delete your account at any time.</li></ol>"
+               "<li>Your favourites stay yours. To close your account, ask us from the settings "
+               "(Deactivate account) and we deactivate it.</li></ol>"
                "<p>How we handle your data is in the <a id=\"privacy\" href=\"/pages/privacy\">privacy "
                "notice</a>. Questions? See the <a id=\"faq\" href=\"/pages/faq\" target=\"_blank\">"
                "questions and answers</a>.</p>";
@@ -33,10 +35,19 @@ void Backend::Impl::staticPage(const std::string& kind, Response& res) {
                "<p><a id=\"terms\" href=\"/pages/terms\">Back to the terms of use</a></p>";
     } else {
         title = name + " questions and answers";
+        // The link to the map names the central station's stop at its position.
+        std::string central;
+        for (const Stop& stop : region.stops)
+            if (stop.name == "Central") {
+                char ll[64];
+                std::snprintf(ll, sizeof ll, "ll=%.6f,%.6f&amp;", stop.pos.lat, stop.pos.lng);
+                central = ll;
+                break;
+            }
         body = "<h2>Why is a departure missing?</h2><p>Only services of the next hours are listed.</p>"
                "<h2>Can I plan a trip for later?</h2><p>Yes: choose a departure or arrival time in the "
-               "journey planner.</p><p><a id=\"map\" href=\"maps:?q=Central%20Station\">Central "
-               "Station on the map</a></p>";
+               "journey planner.</p><p><a id=\"map\" href=\"maps:?" +
+               central + "q=Central\">Central Station on the map</a></p>";
     }
     res.set_content(
         "<!DOCTYPE html><html lang=\"en\"><head><meta charset=\"utf-8\"><meta name=\"viewport\" "

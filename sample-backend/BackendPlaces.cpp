@@ -79,17 +79,10 @@ void Backend::Impl::placeAt(const Request& req, Response& res) {
     json features = json::array();
     if (distanceMeters(at, region.frame.centre) < 20000) {
         // The street address of the nearest corner first, then named places close by.
-        const int node = region.nearestNode(at);
-        std::string street;
-        for (int ei : region.adjacency[static_cast<size_t>(node)]) {
-            street = region.streets[static_cast<size_t>(region.edges[static_cast<size_t>(ei)].street)].name;
-            break;
-        }
-        const int number = 1 + static_cast<int>(stableHash(std::to_string(node)) % 200);
         char id[64];
         std::snprintf(id, sizeof id, "ADDR_%.5f_%.5f", at.lat, at.lng);
         // The address is written out whole: the app shows it as the dropped pin's name.
-        const std::string line = std::to_string(number) + " " + street;
+        const std::string line = region.streetAddressAt(at);
         Place address{id, line, line + ", " + region.state + " " + region.postcode, "location", at};
         features.push_back(placeFeature(address));
         std::vector<std::pair<double, const Place*>> close;

@@ -8,10 +8,11 @@ namespace orvel::backend {
 
 namespace {
 
-json disruptionJson(const Disruption& d) {
+// A disruption as a stop's answers list it, in the words it has for that stop.
+json disruptionJson(const Disruption& d, const Stop& stop) {
     return {{"id", d.id},
             {"title", d.title},
-            {"description", d.description},
+            {"description", d.descriptionAt(stop.id)},
             {"url", d.url.empty() ? json(nullptr) : json(d.url)}};
 }
 
@@ -89,7 +90,7 @@ void Backend::Impl::poiDetails(const Request& req, Response& res) {
         for (const std::string& d : l.disruptionIds)
             if (seen.insert(d).second)
                 if (const Disruption* dis = region.findDisruption(d))
-                    disruptions.push_back(disruptionJson(*dis));
+                    disruptions.push_back(disruptionJson(*dis, s));
     }
     json feature = stopFeature(s);
     feature["properties"]["point-of-interest-details"] = {
@@ -186,7 +187,7 @@ void Backend::Impl::departures(const Request& req, Response& res) {
     }
     for (const std::string& id : usedDisruptions)
         if (const Disruption* d = region.findDisruption(id))
-            disruptions.push_back(disruptionJson(*d));
+            disruptions.push_back(disruptionJson(*d, s));
     sendJson(res, {{"departures", deps}, {"routes", routes}, {"disruptions", disruptions}});
 }
 

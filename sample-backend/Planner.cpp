@@ -624,7 +624,7 @@ std::vector<BuiltLeg> transitLegs(const Region& r, const TransitPlan& plan, cons
         std::vector<int> path = pathTo(r, egress.paths, last.node);
         std::reverse(path.begin(), path.end());
         BuiltLeg l =
-            streetLeg(r, path, last.pos, to, accessMode, legs.back().arrive, last.name, "Destination");
+            streetLeg(r, path, last.pos, to, accessMode, legs.back().arrive, last.name, r.nameAt(to));
         legs.push_back(std::move(l));
     }
     return legs;
@@ -683,10 +683,11 @@ void addStreet(const Region& r, const JourneyQuery& q, StreetMode m, const std::
     if (!std::isfinite(sp.cost[static_cast<size_t>(b)]))
         return;
     const std::vector<int> path = pathTo(r, sp, b);
-    BuiltLeg probe = streetLeg(r, path, q.from, q.to, m, q.time, "Origin", "Destination");
+    const std::string finish = r.nameAt(q.to);
+    BuiltLeg probe = streetLeg(r, path, q.from, q.to, m, q.time, "Origin", finish);
     if (q.arriveBy) {
         const Seconds duration = probe.arrive - probe.depart;
-        probe = streetLeg(r, path, q.from, q.to, m, q.time - duration, "Origin", "Destination");
+        probe = streetLeg(r, path, q.from, q.to, m, q.time - duration, "Origin", finish);
     }
     std::vector<BuiltLeg> legs;
     legs.push_back(std::move(probe));

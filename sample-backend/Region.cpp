@@ -79,6 +79,34 @@ const Disruption* Region::findDisruption(const std::string& id) const {
     return nullptr;
 }
 
+std::string Region::streetAddressAt(LatLng p) const {
+    const int node = nearestNode(p);
+    std::string street;
+    for (int ei : adjacency[static_cast<size_t>(node)]) {
+        street = streets[static_cast<size_t>(edges[static_cast<size_t>(ei)].street)].name;
+        break;
+    }
+    const int number = 1 + static_cast<int>(stableHash(std::to_string(node)) % 200);
+    return std::to_string(number) + " " + street;
+}
+
+std::string Region::nameAt(LatLng p) const {
+    constexpr double kSameSpotMetres = 15;
+    const std::string* best = nullptr;
+    double bestD = kSameSpotMetres;
+    for (const Place& place : places)
+        if (const double d = distanceMeters(p, place.pos); d <= bestD) {
+            bestD = d;
+            best = &place.name;
+        }
+    for (const Stop& stop : stops)
+        if (const double d = distanceMeters(p, stop.pos); d < bestD) {
+            bestD = d;
+            best = &stop.name;
+        }
+    return best ? *best : streetAddressAt(p);
+}
+
 int Region::nearestNode(LatLng p) const {
     int best = 0;
     double bestD = 1e300;
@@ -573,9 +601,22 @@ Region generateRegion(const std::string& flavour) {
         {"D2", "Delays on route 203", "Road works on " + d2Street + " cause delays of up to 10 minutes.",
          "https://example.org/disruptions/D2"},
         {"D3", "Lifts out of service",
-         "The lifts at Central are out of service; use the ramps on " + crossStreet(centralNode, "") + ".",
-         ""},
+         "Lifts are out of service at stations of the Northern line; use the ramps.", ""},
     };
+    // Each station of a line with lift works names itself and its own street.
+    for (Disruption& d : r.disruptions) {
+        if (d.id != "D3")
+            continue;
+        for (const Line& l : r.lines) {
+            if (std::find(l.disruptionIds.begin(), l.disruptionIds.end(), d.id) == l.disruptionIds.end())
+                continue;
+            for (int si : l.stops) {
+                const Stop& s = r.stops[static_cast<size_t>(si)];
+                d.descriptionAtStop[s.id] = "The lifts at " + s.name + " are out of service; use the ramps on " +
+                                            crossStreet(s.node, "") + ".";
+            }
+        }
+    }
 
     for (size_t li = 0; li < r.lines.size(); ++li) {
         const Line& l = r.lines[li];

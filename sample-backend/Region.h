@@ -71,6 +71,14 @@ struct Line {
 
 struct Disruption {
     std::string id, title, description, url;
+    // The description a stop's own alert gives, by stop id, where it names the stop (a station's
+    // lifts); other stops and journeys get `description`.
+    std::map<std::string, std::string> descriptionAtStop;
+
+    const std::string& descriptionAt(const std::string& stopId) const {
+        const auto it = descriptionAtStop.find(stopId);
+        return it == descriptionAtStop.end() ? description : it->second;
+    }
 };
 
 struct RateBand {
@@ -144,6 +152,11 @@ struct Region {
     int nearestNode(LatLng p) const;
     int edgeBetween(int a, int b) const; // the street edge joining two nodes, -1 when none
     double elevationAt(LatLng p) const;
+    // The street address of the corner nearest to `p`: "12 Queen Street".
+    std::string streetAddressAt(LatLng p) const;
+    // What a traveller would call the spot `p`: a place or stop within a few metres of it (a
+    // picked search result sits exactly there), else its street address.
+    std::string nameAt(LatLng p) const;
 
     // Start times (seconds after local midnight) of a line's trips on a service day.
     std::vector<int> tripStarts(int line, int weekday) const;

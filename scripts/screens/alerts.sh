@@ -1,7 +1,8 @@
 # The app-wide alerts over the live map, in each flavour and every look: the generic error alert
 # (here the one a settings file found unreadable at launch raises), the sign-in-required alert of
-# a guest's favourite star on a stop card, and the location alert of "Your location" in the
-# planner's place search when no position may be used:
+# a guest's favourite star on a stop card, the location alert of "Your location" in the
+# planner's place search when no position may be used, and the alert of a link nothing could open
+# (a driving trip handed over where the desktop takes no link):
 # out/screenshots/alerts/<flavour>-<alert>-<look>-<scale>x-<size>.png.
 # Sourced by scripts/screenshots.
 
@@ -26,6 +27,12 @@ tap:stopFavouriteButton;alert;settle;shot:$p-sign-in-required-$s.png;quit"
 type:searchDestinationBar:Hall;visible:searchRow0;key:Down;key:Return;visible:searchResultCardBody;tap:placeRouteButton;\
 visible:fromField;settle;tap:fromField;visible:yourLocationRow;settle;tap:yourLocationRow;alert;settle;\
 shot:$p-location-$s.png;quit"
+  # A link log that cannot be written: the desktop takes no link, so a driving trip reaches neither
+  # the browser nor the maps application.
+  ORVEL_TEST_URL_LOG=/nonexistent/links live_drive "$flavour" "$size" "$scale" "$start;tap:searchBar;\
+visible:searchDestinationBar;type:searchDestinationBar:Queen;text:Queen Market;key:Down;key:Return;\
+visible:searchResultCardBody;tap:placeRouteButton;visible:journeyRow_0;settle;tap:pill_all;tap:pill_road;settle;\
+visible:externalLink;tap:journeyRow_0;alert;settle;shot:$p-open-link-$s.png;quit"
 }
 
 for flavour in "${flavours[@]}"; do

@@ -130,6 +130,43 @@ TEST(ApiShape, StopDetailsHoldRoutesAndDisruptions) {
     EXPECT_TRUE(isErrorBody(missing.document));
 }
 
+// A station's alert about its lifts names that station, in its details and its departures alike.
+TEST(ApiShape, AStationsLiftAlertNamesTheStationItself) {
+    const Answer list =
+        sharedBackend().get("/api/points-of-interest?type=train_station&location=" + kCentre + "&radius=20000&zoom=12.0");
+    ASSERT_EQ(list.status, 200);
+    int stations = 0;
+    for (const json& f : list.document["features"]) {
+        const std::string id = f["properties"]["id"].get<std::string>();
+        const std::string name = f["properties"]["name"].get<std::string>();
+        const Answer details = sharedBackend().get("/api/points-of-interest/" + id);
+        const Answer departures = sharedBackend().get("/api/points-of-interest/" + id + "/departures?limit=20",
+                                                      pinnedNow());
+        ASSERT_EQ(details.status, 200);
+        ASSERT_EQ(departures.status, 200) << departures.body;
+        for (const json* alerts : {&details.document["features"][0]["properties"]["point-of-interest-details"]
+                                              ["disruptions"],
+                                   &departures.document["disruptions"]})
+            for (const json& d : *alerts) {
+                if (d["title"] != "Lifts out of service")
+                    continue;
+                EXPECT_EQ(d["description"].get<std::string>().rfind("The lifts at " + name + " are", 0), 0u)
+                    << name << ": " << d["description"];
+                ++stations;
+            }
+    }
+    EXPECT_GE(stations, 4) << "several stations of the line, each in both answers";
+}
+
+// The terms promise only what the app offers: an account is closed by asking for it to be
+// deactivated, since the app cannot delete one.
+TEST(ApiShape, TheTermsOfferOnlyWhatTheAppDoes) {
+    const Answer terms = sharedBackend().get("/pages/terms");
+    ASSERT_EQ(terms.status, 200);
+    EXPECT_EQ(terms.body.find("delete your account"), std::string::npos) << terms.body;
+    EXPECT_NE(terms.body.find("Deactivate account"), std::string::npos) << terms.body;
+}
+
 TEST(ApiShape, TimesAreNamedInTheFlavoursOwnZone) {
     const struct {
         const char* flavour;

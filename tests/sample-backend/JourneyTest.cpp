@@ -117,6 +117,35 @@ TEST(Journeys, EveryModeGivesConnectedLegsFromTheDepartureTime) {
     }
 }
 
+// The last instruction names the finish after the place picked (a search result, a stop), which
+// sits exactly on its spot, and after its street address where no place is: never a placeholder.
+TEST(Journeys, TheLastInstructionNamesTheFinish) {
+    const Answer found = sharedBackend().get("/api/places/search?location=" + kFrom + "&query=Queen%20Market");
+    ASSERT_EQ(found.status, 200);
+    ASSERT_FALSE(found.document["features"].empty());
+    const json& place = found.document["features"][0];
+    const std::string name = place["properties"]["name"].get<std::string>();
+    ASSERT_EQ(name, "Queen Market");
+    const json& at = place["geometry"]["coordinates"];
+    const std::string placeAt = std::to_string(at[1].get<double>()) + "," + std::to_string(at[0].get<double>());
+    // A spot with no place: the reverse lookup's street address names it.
+    const Answer spot = sharedBackend().get("/api/places/at?location=" + kTo);
+    ASSERT_EQ(spot.status, 200);
+    const std::string address = spot.document["features"][0]["properties"]["name"].get<std::string>();
+    for (const auto& [to, finish] : {std::pair{placeAt, name}, std::pair{kTo, address}}) {
+        for (const char* types : {"walk", "road", "public_transport"}) {
+            SCOPED_TRACE(std::string(types) + " to " + finish);
+            const Answer a = sharedBackend().get("/api/journeys?from=" + kFrom + "&to=" + to +
+                                                 "&departAt=2024-06-03T08:30:00%2B10:00&transportTypes=" + types);
+            ASSERT_EQ(a.status, 200) << a.body;
+            ASSERT_FALSE(a.document["journeys"].empty());
+            const json& directions = a.document["journeys"][0]["directions"];
+            ASSERT_FALSE(directions.empty());
+            EXPECT_EQ(directions.back()["instruction"], "Arrive at " + finish);
+        }
+    }
+}
+
 TEST(Journeys, PublicTransportUsesAtMostTwoTransfers) {
     const Answer a = journeys("public_transport", "departAt=2024-06-03T08:30:00%2B10:00");
     ASSERT_EQ(a.status, 200);

@@ -85,10 +85,14 @@ MapPresentationActions::MapPresentationActions(CardPresentationStore& store,
                          }))
         .store(m_cancellables);
     // A page's link to the map (the questions page's "on the map") shows the map: the settings
-    // panel the page was opened from closes with its sheet.
+    // panel the page was opened from closes with its sheet, and the map shows the place.
+    m_mapLinks = std::make_unique<MapLinkPresenter>(*m_store.mapStore, m_viewState);
     WebPages::mapRequests()
-        .sink(rx::weakly(this, [](MapPresentationActions& self,
-                                  const QUrl&) { self.m_viewState.isSettingPresented = false; }))
+        .sink(rx::weakly(this,
+                         [](MapPresentationActions& self, const QUrl& link) {
+                             self.m_viewState.isSettingPresented = false;
+                             self.m_mapLinks->show(link);
+                         }))
         .store(m_cancellables);
     // One favourite card state per opening of the card; the nickname outlives them all.
     m_nicknameInputModel = std::make_unique<LimitedTextModel>(25, m_services.scheduler);

@@ -3,6 +3,7 @@
 #include "app/model/Favourites.h"
 #include "app/model/PointOfInterest.h"
 #include "cards/CardPresentationViewState.h"
+#include "cards/MapLinkPresenter.h"
 #include "cards/ParkingETAInfo.h"
 #include "favourites/EditFavouriteController.h"
 #include "platform/reactive/AnyCancellable.h"
@@ -228,6 +229,7 @@ private:
     rx::AnyCancellable m_editedStopCancellable;
     rx::AnyCancellable m_editFavouriteOutcome;
     std::unique_ptr<ParkingSearchTimePickerState> m_parkingTimePickerState;
+    std::unique_ptr<MapLinkPresenter> m_mapLinks;
     // The rating store of a feedback card with no guided trip to take one from.
     std::shared_ptr<FeedbackReasonSubmissionViewStore> m_fallbackFeedbackStore;
     rx::AnyCancellable m_feedbackDelay;

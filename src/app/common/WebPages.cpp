@@ -1,6 +1,10 @@
 #include "app/common/WebPages.h"
 
 #include <QRegularExpression>
+#include <QStringList>
+#include <QUrlQuery>
+
+#include <cmath>
 
 namespace orvel::WebPages {
 
@@ -20,6 +24,22 @@ rx::PassthroughSubject<QUrl>& mapRequests() {
 
 void showMap(const QUrl& link) {
     mapRequests().send(link);
+}
+
+MapLinkPlace mapLinkPlace(const QUrl& link) {
+    const QUrlQuery query(link);
+    MapLinkPlace place;
+    place.name = query.queryItemValue(QStringLiteral("q"), QUrl::FullyDecoded).trimmed();
+    const QStringList ll = query.queryItemValue(QStringLiteral("ll")).split(QLatin1Char(','));
+    if (ll.size() == 2) {
+        bool latOk = false;
+        bool lngOk = false;
+        const double lat = ll[0].trimmed().toDouble(&latOk);
+        const double lng = ll[1].trimmed().toDouble(&lngOk);
+        if (latOk && lngOk && std::isfinite(lat) && std::isfinite(lng) && std::abs(lat) <= 90 && std::abs(lng) <= 180)
+            place.position = Coordinate{lat, lng, -1, -1};
+    }
+    return place;
 }
 
 QString backendOriginFromEnvironment() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/common/Coordinate.h"
 #include "platform/reactive/PassthroughSubject.h"
 
 #include <QString>
@@ -24,9 +25,17 @@ rx::PassthroughSubject<WebPageRequest>& requests();
 void present(const WebPageRequest& request);
 
 // The channel on which a page's "maps:" link asks for the app's own map: the sheet showing the
-// page closes, and so does what covers the map screen. Main thread.
+// page closes, and so does what covers the map screen; the map shows the place. Main thread.
 rx::PassthroughSubject<QUrl>& mapRequests();
 void showMap(const QUrl& link);
+
+// What a "maps:" link names: the place's position from "ll" ("-37.81,144.96"; none when it is
+// missing or no position) and its name from "q" ("maps:?ll=-37.81,144.96&q=Central").
+struct MapLinkPlace {
+    std::optional<Coordinate> position;
+    QString name;
+};
+MapLinkPlace mapLinkPlace(const QUrl& link);
 
 // The origin (scheme, host and port) of the backend: ORVEL_BACKEND_URL when it holds an http or
 // https address, else the local sample backend's default.

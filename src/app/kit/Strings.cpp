@@ -1,7 +1,10 @@
 #include "Strings.h"
 
 #include "app/common/LocalizedString.h"
+#include "app/common/StringFormat.h"
 #include "platform/foundation/Text.h"
+
+#include <vector>
 
 namespace orvel {
 
@@ -15,6 +18,11 @@ QString Strings::capitalized(const QString& key) const {
 
 QString Strings::upper(const QString& key) const {
     return LocalizedString::lookup(key).toUpper();
+}
+
+QString Strings::format(const QString& key, const QStringList& arguments) const {
+    std::vector<FormatArgument> values(arguments.begin(), arguments.end());
+    return formatString(LocalizedString::lookup(key), values);
 }
 
 } // namespace orvel

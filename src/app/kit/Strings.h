@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
 namespace orvel {
@@ -20,6 +21,8 @@ public:
     Q_INVOKABLE QString text(const QString& key) const;
     Q_INVOKABLE QString capitalized(const QString& key) const;
     Q_INVOKABLE QString upper(const QString& key) const;
+    // The key's text with its placeholders ("%@") filled by `arguments` in order.
+    Q_INVOKABLE QString format(const QString& key, const QStringList& arguments) const;
 };
 
 } // namespace orvel

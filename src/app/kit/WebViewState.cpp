@@ -2,17 +2,19 @@
 
 #include "app/common/UrlOpener.h"
 #include "app/common/WebPages.h"
+#include "platform/reactive/MainLoopScheduler.h"
 
 #include <QHostAddress>
 
 namespace orvel::kit {
 
-WebViewState::WebViewState(QObject* parent) : QObject(parent) {}
+WebViewState::WebViewState(QObject* parent) : QObject(parent), m_scheduler(&rx::MainLoopScheduler::shared()) {}
 
 WebViewState::WebViewState(const QUrl& url, bool javaScriptEnabled, bool javaScriptCanOpenWindowsAutomatically,
                            bool canNavigate, QObject* parent)
     : QObject(parent), m_url(url), m_javaScriptEnabled(javaScriptEnabled),
-      m_javaScriptCanOpenWindows(javaScriptCanOpenWindowsAutomatically), m_canNavigate(canNavigate) {}
+      m_javaScriptCanOpenWindows(javaScriptCanOpenWindowsAutomatically), m_canNavigate(canNavigate),
+      m_scheduler(&rx::MainLoopScheduler::shared()) {}
 
 void WebViewState::setUrl(const QUrl& url) {
     if (m_attached || url == m_url)
@@ -64,7 +66,8 @@ void WebViewState::pageUnavailable() {
 }
 
 bool WebViewState::openInBrowser() const {
-    return UrlOpener::open(m_url);
+    // The sheet says itself when no browser took the page: no alert over it.
+    return UrlOpener::tryOpen(m_url);
 }
 
 WebViewState::Decision WebViewState::decidePolicy(const QUrl& requestUrl, NavigationType type) {
@@ -113,14 +116,20 @@ bool WebViewState::isLoopbackBackendPage(const QUrl& url) {
 
 void WebViewState::didStartProvisionalNavigation() {
     setLoading(true);
+    if (m_firstLoadStarted)
+        return;
+    m_firstLoadStarted = true;
+    m_firstLoadLimit = m_scheduler->scheduleAfter(kFirstLoadLimit, [this] { emit stopLoadingRequested(); });
 }
 
 void WebViewState::didFinishNavigation(bool canGoBack) {
+    m_firstLoadLimit.cancel();
     setLoading(false);
     setCanGoBack(canGoBack);
 }
 
 void WebViewState::didFailNavigation(bool canGoBack) {
+    m_firstLoadLimit.cancel();
     setLoading(false);
     setCanGoBack(canGoBack);
 }

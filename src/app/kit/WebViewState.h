@@ -1,10 +1,17 @@
 #pragma once
 
 #include "WebViewItem.h"
+#include "platform/reactive/AnyCancellable.h"
 
 #include <QObject>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
+
+#include <chrono>
+
+namespace orvel::rx {
+class Scheduler;
+}
 
 namespace orvel::kit {
 
@@ -12,7 +19,8 @@ namespace orvel::kit {
 // except `canNavigate`, which the navigation policy reads at every decision) and its loading
 // state coming out. The page view attaches itself, which installs the reload and back actions;
 // before that both do nothing. Where no page view can be made the sheet reports it, which ends
-// the loading state, and offers the desktop's browser.
+// the loading state, and offers the desktop's browser. The first page's load has 60 seconds: then
+// the page view is asked to stop it, and it ends as a failed load. Later loads have no limit.
 class WebViewState : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -34,10 +42,15 @@ public:
     enum class Decision { Allow, Cancel };
     Q_ENUM(Decision)
 
+    static constexpr std::chrono::seconds kFirstLoadLimit{60};
+
     explicit WebViewState(QObject* parent = nullptr);
     // The settings every presenter uses: JavaScript on, no script-opened windows, open navigation.
     WebViewState(const QUrl& url, bool javaScriptEnabled, bool javaScriptCanOpenWindowsAutomatically,
                  bool canNavigate, QObject* parent = nullptr);
+
+    // Where the first load's limit is timed: the Qt event loop unless set (tests).
+    void setScheduler(rx::Scheduler& scheduler) { m_scheduler = &scheduler; }
 
     QUrl url() const { return m_url; }
     void setUrl(const QUrl& url); // only before a page view attached: the first page is fixed
@@ -62,7 +75,8 @@ public:
 
     // No page view could be made: loading ends (so reload shows as available) and nothing more.
     Q_INVOKABLE void pageUnavailable();
-    // Hands the first page to the desktop's browser; whether the desktop took it.
+    // Hands the first page to the desktop's browser; whether the desktop took it (the sheet tells
+    // the traveller when it did not).
     Q_INVOKABLE bool openInBrowser() const;
 
     // The navigation policy, asked once per navigation the page wants to make. With open
@@ -100,6 +114,7 @@ signals:
     // To the attached page view.
     void reloadRequested();
     void goBackRequested();
+    void stopLoadingRequested(); // the first load ran out of time
 
 private:
     void setLoading(bool value);
@@ -115,6 +130,9 @@ private:
     QString m_firstPageTitle;
     QString m_pageTitle;
     bool m_onFirstPage = true;
+    rx::Scheduler* m_scheduler;
+    bool m_firstLoadStarted = false;
+    rx::AnyCancellable m_firstLoadLimit;
 };
 
 } // namespace orvel::kit

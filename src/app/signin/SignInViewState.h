@@ -109,8 +109,9 @@ public:
     // Back from the code step to the number step; number and code stay. The sign-in goes on, so
     // nobody waiting for it is told it was cancelled.
     Q_INVOKABLE void reEnterMobile();
-    // The number and code fields: editing began or ended, and Return was pressed. Each writes
-    // its debug line ("Editing Changed", "On Commit").
+    // The number and code fields: editing began or ended, and their commit action. Each writes
+    // its debug line ("Editing Changed", "On Commit"); the fields accept the commit action but
+    // never call it.
     Q_INVOKABLE void fieldEditingChanged() const;
     Q_INVOKABLE void fieldCommitted() const;
     // The terms line's links outside orvel (orvel's open their page in the web sheet).

@@ -8,6 +8,7 @@
 #include "app/common/LocalizedString.h"
 #include "app/common/WebPages.h"
 #include "RecordingAnalytics.h"
+#include "platform/reactive/VirtualScheduler.h"
 
 #include <gtest/gtest.h>
 
@@ -146,6 +147,33 @@ TEST(WebViewState, LoadingStateAndActionsFollowThePage) {
     }
 }
 
+// The 60 seconds belong to the first load: it is stopped when it runs over, timed from its start
+// whatever redirects or further starts come in the meantime; once it ended, later loads run
+// without a limit, however long they take.
+TEST(WebViewState, OnlyTheFirstLoadHasSixtySeconds) {
+    using namespace std::chrono_literals;
+    const QUrl page(QStringLiteral("https://example.org/faq"));
+    for (bool firstLoadEnds : {false, true}) {
+        SCOPED_TRACE(firstLoadEnds ? "the first load ended" : "the first load hangs");
+        orvel::rx::VirtualScheduler scheduler;
+        WebViewState state(page, true, false, true);
+        state.setScheduler(scheduler);
+        QSignalSpy stops(&state, &WebViewState::stopLoadingRequested);
+        ASSERT_TRUE(state.attachPage());
+        state.didStartProvisionalNavigation();
+        scheduler.advanceBy(30s);
+        if (firstLoadEnds)
+            state.didFinishNavigation(false);
+        state.didStartProvisionalNavigation(); // a redirect, or a link followed after the first load
+        scheduler.advanceBy(29s);
+        EXPECT_EQ(stops.count(), 0);
+        scheduler.advanceBy(1s);
+        EXPECT_EQ(stops.count(), firstLoadEnds ? 0 : 1) << "60 s after the first load started";
+        scheduler.advanceBy(10min);
+        EXPECT_EQ(stops.count(), firstLoadEnds ? 0 : 1);
+    }
+}
+
 // Where no page can be drawn the loading state ends, and the page goes to the browser on request.
 TEST(WebViewState, WithoutAPageViewTheBrowserIsOffered) {
     for (bool accept : {true, false}) {
@@ -156,8 +184,11 @@ TEST(WebViewState, WithoutAPageViewTheBrowserIsOffered) {
         state.pageUnavailable();
         EXPECT_FALSE(state.isLoading());
         EXPECT_TRUE(opener.opened.isEmpty()) << "nothing opens by itself";
+        int alerts = 0;
+        auto recording = orvel::OrvelAlert::presentAlertPublisher().sink([&](const auto&) { ++alerts; });
         EXPECT_EQ(state.openInBrowser(), accept);
         EXPECT_EQ(opener.opened, QList<QUrl>{page});
+        EXPECT_EQ(alerts, 0) << "the sheet says it in its own words";
     }
 }
 

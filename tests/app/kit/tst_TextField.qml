@@ -34,6 +34,31 @@ Item {
             }
         }
         SignalSpy { id: editing; signalName: "editingChanged" }
+        property int commits: 0
+        Component {
+            id: withCommit
+            OrvelTextField { width: 300; height: 40; commitAction: function () { test.commits += 1; } }
+        }
+
+        // A commit action is accepted but never called, however the field is left; a field made
+        // with one says so in the debug log, one made without says nothing.
+        function test_aCommitActionIsNeverCalledAndItsFieldSaysSo() {
+            const warning = "WARNING: onCommit has not been implemented yet.";
+            printCapture.start();
+            const field = createTemporaryObject(withCommit, host);
+            createTemporaryObject(chained, host);
+            const made = printCapture.lines();
+            printCapture.stop();
+            compare(made.filter(function (line) { return line === warning; }).length, 1);
+            field.forceActiveFocus();
+            keyClick(Qt.Key_A);
+            keyClick(Qt.Key_Return);
+            verify(!field.activeFocus, "Return ends editing");
+            field.forceActiveFocus();
+            field.focus = false;
+            wait(0);
+            compare(test.commits, 0);
+        }
 
         function test_returnPassesFocusToTheNextField() {
             const fields = createTemporaryObject(chained, host);

@@ -6,6 +6,8 @@ import Orvel.Kit
 //   true while the field edits, false after; undefined means the flag is not tracked.
 // When editing ends the focus passes to `nextField` if that field tracks its flag.
 // Flags are written one event-loop turn after the focus change, never inside it.
+// `commitAction` is accepted but never called (Return only ends editing): a field made with one
+// writes a warning to the debug log.
 TextField {
     id: root
 
@@ -13,6 +15,7 @@ TextField {
     property Item nextField: null
     property bool shouldShowKeyboard: false
     property bool isSecureTextEntry: false
+    property var commitAction: null
 
     signal editingChanged(bool editing)
 
@@ -53,6 +56,8 @@ TextField {
     onAccepted: root.focus = false
 
     Component.onCompleted: {
+        if (root.commitAction)
+            DebugLog.print("WARNING: onCommit has not been implemented yet.");
         if (root.shouldShowKeyboard)
             root.forceActiveFocus();
         else

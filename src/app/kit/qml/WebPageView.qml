@@ -3,8 +3,8 @@ import QtWebEngine
 import Orvel.Kit
 
 // The page itself, drawn by the browser engine. Made once per shown sheet: it reads the state's
-// settings once, attaches to the state (installing reload and back), loads the first page with a
-// 60 second limit, reports loading and history back to the state, asks the state's navigation
+// settings once, attaches to the state (installing reload and back), loads the first page (and
+// stops it when the state says it ran out of time), reports loading and history back to the state, asks the state's navigation
 // policy before every navigation, loads a request for a new window in this same view, and tells
 // the state which page it shows.
 Item {
@@ -27,10 +27,8 @@ Item {
                 return;
             }
             request.accept();
-            if (request.isMainFrame) {
+            if (request.isMainFrame)
                 root.viewState.didStartProvisionalNavigation();
-                firstLoadLimit.restart();
-            }
         }
         onNewWindowRequested: (request) => { view.url = request.requestedUrl; }
         onUrlChanged: root.viewState.pageShown(view.url, view.title)
@@ -40,7 +38,6 @@ Item {
         onLoadingChanged: (info) => {
             if (info.status === WebEngineLoadingInfo.LoadStartedStatus)
                 return;
-            firstLoadLimit.stop();
             if (info.status === WebEngineLoadingInfo.LoadSucceededStatus)
                 root.viewState.didFinishNavigation(view.canGoBack);
             else
@@ -57,17 +54,11 @@ Item {
         }
     }
 
-    // A page that takes longer than 60 seconds to load is stopped; the load then counts as failed.
-    Timer {
-        id: firstLoadLimit
-        interval: 60000
-        onTriggered: view.stop()
-    }
-
     Connections {
         target: root.viewState
         function onReloadRequested() { view.reload(); }
         function onGoBackRequested() { if (view.canGoBack) view.goBack(); }
+        function onStopLoadingRequested() { view.stop(); }
     }
 
     Component.onCompleted: {

@@ -96,7 +96,7 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             icon: "chevron.left"
             enabled: root.viewState.canGoBack
-            Accessible.name: qsTr("Back")
+            Accessible.name: Strings.text("shared_back")
             onPressed: root.viewState.goBack()
         }
 
@@ -122,13 +122,13 @@ Rectangle {
                 icon: "arrow.clockwise"
                 iconOffsetY: -1
                 enabled: !root.viewState.isLoading
-                Accessible.name: qsTr("Reload")
+                Accessible.name: Strings.text("web_view_reload")
                 onPressed: root.viewState.refresh()
             }
             BarButton {
                 objectName: "closeButton"
                 icon: "xmark"
-                Accessible.name: qsTr("Close")
+                Accessible.name: Strings.capitalized("shared_close")
                 onPressed: root.closeRequested()
             }
         }
@@ -177,7 +177,7 @@ Rectangle {
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
             objectName: "pageUnavailableText"
-            text: qsTr("This page cannot be shown inside %1 here.").arg(Theme.appName)
+            text: Strings.format("web_view_page_unavailable", [Theme.appName])
             font: Theme.font(16, Font.DemiBold)
             color: Theme.colors.appTextColor
         }
@@ -210,7 +210,7 @@ Rectangle {
             Text {
                 id: browserLabel
                 anchors.centerIn: parent
-                text: qsTr("Open in browser")
+                text: Strings.text("web_view_open_in_browser")
                 font: Theme.font(16, Font.DemiBold)
                 color: "white"
             }
@@ -222,7 +222,7 @@ Rectangle {
             visible: browserButton.failed
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
-            text: qsTr("No browser could open this page.")
+            text: Strings.text("web_view_browser_failed")
             font: Theme.font(14, Font.Normal)
             color: Theme.colors.secondaryAppTextColor
         }

@@ -156,8 +156,9 @@ Item {
                         text: root.viewState.phoneNumber
                         field.onTextEdited: root.viewState.phoneNumber = numberBox.text
                         field.onEditingChanged: root.viewState.fieldEditingChanged()
+                        // Accepted but never called: Return presses the button instead.
+                        field.commitAction: function () { root.viewState.fieldCommitted(); }
                         field.onAccepted: {
-                            root.viewState.fieldCommitted();
                             if (root.viewState.canContinue)
                                 continueButton.clicked();
                         }

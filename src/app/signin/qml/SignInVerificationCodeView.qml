@@ -92,8 +92,9 @@ Item {
                     text: root.viewState.verificationCode
                     field.onTextEdited: root.viewState.verificationCode = codeBox.text
                     field.onEditingChanged: root.viewState.fieldEditingChanged()
+                    // Accepted but never called: Return presses the button instead.
+                    field.commitAction: function () { root.viewState.fieldCommitted(); }
                     field.onAccepted: {
-                        root.viewState.fieldCommitted();
                         if (root.viewState.canVerify)
                             verifyButton.clicked();
                     }

@@ -578,6 +578,47 @@ TEST(PanelState, EachOpeningKeepsOneWorkingStateUntilItCloses) {
     EXPECT_FALSE(w.actions->settingsViewStateObject());
 }
 
+// ---- a page's link to the map ----------------------------------------------------------------
+
+// A page's "maps:" link shows the place on the app's map: the map centres on the link's position
+// and, once the map lists the stop the link names at that spot, that stop's card opens. A link
+// without a position leaves the map as it is; a stop of another name there, or of that name
+// elsewhere, opens nothing.
+TEST(MapLinks, TheMapCentresOnThePlaceAndOpensTheCardOfTheStopItNames) {
+    CardWorld w;
+    w.start();
+    std::vector<RepositionRequest> moves;
+    auto recording =
+        w.store->repositionMapForUsersLocationPublisher.sink([&](const RepositionRequest& r) { moves.push_back(r); });
+    const auto marker = [](const char* id, const char* name, double latitude) {
+        auto stop = std::make_shared<PointOfInterestAnnotation>(PointOfInterestType::train_station, QString::fromLatin1(id));
+        stop->pointAnnotation.point = Coordinate{latitude, 144.9671, -1, -1};
+        stop->pointAnnotation.userInfo = BasePointAnnotation::nameInfo(QString::fromLatin1(name));
+        return stop;
+    };
+
+    WebPages::showMap(QUrl(QStringLiteral("maps:?q=Central%20Station")));
+    w.settleAll();
+    EXPECT_TRUE(moves.empty()) << "no position to show";
+
+    WebPages::showMap(QUrl(QStringLiteral("maps:?ll=-37.8183,144.9671&q=Central")));
+    ASSERT_EQ(moves.size(), 1u);
+    EXPECT_EQ(moves[0].user, (Coordinate{-37.8183, 144.9671, -1, -1}));
+    EXPECT_TRUE(moves[0].points.empty()) << "centred on the place alone";
+    EXPECT_EQ(w.store->filterActive.get(), FilterPOIType::public_transport) << "the stops' map";
+
+    w.store->pointAnnotations = MapStore::PointOfInterestList{marker("S1", "Train station, Central", -37.83),
+                                                              marker("S2", "Train station, Parkside", -37.8183)};
+    w.settleAll();
+    EXPECT_FALSE(w.viewState->pointOfInterestDetailsCardPresented.get());
+    w.store->pointAnnotations = MapStore::PointOfInterestList{marker("S2", "Train station, Parkside", -37.8183),
+                                                              marker("S3", "Train station, Central", -37.8184)};
+    w.settleAll();
+    EXPECT_TRUE(w.viewState->pointOfInterestDetailsCardPresented.get());
+    ASSERT_TRUE(w.store->selectedAnnotation.get());
+    EXPECT_EQ(w.store->selectedAnnotation.get()->pointID, QStringLiteral("S3"));
+}
+
 } // namespace
 } // namespace orvel::test
 
