@@ -788,7 +788,7 @@ TEST(AppE2E, TheLogHoldsNoSearchTextAndNoPrecisePosition) {
     Backend backend(QStringLiteral("orvel"));
     ASSERT_FALSE(backend.url.isEmpty());
     QTemporaryDir config;
-    // A link log that cannot be written: the desktop takes no link.
+    // A link log that cannot be written: the desktop takes no link (the driving trip's run).
     const QString refusingLinks = config.filePath(QStringLiteral("missing/links"));
     const AppRun run = runApp(
         QStringLiteral("orvel"), backend, config.path(),
@@ -797,16 +797,24 @@ TEST(AppE2E, TheLogHoldsNoSearchTextAndNoPrecisePosition) {
                 "visible:dashboardCard;tap:searchBar;visible:searchDestinationBar;type:searchDestinationBar:"
                 "kestre;"
                 "text:Kestrel Station;key:Down;key:Return;visible:searchResultCardBody;tap:placeRouteButton;"
-                "visible:journeyRow_0;settle;tap:pill_all;tap:pill_road;settle;visible:externalLink;"
-                "tap:journeyRow_0;alert;settle;key:Escape;hidden:alertDialog;"
-                "key:Escape;settle;key:Escape;settle;visible:dashboardCard;"
+                "visible:journeyRow_0;settle;key:Escape;settle;key:Escape;settle;visible:dashboardCard;"
                 "longpress:900,300;visible:pinCard;hidden:placeLoadingPlaceholder;key:Escape;visible:"
                 "dashboardCard;"
                 "tap:chip_2;visible:legendCard;tap:okButton;hidden:legendCard;tapmarker:carpark;"
                 "visible:parkingCardLayer;settle;quit"),
-        refusingLinks, {QStringLiteral("-qwindowgeometry"), QStringLiteral("1280x800")});
+        {}, {QStringLiteral("-qwindowgeometry"), QStringLiteral("1280x800")});
     ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
-    const QString& log = run.output;
+    QTemporaryDir handOffConfig;
+    const AppRun handOff = runApp(
+        QStringLiteral("orvel"), backend, handOffConfig.path(),
+        kFirstLaunchToMap +
+            QStringLiteral("visible:dashboardCard;tap:searchBar;visible:searchDestinationBar;"
+                           "type:searchDestinationBar:kestre;text:Kestrel Station;key:Down;key:Return;"
+                           "visible:searchResultCardBody;tap:placeRouteButton;visible:journeyRow_0;settle;"
+                           "tap:pill_all;tap:pill_road;settle;visible:externalLink;tap:journeyRow_0;alert;quit"),
+        refusingLinks, {QStringLiteral("-qwindowgeometry"), QStringLiteral("1280x800")});
+    ASSERT_EQ(handOff.exitCode, 0) << handOff.output.toStdString();
+    const QString log = run.output + handOff.output;
     EXPECT_TRUE(log.contains(QStringLiteral("SystemMapsProvider: the maps application did not open geo:")))
         << log.toStdString();
     // Each of them reached the backend.
@@ -825,8 +833,9 @@ TEST(AppE2E, TheLogHoldsNoSearchTextAndNoPrecisePosition) {
             continue;
         EXPECT_FALSE(line.contains(pair)) << line.toStdString();
         EXPECT_FALSE(line.contains(field)) << line.toStdString();
-        if (line.startsWith(QLatin1String("UrlOpener")) || line.startsWith(QLatin1String("SystemMapsProvider")))
+        if (line.startsWith(QLatin1String("UrlOpener")) || line.startsWith(QLatin1String("SystemMapsProvider"))) {
             EXPECT_FALSE(line.contains(QLatin1String("Kestrel"))) << line.toStdString();
+        }
     }
 }
 
