@@ -79,34 +79,6 @@ const Disruption* Region::findDisruption(const std::string& id) const {
     return nullptr;
 }
 
-std::string Region::streetAddressAt(LatLng p) const {
-    const int node = nearestNode(p);
-    std::string street;
-    for (int ei : adjacency[static_cast<size_t>(node)]) {
-        street = streets[static_cast<size_t>(edges[static_cast<size_t>(ei)].street)].name;
-        break;
-    }
-    const int number = 1 + static_cast<int>(stableHash(std::to_string(node)) % 200);
-    return std::to_string(number) + " " + street;
-}
-
-std::string Region::nameAt(LatLng p) const {
-    constexpr double kSameSpotMetres = 15;
-    const std::string* best = nullptr;
-    double bestD = kSameSpotMetres;
-    for (const Place& place : places)
-        if (const double d = distanceMeters(p, place.pos); d <= bestD) {
-            bestD = d;
-            best = &place.name;
-        }
-    for (const Stop& stop : stops)
-        if (const double d = distanceMeters(p, stop.pos); d < bestD) {
-            bestD = d;
-            best = &stop.name;
-        }
-    return best ? *best : streetAddressAt(p);
-}
-
 int Region::nearestNode(LatLng p) const {
     int best = 0;
     double bestD = 1e300;
