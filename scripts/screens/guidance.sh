@@ -15,8 +15,10 @@ for look in light dark; do
   done
 done
 
-# From the planner into guidance, in orvel and zelvi: the car and the walking trip details of a
-# searched station, and the first frame of guidance started from a cycling trip's Start button.
+# From the planner into guidance, in orvel and zelvi: the car and the walking trips to a searched
+# station after a click on their row (such a trip is handed to the maps application: the planner
+# stays, no details card opens in the app), and the first frame of guidance started from a cycling
+# trip's Start button.
 # out/screenshots/guidance/<flavour>-<view>-<look>.png.
 guidance_start_shots() { # flavour look scale size suffix
   local flavour=$1 look=$2 scale=$3 size=$4 suffix=$5 p="$out/guidance/$1"
