@@ -1,7 +1,9 @@
-// One accepted position of a guided 40-step trip, as the guidance controller handles it: the
-// heading and its camera move, the current step and its distance, the time and distance texts and
-// the travelled trace. The peer finds the current step by measuring every step point for each
-// position, the obvious way that does not keep the traveller's place.
+// One accepted position of a guided 21 km trip, as the guidance controller handles it: the heading
+// and its camera move, the current step and its distance, the time and distance texts and the
+// travelled trace drawn on the map. Measured over the first, fifth, tenth and twentieth kilometre
+// ridden: the trace grows with the ride, the cost of a position must not. The peer finds the
+// current step by measuring every step point for each position, the obvious way that does not keep
+// the traveller's place.
 #include "AcceptingIdentity.h"
 #include "app/backend/IdentityProviding.h"
 #include "app/backend/JourneySearchDataSource.h"
@@ -32,8 +34,12 @@ using namespace orvel;
 
 namespace {
 
-constexpr int kSteps = 40;
-constexpr double kSpacing = 150;
+constexpr double kSpacing = 150;     // metres between step points
+constexpr double kLinePoint = 30;    // metres between the route line's points
+constexpr double kTripLength = 21'000;
+constexpr int kSteps = static_cast<int>(kTripLength / kSpacing) + 1;
+constexpr double kStride = 6;        // metres between positions, above the 5 m filter
+constexpr int kPositionsPerKm = static_cast<int>(1000 / kStride);
 const Coordinate kStart{-37.8, 144.96, 10, 5};
 
 Coordinate north(double metres) {
@@ -95,6 +101,9 @@ std::shared_ptr<JourneyDetailItem> trip() {
         step.remaining.distanceMeters = kSpacing * (kSteps - 1 - i);
         step.remaining.timeInSec = static_cast<qint64>(kSpacing * (kSteps - 1 - i) / 5);
         steps.push_back(step);
+    }
+    for (double along = 0; along <= kSpacing * (kSteps - 1); along += kLinePoint) {
+        const Coordinate point = north(along);
         line.push_back(GeoCoordinate{point.latitude, point.longitude});
     }
     item->directions = steps;
@@ -126,32 +135,45 @@ struct World {
                 std::make_shared<speech::RecordingSpeechSynthesizer>(), GuidanceSettings::fixed({}), nullptr},
             nullptr, trip(), false, false);
         controller = std::make_unique<OrvelTbTNavigationController>(store.get(), surface);
+        // The map loaded: the route line and the traveller's marker are in its style.
+        controller->mapLoaded();
         controller->locationUpdate(kStart);
     }
+
+    // Rides on from where the last position was, one position every kStride metres.
+    void rideTo(double metres) {
+        while (along + kStride <= metres) {
+            along += kStride;
+            controller->locationUpdate(north(along));
+            scheduler.runPending();
+        }
+    }
+    double along = 0;
 };
 
-// Positions 6 m apart along the whole trip, then back to the start for the next lap.
+// The positions of the Nth kilometre ridden, N given as the argument; the trip up to its start is
+// ridden first, untimed.
 void BM_GuidancePositionPass(benchmark::State& state) {
     World world;
-    const double length = kSpacing * (kSteps - 1) - 40; // stop short of the arrival distance
-    double along = 0;
+    const double start = 1000.0 * static_cast<double>(state.range(0) - 1);
+    world.rideTo(start);
     for (auto _ : state) {
-        along += 6;
-        if (along > length) {
-            state.PauseTiming();
-            world.store->passedPoint = 0;
-            world.store->flatPassedPoint = 0;
-            world.controller->lastLocation = kStart;
-            world.store->setUserDirection(0, std::nullopt);
-            along = 6;
-            state.ResumeTiming();
-        }
-        world.controller->locationUpdate(north(along));
+        world.along += kStride;
+        world.controller->locationUpdate(north(world.along));
         world.scheduler.runPending();
     }
     benchmark::DoNotOptimize(world.store->remainDistance.get());
+    state.counters["trace points"] = static_cast<double>(world.store->passedLocation.get().size());
 }
-BENCHMARK(BM_GuidancePositionPass);
+BENCHMARK(BM_GuidancePositionPass)
+    ->Arg(1)
+    ->Arg(5)
+    ->Arg(10)
+    ->Arg(20)
+    ->Iterations(kPositionsPerKm)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMicrosecond);
 
 // The peer: the nearest step point by measuring every one, for each position.
 void BM_NearestStepByFullScan(benchmark::State& state) {
@@ -159,7 +181,7 @@ void BM_NearestStepByFullScan(benchmark::State& state) {
     const auto& steps = *item->directions;
     double along = 0;
     for (auto _ : state) {
-        along = along > kSpacing * (kSteps - 1) ? 6 : along + 6;
+        along = along > kSpacing * (kSteps - 1) ? kStride : along + kStride;
         const Coordinate p = north(along);
         std::size_t best = 0;
         double bestDistance = 1e300;
@@ -174,7 +196,7 @@ void BM_NearestStepByFullScan(benchmark::State& state) {
         benchmark::DoNotOptimize(best);
     }
 }
-BENCHMARK(BM_NearestStepByFullScan);
+BENCHMARK(BM_NearestStepByFullScan)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -14,3 +14,26 @@ for look in light dark; do
     done
   done
 done
+
+# From the planner into guidance, in orvel and zelvi: the car and the walking trips to a searched
+# station after a click on their row (such a trip is handed to the maps application: the planner
+# stays, no details card opens in the app), and the first frame of guidance started from a cycling
+# trip's Start button.
+# out/screenshots/guidance/<flavour>-<view>-<look>.png.
+guidance_start_shots() { # flavour look scale size suffix
+  local flavour=$1 look=$2 scale=$3 size=$4 suffix=$5 p="$out/guidance/$1"
+  local station="appearance:$look;$(to_map "$flavour");tap:searchBar;visible:searchDestinationBar;type:searchDestinationBar:Kestrel;visible:searchRow0;key:Down;key:Return;visible:searchResultCardBody;tap:placeRouteButton;visible:journeyRow_0;settle;tap:pill_all;settle"
+  local drawn="routes:1;settle;wait:2500"
+  mkdir -p "$out/guidance"
+  local mode
+  # The map draws a trip's line and the tiles around it a moment after the card opens.
+  for mode in road walk; do
+    live_drive "$flavour" "$size" "$scale" "$station;tap:pill_$mode;settle;visible:journeyRow_0;tap:journeyRow_0;settle;wait:3000;shot:$p-trip-$mode-$suffix.png;quit"
+  done
+  live_drive "$flavour" "$size" "$scale" "$station;tap:pill_bicycle;settle;visible:journeyRow_0;tap:journeyRow_0;visible:startGuidanceButton;$drawn;tap:startGuidanceButton;visible:tbtInstruction;settle;wait:2000;shot:$p-guidance-started-$suffix.png;quit"
+}
+for flavour in orvel zelvi; do
+  start_backend "$flavour"
+  each_look guidance_start_shots "$flavour"
+  stop_backend
+done

@@ -29,8 +29,9 @@ class Scheduler;
 // - A batch stays in "LOCATION_BATCHES" (written atomically) while it waits and while it is on
 //   its way: it leaves storage only once its upload succeeded or failed for good, so a process
 //   that ends mid-upload sends it again at the next start.
-// - Retried (to the back of the queue): statuses 500, 502, 504, 401 and being offline. Any other
-//   failure drops the batch with a log line.
+// - Retried (to the back of the queue): the passing failures of isRetryableUploadFailure() below
+//   (401, 500, 502, 503, 504, no network, a time-out, a refused or lost connection). A refusal for
+//   good drops the batch with a log line.
 // - The queue holds at most kMaxBatches; beyond that the oldest waiting batches are dropped with a
 //   log line, so a batch that can never be sent cannot grow storage without end.
 // - A finished upload releases its subscription.

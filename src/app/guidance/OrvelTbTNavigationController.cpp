@@ -244,10 +244,12 @@ void OrvelTbTNavigationController::returnToForeground(const std::optional<Coordi
         showArrivedViewWarning();
         return;
     }
-    if (latest && lastLocation) {
+    if (!latest)
+        return;
+    // Before any accepted position there is no heading to take, but the trace is drawn.
+    if (lastLocation)
         updateHeadingVer2(*latest, *lastLocation);
-        drawPassedOutPolyline(*latest);
-    }
+    drawPassedOutPolyline(*latest);
 }
 
 double OrvelTbTNavigationController::updateHeadingVer2(const Coordinate& newLocation,
@@ -592,11 +594,10 @@ void OrvelTbTNavigationController::updatePassedOutPolyline(const Coordinate& P) 
     TurnByTurnNavigationStore* store = m_store;
     if (!store)
         return;
-    const std::vector<Coordinate> R = store->polyLineRoutePointFlat.get();
+    const std::vector<Coordinate>& R = store->polyLineRoutePointFlat.get();
     const int k = store->flatPassedPoint.get();
     if (k < 0 || k + 1 >= static_cast<int>(R.size()))
         return;
-    std::vector<Coordinate> trace = k == 0 ? std::vector<Coordinate>{} : store->passedLocation.get();
     const int L = static_cast<int>(R.size()) - 1;
     SnappedPoint best = snapToRoad(P, R[static_cast<std::size_t>(k)], R[static_cast<std::size_t>(k + 1)]);
     int b = k;
@@ -611,15 +612,27 @@ void OrvelTbTNavigationController::updatePassedOutPolyline(const Coordinate& P) 
             break;
         }
     }
-    if (!trace.empty())
-        trace.pop_back();
-    for (int j = k; j <= b; ++j)
-        trace.push_back(R[static_cast<std::size_t>(j)]);
-    trace.push_back(best.point);
-    store->passedLocation = std::move(trace);
+    // The trace starts over at the route's start; otherwise the previous snapped point gives way
+    // to the route points passed since and the new snapped point.
+    const std::size_t size = store->passedLocation.get().size();
+    const std::size_t keep = k == 0 ? 0 : size - (size > 0 ? 1 : 0);
+    std::vector<Coordinate> added(R.begin() + k, R.begin() + b + 1);
+    added.push_back(best.point);
+    editTrace(keep, added);
     store->flatPassedPoint = b;
     if (best.distance > store->settings().reroutingDeviationMeters() && !isPublicTransportTrip())
         raiseReroute();
+}
+
+void OrvelTbTNavigationController::editTrace(std::size_t keep, const std::vector<Coordinate>& added) {
+    TurnByTurnNavigationStore* store = m_store;
+    if (!store)
+        return;
+    m_traceKept = std::min(m_traceKept, keep);
+    store->passedLocation.modify([&](std::vector<Coordinate>& trace) {
+        trace.resize(std::min(trace.size(), keep));
+        trace.insert(trace.end(), added.begin(), added.end());
+    });
 }
 
 // ---- drawing --------------------------------------------------------------------------------------
@@ -697,26 +710,37 @@ void OrvelTbTNavigationController::drawPassedOutPolyline(const Coordinate& posit
     store = m_store;
     if (!store || store->passedLocation.get().empty())
         return;
-    std::vector<map::LatLng> points;
-    for (const Coordinate& c : store->passedLocation.get())
-        points.push_back(latLng(c));
-    map::Feature feature;
-    feature.identifier = kTraceId;
-    feature.geometry = map::Geometry::lineString(points);
+    const std::vector<Coordinate>& trace = store->passedLocation.get();
     map::Style& style = m_map.style();
-    const auto sourced = style.sourceExists(kTraceId)
-                             ? style.updateGeoJsonSource(kTraceId, map::FeatureList{feature})
-                             : style.addSource(kTraceId, map::FeatureList{feature});
+    // The map holds the trace as last drawn: only what changed since goes to it, so a position
+    // costs the same at the end of a long ride as at its start.
+    map::MapResult sourced = map::MapResult::failure(QString());
+    if (style.sourceExists(kTraceId) && m_traceDrawn > 0 && m_traceKept > 0) {
+        std::vector<map::LatLng> added;
+        for (std::size_t i = m_traceKept; i < trace.size(); ++i)
+            added.push_back(latLng(trace[i]));
+        sourced = style.extendGeoJsonLine(kTraceId, m_traceDrawn - m_traceKept, added);
+    }
     if (!sourced.ok()) {
+        std::vector<map::LatLng> points;
+        for (const Coordinate& c : trace)
+            points.push_back(latLng(c));
+        const map::Feature feature{kTraceId, {}, map::Geometry::lineString(points)};
+        sourced = style.sourceExists(kTraceId) ? style.updateGeoJsonSource(kTraceId, map::FeatureList{feature})
+                                               : style.addSource(kTraceId, map::FeatureList{feature});
+    }
+    if (!sourced.ok()) {
+        m_traceDrawn = 0;
         print(QStringLiteral("ERROR ") + sourced.error());
         return;
     }
+    m_traceDrawn = trace.size();
+    m_traceKept = trace.size();
     if (style.layerExists(kTraceId))
-        (void)style.removeLayer(kTraceId);
-    // Under the map's own position marker when it shows, else under ours.
-    const QString below = style.layerExists(kPuckId) ? kPuckId : kMarkerId;
+        return;
+    // Under the traveller's marker when it is there (the map's own puck is no style layer).
     const auto placement =
-        style.layerExists(below) ? map::LayerPosition::below(below) : map::LayerPosition::top();
+        style.layerExists(kMarkerId) ? map::LayerPosition::below(kMarkerId) : map::LayerPosition::top();
     const auto added = style.addLayer(
         lineLayerJson(kTraceId, interpolate(5, 8, 18, 8), QColor(Qt::gray), std::nullopt), placement);
     if (!added.ok())
@@ -767,11 +791,8 @@ void OrvelTbTNavigationController::mapLoaded() {
         addPolylineRoutes(*store->poylineRoutes.get());
     addDestinationMarker();
     const std::optional<Coordinate> position = store ? store->currentPosition() : std::nullopt;
-    if (position && m_store) {
-        auto trace = m_store->passedLocation.get();
-        trace.push_back(Coordinate{position->latitude, position->longitude});
-        m_store->passedLocation = std::move(trace);
-    }
+    if (position && m_store)
+        editTrace(m_store->passedLocation.get().size(), {Coordinate{position->latitude, position->longitude}});
     showArrivedViewWarningIfReachDestination(position);
     if (m_store && m_store->isFinished.get())
         return;
@@ -868,7 +889,7 @@ void OrvelTbTNavigationController::applyReroute() {
     if (store->poylineRoutes.get())
         addPolylineRoutes(*store->poylineRoutes.get());
     store->flatPassedPoint = 0;
-    store->passedLocation = std::vector<Coordinate>{};
+    editTrace(0, {});
     store->isNeedUpdateAfterRerouting = true;
 }
 

@@ -149,12 +149,14 @@ public:
     static inline const QString kTraceId = QStringLiteral("traveled-route");
     static inline const QString kMarkerId = QStringLiteral("current-location-custom");
     static inline const QString kMarkerImage = QStringLiteral("tbt_user_location");
-    static inline const QString kPuckId = QStringLiteral("puck");
     // Where the camera opens for a trip without steps.
     static constexpr map::LatLng kDefaultStartCentre{-37.8188, 144.95397};
 
 private:
     void drawPassedOutPolyline(const Coordinate& position);
+    // The store's trace keeps its first `keep` points and then has `added`; the map learns of it at
+    // the next draw.
+    void editTrace(std::size_t keep, const std::vector<Coordinate>& added);
     void trackingUserLocation(bool tracking);
     void updateMarker(const Coordinate& position, double heading);
     // Speaks the first step's instruction at the first position. Said within the announcement
@@ -175,6 +177,10 @@ private:
     rx::AnyCancellable m_foregroundReturn;
     std::unique_ptr<LocationManager> m_locationManager;
     std::optional<bool> m_darkAppearance;
+    // How many points of the store's trace the map's trace source holds (0: to be drawn whole),
+    // and how many of them are unchanged since.
+    std::size_t m_traceDrawn = 0;
+    std::size_t m_traceKept = 0;
 };
 
 } // namespace orvel

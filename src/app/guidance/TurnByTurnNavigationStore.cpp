@@ -159,8 +159,15 @@ TurnByTurnNavigationStore::TurnByTurnNavigationStore(Services services, std::sha
     isPlaySoundOpen.setDidSet([this](bool) { orvelSpeech->setPlaySoundOpen(isPlaySoundOpen.get()); });
     speechUnavailableNotice.setNotify(notify);
     orvelSpeech->setUnavailableHandler([self = QPointer<TurnByTurnNavigationStore>(this)](const QString&) {
-        if (self)
-            self->speechUnavailableNotice = true;
+        if (!self)
+            return;
+        self->speechUnavailableNotice = true;
+        // A passing notice: it leaves the map's corner free again after a few seconds.
+        self->m_speechNoticeEnd = self->scheduler().scheduleAfter(
+            kSpeechNoticeDuration, [self] {
+                if (self)
+                    self->dismissSpeechNotice();
+            });
     });
     isReroute = reroute;
     isRerouting = rerouting;

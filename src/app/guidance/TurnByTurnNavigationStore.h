@@ -20,6 +20,7 @@
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -134,8 +135,9 @@ public:
     rx::Published<bool> isFinished{false};
     rx::Published<bool> isPlaySoundOpen{true};
     // Spoken instructions cannot be heard (no speech engine or sound device): shown to the
-    // traveller once per trip, until dismissed.
+    // traveller once per trip, until dismissed or for kSpeechNoticeDuration.
     rx::Published<bool> speechUnavailableNotice{false};
+    static constexpr std::chrono::seconds kSpeechNoticeDuration{5};
     rx::Published<bool> isRerouting{false};
     rx::Published<bool> isReroute{false};
     rx::Published<bool> isNeedUpdateAfterRerouting{false};
@@ -232,6 +234,7 @@ private:
     rx::AnyCancellable m_rerouteCancelable;
     rx::AnyCancellable m_recordTimer;
     rx::AnyCancellable m_batchTimer;
+    rx::AnyCancellable m_speechNoticeEnd;
     quint64 m_nextStepId = 0;
     bool m_isTracking = true;
     bool m_isReset = false;

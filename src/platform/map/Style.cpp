@@ -327,18 +327,64 @@ Result<GeoJsonSourceOptions, QString> GeoJsonSourceOptions::fromJson(const QJson
 std::shared_ptr<const SourceData> SourceData::build(FeatureList features,
                                                     const GeoJsonSourceOptions& options) {
     auto data = std::make_shared<SourceData>();
-    data->features = std::move(features);
     if (options.cluster) {
         ClusterOptions co;
         co.radius = options.clusterRadius;
         co.maxZoom = options.clusterMaxZoom;
         co.properties = options.clusterProperties;
-        data->clusters = std::make_shared<const ClusterIndex>(data->features, std::move(co));
-        for (std::size_t i = 0; i < data->features.size(); ++i)
-            if (data->features[i].geometry.type != GeometryType::Point)
+        data->clusters = std::make_shared<const ClusterIndex>(features, std::move(co));
+        for (std::size_t i = 0; i < features.size(); ++i)
+            if (features[i].geometry.type != GeometryType::Point)
                 data->unclusteredShapes.push_back(static_cast<std::uint32_t>(i));
     }
+    data->features = SourceFeatures(std::move(features));
     return data;
+}
+
+// ------------------------------------------------------------------------------------ SourceFeatures
+
+SourceFeatures::SourceFeatures(FeatureList features) {
+    add(std::move(features));
+}
+
+void SourceFeatures::add(FeatureList block) {
+    if (block.empty())
+        return;
+    m_size += block.size();
+    m_ends.push_back(m_size);
+    m_blocks.push_back(std::make_shared<const FeatureList>(std::move(block)));
+}
+
+const Feature& SourceFeatures::operator[](std::size_t index) const {
+    if (m_blocks.size() == 1)
+        return (*m_blocks.front())[index];
+    const std::size_t b = static_cast<std::size_t>(
+        std::upper_bound(m_ends.begin(), m_ends.end(), index) - m_ends.begin());
+    const std::size_t start = b == 0 ? 0 : m_ends[b - 1];
+    return (*m_blocks[b])[index - start];
+}
+
+SourceFeatures::const_iterator SourceFeatures::begin() const {
+    return {this, 0, 0};
+}
+
+SourceFeatures::const_iterator& SourceFeatures::const_iterator::operator++() {
+    if (++m_index == m_owner->m_blocks[m_block]->size()) {
+        ++m_block;
+        m_index = 0;
+    }
+    return *this;
+}
+
+SourceFeatures SourceFeatures::replacingLast(std::size_t drop, std::vector<FeatureList> blocks) const {
+    SourceFeatures copy;
+    const std::size_t kept = m_blocks.size() - std::min(drop, m_blocks.size());
+    copy.m_blocks.assign(m_blocks.begin(), m_blocks.begin() + static_cast<std::ptrdiff_t>(kept));
+    copy.m_ends.assign(m_ends.begin(), m_ends.begin() + static_cast<std::ptrdiff_t>(kept));
+    copy.m_size = kept == 0 ? 0 : m_ends[kept - 1];
+    for (FeatureList& block : blocks)
+        copy.add(std::move(block));
+    return copy;
 }
 
 // --------------------------------------------------------------------------------------------- Style
@@ -461,6 +507,57 @@ MapResult Style::updateGeoJsonSource(const QString& id, FeatureList features) {
         return failure(QStringLiteral("Source \"%1\" does not exist").arg(id));
     auto source = std::make_shared<Source>(*it->second);
     source->data = SourceData::build(std::move(features), source->options);
+    source->dataUrl.clear();
+    it->second = std::move(source);
+    changed();
+    return success();
+}
+
+MapResult Style::extendGeoJsonLine(const QString& id, std::size_t dropCount,
+                                   const std::vector<LatLng>& points) {
+    const auto it = m_sources.find(id);
+    if (it == m_sources.end())
+        return failure(QStringLiteral("Source \"%1\" does not exist").arg(id));
+    const SourceData* data = it->second->data.get();
+    const auto isLine = [](const Feature& f) {
+        return f.geometry.type == GeometryType::LineString && f.geometry.parts.size() == 1;
+    };
+    if (!data || data->features.empty() || it->second->options.cluster ||
+        !std::all_of(data->features.begin(), data->features.end(), isLine))
+        return failure(QStringLiteral("Source \"%1\" does not hold one line").arg(id));
+    const SourceFeatures& pieces = data->features;
+    if (pieces.block(pieces.blockCount() - 1).size() != 1)
+        return failure(QStringLiteral("Source \"%1\" does not hold one line").arg(id));
+    const bool onePiece = pieces.size() == 1;
+    // Every piece after the first begins with the point the one before ends with.
+    const std::vector<QPointF>& last = pieces.back().geometry.parts[0];
+    const std::size_t own = onePiece ? last.size() : last.size() - 1;
+    if (dropCount > own || (onePiece && last.size() - dropCount + points.size() < 2))
+        return failure(QStringLiteral("Source \"%1\": the line cannot lose that much").arg(id));
+    Feature piece = pieces.back();
+    std::vector<QPointF>* line = &piece.geometry.parts[0];
+    line->resize(line->size() - dropCount);
+    std::vector<FeatureList> made;
+    for (const LatLng& point : points) {
+        if (line->size() >= kLinePiecePoints) {
+            Feature next = piece;
+            next.geometry.parts[0] = {line->back()};
+            piece.geometry.computeBounds();
+            made.push_back(FeatureList{std::move(piece)});
+            piece = std::move(next);
+            line = &piece.geometry.parts[0];
+        }
+        line->push_back(mercator::project(point));
+    }
+    // A piece left with only the point it shares with the one before is no piece.
+    if (onePiece || !made.empty() || line->size() > 1) {
+        piece.geometry.computeBounds();
+        made.push_back(FeatureList{std::move(piece)});
+    }
+    auto extended = std::make_shared<SourceData>();
+    extended->features = pieces.replacingLast(1, std::move(made));
+    auto source = std::make_shared<Source>(*it->second);
+    source->data = std::move(extended);
     source->dataUrl.clear();
     it->second = std::move(source);
     changed();

@@ -11,6 +11,7 @@
 #include <QUrl>
 
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
@@ -68,9 +69,57 @@ struct GeoJsonSourceOptions {
     static Result<GeoJsonSourceOptions, QString> fromJson(const QJsonObject& json);
 };
 
+// The features of a source, read as one list. They lie in blocks that copies share, so a line that
+// grows at its end is kept in pieces and each new version is made from its last piece alone.
+class SourceFeatures {
+public:
+    SourceFeatures() = default;
+    SourceFeatures(FeatureList features); // NOLINT: one block, as any list of features
+
+    std::size_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
+    const Feature& operator[](std::size_t index) const;
+    const Feature& back() const { return m_blocks.back()->back(); }
+
+    class const_iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = Feature;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const Feature*;
+        using reference = const Feature&;
+        const_iterator(const SourceFeatures* owner, std::size_t block, std::size_t index)
+            : m_owner(owner), m_block(block), m_index(index) {}
+        reference operator*() const { return (*m_owner->m_blocks[m_block])[m_index]; }
+        pointer operator->() const { return &**this; }
+        const_iterator& operator++();
+        friend bool operator==(const const_iterator& a, const const_iterator& b) {
+            return a.m_block == b.m_block && a.m_index == b.m_index;
+        }
+
+    private:
+        const SourceFeatures* m_owner;
+        std::size_t m_block;
+        std::size_t m_index;
+    };
+    const_iterator begin() const;
+    const_iterator end() const { return {this, m_blocks.size(), 0}; }
+
+    // A copy without its last `drop` blocks and with `blocks` after them; the others are shared.
+    SourceFeatures replacingLast(std::size_t drop, std::vector<FeatureList> blocks) const;
+    std::size_t blockCount() const { return m_blocks.size(); }
+    const FeatureList& block(std::size_t index) const { return *m_blocks[index]; }
+
+private:
+    void add(FeatureList block);
+    std::vector<std::shared_ptr<const FeatureList>> m_blocks; // none empty
+    std::vector<std::size_t> m_ends;                          // each block's end in the whole list
+    std::size_t m_size = 0;
+};
+
 // A GeoJSON source's data, immutable once built so renderers on other threads can hold it.
 struct SourceData {
-    FeatureList features;
+    SourceFeatures features;
     std::shared_ptr<const ClusterIndex> clusters; // set for clustered sources
     std::vector<std::uint32_t> unclusteredShapes; // non-point features of a clustered source
     static std::shared_ptr<const SourceData> build(FeatureList features, const GeoJsonSourceOptions& options);
@@ -129,6 +178,14 @@ public:
     MapResult addSource(const QString& id, const QJsonObject& json);
     MapResult updateGeoJsonSource(const QString& id, FeatureList features);
     MapResult updateGeoJsonSource(const QString& id, const QJsonValue& geojson);
+    // A line that grows at its end, drawn from a source holding only that line: drops its last
+    // `dropCount` points and appends `points`. The line is kept as pieces of at most
+    // kLinePiecePoints points, each a feature that begins where the one before ends; only the last
+    // piece is made anew, so the cost follows the change, not the line's length. Fails, changing
+    // nothing, when the source holds anything else, when the drop reaches past the last piece, or
+    // when the line would keep fewer than two points.
+    MapResult extendGeoJsonLine(const QString& id, std::size_t dropCount, const std::vector<LatLng>& points);
+    static constexpr std::size_t kLinePiecePoints = 256;
     MapResult removeSource(const QString& id);
     std::shared_ptr<const Source> source(const QString& id) const;
     QStringList sourceIds() const;

@@ -38,6 +38,25 @@ public:
         return *this;
     }
 
+    // An assignment of the value as `change` leaves it, for a large value changed a little at a
+    // time (a list that grows): while nothing subscribes and no did-set observer is set, the value
+    // is changed where it lies and only the notify callback runs; otherwise a changed copy is
+    // assigned, with the four steps above.
+    template <class F>
+    void modify(F&& change) {
+        if (m_state->subscribers.empty() && !m_state->didSet) {
+            change(m_state->value);
+            if (m_state->notify) {
+                auto notify = m_state->notify;
+                notify();
+            }
+            return;
+        }
+        T copy = m_state->value;
+        change(copy);
+        set(std::move(copy));
+    }
+
     void setNotify(std::function<void()> notify) { m_state->notify = std::move(notify); }
     // Runs after every assignment, equal values included, with the value it replaced.
     void setDidSet(std::function<void(const T& oldValue)> didSet) { m_state->didSet = std::move(didSet); }

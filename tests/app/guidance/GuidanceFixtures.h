@@ -99,13 +99,12 @@ public:
     std::deque<FeedbackCall> calls;
 };
 
-// A style with a base layer, two road-label layers and the map's own position marker.
+// A style with a base layer and two road-label layers, as the app's styles have them.
 inline QByteArray guidanceStyleJson() {
     return R"({"version":8,"name":"test","sources":{},"layers":[
         {"id":"background","type":"background"},
         {"id":"road-label-minor","type":"background"},
-        {"id":"road-label-major","type":"background"},
-        {"id":"puck","type":"background"}]})";
+        {"id":"road-label-major","type":"background"}]})";
 }
 
 class FakeMapSurface final : public GuidanceMapSurface {

@@ -5,6 +5,7 @@
 #include "app/common/LocalizedString.h"
 #include "app/common/OrvelAlert.h"
 #include "app/kit/OrvelColors.h"
+#include "app/kit/OrvelImages.h"
 #include "app/map/store/MapStoreFixtures.h"
 #include "platform/location/LocationAuthorization.h"
 #include "platform/location/LocationManager.h"
@@ -85,8 +86,16 @@ TEST(GuidanceMap, AStyleSwitchMidTripDrawsTheTripAgainOnTheNewStyle) {
     const auto colour = w.map.style().layerProperty(darkLine, QStringLiteral("line-color"));
     ASSERT_TRUE(colour.ok());
     EXPECT_EQ(QColor(colour.value().toString()), kit::OrvelColors::routeColor(JourneyLegType::cycle).dark);
-    EXPECT_TRUE(w.map.style().imageExists(Controller::kMarkerImage));
-    EXPECT_TRUE(w.map.style().layerExists(Controller::kMarkerId));
+    // The marker the map draws is the catalogue's art in the dark look, at twice its size.
+    const auto art = w.map.style().snapshot().images.at(Controller::kMarkerImage);
+    const QString asset = QStringLiteral("icn_user_location_tbt");
+    EXPECT_EQ(art->pixelRatio, 2);
+    EXPECT_EQ(art->image.convertToFormat(QImage::Format_ARGB32_Premultiplied),
+              kit::OrvelImages::render(asset, kit::OrvelImages::naturalSize(asset) * 2, QColor(), true)
+                  .convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    const auto bearingImage = w.map.style().layerProperty(Controller::kMarkerId, "bearing-image");
+    ASSERT_TRUE(bearingImage.ok());
+    EXPECT_EQ(bearingImage.value().toString(), Controller::kMarkerImage);
     ASSERT_EQ(w.map.destinationMarkers.size(), 2u);
     const Coordinate destination = offset(kStart, 300, 0);
     EXPECT_NEAR(metres(w.map.destinationMarkers.back().point, destination), 0, 0.5);
@@ -146,6 +155,24 @@ TEST(GuidanceMap, TheOwnFeedCountsWhileTheAppIsAwayAndTheReturnCatchesUpTwoSecon
     w.controller->applicationWillEnterForeground();
     w.scheduler.advanceBy(std::chrono::seconds(2));
     EXPECT_EQ(w.arrivals, (std::vector<bool>{true, true}));
+}
+
+// Back in front before any position was accepted: no heading to take, so the camera stays, but
+// the trace is drawn from the own feed's position; without one nothing happens.
+TEST(GuidanceMap, BackInFrontBeforeAnyAcceptedPositionTheTraceIsDrawnAndTheCameraStays) {
+    GuidanceWorld w;
+    w.start(straightTrip(kStart, 4, 100));
+    w.controller->returnToForeground(std::nullopt);
+    EXPECT_FALSE(w.map.style().layerExists(Controller::kTraceId));
+
+    w.controller->returnToForeground(offset(kStart, 20, 0));
+    EXPECT_FALSE(w.controller->lastLocation);
+    w.scheduler.runPending();
+    EXPECT_TRUE(w.map.eases.empty());
+    ASSERT_TRUE(w.map.style().layerExists(Controller::kTraceId));
+    const auto& trace = w.store->passedLocation.get();
+    ASSERT_FALSE(trace.empty());
+    EXPECT_NEAR(metres(trace.back(), offset(kStart, 20, 0)), 0, 0.5);
 }
 
 TEST(GuidanceMap, LocationPermissionAsksForAlwaysAndLeadsToTheSettingsWhenOnlyWhileInUse) {

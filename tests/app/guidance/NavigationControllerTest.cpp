@@ -1,6 +1,8 @@
 #include "GuidanceFixtures.h"
 
+#include "app/common/OrvelDateFormatters.h"
 #include "guidance/OrvelSpeech.h"
+#include "platform/foundation/DateFormatter.h"
 
 #include <gtest/gtest.h>
 
@@ -308,7 +310,9 @@ TEST(Reroute, AppliedJourneyReplacesTheLinesAndTheRecountIsKept) {
     EXPECT_EQ(w.store->userDirection.get()->instruction, QStringLiteral("Step 2"));
 }
 
-TEST(Drawing, RouteLinesGoBelowTheFirstRoadLabelAndTheTraceBelowThePuck) {
+// The trace lies directly below the traveller's marker; each position adds to the trace's source
+// what it adds to the trace, and the layer drawn from it stays the one first added.
+TEST(Drawing, RouteLinesGoBelowTheFirstRoadLabelAndTheTraceBelowTheTravellersMarker) {
     GuidanceWorld w;
     w.location.location.send(kStart);
     auto trip = straightTrip(kStart, 4, 100);
@@ -330,10 +334,28 @@ TEST(Drawing, RouteLinesGoBelowTheFirstRoadLabelAndTheTraceBelowThePuck) {
     w.move(kStart);
     w.move(offset(kStart, 20, 0));
     layers = w.map.style().allLayerIdentifiers();
-    EXPECT_EQ(layers.indexOf(Controller::kTraceId) + 1, layers.indexOf("puck"));
+    EXPECT_EQ(layers.indexOf(Controller::kTraceId) + 1, layers.indexOf(Controller::kMarkerId));
     const auto location = w.map.style().layerProperty(Controller::kMarkerId, "location");
     ASSERT_TRUE(location.ok());
     EXPECT_NEAR(location.value().toArray()[0].toDouble(), offset(kStart, 20, 0).latitude, 1e-9);
+
+    const auto traceLayer = w.map.style().layer(Controller::kTraceId);
+    for (double north = 26; north <= 260; north += 6)
+        w.move(offset(kStart, north, 0));
+    ASSERT_FALSE(w.store->isFinished.get());
+    EXPECT_EQ(w.map.style().layer(Controller::kTraceId), traceLayer);
+    // The source draws the store's trace, point for point.
+    const auto& trace = w.store->passedLocation.get();
+    const auto& pieces = w.map.style().source(Controller::kTraceId)->data->features;
+    std::vector<QPointF> drawn;
+    for (const map::Feature& piece : pieces) {
+        const auto& points = piece.geometry.parts.at(0);
+        drawn.insert(drawn.end(), points.begin() + (drawn.empty() ? 0 : 1), points.end());
+    }
+    ASSERT_GT(trace.size(), 20u);
+    ASSERT_EQ(drawn.size(), trace.size());
+    for (std::size_t i = 0; i < trace.size(); ++i)
+        EXPECT_EQ(drawn[i], map::mercator::project({trace[i].latitude, trace[i].longitude})) << i;
 }
 
 TEST(Drawing, AGestureStopsFollowingAndTheLocateButtonResumesIt) {
@@ -539,4 +561,78 @@ TEST(Passing, AStepPassedWideOfItsPointCostsOneRerouteAndTheNewRouteIsAnnouncedO
     instructions.removeIf([](const QString& t) { return t.startsWith(QStringLiteral("In ")); });
     EXPECT_EQ(instructions, (QStringList{"Step 0", "New 0", "New 1", "New 2"}))
         << w.spokenTexts().join(" | ").toStdString();
+}
+
+// The two announcements on their own, at the edges of their distances (10 m each by default): the
+// arrival one at 10 m and not beyond, once per step; the leaving one from 10 m behind the step
+// before, only on a segment longer than both ranges together (20 m), and not while something is
+// still being said.
+TEST(Announcements, TheThresholdsOnTheirOwn) {
+    GuidanceWorld w;
+    w.start(straightTrip(kStart, 4, 100));
+    Direction step = stepAt(0, 0);
+    step.instruction = QStringLiteral("Turn left");
+    step.setDistanceForward(12);
+
+    struct Enter {
+        double distance;
+        bool spoken;
+    };
+    for (const Enter& c : {Enter{10.01, false}, Enter{10.0, true}, Enter{5.0, false}}) {
+        const auto before = w.speaker->spoken.size();
+        w.controller->announceEnterStepPointRangeIfNeeded(c.distance, step);
+        EXPECT_EQ(w.speaker->spoken.size() > before, c.spoken) << c.distance;
+    }
+    EXPECT_EQ(w.spokenTexts().last(), QStringLiteral("Turn left"));
+
+    struct Leave {
+        double behind;
+        double segment;
+        bool busy;
+        bool spoken;
+    };
+    for (const Leave& c : {Leave{9.9, 25, false, false}, Leave{10, 20, false, false},
+                           Leave{30, 20.5, true, false}, Leave{10, 25, false, true}}) {
+        w.controller->isNeedReadLeaveStepRangeDirection = true;
+        w.store->orvelSpeech->stopSound();
+        if (c.busy)
+            w.store->orvelSpeech->textToSpeech(QStringLiteral("still talking"), false, false);
+        const auto before = w.speaker->spoken.size();
+        w.controller->announceLeaveStepPointRangeIfNeeded(c.behind, c.segment, step);
+        EXPECT_EQ(w.speaker->spoken.size() - before, c.spoken ? 1u : 0u)
+            << c.behind << " " << c.segment;
+        EXPECT_EQ(w.controller->isNeedReadLeaveStepRangeDirection, !c.spoken) << c.behind << " " << c.segment;
+    }
+    EXPECT_EQ(w.spokenTexts().last(), QStringLiteral("In 10 meters Turn left"));
+}
+
+// Between two steps the time left runs from the current step's figure up to the previous one's
+// in proportion to the distance still to go on the segment, never past the previous one's.
+TEST(Remaining, TheTimeLeftIsInterpolatedAlongTheSegment) {
+    GuidanceWorld w;
+    w.start(straightTrip(kStart, 4, 100));
+    std::vector<Direction> steps{stepAt(kStart.latitude, kStart.longitude, 400),
+                                 stepAt(offset(kStart, 200, 0).latitude, kStart.longitude, 200),
+                                 stepAt(offset(kStart, 400, 0).latitude, kStart.longitude, 0)};
+    steps[0].remaining.timeInSec = 2400;
+    steps[1].remaining.timeInSec = 1200;
+    steps[2].remaining.timeInSec = 0;
+    const Coordinate c = offset(kStart, 200, 0);
+    struct Case {
+        double beforeStep; // metres short of step 1 (half a metre more, clear of a minute's edge)
+        double seconds;
+    };
+    for (const Case& k :
+         {Case{0.5, 1200}, Case{50.5, 1500}, Case{100.5, 1800}, Case{250, 2400}, Case{300, 2400}}) {
+        w.controller->updateRemainTime(offset(c, -k.beforeStep, 0), steps, 1);
+        EXPECT_EQ(w.store->remainTime.get(), remainTimeText(k.seconds)) << k.beforeStep;
+        EXPECT_EQ(w.store->arrivalTime.get(),
+                  OrvelDateFormatters::Output::timeOutHmm(
+                      w.clock.now().addSecs(static_cast<qint64>(k.seconds)), deviceTimeZone()))
+            << k.beforeStep;
+    }
+    // While the first step is current the texts keep their start values.
+    w.store->remainTime = QStringLiteral("start");
+    w.controller->updateRemainTime(kStart, steps, 0);
+    EXPECT_EQ(w.store->remainTime.get(), QStringLiteral("start"));
 }

@@ -180,3 +180,50 @@ TEST(GeoJson, SkipsBadFeaturesAndKeepsGoodOnes) {
     for (const char* bad : {"{", "[]", R"({"type": "FeatureCollection"})", R"({"type": "Circle"})"})
         EXPECT_FALSE(decodeGeoJson(QByteArray(bad)).ok()) << bad;
 }
+
+// A line grown at its end, point by point with the last point replaced each time (as a travelled
+// trace is), reads back as the whole line in order, pieces joined at shared points; a new version
+// shares every piece but the last with the one before; what cannot be done changes nothing.
+TEST(Style, ALineGrownAtItsEndIsTheWholeLineAndSharesItsEarlierPieces) {
+    Style style;
+    const auto at = [](int i) { return LatLng{-37.8 + i * 1e-4, 144.96 + i * 2e-4}; };
+    ASSERT_TRUE(
+        style.addSource("trace", FeatureList{Feature{"trace", {}, Geometry::lineString({at(0), at(1)})}}).ok());
+    std::vector<LatLng> expected{at(0), at(1)};
+    std::shared_ptr<const SourceData> before;
+    for (int i = 2; i < 700; ++i) {
+        // Replaces the last point and adds two (the second is replaced next time).
+        ASSERT_TRUE(style.extendGeoJsonLine("trace", 1, {at(i), at(i + 1)}).ok()) << i;
+        expected.back() = at(i);
+        expected.push_back(at(i + 1));
+        if (i == 600)
+            before = style.source("trace")->data;
+    }
+    const auto data = style.source("trace")->data;
+    std::vector<QPointF> drawn;
+    for (std::size_t f = 0; f < data->features.size(); ++f) {
+        const auto& part = data->features[f].geometry.parts.at(0);
+        EXPECT_LE(part.size(), Style::kLinePiecePoints);
+        // Each piece after the first begins where the one before ends.
+        if (f > 0) {
+            EXPECT_EQ(part.front(), drawn.back());
+        }
+        drawn.insert(drawn.end(), part.begin() + (f > 0 ? 1 : 0), part.end());
+        EXPECT_EQ(data->features[f].identifier.toString(), "trace");
+        const QRectF& b = data->features[f].geometry.bounds;
+        for (const QPointF& p : part)
+            EXPECT_TRUE(p.x() >= b.left() && p.x() <= b.right() && p.y() >= b.top() && p.y() <= b.bottom());
+    }
+    ASSERT_EQ(drawn.size(), expected.size());
+    for (std::size_t i = 0; i < drawn.size(); ++i)
+        EXPECT_EQ(drawn[i], mercator::project(expected[i])) << i;
+    ASSERT_GT(data->features.blockCount(), 2u);
+    EXPECT_EQ(&data->features.block(0), &before->features.block(0));
+
+    const auto kept = style.source("trace")->data;
+    EXPECT_FALSE(style.extendGeoJsonLine("trace", Style::kLinePiecePoints + 1, {}).ok());
+    EXPECT_FALSE(style.extendGeoJsonLine("none", 0, {at(1)}).ok());
+    ASSERT_TRUE(style.addSource("points", FeatureList{pointFeature(1, 1)}).ok());
+    EXPECT_FALSE(style.extendGeoJsonLine("points", 0, {at(1)}).ok());
+    EXPECT_EQ(style.source("trace")->data, kept);
+}

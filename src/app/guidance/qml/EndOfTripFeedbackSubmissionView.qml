@@ -104,14 +104,18 @@ Item {
                         lineHeightMode: Text.FixedHeight
                         lineHeight: Math.round(font.pixelSize * 1.2) + 9
                     }
+                    // Its lines are centred; the block itself stands at the leading edge, and
+                    // in the middle once thanked.
                     Text {
                         objectName: "feedbackMessage"
-                        Layout.fillWidth: true
+                        Layout.fillWidth: root.showThankyou
+                        Layout.maximumWidth: parent.width - 60
+                        Layout.alignment: root.showThankyou ? Qt.AlignHCenter : Qt.AlignLeft
                         Layout.leftMargin: 30
                         Layout.rightMargin: 30
                         Layout.bottomMargin: root.showThankyou ? 70 : 0
                         text: Strings.text(root.showThankyou ? "end_of_trip_thankyou_message" : "end_of_trip_submission_message")
-                        horizontalAlignment: root.showThankyou ? Text.AlignHCenter : Text.AlignLeft
+                        horizontalAlignment: Text.AlignHCenter
                         font: Theme.font(20, Font.Normal)
                         color: Theme.colors.appTextColor
                         wrapMode: Text.WordWrap
@@ -293,6 +297,19 @@ Item {
                     color: { const c = Theme.colors.appTextColor; return Qt.rgba(c.r, c.g, c.b, strength); }
                     textColor: { const c = Theme.colors.appSystemBackground; return Qt.rgba(c.r, c.g, c.b, strength); }
                     onClicked: { root.forceActiveFocus(); root.feedbackStore.submit(); }
+                    // Black at 0.3, 2 across its edge, falling 1 right and 2 down.
+                    CardShadow {
+                        objectName: "feedbackSubmitShadow"
+                        z: -1
+                        x: 1
+                        width: parent.width
+                        height: parent.height
+                        radius: parent.radius
+                        layers: 2
+                        spread: 4
+                        offsetY: 2
+                        color: Qt.rgba(0, 0, 0, 0.3)
+                    }
                 }
             }
         }

@@ -84,18 +84,25 @@ Item {
                 onEndTapped: root.endTapped()
             }
             Rectangle { Layout.fillWidth: true; height: 1; color: Theme.colors.secondaryAppTextColor; opacity: 0.2 }
-            ListView {
-                objectName: "tbtStepList"
+            Rectangle {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
-                clip: true
-                boundsBehavior: Flickable.StopAtBounds
-                model: root.store.stepRows
-                delegate: JourneyDirectionCell {
-                    required property var modelData
-                    row: modelData
-                    x: 20
-                    width: ListView.view.width - 40
+                color: Theme.colors.listViewBackground
+                ListView {
+                    objectName: "tbtStepList"
+                    anchors.fill: parent
+                    clip: true
+                    boundsBehavior: Flickable.StopAtBounds
+                    model: root.store.stepRows
+                    delegate: JourneyDirectionCell {
+                        required property var modelData
+                        row: modelData
+                        x: 20
+                        width: ListView.view.width - 40
+                        titleFont: Theme.font(15, Font.DemiBold)
+                        subTitleFont: Theme.font(12, Font.Normal)
+                        subTitleColor: Theme.colors.gray
+                    }
                 }
             }
         }

@@ -35,8 +35,9 @@ Item {
     RowLayout {
         objectName: "tbtBannerContent"
         anchors.fill: parent
-        anchors.leftMargin: 30
-        anchors.rightMargin: 30
+        // 20 in from the banner's edges, 10 inside its bar.
+        anchors.leftMargin: 20
+        anchors.rightMargin: 20
         spacing: 5
         visible: root.store.hasStep
 

@@ -12,6 +12,9 @@ Row {
     // {isFirst, isLast, title, subtitle, action, transportType}
     required property var row
     readonly property bool isPlace: root.row.isFirst || root.row.isLast
+    property font titleFont: Theme.font(15, Font.DemiBold)
+    property font subTitleFont: Theme.font(13, Font.Normal)
+    property color subTitleColor: Theme.colors.secondaryAppTextColor
 
     spacing: 24
     Accessible.role: Accessible.StaticText
@@ -54,7 +57,7 @@ Row {
             objectName: "directionTitle"
             width: parent.width
             text: root.row.title
-            font: Theme.font(15, Font.DemiBold)
+            font: root.titleFont
             color: Theme.colors.appTextColor
             wrapMode: Text.WordWrap
             maximumLineCount: 2
@@ -64,8 +67,8 @@ Row {
             objectName: "directionSubtitle"
             width: parent.width
             text: root.row.subtitle
-            font: Theme.font(13, Font.Normal)
-            color: Theme.colors.secondaryAppTextColor
+            font: root.subTitleFont
+            color: root.subTitleColor
             wrapMode: Text.WordWrap
             maximumLineCount: 2
             elide: Text.ElideRight

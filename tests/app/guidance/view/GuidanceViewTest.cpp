@@ -432,6 +432,21 @@ TEST(GuidanceScreen, SpeechThatCannotBeHeardIsToldOnceBesideTheSoundButton) {
     host.settle();
     EXPECT_FALSE(host.find("tbtSpeechNotice")->isVisible());
     EXPECT_GT(w.speaker->spoken.size(), 1u);
+
+    // Left alone, the notice goes by itself after a few seconds.
+    GuidanceWorld quiet;
+    quiet.speaker->audioError = QStringLiteral("no sound device");
+    quiet.start(straightTrip(kStart, 3, 100));
+    ViewHost other(kGuidanceScreen, {{"store", QVariant::fromValue(quiet.store.get())},
+                                     {"viewState", QVariant::fromValue(&viewState)}});
+    ASSERT_TRUE(other.item) << other.error.toStdString();
+    quiet.move(kStart);
+    quiet.scheduler.advanceBy(TurnByTurnNavigationStore::kSpeechNoticeDuration - std::chrono::milliseconds(100));
+    other.settle();
+    EXPECT_TRUE(other.find("tbtSpeechNotice")->isVisible());
+    quiet.scheduler.advanceBy(std::chrono::milliseconds(100));
+    other.settle();
+    EXPECT_FALSE(other.find("tbtSpeechNotice")->isVisible());
 }
 
 TEST(GuidanceScreen, ArrivalSheetNamesTheDestinationAndDoneEndsTheFinishedTrip) {
