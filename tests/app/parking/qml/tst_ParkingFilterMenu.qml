@@ -46,6 +46,40 @@ TestCase {
         grabImage(item).save(ParkingTestSupport.shotDir + "/" + name + ".png");
     }
 
+    // Closing, the dimming waits a quarter of a second before it fades, as it does opening: while
+    // the panel slides out the backdrop stays fully dim, and the menu stays shown until the
+    // backdrop has faded.
+    function test_closingFadeWaitsAndTheMenuStaysUntilItHasFaded() {
+        const s = createTemporaryObject(screen, test);
+        const backdrop = findChild(s, "parkingSideMenuBackdrop");
+        const panel = findChild(s, "parkingFilterPanel");
+        s.menu.open();
+        tryCompare(backdrop, "opacity", 1);
+        tryCompare(panel, "x", 0);
+        const width = panel.width;
+        let dimWhileSliding = false;
+        let hiddenWhileDim = false;
+        const onMove = () => {
+            // A tenth to four fifths of the way out: well inside the wait, whatever the frame rate.
+            if (panel.x < -0.1 * width && panel.x > -0.8 * width && backdrop.opacity === 1)
+                dimWhileSliding = true;
+        };
+        const onShown = () => {
+            if (!s.side.visible && backdrop.opacity > 0)
+                hiddenWhileDim = true;
+        };
+        panel.xChanged.connect(onMove);
+        s.side.visibleChanged.connect(onShown);
+        s.menu.close();
+        tryCompare(panel, "x", -width);
+        tryCompare(backdrop, "opacity", 0);
+        tryVerify(() => !s.side.visible);
+        panel.xChanged.disconnect(onMove);
+        s.side.visibleChanged.disconnect(onShown);
+        verify(dimWhileSliding, "the backdrop waits before it fades");
+        verify(!hiddenWhileDim, "the menu stays shown while the backdrop fades");
+    }
+
     function test_typesToggleAndApplyNeedsAType() {
         const s = createTemporaryObject(screen, test);
         s.menu.open();
