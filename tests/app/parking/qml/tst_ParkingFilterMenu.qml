@@ -46,23 +46,21 @@ TestCase {
         grabImage(item).save(ParkingTestSupport.shotDir + "/" + name + ".png");
     }
 
-    // Closing, the dimming waits a quarter of a second before it fades, as it does opening: while
-    // the panel slides out the backdrop stays fully dim, and the menu stays shown until the
-    // backdrop has faded.
-    function test_closingFadeWaitsAndTheMenuStaysUntilItHasFaded() {
+    // The dimming waits a quarter of a second before it fades in or out: while the panel slides
+    // in the backdrop stays clear, while it slides out the backdrop stays fully dim, and the menu
+    // stays shown until the backdrop has faded.
+    function test_theDimmingWaitsBeforeItFadesBothWays() {
         const s = createTemporaryObject(screen, test);
         const backdrop = findChild(s, "parkingSideMenuBackdrop");
         const panel = findChild(s, "parkingFilterPanel");
-        s.menu.open();
-        tryCompare(backdrop, "opacity", 1);
-        tryCompare(panel, "x", 0);
-        const width = panel.width;
-        let dimWhileSliding = false;
+        const width = s.side.panelWidth;
+        let waited = false;
         let hiddenWhileDim = false;
+        // From a tenth to four fifths of the way: well inside the wait, whatever the frame rate.
         const onMove = () => {
-            // A tenth to four fifths of the way out: well inside the wait, whatever the frame rate.
-            if (panel.x < -0.1 * width && panel.x > -0.8 * width && backdrop.opacity === 1)
-                dimWhileSliding = true;
+            const out = -panel.x / width;
+            if (out > 0.1 && out < 0.8 && backdrop.opacity === (s.menu.isOpen ? 0 : 1))
+                waited = true;
         };
         const onShown = () => {
             if (!s.side.visible && backdrop.opacity > 0)
@@ -70,14 +68,21 @@ TestCase {
         };
         panel.xChanged.connect(onMove);
         s.side.visibleChanged.connect(onShown);
+
+        s.menu.open();
+        tryCompare(panel, "x", 0);
+        tryCompare(backdrop, "opacity", 1);
+        verify(waited, "opening: the backdrop waits before it fades in");
+
+        waited = false;
         s.menu.close();
         tryCompare(panel, "x", -width);
         tryCompare(backdrop, "opacity", 0);
         tryVerify(() => !s.side.visible);
+        verify(waited, "closing: the backdrop waits before it fades out");
+        verify(!hiddenWhileDim, "the menu stays shown while the backdrop fades");
         panel.xChanged.disconnect(onMove);
         s.side.visibleChanged.disconnect(onShown);
-        verify(dimWhileSliding, "the backdrop waits before it fades");
-        verify(!hiddenWhileDim, "the menu stays shown while the backdrop fades");
     }
 
     function test_typesToggleAndApplyNeedsAType() {
