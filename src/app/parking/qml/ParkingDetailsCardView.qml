@@ -256,10 +256,12 @@ ExpandableCardView {
                     visible: !card.hasParking
                     Column {
                         anchors.centerIn: parent
+                        width: parent.width - 32
                         visible: root.store !== null && root.store.hasError
                         spacing: 8
                         ErrorText {
-                            anchors.horizontalCenter: parent.horizontalCenter
+                            objectName: "parkingErrorText"
+                            width: parent.width
                             text: Strings.text(root.store && root.store.isNotConnectedError ? "error_POI_API_timeout" : "error_POI_API_error")
                         }
                         ChromeButton {

@@ -159,6 +159,12 @@ TestCase {
         verify(!findChild(card, "parkingLoading").visible);
         const retry = findChild(card, "parkingRetry");
         verify(retry.visible, "error view");
+        // The message is laid out across the card, above the retry, not under it.
+        const message = findChild(card, "parkingErrorText");
+        const line = message.children[0];
+        verify(line.contentWidth > 0 && line.contentWidth <= message.width, "the message fits its width");
+        verify(message.mapToItem(card, 0, message.height).y <= retry.mapToItem(card, 0, 0).y,
+               "the message lies above the retry");
         const requests = ParkingTestSupport.detailsRequests();
         mouseClick(retry);
         compare(ParkingTestSupport.detailsRequests(), requests + 1);
