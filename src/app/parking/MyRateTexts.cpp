@@ -31,8 +31,8 @@ MyRateTexts myRateTexts(const POIParking& parking, const QDateTime& start, const
     const qint64 minutes = start.secsTo(end) / 60;
     texts.totalTime = parseTimeInterval(double(minutes) * 60);
     const QString noPrice = LocalizedString::NewParking::not_any_cost_info_text();
-    // The currency sign is written here, not taken from the string table.
-    const QString dollar = QStringLiteral("$");
+    // The currency sign every parking price is written with.
+    const QString dollar = LocalizedString::Map::Parking::unit_price();
     if (!offStreet) {
         texts.line1 = dollar + texts.priceText + QStringLiteral(" per ") + texts.totalTime;
         return texts;

@@ -9,12 +9,12 @@
 namespace orvel {
 
 QString offStreetRowPriceText(float cost, bool hasHours, OpenTimeStatus status) {
+    const QString currency = LocalizedString::Map::Parking::unit_price();
     if (!(cost >= 0))
-        return LocalizedString::Map::Parking::unit_price() +
-               LocalizedString::NewParking::not_any_cost_info_text();
+        return currency + LocalizedString::NewParking::not_any_cost_info_text();
     if (!hasHours || status != OpenTimeStatus::open)
         return LocalizedString::NewParking::not_any_info_text();
-    return printfText("$%.1f", double(cost));
+    return currency + printfText("%.1f", double(cost));
 }
 
 ParkingETAInfo makeParkingDistanceInfo(const POIParkingAnnotation* parking, bool hasDestination) {

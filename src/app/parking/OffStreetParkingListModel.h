@@ -18,9 +18,10 @@ namespace orvel {
 
 class ParkingTimeStore;
 
-// The price a row of the car park list shows for the window: "$" and the no-price text for an
-// unknown cost; the no-hours text without hours or when the place is not open for the whole
-// window; else "$" and the cost with one decimal ("$12.5", "$4.0", "$0.0").
+// The price a row of the car park list shows for the window: the currency sign ("unit_price", "$")
+// and the no-price text for an unknown cost; the no-hours text without hours or when the place
+// is not open for the whole window; else the sign and the cost with one decimal ("$12.5", "$4.0",
+// "$0.0").
 QString offStreetRowPriceText(float cost, bool hasHours, OpenTimeStatus status);
 
 // The distance line of one car park: walking from a chosen destination, else driving from the

@@ -52,7 +52,6 @@ POIParkingDetailsStore::POIParkingDetailsStore(
     , m_scheduler(scheduler) {
     parking.setNotify([this] { Q_EMIT parkingChanged(); });
     error.setNotify([this] { Q_EMIT errorChanged(); });
-    isLoadingProperty.setNotify([this] { Q_EMIT isLoadingChanged(); });
     fetchDetails();
 }
 
@@ -87,7 +86,6 @@ void POIParkingDetailsStore::fetchDetails() {
         latitude = user->latitude;
         longitude = user->longitude;
     }
-    isLoadingProperty = true;
     fetchDetailsCancellable =
         m_dataSource
             .fetchPOIParkingDetails(backendId(pointOfInterestId, parkingType), toRaw(parkingType), start, end,
@@ -95,7 +93,6 @@ void POIParkingDetailsStore::fetchDetails() {
             .receiveOn(m_scheduler)
             .sink(rx::weakly(this,
                              [](POIParkingDetailsStore& self, const rx::Completion<AnyError>& completion) {
-                                 self.isLoadingProperty = false;
                                  if (completion.failure)
                                      self.handleError(*completion.failure);
                              }),

@@ -38,7 +38,6 @@ class POIParkingDetailsStore : public QObject {
     QML_UNCREATABLE("made by the card coordinator")
     Q_PROPERTY(QString pointOfInterestId READ pointOfInterestIdValue CONSTANT)
     Q_PROPERTY(QString name READ name NOTIFY parkingChanged)
-    Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
     Q_PROPERTY(bool hasParking READ hasParking NOTIFY parkingChanged)
     Q_PROPERTY(bool hasError READ hasError NOTIFY errorChanged)
     Q_PROPERTY(bool isNotConnectedError READ isNotConnectedError NOTIFY errorChanged)
@@ -56,7 +55,6 @@ public:
     const std::shared_ptr<const LocationSearchResult> selectedSearchResult;
     rx::Published<std::optional<POIParking>> parking;
     rx::Published<std::optional<AnyError>> error;
-    rx::Published<bool> isLoadingProperty{false};
     // Every load's outcome for the card's alert or banner: nothing when a load starts, the error
     // when it fails.
     const rx::CurrentValueSubject<std::optional<AnyError>> presentErrorAlertPublisher{std::nullopt};
@@ -88,14 +86,12 @@ public:
 
     QString pointOfInterestIdValue() const { return pointOfInterestId; }
     QString name() const { return parking.get() ? parking.get()->name : QString(); }
-    bool isLoading() const { return isLoadingProperty.get(); }
     bool hasParking() const { return parking.get().has_value(); }
     bool hasError() const { return error.get().has_value(); }
     bool isNotConnectedError() const;
 
 Q_SIGNALS:
     void parkingChanged();
-    void isLoadingChanged();
     void errorChanged();
 
 private:

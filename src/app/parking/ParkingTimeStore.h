@@ -52,8 +52,8 @@ using ParkingDateTimeSelectionType = ParkingDateTimeSelectionTypes::ParkingDateT
 // "2024-05-01T09:30:00%2b10:00".
 QString parkingRequestTimeText(const QDateTime& date, const std::optional<QTimeZone>& zone = std::nullopt);
 
-// The one-line English summary of a parking window as seen at `now`, in the device's calendar
-// and zone: "Parking now for 30 min", "Parking now for 1 hour", "Parking today from 10:15 to
+// The one-line English summary of a parking window as seen at `now`, in the region's calendar
+// and zone, as the car parks' hours are: "Parking now for 30 min", "Parking now for 1 hour", "Parking today from 10:15 to
 // 12:00" or "Parking from 5 Mar 23:45 to 6 Mar 00:15".
 QString parkingTimeRangeText(const QDateTime& start, const QDateTime& end, const QDateTime& now);
 
@@ -100,7 +100,9 @@ public:
     // Copies the chosen window into the rate box's copy.
     Q_INVOKABLE void resetTmpParkingTime();
 
-    // The clock the window and its summary read; the time picker measures "now" with it too.
+    // The clock behind every "now" of the parking views: the initial window and its summaries,
+    // the time picker's rules, the open status of the list's rows, the card and its rate box, and
+    // the time the card's live figures were shown.
     const Clock& clock() const { return m_clock; }
 
     QDateTime startDateValue() const { return startDate.get(); }

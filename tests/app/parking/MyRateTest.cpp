@@ -73,47 +73,57 @@ TEST(ParseTimeInterval, PiecesOfDaysHoursAndMinutes) {
         EXPECT_EQ(parseTimeInterval(c.seconds), c.text) << c.seconds;
 }
 
-// The price for the window, and the line of the box that carries it: the amount with one decimal.
+// The price for the window, and the lines of the box that carry it: the amount with one decimal.
 // A street segment reads "$", the price text, " per " and the length whatever the price text is;
 // a car park reads "$" before the no-price text and the total text before anything else.
 TEST_F(MyRate, PriceForTheWindow) {
     const QDateTime now = melbourneAt(2024, 3, 12, 9, 0);
     const QDateTime start = melbourneAt(2024, 3, 12, 10, 0);
     const QDateTime end = melbourneAt(2024, 3, 12, 12, 0);
+    const QDateTime late = melbourneAt(2024, 3, 12, 23, 0);
     const QString noCost = LocalizedString::NewParking::not_any_cost_info_text();
     const QString noInfo = LocalizedString::NewParking::not_any_info_text();
+    const QString total = LocalizedString::ParkingDetail::total_txt();
+    const QString twoHours = "2 " + LocalizedString::NewParking::unit_hour_text() + " ";
+    const QString thirteenHours = "13 " + LocalizedString::NewParking::unit_hour_text() + " ";
     struct Case {
         const char* name;
         std::optional<float> cost;
         float etaCost;
         QDateTime end;
         bool hours;
-        QString expected;
+        QString price;
+        QString carParkLine; // the car park's second line
+        QString streetLine;  // the street segment's first line
+        bool note;
     };
     const Case cases[] = {
-        {"record's cost", 12.5f, -1, end, true, "12.5"},
-        {"whole amount", 4.0f, -1, end, true, "4.0"},
-        {"free", 0.0f, -1, end, true, "0.0"},
-        {"no grouping, one decimal", 1234.56f, -1, end, true, "1234.6"},
-        {"marker's cost when the record has none", std::nullopt, 3.0f, end, true, "3.0"},
-        {"marker's cost when the record says -1", -1.0f, 2.5f, end, true, "2.5"},
-        {"no cost anywhere", std::nullopt, -1, end, true, noCost},
-        {"no hours", 12.5f, -1, end, false, noInfo},
-        {"closed before the end", 12.5f, -1, melbourneAt(2024, 3, 12, 23, 0), true, noInfo},
+        {"record's cost", 12.5f, -1, end, true, "12.5", total + "12.5", "$12.5 per " + twoHours, true},
+        {"whole amount", 4.0f, -1, end, true, "4.0", total + "4.0", "$4.0 per " + twoHours, true},
+        {"free", 0.0f, -1, end, true, "0.0", total + "0.0", "$0.0 per " + twoHours, true},
+        {"no grouping, one decimal", 1234.56f, -1, end, true, "1234.6", total + "1234.6",
+         "$1234.6 per " + twoHours, true},
+        {"marker's cost when the record has none", std::nullopt, 3.0f, end, true, "3.0", total + "3.0",
+         "$3.0 per " + twoHours, true},
+        {"marker's cost when the record says -1", -1.0f, 2.5f, end, true, "2.5", total + "2.5",
+         "$2.5 per " + twoHours, true},
+        {"no cost anywhere", std::nullopt, -1, end, true, noCost, "$" + noCost, "$" + noCost + " per " + twoHours,
+         false},
+        {"no hours", 12.5f, -1, end, false, noInfo, total + noInfo, "$" + noInfo + " per " + twoHours, true},
+        {"closed before the end", 12.5f, -1, late, true, noInfo, total + noInfo,
+         "$" + noInfo + " per " + thirteenHours, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         POIParking parking = carPark(c.cost);
         if (!c.hours)
             parking.openingHours.clear();
-        EXPECT_EQ(myRatePriceText(parking, start, c.end, c.etaCost, now), c.expected);
+        EXPECT_EQ(myRatePriceText(parking, start, c.end, c.etaCost, now), c.price);
         const MyRateTexts park = myRateTexts(parking, start, c.end, c.etaCost, now);
-        const QString total = LocalizedString::ParkingDetail::total_txt();
-        EXPECT_EQ(park.line2, (c.expected == noCost ? QStringLiteral("$") : total) + c.expected);
-        EXPECT_EQ(park.showsNote, c.expected != noCost);
+        EXPECT_EQ(park.line2, c.carParkLine);
+        EXPECT_EQ(park.showsNote, c.note);
         parking.type = POIParkingType::on_street;
-        EXPECT_EQ(myRateTexts(parking, start, c.end, c.etaCost, now).line1,
-                  "$" + c.expected + " per " + park.totalTime);
+        EXPECT_EQ(myRateTexts(parking, start, c.end, c.etaCost, now).line1, c.streetLine);
     }
 }
 

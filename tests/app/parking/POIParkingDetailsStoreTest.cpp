@@ -140,7 +140,9 @@ TEST_F(ParkingDetails, AnswersDecodeOrFailWithoutLosingTheRecord) {
     std::vector<std::optional<AnyError>> alerts;
     auto token = store->presentErrorAlertPublisher.sink(
         [&](const std::optional<AnyError>& e) { alerts.push_back(e); });
-    EXPECT_TRUE(store->isLoading());
+    // Loading: neither a record nor an error, so the card shows its placeholder.
+    EXPECT_FALSE(store->hasParking());
+    EXPECT_FALSE(store->hasError());
     source.answers.back().send(fixture());
     scheduler.runPending();
     ASSERT_TRUE(store->parking.get().has_value());
@@ -179,7 +181,6 @@ TEST_F(ParkingDetails, TransportFailureIsPublishedAndCancellationIsNot) {
     scheduler.runPending();
     EXPECT_TRUE(store->hasError());
     EXPECT_TRUE(store->isNotConnectedError());
-    EXPECT_FALSE(store->isLoading());
 
     store->fetchDetails();
     source.answers.back().complete(

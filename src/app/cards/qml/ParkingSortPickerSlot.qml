@@ -10,13 +10,13 @@ Item {
     id: root
     objectName: "parkingSortPicker"
 
-    // The applied parking filter (its `isSortBy`: 0 distance, 1 price).
+    // The applied parking filter, whose `isSortBy` is the order in force.
     required property QtObject filter
     // The order in force when the sheet opened: its row carries the mark.
-    readonly property int current: filter ? filter.isSortBy : 1
+    readonly property int current: filter ? filter.isSortBy : ParkingSortType.ParkingSortType.price
 
     signal cancelled()
-    // The chosen order (0 distance, 1 price); the owner writes it into the filter.
+    // The chosen order, a ParkingSortType; the owner writes it into the filter.
     signal applied(int sortType)
 
     Rectangle {
@@ -53,7 +53,8 @@ Item {
             }
             Repeater {
                 // Price first, then distance.
-                model: [{ value: 1, key: "parking_price" }, { value: 0, key: "parking_distance" }]
+                model: [{ value: ParkingSortType.ParkingSortType.price, key: "parking_price" },
+                        { value: ParkingSortType.ParkingSortType.distance, key: "parking_distance" }]
                 ChromeButton {
                     required property var modelData
                     required property int index

@@ -23,9 +23,10 @@ ChromeButton {
     Text {
         anchors.left: parent.left
         anchors.verticalCenter: parent.verticalCenter
+        objectName: "multiChoiceRowTitle"
         text: root.title
         font: Theme.font(15, Font.Normal)
-        color: Theme.colors.appTextColor
+        color: Theme.colors.Map_Parking_normalTextColor
     }
     OrvelIcon {
         anchors.right: parent.right

@@ -32,9 +32,10 @@ Column {
             anchors.left: icon.right
             anchors.leftMargin: 4
             anchors.verticalCenter: parent.verticalCenter
+            objectName: "multiChoiceTitle"
             text: root.title
             font: Theme.font(15, Font.Medium)
-            color: Theme.colors.appTextColor
+            color: Theme.colors.Parking_normalTextColor
         }
     }
     Repeater {

@@ -13,7 +13,7 @@ Column {
     required property OffStreetParkingListModel model
     // The window whose summary the time bar shows.
     property ParkingTimeStore window: model.window
-    // 0 distance, 1 price.
+    // The order of the rows, a ParkingSortType.
     property int sortType: ParkingSortType.ParkingSortType.price
     // The clock and the swap icon: white on a dark background, the link colour otherwise.
     readonly property color barIconTint: Theme.dark ? "white" : Theme.colors.highlightLinkColor

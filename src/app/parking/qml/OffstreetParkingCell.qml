@@ -70,10 +70,11 @@ ChromeButton {
                 Row {
                     id: hours
                     Text {
+                        objectName: "parkingRowHoursNotAvailable"
                         visible: !root.hasHours
                         text: Strings.text("parking_time_not_available")
                         font: Theme.font(12, Font.Normal)
-                        color: Theme.colors.secondaryAppTextColor
+                        color: Theme.colors.Parking_secondaryTextColor
                     }
                     OpenStatusText {
                         visible: root.hasHours

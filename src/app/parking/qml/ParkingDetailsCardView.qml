@@ -43,11 +43,22 @@ ExpandableCardView {
     }
 
     Flickable {
+        id: scroll
         objectName: "parkingCardScroll"
         anchors.fill: parent
         contentHeight: content.implicitHeight + 24
         clip: true
         boundsBehavior: Flickable.StopAtBounds
+
+        // The list's ground under the header: every row of the content, and the card below the
+        // last one, however short the content is.
+        Rectangle {
+            objectName: "parkingContentGround"
+            y: header.height
+            width: parent.width
+            height: Math.max(scroll.contentHeight, scroll.height) - header.height
+            color: Theme.colors.listViewBackground
+        }
 
         Column {
             id: content
@@ -55,6 +66,7 @@ ExpandableCardView {
             spacing: 0
 
             CardHeaderView {
+                id: header
                 width: parent.width
 
                 Column {
@@ -87,14 +99,13 @@ ExpandableCardView {
                                 wrapMode: Text.WordWrap
                                 font: Theme.font(16, Font.DemiBold)
                                 color: Theme.colors.appTextColor
+                                Accessible.description: Strings.text("accessibility_selected_poi")
                             }
                             ChromeButton {
                                 id: routeButton
                                 objectName: "parkingRouteButton"
                                 anchors.right: parent.right
-                                // 90 wide, or wider when the label needs it: the upper-cased
-                                // label in our font would otherwise touch the outline.
-                                width: Math.max(90, routeRow.implicitWidth + 16)
+                                width: 90
                                 height: 27
                                 radius: 13
                                 accessibleName: routeText.text
@@ -119,10 +130,22 @@ ExpandableCardView {
                                     }
                                     Text {
                                         id: routeText
+                                        objectName: "parkingRouteLabel"
                                         anchors.verticalCenter: parent.verticalCenter
+                                        // A label too long for the capsule (6 clear of each end)
+                                        // is set smaller, down to half its size, rather than cut.
+                                        width: Math.min(Math.ceil(routeTextMetrics.advanceWidth),
+                                                        routeButton.width - 12 - 11 - routeRow.spacing)
                                         text: Strings.text("parking_detail_route").toUpperCase()
                                         font: Theme.font(12, Font.Normal)
+                                        fontSizeMode: Text.HorizontalFit
+                                        minimumPixelSize: 6
                                         color: Theme.colors.appSystemBackground
+                                        TextMetrics {
+                                            id: routeTextMetrics
+                                            font: routeText.font
+                                            text: routeText.text
+                                        }
                                     }
                                 }
                             }
@@ -142,10 +165,11 @@ ExpandableCardView {
                                 color: Theme.colors.appTextColor
                             }
                             Text {
+                                objectName: "parkingHoursNotAvailable"
                                 visible: !card.hasHours
                                 text: Strings.text("parking_time_not_available")
                                 font: Theme.font(12, Font.Normal)
-                                color: Theme.colors.secondaryAppTextColor
+                                color: Theme.colors.Parking_secondaryTextColor
                             }
                             Row {
                                 visible: card.hasHours
@@ -180,11 +204,15 @@ ExpandableCardView {
                                     }
                                 }
                             }
+                            // The week unfolded: each day across the text column, its times in a
+                            // column at the trailing edge.
                             Repeater {
                                 model: root.viewMoreOpenHours ? card.weekHours : []
                                 Item {
                                     required property var modelData
-                                    width: 220
+                                    required property int index
+                                    objectName: "parkingWeekRow_" + index
+                                    width: parent.width
                                     height: 18
                                     Text {
                                         text: parent.modelData.day
@@ -194,6 +222,7 @@ ExpandableCardView {
                                     // The times in a column of their own, leading-aligned, shrinking
                                     // to half size before they are cut.
                                     Text {
+                                        objectName: "parkingWeekTimes"
                                         anchors.right: parent.right
                                         width: 102
                                         horizontalAlignment: Text.AlignLeft
@@ -227,10 +256,12 @@ ExpandableCardView {
                     visible: !card.hasParking
                     Column {
                         anchors.centerIn: parent
+                        width: parent.width - 32
                         visible: root.store !== null && root.store.hasError
                         spacing: 8
                         ErrorText {
-                            anchors.horizontalCenter: parent.horizontalCenter
+                            objectName: "parkingErrorText"
+                            width: parent.width
                             text: Strings.text(root.store && root.store.isNotConnectedError ? "error_POI_API_timeout" : "error_POI_API_error")
                         }
                         ChromeButton {
@@ -262,7 +293,7 @@ ExpandableCardView {
                             OrvelIcon {
                                 name: "POI_Details_Header_Loading"
                                 fillMode: Image.Stretch
-                                tint: Theme.colors.grayTextColor
+                                tint: Theme.colors.systemGray2
                             }
                         }
                     }

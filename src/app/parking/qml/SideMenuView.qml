@@ -13,18 +13,21 @@ Item {
     required property ParkingFilterMenu menu
     property real panelWidth: Math.min(width * 4 / 5, 360)
 
-    visible: menu.isOpen || panel.x > -panelWidth
+    // Shown until the panel is out and the backdrop has faded.
+    visible: menu.isOpen || panel.x > -panelWidth || backdrop.opacity > 0
     focus: menu.isOpen
     Keys.onEscapePressed: event => { root.menu.close(); event.accepted = true; }
 
     Rectangle {
+        id: backdrop
         objectName: "parkingSideMenuBackdrop"
         anchors.fill: parent
         color: Qt.rgba(0.5, 0.5, 0.5, 0.3)
         opacity: root.menu.isOpen ? 1 : 0
+        // The dimming eases in or out a quarter of a second after the menu opens or closes.
         Behavior on opacity {
             SequentialAnimation {
-                PauseAnimation { duration: root.menu.isOpen ? 250 : 0 }
+                PauseAnimation { duration: 250 }
                 NumberAnimation { duration: 250; easing.type: Easing.InQuad }
             }
         }

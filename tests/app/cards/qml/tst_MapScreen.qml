@@ -3,6 +3,7 @@ import QtTest
 import Orvel.Kit
 import Orvel.AppMap
 import Orvel.Cards
+import Orvel.Parking
 import Orvel.MapScreenTest
 
 // The map screen's stacking and visibility for the card flags, the free space above an open card,
@@ -612,24 +613,24 @@ TestCase {
     function test_sortPickerAppliesAndCancels() {
         const screen = makeScreen();
         const filter = map.filterParkingState;
-        filter.isSortBy = 1; // price
+        filter.isSortBy = ParkingSortType.ParkingSortType.price;
         // The dimmed backdrop cancels: the order stays.
         vs.showSortByParkingTimePickerPresented = true;
         let picker = layerOf(screen, "sortPickerLayer").item;
         mouseClick(findChild(picker, "sortPickerBackdrop"), 5, 5);
-        compare(filter.isSortBy, 1);
+        compare(filter.isSortBy, ParkingSortType.ParkingSortType.price);
         compare(vs.showSortByParkingTimePickerPresented, false);
         // So does Escape.
         vs.showSortByParkingTimePickerPresented = true;
         screen.layers.forceActiveFocus();
         keyClick(Qt.Key_Escape);
-        compare(filter.isSortBy, 1);
+        compare(filter.isSortBy, ParkingSortType.ParkingSortType.price);
         compare(vs.showSortByParkingTimePickerPresented, false);
         // A row applies its order at once and closes the sheet.
         vs.showSortByParkingTimePickerPresented = true;
         picker = layerOf(screen, "sortPickerLayer").item;
         mouseClick(findChild(picker, "sort_parking_distance"));
-        compare(map.filterParkingState.isSortBy, 0);
+        compare(map.filterParkingState.isSortBy, ParkingSortType.ParkingSortType.distance);
         compare(vs.showSortByParkingTimePickerPresented, false);
     }
 

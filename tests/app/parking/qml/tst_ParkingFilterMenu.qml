@@ -46,6 +46,45 @@ TestCase {
         grabImage(item).save(ParkingTestSupport.shotDir + "/" + name + ".png");
     }
 
+    // The dimming waits a quarter of a second before it fades in or out: while the panel slides
+    // in the backdrop stays clear, while it slides out the backdrop stays fully dim, and the menu
+    // stays shown until the backdrop has faded.
+    function test_theDimmingWaitsBeforeItFadesBothWays() {
+        const s = createTemporaryObject(screen, test);
+        const backdrop = findChild(s, "parkingSideMenuBackdrop");
+        const panel = findChild(s, "parkingFilterPanel");
+        const width = s.side.panelWidth;
+        let waited = false;
+        let hiddenWhileDim = false;
+        // From a tenth to four fifths of the way: well inside the wait, whatever the frame rate.
+        const onMove = () => {
+            const out = -panel.x / width;
+            if (out > 0.1 && out < 0.8 && backdrop.opacity === (s.menu.isOpen ? 0 : 1))
+                waited = true;
+        };
+        const onShown = () => {
+            if (!s.side.visible && backdrop.opacity > 0)
+                hiddenWhileDim = true;
+        };
+        panel.xChanged.connect(onMove);
+        s.side.visibleChanged.connect(onShown);
+
+        s.menu.open();
+        tryCompare(panel, "x", 0);
+        tryCompare(backdrop, "opacity", 1);
+        verify(waited, "opening: the backdrop waits before it fades in");
+
+        waited = false;
+        s.menu.close();
+        tryCompare(panel, "x", -width);
+        tryCompare(backdrop, "opacity", 0);
+        tryVerify(() => !s.side.visible);
+        verify(waited, "closing: the backdrop waits before it fades out");
+        verify(!hiddenWhileDim, "the menu stays shown while the backdrop fades");
+        panel.xChanged.disconnect(onMove);
+        s.side.visibleChanged.disconnect(onShown);
+    }
+
     function test_typesToggleAndApplyNeedsAType() {
         const s = createTemporaryObject(screen, test);
         s.menu.open();

@@ -37,7 +37,7 @@ TestCase {
     Component { id: statusText; OpenStatusText {} }
     Component { id: detailsCard; ParkingDetailsCardView { width: 430; height: 800; topPadding: 0 } }
     Component { id: noParkingNotice; NoParkingThisAreaView { presented: true } }
-    QtObject { id: sortFilter; property int isSortBy: 1 }
+    QtObject { id: sortFilter; property int isSortBy: ParkingSortType.ParkingSortType.price }
 
     // Activates a control the way a keyboard user does: focus, then Space.
     function press(item) {
@@ -83,9 +83,9 @@ TestCase {
         waitForRendering(sheet);
         compare(findChild(sheet, "sort_parking_price").Accessible.checked, true);
         press(findChild(sheet, "sort_parking_distance"));
-        compare(sheet.appliedValues, [0]);
+        compare(sheet.appliedValues, [ParkingSortType.ParkingSortType.distance]);
         press(findChild(sheet, "sort_parking_price")); // the marked row applies too
-        compare(sheet.appliedValues, [0, 1]);
+        compare(sheet.appliedValues, [ParkingSortType.ParkingSortType.distance, ParkingSortType.ParkingSortType.price]);
         Theme.appearanceOverride = "dark";
         shot(sheet, "parking-sort-dark");
         Theme.appearanceOverride = "light";
@@ -159,6 +159,12 @@ TestCase {
         verify(!findChild(card, "parkingLoading").visible);
         const retry = findChild(card, "parkingRetry");
         verify(retry.visible, "error view");
+        // The message is laid out across the card, above the retry, not under it.
+        const message = findChild(card, "parkingErrorText");
+        const line = message.children[0];
+        verify(line.contentWidth > 0 && line.contentWidth <= message.width, "the message fits its width");
+        verify(message.mapToItem(card, 0, message.height).y <= retry.mapToItem(card, 0, 0).y,
+               "the message lies above the retry");
         const requests = ParkingTestSupport.detailsRequests();
         mouseClick(retry);
         compare(ParkingTestSupport.detailsRequests(), requests + 1);
@@ -181,6 +187,93 @@ TestCase {
         mouseClick(toggle);
         tryVerify(() => !findChild(card, "parkingRateBand_1"));
         compare(findChild(card, "parkingRatesToggleText").text, Strings.text("parking_detail_view_more"));
+    }
+
+    // A car park's card with its record loaded from the details fixture.
+    function loadCarParkCard() {
+        const card = createTemporaryObject(detailsCard, test, { store: ParkingTestSupport.makeDetailsStore() });
+        waitForRendering(card);
+        ParkingTestSupport.answerDetails();
+        tryVerify(() => findChild(card, "parkingAvailability").visible);
+        waitForRendering(card);
+        return card;
+    }
+
+    // Whether the pixel at (x, y) of the picture is the colour, to within one step a channel.
+    function pixelIs(image, x, y, colour) {
+        const pixel = image.pixel(x, y);
+        const want = colour;
+        return Math.abs(pixel.r - want.r) <= 1 / 255 + 1e-6 && Math.abs(pixel.g - want.g) <= 1 / 255 + 1e-6
+            && Math.abs(pixel.b - want.b) <= 1 / 255 + 1e-6;
+    }
+
+    // Every row of the card's content, and the card below the last one, lies on the list's ground
+    // (not the header's), in either appearance.
+    function test_cardContentLiesOnTheListGround_data() {
+        return [{ tag: "light", look: "light" }, { tag: "dark", look: "dark" }];
+    }
+    function test_cardContentLiesOnTheListGround(data) {
+        Theme.appearanceOverride = data.look;
+        const card = loadCarParkCard();
+        const image = grabImage(card);
+        const ground = Theme.colors.listViewBackground;
+        verify(!Qt.colorEqual(ground, Theme.colors.appSystemBackground), "the ground stands apart from the card's");
+        for (const name of ["parkingAvailability", "parkingRates", "parkingGoodToKnow"]) {
+            const row = findChild(card, name);
+            verify(row.visible, name);
+            // Left of the row's text, half way down it.
+            const at = row.mapToItem(card, -8, row.height / 2);
+            verify(pixelIs(image, Math.round(at.x), Math.round(at.y), ground),
+                   name + ": " + image.pixel(Math.round(at.x), Math.round(at.y)) + " is not " + ground);
+        }
+        const last = findChild(card, "parkingGoodToKnow");
+        const below = last.mapToItem(card, 0, last.height + 30);
+        verify(below.y < card.height);
+        verify(pixelIs(image, 4, Math.round(below.y), ground), "below the last row");
+        Theme.appearanceOverride = "light";
+    }
+
+    // The header: the route button keeps its 90 by 27 whatever its label, which is set smaller to
+    // fit inside it; the name says it is the selected place; unfolded, each day's row spans the
+    // text column, the times in their column at its trailing edge.
+    function test_cardHeaderRouteButtonNameAndWeek() {
+        const card = loadCarParkCard();
+        const button = findChild(card, "parkingRouteButton");
+        compare(button.width, 90);
+        compare(button.height, 27);
+        const label = findChild(button, "parkingRouteLabel");
+        const left = label.mapToItem(button, 0, 0).x;
+        verify(left >= 0 && left + label.width <= button.width, "the label stays inside");
+        verify(label.contentWidth <= label.width + 0.5, "the label is not cut");
+
+        const name = findChild(card, "parkingCardName");
+        compare(name.Accessible.description, Strings.text("accessibility_selected_poi"));
+
+        mouseClick(findChild(card, "parkingViewMoreHours"));
+        tryVerify(() => findChild(card, "parkingWeekRow_0") !== null);
+        const columnLeft = name.mapToItem(card, 0, 0).x;
+        const columnRight = button.mapToItem(card, button.width, 0).x;
+        for (let i = 0; findChild(card, "parkingWeekRow_" + i) !== null; ++i) {
+            const row = findChild(card, "parkingWeekRow_" + i);
+            compare(row.mapToItem(card, 0, 0).x, columnLeft);
+            compare(row.mapToItem(card, row.width, 0).x, columnRight);
+            const times = findChild(row, "parkingWeekTimes");
+            compare(times.mapToItem(card, times.width, 0).x, columnRight);
+        }
+    }
+
+    // Where no opening hours are listed, the card's header and the list's row say so in the
+    // parking screens' secondary text colour.
+    function test_hoursNotListedInTheSecondaryColour() {
+        const card = loadStreetCard({});
+        const header = findChild(card, "parkingHoursNotAvailable");
+        verify(header.visible);
+        verify(Qt.colorEqual(header.color, Theme.colors.Parking_secondaryTextColor), header.color);
+        const view = createTemporaryObject(list, test, { model: ParkingTestSupport.makeList() });
+        waitForRendering(view);
+        const row = findChild(findChild(view, "parkingRow_1"), "parkingRowHoursNotAvailable");
+        verify(row.visible);
+        verify(Qt.colorEqual(row.color, Theme.colors.Parking_secondaryTextColor), row.color);
     }
 
     // A card loaded with a street segment of two restriction bands.
