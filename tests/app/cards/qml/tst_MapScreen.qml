@@ -832,6 +832,32 @@ TestCase {
         verify(chip.selected, "a click on the chip's faded part chooses its filter");
     }
 
+    // Beside the planner in a wide window the map keeps a cycling trip's filter after the trip's
+    // card goes back to the planner; the traveller's own filter comes back with the dashboard.
+    function test_backFromACyclingTripToThePlannerKeepsTheTripsFilter() {
+        const screen = makeScreen();
+        screen.width = 1280;
+        support.planCyclingTrip();
+        compare(map.filterActive, FilterPOIType.FilterPOIType.cycling);
+        const trip = layerOf(screen, "tripDetailsLayer");
+        tryVerify(() => trip.item !== null && trip.shown);
+        const back = findChild(trip.item, "tripBackButton");
+        waitUntilStill(back);
+        mouseClick(back);
+        support.runPending();
+        compare(vs.journeyDetailsCardPresented, false);
+        compare(shown(screen), ["plannerLayer"]);
+        compare(map.filterActive, FilterPOIType.FilterPOIType.cycling);
+
+        const planner = layerOf(screen, "plannerLayer");
+        const plannerBack = findChild(planner.item, "plannerBackButton");
+        waitUntilStill(plannerBack);
+        mouseClick(plannerBack);
+        support.runPending();
+        compare(shown(screen), ["dashboardLayer"]);
+        compare(map.filterActive, FilterPOIType.FilterPOIType.public_transport);
+    }
+
     function test_wideWindowKeepsCardsInAColumn() {
         const screen = makeScreen();
         const column = findChild(screen, "cardColumn");
