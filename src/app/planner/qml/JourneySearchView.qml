@@ -17,7 +17,7 @@ Item {
     objectName: "journeySearchView"
 
     required property JourneySearchStore store
-    // JourneySearchType: 0 public transport, 1 cycle, 2 all.
+    // The planner's JourneySearchType: it picks the first transport pill.
     property int searchType: JourneySearchType.JourneySearchType.all
     // The width of the card column in a wide window.
     property real columnWidth: width
@@ -271,7 +271,7 @@ Item {
             sourceComponent: SortByPickerView {
                 objectName: "sortByPicker"
                 sortItems: controller.sortItems
-                currentSelectedItem: root.store ? root.store.sortType : 0
+                currentSelectedItem: controller.sortType
                 focus: true
                 Component.onCompleted: forceActiveFocus()
                 onCancelBtnClick: root.closeSortSheet()
