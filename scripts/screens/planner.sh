@@ -1,7 +1,8 @@
 # The journey planner on the live map, planned to a searched station: its result list, a cycling
 # trip card and the same card dragged up to its directions, a public-transport trip card and the
 # same card dragged up with its leg's stops expanded; its time sheet (also stepped past midnight,
-# with the results then), and its results while they load, when they fail and when there are none.
+# with the results then), its results while they load, when they fail and when there are none, the
+# place search for the other end with its results, and that end picked on the map (a dropped pin).
 # (The sort sheet has no way in: it is left out.) Each look (light and dark, 1x and 2x, 1280x800
 # and 430x900), in each flavour: out/screenshots/planner/<flavour>-<view>-<look>.png.
 # Sourced by scripts/screenshots.
@@ -22,6 +23,12 @@ planner_shots() { # flavour look scale size suffix
   live_drive "$flavour" "$size" "$scale" "$station;shot:$p-planner-results-$suffix.png;tap:pill_all;settle;tap:pill_bicycle;settle;visible:journeyRow_0;tap:journeyRow_0;visible:cyclingHeader;$drawn;shot:$p-trip-cycling-$suffix.png;$up;settle;visible:directionRow_1;settle;shot:$p-trip-cycling-directions-$suffix.png;quit"
   live_drive "$flavour" "$size" "$scale" "$station;tap:pill_all;settle;tap:pill_public_transport;settle;visible:journeyRow_0;tap:journeyRow_0;visible:legTimeline;$drawn;shot:$p-trip-public-transport-$suffix.png;$up;settle;tap:expandButton;visible:intermediateStop;settle;wait:1500;shot:$p-trip-public-transport-expanded-$suffix.png;quit"
   live_drive "$flavour" "$size" "$scale" "$station;tap:timeRow;visible:journeyTimePicker;settle;shot:$p-planner-time-$suffix.png;quit"
+  # The other end searched, then chosen on the map: the pin goes to the open part of the map (right
+  # of the card column in a wide window).
+  local w=${size%x*}; local x=$((w / 2)) y=$((h / 3))
+  [ "$w" -gt 600 ] && x=$((w * 3 / 4))
+  live_drive "$flavour" "$size" "$scale" "$station;tap:fromField;visible:plannerPlaceSearch;settle;type:searchDestinationBar:Hall;visible:searchRow0;settle;shot:$p-planner-search-from-$suffix.png;quit"
+  live_drive "$flavour" "$size" "$scale" "$station;tap:fromField;visible:findOnMapButton;settle;tap:findOnMapButton;visible:findingOnMapPanel;settle;shot:$p-planner-choose-on-map-$suffix.png;longpress:$x,$y;visible:pinOnMapCardBody;wait:1500;settle;shot:$p-planner-picked-on-map-$suffix.png;quit"
   # Arriving by: the hour stepped on to midnight takes the day along, and the journeys then.
   local ups; ups=$(printf 'key:Up;%.0s' $(seq $((24 - 10#$(date +%H)))))
   live_drive "$flavour" "$size" "$scale" "$station;tap:timeRow;visible:timeSheet;settle;tap:arriveBySegment;tap:hourBox;${ups}settle;shot:$p-planner-time-past-midnight-$suffix.png;tap:doneButton;hidden:timeSheet;visible:journeyRow_0;settle;shot:$p-planner-arrive-by-next-day-$suffix.png;quit"

@@ -122,9 +122,11 @@ public:
         return m_out.cardColumnWidth < m_screenWidth ? m_out.cardColumnWidth : 0;
     }
     // The free height the camera frames the selection into: above the cards, or, beside a card
-    // column, the whole height.
+    // column, the whole height. Results shown on the map keep to the free height above the map
+    // controls at the window's foot, where the cards span the window or not.
     double mapAvailableTopSpace() const {
-        return mapCardColumnWidth() > 0 ? m_screenHeight : m_out.availableTopSpace;
+        return mapCardColumnWidth() > 0 && m_out.overlay != Overlay::ItemsOnMapOverlay ? m_screenHeight
+                                                                                         : m_out.availableTopSpace;
     }
     Layer topmostClosable() const { return m_out.topmost; }
     double filterMapBarHeight() const;

@@ -525,8 +525,6 @@ void CardPresentationStateCoordinator::setupJourneyDetailsSubscribers() {
                                  map.fromToCoordinates = std::nullopt;
                                  map.polylineRoutes = std::nullopt;
                                  map.preferCycleStyle = false;
-                                 if (self.m_filterBeforeTrip)
-                                     map.filterActive = *std::exchange(self.m_filterBeforeTrip, std::nullopt);
                              });
                          }))
         .store(m_cancellables);
@@ -559,8 +557,6 @@ void CardPresentationStateCoordinator::showTrip(const std::shared_ptr<JourneyDet
     const bool dark = m_services.darkAppearance ? m_services.darkAppearance() : kit::Theme::shared()->dark();
     map.polylineRoutes = polylineRoutes(item->journeyTripChain, dark);
     map.preferCycleStyle = item->isOnlyCycleJourney;
-    if (!m_filterBeforeTrip)
-        m_filterBeforeTrip = map.filterActive.get();
     if (item->isOnlyCycleJourney) {
         map.filterActive = FilterPOIType::cycling;
     } else {

@@ -167,9 +167,6 @@ private:
     rx::AnyCancellable m_parkingFetchDelay;
     // The favourites fetch of the signed-in user; replaced by a new user, cancelled at sign-out.
     rx::AnyCancellable m_favouritesFetch;
-    // The map filter the traveller had before a trip's details switched it to the trip's kind;
-    // given back when the details close (also when guidance of the trip ends).
-    std::optional<FilterPOIType> m_filterBeforeTrip;
 };
 
 } // namespace orvel

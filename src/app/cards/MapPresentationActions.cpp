@@ -386,8 +386,8 @@ void MapPresentationActions::resetToHomeScreenFromTBT(bool isFinished) {
     vs.journeyDetailsCardPresented = false;
     vs.journeySearchViewPresented = false;
     vs.turnbyTurnNavigationPresented = false;
-    // Home, as before the trip: the card of the place the trip was planned from goes too (the
-    // map's filter comes back as the trip's details close).
+    // Home, as before the trip: the card of the place the trip was planned from goes too, so no
+    // card is left and the dashboard's return gives the map back the traveller's filter.
     if (vs.selectedSearchResultCardPresented.get()) {
         vs.selectedSearchResultCardPresented = false;
         closeSearchResult();

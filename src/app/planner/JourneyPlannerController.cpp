@@ -45,6 +45,8 @@ void JourneyPlannerController::setStore(JourneySearchStore* store) {
                 connect(store, signal, this, &JourneyPlannerController::timeRowTextChanged));
         m_connections.push_back(connect(&store->clock(), &Clock::minuteTick, this,
                                         &JourneyPlannerController::timeRowTextChanged));
+        m_connections.push_back(connect(store, &JourneySearchStore::sortTypeChanged, this,
+                                        &JourneyPlannerController::sortTypeChanged));
         // The current error first, then every later one.
         store->error.publisher()
             .sink([this](const std::optional<AnyError>& error) { errorReceived(error); })
@@ -52,6 +54,7 @@ void JourneyPlannerController::setStore(JourneySearchStore* store) {
     }
     Q_EMIT storeChanged();
     Q_EMIT timeRowTextChanged();
+    Q_EMIT sortTypeChanged();
     if (m_searchTypeSet)
         start();
     updateResults();
@@ -123,9 +126,12 @@ void JourneyPlannerController::updateResults() {
         state = ResultsState::Error;
     else if (m_store->hasNoJourneyFound())
         state = ResultsState::NoJourneys;
-    if (state != m_resultsState) {
-        m_resultsState = state;
-    }
+    // The no-journeys text shares the state's signal: either change is told, nothing else.
+    const QString text = noJourneysText();
+    if (state == m_resultsState && text == m_shownNoJourneysText)
+        return;
+    m_resultsState = state;
+    m_shownNoJourneysText = text;
     Q_EMIT resultsStateChanged();
 }
 
@@ -157,6 +163,10 @@ QString JourneyPlannerController::timeRowText() const {
     const QDateTime now = m_store->clock().now();
     const QDateTime date = m_store->selectedDate.get().value_or(now);
     return label + u' ' + OrvelDateFormatters::Output::relativeTimeDateOutput(date, deviceTimeZone(), now);
+}
+
+int JourneyPlannerController::sortType() const {
+    return int(m_store ? m_store->sortType.get() : SortType::sortByFastest);
 }
 
 QVariantList JourneyPlannerController::sortItems() const {

@@ -39,6 +39,8 @@ class JourneyPlannerController : public QObject {
     Q_PROPERTY(orvel::JourneyListModel* results READ results CONSTANT)
     Q_PROPERTY(QString timeRowText READ timeRowText NOTIFY timeRowTextChanged)
     Q_PROPERTY(QVariantList sortItems READ sortItems CONSTANT)
+    // The store's sort, fastest without a store: the choice the sort sheet opens on.
+    Q_PROPERTY(int sortType READ sortType NOTIFY sortTypeChanged)
 
 public:
     enum class ResultsState { Loading, Error, NoJourneys, List };
@@ -57,6 +59,7 @@ public:
     QVariantList pills() const;
     ResultsState resultsState() const { return m_resultsState; }
     QString noJourneysText() const;
+    int sortType() const;
     JourneyListModel* results() { return &m_results; }
     QString timeRowText() const;
     QVariantList sortItems() const;
@@ -81,6 +84,7 @@ Q_SIGNALS:
     void activeFiltersChanged();
     void resultsStateChanged();
     void timeRowTextChanged();
+    void sortTypeChanged();
 
 private:
     void start();
@@ -93,6 +97,7 @@ private:
     bool m_started = false;
     std::vector<JourneyTransportType> m_activeFilters{JourneyTransportType::all};
     ResultsState m_resultsState = ResultsState::NoJourneys;
+    QString m_shownNoJourneysText;
     JourneyListModel m_results;
     std::vector<QMetaObject::Connection> m_connections;
     rx::CancellableSet m_storeCancellables;

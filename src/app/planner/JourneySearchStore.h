@@ -141,8 +141,7 @@ public:
     // Whether the screen shows its no-journeys message: no search has sent anything and no rows.
     Q_INVOKABLE bool hasNoJourneyFound() const;
     Q_INVOKABLE void swapToAndFromDestinations();
-    void presentSearch(SearchResultFor end);
-    Q_INVOKABLE void presentSearchFor(int end) { presentSearch(SearchResultFor(end)); }
+    Q_INVOKABLE void presentSearch(orvel::JourneySearchStore::SearchResultFor end);
     // Places picked in that place-search sheet fill the end being edited, until the sheet closes
     // or another sheet takes its place.
     Q_INVOKABLE void pickPlacesFrom(orvel::SearchDestinationViewController* controller);

@@ -187,18 +187,10 @@ void PointOfInterestDetailsStore::handleError(const AnyError& error) {
             false);
         return;
     }
-    // Any other failure: a retry banner, and the card closes (its owner closes it on loadFailed).
-    if (m_services.alertStore) {
-        m_services.alertStore->showGenericBanner(
-            error,
-            [guard = QPointer<PointOfInterestDetailsStore>(this), reopen = m_retryAction] {
-                if (reopen)
-                    reopen();
-                else if (guard)
-                    guard->fetchDetails();
-            },
-            std::nullopt);
-    }
+    // Any other failure: the card closes (its owner closes it on loadFailed) and the retry banner
+    // gives the owner's retry, which opens the card on this stop again with a fresh store.
+    if (m_services.alertStore && m_retryAction)
+        m_services.alertStore->showGenericBanner(error, m_retryAction, std::nullopt);
     Q_EMIT loadFailed();
 }
 

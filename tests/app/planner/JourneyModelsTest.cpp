@@ -274,7 +274,9 @@ TEST(JourneyResultRow, TagDistanceElevationAndHeight) {
     bike.ascent = 1234;
     JourneyListItem climbing(bike, {}, {});
     EXPECT_TRUE(climbing.showsElevation());
-    EXPECT_TRUE(climbing.ascentText().startsWith(u'1'));
+    // Whole units: 1234 m of climb reads as kilometres without decimals, 20 m as metres.
+    EXPECT_EQ(climbing.ascentText(), QStringLiteral("1km"));
+    EXPECT_EQ(climbing.descentText(), QStringLiteral("20m"));
     EXPECT_EQ(climbing.rowHeight(), 85);
     climbing.routeConditions = {RouteCondition::fastest};
     EXPECT_EQ(climbing.rowHeight(), 100);

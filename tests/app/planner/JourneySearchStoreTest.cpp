@@ -84,6 +84,7 @@ TEST(JourneyFanOut, EveryFilterListSendsItsTransportValuesInOrder) {
         bool cycling;
     };
     const std::vector<Case> cases{
+        {{}, {}, false}, // no transport asked for: nothing goes out and loading ends
         {{T::all}, {"public_transport", "walk", "road"}, true},
         {{T::all, T::walk}, {"public_transport", "walk", "road"}, true},
         {{T::publicTransport}, {"public_transport"}, false},
@@ -114,6 +115,9 @@ TEST(JourneyFanOut, EveryFilterListSendsItsTransportValuesInOrder) {
         if (c.cycling)
             expected.append(kFastest);
         EXPECT_EQ(w.source.sent(before), expected) << expected.join(' ').toStdString();
+        // Nothing has answered yet; an empty list asked nothing, so it has nothing to wait for and
+        // shows no endless placeholder.
+        EXPECT_EQ(w.store->isLoading.get(), !c.filters.empty()) << expected.join(' ').toStdString();
         for (std::size_t i = before; i < w.source.requests.size(); ++i) {
             EXPECT_TRUE(w.source.requests[i].departingAt.has_value());
             EXPECT_FALSE(w.source.requests[i].arrivingBy.has_value());

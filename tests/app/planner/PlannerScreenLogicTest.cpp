@@ -22,6 +22,8 @@
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
 
+#include <algorithm>
+
 
 #include <gtest/gtest.h>
 
@@ -121,7 +123,12 @@ TEST(PlannerScreen, ResultsShowLoadingThenTheListEvenWhenACyclingProfileFailed) 
     controller.setSearchType(int(JourneySearchType::all));
     controller.setStore(w.store.get());
     EXPECT_EQ(controller.resultsState(), JourneyPlannerController::ResultsState::Loading);
+    // The screen hears of the results view only when it changes.
+    std::vector<JourneyPlannerController::ResultsState> told;
+    QObject::connect(&controller, &JourneyPlannerController::resultsStateChanged,
+                     [&] { told.push_back(controller.resultsState()); });
     w.scheduler.runPending(); // the store's own first search replaces the screen's
+    EXPECT_TRUE(told.empty()) << "still loading, told " << told.size() << " times";
 
     StatusCodeError status;
     status.statusCode = 502;
@@ -131,6 +138,9 @@ TEST(PlannerScreen, ResultsShowLoadingThenTheListEvenWhenACyclingProfileFailed) 
     ASSERT_TRUE(w.store->error.get().has_value());
     EXPECT_EQ(controller.resultsState(), JourneyPlannerController::ResultsState::List);
     EXPECT_EQ(controller.results()->count(), 1);
+    ASSERT_FALSE(told.empty());
+    EXPECT_EQ(told.back(), JourneyPlannerController::ResultsState::List);
+    EXPECT_EQ(std::adjacent_find(told.begin(), told.end()), told.end()) << "a state told twice in a row";
 
     ScreenWorld nothing;
     JourneyPlannerController failed;

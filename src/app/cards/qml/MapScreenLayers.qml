@@ -246,10 +246,12 @@ Item {
                     y: 20
                     onClicked: root.backFromPicking()
                 }
+                // With no card in the column the controls keep to the map's trailing corner.
                 MapOverlayControlsView {
+                    objectName: "itemsOnMapControls"
                     anchors.bottom: parent.bottom
                     anchors.bottomMargin: 40
-                    width: parent.width
+                    width: root.width
                     height: root.mapStore.hasUserLocation ? 120 : 60
                     store: root.mapStore
                 }

@@ -80,8 +80,9 @@ Item {
         }
     }
 
+    // Every size, an empty column's included: the compass below the controls follows it down.
     function reportSize() {
-        if (column.width > 0 && column.height > 0)
-            root.store.overlayControlsViewSize = Qt.size(column.width + 10, column.height);
+        root.store.overlayControlsViewSize = Qt.size(column.width + 10, column.height);
     }
+    Component.onCompleted: reportSize()
 }

@@ -141,14 +141,33 @@ Column {
                         animationDuration: 150
                         onExpandToggled: expanded => rowItem.expanded = expanded
                     }
-                    Repeater {
-                        model: rowItem.expanded && parent.canExpand ? parent.steps.slice(1, parent.steps.length - 1) : []
-                        delegate: TimetableStepView {
-                            required property string modelData
-                            objectName: "intermediateStop"
+                    // The intermediate stops open and close over 0.15 s, ease-in-out; closed, they go
+                    // once they have slid away.
+                    Item {
+                        id: middle
+                        objectName: "intermediateStops"
+                        readonly property bool open: rowItem.expanded && parent.canExpand
+                        property bool holding: false
+                        width: parent.width
+                        height: open ? middleColumn.implicitHeight : 0
+                        visible: height > 0
+                        clip: true
+                        onOpenChanged: if (open) holding = true
+                        onHeightChanged: if (!open && height === 0) holding = false
+                        Behavior on height { NumberAnimation { duration: 150; easing.type: Easing.InOutQuad } }
+                        Column {
+                            id: middleColumn
                             width: parent.width
-                            title: modelData
-                            lineColor: rowItem.lineColor
+                            Repeater {
+                                model: middle.holding ? middle.parent.steps.slice(1, middle.parent.steps.length - 1) : []
+                                delegate: TimetableStepView {
+                                    required property string modelData
+                                    objectName: "intermediateStop"
+                                    width: middleColumn.width
+                                    title: modelData
+                                    lineColor: rowItem.lineColor
+                                }
+                            }
                         }
                     }
                     TimetableStepView {

@@ -11,6 +11,9 @@ ChromeButton {
     id: root
 
     required property JourneyListItem item
+    // The reference tag's light grey (#AAAAAA): one value in both appearances, since the tag is a
+    // faint reference that reads on the light and the dark list alike.
+    readonly property color referenceTagGrey: "#aaaaaa"
 
     implicitWidth: 375
     height: root.item.rowHeight
@@ -52,7 +55,7 @@ ChromeButton {
                 x: times.implicitWidth + parent.free / 3
                 text: root.item.referenceTag
                 font: Theme.font(12, Font.Normal)
-                color: "#aaaaaa" // the platform's light grey, the same in both appearances
+                color: root.referenceTagGrey
             }
             Text {
                 id: duration

@@ -61,7 +61,7 @@ Column {
                         label: Strings.capitalized("shared_from") + ": "
                         place: root.store ? root.store.fromName : ""
                         hasPlace: root.store ? root.store.hasFromDestination : false
-                        onClicked: root.store.presentSearchFor(1)
+                        onClicked: root.store.presentSearch(JourneySearchStore.SearchResultFor.from)
                     }
                     Rectangle { width: parent.width; height: 1; color: Theme.colors.appTextColor; opacity: 0.12 }
                     JourneySearchTextField {
@@ -70,7 +70,7 @@ Column {
                         label: Strings.capitalized("shared_to") + ": "
                         place: root.store ? root.store.toName : ""
                         hasPlace: root.store ? root.store.hasToDestination : false
-                        onClicked: root.store.presentSearchFor(0)
+                        onClicked: root.store.presentSearch(JourneySearchStore.SearchResultFor.to)
                     }
                 }
             }

@@ -17,7 +17,7 @@ Item {
     objectName: "journeySearchView"
 
     required property JourneySearchStore store
-    // JourneySearchType: 0 public transport, 1 cycle, 2 all.
+    // The planner's JourneySearchType: it picks the first transport pill.
     property int searchType: JourneySearchType.JourneySearchType.all
     // The width of the card column in a wide window.
     property real columnWidth: width
@@ -89,15 +89,15 @@ Item {
                 height: headerColumn.implicitHeight + root.topInset
                 color: Theme.colors.appSystemBackground
                 z: 1
+                // Black at 0.3 with a radius of 3, a point up: it falls over the pills below.
                 CardShadow {
-                    anchors.bottom: parent.bottom
-                    width: parent.width
-                    height: 8
+                    objectName: "plannerHeaderShadow"
+                    anchors.fill: parent
                     radius: 0
-                    layers: 2
-                    spread: 3
-                    offsetY: 2
-                    color: Qt.rgba(0, 0, 0, 0.15)
+                    layers: 3
+                    spread: 6
+                    offsetY: -1
+                    color: Qt.rgba(0, 0, 0, 0.3)
                     z: -1
                 }
                 Column {
@@ -165,7 +165,7 @@ Item {
                                 OrvelIcon {
                                     name: Images.member("Journey.search_loading")
                                     fillMode: Image.Stretch
-                                    tint: Theme.colors.secondaryAppTextColor
+                                    tint: Theme.colors.systemGray2
                                 }
                             }
                         }
@@ -189,6 +189,7 @@ Item {
                     objectName: "retryButton"
                     anchors.horizontalCenter: parent.horizontalCenter
                     text: Strings.capitalized("shared_retry")
+                    fontSize: 16
                     color: Theme.colors.highlightLinkColor
                     onClicked: controller.refresh()
                 }
@@ -225,6 +226,14 @@ Item {
                     width: list.width - 32
                     topPadding: 16
                     text: controller.noJourneysText
+                }
+                Rectangle {
+                    objectName: "firstTripDivider"
+                    visible: controller.results.count > 0
+                    width: list.width
+                    height: 1
+                    color: Theme.colors.appTextColor
+                    opacity: 0.12
                 }
                 Repeater {
                     model: controller.results
@@ -271,7 +280,7 @@ Item {
             sourceComponent: SortByPickerView {
                 objectName: "sortByPicker"
                 sortItems: controller.sortItems
-                currentSelectedItem: root.store ? root.store.sortType : 0
+                currentSelectedItem: controller.sortType
                 focus: true
                 Component.onCompleted: forceActiveFocus()
                 onCancelBtnClick: root.closeSortSheet()

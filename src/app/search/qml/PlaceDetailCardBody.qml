@@ -37,11 +37,13 @@ Item {
         width: parent.width
         spacing: 8
 
+        // No leading padding: the icon's own 46 points set the text in. The dropped pin's row keeps
+        // 16 on the trailing side; the result's starts 10 from the top.
         Row {
             id: header
-            x: 16
-            width: parent.width - 32
-            topPadding: 16
+            objectName: "placeHeader"
+            width: parent.width - (root.isDroppedPin ? 16 : 0)
+            topPadding: root.isDroppedPin ? 16 : 10
             bottomPadding: 8
             spacing: 0
 

@@ -1,6 +1,7 @@
 import QtQuick
 import Orvel.Kit
 import Orvel.AppMap
+import Orvel.Search
 
 // One place of the search sheet's lists: the kind icon in a small circle with the distance under
 // it, the name and (when the place has one) the address beside it, and a divider under the row.
@@ -13,8 +14,10 @@ Item {
     required property string address
     required property bool hasAddress
     required property string distance
-    // SearchDestinationListModel.Kind: 0 location, 1 airport, 2 train station.
+    // The place's SearchDestinationListModel.Kind.
     required property int kind
+    readonly property bool isAirport: kind === SearchDestinationListModel.Kind.Airport
+    readonly property bool isTrain: kind === SearchDestinationListModel.Kind.Train
     property bool highlighted: false
 
     signal clicked()
@@ -54,16 +57,16 @@ Item {
                 width: 22
                 height: 22
                 radius: 11
-                color: root.kind === 1 ? Theme.colors.Transport_airport
-                     : root.kind === 2 ? Theme.colors.Transport_trainStation
+                color: root.isAirport ? Theme.colors.Transport_airport
+                     : root.isTrain ? Theme.colors.Transport_trainStation
                      : Theme.colors.Map_Search_distanceIconBg
                 border.width: 1
                 border.color: "white"
                 OrvelIcon {
                     anchors.centerIn: parent
                     size: 11
-                    name: root.kind === 1 ? "Airport_Icon" : root.kind === 2 ? "Train_Icon" : "ic_location_search"
-                    tint: root.kind === 0 ? Theme.colors.blue : "white"
+                    name: root.isAirport ? "Airport_Icon" : root.isTrain ? "Train_Icon" : "ic_location_search"
+                    tint: root.kind === SearchDestinationListModel.Kind.Location ? Theme.colors.blue : "white"
                 }
             }
             Text {

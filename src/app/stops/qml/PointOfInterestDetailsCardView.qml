@@ -119,7 +119,7 @@ Item {
                             OrvelIcon {
                                 name: Images.member("POI.header_loading")
                                 fillMode: Image.Stretch
-                                tint: RouteCapsuleStyle.systemGray2(Theme.dark)
+                                tint: Theme.colors.systemGray2
                             }
                         }
                     }

@@ -231,6 +231,22 @@ public:
         m_cardStore->journeyDetailsItem = std::make_shared<JourneyDetailItem>();
         m_viewState->journeyDetailsCardPresented = true;
     }
+    // The planner opened between two places and a cycling trip of it chosen, through the
+    // coordinator as the planner's trip rows do it.
+    Q_INVOKABLE void planCyclingTrip() {
+        auto from = std::make_shared<DestinationResult>(QStringLiteral("from"), Geometry::fromPosition(-37.81, 144.96),
+                                                        QStringLiteral("Pier"), std::nullopt, std::nullopt);
+        auto to = std::make_shared<DestinationResult>(QStringLiteral("to"), Geometry::fromPosition(-37.80, 144.97),
+                                                      QStringLiteral("Park"), std::nullopt, std::nullopt);
+        m_viewState->presentJourneySearchView.send(JourneySearchRequest{from, to});
+        m_world.scheduler.runPending();
+        auto trip = std::make_shared<JourneyDetailItem>();
+        trip->isOnlyCycleJourney = true;
+        trip->fromDestination = from;
+        trip->toDestination = to;
+        m_viewState->presentJourneyDetailsCard.send(trip);
+        m_world.scheduler.runPending();
+    }
     // The traveller's position becomes known (or unknown again).
     Q_INVOKABLE void setUserLocation(bool known) {
         m_world.location.location.send(known ? std::optional(Coordinate{-37.81, 144.96}) : std::nullopt);

@@ -833,6 +833,52 @@ TestCase {
         verify(chip.selected, "a click on the chip's faded part chooses its filter");
     }
 
+    // Beside the planner in a wide window the map keeps a cycling trip's filter after the trip's
+    // card goes back to the planner; the traveller's own filter comes back with the dashboard.
+    function test_backFromACyclingTripToThePlannerKeepsTheTripsFilter() {
+        const screen = makeScreen();
+        screen.width = 1280;
+        support.planCyclingTrip();
+        compare(map.filterActive, FilterPOIType.FilterPOIType.cycling);
+        const trip = layerOf(screen, "tripDetailsLayer");
+        tryVerify(() => trip.item !== null && trip.shown);
+        const back = findChild(trip.item, "tripBackButton");
+        waitUntilStill(back);
+        mouseClick(back);
+        support.runPending();
+        compare(vs.journeyDetailsCardPresented, false);
+        compare(shown(screen), ["plannerLayer"]);
+        compare(map.filterActive, FilterPOIType.FilterPOIType.cycling);
+
+        const planner = layerOf(screen, "plannerLayer");
+        const plannerBack = findChild(planner.item, "plannerBackButton");
+        waitUntilStill(plannerBack);
+        mouseClick(plannerBack);
+        support.runPending();
+        compare(shown(screen), ["dashboardLayer"]);
+        compare(map.filterActive, FilterPOIType.FilterPOIType.public_transport);
+    }
+
+    // Results shown on the map in a wide window: no card fills the column, so the map controls
+    // stand at the window's trailing corner and the camera keeps the results above them.
+    function test_resultsOnTheMapInAWideWindow() {
+        const screen = makeScreen();
+        screen.width = 1280;
+        screen.height = 800;
+        vs.dashboardCardPresented = false;
+        vs.searchItemsOnMapPresented = true;
+        const layer = layerOf(screen, "itemsOnMapLayer");
+        tryVerify(() => layer.item !== null);
+        compare(screen.layers.layout.mapCardColumnWidth, 480);
+        compare(screen.layers.layout.mapAvailableTopSpace, screen.layers.layout.availableTopSpace);
+        verify(screen.layers.layout.mapAvailableTopSpace < 800 - 200);
+        const controls = findChild(findChild(layer.item, "itemsOnMapControls"), "overlayColumn");
+        tryVerify(() => controls.width > 0);
+        compare(controls.mapToItem(screen, controls.width, 0).x, 1280 - 10);
+        vs.searchItemsOnMapPresented = false;
+        compare(screen.layers.layout.mapAvailableTopSpace, 800);
+    }
+
     function test_wideWindowKeepsCardsInAColumn() {
         const screen = makeScreen();
         const column = findChild(screen, "cardColumn");

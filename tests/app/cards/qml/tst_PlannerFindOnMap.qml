@@ -3,6 +3,7 @@ import QtTest
 import Orvel.Kit
 import Orvel.AppMap
 import Orvel.Cards
+import Orvel.Planner
 import Orvel.MapScreenTest
 
 // The planner's place search hands the pick over to the map: "Find on map" opens the choose-on-map
@@ -55,7 +56,7 @@ TestCase {
         vs.journeySearchViewPresented = true;
         let planner = null;
         tryVerify(() => (planner = findChild(screen, "journeySearchView")) !== null);
-        planner.store.presentSearchFor(1);
+        planner.store.presentSearch(JourneySearchStore.SearchResultFor.from);
         let search = null;
         tryVerify(() => (search = findChild(planner, "plannerPlaceSearch")) !== null);
         return {screen: screen, planner: planner, search: search};

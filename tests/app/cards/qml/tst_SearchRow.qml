@@ -21,7 +21,7 @@ TestCase {
             address: ""
             hasAddress: false
             distance: "1.2 km"
-            kind: 0
+            kind: SearchDestinationListModel.Kind.Location
         }
     }
 
@@ -30,11 +30,11 @@ TestCase {
     function test_kindCircle_data() {
         const cases = [];
         for (const appearance of ["light", "dark"]) {
-            cases.push({ tag: "location " + appearance, appearance: appearance, kind: 0,
+            cases.push({ tag: "location " + appearance, appearance: appearance, kind: SearchDestinationListModel.Kind.Location,
                          circle: "Map_Search_distanceIconBg", tint: "blue" });
-            cases.push({ tag: "airport " + appearance, appearance: appearance, kind: 1,
+            cases.push({ tag: "airport " + appearance, appearance: appearance, kind: SearchDestinationListModel.Kind.Airport,
                          circle: "Transport_airport", tint: "" });
-            cases.push({ tag: "station " + appearance, appearance: appearance, kind: 2,
+            cases.push({ tag: "station " + appearance, appearance: appearance, kind: SearchDestinationListModel.Kind.Train,
                          circle: "Transport_trainStation", tint: "" });
         }
         return cases;

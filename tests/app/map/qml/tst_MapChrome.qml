@@ -117,6 +117,11 @@ TestCase {
         verify(!legend.visible);
         map.filterActive = FilterPOIType.FilterPOIType.none;
         verify(!legend.visible);
+        // The store hears every size of the column, down to the empty one.
+        map.filterActive = FilterPOIType.FilterPOIType.public_transport;
+        tryCompare(map, "overlayControlsViewSize", Qt.size(50, 40));
+        map.filterActive = FilterPOIType.FilterPOIType.petrol;
+        tryCompare(map, "overlayControlsViewSize", Qt.size(10, 0));
         map.isMapOnNorth = false;
         compare(findChild(controls, "locateIcon").name, "icnLocation-outlined");
         map.isMapOnNorth = true;

@@ -124,11 +124,12 @@ TEST(PointOfInterestDetailsStore, AFailureKeepsTheStopAndIsSentUntilTheNextFetch
     EXPECT_EQ(sent.back(), std::nullopt);
 }
 
-// A failed load raises the retry banner once and asks the card to close; the banner's retry is
-// the owner's (which opens the card again) or, without one, a fetch in the same store.
-TEST(PointOfInterestDetailsStore, AFailedLoadRaisesARetryBannerAndClosesTheCard) {
+// A failed load asks the card to close and raises the retry banner once; the banner's retry is
+// the owner's, which opens the card again: nothing is fetched into the closed card's store, and
+// without an owner's retry no banner offers one.
+TEST(PointOfInterestDetailsStore, AFailedLoadRaisesTheOwnersRetryBannerAndClosesTheCard) {
     for (const bool ownerRetries : {false, true}) {
-        SCOPED_TRACE(ownerRetries ? "owner's retry" : "store's own retry");
+        SCOPED_TRACE(ownerRetries ? "owner's retry" : "no retry");
         DetailsWorld w;
         int reopened = 0;
         if (ownerRetries)
@@ -137,19 +138,14 @@ TEST(PointOfInterestDetailsStore, AFailedLoadRaisesARetryBannerAndClosesTheCard)
         w.backend.details[0].fail(net::UrlError(net::UrlError::Kind::notConnectedToInternet, "offline"));
         w.turn();
         EXPECT_EQ(failed.count(), 1);
-        ASSERT_TRUE(w.banner.isShowBanner.get());
+        ASSERT_EQ(w.banner.isShowBanner.get(), ownerRetries);
+        if (!ownerRetries)
+            continue;
         EXPECT_TRUE(w.banner.bannerIsRetry());
         ASSERT_TRUE(w.banner.retryAction.get());
-
         w.banner.retryAction.get()();
-        EXPECT_EQ(reopened, ownerRetries ? 1 : 0);
-        ASSERT_EQ(w.backend.details.size(), ownerRetries ? 1u : 2u);
-        if (!ownerRetries) {
-            EXPECT_EQ(w.backend.details[1].what, QStringLiteral("s1"));
-            w.backend.details[1].respond(kStop);
-            w.turn();
-            EXPECT_TRUE(w.store->isLoaded());
-        }
+        EXPECT_EQ(reopened, 1);
+        EXPECT_EQ(w.backend.details.size(), 1u) << "no fetch into the closed card's store";
     }
 }
 
