@@ -49,7 +49,7 @@ Item {
                 ShimmerView {
                     width: content.width
                     height: 34
-                    opacity: 0.4
+                    dimmedOpacity: 0.4
                     running: root.loading
                     content: Component {
                         Item {

@@ -113,13 +113,13 @@ Item {
                         y: 8
                         width: header.width - 32
                         height: 104
-                        opacity: 0.4
+                        dimmedOpacity: 0.4
                         running: visible
                         content: Component {
                             OrvelIcon {
                                 name: Images.member("POI.header_loading")
                                 fillMode: Image.Stretch
-                                tint: RouteCapsuleStyle.systemGray2(Theme.dark)
+                                tint: Theme.colors.systemGray2
                             }
                         }
                     }
