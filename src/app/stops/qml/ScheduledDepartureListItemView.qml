@@ -67,7 +67,6 @@ Item {
                 tint: root.scheduleColor
             }
             Text {
-                objectName: root.departure && root.departure.isEarly ? "scheduleEarly" : "scheduleLate"
                 text: root.departure ? root.departure.departingOnScheduleLabel : ""
                 font: Theme.font(12, Font.Normal)
                 color: root.scheduleColor

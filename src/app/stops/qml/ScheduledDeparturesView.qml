@@ -94,8 +94,6 @@ Item {
             id: row
             required property ScheduledDepartureListItem departure
             required property int index
-            // Scripted sessions pick a departure that is still to come by this name.
-            objectName: row.departure.hasDeparted || row.departure.departingNow ? "" : "departureAhead"
             width: list.width
             ScheduledDepartureListItemView {
                 objectName: "departureRow" + row.index
