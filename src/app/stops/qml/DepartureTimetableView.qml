@@ -50,7 +50,8 @@ Item {
             Repeater {
                 model: 7
                 ShimmerView {
-                    width: content.width
+                    // The column's width: inside the shimmer, `content` names its own content.
+                    width: parent.width
                     height: 34
                     dimmedOpacity: 0.4
                     running: root.loading

@@ -195,6 +195,13 @@ TestCase {
         tryVerify(() => findNamed(card, "timetableLoading") !== null);
         verify(findNamed(card, "timetableLoading").visible);
         compare(findNamed(card, "timetableLoading").children.length - 1, 7);
+        // Each shimmering row spans the column (a row of no width draws nothing).
+        const placeholders = findNamed(card, "timetableLoading").children;
+        let spanning = 0;
+        for (let i = 0; i < placeholders.length; ++i)
+            if (placeholders[i].height === 34 && placeholders[i].width === findNamed(card, "timetableLoading").width)
+                ++spanning;
+        compare(spanning, 7);
         verify(!findNamed(card, "timetableTransportIcon").visible);
         // The content column takes the icon's room while there is no icon.
         compare(findNamed(card, "timetableContent").x, 0);
