@@ -5,7 +5,7 @@
 #include "app/common/LocalizedString.h"
 #include "app/common/OrvelStaticContent.h"
 #include "app/common/UrlOpener.h"
-#include "favourites/EditFavouriteController.h"
+#include "app/model/Favourites.h"
 #include "favourites/FavouriteManager.h"
 #include "map/MapStore.h"
 #include "parking/OffStreetParkingListBinding.h"
@@ -126,7 +126,7 @@ QVariantList DashboardController::places() const {
     for (const FavouriteItem& item : m_favourites->favouriteItems.get())
         list.append(QVariantMap{{QStringLiteral("uniqueId"), item.uniqueId()},
                                 {QStringLiteral("name"), item.name()},
-                                {QStringLiteral("icon"), EditFavouriteController::typeIcon(item.type())},
+                                {QStringLiteral("icon"), favouriteTypeIcon(item.type())},
                                 {QStringLiteral("index"), index++}});
     return list;
 }

@@ -108,19 +108,6 @@ QString EditFavouriteController::typeLabel(FavouriteType type) {
     return {};
 }
 
-QString EditFavouriteController::typeIcon(FavouriteType type) {
-    switch (type) {
-    case FavouriteType::home:
-        return QStringLiteral("fav_home_ic");
-    case FavouriteType::work:
-        return QStringLiteral("fav_work_ic");
-    case FavouriteType::education:
-        return QStringLiteral("fav_school_ic");
-    default:
-        return QStringLiteral("fav_other_address_ic");
-    }
-}
-
 QString EditFavouriteController::title() const {
     return m_target.isPublicTransport ? LocalizedString::Favourite::default_favorite_stop_title()
                                       : LocalizedString::Favourite::default_favorite_place_title();
@@ -163,7 +150,7 @@ QVariantList EditFavouriteController::typesOffered() const {
     for (FavouriteType type : favouriteItemType())
         list.append(QVariantMap{{QStringLiteral("type"), toRaw(type)},
                                 {QStringLiteral("label"), typeLabel(type)},
-                                {QStringLiteral("icon"), typeIcon(type)},
+                                {QStringLiteral("icon"), favouriteTypeIcon(type)},
                                 {QStringLiteral("chosen"), type == m_favType}});
     return list;
 }

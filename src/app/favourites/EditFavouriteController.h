@@ -72,7 +72,6 @@ public:
 
     // The label of a type: the chip text and the stored name of a single-use favourite.
     static QString typeLabel(FavouriteType type);
-    static QString typeIcon(FavouriteType type);
 
     bool isPublicTransport() const { return m_target.isPublicTransport; }
     bool isEdited() const { return m_isEdited; }

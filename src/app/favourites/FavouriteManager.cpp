@@ -119,7 +119,7 @@ rx::AnyPublisher<Unit, AnyError> FavouriteManager::fetchFavouritesFromServer() {
                           result.complete(rx::Completion<AnyError>{error});
                           return;
                       }
-                      print(QStringLiteral("Received %1 favourites:").arg(decoded.value().size()),
+                      print(QStringLiteral("Recieved %1 Favourites:").arg(decoded.value().size()),
                             favouriteKinds(decoded.value()));
                       self.documentReceived(decoded.value());
                       result.send(Unit{});

@@ -31,7 +31,6 @@ namespace {
 using namespace std::chrono_literals;
 
 const QString kPinOnMapManagerId = QStringLiteral("pinOnMap");
-const QString kStopManagerId = QStringLiteral("POIShapeSourceIdentifier");
 const QString kSearchResultManagerId = QStringLiteral("searchDestinationResult");
 const QString kJourneyRouteManagerId = QStringLiteral("journeyRoute");
 const QString kFavouriteItemManagerId = QStringLiteral("favouriteItem");
@@ -122,7 +121,7 @@ MapViewController::~MapViewController() {
              {&m_store->poiParkingAnnotationManager, &m_store->pointAnnotationManager,
               &m_store->pinOnMapAnnotationManager, &m_store->searchDestinationResultAnnotationManager,
               &m_store->journeyRouteAnnotationManager, &m_store->favouriteItemAnnotationManager})
-            for (const QString& id : {kPinOnMapManagerId, kStopManagerId, kSearchResultManagerId,
+            for (const QString& id : {kPinOnMapManagerId, kStopSourceId, kSearchResultManagerId,
                                       kJourneyRouteManagerId, kFavouriteItemManagerId})
                 if (*kept && *kept == m_mapView->annotationManager(id))
                     *kept = nullptr;
@@ -130,7 +129,7 @@ MapViewController::~MapViewController() {
     if (m_mapView) {
         m_mapView->setGestureDelegate(nullptr);
         m_mapView->setLongPressHandler({});
-        for (const QString& id : {kPinOnMapManagerId, kStopManagerId, kSearchResultManagerId,
+        for (const QString& id : {kPinOnMapManagerId, kStopSourceId, kSearchResultManagerId,
                                   kJourneyRouteManagerId, kFavouriteItemManagerId})
             if (auto* manager = m_mapView->annotationManager(id); manager && manager->delegate() == this)
                 manager->setDelegate(nullptr);
@@ -194,7 +193,7 @@ void MapViewController::createMapView() {
     view.setOrnaments(ornaments);
 
     auto& pins = view.makePointAnnotationManager(kPinOnMapManagerId);
-    auto& stops = view.makePointAnnotationManager(kStopManagerId);
+    auto& stops = view.makePointAnnotationManager(kStopSourceId);
     auto& searchResult = view.makePointAnnotationManager(kSearchResultManagerId);
     auto& journey = view.makePointAnnotationManager(kJourneyRouteManagerId);
     auto& favourites = view.makePointAnnotationManager(kFavouriteItemManagerId);

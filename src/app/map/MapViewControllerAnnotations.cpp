@@ -258,22 +258,18 @@ void MapViewController::filterChanged() {
     switch (filter) {
     case FilterPOIType::cycling:
         m_store->mapType = MapStoreType::cycling;
-        if (m_store)
-            m_store->selectedParkingAnnotation = nullptr;
-        if (m_store)
-            m_store->selectedAnnotation = nullptr;
+        m_store->selectedParkingAnnotation = nullptr;
+        m_store->selectedAnnotation = nullptr;
         break;
     case FilterPOIType::parking:
         m_store->mapType = MapStoreType::publicTransport;
-        if (m_store)
-            m_store->selectedAnnotation = nullptr;
+        m_store->selectedAnnotation = nullptr;
         break;
     case FilterPOIType::none:
     case FilterPOIType::petrol:
     case FilterPOIType::public_transport:
         m_store->mapType = MapStoreType::publicTransport;
-        if (m_store)
-            m_store->selectedParkingAnnotation = nullptr;
+        m_store->selectedParkingAnnotation = nullptr;
         break;
     }
     refreshMapStyleFromStoreIfRequired();

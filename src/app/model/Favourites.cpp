@@ -56,6 +56,21 @@ int favouriteRank(FavouriteType type) {
     return 1000;
 }
 
+QString favouriteTypeIcon(FavouriteType type) {
+    switch (type) {
+    case FavouriteType::home:
+        return QStringLiteral("fav_home_ic");
+    case FavouriteType::work:
+        return QStringLiteral("fav_work_ic");
+    case FavouriteType::education:
+        return QStringLiteral("fav_school_ic");
+    case FavouriteType::other:
+    case FavouriteType::public_transport:
+        break;
+    }
+    return QStringLiteral("fav_other_address_ic");
+}
+
 bool itemCouldExistOne(FavouriteType type) {
     return type == FavouriteType::home || type == FavouriteType::work || type == FavouriteType::education;
 }

@@ -16,6 +16,9 @@ enum class FavouriteType { home, work, education, other, public_transport };
 QString toRaw(FavouriteType type); // public_transport is "public-transport"
 std::optional<FavouriteType> favouriteTypeFromRaw(QStringView raw);
 int favouriteRank(FavouriteType type); // home 1, work 2, education 3, public-transport 4, other 1000
+// The icon that stands for a favourite of `type` in lists, chips and on the place card: home, work
+// and education have their own, every other type the address icon.
+QString favouriteTypeIcon(FavouriteType type);
 // Home, work and education: at most one of each.
 bool itemCouldExistOne(FavouriteType type);
 

@@ -133,19 +133,8 @@ bool PlaceCardController::isFavourited() const {
 }
 
 QString PlaceCardController::pinIcon() const {
-    if (const auto* favourite = dynamic_cast<const FavouriteItem*>(m_place.get())) {
-        switch (favourite->type()) {
-        case FavouriteType::home:
-            return QStringLiteral("fav_home_ic");
-        case FavouriteType::work:
-            return QStringLiteral("fav_work_ic");
-        case FavouriteType::education:
-            return QStringLiteral("fav_school_ic");
-        case FavouriteType::other:
-        case FavouriteType::public_transport:
-            return QStringLiteral("fav_other_address_ic");
-        }
-    }
+    if (const auto* favourite = dynamic_cast<const FavouriteItem*>(m_place.get()))
+        return favouriteTypeIcon(favourite->type());
     return OrvelStaticContent::isPellFlavour() ? QStringLiteral("drop_pin_ic_pell")
                                                : QStringLiteral("drop_pin_ic");
 }

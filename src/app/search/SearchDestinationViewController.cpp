@@ -25,25 +25,6 @@
 
 namespace orvel {
 
-namespace {
-
-QString favouriteIcon(FavouriteType type) {
-    switch (type) {
-    case FavouriteType::home:
-        return QStringLiteral("fav_home_ic");
-    case FavouriteType::work:
-        return QStringLiteral("fav_work_ic");
-    case FavouriteType::education:
-        return QStringLiteral("fav_school_ic");
-    case FavouriteType::other:
-    case FavouriteType::public_transport:
-        break;
-    }
-    return QStringLiteral("fav_other_address_ic");
-}
-
-} // namespace
-
 SearchDestinationViewController::SearchDestinationViewController(QObject* parent)
     : QObject(parent)
     , m_results(new SearchDestinationListModel(this))
@@ -233,7 +214,7 @@ QStringList SearchDestinationViewController::favouriteNames() const {
 QStringList SearchDestinationViewController::favouriteIcons() const {
     QStringList icons;
     for (const FavouriteItem& item : favourites())
-        icons.append(favouriteIcon(item.type()));
+        icons.append(favouriteTypeIcon(item.type()));
     return icons;
 }
 

@@ -34,14 +34,14 @@ QVariantList DisruptionAlerts::toVariantList(const std::vector<Disruption>& disr
             entry.insert(QStringLiteral("title"), *disruption.title);
         if (disruption.description)
             entry.insert(QStringLiteral("description"), *disruption.description);
-        if (disruption.url && canOpen(*disruption.url))
+        if (disruption.url)
             entry.insert(QStringLiteral("url"), *disruption.url);
         list.append(entry);
     }
     return list;
 }
 
-bool DisruptionAlerts::canOpen(const QUrl& url) {
+bool DisruptionAlerts::canOpen(const QUrl& url) const {
     if (!url.isValid() || url.isRelative())
         return false;
     const QString scheme = url.scheme().toLower();

@@ -29,10 +29,10 @@ public:
     static void present(const std::optional<QString>& title, const std::optional<QString>& subtitle,
                         const std::vector<Disruption>& disruptions);
     // The disruptions as the sheet reads them: maps of "id", "title", "description" (absent keys
-    // for absent values) and "url" (only for an address the system can open).
+    // for absent values) and "url" (the address as given: the sheet asks `canOpen` as it draws).
     static QVariantList toVariantList(const std::vector<Disruption>& disruptions);
     // Whether the desktop can hand `url` to an application: an absolute web or mail address.
-    static bool canOpen(const QUrl& url);
+    Q_INVOKABLE bool canOpen(const QUrl& url) const;
 
     // The sheet's default title.
     Q_INVOKABLE QString defaultTitle() const;

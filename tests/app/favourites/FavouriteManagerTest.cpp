@@ -350,7 +350,7 @@ TEST(FavouritesFetch, TheLogCountsKindsAndKeepsLabelsAddressesAndPositionsOut) {
         {"label":"Gym","type":"other","order":4,"address":"3 Hidden Rd","coordinate":{"latitude":-37.7,"longitude":144.8}},
         {"label":"Tram","type":"public-transport","order":1,"stopId":"s1","routes":[{"id":"r1"}]}])");
     const QString text = log.text();
-    EXPECT_TRUE(text.contains(QStringLiteral("Received 3 favourites: home 1, other 1, stops 1")))
+    EXPECT_TRUE(text.contains(QStringLiteral("Recieved 3 Favourites: home 1, other 1, stops 1")))
         << text.toStdString();
     for (const char* secret : {"Mum", "Secret Lane", "Gym", "Hidden", "-37.8", "144.9"})
         EXPECT_FALSE(text.contains(QString::fromUtf8(secret))) << secret;

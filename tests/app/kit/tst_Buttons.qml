@@ -33,6 +33,14 @@ Item {
             id: error
             ErrorText { width: 300; text: "NO RESULTS" }
         }
+        Component {
+            id: spinner
+            Rectangle {
+                width: 60; height: 60; color: "black"
+                property alias indicator: indicator
+                ActivityIndicator { id: indicator; isAnimating: false; style: "large"; color: "#ff0000" }
+            }
+        }
         SignalSpy { id: clicks; signalName: "clicked" }
 
         function cleanup() { Theme.appearanceOverride = "light"; }
@@ -110,6 +118,27 @@ Item {
             e.subtext = "Try another search";
             compare(e.children[1].visible, true);
             verify(e.children[1].font.pixelSize > e.children[0].font.pixelSize);
+        }
+    
+        // The spinner's style and colour are those it was made with; later changes are not drawn.
+        function test_spinnerKeepsTheStyleAndColourItWasMadeWith() {
+            const host2 = createTemporaryObject(spinner, host);
+            const indicator = host2.indicator;
+            compare(indicator.implicitWidth, 37);
+            indicator.style = "medium";
+            indicator.color = "#00ff00";
+            compare(indicator.implicitWidth, 37);
+            waitForRendering(host2);
+            const image = grabImage(host2);
+            let red = 0, green = 0;
+            for (let x = 0; x < 37; ++x)
+                for (let y = 0; y < 37; ++y) {
+                    const p = image.pixel(x, y);
+                    if (p.r > 0.5 && p.g < 0.2) ++red;
+                    if (p.g > 0.5 && p.r < 0.2) ++green;
+                }
+            verify(red > 0, "the spokes keep their first colour");
+            compare(green, 0);
         }
     }
 }

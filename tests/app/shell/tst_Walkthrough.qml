@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Orvel
+import Orvel.Kit
 import Orvel.ShellTest
 
 // The walkthrough: three pages paged with the arrow keys or a swipe, one button that reads skip
@@ -22,6 +23,13 @@ Item {
     TestCase {
         name: "Walkthrough"
         when: windowShown
+
+        property string appearanceBefore
+        function initTestCase() { appearanceBefore = Theme.appearanceOverride; }
+        function cleanup() {
+            Theme.appearanceOverride = appearanceBefore;
+            host.width = 430;
+        }
 
         function make() {
             const view = createTemporaryObject(walkthrough, host);
@@ -73,20 +81,37 @@ Item {
             compare(finished.count, 2);
         }
 
+        // The filled dot and the dots' spoken text follow the page on screen.
         function test_swipePagesAndTheDotsFollow() {
             const view = make();
             const pages = findChild(view, "walkthroughPages");
+            const dots = findChild(view, "walkthroughDots");
+            compare(dots.Accessible.name, "Page 1 of 3");
             mouseDrag(pages, pages.width * 0.8, pages.height / 3, -pages.width * 0.6, 0);
             tryCompare(view, "currentPage", 1);
             tryCompare(pages.contentItem, "moving", false);
-            const dots = findChild(view, "walkthroughDots");
-            compare(dots.Accessible.name, ShellTestSupport.walkthrough.pageCountText(1));
-            // A rebuild of what is around the walkthrough (here its size) keeps paging working.
+            compare(dots.Accessible.name, "Page 2 of 3");
+            const filled = [];
+            for (let i = 0; i < dots.children.length; ++i)
+                if (dots.children[i].color !== undefined && dots.children[i].color.a > 0)
+                    filled.push(i);
+            compare(filled, [1]);
+        }
+
+        // Everything around the pages is drawn again when the appearance changes and when the
+        // window is resized: the pages stay as they were made, on the page shown, and keep paging.
+        function test_pagesOutliveARebuildAroundThem() {
+            const view = make();
+            keyClick(Qt.Key_Right);
+            tryCompare(view, "currentPage", 1);
+            const page = findChild(view, "walkthroughText1");
+            Theme.appearanceOverride = Theme.dark ? "light" : "dark";
             host.width = 600;
-            verify(view.activeFocus, "the walkthrough keeps the keyboard after a swipe");
+            compare(findChild(view, "walkthroughText1"), page, "the pages are not made again");
+            compare(view.currentPage, 1);
+            verify(view.activeFocus, "the walkthrough keeps the keyboard");
             keyClick(Qt.Key_Right);
             tryCompare(view, "currentPage", 2);
-            host.width = 430;
         }
 
         function test_lineStartsWithARingAndEndsWithADot() {

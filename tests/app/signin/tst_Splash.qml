@@ -74,6 +74,8 @@ Item {
             verify(player.width <= 430);
             const byMark = findChild(view, "splashByMark");
             compare(byMark !== null && byMark.visible, row.byMark);
+            if (row.byMark)
+                compare(byMark.logo, "by-corvanta-logo");
             verify(findChild(view, "staticSplash") === null);
 
             // It plays: the picture moves on with the clock, and later changes of the name are

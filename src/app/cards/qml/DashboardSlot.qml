@@ -24,7 +24,8 @@ ExpandableDockableCardView {
     property string selectedResultName: ""
 
     readonly property real extraHeight: 120
-    readonly property real minVisibleHeight: 160
+    // How much of the card stays in view at its lowest position: the card layout's shared figure.
+    required property real minVisibleHeight
     readonly property real maximumTopPadding: height - (minVisibleHeight + extraHeight)
     readonly property bool parkingMode: mapStore.filterActive === FilterPOIType.FilterPOIType.parking
     property bool showMapControllButtons: true
@@ -221,7 +222,7 @@ ExpandableDockableCardView {
                 }
                 Connections {
                     target: parkingList.item
-                    function onOpenTimePicker() { root.actions.openParkingTimePicker(); }
+                    function onOpenTimePicker() { if (root.actions) root.actions.openParkingTimePicker(); }
                     function onOpenSortPicker() { root.viewState.showSortByParkingTimePickerPresented = true; }
                     function onParkingTapped(row) { if (root.actions) root.actions.openOffStreetParking(controller.parkingList, row); }
                 }

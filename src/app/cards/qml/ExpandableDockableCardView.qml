@@ -40,11 +40,11 @@ Item {
         width: root.width
         height: root.height - gesture.fullscreenTopPosition
         y: gesture.topPadding
-        // The card moves to a new position with the cards' ease-in of 0.3 s; it follows a drag and
-        // a new window height at once.
+        // The card moves to a new position with an ease-out of 0.2 s; it follows a drag and a new
+        // window height at once.
         Behavior on y {
             enabled: gesture.glides
-            NumberAnimation { duration: 300; easing.type: Easing.InQuad }
+            NumberAnimation { duration: 200; easing.type: Easing.OutQuad }
         }
 
         Item {

@@ -268,6 +268,7 @@ Item {
             shown: layout.dashboardShown
             sourceComponent: DashboardSlot {
                 bodyTopLimit: layout.filterMapBarHeight
+                minVisibleHeight: layout.minDashboardVisibleHeight
                 mapStore: root.mapStore
                 viewState: root.viewState
                 coordinator: root.coordinator

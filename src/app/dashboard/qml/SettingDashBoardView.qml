@@ -61,11 +61,21 @@ Column {
                 onClicked: root.menu.logOut()
             }
             Item { width: 1; height: 16 }
-            SettingsLinkRow {
+            // A plain text button: 16 points, 10 above and below.
+            ChromeButton {
                 objectName: "settingsDeactivate"
-                width: parent.width
-                text: Strings.text("settings_deactivate_account")
+                width: deactivateLabel.implicitWidth
+                height: deactivateLabel.implicitHeight + 2 * 10
+                radius: 4
+                accessibleName: deactivateLabel.text
                 onClicked: root.menu.deactivateAccount()
+                Text {
+                    id: deactivateLabel
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: Strings.text("settings_deactivate_account")
+                    font: Theme.font(16, Font.Normal)
+                    color: Theme.colors.appTextColor
+                }
             }
         }
         LargeRoundedButton {
@@ -74,9 +84,7 @@ Column {
             width: parent.width
             text: Strings.text("sign_in_sign_in_with_mobile").toUpperCase()
             foregroundColor: Theme.colors.whiteTextColor
-            // The button's fill is the text colour, which is near white in the dark appearance:
-            // white text would vanish on it, so the text takes the background colour there.
-            foregroundColorDark: Theme.colors.appSystemBackground
+            foregroundColorDark: Theme.colors.whiteTextColor
             backgroundColor: Theme.colors.appTextColor
             backgroundColorDark: Theme.colors.appTextColor
             boarderColor: "transparent"

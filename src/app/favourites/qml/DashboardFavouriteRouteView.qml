@@ -48,13 +48,15 @@ Column {
                     onClicked: root.row.doFocusOnRoute(chip.modelData.position)
                     RouteCapsule {
                         id: capsule
+                        objectName: "favouriteRouteCapsule"
                         name: chip.modelData.name
                         color: chip.modelData.hexColor !== "" ? chip.modelData.hexColor : Theme.colors.appTextColor
                         isNightService: chip.modelData.nightService
                         isFilled: chip.modelData.filled
                         font: Theme.font(12, Font.Normal)
                         padding: Qt.size(6, 2)
-                        maxWidth: root.width - 132 + 16
+                        // The card's width less 132; the row lies 16 in from each side of the card.
+                        maxWidth: root.width + 32 - 132
                     }
                 }
             }

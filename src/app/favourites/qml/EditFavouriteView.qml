@@ -49,6 +49,8 @@ Item {
 
     readonly property real contentWidth: width - 48
     readonly property real placeholderHeight: Math.min(60, contentWidth * 48 / 343)
+    // The type switch's animation: the chip outlines and the nickname block change over it.
+    readonly property int typeSwitchDuration: 350
 
     // Clicks on the free map area above the panel reach the map.
     Connections {
@@ -187,37 +189,46 @@ Item {
                             id: typeChipsRow
                             objectName: "favouriteTypeChips"
                             spacing: 15
+                            // The chips are made again only when the offered types change, not
+                            // on every change of the card, so a new choice can animate.
+                            readonly property string offeredTypes: root.card.typesOffered.map(t => t.type).join(",")
                             Repeater {
-                                model: root.card.typesOffered
+                                model: typeChipsRow.offeredTypes === "" ? [] : typeChipsRow.offeredTypes.split(",")
                                 ChromeButton {
                                     id: typeChip
-                                    required property var modelData
-                                    objectName: "favouriteType_" + typeChip.modelData.type
+                                    required property string modelData
+                                    readonly property var offered: root.card.typesOffered.find(t => t.type === typeChip.modelData)
+                                    readonly property bool chosen: root.card.favType === typeChip.modelData
+                                    objectName: "favouriteType_" + typeChip.modelData
                                     width: (root.contentWidth - 30) / 3
                                     height: 40
-                                    accessibleName: typeChip.modelData.label
-                                    onClicked: root.card.chooseType(typeChip.modelData.type)
+                                    accessibleName: typeChip.offered ? typeChip.offered.label : ""
+                                    onClicked: root.card.chooseType(typeChip.modelData)
                                     Rectangle {
+                                        objectName: "favouriteTypeOutline"
                                         anchors.fill: parent
                                         radius: height / 2
                                         color: "transparent"
-                                        border.width: typeChip.modelData.chosen ? 1 : 0.5
-                                        border.color: typeChip.modelData.chosen ? Theme.colors.appTextColor
+                                        border.width: typeChip.chosen ? 1 : 0.5
+                                        border.color: typeChip.chosen ? Theme.colors.appTextColor
                                                                                 : Theme.colors.Favourite_favouritePillBorderColor
+                                        // A new type's outline comes in with the switch's animation.
+                                        Behavior on border.width { NumberAnimation { duration: root.typeSwitchDuration; easing.type: Easing.InOutQuad } }
+                                        Behavior on border.color { ColorAnimation { duration: root.typeSwitchDuration; easing.type: Easing.InOutQuad } }
                                     }
                                     Row {
                                         anchors.centerIn: parent
                                         spacing: 9
                                         OrvelIcon {
                                             anchors.verticalCenter: parent.verticalCenter
-                                            name: typeChip.modelData.icon
+                                            name: typeChip.offered ? typeChip.offered.icon : ""
                                             width: 18
                                             height: 24
                                             tint: Theme.colors.appTextColor
                                         }
                                         Text {
                                             anchors.verticalCenter: parent.verticalCenter
-                                            text: typeChip.modelData.label
+                                            text: typeChip.offered ? typeChip.offered.label : ""
                                             font: Theme.font(15, Font.DemiBold)
                                             color: Theme.colors.appTextColor
                                             elide: Text.ElideRight
@@ -229,10 +240,18 @@ Item {
                         }
                     }
                 }
+                // Choosing or leaving the "other" type fades and folds the block in or out.
                 Column {
+                    id: nicknameBlock
                     objectName: "nicknameBlock"
-                    visible: !root.card.isLoading && !root.card.isPublicTransport
-                             && root.card.favType === "other"
+                    readonly property bool shown: !root.card.isLoading && !root.card.isPublicTransport
+                                                  && root.card.favType === "other"
+                    visible: opacity > 0
+                    opacity: shown ? 1 : 0
+                    height: shown ? implicitHeight : 0
+                    clip: true
+                    Behavior on opacity { NumberAnimation { duration: root.typeSwitchDuration; easing.type: Easing.InOutQuad } }
+                    Behavior on height { NumberAnimation { duration: root.typeSwitchDuration; easing.type: Easing.InOutQuad } }
                     width: parent.width
                     bottomPadding: 32
                     Text {

@@ -1,7 +1,8 @@
 import QtQuick
 import Orvel.Kit
 
-// A spinner of eight fading spokes: still but visible while `isAnimating` is false.
+// A spinner of eight fading spokes: still but visible while `isAnimating` is false. Its style
+// and colour are taken once, when it is made; later changes of either are not drawn.
 Item {
     id: root
 
@@ -9,7 +10,14 @@ Item {
     property string style: "medium"     // "medium" (20) or "large" (37)
     property color color: Theme.colors.secondaryAppTextColor
 
-    implicitWidth: style === "large" ? 37 : 20
+    property string _drawnStyle: "medium"
+    property color _drawnColor: "transparent"
+    Component.onCompleted: {
+        _drawnStyle = style;
+        _drawnColor = color;
+    }
+
+    implicitWidth: _drawnStyle === "large" ? 37 : 20
     implicitHeight: implicitWidth
 
     Item {
@@ -25,7 +33,7 @@ Item {
                 width: Math.max(2, wheel.width / 9)
                 height: wheel.height * 0.28
                 radius: width / 2
-                color: root.color
+                color: root._drawnColor
                 opacity: 0.25 + 0.75 * (index / 7)
                 transform: Rotation {
                     origin.x: width / 2

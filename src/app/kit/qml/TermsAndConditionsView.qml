@@ -5,8 +5,8 @@ import Orvel.Kit
 // then the terms of use and the privacy policy as underlined links. A link is pressed with the
 // mouse, or reached with Tab (a focus ring shows) and pressed with Enter, Return or Space. A press
 // first takes the focus from the screen's text field (closing its keyboard), then asks `links`
-// (if given) to open the page, and tells the caller. On zelvi's welcome screen the line is white
-// and the links French pink.
+// (if given) to open the page, and tells the caller. On the welcome screen the line is white in
+// every flavour; on zelvi's the links are French pink.
 Item {
     id: root
 

@@ -48,7 +48,8 @@ Item {
                 anchors.bottomMargin: 64 + 16
                 width: 123
                 height: 24
-                source: visible ? Images.url("by-corvanta-logo-white", false) : ""
+                readonly property string logo: Images.member("SplashScreen.by_corvanta_logo")
+                source: visible ? Images.url(logo, false) : ""
                 sourceSize: Qt.size(Math.ceil(width * Screen.devicePixelRatio),
                                     Math.ceil(height * Screen.devicePixelRatio))
                 fillMode: Image.Stretch

@@ -159,7 +159,7 @@ Item {
                             anchors.verticalCenter: parent.verticalCenter
                             width: parent.width - 32
                             height: 48 * (parent.width - 32) / 343
-                            opacity: 0.6
+                            dimmedOpacity: 0.6
                             running: results.state === JourneyPlannerController.Loading
                             content: Component {
                                 OrvelIcon {

@@ -23,6 +23,7 @@ Item {
     }
 
     OrvelIcon {
+        id: transportIcon
         objectName: "timetableTransportIcon"
         visible: !root.loading && root.transportIcon !== ""
         x: 16
@@ -33,9 +34,11 @@ Item {
         Accessible.ignored: true
     }
 
+    // The content column starts after the icon; without one (or while loading) at the left edge.
     Item {
         id: content
-        x: 16 + 24
+        objectName: "timetableContent"
+        x: transportIcon.visible ? 16 + 24 : 0
         width: Math.min(500, root.width - x)
         height: root.height
 
@@ -47,9 +50,10 @@ Item {
             Repeater {
                 model: 7
                 ShimmerView {
-                    width: content.width
+                    // The column's width: inside the shimmer, `content` names its own content.
+                    width: parent.width
                     height: 34
-                    opacity: 0.4
+                    dimmedOpacity: 0.4
                     running: root.loading
                     content: Component {
                         Item {

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls.Basic
 import Orvel.Kit
 import Orvel.Stops
 
@@ -106,6 +107,7 @@ Item {
             boundsBehavior: Flickable.StopAtBounds
             contentWidth: width
             contentHeight: entries.implicitHeight
+            ScrollBar.vertical: ScrollBar { objectName: "disruptionScrollBar" }
 
             Column {
                 id: entries
@@ -150,8 +152,11 @@ Item {
                                 lineHeightMode: Text.FixedHeight
                                 lineHeight: Math.round(font.pixelSize * 1.2) + 5
                             }
+                            // Whether the desktop can open the address is asked each time the
+                            // entry is drawn.
                             Item {
-                                visible: entry.modelData.url !== undefined
+                                objectName: "learnMoreRow"
+                                visible: entry.modelData.url !== undefined && DisruptionAlerts.canOpen(entry.modelData.url)
                                 width: parent.width
                                 height: visible ? learnMore.height + 16 : 0
                                 PressableArea {

@@ -113,7 +113,7 @@ Item {
                         y: 8
                         width: header.width - 32
                         height: 104
-                        opacity: 0.4
+                        dimmedOpacity: 0.4
                         running: visible
                         content: Component {
                             OrvelIcon {

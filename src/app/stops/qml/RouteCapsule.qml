@@ -3,7 +3,7 @@ import Orvel.Kit
 import Orvel.Stops
 
 // A route's short name in a capsule: filled with the route's colour, or outlined in grey on a
-// clear ground; a night route adds a moon after the name, a favourite a star at the trailing end.
+// clear ground; a night route adds the night-service mark after the name, a favourite a star at the trailing end.
 // The capsule sizes itself to its content and to the width its parent gives it: a name too long
 // shrinks to half its size, then is cut short. Stateless; wrap it in a button to make it act.
 Item {
@@ -91,32 +91,14 @@ Item {
             Accessible.ignored: true
         }
 
-        // The night-service moon, in the text colour.
-        Canvas {
+        // The night-service mark, in the text colour.
+        OrvelIcon {
             objectName: "capsuleNightIcon"
             visible: root.isNightService
             anchors.verticalCenter: parent.verticalCenter
-            width: root.nightIconSize
-            height: root.nightIconSize
-            readonly property color ink: root.textColor
-            onInkChanged: requestPaint()
-            onWidthChanged: requestPaint()
-            onPaint: {
-                const ctx = getContext("2d");
-                const s = width;
-                ctx.reset();
-                if (s <= 0)
-                    return;
-                // A crescent: the outer disc less a disc shifted towards the upper right.
-                ctx.fillStyle = ink;
-                ctx.beginPath();
-                ctx.arc(s * 0.5, s * 0.5, s * 0.42, 0, 2 * Math.PI);
-                ctx.fill();
-                ctx.globalCompositeOperation = "destination-out";
-                ctx.beginPath();
-                ctx.arc(s * 0.72, s * 0.32, s * 0.36, 0, 2 * Math.PI);
-                ctx.fill();
-            }
+            name: "POI_Night_Service"
+            size: root.nightIconSize
+            tint: root.textColor
         }
     }
 

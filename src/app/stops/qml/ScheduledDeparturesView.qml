@@ -37,13 +37,13 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     width: parent.width - 32
                     height: 68
-                    opacity: 0.6
+                    dimmedOpacity: 0.6
                     running: root.state === 0
                     content: Component {
                         OrvelIcon {
                             name: Images.member("POI.departure_loading")
                             fillMode: Image.Stretch
-                            tint: RouteCapsuleStyle.systemGray2(Theme.dark)
+                            tint: Theme.colors.systemGray2
                         }
                     }
                 }

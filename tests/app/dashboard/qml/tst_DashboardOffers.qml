@@ -16,11 +16,13 @@ TestCase {
 
     readonly property MapStore map: DashboardTestSupport.mapStore
 
+    CardGeometryLayout { id: geometry }
     Component {
         id: card
         DashboardSlot {
             width: 390
             height: 844
+            minVisibleHeight: geometry.minDashboardVisibleHeight
             mapStore: DashboardTestSupport.mapStore
             viewState: DashboardTestSupport.viewState
         }

@@ -23,11 +23,13 @@ TestCase {
     readonly property int parkingFilter: FilterPOIType.FilterPOIType.parking
     readonly property int stopsFilter: FilterPOIType.FilterPOIType.public_transport
 
+    CardGeometryLayout { id: geometry }
     Component {
         id: card
         DashboardSlot {
             width: 390
             height: 844
+            minVisibleHeight: geometry.minDashboardVisibleHeight
             mapStore: DashboardTestSupport.mapStore
             viewState: DashboardTestSupport.viewState
         }

@@ -58,8 +58,14 @@ TestCase {
         // Clearing the nickname disables saving an "other" place.
         mouseClick(findItem(card, "nicknameClear"));
         tryCompare(save, "enabled", false);
-        // Work needs no nickname: the block goes and saving is possible again.
+        // Work needs no nickname: the block goes and saving is possible again. The switch is
+        // animated: the block fades out and the new outline comes in rather than at once.
+        const workOutline = findItem(findItem(card, "favouriteType_work"), "favouriteTypeOutline");
+        compare(workOutline.border.width, 0.5);
         mouseClick(findItem(card, "favouriteType_work"));
+        verify(nickname.visible && nickname.opacity > 0, "the block fades out");
+        verify(workOutline.border.width < 1, "the outline changes over the animation");
+        tryVerify(() => workOutline.border.width === 1);
         tryCompare(nickname, "visible", false);
         tryCompare(save, "enabled", true);
         const before = FavouritesViewTestSupport.uploads;

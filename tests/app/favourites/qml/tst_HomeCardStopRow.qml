@@ -34,6 +34,8 @@ TestCase {
         tryCompare(departure, "visible", true);
         compare(departure.isInQuickPreviewMode, true);
         compare(findChild(row, "favouriteStopPlaceholder").visible, false);
+        // A chip may take the card's width (the row's and its two 16 insets) less 132.
+        compare(findChild(row, "favouriteRouteCapsule").maxWidth, 398 + 32 - 132);
         const late = findChild(departure, "scheduleLine");
         compare(late.visible, true, "three minutes late says so");
         compare(departure.departed, false);

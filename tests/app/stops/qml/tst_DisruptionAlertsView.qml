@@ -57,7 +57,10 @@ TestCase {
             title: "Station alerts (2)", subtitle: "Central",
             disruptions: [
                 { id: "a", title: "Works", description: "Closed", url: "https://example.org/a" },
-                { id: "b", description: "No title here" }
+                { id: "b", description: "No title here" },
+                // Addresses the desktop cannot open get no link, as the sheet draws them.
+                { id: "c", description: "Relative", url: "alerts/c" },
+                { id: "d", description: "Not the web", url: "ftp://example.org/d" }
             ] });
         compare(findNamed(sheet, "disruptionTitle").text, "Station alerts (2)");
         verify(findNamed(sheet, "disruptionSubtitle").visible);
@@ -69,6 +72,8 @@ TestCase {
         verify(!findNamed(second, "entryTitle").visible);
         compare(findNamed(second, "entryDescription").text, "No title here");
         verify(!findNamed(second, "learnMoreButton").parent.visible);
+        verify(!findNamed(findNamed(sheet, "disruptionEntry2"), "learnMoreRow").visible);
+        verify(!findNamed(findNamed(sheet, "disruptionEntry3"), "learnMoreRow").visible);
     }
 
     function test_many_entries_stop_at_the_margins_and_scroll() {
@@ -80,6 +85,10 @@ TestCase {
         compare(card.height, test.height - 80);
         const list = findNamed(sheet, "disruptionList");
         verify(list.contentHeight > list.height);
+        // The list shows where it is scrolled to.
+        const bar = findNamed(sheet, "disruptionScrollBar");
+        verify(bar !== null);
+        verify(bar.size < 1);
     }
 
     function test_ok_and_escape_close() {

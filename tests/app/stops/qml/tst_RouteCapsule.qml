@@ -79,8 +79,11 @@ TestCase {
         const icon = findNamed(night, "capsuleNightIcon");
         verify(icon.visible);
         verify(icon.width > 0);
+        // The kit's night-service image, tinted like the name (white on a black capsule).
+        compare(icon.name, "POI_Night_Service");
+        compare(Qt.color(icon.tint), Qt.color("white"));
         verify(!findNamed(day, "capsuleNightIcon").visible);
-        // The moon comes after the name and widens the capsule by its own width.
+        // The mark comes after the name and widens the capsule by its own width.
         const label = findNamed(night, "capsuleName");
         verify(icon.x >= label.x + label.width - 0.5);
         fuzzyCompare(night.implicitWidth, day.implicitWidth + icon.width, 0.5);

@@ -96,9 +96,9 @@ TestCase {
         const sheet = StopsTestSupport.lastModalProperties();
         compare(sheet.subtitle, "Flinders Street Station");
         compare(sheet.disruptions.length, 3);
-        // Only the openable web address keeps its link.
+        // The addresses go to the sheet as given: it asks whether each opens as it draws it.
         compare(sheet.disruptions[0].url !== undefined, true);
-        compare(sheet.disruptions[2].url, undefined);
+        compare(String(sheet.disruptions[2].url), "ftp://example.org/no");
         compare(StopsTestSupport.loggedEvents[StopsTestSupport.loggedEvents.length - 1], "station_alerts_tapped");
     }
 
@@ -195,13 +195,23 @@ TestCase {
         tryVerify(() => findNamed(card, "timetableLoading") !== null);
         verify(findNamed(card, "timetableLoading").visible);
         compare(findNamed(card, "timetableLoading").children.length - 1, 7);
+        // Each shimmering row spans the column (a row of no width draws nothing).
+        const placeholders = findNamed(card, "timetableLoading").children;
+        let spanning = 0;
+        for (let i = 0; i < placeholders.length; ++i)
+            if (placeholders[i].height === 34 && placeholders[i].width === findNamed(card, "timetableLoading").width)
+                ++spanning;
+        compare(spanning, 7);
         verify(!findNamed(card, "timetableTransportIcon").visible);
+        // The content column takes the icon's room while there is no icon.
+        compare(findNamed(card, "timetableContent").x, 0);
         verify(StopsTestSupport.loggedStates.indexOf("orvel:map:poi_timetable") >= 0);
         StopsTestSupport.answerTimetable(8);
         const stops = findNamed(card, "timetableList");
         tryVerify(() => stops.visible);
         compare(stops.count, 8);
         verify(findNamed(card, "timetableTransportIcon").visible);
+        compare(findNamed(card, "timetableContent").x, 40);
 
         card.forceActiveFocus();
         keyClick(Qt.Key_Escape);
