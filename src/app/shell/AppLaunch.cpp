@@ -368,11 +368,34 @@ std::optional<int> applyCommandLine(const QStringList& arguments, const QString&
     return std::nullopt;
 }
 
+namespace {
+// The version as the command line and the help print it: "1.0 (1)".
+QString versionText(const Bundle& bundle) {
+    return bundle.versionNumberString() + QStringLiteral(" (") + bundle.buildNumberString() + QLatin1Char(')');
+}
+} // namespace
+
+std::optional<int> answerPrintOnlyCommandLine(int argc, char** argv) {
+    bool printsOnly = argc > 1;
+    for (int i = 1; i < argc && printsOnly; ++i)
+        printsOnly = std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0 ||
+                     std::strcmp(argv[i], "--version") == 0 || std::strcmp(argv[i], "-v") == 0;
+    if (!printsOnly)
+        return std::nullopt;
+    // A plain core application: no window system is reached, so nothing of it (such as its
+    // runtime folder) is looked for or complained about before the answer.
+    QCoreApplication core(argc, argv);
+    LaunchOptions unused;
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    return applyCommandLine(core.arguments(), OrvelStaticContent::appFlavourString(), versionText(*Bundle::main()),
+                            unused, out, err);
+}
+
 int runApp(QGuiApplication& app, const LaunchOptions& launchOptions) {
     const QString flavour = OrvelStaticContent::appFlavourString();
     const auto bundle = Bundle::main();
-    const QString version =
-        bundle->versionNumberString() + QStringLiteral(" (") + bundle->buildNumberString() + QLatin1Char(')');
+    const QString version = versionText(*bundle);
     LaunchOptions options = launchOptions;
     {
         QTextStream out(stdout);

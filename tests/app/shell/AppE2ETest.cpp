@@ -709,6 +709,9 @@ TEST(AppCommandLine, HelpVersionAndRefusals) {
             env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
             env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
             env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+            // Help and version are answered before the window system is looked at, so its
+            // complaints (here about a missing runtime folder) never mix into the answer.
+            env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
             app.setProcessEnvironment(env);
             app.setProcessChannelMode(QProcess::MergedChannels);
             app.start(kBin + QString::fromLatin1(flavour), c.arguments);
@@ -717,6 +720,9 @@ TEST(AppCommandLine, HelpVersionAndRefusals) {
             EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
             EXPECT_EQ(app.exitCode(), c.exitCode) << output.toStdString();
             EXPECT_TRUE(output.contains(QString::fromLatin1(c.expected))) << output.toStdString();
+            if (c.exitCode == 0) {
+                EXPECT_FALSE(output.contains(QStringLiteral("QStandardPaths"))) << output.toStdString();
+            }
             if (c.arguments.first() == QLatin1String("--version")) {
                 EXPECT_TRUE(output.split(QLatin1Char('\n'))
                                 .contains(QString::fromLatin1(flavour) + QStringLiteral(" 1.0 (1)")))
