@@ -1048,6 +1048,46 @@ TEST(AppE2E, TheWindowsPlaceIsKeptAcrossACloseAndCtrlQQuits) {
     EXPECT_EQ(saved(), moved);
 }
 
+// A run at twice the scale keeps its own placement: the next run at scale 1 opens where the
+// window was at scale 1.
+TEST(AppE2E, ARunAtAnotherScaleLeavesThePlaceAtScaleOneAlone) {
+    if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
+        GTEST_SKIP() << "needs xvfb-run (package xvfb) for a real window";
+    Backend backend(QStringLiteral("orvel"));
+    ASSERT_FALSE(backend.url.isEmpty());
+    QTemporaryDir config;
+    const auto saved = [&config](const QString& key) {
+        QFile file(config.filePath(QStringLiteral("orvel/orvel.defaults.json")));
+        if (!file.open(QIODevice::ReadOnly))
+            return QJsonObject();
+        return QJsonDocument::fromJson(file.readAll()).object().value(key).toObject();
+    };
+    const QString atOne = QStringLiteral("desktopWindowGeometry");
+    const QJsonObject placed{{QStringLiteral("x"), 40},
+                             {QStringLiteral("y"), 60},
+                             {QStringLiteral("width"), 1200},
+                             {QStringLiteral("height"), 900}};
+    const QString script = QStringLiteral("screen:walkthrough;settle;%1settle;close");
+    const AppRun first = runApp(QStringLiteral("orvel"), backend, config.path(),
+                                script.arg(QStringLiteral("geometry:40,60,1200,900;")), {}, {}, {}, true);
+    ASSERT_EQ(first.exitCode, 0) << first.output.toStdString();
+    ASSERT_EQ(saved(atOne), placed) << first.output.toStdString();
+
+    qputenv("QT_SCALE_FACTOR", "2");
+    const AppRun doubled = runApp(QStringLiteral("orvel"), backend, config.path(),
+                                  script.arg(QStringLiteral("geometry:10,20,430,450;")), {}, {}, {}, true);
+    qunsetenv("QT_SCALE_FACTOR");
+    EXPECT_EQ(doubled.exitCode, 0) << doubled.output.toStdString();
+    EXPECT_EQ(saved(atOne), placed) << doubled.output.toStdString();
+    EXPECT_FALSE(saved(atOne + QStringLiteral("@2x")).isEmpty()) << doubled.output.toStdString();
+
+    // Opened at its place of scale 1, and kept there when it quits.
+    const AppRun again =
+        runApp(QStringLiteral("orvel"), backend, config.path(), script.arg(QString()), {}, {}, {}, true);
+    EXPECT_EQ(again.exitCode, 0) << again.output.toStdString();
+    EXPECT_EQ(saved(atOne), placed) << again.output.toStdString();
+}
+
 // The update alert keeps the keyboard while the screens come up under it: Enter presses its
 // button, which opens the store page, and the app ends with status 1.
 TEST(AppE2E, EnterPressesTheUpdateAlertsButton) {
