@@ -42,8 +42,8 @@ TEST(LocalizedString, EveryMemberHasAnEnglishText) {
             EXPECT_EQ(&text, &member.copyOf());
         }
     }
-    EXPECT_EQ(members.size(), 332u);
-    EXPECT_EQ(keys.size(), 327);
+    EXPECT_EQ(members.size(), 346u);
+    EXPECT_EQ(keys.size(), 341);
 }
 
 TEST(LocalizedString, KeysLookedUpInPlaceHaveTexts) {
