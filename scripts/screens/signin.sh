@@ -2,7 +2,8 @@
 # the loading overlay of each step while the backend holds its request back (number, code,
 # create account), the create-account step's cancel alert, the error alert of a code request the
 # backend refuses, and the error alert of an expired code (a test number ending in 999 gets a code
-# that has already expired):
+# that has already expired), and the sheet as a guest's star on a stop card opens it (after the
+# sign-in-required alert's Sign In):
 # out/screenshots/signin/<flavour>-<screen>-<look>-<scale>x-<size>.png.
 # Sourced by scripts/screenshots.
 
@@ -43,9 +44,21 @@ type:signInCodeField:123456;tap:signInVerify;alert;settle;shot:$p-code-expired-$
   clear_faults
 }
 
+# The sheet over the map and the stop card, opened by a guest's star.
+signin_star_look() { # flavour look scale size suffix
+  local flavour=$1 look=$2 scale=$3 size=$4 s=$5 p="$out/signin/$1"
+  # zelvi's map starts on cycling: its stops show on the public transport map.
+  local stops=""
+  [ "$flavour" = zelvi ] && stops="tap:chip_4;settle;"
+  live_drive "$flavour" "$size" "$scale" "appearance:$look;$(to_map "$flavour");${stops}tapmarker:stop;\
+visible:stopCardLayer;settle;tap:stopFavouriteButton;alert;tap:alertButton0;visible:signInPhoneStep;settle;\
+shot:$p-from-star-$s.png;quit"
+}
+
 signin_number=0
 for flavour in "${flavours[@]}"; do
   start_backend "$flavour"
   each_look signin_look "$flavour"
+  each_look signin_star_look "$flavour"
   stop_backend
 done

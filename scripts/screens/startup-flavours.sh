@@ -1,6 +1,7 @@
 # The welcome screen and every step of the sign-in sheet (mobile number, code, a refused code's
 # alert and the code field after it, create account with its consent tick clear and set) in each
-# flavour, and the web sheet's browser offer, in every look:
+# flavour, the web sheet's browser offer, and in zelvi and pell the update alert of a backend
+# that no longer accepts this version (orvel's is among the start-up screens), in every look:
 # out/screenshots/startup-flavours/<flavour>-<screen>-<look>-<scale>x-<size>.png.
 # orvel and zelvi reach the sheet from the welcome screen; pell, which shows no welcome screen,
 # from its settings menu. Sourced by scripts/screenshots.
@@ -40,10 +41,24 @@ browser_look() { # flavour look scale size suffix
 shot:$p-browser-offer-$suffix.png;quit"
 }
 
+# The update alert over the first screen, from a backend whose version gate is above this build.
+# It is shot once the first screen after the splash is under it (zelvi's welcome screen, pell's
+# placeholder page).
+gate_look() { # flavour look scale size suffix
+  local flavour=$1 look=$2 scale=$3 size=$4 suffix=$5 first=welcome
+  [ "$flavour" = pell ] && first=placeholder
+  live_drive "$flavour" "$size" "$scale" "appearance:$look;alert;screen:$first;settle;\
+shot:$out/startup-flavours/$flavour-update-alert-$suffix.png;quit"
+}
+
 startup_number=0
 for flavour in "${flavours[@]}"; do
   start_backend "$flavour"
   each_look startup_look "$flavour"
   each_look browser_look "$flavour"
+  stop_backend
+  [ "$flavour" = orvel ] && continue
+  start_backend "$flavour" --version-gate 9.0
+  each_look gate_look "$flavour"
   stop_backend
 done

@@ -37,8 +37,11 @@ public:
     // A request that was cancelled: nothing to show.
     bool isCancellation() const;
 
-    // The error's description for logs and error texts.
+    // The error's description for logs: its type, code and detail.
     QString description() const;
+    // The sentence a traveller reads for this error, one per kind, from the string table; the
+    // code and detail stay in `description()`.
+    QString localizedDescription() const;
 
     friend bool operator==(const AnyError&, const AnyError&) = default;
 

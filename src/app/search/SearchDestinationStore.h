@@ -81,7 +81,7 @@ public:
     int resultCount() const { return int(searchResults.get().size()); }
     bool hasPerformedSearchValue() const { return hasPerformedSearch.get(); }
     bool hasError() const { return error.get().has_value(); }
-    QString errorDescription() const { return error.get() ? error.get()->description() : QString(); }
+    QString errorDescription() const { return error.get() ? error.get()->localizedDescription() : QString(); }
     bool hasUserLocationResult() const { return userLocationResult.get().has_value(); }
 
 Q_SIGNALS:

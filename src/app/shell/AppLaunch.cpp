@@ -159,29 +159,34 @@ void takeScreenshotOfFirstScreen(QQuickWindow* window, AppContainer* container, 
         });
 }
 
-// Opens the window where it was last time (while that fits a screen) and remembers where it is:
-// half a second after the last move or resize as an ordinary window (not maximised, full screen
-// or minimised), and at once when the window closes or the app quits, so a close by the window's
-// own button keeps it as well as Ctrl+Q. A headless run has no real screen, and a placement given
-// on the command line wins: both leave the window as it is and remember nothing.
+// Opens the window where it was last time at this scale (while that fits a screen) and remembers
+// where it is: half a second after the last move or resize as an ordinary window (not maximised,
+// full screen or minimised), and at once when the window closes or the app quits, so a close by
+// the window's own button keeps it as well as Ctrl+Q. Once the window manager has framed the new
+// window, a frame that sticks out of the screen (a title bar above it) is moved back in. A
+// headless run has no real screen, and a placement given on the command line wins: both leave
+// the window as it is and remember nothing.
 void placeWindow(QQuickWindow& window, UserDefaults& defaults, bool givenOnCommandLine) {
     if (givenOnCommandLine || QGuiApplication::platformName() == QLatin1String("offscreen") ||
         !window.screen())
         return;
-    window.setGeometry(WindowPlacement::firstGeometry(WindowPlacement::load(defaults),
+    // Sizes are counted in the scale's own pixels: each scale keeps its own placement.
+    const qreal scale = window.screen()->devicePixelRatio();
+    window.setGeometry(WindowPlacement::firstGeometry(WindowPlacement::load(defaults, scale),
                                                       window.screen()->availableGeometry()));
     struct Placement {
         QRect windowed; // the last geometry as an ordinary window, not saved yet when valid
         QTimer settle;
+        bool framed = false; // the frame was seen and put on the screen
     };
     auto* placement = new Placement;
     QObject::connect(&window, &QObject::destroyed, [placement] { delete placement; });
     placement->settle.setSingleShot(true);
     placement->settle.setInterval(500);
-    const auto save = [placement, &defaults] {
+    const auto save = [placement, &defaults, scale] {
         placement->settle.stop();
         if (placement->windowed.isValid())
-            WindowPlacement::save(defaults, std::exchange(placement->windowed, QRect()));
+            WindowPlacement::save(defaults, std::exchange(placement->windowed, QRect()), scale);
     };
     const auto moved = [placement, &window] {
         if (!window.isVisible() || window.visibility() != QWindow::Windowed)
@@ -189,11 +194,29 @@ void placeWindow(QQuickWindow& window, UserDefaults& defaults, bool givenOnComma
         placement->windowed = window.geometry();
         placement->settle.start();
     };
-    QObject::connect(&placement->settle, &QTimer::timeout, &window, save);
+    // The frame's size is known only once the window manager has framed the shown window: at the
+    // first rest after showing, the whole frame is brought onto the screen.
+    const auto settled = [placement, &window, save] {
+        if (!std::exchange(placement->framed, true) && window.visibility() == QWindow::Windowed &&
+            window.screen()) {
+            const QRect onScreen = WindowPlacement::firstGeometry(
+                window.geometry(), window.screen()->availableGeometry(), window.frameMargins());
+            if (onScreen != window.geometry()) {
+                // The window's least size follows its first size: it may have to give way.
+                window.setMinimumSize(window.minimumSize().boundedTo(onScreen.size()));
+                window.setGeometry(onScreen);
+                return; // saved once this move has come to rest
+            }
+        }
+        save();
+    };
+    QObject::connect(&placement->settle, &QTimer::timeout, &window, settled);
     for (const auto changed :
          {&QWindow::xChanged, &QWindow::yChanged, &QWindow::widthChanged, &QWindow::heightChanged})
         QObject::connect(&window, changed, &window, moved);
-    QObject::connect(&window, &QWindow::visibleChanged, &window, [save](bool visible) {
+    QObject::connect(&window, &QWindow::visibleChanged, &window, [placement, save](bool visible) {
+        if (visible && !placement->framed)
+            placement->settle.start();
         if (!visible)
             save();
     });
@@ -368,11 +391,34 @@ std::optional<int> applyCommandLine(const QStringList& arguments, const QString&
     return std::nullopt;
 }
 
+namespace {
+// The version as the command line and the help print it: "1.0 (1)".
+QString versionText(const Bundle& bundle) {
+    return bundle.versionNumberString() + QStringLiteral(" (") + bundle.buildNumberString() + QLatin1Char(')');
+}
+} // namespace
+
+std::optional<int> answerPrintOnlyCommandLine(int argc, char** argv) {
+    bool printsOnly = argc > 1;
+    for (int i = 1; i < argc && printsOnly; ++i)
+        printsOnly = std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0 ||
+                     std::strcmp(argv[i], "--version") == 0 || std::strcmp(argv[i], "-v") == 0;
+    if (!printsOnly)
+        return std::nullopt;
+    // A plain core application: no window system is reached, so nothing of it (such as its
+    // runtime folder) is looked for or complained about before the answer.
+    QCoreApplication core(argc, argv);
+    LaunchOptions unused;
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    return applyCommandLine(core.arguments(), OrvelStaticContent::appFlavourString(), versionText(*Bundle::main()),
+                            unused, out, err);
+}
+
 int runApp(QGuiApplication& app, const LaunchOptions& launchOptions) {
     const QString flavour = OrvelStaticContent::appFlavourString();
     const auto bundle = Bundle::main();
-    const QString version =
-        bundle->versionNumberString() + QStringLiteral(" (") + bundle->buildNumberString() + QLatin1Char(')');
+    const QString version = versionText(*bundle);
     LaunchOptions options = launchOptions;
     {
         QTextStream out(stdout);

@@ -38,6 +38,11 @@ LaunchOptions parseLaunchOptions(int argc, char** argv);
 std::optional<int> applyCommandLine(const QStringList& arguments, const QString& flavour, const QString& version,
                                     LaunchOptions& options, QTextStream& out, QTextStream& err);
 
+// Answers a command line made only of `--help`/`-h` and `--version`/`-v` before any window
+// system is touched, and gives its status; any other command line is left to the application
+// object and `applyCommandLine` (nothing is answered).
+std::optional<int> answerPrintOnlyCommandLine(int argc, char** argv);
+
 // The composition root: wires every shared service, runs the start-up sequence, opens the window
 // and runs the event loop. Returns the process status.
 int runApp(QGuiApplication& app, const LaunchOptions& options);

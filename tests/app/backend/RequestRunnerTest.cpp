@@ -130,6 +130,43 @@ TEST(RequestRunner, StatusErrorDescriptions) {
     EXPECT_FALSE(APIError::statusCodeError({500, std::nullopt, std::nullopt}).errorDescription().contains("LOC_ERR"));
 }
 
+// Every kind of failure reads as a sentence from the string table: a text of its own for each
+// transport failure, and never the code, the kind's name or the detail the log keeps.
+TEST(RequestRunner, TravellerTextOfEveryKindOfFailure) {
+    using Kind = net::UrlError::Kind;
+    const QString detail = QStringLiteral("Connection refused");
+    QStringList texts;
+    for (int k = int(Kind::cancelled); k <= int(Kind::unknown); ++k) {
+        const net::UrlError transport(Kind(k), detail, 1);
+        const AnyError error(transport);
+        const QString text = error.localizedDescription();
+        SCOPED_TRACE(net::toRaw(transport.kind));
+        EXPECT_FALSE(text.isEmpty());
+        EXPECT_FALSE(text.contains(QStringLiteral("LOC_ERR")) || text.contains(QString::number(transport.code())) ||
+                     text.contains(QLatin1String(net::toRaw(transport.kind))) || text.contains(detail))
+            << text.toStdString();
+        EXPECT_FALSE(texts.contains(text)) << "one text per kind: " << text.toStdString();
+        texts << text;
+        EXPECT_TRUE(error.description().contains(QString::number(transport.code())));
+    }
+    EXPECT_EQ(AnyError(net::UrlError(Kind::cannotConnectToHost, detail)).localizedDescription(),
+              QStringLiteral("Can't reach the server. Check your connection."));
+    // The other kinds of failure: each has its sentence, an identity service out of reach says
+    // why it was out of reach.
+    identity::ServiceError unreachable{identity::ServiceError::Code::networkError, detail, 0,
+                                       net::UrlError(Kind::timedOut, detail)};
+    const AnyError others[] = {AnyError(json::DecodeError{}), AnyError(IdentityError::nilToken),
+                               AnyError(identity::ServiceError{}), AnyError(APIError::badData())};
+    for (const AnyError& error : others) {
+        const QString text = error.localizedDescription();
+        EXPECT_FALSE(text.isEmpty() || text.contains(QStringLiteral("LOC_ERR")) ||
+                     text.contains(QStringLiteral("Error")) || text.contains(QStringLiteral("170")))
+            << text.toStdString();
+    }
+    EXPECT_EQ(AnyError(unreachable).localizedDescription(),
+              AnyError(net::UrlError(Kind::timedOut, detail)).localizedDescription());
+}
+
 TEST(RequestRunner, RetriesTransportFailureOnceAfterOneSecondAndPausesBeforeTheFinalFailure) {
     rx::VirtualScheduler scheduler;
     ScriptedTransport transport{scheduler, {offline()}, {}};

@@ -42,8 +42,8 @@ TEST(LocalizedString, EveryMemberHasAnEnglishText) {
             EXPECT_EQ(&text, &member.copyOf());
         }
     }
-    EXPECT_EQ(members.size(), 338u);
-    EXPECT_EQ(keys.size(), 333);
+    EXPECT_EQ(members.size(), 352u);
+    EXPECT_EQ(keys.size(), 347);
 }
 
 TEST(LocalizedString, KeysLookedUpInPlaceHaveTexts) {

@@ -171,6 +171,13 @@ TEST_F(SearchSheetTest, TheResultsAreaShowsOneSectionFirstMatchWins) {
     scheduler.runPending();
     EXPECT_EQ(sheet->content(), Content::Failure);
     EXPECT_FALSE(sheet->errorSubtext().isEmpty());
+    // A backend that cannot be reached is said in words, without the transport's code.
+    store->searchText = "xy";
+    scheduler.advanceBy(600ms);
+    backend.searches.back().fail(
+        net::UrlError(net::UrlError::Kind::cannotConnectToHost, QStringLiteral("Connection refused"), 1));
+    scheduler.runPending();
+    EXPECT_EQ(sheet->errorSubtext(), QStringLiteral("Can't reach the server. Check your connection."));
     // Clearing the field clears the error too: the recents come back.
     store->searchText = QString();
     scheduler.runPending();

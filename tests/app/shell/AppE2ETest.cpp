@@ -709,6 +709,9 @@ TEST(AppCommandLine, HelpVersionAndRefusals) {
             env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
             env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
             env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+            // Help and version are answered before the window system is looked at, so its
+            // complaints (here about a missing runtime folder) never mix into the answer.
+            env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
             app.setProcessEnvironment(env);
             app.setProcessChannelMode(QProcess::MergedChannels);
             app.start(kBin + QString::fromLatin1(flavour), c.arguments);
@@ -717,6 +720,9 @@ TEST(AppCommandLine, HelpVersionAndRefusals) {
             EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
             EXPECT_EQ(app.exitCode(), c.exitCode) << output.toStdString();
             EXPECT_TRUE(output.contains(QString::fromLatin1(c.expected))) << output.toStdString();
+            if (c.exitCode == 0) {
+                EXPECT_FALSE(output.contains(QStringLiteral("QStandardPaths"))) << output.toStdString();
+            }
             if (c.arguments.first() == QLatin1String("--version")) {
                 EXPECT_TRUE(output.split(QLatin1Char('\n'))
                                 .contains(QString::fromLatin1(flavour) + QStringLiteral(" 1.0 (1)")))
@@ -1058,6 +1064,46 @@ TEST(AppE2E, TheWindowsPlaceIsKeptAcrossACloseAndCtrlQQuits) {
                QStringLiteral("screen:walkthrough;settle;key:Ctrl+Q;visible:stillRunning"), {}, {}, {}, true);
     EXPECT_EQ(second.exitCode, 0) << second.output.toStdString();
     EXPECT_EQ(saved(), moved);
+}
+
+// A run at twice the scale keeps its own placement: the next run at scale 1 opens where the
+// window was at scale 1.
+TEST(AppE2E, ARunAtAnotherScaleLeavesThePlaceAtScaleOneAlone) {
+    if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
+        GTEST_SKIP() << "needs xvfb-run (package xvfb) for a real window";
+    Backend backend(QStringLiteral("orvel"));
+    ASSERT_FALSE(backend.url.isEmpty());
+    QTemporaryDir config;
+    const auto saved = [&config](const QString& key) {
+        QFile file(config.filePath(QStringLiteral("orvel/orvel.defaults.json")));
+        if (!file.open(QIODevice::ReadOnly))
+            return QJsonObject();
+        return QJsonDocument::fromJson(file.readAll()).object().value(key).toObject();
+    };
+    const QString atOne = QStringLiteral("desktopWindowGeometry");
+    const QJsonObject placed{{QStringLiteral("x"), 40},
+                             {QStringLiteral("y"), 60},
+                             {QStringLiteral("width"), 1200},
+                             {QStringLiteral("height"), 900}};
+    const QString script = QStringLiteral("screen:walkthrough;settle;%1settle;close");
+    const AppRun first = runApp(QStringLiteral("orvel"), backend, config.path(),
+                                script.arg(QStringLiteral("geometry:40,60,1200,900;")), {}, {}, {}, true);
+    ASSERT_EQ(first.exitCode, 0) << first.output.toStdString();
+    ASSERT_EQ(saved(atOne), placed) << first.output.toStdString();
+
+    qputenv("QT_SCALE_FACTOR", "2");
+    const AppRun doubled = runApp(QStringLiteral("orvel"), backend, config.path(),
+                                  script.arg(QStringLiteral("geometry:10,20,430,450;")), {}, {}, {}, true);
+    qunsetenv("QT_SCALE_FACTOR");
+    EXPECT_EQ(doubled.exitCode, 0) << doubled.output.toStdString();
+    EXPECT_EQ(saved(atOne), placed) << doubled.output.toStdString();
+    EXPECT_FALSE(saved(atOne + QStringLiteral("@2x")).isEmpty()) << doubled.output.toStdString();
+
+    // Opened at its place of scale 1, and kept there when it quits.
+    const AppRun again =
+        runApp(QStringLiteral("orvel"), backend, config.path(), script.arg(QString()), {}, {}, {}, true);
+    EXPECT_EQ(again.exitCode, 0) << again.output.toStdString();
+    EXPECT_EQ(saved(atOne), placed) << again.output.toStdString();
 }
 
 // The update alert keeps the keyboard while the screens come up under it: Enter presses its

@@ -884,7 +884,10 @@ TEST(WindowPlacementTest, FirstGeometryFitsTheScreenAndKeepsAPlacementThatStillF
         std::optional<QRect> saved;
         QRect available;
         QRect expected;
+        QMargins frame = {};
     };
+    // A window manager's frame: a title bar of 30 and borders of 2.
+    const QMargins frame(2, 30, 2, 2);
     const Case cases[] = {
         {"first launch on a large screen: phone size, centred", std::nullopt, large,
          QRect(745, 75, 430, 900)},
@@ -896,9 +899,15 @@ TEST(WindowPlacementTest, FirstGeometryFitsTheScreenAndKeepsAPlacementThatStillF
          QRect(297, 0, 430, 700)},
         {"a remembered size below the minimum grows to it", QRect(10, 10, 100, 100), large,
          QRect(10, 10, 360, 640)},
+        {"framed at the top: the title bar comes onto the screen", QRect(100, 0, 800, 700), large,
+         QRect(100, 30, 800, 700), frame},
+        {"framed and as large as the screen: cut so the frame fits", QRect(0, 0, 1024, 700), small,
+         QRect(2, 30, 1020, 668), frame},
+        {"framed on a first launch: the frame is centred and fits", std::nullopt, small,
+         QRect(297, 30, 430, 668), frame},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(WindowPlacement::firstGeometry(c.saved, c.available), c.expected) << c.name;
+        EXPECT_EQ(WindowPlacement::firstGeometry(c.saved, c.available, c.frame), c.expected) << c.name;
 }
 
 TEST(WindowPlacementTest, APlacementIsRememberedAndABrokenOneIgnored) {
@@ -912,6 +921,11 @@ TEST(WindowPlacementTest, APlacementIsRememberedAndABrokenOneIgnored) {
         QLatin1String(WindowPlacement::geometryKey),
         QVariantMap{{QStringLiteral("x"), QStringLiteral("left")}, {QStringLiteral("width"), -3}});
     EXPECT_FALSE(WindowPlacement::load(reopened));
+    // Each scale keeps its own: a placement at twice the scale leaves the one at scale 1 alone.
+    WindowPlacement::save(reopened, QRect(0, 0, 1280, 800));
+    WindowPlacement::save(reopened, QRect(5, 5, 430, 600), 2.0);
+    EXPECT_EQ(WindowPlacement::load(reopened), QRect(0, 0, 1280, 800));
+    EXPECT_EQ(WindowPlacement::load(reopened, 2.0), QRect(5, 5, 430, 600));
 }
 
 // ---- tab container ---------------------------------------------------------------------------
