@@ -140,6 +140,8 @@ const std::array kColourMembers = {
     MemberEntry{"secondaryAppTextColor", "SecondBlackTextColor", nullptr, sys(Sys::secondaryLabel)},
     MemberEntry{"appSystemBackground", "AppSystemBackground", nullptr, sys(Sys::systemBackground)},
     MemberEntry{"cardHeaderViewBackground", "CardHeaderViewBg", nullptr, sys(Sys::systemBackground)},
+    // Behind the guidance card's header.
+    MemberEntry{"headerCarBackground", "HeaderCarBG", nullptr, sys(Sys::label)},
     MemberEntry{"listViewBackground", "CardContentViewBg", nullptr, sys(Sys::secondarySystemBackground)},
     MemberEntry{"greenCheckedBox", "GreenCheckedColor", nullptr, memberOf("green")},
     MemberEntry{"grayTextColor", "GrayTextColor", nullptr, memberOf("gray")},

@@ -32,7 +32,23 @@ Item {
         height: root.height - root.openY
         y: root.expanded ? root.openY : root.restingY
         radius: 20
-        color: Theme.colors.appSystemBackground
+        // The named header colour lies behind the whole card; the grab bar and the header row
+        // lie on the card header's own ground above it.
+        color: Theme.colors.headerCarBackground
+
+        Rectangle {
+            objectName: "tbtHeaderGround"
+            width: parent.width
+            height: dragArea.height
+            radius: card.radius
+            color: Theme.colors.cardHeaderViewBackground
+            Rectangle {
+                anchors.bottom: parent.bottom
+                width: parent.width
+                height: card.radius
+                color: parent.color
+            }
+        }
 
         // Dragging the header moves the card; it settles open or at rest by where it was let go.
         MouseArea {

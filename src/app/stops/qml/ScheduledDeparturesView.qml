@@ -12,10 +12,10 @@ Item {
     required property PointOfInterestDetailsStore detailsStore
     readonly property ScheduledDeparturesStore store: detailsStore ? detailsStore.departures : null
 
-    readonly property int state: !root.store ? 3
-                                 : root.store.isLoading ? 0
-                                 : root.store.hasError ? 1
-                                 : root.store.count > 0 ? 2 : 3
+    readonly property string shown: !root.store ? "empty"
+                                    : root.store.isLoading ? "loading"
+                                    : root.store.hasError ? "error"
+                                    : root.store.count > 0 ? "departures" : "empty"
 
     Rectangle {
         anchors.fill: parent
@@ -24,7 +24,7 @@ Item {
 
     Column {
         objectName: "departuresLoading"
-        visible: root.state === 0
+        visible: root.shown === "loading"
         width: root.width
         opacity: 0.7
         Repeater {
@@ -38,7 +38,7 @@ Item {
                     width: parent.width - 32
                     height: 68
                     dimmedOpacity: 0.6
-                    running: root.state === 0
+                    running: root.shown === "loading"
                     content: Component {
                         OrvelIcon {
                             name: Images.member("POI.departure_loading")
@@ -53,7 +53,7 @@ Item {
 
     Column {
         objectName: "departuresError"
-        visible: root.state === 1
+        visible: root.shown === "error"
         width: root.width
         topPadding: 16
         spacing: 8
@@ -82,7 +82,7 @@ Item {
     ListView {
         id: list
         objectName: "departuresList"
-        visible: root.state === 2
+        visible: root.shown === "departures"
         anchors.fill: parent
         clip: true
         boundsBehavior: Flickable.StopAtBounds
@@ -112,7 +112,7 @@ Item {
 
     Column {
         objectName: "departuresEmpty"
-        visible: root.state === 3
+        visible: root.shown === "empty"
         width: root.width
         topPadding: 16
         ErrorText {
