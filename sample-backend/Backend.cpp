@@ -2,35 +2,23 @@
 
 #include "ExtraStops.h"
 #include "GuardedServer.h"
-#include "MapStyles.h"
-#include "Planner.h"
-#include "Region.h"
 #include "Storage.h"
-#include "Tokens.h"
 
 #include <httplib.h>
 #include <nlohmann/json.hpp>
-#include <openssl/rand.h>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
-#include <cctype>
 #include <cerrno>
-#include <charconv>
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
-#include <regex>
-#include <set>
 #include <thread>
 
 #ifndef ORVEL_BACKEND_TLS_DIR
@@ -171,11 +159,15 @@ void Backend::Impl::padAnswer(Response& res, const FaultPlan& fault) {
     if (type.empty())
         type = "application/json";
     res.body.clear();
-    auto write = [body](size_t offset, size_t length, httplib::DataSink& sink) {
+    auto write = [body, sent = paddingSent](size_t offset, size_t length, httplib::DataSink& sink) {
         static const std::string blanks(64 * 1024, ' ');
         if (offset < body->size())
             return sink.write(body->data() + offset, std::min(length, body->size() - offset));
-        return sink.write(blanks.data(), std::min(length, blanks.size()));
+        const size_t n = std::min(length, blanks.size());
+        if (!sink.write(blanks.data(), n))
+            return false;
+        *sent += n;
+        return true;
     };
     if (fault.endless) {
         res.set_chunked_content_provider(
@@ -298,6 +290,10 @@ int Backend::httpsPort() const {
 }
 int Backend::httpPort() const {
     return impl_->httpPort;
+}
+
+std::uint64_t Backend::paddingSent() const {
+    return *impl_->paddingSent;
 }
 
 std::string backendUsage() {

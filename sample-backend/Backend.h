@@ -1,6 +1,7 @@
 #pragma once
 // The sample backend: HTTPS (and plain HTTP for tools) on loopback, serving the app's API, the
 // identity service and the map documents of one flavour's generated region.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,6 +38,8 @@ public:
     void wait();
     int httpsPort() const;
     int httpPort() const;
+    // The bytes of padding the oversize and endless faults have sent so far (for tests).
+    std::uint64_t paddingSent() const;
 
     struct Impl;
 

@@ -12,6 +12,8 @@
 #include "Storage.h"
 #include "Tokens.h"
 
+#include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -41,6 +43,8 @@ struct Backend::Impl {
         int remaining;
     };
     std::vector<Armed> armed;
+    // The bytes of padding the oversize and endless faults have sent so far.
+    std::shared_ptr<std::atomic<std::uint64_t>> paddingSent = std::make_shared<std::atomic<std::uint64_t>>(0);
     std::mutex logMutex;
 
     void log(const std::string& line);
@@ -54,7 +58,7 @@ struct Backend::Impl {
     static void requireUtf8(const Request& req);
     using Handler = std::function<void(const Request&, Response&)>;
     httplib::Server::Handler wrap(Handler handler);
-    static void padAnswer(Response& res, const FaultPlan& fault);
+    void padAnswer(Response& res, const FaultPlan& fault);
 
     // ---- the routing table and the static pages -------------------------------------------------
     void route(httplib::Server& s);

@@ -1,5 +1,4 @@
 #include "BackendImpl.h"
-#include "Planner.h"
 
 #include <regex>
 #include <set>

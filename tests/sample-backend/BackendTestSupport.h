@@ -28,6 +28,7 @@ public:
     Answer get(const std::string& path, const httplib::Headers& headers = {}) const { return request("GET", path, {}, headers); }
     int httpsPort() const { return backend_.httpsPort(); }
     int httpPort() const { return backend_.httpPort(); }
+    std::uint64_t paddingSent() const { return backend_.paddingSent(); }
 
 private:
     Backend backend_;

@@ -32,10 +32,11 @@ inline constexpr QLatin1String willEnterForegroundNotification{"ApplicationWillE
 inline constexpr QLatin1String didBecomeActiveNotification{"ApplicationDidBecomeActiveNotification"};
 } // namespace NotificationName
 
-// Three flags kept in the user defaults (the shared store unless another is given). Each can be
-// read, written and observed; an observer hears of every write made through these setters, one
-// that keeps the stored value included, and of every change of the stored value. Include
-// "platform/reactive/AnyPublisher.h" to use the publishers.
+// Three flags kept in the user defaults each call is given. Each can be read and written; the
+// parking legend's and the first-open flag can be observed too: an observer hears the value at
+// subscription, every change of the stored value and every write made through these setters, one
+// that keeps the stored value included. Include "platform/reactive/AnyPublisher.h" to use the
+// publishers.
 namespace OrvelUserDefaults {
 
 inline constexpr QLatin1String showPulseKey{"HAS_OPEN_PARKING_LENGEND_ONCE"};

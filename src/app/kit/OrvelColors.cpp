@@ -1,5 +1,6 @@
 #include "OrvelColors.h"
 
+#include "app/common/DebugLog.h"
 #include "app/common/HexColor.h"
 
 #include "app/model/JourneyRoutes.h"
@@ -13,7 +14,6 @@
 #include <QJsonObject>
 
 #include <array>
-#include <cstdio>
 
 namespace orvel::kit {
 
@@ -224,7 +224,7 @@ const QHash<QString, ThemedColor>& catalogue() {
         QHash<QString, ThemedColor> result;
         QFile file(QStringLiteral(":/qt/qml/Orvel/Kit/assets/colors.json"));
         if (!file.open(QIODevice::ReadOnly)) {
-            std::fprintf(stderr, "orvel kit: the colour catalogue is missing\n");
+            print("The colour catalogue is missing");
             return result;
         }
         const QJsonObject object = QJsonDocument::fromJson(file.readAll()).object();
@@ -233,8 +233,7 @@ const QHash<QString, ThemedColor>& catalogue() {
                 continue;
             const QJsonArray pair = it.value().toArray();
             if (pair.size() != 2 || !pair[0].isString() || !pair[1].isString()) {
-                std::fprintf(stderr, "orvel kit: colour %s is not a [light, dark] pair\n",
-                             qPrintable(it.key()));
+                print(QStringLiteral("Colour %1 is not a [light, dark] pair").arg(it.key()));
                 continue;
             }
             result.insert(it.key(), {colorFromHex(pair[0].toString()), colorFromHex(pair[1].toString())});

@@ -1,12 +1,13 @@
 #include "OrvelFonts.h"
 
+#include "app/common/DebugLog.h"
+
 #include <QFontDatabase>
 #include <QStringList>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdio>
 #include <utility>
 
 namespace orvel::kit {
@@ -41,7 +42,7 @@ struct Files {
             QStringLiteral(":/orvel/kit/fonts/materialdesignicons-webfont.ttf"));
         const QStringList families = id >= 0 ? QFontDatabase::applicationFontFamilies(id) : QStringList{};
         if (families.isEmpty())
-            std::fprintf(stderr, "orvel kit: the icon font could not be loaded\n");
+            print("The icon font could not be loaded");
         else
             iconFamily = families.constFirst();
     }

@@ -1,9 +1,8 @@
 #include "TermsLinks.h"
 
+#include "app/common/DebugLog.h"
 #include "app/common/LocalizedString.h"
 #include "app/common/WebPages.h"
-
-#include <cstdio>
 
 namespace orvel::kit {
 
@@ -36,7 +35,7 @@ std::optional<WebViewItem> TermsLinks::presentPage(const QString& link, const QS
     const QUrl page = WebPages::pageUrl(link);
     // A build whose link is missing or malformed has no page to show: say so, open nothing.
     if (page.isEmpty()) {
-        std::fprintf(stderr, "orvel kit: the link \"%s\" is not an address\n", qPrintable(link));
+        print(QStringLiteral("The link \"%1\" is not an address").arg(link));
         return std::nullopt;
     }
     const WebViewItem item{title, page};

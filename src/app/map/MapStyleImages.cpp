@@ -74,6 +74,7 @@ struct PinImagesAhead {
     bool dark = false;
     std::future<std::map<QString, QImage>> drawing;
     std::map<QString, QImage> drawn;
+    int taken = 0;
 };
 
 PinImagesAhead& pinImagesAhead() {
@@ -87,8 +88,10 @@ QImage takePinImage(const QString& asset, bool dark) {
     if (ahead.drawing.valid() && ahead.dark == dark)
         ahead.drawn = ahead.drawing.get();
     if (ahead.dark == dark) {
-        if (auto found = ahead.drawn.extract(asset))
+        if (auto found = ahead.drawn.extract(asset)) {
+            ++ahead.taken;
             return std::move(found.mapped());
+        }
     }
     return mapPinImage(asset, dark);
 }
@@ -118,6 +121,10 @@ void registerPointImages(map::Style& style, bool darkAppearance) {
 
 void registerFavouriteStopImages(map::Style& style, bool darkAppearance) {
     registerInOrder(style, favouriteStopImageAssets(), darkAppearance);
+}
+
+int pinImagesTakenAhead() {
+    return pinImagesAhead().taken;
 }
 
 void drawPinImagesAhead(bool darkAppearance) {

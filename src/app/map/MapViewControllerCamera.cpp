@@ -1,28 +1,12 @@
 #include "MapViewController.h"
 
-#include "app/backend/OrvelApi.h"
-#include "app/common/AnalyticsManager.h"
-#include "app/common/DashboardGeometry.h"
 #include "app/common/DebugLog.h"
-#include "app/common/OrvelConstants.h"
 #include "app/common/OrvelLocationManager.h"
 #include "app/map/MapLayerBuilders.h"
-#include "app/map/MapSdkLocationManagerProxy.h"
 #include "app/map/MapSourceFeatures.h"
-#include "app/map/MapStyleImages.h"
-#include "app/model/Geometry.h"
-#include "app/model/LocationSearchResult.h"
 #include "platform/foundation/GeoCoordinate.h"
-#include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/NumberText.h"
-
-#include "platform/reactive/WeakOwner.h"
-
-#include <QSet>
-#include <QStringBuilder>
 
 #include <algorithm>
-#include <cmath>
 
 namespace orvel {
 

@@ -9,6 +9,7 @@
 #include "app/common/AnalyticsManager.h"
 #include "app/common/ApplicationState.h"
 #include "app/common/Bundle.h"
+#include "app/common/DebugLog.h"
 #include "app/common/OrvelLocationManager.h"
 #include "app/common/OrvelStaticContent.h"
 #include "app/common/UrlOpener.h"
@@ -130,7 +131,7 @@ void takeScreenshotOfFirstScreen(QQuickWindow* window, AppContainer* container, 
     auto shoot = [window, path] {
         const QImage image = window->grabWindow();
         if (image.isNull() || !image.save(path)) {
-            std::fprintf(stderr, "orvel: could not write the screenshot to %s\n", qPrintable(path));
+            print(QStringLiteral("Could not write the screenshot to %1").arg(path));
             QCoreApplication::exit(1);
             return;
         }
@@ -446,8 +447,7 @@ int runApp(QGuiApplication& app, const LaunchOptions& launchOptions) {
                      qPrintable(instance.problem()));
         return 1;
     case SingleInstance::Claim::unguarded:
-        std::fprintf(stderr, "orvel: running without the one-instance guard (%s).\n",
-                     qPrintable(instance.problem()));
+        print(QStringLiteral("Running without the one-instance guard (%1).").arg(instance.problem()));
         break;
     }
     // The desktop finds the app's launcher entry and icon by this name
@@ -567,12 +567,12 @@ int runApp(QGuiApplication& app, const LaunchOptions& launchOptions) {
          {QStringLiteral("hosting"), QVariant::fromValue(scene.hostingController())}});
     engine.load(rootView);
     if (engine.rootObjects().isEmpty()) {
-        std::fprintf(stderr, "orvel: the root view failed to load\n");
+        print("The root view failed to load");
         return 1;
     }
     auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst());
     if (!window) {
-        std::fprintf(stderr, "orvel: the root view is not a window\n");
+        print("The root view is not a window");
         return 1;
     }
     placeWindow(*window, defaults, options.windowGeometryGiven);

@@ -30,8 +30,6 @@ class Scheduler;
 class SceneDelegate : public QObject {
     Q_OBJECT
 public:
-    // Posted on the notification center each time the app's window becomes active.
-
     struct Dependencies {
         QString flavour;
         rx::Scheduler& scheduler;
@@ -51,10 +49,12 @@ public:
 
     // The scene connects: gate, root container, root controller, forced-update path.
     void connectScene();
-    // The window became active.
+    // The window became active: posts the did-become-active notification (outside the orvel
+    // flavour the first one starts the customer chat).
     void sceneDidBecomeActive();
-    // The window is about to become active again after it lost its activation: the app returns
-    // to the foreground (the map re-centres on the traveller, the planner tab resets).
+    // The window is about to become active again after it lost its activation: posts the
+    // will-enter-foreground notification (the map re-centres on the traveller unless a pin or
+    // search result is selected, guidance re-centres too, and the tab bar hides).
     void sceneWillEnterForeground();
 
     AppContainerViewState* viewState() const { return m_viewState; }

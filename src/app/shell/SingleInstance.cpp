@@ -12,15 +12,15 @@
 #include <QThread>
 #include <QWindow>
 
-#include <cstdio>
 #include <utility>
 
 namespace orvel {
 
 namespace {
 
-// How long a later launch keeps trying to reach the first one (which may be starting up) before
-// it gives up: 50 tries, a tenth of a second apart.
+// A later launch tries to reach the first one (which may be starting up) up to 50 times before
+// it gives up: each try waits at most a second to connect (and as long for each step of the
+// exchange once connected), with a tenth of a second between tries.
 constexpr int kReachAttempts = 50;
 constexpr int kWaitMs = 1000;
 
@@ -64,8 +64,8 @@ SingleInstance::Claim SingleInstance::claim() {
         if (!m_server->listen(name) && QLocalServer::removeServer(name))
             m_server->listen(name);
         if (!m_server->isListening())
-            std::fprintf(stderr, "orvel: later launches cannot reach this one (%s: %s)\n", qPrintable(name),
-                         qPrintable(m_server->errorString()));
+            print(QStringLiteral("Later launches cannot reach this one (%1: %2)")
+                      .arg(name, m_server->errorString()));
         connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::answer);
         return Claim::first;
     };

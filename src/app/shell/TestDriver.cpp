@@ -5,6 +5,7 @@
 #include "app/backend/UserStore.h"
 #include "app/cards/CardPresentationStore.h"
 #include "app/cards/CardPresentationViewState.h"
+#include "app/common/DebugLog.h"
 #include "app/common/WebPages.h"
 #include "app/guidance/GuidedTripPlanner.h"
 #include "app/guidance/TurnByTurnNavigationStore.h"
@@ -152,7 +153,7 @@ bool TestDriver::start(const QString& script) {
     for (const QString& step : script.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         const QString kind = step.section(QLatin1Char(':'), 0, 0).trimmed();
         if (!kKinds.contains(kind)) {
-            std::fprintf(stderr, "orvel: unknown step '%s'\n", qPrintable(step));
+            print(QStringLiteral("Unknown step '%1'").arg(step));
             return false;
         }
         m_steps.append(step.trimmed());
@@ -173,7 +174,7 @@ bool TestDriver::start(const QString& script) {
 }
 
 void TestDriver::fail(const QString& message) {
-    std::fprintf(stderr, "orvel: step '%s' failed: %s\n", qPrintable(m_steps.value(0)), qPrintable(message));
+    print(QStringLiteral("step '%1' failed: %2").arg(m_steps.value(0), message));
     QCoreApplication::exit(3);
 }
 

@@ -138,9 +138,7 @@ struct IdentityClient::Impl : std::enable_shared_from_this<IdentityClient::Impl>
         , storage(storage)
         , clock(clock)
         , scheduler(scheduler)
-        , secrets(secrets) {
-        session = load();
-    }
+        , secrets(secrets) {}
 
     net::HttpClient& http;
     QUrl serviceUrl;
@@ -165,6 +163,10 @@ struct IdentityClient::Impl : std::enable_shared_from_this<IdentityClient::Impl>
 
     bool refreshing = false;
     std::vector<TokenCompletion> refreshWaiters;
+    // While the kept session's tokens are being read from the secret store: what waits for them
+    // (token requests, listeners' first calls), run in order once they are in or known missing.
+    bool restoring = false;
+    std::vector<std::function<void()>> afterRestore;
     // Shared with the secret store's write completions, which may come after this client is gone.
     std::shared_ptr<rx::CurrentValueSubject<bool>> tokensUnsaved =
         std::make_shared<rx::CurrentValueSubject<bool>>(false);
@@ -174,6 +176,8 @@ struct IdentityClient::Impl : std::enable_shared_from_this<IdentityClient::Impl>
     // kept apart in the secret store, under a key of the project and the user. A session whose
     // tokens cannot be found is nobody signed in. A record from an older version that still holds
     // its tokens is moved: tokens into the secret store, the record rewritten without them.
+    // Until the secret store has answered, the record's user is the current user and whatever
+    // needs the tokens waits.
     QString secretKeyOf(const QString& uid) const {
         return QLatin1String(sessionKey) + QLatin1Char('/') + options.projectId + QLatin1Char('/') + uid;
     }
@@ -187,17 +191,17 @@ struct IdentityClient::Impl : std::enable_shared_from_this<IdentityClient::Impl>
         return std::make_pair(id.toString(), refresh.toString());
     }
 
-    std::optional<Session> load() {
+    void load() {
         const auto stored = storage.dictionary(QLatin1String(sessionKey));
         if (!stored)
-            return std::nullopt;
+            return;
         auto text = [&](const char* key) -> std::optional<QString> {
             const QVariant v = stored->value(QLatin1String(key));
             return v.typeId() == QMetaType::QString ? std::optional<QString>(v.toString()) : std::nullopt;
         };
         const auto uid = text("uid");
         if (!uid || uid->isEmpty())
-            return std::nullopt; // a damaged entry is nobody signed in, never a crash
+            return; // a damaged entry is nobody signed in, never a crash
         Session s;
         s.user = UserRecord{*uid, text("phoneNumber"), text("email"), text("displayName")};
         s.expiresAt = stored->value(QStringLiteral("expiresAt")).toLongLong();
@@ -208,15 +212,40 @@ struct IdentityClient::Impl : std::enable_shared_from_this<IdentityClient::Impl>
             s.refreshToken = *plainRefresh;
             session = s;
             save(); // moves the tokens out of the settings file
-            return s;
+            return;
         }
-        const auto kept = secrets.read(secretKeyOf(*uid));
-        const auto tokens = kept ? tokensOf(*kept) : std::nullopt;
-        if (!tokens)
-            return std::nullopt;
-        s.idToken = tokens->first;
-        s.refreshToken = tokens->second;
-        return s;
+        session = s;
+        restoring = true;
+        const std::uint64_t startedIn = generation;
+        std::weak_ptr<Impl> weak = weak_from_this();
+        secrets.read(secretKeyOf(*uid), [weak, startedIn](std::optional<QByteArray> kept) {
+            if (auto self = weak.lock())
+                self->restored(kept, startedIn);
+        });
+    }
+
+    void restored(const std::optional<QByteArray>& kept, std::uint64_t startedIn) {
+        restoring = false;
+        // A sign-in or sign-out meanwhile decided the session already.
+        if (startedIn == generation && session) {
+            const auto tokens = kept ? tokensOf(*kept) : std::nullopt;
+            if (tokens) {
+                session->idToken = tokens->first;
+                session->refreshToken = tokens->second;
+            } else {
+                session.reset();
+            }
+        }
+        for (const auto& fn : std::exchange(afterRestore, {}))
+            fn();
+    }
+
+    // Runs `fn` now, or once the kept session's tokens have been read.
+    void whenRestored(std::function<void()> fn) {
+        if (restoring)
+            afterRestore.push_back(std::move(fn));
+        else
+            fn();
     }
 
     void save() {
@@ -349,6 +378,12 @@ struct IdentityClient::Impl : std::enable_shared_from_this<IdentityClient::Impl>
     }
 
     void getIdToken(bool forceRefresh, TokenCompletion completion) {
+        if (restoring) {
+            afterRestore.push_back([this, forceRefresh, completion = std::move(completion)]() mutable {
+                getIdToken(forceRefresh, std::move(completion));
+            });
+            return;
+        }
         if (!session) {
             later([completion = std::move(completion)] { completion(std::nullopt, notSignedIn()); });
             return;
@@ -455,7 +490,9 @@ struct IdentityClient::Impl : std::enable_shared_from_this<IdentityClient::Impl>
 IdentityClient::IdentityClient(net::HttpClient& http, QUrl serviceUrl, IdentityOptions options, UserDefaults& storage,
                                Clock& clock, rx::Scheduler& scheduler, SecretStore* secrets)
     : d(std::make_shared<Impl>(http, std::move(serviceUrl), std::move(options), storage, clock, scheduler,
-                               secrets ? *secrets : SecretStore::shared())) {}
+                               secrets ? *secrets : SecretStore::shared())) {
+    d->load(); // after `d` owns the state: the secret store's answer finds it through a weak pointer
+}
 
 IdentityClient::~IdentityClient() = default;
 
@@ -552,10 +589,14 @@ void IdentityClient::installationId(ResultCompletion<QString> completion) {
 rx::AnyCancellable IdentityClient::addStateDidChangeListener(Listener listener) {
     auto entry = std::make_shared<Impl::ListenerEntry>(Impl::ListenerEntry{std::move(listener)});
     d->listeners.push_back(entry);
-    const std::optional<UserRecord> user = currentUser();
-    d->later([entry, user] {
-        if (entry->active)
-            entry->callback(user);
+    Impl* self = d.get();
+    d->whenRestored([self, entry] {
+        const std::optional<UserRecord> user =
+            self->session ? std::optional<UserRecord>(self->session->user) : std::nullopt;
+        self->later([entry, user] {
+            if (entry->active)
+                entry->callback(user);
+        });
     });
     std::weak_ptr<Impl> weak = d;
     return rx::AnyCancellable([weak, entry] {

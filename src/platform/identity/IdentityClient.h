@@ -41,7 +41,9 @@ struct UserRecord {
 // changes the profile, signs out and deletes the account.
 //
 // The session is kept across restarts: its user record and expiry in the given user defaults, its
-// ID and refresh tokens in the secret store (the shared one unless given), never in the settings. Every completion and every
+// ID and refresh tokens in the secret store (the shared one unless given), never in the settings.
+// The kept tokens are read without waiting: until the store answers, the kept user is the current
+// user, and token requests and the listeners' first calls wait for the answer. Every completion and every
 // listener call arrives on the main thread on a later turn, never inside the call that started
 // it. Destroying the client drops its requests: their completions never run.
 class SecretStore;

@@ -1,18 +1,33 @@
 #include "platform/identity/SecretStore.h"
 
-#include <QEventLoop>
 #include <QHash>
 #include <QTimer>
 #include <qt6keychain/keychain.h>
 
-#include <cstdio>
+#include <vector>
 
 namespace orvel::identity {
+
+namespace {
+// A locked store may ask the user to unlock it: its answer may take a few seconds, not longer.
+constexpr int kReadAnswerMs = 10000;
+} // namespace
 
 struct KeychainSecretStore::Impl {
     QString service;
     // What the store holds, as far as this process knows: a value, or nothing (read and absent).
     QHash<QString, std::optional<QByteArray>> known;
+    // The reads of each key asked for and not answered yet.
+    QHash<QString, std::vector<ReadDone>> waiting;
+
+    // Tells the key's waiting reads the answer: what this process knows of the key by now (a write
+    // made meanwhile), else `value`.
+    void answer(const QString& key, const std::optional<QByteArray>& value) {
+        const auto kept = known.constFind(key);
+        const std::optional<QByteArray> current = kept != known.constEnd() ? *kept : value;
+        for (const ReadDone& done : waiting.take(key))
+            done(current);
+    }
 };
 
 KeychainSecretStore::KeychainSecretStore(QString service)
@@ -22,36 +37,46 @@ KeychainSecretStore::KeychainSecretStore(QString service)
 
 KeychainSecretStore::~KeychainSecretStore() = default;
 
-std::optional<QByteArray> KeychainSecretStore::read(const QString& key) {
-    if (const auto it = d->known.constFind(key); it != d->known.constEnd())
-        return *it;
-    // The first read of a key waits for the store's answer (at most a few seconds: a locked store
-    // may ask the user to unlock it). Only user input is held back meanwhile.
+void KeychainSecretStore::read(const QString& key, ReadDone done) {
+    if (const auto it = d->known.constFind(key); it != d->known.constEnd()) {
+        done(*it);
+        return;
+    }
+    auto& waiting = d->waiting[key];
+    waiting.push_back(std::move(done));
+    if (waiting.size() > 1)
+        return; // the service's answer to the first read answers this one too
     auto* job = new QKeychain::ReadPasswordJob(d->service);
     job->setAutoDelete(true);
     job->setKey(key);
-    std::optional<QByteArray> value;
-    bool answered = false;
-    QEventLoop loop;
-    QObject::connect(job, &QKeychain::Job::finished, &loop, [&](QKeychain::Job*) {
-        answered = true;
-        if (job->error() == QKeychain::NoError)
-            value = job->binaryData();
-        else if (job->error() != QKeychain::EntryNotFound)
-            std::fprintf(stderr, "orvel: the secret service could not read an entry: %s\n",
-                         qPrintable(job->errorString()));
-        loop.quit();
+    // The store outlives no job of its own: an answer that comes after it is gone tells nobody.
+    std::weak_ptr<Impl> impl = d;
+    QObject::connect(job, &QKeychain::Job::finished, [impl, key](QKeychain::Job* finished) {
+        auto self = impl.lock();
+        if (!self)
+            return;
+        const auto* reader = static_cast<QKeychain::ReadPasswordJob*>(finished);
+        std::optional<QByteArray> value;
+        if (reader->error() == QKeychain::NoError)
+            value = reader->binaryData();
+        else if (reader->error() != QKeychain::EntryNotFound) {
+            qWarning("the secret service could not read an entry: %s", qPrintable(reader->errorString()));
+            self->answer(key, std::nullopt); // not remembered: the next read asks again
+            return;
+        }
+        if (!self->known.contains(key))
+            self->known.insert(key, value);
+        self->answer(key, value);
     });
-    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    // Ends with the job: a job that answered in time leaves nothing to time out.
+    QTimer::singleShot(kReadAnswerMs, job, [impl, key] {
+        auto self = impl.lock();
+        if (!self || !self->waiting.contains(key))
+            return;
+        qWarning("the secret service did not answer");
+        self->answer(key, std::nullopt);
+    });
     job->start();
-    if (!answered)
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    if (!answered) {
-        std::fprintf(stderr, "orvel: the secret service did not answer\n");
-        return std::nullopt; // not remembered: the next read asks again
-    }
-    d->known.insert(key, value);
-    return value;
 }
 
 void KeychainSecretStore::write(const QString& key, const QByteArray& value, WriteDone done) {
@@ -66,8 +91,8 @@ void KeychainSecretStore::write(const QString& key, const QByteArray& value, Wri
                      [impl, key, value, done = std::move(done)](QKeychain::Job* finished) {
                          const bool kept = finished->error() == QKeychain::NoError;
                          if (!kept) {
-                             std::fprintf(stderr, "orvel: the secret service could not store an entry: %s\n",
-                                          qPrintable(finished->errorString()));
+                             qWarning("the secret service could not store an entry: %s",
+                                      qPrintable(finished->errorString()));
                              // What the service holds is unknown now: the next read asks it again.
                              if (auto self = impl.lock(); self && self->known.value(key) == value)
                                  self->known.remove(key);

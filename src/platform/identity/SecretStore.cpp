@@ -2,6 +2,7 @@
 
 #include "platform/foundation/AtomicFile.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -11,14 +12,23 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <cerrno>
 #include <cstdio>
+#include <csignal>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace orvel::identity {
 
 namespace {
 
 constexpr QFileDevice::Permissions kOwnerOnlyFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+const QString kTestFolderPrefix = QStringLiteral("orvel-test-secrets-");
+
+bool processRuns(qint64 pid) {
+    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
 
 SecretStore*& replacement() {
     static SecretStore* store = nullptr;
@@ -36,8 +46,14 @@ QString fileNameOf(const QString& key) {
 SecretStore& SecretStore::shared() {
     if (replacement())
         return *replacement();
-    static const std::unique_ptr<QTemporaryDir> testFolder =
-        qEnvironmentVariableIsSet("ORVEL_TEST_MODE") ? std::make_unique<QTemporaryDir>() : nullptr;
+    static const std::unique_ptr<QTemporaryDir> testFolder = []() -> std::unique_ptr<QTemporaryDir> {
+        if (!qEnvironmentVariableIsSet("ORVEL_TEST_MODE"))
+            return nullptr;
+        removeTestFoldersOfEndedRuns(QDir::tempPath());
+        return std::make_unique<QTemporaryDir>(QDir::tempPath() + QLatin1Char('/') + kTestFolderPrefix +
+                                               QString::number(QCoreApplication::applicationPid()) +
+                                               QStringLiteral("-XXXXXX"));
+    }();
     static const std::unique_ptr<SecretStore> store = []() -> std::unique_ptr<SecretStore> {
         if (testFolder)
             return std::make_unique<FileSecretStore>(testFolder->filePath(QStringLiteral("secrets")));
@@ -48,6 +64,19 @@ SecretStore& SecretStore::shared() {
             QStringLiteral("/orvel/secrets"));
     }();
     return *store;
+}
+
+void SecretStore::removeTestFoldersOfEndedRuns(const QString& parent) {
+    const QFileInfoList folders =
+        QDir(parent).entryInfoList({kTestFolderPrefix + QLatin1Char('*')}, QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QFileInfo& folder : folders) {
+        bool isNumber = false;
+        const qint64 pid = folder.fileName().mid(kTestFolderPrefix.size()).section(QLatin1Char('-'), 0, 0).toLongLong(&isNumber);
+        // Only this user's folders, of runs that no longer run.
+        if (!isNumber || pid <= 0 || folder.ownerId() != ::getuid() || processRuns(pid))
+            continue;
+        QDir(folder.filePath()).removeRecursively();
+    }
 }
 
 SecretStore* SecretStore::setSharedForTesting(SecretStore* store) {
@@ -77,11 +106,15 @@ bool FileSecretStore::ensureFolder() const {
     return ::chmod(QFile::encodeName(m_folder).constData(), 0700) == 0;
 }
 
-std::optional<QByteArray> FileSecretStore::read(const QString& key) {
+std::optional<QByteArray> FileSecretStore::read(const QString& key) const {
     QFile file(pathOf(key));
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
     return file.readAll();
+}
+
+void FileSecretStore::read(const QString& key, ReadDone done) {
+    done(read(key));
 }
 
 void FileSecretStore::write(const QString& key, const QByteArray& value, WriteDone done) {

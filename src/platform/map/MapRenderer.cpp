@@ -7,7 +7,6 @@
 #include "PaintedImage.h"
 
 #include <QFontMetricsF>
-#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextBoundaryFinder>

@@ -1,6 +1,5 @@
 #include "MapRendererPrivate.h"
 
-#include <QJsonArray>
 #include <QJsonDocument>
 
 #include <algorithm>

@@ -2,7 +2,6 @@
 
 #include "PaintedImage.h"
 
-#include <QMutex>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>

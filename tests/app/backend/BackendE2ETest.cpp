@@ -21,7 +21,6 @@
 #include "platform/reactive/MainLoopScheduler.h"
 #include "platform/reactive/PassthroughSubject.h"
 
-#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSslCertificate>
@@ -254,30 +253,15 @@ TEST_F(BackendE2E, FaultModesComeBackAsErrors) {
     }
 }
 
-namespace {
-
-// The process's peak resident memory so far, in kB (VmHWM).
-qint64 peakResidentKb() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    return -1;
-}
-
-} // namespace
-
 // An answer far longer than its kind allows, announced up front or without end, is read no
-// further than the cap: a bad answer at once, not fetched again, and the memory it took stays
-// far below its length. The next fetch, the screen's retry, goes through.
+// further than the cap: a bad answer at once, not fetched again, and what the backend could send
+// of it before the app hung up stays far below its length (the cap, 32 MiB, and what the sockets
+// buffer). The next fetch, the screen's retry, goes through.
 TEST_F(BackendE2E, AnAnswerPastItsSizeCapIsABadAnswerReadNoFurther) {
     RunningBackend backend(options());
-    const qint64 before = peakResidentKb();
-    ASSERT_GT(before, 0);
     for (const char* fault : {"oversize=400000000", "endless"}) {
         SCOPED_TRACE(fault);
+        const std::uint64_t before = backend.paddingSent();
         {
             App failing(backend, net::HttpHeaders{{"X-Orvel-Fault", fault}});
             const auto stops = await(failing.manager->fetchPointsOfInterest(
@@ -291,8 +275,8 @@ TEST_F(BackendE2E, AnAnswerPastItsSizeCapIsABadAnswerReadNoFurther) {
         EXPECT_FALSE(await(healthy.manager->fetchPointsOfInterest(QStringLiteral("all"), kCentre.latitude,
                                                                   kCentre.longitude, 800, 15))
                          .error);
+        EXPECT_LT(backend.paddingSent() - before, 64u << 20) << "bytes sent before the app hung up";
     }
-    EXPECT_LT(peakResidentKb() - before, 150 * 1024) << "kB more at the peak than before";
 }
 
 TEST_F(BackendE2E, ConfigurationRecoversAfterAFailedFetch) {

@@ -16,7 +16,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -140,6 +142,17 @@ std::optional<bool> keychainWrite(KeychainSecretStore& store, const QString& key
     return kept;
 }
 
+// The secret service's answer to a read, waited for on the event loop.
+std::optional<QByteArray> keychainRead(KeychainSecretStore& store, const QString& key) {
+    std::optional<std::optional<QByteArray>> value;
+    store.read(key, [&](std::optional<QByteArray> result) { value = std::move(result); });
+    QDeadlineTimer bound(std::chrono::minutes(1));
+    while (!value && !bound.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_TRUE(value.has_value()) << "the read was never answered";
+    return value.value_or(std::nullopt);
+}
+
 // The real secret service, only where one answers on the session bus.
 TEST(KeychainSecretStore, RoundTripWhereASecretServiceRuns) {
     if (!SecretStore::secretServiceAvailable())
@@ -148,12 +161,12 @@ TEST(KeychainSecretStore, RoundTripWhereASecretServiceRuns) {
     {
         KeychainSecretStore store(QStringLiteral("orvel-tests"));
         EXPECT_EQ(keychainWrite(store, key, "token"), true);
-        EXPECT_EQ(store.read(key), QByteArray("token"));
+        EXPECT_EQ(keychainRead(store, key), QByteArray("token"));
     }
     KeychainSecretStore fresh(QStringLiteral("orvel-tests")); // reads the service itself
-    EXPECT_EQ(fresh.read(key), QByteArray("token"));
+    EXPECT_EQ(keychainRead(fresh, key), QByteArray("token"));
     fresh.remove(key);
-    EXPECT_FALSE(fresh.read(key));
+    EXPECT_FALSE(keychainRead(fresh, key));
 }
 
 // Where no secret service answers, a write is told it failed (not that it was done), and the
@@ -163,7 +176,25 @@ TEST(KeychainSecretStore, AWriteNoServiceTakesIsToldItFailed) {
         GTEST_SKIP() << "a Secret Service runs here: writes are kept";
     KeychainSecretStore store(QStringLiteral("orvel-tests"));
     EXPECT_EQ(keychainWrite(store, QStringLiteral("orvel-test/unkept"), "token"), false);
-    EXPECT_NE(store.read(QStringLiteral("orvel-test/unkept")), QByteArray("token"));
+    EXPECT_NE(keychainRead(store, QStringLiteral("orvel-test/unkept")), QByteArray("token"));
+}
+
+// A first read asks the service and returns at once: nothing else of the event loop runs inside
+// it (a zero timer started before the read has not fired when it returns), and a second read of
+// the same key meanwhile hears the same answer.
+TEST(KeychainSecretStore, AFirstReadNeverWaitsInsideTheCall) {
+    KeychainSecretStore store(QStringLiteral("orvel-tests"));
+    const QString key = QStringLiteral("orvel-test/never-written");
+    bool timerRan = false;
+    QTimer::singleShot(0, [&] { timerRan = true; });
+    std::vector<std::optional<QByteArray>> answers;
+    store.read(key, [&](std::optional<QByteArray> value) { answers.push_back(value); });
+    EXPECT_FALSE(timerRan) << "the read ran the event loop";
+    store.read(key, [&](std::optional<QByteArray> value) { answers.push_back(value); });
+    QDeadlineTimer bound(std::chrono::minutes(1));
+    while (answers.size() < 2 && !bound.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_EQ(answers, (std::vector<std::optional<QByteArray>>{std::nullopt, std::nullopt}));
 }
 
 namespace {
@@ -245,6 +276,50 @@ TEST_F(SessionAtRest, ARecordWhoseTokensAreGoneIsNobodySignedIn) {
     EXPECT_FALSE(makeClient(secrets)->currentUser());
 }
 
+// A secret store that answers reads later (the desktop's, on the session bus): the kept user is
+// the current user meanwhile, and a token request and a listener's first call wait for the answer,
+// which brings the session's tokens or, with none kept, nobody signed in.
+TEST_F(SessionAtRest, TheSessionWaitsForASecretStoreThatAnswersLater) {
+    QVariantMap record = kPlainSession;
+    record.remove(QStringLiteral("idToken"));
+    record.remove(QStringLiteral("refreshToken"));
+    const QString key = QStringLiteral("IdentityClient_Session/p/u1");
+    for (const bool kept : {true, false}) {
+        SCOPED_TRACE(kept ? "tokens kept" : "no tokens kept");
+        secrets.values.clear();
+        if (kept)
+            secrets.values.insert(key, R"({"idToken":"id-token-XYZ","refreshToken":"refresh-token-XYZ"})");
+        secrets.answerReadsLater = true;
+        storeSession(record);
+        auto client = makeClient(secrets);
+        ASSERT_TRUE(client->currentUser());
+        EXPECT_EQ(client->currentUser()->uid, QStringLiteral("u1"));
+        std::vector<std::optional<UserRecord>> heard;
+        auto listener = client->addStateDidChangeListener([&](const auto& user) { heard.push_back(user); });
+        std::optional<std::pair<std::optional<QString>, std::optional<ServiceError>>> answer;
+        client->getIdToken(false, [&](auto token, auto error) { answer.emplace(token, error); });
+        scheduler.runPending();
+        EXPECT_TRUE(heard.empty()) << "the listener heard before the store answered";
+        EXPECT_FALSE(answer) << "the token came before the store answered";
+
+        ASSERT_EQ(secrets.heldReads.size(), 1u);
+        secrets.answerReads();
+        scheduler.runPending();
+        ASSERT_EQ(heard.size(), 1u);
+        ASSERT_TRUE(answer);
+        if (kept) {
+            EXPECT_EQ(heard.front()->uid, QStringLiteral("u1"));
+            EXPECT_EQ(answer->first, QStringLiteral("id-token-XYZ"));
+        } else {
+            EXPECT_FALSE(heard.front());
+            EXPECT_FALSE(client->currentUser());
+            EXPECT_FALSE(answer->first);
+            ASSERT_TRUE(answer->second);
+            EXPECT_EQ(answer->second->code, ServiceError::Code::userNotFound);
+        }
+    }
+}
+
 // Where the secret store refuses the tokens the session still works for this run, the settings
 // never fall back to holding them, and the client says the tokens were not kept (for the screen),
 // until a later write is accepted.
@@ -297,3 +372,34 @@ TEST(SecretStoreShared, TestRunsUseATemporaryOwnerOnlyFolder) {
     ASSERT_TRUE(written(*files, QStringLiteral("k"), "v"));
     EXPECT_EQ(modeOf(files->folder()), mode_t(0700));
 }
+
+// A killed test run leaves its folder of tokens behind: the next run removes the folders of runs
+// that have ended, and leaves those of runs still going and anything else in the folder alone.
+TEST(SecretStoreShared, TheFoldersOfEndedTestRunsAreRemoved) {
+    QProcess ended;
+    ended.start(QStringLiteral("true"), {});
+    ASSERT_TRUE(ended.waitForStarted());
+    const qint64 endedPid = ended.processId();
+    ASSERT_TRUE(ended.waitForFinished());
+    ASSERT_GT(endedPid, 0);
+    QTemporaryDir parent;
+    const QString running = QString::number(QCoreApplication::applicationPid());
+    struct Case {
+        QString name;
+        bool removed;
+    };
+    const std::vector<Case> cases{
+        {QStringLiteral("orvel-test-secrets-%1-aB3dE9").arg(endedPid), true},
+        {QStringLiteral("orvel-test-secrets-%1-Zx81Qp").arg(running), false},
+        {QStringLiteral("orvel-test-secrets-notapid-Zx81Qp"), false},
+        {QStringLiteral("orvel-backend-%1").arg(endedPid), false},
+    };
+    for (const Case& c : cases) {
+        FileSecretStore store(parent.filePath(c.name));
+        ASSERT_TRUE(written(store, QStringLiteral("Session"), "tokens"));
+    }
+    SecretStore::removeTestFoldersOfEndedRuns(parent.path());
+    for (const Case& c : cases)
+        EXPECT_EQ(QFileInfo::exists(parent.filePath(c.name)), !c.removed) << qPrintable(c.name);
+}
+

@@ -164,8 +164,9 @@ TEST(MapViewControllerSetUp, EveryRegisteredPinHasArtInTheCatalogue) {
     }
 }
 
-// Pins drawn ahead on a worker (at start-up) are the pins a registration draws itself: the same
-// names and the same pixels (the worker paints the catalogue's glyphs with the app's fonts too).
+// Pins drawn ahead on a worker (at start-up) are taken by the first registrations and are the pins
+// a registration draws itself: the same names and the same pixels (the worker paints the
+// catalogue's glyphs with the app's fonts too).
 TEST(MapViewControllerSetUp, PinsDrawnAheadAreThePinsDrawnOnTheSpot) {
     drawPinImagesAhead(true);
     map::Style ahead;
@@ -176,6 +177,9 @@ TEST(MapViewControllerSetUp, PinsDrawnAheadAreThePinsDrawnOnTheSpot) {
     }
     const auto aheadImages = ahead.snapshot().images;
     const auto spotImages = onTheSpot.snapshot().images;
+    // The first registrations took the worker's pins (one per asset; names that share an asset
+    // draw their own): a worker that never ran leaves them all drawn on the spot.
+    EXPECT_GT(pinImagesTakenAhead(), 0) << "no pin came from the worker";
     ASSERT_EQ(aheadImages.size(), 38u);
     ASSERT_EQ(aheadImages.size(), spotImages.size());
     for (const auto& [name, image] : aheadImages) {
