@@ -32,9 +32,8 @@ inline constexpr QLatin1String willEnterForegroundNotification{"ApplicationWillE
 inline constexpr QLatin1String didBecomeActiveNotification{"ApplicationDidBecomeActiveNotification"};
 } // namespace NotificationName
 
-// Three flags kept in the user defaults each call is given. Each can be read and written; the
-// parking legend's and the first-open flag can be observed too: an observer hears the value at
-// subscription, every change of the stored value and every write made through these setters, one
+// Three flags kept in the user defaults each call is given. Each can be read, written and
+// observed: an observer hears the value at subscription, every change of the stored value and every write made through these setters, one
 // that keeps the stored value included. Include "platform/reactive/AnyPublisher.h" to use the
 // publishers.
 namespace OrvelUserDefaults {
