@@ -188,6 +188,13 @@ Item {
         width: besideColumn ? root.width : column.width
         height: filterBar.height + 44
 
+        // First in the tree, so Tab reaches it before the chips to its right; the bar is drawn
+        // over it (z).
+        SettingsButton {
+            visible: !root.viewState.isSettingPresented
+            y: filterBar.marginTop
+            onClicked: root.viewState.isSettingPresented = true
+        }
         FilterPOIView {
             id: filterBar
             objectName: "filterBar"
@@ -219,11 +226,6 @@ Item {
                     root.viewState.pointOfInterestDetailsCardPresented = false;
                 }
             }
-        }
-        SettingsButton {
-            visible: !root.viewState.isSettingPresented
-            y: filterBar.marginTop
-            onClicked: root.viewState.isSettingPresented = true
         }
     }
 
@@ -265,7 +267,6 @@ Item {
             z: 1
             shown: layout.dashboardShown
             sourceComponent: DashboardSlot {
-                bodyTopLimit: layout.filterMapBarHeight
                 mapStore: root.mapStore
                 viewState: root.viewState
                 coordinator: root.coordinator

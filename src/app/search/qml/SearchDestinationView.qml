@@ -48,7 +48,7 @@ Item {
     Rectangle {
         anchors.fill: parent
         color: Theme.colors.appSystemBackground
-        WheelStop {}
+        PointerStop {}
     }
 
     Column {

@@ -31,6 +31,9 @@ Window {
         onActivated: Qt.quit()
     }
 
+    // Whatever the keyboard reaches scrolls into view, in every layer.
+    FocusInView {}
+
     AppContainerView {
         id: appView
         anchors.fill: parent
