@@ -33,6 +33,13 @@ TestCase {
         }
     }
 
+    // The window's Escape, as the app's window has it, over the screen the test made.
+    WindowEscape {
+        id: windowKeys
+        anchors.fill: parent
+        closeTopmost: () => Array.from(windowKeys.children).some(screen => screen.layers && screen.layers.closeTopmost())
+    }
+
     // Stands in for the screen's actions and records which of them the controls run.
     Component {
         id: recordingActions
@@ -109,7 +116,7 @@ TestCase {
     }
 
     function makeScreenWith(actions) {
-        const screen = createTemporaryObject(screenComponent, test, { actions: actions });
+        const screen = createTemporaryObject(screenComponent, windowKeys, { actions: actions });
         verify(screen !== null);
         tryVerify(() => support.cardLayersIn(screen), 5000, "the card layers are in");
         return screen;
@@ -122,7 +129,7 @@ TestCase {
     }
 
     function makeScreen() {
-        const screen = createTemporaryObject(screenComponent, test);
+        const screen = createTemporaryObject(screenComponent, windowKeys);
         verify(screen !== null);
         tryVerify(() => support.cardLayersIn(screen), 5000, "the card layers are in");
         return screen;
@@ -131,7 +138,7 @@ TestCase {
     // Cards opened while the screen comes up, before its card layers are in, show once they are,
     // in their place in the stack, and close as any other.
     function test_cardsOpenedBeforeTheirLayersAreInShow() {
-        const screen = createTemporaryObject(screenComponent, test, { actions: createTemporaryObject(recordingActions, test) });
+        const screen = createTemporaryObject(screenComponent, windowKeys, { actions: createTemporaryObject(recordingActions, test) });
         verify(screen !== null);
         tryVerify(() => screen.layers !== null);
         support.showStop(true);
@@ -270,6 +277,65 @@ TestCase {
         keyClick(Qt.Key_Escape);
         compare(vs.pointOfInterestDetailsCardPresented, false);
         compare(shown(screen), ["dashboardLayer"]);
+        waitForLeavingLayers(screen);
+    }
+
+    // Escape is the window's: whatever holds the keyboard (the map after a click above the card, a
+    // control on the map, the window's root item, no item at all), it closes the topmost layer, a sheet before the
+    // card under it.
+    function test_escapeClosesTheTopmostWhateverHoldsTheKeyboard_data() {
+        const clickAboveTheCard = screen => {
+            const card = findAll(layerOf(screen, "stopCardLayer").item, "expandableCard").find(c => c.visible);
+            const above = card.mapToItem(test, card.width / 2, -30);
+            verify(above.y > 30, "the card leaves the map open above it");
+            mouseClick(test, above.x, above.y);
+        };
+        // What had the keyboard went away (as a closed popup does): the window's root item has it.
+        const rootItemHoldsTheKeyboard = () => {
+            const taker = createTemporaryObject(keyTaker, test);
+            taker.forceActiveFocus();
+            taker.focus = false;
+            compare(test.Window.activeFocusItem, test.Window.contentItem, "the root item has the keyboard");
+        };
+        // Tab leaves the keyboard on a control of the map layer (a click would press it).
+        const focusAControl = screen => {
+            const button = findChild(screen, "settingsButton");
+            button.forceActiveFocus(Qt.TabFocusReason);
+            verify(button.activeFocus, "the control has the keyboard");
+        };
+        return [
+            { tag: "map clicked above the card", hold: clickAboveTheCard },
+            { tag: "control on the map", hold: focusAControl },
+            { tag: "window's root item", hold: rootItemHoldsTheKeyboard },
+            { tag: "no item", hold: () => {
+                rootItemHoldsTheKeyboard();
+                test.Window.contentItem.focus = false;
+                compare(test.Window.activeFocusItem, null, "no item has the keyboard");
+            } },
+            { tag: "sheet over the card", sheet: true, hold: clickAboveTheCard }
+        ];
+    }
+
+    Component {
+        id: keyTaker
+        Item { focus: true }
+    }
+
+    function test_escapeClosesTheTopmostWhateverHoldsTheKeyboard(data) {
+        const screen = makeScreenFor({ withoutMenu: true });
+        support.showStop(true);
+        const card = layerOf(screen, "stopCardLayer");
+        tryVerify(() => card.item !== null && findAll(card.item, "expandableCard").some(c => c.visible));
+        waitUntilStill(findAll(card.item, "expandableCard").find(c => c.visible));
+        data.hold(screen);
+        if (data.sheet) {
+            vs.isSettingPresented = true;
+            keyClick(Qt.Key_Escape);
+            compare(vs.isSettingPresented, false, "the first Escape closes the sheet");
+            compare(vs.pointOfInterestDetailsCardPresented, true, "the card stays under it");
+        }
+        keyClick(Qt.Key_Escape);
+        compare(vs.pointOfInterestDetailsCardPresented, false);
         waitForLeavingLayers(screen);
     }
 
@@ -586,7 +652,7 @@ TestCase {
     }
 
     function test_cardsKeepThePointerOverThem(data) {
-        const under = createTemporaryObject(underTheCards, test);
+        const under = createTemporaryObject(underTheCards, windowKeys);
         const screen = makeScreenWith(createTemporaryObject(recordingActions, test));
         data.open();
         const layer = layerOf(screen, data.layer);
