@@ -67,10 +67,6 @@ void CardGeometryLayout::scheduleEvaluation() {
     evaluate();
 }
 
-double CardGeometryLayout::filterMapBarHeight() const {
-    return CardGeometry::kFilterMapBarHeight;
-}
-
 double CardGeometryLayout::minDashboardVisibleHeight() const {
     return CardGeometry::kMinDashboardVisibleHeight;
 }

@@ -48,7 +48,6 @@ class CardGeometryLayout : public QObject {
     Q_PROPERTY(double mapCardColumnWidth READ mapCardColumnWidth NOTIFY layoutChanged)
     Q_PROPERTY(double mapAvailableTopSpace READ mapAvailableTopSpace NOTIFY layoutChanged)
     Q_PROPERTY(Layer topmostClosable READ topmostClosable NOTIFY layoutChanged)
-    Q_PROPERTY(double filterMapBarHeight READ filterMapBarHeight CONSTANT)
     Q_PROPERTY(double minDashboardVisibleHeight READ minDashboardVisibleHeight CONSTANT)
 
 public:
@@ -129,7 +128,6 @@ public:
                                                                                          : m_out.availableTopSpace;
     }
     Layer topmostClosable() const { return m_out.topmost; }
-    double filterMapBarHeight() const;
     double minDashboardVisibleHeight() const;
 
     // Sends "no error" on the view state's map-loading error events (the error panel's retry).

@@ -10,6 +10,13 @@ Item {
     width: 430
     height: 900
 
+    // What had the keyboard before an alert: it counts the Escapes that reach it.
+    Item {
+        id: owner
+        property int escapes: 0
+        Keys.onEscapePressed: owner.escapes += 1
+    }
+
     AlertPresenter {
         id: presenter
         anchors.fill: parent
@@ -127,6 +134,20 @@ Item {
             tryVerify(function () { return alertButton(0).activeFocus; });
             keyClick(Qt.Key_Space);
             tryCompare(ShellTestSupport, "afterUpdates", base + 2);
+        }
+
+        // A closed alert gives the keyboard back to what had it, so the next Escape reaches it.
+        function test_aClosedAlertGivesTheKeyboardBack() {
+            owner.forceActiveFocus();
+            owner.escapes = 0;
+            ShellTestSupport.sendUpdateAlert(false);
+            waitForOpenDialog();
+            verify(!owner.activeFocus, "the dialog takes the keyboard");
+            keyClick(Qt.Key_Escape);
+            tryCompare(dialog(), "opened", false);
+            tryVerify(() => owner.activeFocus, 1000, "the keyboard is back");
+            keyClick(Qt.Key_Escape);
+            compare(owner.escapes, 1);
         }
 
         // With no browser to take the store page: an update that lets the app go on says so; a

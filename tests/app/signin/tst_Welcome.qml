@@ -86,17 +86,33 @@ Item {
             }
         }
 
-        // The terms links are reached with Tab after the guest button, with a ring, and pressed
-        // with Enter.
+        // The contrast ratio of two colours, by their relative luminance.
+        function contrast(a, b) {
+            const lum = c => [c.r, c.g, c.b].map(v => v <= 0.03928 ? v / 12.92 : Math.pow((v + 0.055) / 1.055, 2.4))
+                                           .reduce((sum, v, i) => sum + v * [0.2126, 0.7152, 0.0722][i], 0);
+            const [hi, lo] = [lum(a), lum(b)].sort((x, y) => y - x);
+            return (hi + 0.05) / (lo + 0.05);
+        }
+
+        // The terms links are reached with Tab after the guest button, with a ring that reads on
+        // the dark ground and stands apart from the link it surrounds, in every flavour.
         function test_tabReachesTheLinks() {
-            const view = make();
-            findChild(view, "continueAsGuest").forceActiveFocus();
-            keyClick(Qt.Key_Tab);
-            const terms = findChild(view, "termsLink");
-            verify(terms.activeFocus);
-            verify(findChild(terms, "focusRing").visible);
-            keyClick(Qt.Key_Tab);
-            verify(findChild(view, "privacyLink").activeFocus);
+            for (const name of ["orvel", "zelvi", "pell"]) {
+                Theme.flavour = name;
+                Theme.appearanceOverride = "light";
+                const view = make();
+                findChild(view, "continueAsGuest").forceActiveFocus();
+                keyClick(Qt.Key_Tab);
+                const terms = findChild(view, "termsLink");
+                verify(terms.activeFocus, name);
+                const ring = findChild(terms, "focusRing");
+                verify(ring.visible, name);
+                verify(contrast(ring.border.color, view.color) >= 3, name + ": the ring reads on the ground");
+                verify(contrast(ring.border.color, terms.color) >= 1.5, name + ": the ring stands apart from the link");
+                keyClick(Qt.Key_Tab);
+                verify(findChild(view, "privacyLink").activeFocus, name);
+                view.destroy();
+            }
         }
 
         // The pixels of `item` at the window's scale. Qt 6.4's grabImage cuts the item's

@@ -2,8 +2,8 @@ import QtQuick
 import Orvel.Kit
 
 // A card's surface: the background colour with its top two corners rounded, a soft shadow, and a
-// strip below the bottom edge so the card runs off the bottom of the screen. The wheel over it stays
-// with the card.
+// strip below the bottom edge so the card runs off the bottom of the screen. The card's container
+// lays a PointerStop under it, which keeps the pointer over the card with the card.
 Item {
     id: root
 
@@ -23,5 +23,4 @@ Item {
         corners: 1 | 2
         color: root.color
     }
-    WheelStop {}
 }

@@ -36,9 +36,6 @@ ExpandableDockableCardView {
     onParkingModeChanged: if (parkingMode) parkingViewsMade = true
     Component.onCompleted: if (parkingMode) parkingViewsMade = true
     readonly property string parkingViews: "qrc:/qt/qml/Orvel/Parking/qml/"
-    // The lowest the card's body may rise: below the map's filter bar, which stays in view over
-    // the map while the card fills the screen.
-    property real bodyTopLimit: 60
 
     topExtraAppendingViewHeight: extraHeight
     topPadding: maximumTopPadding
@@ -78,6 +75,9 @@ ExpandableDockableCardView {
         height: root.extraHeight - 10
         store: root.mapStore
         opacity: root.showMapControllButtons ? 1 : 0
+        // Faded out, the controls take no press: the filter bar and the settings button may show
+        // where they were.
+        visible: opacity > 0
         Behavior on opacity { NumberAnimation { duration: 200 } }
     }
     // Parking mode's additions to the controls row: the filter button on the left, the notice
@@ -86,7 +86,7 @@ ExpandableDockableCardView {
         objectName: "parkingControls"
         width: parent.width
         height: root.extraHeight - 10
-        visible: root.parkingMode
+        visible: root.parkingMode && opacity > 0
         opacity: root.showMapControllButtons ? 1 : 0
         Behavior on opacity { NumberAnimation { duration: 200 } }
 
@@ -139,8 +139,7 @@ ExpandableDockableCardView {
     Item {
         id: body
         objectName: "dashboardCard"
-        // Follows the card as it moves, but stops at the limit near the full-screen position.
-        y: root.extraHeight + Math.max(0, root.bodyTopLimit - (root.card.y + root.extraHeight))
+        y: root.extraHeight
         width: parent.width
         height: parent.height - y
 
@@ -199,8 +198,6 @@ ExpandableDockableCardView {
         Flickable {
             id: listView
             objectName: "dashboardList"
-            // How much of the list is in the window: the card may hang below its bottom edge.
-            readonly property real shownHeight: Math.max(0, Math.min(height, root.height - (root.card.y + body.y + y)))
             y: searchBar.y + searchBar.height + (root.parkingMode ? 0 : 16)
             width: parent.width
             height: parent.height - y
@@ -233,8 +230,6 @@ ExpandableDockableCardView {
                 width: parent.width
                 controller: controller
                 offers: root.mapStore.offerDiscountStore
-                shownTop: listView.contentY
-                shownBottom: listView.contentY + listView.shownHeight
                 onAddNewFavourite: if (root.actions) root.actions.handleAddNewFavouriteAction()
                 onSelectFavouriteItem: index => { if (root.coordinator) root.coordinator.quickSelectFavouriteItemAt(index); }
                 onSelectFavouritePOIItem: index => { if (root.coordinator) root.coordinator.quickSelectFavouritePOIItemAt(index); }

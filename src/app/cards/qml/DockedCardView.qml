@@ -27,6 +27,7 @@ Item {
                 width: parent.width
                 y: -16
             }
+            PointerStop {}
             CardBackground { anchors.fill: parent; radius: 20 }
             Item {
                 id: body

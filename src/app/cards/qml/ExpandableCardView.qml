@@ -37,15 +37,17 @@ Item {
             NumberAnimation { duration: 200; easing.type: Easing.OutQuad }
         }
 
+        // The card takes every press and wheel turn its content leaves, and a press there drags it.
+        PointerStop {
+            CardDragArea {
+                onMoved: translation => gesture.dragChanged(translation)
+                onReleased: translation => gesture.dragEnded(translation)
+            }
+        }
         CardBackground { anchors.fill: parent; radius: 20 }
         Item {
             id: body
             anchors.fill: parent
-        }
-
-        CardDragArea {
-            onMoved: translation => gesture.dragChanged(translation)
-            onReleased: translation => gesture.dragEnded(translation)
         }
     }
 }

@@ -47,14 +47,20 @@ Item {
             NumberAnimation { duration: 200; easing.type: Easing.OutQuad }
         }
 
+        // The card body takes every press and wheel turn its content leaves, and a press there
+        // drags the card. The region above the body stays clear: what shows through it (the map,
+        // its filter bar and settings button) takes its own presses.
+        PointerStop {
+            objectName: "dockableCardSurface"
+            anchors.topMargin: root.topExtraAppendingViewHeight
+            CardDragArea {
+                onMoved: translation => gesture.dragChanged(translation)
+                onReleased: translation => gesture.dragEnded(translation)
+            }
+        }
         Item {
             id: body
             anchors.fill: parent
-        }
-
-        CardDragArea {
-            onMoved: translation => gesture.dragChanged(translation)
-            onReleased: translation => gesture.dragEnded(translation)
         }
     }
 }

@@ -14,9 +14,9 @@ import Orvel.Cards
 // search result up live in MapScreenCardLayers, which comes a moment after the screen (see there).
 //
 // In a window wider than 600 points the cards keep a narrow column at the left edge and the
-// map, with its filter bar, fills the window beside and under it. Escape closes the topmost
-// closable layer as its close button would. A card layer that closes slides down before it goes
-// (CardLayer); guidance and the items on the map simply go.
+// map, with its filter bar, fills the window beside and under it. closeTopmost() (the window's
+// Escape) closes the topmost closable layer as its close button would. A card layer that closes
+// slides down before it goes (CardLayer); guidance and the items on the map simply go.
 Item {
     id: root
     objectName: "mapScreenLayers"
@@ -33,14 +33,10 @@ Item {
     readonly property alias layout: layout
     readonly property real cardWidth: layout.cardColumnWidth
 
+    // The screen takes the keyboard when it comes up, so Tab works before any click. Escape is the
+    // window's: it calls closeTopmost().
     focus: true
-    Keys.onEscapePressed: event => { event.accepted = root.closeTopmost(); }
-    // The screen takes the keyboard when it comes up, so Escape and Tab work before any click, and
-    // again whenever another layer comes on top: the control clicked to open it may be hidden or
-    // gone, and Escape must reach the screen whatever was clicked last.
     Component.onCompleted: forceActiveFocus()
-    readonly property int topmostLayer: layout.topmostClosable
-    onTopmostLayerChanged: forceActiveFocus()
 
     CardGeometryLayout {
         id: layout
@@ -188,6 +184,13 @@ Item {
         width: besideColumn ? root.width : column.width
         height: filterBar.height + 44
 
+        // First in the tree, so Tab reaches it before the chips to its right; the bar is drawn
+        // over it (z).
+        SettingsButton {
+            visible: !root.viewState.isSettingPresented
+            y: filterBar.marginTop
+            onClicked: root.viewState.isSettingPresented = true
+        }
         FilterPOIView {
             id: filterBar
             objectName: "filterBar"
@@ -219,11 +222,6 @@ Item {
                     root.viewState.pointOfInterestDetailsCardPresented = false;
                 }
             }
-        }
-        SettingsButton {
-            visible: !root.viewState.isSettingPresented
-            y: filterBar.marginTop
-            onClicked: root.viewState.isSettingPresented = true
         }
     }
 
@@ -267,7 +265,6 @@ Item {
             z: 1
             shown: layout.dashboardShown
             sourceComponent: DashboardSlot {
-                bodyTopLimit: layout.filterMapBarHeight
                 minVisibleHeight: layout.minDashboardVisibleHeight
                 mapStore: root.mapStore
                 viewState: root.viewState

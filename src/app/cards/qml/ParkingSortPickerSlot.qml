@@ -24,8 +24,8 @@ Item {
         anchors.fill: parent
         color: "black"
         opacity: 0.3
+        PointerStop {}
         MouseArea { anchors.fill: parent; onClicked: root.cancelled() }
-        WheelStop {}
     }
     Rectangle {
         objectName: "sortPickerCard"

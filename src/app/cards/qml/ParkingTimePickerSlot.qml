@@ -36,8 +36,7 @@ Item {
         anchors.fill: parent
         color: "black"
         opacity: 0.5
-        MouseArea { anchors.fill: parent }
-        WheelStop {}
+        PointerStop {}
     }
     DockedCardView {
         id: sheet

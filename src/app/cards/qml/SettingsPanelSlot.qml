@@ -15,8 +15,7 @@ Rectangle {
     signal back()
 
     color: Theme.colors.appSystemBackground
-    MouseArea { anchors.fill: parent }
-    WheelStop {}
+    PointerStop {}
 
     Column {
         width: parent.width

@@ -10,9 +10,6 @@ Item {
 
     required property offerDiscountModel offer
     property bool isLast: false
-    // The part of the cell in view in its list, from its top: Tab passes over a link out of view.
-    property real shownTop: -Infinity
-    property real shownBottom: Infinity
     // How the picture and the logo are drawn (OfferDiscountStore.artworkAt).
     property var artwork: ({})
 
@@ -141,8 +138,6 @@ Item {
                             width: 28
                             height: 28
                             accessibleName: root.offer.mainTitle
-                            readonly property real middle: linkRow.y + linkRow.height / 2
-                            activeFocusOnTab: middle > root.shownTop && middle < root.shownBottom
                             onClicked: root.openOfferDiscount(root.offer.sharingLink)
                             OrvelIcon {
                                 anchors.centerIn: parent

@@ -13,9 +13,6 @@ Column {
 
     required property DashboardController controller
     required property OfferDiscountStore offers
-    // The part of the list in view, from its top: an offer outside it is out of the Tab chain.
-    property real shownTop: 0
-    property real shownBottom: Infinity
 
     signal addNewFavourite()
     signal selectFavouriteItem(int index)
@@ -24,6 +21,7 @@ Column {
     spacing: 8
 
     Flickable {
+        id: placesStrip
         objectName: "favouritePlacesStrip"
         visible: root.controller.showsStrip
         x: 16
@@ -33,6 +31,7 @@ Column {
         flickableDirection: Flickable.HorizontalFlick
         boundsBehavior: Flickable.StopAtBounds
         clip: true
+        SidewaysWheel { parent: placesStrip; flickable: placesStrip }
         Row {
             id: strip
             anchors.verticalCenter: parent.verticalCenter
@@ -109,8 +108,6 @@ Column {
                 required property int index
                 width: parent.width
                 offer: modelData
-                shownTop: root.shownTop - explore.y - y
-                shownBottom: root.shownBottom - explore.y - y
                 isLast: root.offers.isLastOffer(index)
                 artwork: root.offers.artworkAt(index)
                 onOpenOfferDiscount: link => root.controller.openOfferDiscountLink(link)

@@ -23,6 +23,7 @@ Column {
     spacing: 0
 
     Flickable {
+        id: routeChips
         objectName: "routeChips"
         visible: root.row.chips.length > 0
         width: parent.width
@@ -31,6 +32,7 @@ Column {
         flickableDirection: Flickable.HorizontalFlick
         boundsBehavior: Flickable.StopAtBounds
         clip: true
+        SidewaysWheel { parent: routeChips; flickable: routeChips } // a vertical wheel turn scrolls the row too
         Row {
             id: chipRow
             y: 16

@@ -95,8 +95,8 @@ Item {
             radius: 9
             corners: topLeft | topRight
         }
+        PointerStop {}
         MouseArea { anchors.fill: parent; onClicked: panel.forceActiveFocus() }
-        WheelStop {}
 
         Column {
             id: column
@@ -179,12 +179,15 @@ Item {
                     spacing: 0
                     // Four chips do not fit the card: the row scrolls sideways inside it.
                     Flickable {
+                        id: typeChipsFlick
+                        objectName: "favouriteTypeScroller"
                         width: parent.width
                         height: 40
                         contentWidth: typeChipsRow.width
                         flickableDirection: Flickable.HorizontalFlick
                         boundsBehavior: Flickable.StopAtBounds
                         clip: true
+                        SidewaysWheel { parent: typeChipsFlick; flickable: typeChipsFlick }
                         Row {
                             id: typeChipsRow
                             objectName: "favouriteTypeChips"
@@ -311,6 +314,7 @@ Item {
                         opacity: 0.6
                     }
                     Flickable {
+                        id: routeChoiceFlick
                         objectName: "favouriteRouteChoice"
                         visible: root.card.hasStop
                         y: 12
@@ -320,6 +324,7 @@ Item {
                         flickableDirection: Flickable.HorizontalFlick
                         boundsBehavior: Flickable.StopAtBounds
                         clip: true
+                        SidewaysWheel { parent: routeChoiceFlick; flickable: routeChoiceFlick }
                         Row {
                             id: routeRow
                             y: 12

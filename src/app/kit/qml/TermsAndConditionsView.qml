@@ -24,6 +24,9 @@ Item {
     // text is white there, as the app text colour cannot be read on it in the light appearance.
     readonly property color bodyColor: isUserOnboarding ? "white" : Theme.colors.appTextColor
     readonly property color linkColor: _onZelviWelcome ? Theme.colors.ZELVI_frenchPink : Theme.colors.highlightLinkColor
+    // A link's focus ring stands apart from the link: on the welcome screen's dark ground it is
+    // drawn in the white of the body text, elsewhere in the link colour.
+    readonly property color focusRingColor: isUserOnboarding ? bodyColor : linkColor
 
     signal termsTapped()
     signal privacyTapped()
@@ -81,7 +84,7 @@ Item {
             radius: 4
             color: "transparent"
             border.width: 2
-            border.color: root.linkColor
+            border.color: root.focusRingColor
             visible: link.activeFocus && Theme.keyboardFocusVisible
         }
     }

@@ -18,8 +18,8 @@ Item {
         objectName: "webSheetScrim"
         anchors.fill: parent
         color: Theme.colors.modalBackground
+        PointerStop {}
         MouseArea { anchors.fill: parent; onClicked: root.store.close() }
-        WheelStop {}
     }
 
     Item {

@@ -174,18 +174,7 @@ Item {
     }
 
     // The wheel scrolls the row, vertical turns included; clicks go through to the chips.
-    MouseArea {
-        anchors.fill: parent
-        acceptedButtons: Qt.NoButton
-        onWheel: wheel => {
-            const delta = wheel.pixelDelta.x !== 0 || wheel.pixelDelta.y !== 0
-                ? (wheel.pixelDelta.x !== 0 ? wheel.pixelDelta.x : wheel.pixelDelta.y)
-                : (wheel.angleDelta.x !== 0 ? wheel.angleDelta.x : wheel.angleDelta.y) / 2;
-            const last = Math.max(0, flick.contentWidth - flick.width);
-            flick.contentX = Math.max(0, Math.min(last, flick.contentX - delta));
-            wheel.accepted = true;
-        }
-    }
+    SidewaysWheel { flickable: flick }
 
     function chipAt(x, y) {
         for (let i = 0; i < chips.count; ++i) {

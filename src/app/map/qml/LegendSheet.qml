@@ -61,7 +61,7 @@ Item {
             anchors.fill: parent
             radius: 12
             color: Theme.colors.appSystemBackground
-            WheelStop {}
+            PointerStop {}
         }
 
         Column {

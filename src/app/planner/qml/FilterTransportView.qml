@@ -83,4 +83,5 @@ Flickable {
             }
         }
     }
+    SidewaysWheel { parent: root; flickable: root } // a vertical wheel turn scrolls the row too
 }

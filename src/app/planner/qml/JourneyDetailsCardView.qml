@@ -89,7 +89,7 @@ Item {
                 anchors.topMargin: header.height
                 color: Theme.colors.listViewBackground
             }
-            WheelStop {}
+            PointerStop {}
 
             // The band of map controls: the height of the extra space above the card, ending 16
             // above the header.

@@ -74,7 +74,7 @@ Item {
         Rectangle {
             anchors.fill: parent
             color: Theme.colors.listViewBackground
-            WheelStop {}
+            PointerStop {}
         }
 
         Column {

@@ -48,7 +48,7 @@ Item {
     Rectangle {
         anchors.fill: parent
         color: Theme.colors.appSystemBackground
-        WheelStop {}
+        PointerStop {}
     }
 
     Column {
@@ -111,6 +111,7 @@ Item {
         }
         // Without favourites the strip has nothing to show and takes no room.
         ListView {
+            id: favouritesStrip
             objectName: "favouritesStrip"
             visible: controller.showsFavourites && count > 0
             width: parent.width
@@ -119,6 +120,7 @@ Item {
             spacing: 8
             clip: true
             model: controller.favouriteNames
+            SidewaysWheel { parent: favouritesStrip; flickable: favouritesStrip } // a vertical wheel turn scrolls the row too
             delegate: ChromeButton {
                 id: pill
                 required property int index

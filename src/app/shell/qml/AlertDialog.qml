@@ -174,8 +174,21 @@ Item {
 
         // The serial of the alert going away, even if the next one is already being shown.
         onAboutToHide: dialog.hidingSerial = dialog.serial
-        onClosed: root.hosting.alertClosed(dialog.hidingSerial)
+        onClosed: {
+            root.hosting.alertClosed(dialog.hidingSerial);
+            // Closed, a popup leaves the keyboard with the window's root item, where no Escape
+            // handler hears it: it goes back to what had it before the first of these alerts.
+            if (!dialog.visible && root.keyboardBefore !== null) {
+                const back = root.keyboardBefore;
+                root.keyboardBefore = null;
+                if (back.visible)
+                    back.forceActiveFocus();
+            }
+        }
     }
+
+    // What had the keyboard when the dialog opened, kept across alerts shown one after another.
+    property Item keyboardBefore: null
 
     // Follows the controller: opens the dialog with the alert it shows now, or closes it.
     function follow() {
@@ -186,6 +199,8 @@ Item {
             dialog.actionSheet = root.hosting.alertIsActionSheet;
             dialog.roles = root.hosting.alertButtonRoles;
             dialog.titles = root.hosting.alertButtonTitles;
+            if (!dialog.visible && root.keyboardBefore === null)
+                root.keyboardBefore = root.Window.activeFocusItem;
             dialog.open();
             content.forceActiveFocus();
         } else if (dialog.visible) {

@@ -31,23 +31,52 @@ Window {
         onActivated: Qt.quit()
     }
 
-    AppContainerView {
-        id: appView
+    // Whatever the keyboard reaches scrolls into view, in every layer.
+    FocusInView {}
+
+    // Escape closes the topmost sheet or card, whatever holds the keyboard.
+    WindowEscape {
         anchors.fill: parent
-        container: root.container
+        closeTopmost: root.closeTopmost
+
+        AppContainerView {
+            id: appView
+            anchors.fill: parent
+            container: root.container
+        }
+        ModalHost {
+            anchors.fill: parent
+            hosting: root.hosting
+        }
+        WebSheetLayer {
+            objectName: "webSheetLayer"
+            anchors.fill: parent
+            store: WebSheetStore {
+                id: webSheet
+                objectName: "webSheetStore"
+            }
+            focusFallback: appView.screen
+        }
+        AlertPresenter {
+            anchors.fill: parent
+            hosting: root.hosting
+        }
     }
-    ModalHost {
-        anchors.fill: parent
-        hosting: root.hosting
-    }
-    WebSheetLayer {
-        objectName: "webSheetLayer"
-        anchors.fill: parent
-        store: WebSheetStore { objectName: "webSheetStore" }
-        focusFallback: appView.screen
-    }
-    AlertPresenter {
-        anchors.fill: parent
-        hosting: root.hosting
+
+    // From the top: an alert and the sign-in sheet keep the keyboard while shown and take their
+    // own Escape; then the web sheet, the modal view, and the map screen's own stack.
+    function closeTopmost() {
+        if (root.hosting.alertVisible || root.container.showSignInSheet)
+            return false;
+        if (webSheet.isPresented) {
+            webSheet.close();
+            return true;
+        }
+        if (root.hosting.modalVisible) {
+            root.hosting.dismissModal();
+            return true;
+        }
+        const screen = appView.screen.item;
+        return !!(screen && screen.layers && screen.layers.closeTopmost());
     }
 }

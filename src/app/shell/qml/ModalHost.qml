@@ -40,8 +40,7 @@ Rectangle {
             content.forceActiveFocus(); // a view without controls keeps the keyboard itself
     }
 
-    MouseArea { anchors.fill: parent } // the app behind does not take taps
-    WheelStop {}
+    PointerStop {} // the app behind takes no press and no wheel turn
 
     Item {
         id: startGuard

@@ -34,6 +34,13 @@ TestCase {
         }
     }
 
+    // The window's Escape, as the app's window has it, over the screen the test made.
+    WindowEscape {
+        id: windowKeys
+        anchors.fill: parent
+        closeTopmost: () => Array.from(windowKeys.children).some(screen => screen.layers && screen.layers.closeTopmost())
+    }
+
     // Stands in for the screen's actions and records which of them the controls run.
     Component {
         id: recordingActions
@@ -110,7 +117,7 @@ TestCase {
     }
 
     function makeScreenWith(actions) {
-        const screen = createTemporaryObject(screenComponent, test, { actions: actions });
+        const screen = createTemporaryObject(screenComponent, windowKeys, { actions: actions });
         verify(screen !== null);
         tryVerify(() => support.cardLayersIn(screen), 5000, "the card layers are in");
         return screen;
@@ -123,7 +130,7 @@ TestCase {
     }
 
     function makeScreen() {
-        const screen = createTemporaryObject(screenComponent, test);
+        const screen = createTemporaryObject(screenComponent, windowKeys);
         verify(screen !== null);
         tryVerify(() => support.cardLayersIn(screen), 5000, "the card layers are in");
         return screen;
@@ -132,7 +139,7 @@ TestCase {
     // Cards opened while the screen comes up, before its card layers are in, show once they are,
     // in their place in the stack, and close as any other.
     function test_cardsOpenedBeforeTheirLayersAreInShow() {
-        const screen = createTemporaryObject(screenComponent, test, { actions: createTemporaryObject(recordingActions, test) });
+        const screen = createTemporaryObject(screenComponent, windowKeys, { actions: createTemporaryObject(recordingActions, test) });
         verify(screen !== null);
         tryVerify(() => screen.layers !== null);
         support.showStop(true);
@@ -274,6 +281,65 @@ TestCase {
         waitForLeavingLayers(screen);
     }
 
+    // Escape is the window's: whatever holds the keyboard (the map after a click above the card, a
+    // control on the map, the window's root item, no item at all), it closes the topmost layer, a sheet before the
+    // card under it.
+    function test_escapeClosesTheTopmostWhateverHoldsTheKeyboard_data() {
+        const clickAboveTheCard = screen => {
+            const card = findAll(layerOf(screen, "stopCardLayer").item, "expandableCard").find(c => c.visible);
+            const above = card.mapToItem(test, card.width / 2, -30);
+            verify(above.y > 30, "the card leaves the map open above it");
+            mouseClick(test, above.x, above.y);
+        };
+        // What had the keyboard went away (as a closed popup does): the window's root item has it.
+        const rootItemHoldsTheKeyboard = () => {
+            const taker = createTemporaryObject(keyTaker, test);
+            taker.forceActiveFocus();
+            taker.focus = false;
+            compare(test.Window.activeFocusItem, test.Window.contentItem, "the root item has the keyboard");
+        };
+        // Tab leaves the keyboard on a control of the map layer (a click would press it).
+        const focusAControl = screen => {
+            const button = findChild(screen, "settingsButton");
+            button.forceActiveFocus(Qt.TabFocusReason);
+            verify(button.activeFocus, "the control has the keyboard");
+        };
+        return [
+            { tag: "map clicked above the card", hold: clickAboveTheCard },
+            { tag: "control on the map", hold: focusAControl },
+            { tag: "window's root item", hold: rootItemHoldsTheKeyboard },
+            { tag: "no item", hold: () => {
+                rootItemHoldsTheKeyboard();
+                test.Window.contentItem.focus = false;
+                compare(test.Window.activeFocusItem, null, "no item has the keyboard");
+            } },
+            { tag: "sheet over the card", sheet: true, hold: clickAboveTheCard }
+        ];
+    }
+
+    Component {
+        id: keyTaker
+        Item { focus: true }
+    }
+
+    function test_escapeClosesTheTopmostWhateverHoldsTheKeyboard(data) {
+        const screen = makeScreenFor({ withoutMenu: true });
+        support.showStop(true);
+        const card = layerOf(screen, "stopCardLayer");
+        tryVerify(() => card.item !== null && findAll(card.item, "expandableCard").some(c => c.visible));
+        waitUntilStill(findAll(card.item, "expandableCard").find(c => c.visible));
+        data.hold(screen);
+        if (data.sheet) {
+            vs.isSettingPresented = true;
+            keyClick(Qt.Key_Escape);
+            compare(vs.isSettingPresented, false, "the first Escape closes the sheet");
+            compare(vs.pointOfInterestDetailsCardPresented, true, "the card stays under it");
+        }
+        keyClick(Qt.Key_Escape);
+        compare(vs.pointOfInterestDetailsCardPresented, false);
+        waitForLeavingLayers(screen);
+    }
+
     // Whatever was clicked last, Escape reaches the layer on top: a click in the search sheet leaves
     // the keyboard in its field, which goes with the sheet when the next layer comes up.
     function test_escapeClosesTheLayerOnTopAfterAClick_data() {
@@ -325,15 +391,20 @@ TestCase {
         compare(vs.isAddNewFavouriteViaLocationSearch, false);
     }
 
+    // Tab follows the screen: the settings button at the top left comes before the chips to its
+    // right.
     function test_tabReachesTheSettingsButtonAndSpacePressesIt() {
         const screen = makeScreenFor({ withoutMenu: true });
         screen.layers.forceActiveFocus();
         let focused = null;
+        const before = [];
         for (let i = 0; i < 12 && !(focused && focused.objectName === "settingsButton"); ++i) {
             keyClick(Qt.Key_Tab);
             focused = test.Window.activeFocusItem;
+            before.push(focused.objectName);
         }
         compare(focused.objectName, "settingsButton");
+        compare(before.filter(name => name.startsWith("chip_")), [], "no chip comes before it");
         const ring = Array.from(focused.children).find(c => c.border !== undefined && c.border.width === 2);
         verify(ring.visible);
         keyClick(Qt.Key_Space);
@@ -553,6 +624,86 @@ TestCase {
         compare(actions.calls, data.calls);
         if (data.closesFlag)
             compare(vs[data.closesFlag], false);
+    }
+
+    // Stands in for the map under the cards: it counts the presses and wheel turns that reach it.
+    Component {
+        id: underTheCards
+        MouseArea {
+            anchors.fill: parent
+            acceptedButtons: Qt.AllButtons
+            property int presses: 0
+            property int wheels: 0
+            onPressed: presses += 1
+            onWheel: wheels += 1
+        }
+    }
+
+    // A press of any button, or a wheel turn, on a card stays with the card, whatever part of it
+    // lies there (its icon, its title, a blank stretch of its surface); only the space above it
+    // reaches what is under the cards.
+    function test_cardsKeepThePointerOverThem_data() {
+        return [
+            { tag: "stop card", layer: "stopCardLayer", card: "expandableCard", open: () => support.showStop(true) },
+            { tag: "search result card", layer: "searchResultLayer", card: "dockedCard",
+              open: () => { support.pickPlace("Pier"); vs.dashboardCardPresented = false;
+                            vs.selectedSearchResultCardPresented = true; } },
+            { tag: "home card", layer: "dashboardLayer", card: "dashboardCard", open: () => {} }
+        ];
+    }
+
+    function test_cardsKeepThePointerOverThem(data) {
+        const under = createTemporaryObject(underTheCards, windowKeys);
+        const screen = makeScreenWith(createTemporaryObject(recordingActions, test));
+        data.open();
+        const layer = layerOf(screen, data.layer);
+        tryVerify(() => layer.item !== null, 5000, "the layer is built");
+        let card = null;
+        tryVerify(() => (card = Array.from(findAll(layer.item, data.card)).find(c => c.visible)) !== undefined,
+                  5000, "the card is built");
+        waitUntilStill(card);
+        const points = [[6, 6], [30, 30], [card.width - 6, 70], [card.width / 2, 150]];
+        for (const [x, y] of points) {
+            mouseClick(card, x, y, Qt.RightButton);
+            mouseWheel(card, x, y, 0, -120);
+            mousePress(card, x, y, Qt.LeftButton);
+            mouseRelease(card, x, y, Qt.LeftButton);
+        }
+        compare(under.presses, 0, "no press passed the card");
+        compare(under.wheels, 0, "no wheel turn passed the card");
+        const above = card.mapToItem(test, card.width / 2, -30);
+        mouseClick(test, above.x, above.y, Qt.RightButton);
+        compare(under.presses, 1, "the space above the card is the map's");
+    }
+
+    // With the home card pulled to the top, the part of the settings button and the chips that
+    // shows above the card works when clicked; the part the card covers is the card's.
+    function test_controlsAboveTheFullScreenHomeCardWork() {
+        const screen = makeScreenWith(createTemporaryObject(recordingActions, test));
+        const body = findChild(layerOf(screen, "dashboardLayer").item, "dashboardCard");
+        waitUntilStill(body);
+        const start = body.mapToItem(test, body.width / 2, 10);
+        mousePress(test, start.x, start.y);
+        for (let i = 1; i <= 10; ++i)
+            mouseMove(test, start.x, start.y - 80 * i);
+        mouseRelease(test, start.x, start.y - 800);
+        waitUntilStill(body);
+        const bodyTop = body.mapToItem(test, 0, 0).y;
+        verify(bodyTop < 60, "the card is at the top");
+
+        const gear = findChild(screen, "settingsButton");
+        const gearTop = gear.mapToItem(test, 0, 0).y;
+        verify(gearTop < bodyTop && gearTop + gear.height > bodyTop, "the card covers the button's foot");
+        mouseClick(gear, gear.width / 2, (bodyTop - gearTop) + 8);
+        compare(vs.isSettingPresented, false, "the covered part is the card's");
+        mouseClick(gear, gear.width / 2, (bodyTop - gearTop) / 2);
+        compare(vs.isSettingPresented, true, "the shown part presses the button");
+        vs.isSettingPresented = false;
+
+        const chip = findChild(screen, "chip_" + FilterPOIType.FilterPOIType.cycling);
+        const chipTop = chip.mapToItem(test, 0, 0).y;
+        mouseClick(chip, chip.width / 2, (bodyTop - chipTop) / 2);
+        compare(map.filterActive, FilterPOIType.FilterPOIType.cycling);
     }
 
     // Every item below `item` with that objectName.

@@ -74,6 +74,22 @@ public:
         m_world.scheduler.runPending();
     }
     Q_INVOKABLE void runPending() { m_world.scheduler.runPending(); }
+    // The launch configuration that home cards made from now on read switches the partner offers
+    // on.
+    Q_INVOKABLE void switchOffersOn() {
+        if (!m_offersConfiguration) {
+            m_offersConfiguration = std::make_unique<LaunchConfigurationStore>(
+                m_offersSource, QStringLiteral("1.0"), QStringLiteral("1"), m_world.scheduler);
+            LaunchConfiguration loaded;
+            loaded.ios.minVersion = QStringLiteral("1.0");
+            loaded.features.emplace();
+            loaded.features->offersAndDiscounts.emplace();
+            m_offersSource.pending.send(loaded);
+            m_offersSource.pending.complete(rx::Completion<AnyError>::finished());
+            m_world.scheduler.runPending();
+        }
+        LaunchConfigurationStore::setSharedInstanceForTesting(m_offersConfiguration.get());
+    }
 
 Q_SIGNALS:
     void searchRequestsChanged();
@@ -84,6 +100,8 @@ private:
     std::unique_ptr<CardPresentationViewState> m_viewState;
     rx::CancellableSet m_cancellables;
     int m_searchRequests = 0;
+    ManualConfigurationSource m_offersSource;
+    std::unique_ptr<LaunchConfigurationStore> m_offersConfiguration;
 };
 
 } // namespace orvel::test

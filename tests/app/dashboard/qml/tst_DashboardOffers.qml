@@ -1,17 +1,19 @@
 import QtQuick
 import QtTest
+import Orvel.Kit
 import Orvel.AppMap
 import Orvel.Cards
 import Orvel.DashboardTest
 
 // The home card's partner offers are the ones its map store holds: the card makes no store of
-// its own, and its offer rows are that store's rows, in order.
+// its own, and its offer rows are that store's rows, in order. Tab reaches every offer's link,
+// in order, and brings it into view.
 TestCase {
     id: test
     name: "DashboardOffers"
     when: windowShown
     width: 390
-    height: 844
+    height: 600
     visible: true
 
     readonly property MapStore map: DashboardTestSupport.mapStore
@@ -21,11 +23,42 @@ TestCase {
         id: card
         DashboardSlot {
             width: 390
-            height: 844
+            height: 600
             minVisibleHeight: geometry.minDashboardVisibleHeight
             mapStore: DashboardTestSupport.mapStore
             viewState: DashboardTestSupport.viewState
         }
+    }
+
+    // The window's keeper of the keyboard's place, as the app's window has one.
+    FocusInView {}
+
+    function test_tabReachesEveryLinkAndShowsIt() {
+        DashboardTestSupport.switchOffersOn();
+        const c = createTemporaryObject(card, test);
+        verify(findChild(c, "exploreSection").visible);
+        c.refresh(c.gesture.fullscreenTopPosition);
+        const list = findChild(c, "dashboardList");
+        tryCompare(c.card, "y", c.gesture.fullscreenTopPosition);
+        const ids = map.offerDiscountStore.offers.map(offer => offer.id);
+        const links = ids.map(id => findChild(c, "offerLink_" + id));
+        const last = links[links.length - 1];
+        verify(last.mapToItem(null, 0, 0).y > test.height, "the last link starts below the window");
+
+        findChild(c, "searchBar").forceActiveFocus();
+        const reached = [];
+        for (let i = 0; i < 20 && !last.activeFocus; ++i) {
+            keyClick(Qt.Key_Tab);
+            const at = links.indexOf(test.Window.activeFocusItem);
+            if (at < 0)
+                continue;
+            reached.push(ids[at]);
+            const top = links[at].mapToItem(null, 0, 0).y;
+            const listTop = list.mapToItem(null, 0, 0).y;
+            verify(top >= listTop && top + links[at].height <= test.height,
+                   "link " + ids[at] + " shows whole, at " + top);
+        }
+        compare(reached, ids);
     }
 
     function test_theCardShowsTheMapStoresOffers() {

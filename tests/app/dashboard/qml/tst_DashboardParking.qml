@@ -188,13 +188,15 @@ TestCase {
         verify(noticeBox.x + noticeBox.width < c.width - 60);
         compare(notice.height, 40);
 
-        // Full screen: faded with the controls though still presented; back down: shown again.
+        // Full screen: faded with the controls though still presented, and the faded controls
+        // take no press; back down: shown again.
         c.gesture.dragChanged(-2000);
         c.gesture.dragEnded(-2000);
         const parkingControls = findChild(c, "parkingControls");
         tryCompare(parkingControls, "opacity", 0, 2000);
         tryCompare(controls, "opacity", 0, 2000);
-        verify(notice.visible);
+        verify(notice.presented);
+        verify(!parkingControls.visible && !controls.visible);
         c.gesture.dragChanged(2000);
         c.gesture.dragEnded(2000);
         tryCompare(parkingControls, "opacity", 1, 2000);
@@ -212,9 +214,9 @@ TestCase {
         verify(!notice.visible);
     }
 
-    // Full screen, the body stops below the map's filter bar (which stays over the map); in the
-    // other positions it sits right under the controls row.
-    function test_fullScreenBodyStaysBelowTheFilterBar() {
+    // In every position the body sits right under the controls row, full screen included: there
+    // it covers the foot of the map's filter bar.
+    function test_bodySitsUnderTheControlsRowInEveryPosition() {
         const c = make();
         const body = findChild(c, "dashboardCard");
         const top = () => body.mapToItem(c, 0, 0).y;
@@ -223,8 +225,8 @@ TestCase {
         c.gesture.dragChanged(-2000);
         c.gesture.dragEnded(-2000);
         tryCompare(c.card, "y", c.gesture.fullscreenTopPosition, 2000);
-        compare(top(), c.bodyTopLimit);
-        compare(body.height, c.height - c.bodyTopLimit, "it still reaches the bottom of the screen");
+        compare(top(), c.gesture.fullscreenTopPosition + 120);
+        compare(body.height, c.height - top(), "it still reaches the bottom of the screen");
         moveTo(c, c.maximumTopPadding);
         compare(top(), c.maximumTopPadding + 120);
     }

@@ -65,6 +65,11 @@ public:
             QString());
         return open(std::move(target));
     }
+    // No favourites at all: a new place is offered every type.
+    Q_INVOKABLE void clearFavourites() {
+        m_world.load("[]");
+        m_world.scheduler.runUntilIdle();
+    }
     // A card for a new stop with three routes.
     Q_INVOKABLE orvel::EditFavouriteController* openStop() {
         PointOfInterest stop;

@@ -74,6 +74,28 @@ TestCase {
         compare(FavouritesViewTestSupport.outcomes[FavouritesViewTestSupport.outcomes.length - 1], "select");
     }
 
+    // Every type is offered: three chips show and the wheel, turned as a mouse wheel turns, brings
+    // the last one ("Other") into view and no further; turned back it returns to the first.
+    function test_theWheelScrollsTheTypeRowSideways() {
+        FavouritesViewTestSupport.clearFavourites();
+        const card = open(FavouritesViewTestSupport.openPlace("Market"));
+        const scroller = findItem(card, "favouriteTypeScroller");
+        const other = findItem(card, "favouriteType_other");
+        verify(findItem(card, "favouriteType_home") !== null);
+        const shown = () => {
+            const left = other.mapToItem(scroller, 0, 0).x;
+            return left >= 0 && left + other.width <= scroller.width + 0.5;
+        };
+        verify(!shown(), "the last type starts out of view");
+        for (let i = 0; i < 10; ++i)
+            mouseWheel(scroller, scroller.width / 2, scroller.height / 2, 0, -120);
+        verify(shown(), "the wheel brings the last type into view");
+        compare(scroller.contentX, scroller.contentWidth - scroller.width);
+        for (let i = 0; i < 10; ++i)
+            mouseWheel(scroller, scroller.width / 2, scroller.height / 2, 0, 120);
+        compare(scroller.contentX, 0);
+    }
+
     function test_aStopChoosesItsRoutesAndCancelLeavesTheFavouritesAlone() {
         const controller = FavouritesViewTestSupport.openStop();
         const card = open(controller);

@@ -19,6 +19,14 @@ Item {
         }
     }
 
+    Component {
+        id: tripChain
+        JourneyTripChainView {
+            width: 120
+            height: 28
+        }
+    }
+
     TestCase {
         name: "JourneyPlanner"
         when: windowShown
@@ -296,6 +304,38 @@ Item {
             view.showSortByPicker = true;
             keyClick(Qt.Key_Escape);
             verify(!view.showSortByPicker);
+        }
+
+        // A vertical wheel turn, as a mouse wheel gives it, scrolls a row that only moves sideways:
+        // down to its end and no further, back up to its start.
+        function test_theWheelScrollsRowsSideways_data() {
+            const pill = number => ({ legType: "bus", number: number, showsNumber: true, showsRoute: false,
+                                      routeName: "", routeColor: "#d02020", nightService: false, hasNext: true,
+                                      isCount: false, accessibilityLabel: "Bus " + number });
+            return [
+                // In a narrow window the filters run past its edge.
+                { tag: "transport filter", row: () => {
+                      const view = make(0);
+                      view.width = 260;
+                      return find(view, "filterTransportView");
+                  } },
+                { tag: "trip chain", row: () => createTemporaryObject(tripChain, host, {
+                      pills: ["1", "22", "333", "4444", "55555"].map(pill) }) }
+            ];
+        }
+        function test_theWheelScrollsRowsSideways(data) {
+            const row = data.row();
+            verify(row);
+            tryVerify(() => row.contentWidth > row.width + 1, 5000, "the row is wider than its room");
+            const last = row.contentWidth - row.width;
+            for (let i = 0; i < 40 && row.contentX < last; ++i)
+                mouseWheel(row, row.width / 2, row.height / 2, 0, -120);
+            compare(row.contentX, last, "the wheel reaches the row's end");
+            mouseWheel(row, row.width / 2, row.height / 2, 0, -120);
+            compare(row.contentX, last, "and goes no further");
+            for (let i = 0; i < 40 && row.contentX > 0; ++i)
+                mouseWheel(row, row.width / 2, row.height / 2, 0, 120);
+            compare(row.contentX, 0, "turned back it returns to the start");
         }
     }
 }

@@ -1,0 +1,50 @@
+import QtQuick
+import Orvel.Kit
+
+// Keeps what the keyboard reaches in view: when Tab or an arrow key moves the keyboard to an item,
+// every list and row around it scrolls just enough to show it whole inside the window (or as much
+// of it as the list can show). Focus that a click gives changes no scroll.
+Item {
+    id: root
+
+    Connections {
+        target: root.Window.window
+        function onActiveFocusItemChanged() {
+            const item = root.Window.activeFocusItem;
+            if (item && Theme.keyboardFocusVisible)
+                root.bringIntoView(item);
+        }
+    }
+
+    // The shift that brings the span [start, start + size) inside [low, high): none when it is
+    // already inside; the start wins when it does not fit.
+    function shift(start, size, low, high) {
+        if (start < low)
+            return start - low;
+        if (start + size > high)
+            return Math.min(start - low, start + size - high);
+        return 0;
+    }
+
+    function bringIntoView(item) {
+        const window = root.Window.window;
+        for (let view = item.parent; view; view = view.parent) {
+            if (view.flickableDirection === undefined || view.contentItem === undefined)
+                continue;
+            const at = item.mapToItem(view, 0, 0);
+            const origin = view.mapToItem(null, 0, 0);
+            if (view.contentHeight > view.height) {
+                const dy = shift(at.y, item.height, Math.max(0, -origin.y),
+                                 Math.min(view.height, window.height - origin.y));
+                const last = view.originY + view.contentHeight - view.height;
+                view.contentY = Math.max(view.originY, Math.min(last, view.contentY + dy));
+            }
+            if (view.contentWidth > view.width) {
+                const dx = shift(at.x, item.width, Math.max(0, -origin.x),
+                                 Math.min(view.width, window.width - origin.x));
+                const last = view.originX + view.contentWidth - view.width;
+                view.contentX = Math.max(view.originX, Math.min(last, view.contentX + dx));
+            }
+        }
+    }
+}

@@ -1,0 +1,19 @@
+import QtQuick
+
+// The wheel over a row that scrolls sideways: a vertical turn (a mouse wheel) moves `flickable`
+// along the row as a horizontal one (a touchpad) does, a notch at a time, and stops at its ends.
+// Presses and clicks go through to the row.
+MouseArea {
+    required property Flickable flickable
+
+    anchors.fill: parent
+    acceptedButtons: Qt.NoButton
+    onWheel: wheel => {
+        const delta = wheel.pixelDelta.x !== 0 || wheel.pixelDelta.y !== 0
+            ? (wheel.pixelDelta.x !== 0 ? wheel.pixelDelta.x : wheel.pixelDelta.y)
+            : (wheel.angleDelta.x !== 0 ? wheel.angleDelta.x : wheel.angleDelta.y) / 2;
+        const last = Math.max(0, flickable.contentWidth - flickable.width);
+        flickable.contentX = Math.max(0, Math.min(last, flickable.contentX - delta));
+        wheel.accepted = true;
+    }
+}
