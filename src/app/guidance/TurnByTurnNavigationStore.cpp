@@ -16,7 +16,6 @@
 #include "guidance/LocationBatchRecording.h"
 #include "guidance/OrvelSpeech.h"
 #include "planner/JourneyDetailItem.h"
-#include "planner/JourneyDetailsController.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/GeoCoordinate.h"
@@ -26,6 +25,7 @@
 #include "platform/reactive/WeakOwner.h"
 #include "platform/speech/QtSpeechSynthesizer.h"
 
+#include <QScopedValueRollback>
 #include <QtMath>
 
 #include <chrono>
@@ -124,7 +124,8 @@ TurnByTurnNavigationStore::TurnByTurnNavigationStore(Services services, std::sha
     , journeyDetailItem(std::move(item))
     , orvelSpeech(std::make_shared<OrvelSpeech>(services.speaker ? services.speaker : defaultSpeaker()))
     , remainDistanceLbl(LocalizedString::lookup(QStringLiteral("unit_km")))
-    , m_services(std::move(services)) {
+    , m_services(std::move(services))
+    , m_stepRows(new GuidanceStepRows(this)) {
     if (m_services.clock) {
         m_clock = m_services.clock;
     } else {
@@ -138,14 +139,22 @@ TurnByTurnNavigationStore::TurnByTurnNavigationStore(Services services, std::sha
         Q_EMIT stateChanged();
     });
     const auto notify = [this] { Q_EMIT stateChanged(); };
-    journeyDetailItem.setNotify(notify);
+    const auto notifySteps = [this] {
+        refreshStepRows();
+        Q_EMIT stateChanged();
+    };
+    journeyDetailItem.setNotify(notifySteps);
     userDirection.setNotify(notify);
-    passedPoint.setNotify(notify);
+    passedPoint.setNotify([this] {
+        if (!m_holdStepRows)
+            m_stepRows->setPassed(passedPoint.get());
+        Q_EMIT stateChanged();
+    });
     arrivalTime.setNotify(notify);
     remainTime.setNotify(notify);
     remainDistance.setNotify(notify);
     remainDistanceLbl.setNotify(notify);
-    directions.setNotify(notify);
+    directions.setNotify(notifySteps);
     isRerouting.setNotify(notify);
     poylineRoutes.setDidSet([this](const auto&) {
         std::vector<Coordinate> flat;
@@ -430,18 +439,23 @@ void TurnByTurnNavigationStore::processCandidateRerouteItems(const JourneyRoutes
     trackUserLocationLocally(candidate->routeId, true);
 
     auto item = makeJourneyDetailItem(*candidate, answer, std::move(from), std::move(to));
-    journeyDetailItem = item;
-    if (mapStore)
-        mapStore->fromToCoordinates = FromToCoordinates{item->fromDestination, item->toDestination};
-    deprecatedPolineRoutes = poylineRoutes.get().value_or(std::vector<PolylineRoute>{});
-    poylineRoutes = polylineRoutes(item->journeyTripChain, darkAppearance());
-    assignDirections(item->directions);
-    updateDirectionDistanceForward();
-    if (directions.get() && !directions.get()->empty())
-        setUserDirection(0, std::nullopt);
-    else
-        userDirection = std::nullopt;
-    passedPoint = 0;
+    {
+        // The new trip's rows replace the old ones in one go, not piece by piece as its parts arrive.
+        const QScopedValueRollback hold(m_holdStepRows, true);
+        journeyDetailItem = item;
+        if (mapStore)
+            mapStore->fromToCoordinates = FromToCoordinates{item->fromDestination, item->toDestination};
+        deprecatedPolineRoutes = poylineRoutes.get().value_or(std::vector<PolylineRoute>{});
+        poylineRoutes = polylineRoutes(item->journeyTripChain, darkAppearance());
+        assignDirections(item->directions);
+        updateDirectionDistanceForward();
+        if (directions.get() && !directions.get()->empty())
+            setUserDirection(0, std::nullopt);
+        else
+            userDirection = std::nullopt;
+        passedPoint = 0;
+    }
+    refreshStepRows();
     isReroute = true;
 }
 
@@ -469,20 +483,12 @@ QString TurnByTurnNavigationStore::instructionDistanceValue() const {
     return ahead ? step->distanceForwardString : QString();
 }
 
-QVariantList TurnByTurnNavigationStore::stepRowsValue() const {
-    QVariantList rows;
-    const auto& steps = directions.get();
-    const int count = steps ? static_cast<int>(steps->size()) : 0;
-    const int passed = std::max(0, passedPoint.get());
-    if (passed >= count)
-        return rows;
+void TurnByTurnNavigationStore::refreshStepRows() {
+    if (m_holdStepRows)
+        return;
     const auto& trip = journeyDetailItem.get();
-    if (passed == 0)
-        rows.append(directionPlaceRow(true, trip ? trip->fromDestination : nullptr));
-    for (int i = passed; i < count; ++i)
-        rows.append(directionStepRow((*steps)[static_cast<std::size_t>(i)]));
-    rows.append(directionPlaceRow(false, trip ? trip->toDestination : nullptr));
-    return rows;
+    m_stepRows->setSteps(directions.get(), directionIds, trip ? trip->fromDestination : nullptr,
+                         trip ? trip->toDestination : nullptr, passedPoint.get());
 }
 
 QString TurnByTurnNavigationStore::destinationNameValue() const {

@@ -10,6 +10,7 @@
 #include "app/model/PointAnnotations.h"
 #include "guidance/FeedbackReasonSubmissionViewStore.h"
 #include "guidance/GuidanceSettings.h"
+#include "guidance/GuidanceStepRows.h"
 #include "planner/JourneySearchVocabulary.h"
 #include "platform/reactive/AnyCancellable.h"
 #include "platform/reactive/CurrentValueSubject.h"
@@ -92,7 +93,7 @@ class TurnByTurnNavigationStore : public QObject {
     Q_PROPERTY(bool speechUnavailableNotice READ speechUnavailableNoticeValue NOTIFY stateChanged)
     Q_PROPERTY(bool isWaitingForReroute READ isWaitingForRerouteValue NOTIFY stateChanged)
     Q_PROPERTY(int passedPoint READ passedPointValue NOTIFY stateChanged)
-    Q_PROPERTY(QVariantList stepRows READ stepRowsValue NOTIFY stateChanged)
+    Q_PROPERTY(orvel::GuidanceStepRows* stepRows READ stepRows CONSTANT)
     Q_PROPERTY(QString destinationName READ destinationNameValue CONSTANT)
     Q_PROPERTY(QString destinationAddress READ destinationAddressValue CONSTANT)
     Q_PROPERTY(orvel::FeedbackReasonSubmissionViewStore* feedbackStore READ feedbackStoreObject CONSTANT)
@@ -208,9 +209,8 @@ public:
     void setPlaySoundOpenValue(bool value) { isPlaySoundOpen = value; }
     bool isWaitingForRerouteValue() const { return reRouteAction.value() == 1; }
     int passedPointValue() const { return passedPoint.get(); }
-    // The trip card's rows: the origin row while nothing is passed, one row per step not yet
-    // passed, and the destination row; none once every step is passed or without directions.
-    QVariantList stepRowsValue() const;
+    // The trip card's rows, kept in step with the directions, the trip's places and passedPoint.
+    GuidanceStepRows* stepRows() const { return m_stepRows; }
     QString destinationNameValue() const;
     QString destinationAddressValue() const;
     FeedbackReasonSubmissionViewStore* feedbackStoreObject() const { return feedbackStore.get().get(); }
@@ -226,6 +226,7 @@ private:
     void startReroute();
     void assignDirections(std::optional<std::vector<Direction>> steps);
     void stopTimers();
+    void refreshStepRows();
 
     Services m_services;
     std::unique_ptr<Clock> m_ownClock;
@@ -238,6 +239,9 @@ private:
     quint64 m_nextStepId = 0;
     bool m_isTracking = true;
     bool m_isReset = false;
+    GuidanceStepRows* m_stepRows = nullptr;
+    // While a new trip is being put in place: its rows are set once, when it is complete.
+    bool m_holdStepRows = false;
 };
 
 } // namespace orvel

@@ -5,6 +5,9 @@
 #include "app/kit/OrvelColors.h"
 #include "guidance/OrvelSpeech.h"
 
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+
 #include <gtest/gtest.h>
 
 using namespace orvel;
@@ -30,6 +33,40 @@ Journey journeyOf(JourneyTransportType type, const QString& routeId, const Coord
     journey.legs.push_back(leg);
     return journey;
 }
+
+// The trip card's rows as read through the model's role: a step by its instruction, the origin
+// and destination rows by their kind.
+QStringList stepRowNames(const GuidanceStepRows& rows) {
+    QStringList names;
+    for (int i = 0; i < rows.rowCount(); ++i) {
+        const QVariantMap row = rows.data(rows.index(i), GuidanceStepRows::RowRole).toMap();
+        const QString kind = row[QStringLiteral("kind")].toString();
+        names.append(kind == QStringLiteral("manoeuvre") ? row[QStringLiteral("title")].toString() : kind);
+    }
+    return names;
+}
+
+// Every change signal of the trip card's rows.
+struct StepRowSignals {
+    explicit StepRowSignals(GuidanceStepRows* rows)
+        : removed(rows, &QAbstractItemModel::rowsRemoved)
+        , inserted(rows, &QAbstractItemModel::rowsInserted)
+        , reset(rows, &QAbstractItemModel::modelReset)
+        , changed(rows, &QAbstractItemModel::dataChanged)
+        , layout(rows, &QAbstractItemModel::layoutChanged) {}
+    void clear() {
+        for (QSignalSpy* spy : {&removed, &inserted, &reset, &changed, &layout})
+            spy->clear();
+    }
+    int total() const {
+        return int(removed.size() + inserted.size() + reset.size() + changed.size() + layout.size());
+    }
+    QSignalSpy removed;
+    QSignalSpy inserted;
+    QSignalSpy reset;
+    QSignalSpy changed;
+    QSignalSpy layout;
+};
 
 } // namespace
 
@@ -263,6 +300,81 @@ TEST(GuidanceStore, SoundSwitchStopsSpeechAndSilencesLaterAnnouncements) {
     w.store->toggleSound();
     w.store->orvelSpeech->textToSpeech("d", false, false);
     EXPECT_EQ(w.spokenTexts(), (QStringList{"a", "d"}));
+}
+
+TEST(GuidanceStepRows, PassedStepsLeaveFromTheTopAndStepsGoneBackToReturnThere) {
+    GuidanceWorld w;
+    w.start(straightTrip(kStart, 5, 100));
+    GuidanceStepRows* rows = w.store->stepRows();
+    QAbstractItemModelTester tester(rows, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    StepRowSignals spies(rows);
+    ASSERT_EQ(stepRowNames(*rows),
+              (QStringList{"origin", "Step 0", "Step 1", "Step 2", "Step 3", "Step 4", "destination"}));
+    struct Case {
+        int passed;
+        bool removes; // else inserts
+        int count;    // rows taken from or put at the top
+        QStringList after;
+    };
+    const std::vector<Case> cases{
+        {1, true, 2, {"Step 1", "Step 2", "Step 3", "Step 4", "destination"}}, // with the origin row
+        {3, true, 2, {"Step 3", "Step 4", "destination"}},
+        {1, false, 2, {"Step 1", "Step 2", "Step 3", "Step 4", "destination"}},
+        {0, false, 2, {"origin", "Step 0", "Step 1", "Step 2", "Step 3", "Step 4", "destination"}},
+        {4, true, 5, {"Step 4", "destination"}},
+        {5, true, 2, {}}, // every step behind: no rows at all
+    };
+    for (const Case& c : cases) {
+        spies.clear();
+        w.store->passedPoint = c.passed;
+        QSignalSpy& spy = c.removes ? spies.removed : spies.inserted;
+        ASSERT_EQ(spy.size(), 1) << c.passed;
+        EXPECT_EQ(spies.total(), 1) << c.passed;
+        EXPECT_EQ(spy[0][1].toInt(), 0) << c.passed;
+        EXPECT_EQ(spy[0][2].toInt(), c.count - 1) << c.passed;
+        EXPECT_EQ(stepRowNames(*rows), c.after) << c.passed;
+    }
+}
+
+TEST(GuidanceStepRows, AnUpdateThatLeavesTheRowsAsTheyAreSendsNothing) {
+    GuidanceWorld w;
+    w.start(straightTrip(kStart, 4, 100));
+    w.store->passedPoint = 1;
+    GuidanceStepRows* rows = w.store->stepRows();
+    StepRowSignals spies(rows);
+    const QStringList before = stepRowNames(*rows);
+    // A position that passes no step, then the store's other state and the same values again.
+    w.move(offset(kStart, 150, 30));
+    ASSERT_EQ(w.store->passedPoint.get(), 1);
+    w.store->remainTime = QStringLiteral("7");
+    w.store->isPlaySoundOpen = false;
+    w.store->setUserDirection(2, 40);
+    w.store->passedPoint = 1;
+    w.store->journeyDetailItem = w.store->journeyDetailItem.get();
+    w.store->directions = std::optional<std::vector<Direction>>(w.store->directions.get());
+    EXPECT_EQ(spies.total(), 0);
+    EXPECT_EQ(stepRowNames(*rows), before);
+}
+
+TEST(GuidanceStepRows, ANewTripReplacesTheRowsInOneReset) {
+    GuidanceWorld w;
+    const Coordinate off = offset(kStart, 50, 40);
+    w.location.location.send(off);
+    w.start(straightTrip(kStart, 4, 100));
+    w.store->passedPoint = 2;
+    GuidanceStepRows* rows = w.store->stepRows();
+    QAbstractItemModelTester tester(rows, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    StepRowSignals spies(rows);
+    w.store->reRouteAction.send(1);
+    JourneyRoutes answer;
+    answer.journeys = {journeyOf(JourneyTransportType::cycle, "cycle-2", off)};
+    w.journeys.requests[0].answer.send(answer);
+    w.journeys.requests[0].answer.complete(rx::Completion<AnyError>::finished());
+    w.scheduler.runPending();
+    ASSERT_EQ(w.store->journeyDetailItem.get()->routeId, QStringLiteral("cycle-2"));
+    EXPECT_EQ(spies.reset.size(), 1);
+    EXPECT_EQ(spies.total(), 1);
+    EXPECT_EQ(stepRowNames(*rows), (QStringList{"origin", "Step 0", "Step 1", "Step 2", "destination"}));
 }
 
 TEST(Bearing, CompassDirections) {

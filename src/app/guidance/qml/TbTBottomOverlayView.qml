@@ -110,9 +110,32 @@ Item {
                     clip: true
                     boundsBehavior: Flickable.StopAtBounds
                     model: root.store.stepRows
+                    // A row comes in from the top edge and a passed one leaves through it; the
+                    // rows below follow.
+                    add: Transition {
+                        NumberAnimation {
+                            property: "y"
+                            from: -ViewTransition.item.height
+                            duration: 250
+                            easing.type: Easing.InOutQuad
+                        }
+                    }
+                    remove: Transition {
+                        NumberAnimation {
+                            property: "y"
+                            to: -ViewTransition.item.height
+                            duration: 250
+                            easing.type: Easing.InOutQuad
+                        }
+                    }
+                    displaced: Transition {
+                        NumberAnimation {
+                            property: "y"
+                            duration: 250
+                            easing.type: Easing.InOutQuad
+                        }
+                    }
                     delegate: JourneyDirectionCell {
-                        required property var modelData
-                        row: modelData
                         x: 20
                         width: ListView.view.width - 40
                         titleFont: Theme.font(15, Font.DemiBold)

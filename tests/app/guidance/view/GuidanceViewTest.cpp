@@ -320,13 +320,16 @@ TEST(GuidanceScreen, TheTripCardListsTheStepsAheadBetweenOriginAndDestination) {
         GuidanceWorld w;
         w.start(straightTrip(kStart, 5, 100));
         w.store->passedPoint = c.passed;
-        const QVariantList rows = w.store->stepRowsValue();
-        ASSERT_EQ(rows.size(), c.rows) << c.passed;
-        if (rows.isEmpty())
+        const GuidanceStepRows& rows = *w.store->stepRows();
+        ASSERT_EQ(rows.rowCount(), c.rows) << c.passed;
+        if (c.rows == 0)
             continue;
-        EXPECT_EQ(rows.first().toMap()["isFirst"].toBool(), c.passed == 0) << c.passed;
-        EXPECT_TRUE(rows.last().toMap()["isLast"].toBool()) << c.passed;
-        const QVariantMap firstStep = rows[c.passed == 0 ? 1 : 0].toMap();
+        const auto row = [&rows](int i) {
+            return rows.data(rows.index(i), GuidanceStepRows::RowRole).toMap();
+        };
+        EXPECT_EQ(row(0)["isFirst"].toBool(), c.passed == 0) << c.passed;
+        EXPECT_TRUE(row(c.rows - 1)["isLast"].toBool()) << c.passed;
+        const QVariantMap firstStep = row(c.passed == 0 ? 1 : 0);
         EXPECT_EQ(firstStep["title"].toString(), QStringLiteral("Step %1").arg(c.passed)) << c.passed;
     }
     // On screen: the list holds the rows, each a manoeuvre cell.
