@@ -81,7 +81,8 @@ FaultPlan Backend::Impl::faultFor(const Request& req) {
     else {
         std::lock_guard lock(armedMutex);
         for (auto it = armed.begin(); it != armed.end(); ++it)
-            if (req.path.rfind(it->pathPrefix, 0) == 0) {
+            if (req.path.rfind(it->pathPrefix, 0) == 0 && req.path.size() >= it->pathSuffix.size() &&
+                req.path.compare(req.path.size() - it->pathSuffix.size(), std::string::npos, it->pathSuffix) == 0) {
                 text = it->fault;
                 if (--it->remaining <= 0)
                     armed.erase(it);
@@ -316,6 +317,8 @@ std::string backendUsage() {
            "  --cert FILE --key FILE       another TLS certificate and key (default: the build's)\n"
            "  --threads N                  worker threads per server, 1 to 256 (default 64)\n"
            "  --extra-stops N              adds N synthetic bus stops (load measurements), 0 to 100000\n"
+           "  --off-schedule               in every departures answer the first departure still to come runs\n"
+           "                               3 minutes late and the second 2 minutes early (screenshots)\n"
            "  --quiet                      no request log lines\n"
            "  -h, --help                   shows this help and exits\n";
 }
@@ -412,6 +415,8 @@ bool parseBackendArguments(int argc, char** argv, BackendOptions& o, std::string
                 return false;
             }
             o.extraStops = static_cast<int>(*v);
+        } else if (key == "--off-schedule") {
+            o.offSchedule = true;
         } else {
             error = "unknown option " + key + " (--help lists the options)";
             return false;

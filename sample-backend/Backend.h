@@ -21,6 +21,7 @@ struct BackendOptions {
     int threads = 0;               // worker threads per server; 0 = 64
     bool quiet = false;            // no request log lines
     int extraStops = 0;            // synthetic bus stops added along the streets (load measurements)
+    bool offSchedule = false;      // the first two departures still to come run late and early
     bool help = false;             // --help: print the options and exit
 };
 

@@ -39,6 +39,7 @@ struct Backend::Impl {
     std::mutex armedMutex;
     struct Armed {
         std::string pathPrefix;
+        std::string pathSuffix; // empty: any path of the prefix
         std::string fault;
         int remaining;
     };

@@ -155,6 +155,13 @@ void Backend::Impl::departures(const Request& req, Response& res) {
     });
     if (rows.size() > static_cast<size_t>(limit))
         rows.resize(static_cast<size_t>(limit));
+    if (options.offSchedule) {
+        // The timetable times move, the expected ones stay: the order and the countdowns are kept.
+        int moved = 0;
+        for (Row& r : rows)
+            if (r.estimated > now && moved < 2)
+                r.scheduled = r.estimated + (moved++ == 0 ? -180 : 120);
+    }
     json deps = json::array(), routes = json::array(), disruptions = json::array();
     std::set<std::string> usedDisruptions;
     for (const Row& r : rows) {

@@ -22,13 +22,15 @@ visible:searchResultCardBody;settle;tap:placeFavouriteButton;visible:editFavouri
 tap:editFavouriteDelete;hidden:editFavouriteCard;settle;shot:$p-deleted-$s.png;quit"
 }
 
-# The backend refuses the first two favourites requests: the read at sign-in, then the save.
+# The backend refuses every favourites request of the session: the reads at sign-in (a new
+# account reads them again once its profile is written), and the read the refused save starts,
+# so the card keeps its refusal line (a read that succeeded would take it away).
 favourites_failures() { # flavour look scale size suffix
   local flavour=$1 look=$2 scale=$3 size=$4 s=$5 p="$out/favourites/$1"
   favourites_number=$((favourites_number + 1))
   local number
   number=+6149157$(printf '%04d' $((4000 + favourites_number)))
-  arm_fault /api/user/favourites status=503 2
+  arm_fault /api/user/favourites status=503 1000
   live_drive "$flavour" "$size" "$scale" "appearance:$look;$(to_map "$flavour");signin:$number;\
 visible:favouritesProblem;settle;shot:$p-read-failed-$s.png;\
 tap:searchBar;visible:searchDestinationBar;type:searchDestinationBar:Hall;visible:searchRow0;key:Down;key:Return;\

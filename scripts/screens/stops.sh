@@ -2,9 +2,11 @@
 # button reached with Tab, which keeps to the sheet), and the run timetable of the third
 # departure (the list keeps a minute of departed rows at its top: the third is still to come
 # when the script reaches it, where the second may have left); then the card while the stop loads (the backend
-# holds it back), the retry banner a failed load leaves when the card closes, a run timetable
-# loading and failing, and a stop with no departures (a synthetic bus stop of the backend,
-# served by no line). Each look (light and dark, 1x and 2x, 1280x800 and 430x900). Sourced by
+# holds it back), the retry banner a failed load leaves when the card closes, the card whose
+# departures failed (the stop's details served) with its Try Again, a run timetable loading and
+# failing, a late and an early departure (a backend whose first two departures still to come run
+# late and early), and a stop with no departures (a synthetic bus stop of the backend, served by no
+# line). Each look (light and dark, 1x and 2x, 1280x800 and 430x900). Sourced by
 # scripts/screenshots.
 stops_shots() { # look scale size suffix
   local look=$1 scale=$2 size=$3 suffix=$4 p="$out/stops"
@@ -16,6 +18,10 @@ stops_shots() { # look scale size suffix
   arm_fault /api/points-of-interest/ status=503 1000
   live_drive orvel "$size" "$scale" "appearance:$look;$(to_map orvel);tapmarker:stop;visible:bannerStrip;hidden:pointOfInterestDetailsCard;settle;shot:$p/stop-error-$suffix.png;quit"
   clear_faults
+  # The stop's details served, its departures refused.
+  arm_fault /api/points-of-interest/ status=503 1000 /departures
+  live_drive orvel "$size" "$scale" "appearance:$look;$(to_map orvel);tapmarker:stop;visible:departuresRetryButton;settle;shot:$p/stop-departures-error-$suffix.png;quit"
+  clear_faults
   # A departure's run held back, then refused (the banner says so over the empty timetable).
   arm_fault /api/runs/ delay=8000 1000
   live_drive orvel "$size" "$scale" "appearance:$look;$(to_map orvel);tapmarker:stop;tap:departureRow2;visible:timetableLoading;settle;shot:$p/stop-run-loading-$suffix.png;quit"
@@ -24,12 +30,19 @@ stops_shots() { # look scale size suffix
   live_drive orvel "$size" "$scale" "appearance:$look;$(to_map orvel);tapmarker:stop;tap:departureRow2;visible:bannerStrip;settle;shot:$p/stop-run-error-$suffix.png;quit"
   clear_faults
 }
+stops_off_schedule() { # look scale size suffix
+  local look=$1 scale=$2 size=$3 suffix=$4 p="$out/stops"
+  live_drive orvel "$size" "$scale" "appearance:$look;$(to_map orvel);tapmarker:stop;visible:scheduleLine;settle;shot:$p/stop-late-early-$suffix.png;quit"
+}
 stops_empty() { # look scale size suffix
   local look=$1 scale=$2 size=$3 suffix=$4 p="$out/stops"
   live_drive orvel "$size" "$scale" "appearance:$look;$(to_map orvel);tapmarker:stop:X;visible:departuresEmpty;settle;shot:$p/stop-no-departures-$suffix.png;quit"
 }
 start_backend orvel
 each_look stops_shots
+stop_backend
+start_backend orvel --off-schedule
+each_look stops_off_schedule
 stop_backend
 # Synthetic stops along the streets, with ids X00001...: no line serves them.
 start_backend orvel --extra-stops 3000

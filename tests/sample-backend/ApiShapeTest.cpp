@@ -248,6 +248,39 @@ TEST(ApiShape, DeparturesAndTheTimetableOfTheirRun) {
     EXPECT_EQ(sharedBackend().get("/api/runs/T1_0_20240603_1").status, 404);
 }
 
+TEST(ApiShape, OffScheduleMakesTheFirstDeparturesToComeLateAndEarly) {
+    BackendOptions o;
+    o.testMode = true; // for the pinned clock
+    o.offSchedule = true;
+    RunningBackend offSchedule(o);
+    const std::string path = "/api/points-of-interest/S0004/departures?limit=8";
+    const Answer plain = sharedBackend().get(path, pinnedNow());
+    const Answer moved = offSchedule.get(path, pinnedNow());
+    ASSERT_EQ(plain.status, 200);
+    ASSERT_EQ(moved.status, 200);
+    const json& before = plain.document["departures"];
+    const json& after = moved.document["departures"];
+    ASSERT_EQ(after.size(), before.size());
+    const auto at = [](const json& d, const char* key) { return *parseWireTime(d[key].get<std::string>()); };
+    // Expected minus timetable time of each departure still to come, in order: late, early, as it was.
+    std::vector<Seconds> lateness;
+    for (size_t i = 0; i < after.size(); ++i) {
+        EXPECT_EQ(after[i]["estimatedDepartureTime"], before[i]["estimatedDepartureTime"]);
+        EXPECT_EQ(after[i]["departingInSec"], before[i]["departingInSec"]);
+        if (after[i]["departingInSec"].get<long long>() <= 0) {
+            EXPECT_EQ(after[i]["scheduledDepartureTime"], before[i]["scheduledDepartureTime"]);
+            continue;
+        }
+        lateness.push_back(at(after[i], "estimatedDepartureTime") - at(after[i], "scheduledDepartureTime"));
+        if (lateness.size() > 2) {
+            EXPECT_EQ(after[i]["scheduledDepartureTime"], before[i]["scheduledDepartureTime"]);
+        }
+    }
+    ASSERT_GE(lateness.size(), 3u);
+    EXPECT_EQ(lateness[0], 180);
+    EXPECT_EQ(lateness[1], -120);
+}
+
 TEST(ApiShape, ParkingAreasAndDetailsFollowTheWindow) {
     const std::string box = "&bound.north=-37.78&bound.east=144.99&bound.south=-37.85&bound.west=144.93&zoom=14";
     const Answer a = sharedBackend().get("/api/parking/locations?type=parking&location=" + kCentre + box +

@@ -46,6 +46,18 @@ TEST(Faults, ArmedFaultsHitTheNextRequestsOfAPath) {
     EXPECT_EQ(sharedBackend().request("POST", "/test/faults", R"({"pathPrefix":"/api/","fault":"boom"})").status, 400);
 }
 
+TEST(Faults, AnArmedFaultCanNameTheEndOfItsPath) {
+    // A stop's departures fail while its details, under the same prefix, are still served.
+    ASSERT_EQ(sharedBackend().request("POST", "/test/faults",
+                                      R"({"pathPrefix":"/api/points-of-interest/","pathSuffix":"/departures","fault":"status=503","count":1})")
+                  .status,
+              200);
+    EXPECT_EQ(sharedBackend().get("/api/points-of-interest/S0004").status, 200);
+    EXPECT_EQ(sharedBackend().get("/api/points-of-interest/S0004/departures").status, 503);
+    EXPECT_EQ(sharedBackend().get("/api/points-of-interest/S0004/departures").status, 200);
+    EXPECT_EQ(sharedBackend().request("POST", "/test/faults", R"({"pathPrefix":"/api/","pathSuffix":3,"fault":"drop"})").status, 400);
+}
+
 TEST(Faults, OutsideTestModeFaultsAreIgnored) {
     // ctest sets ORVEL_TEST_MODE for every test; this server must not take it as test mode.
     BackendOptions o;
