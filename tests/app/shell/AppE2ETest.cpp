@@ -710,8 +710,10 @@ TEST(AppCommandLine, HelpVersionAndRefusals) {
             env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
             env.remove(QStringLiteral("QT_QPA_PLATFORM"));
             // Help and version are answered before the window system is looked at, so its
-            // complaints (here about a missing runtime folder) never mix into the answer.
-            env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+            // complaints (here about a missing runtime folder) never mix into the answer. The
+            // refusals start the application, which would make a runtime folder of its own.
+            if (c.exitCode == 0)
+                env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
             app.setProcessEnvironment(env);
             app.setProcessChannelMode(QProcess::MergedChannels);
             app.start(kBin + QString::fromLatin1(flavour), c.arguments);
