@@ -1,14 +1,22 @@
 import QtQuick
 import QtTest
 import Orvel
+import Orvel.Kit
 import Orvel.ShellTest
 
 // The modal host: a modal view takes the keyboard while shown, Tab keeps to its controls, Escape
-// closes a view that does not use it, and the keyboard goes back to where it was.
-Item {
+// (the window's, as in the app) closes a view that does not use it, and the keyboard goes back to
+// where it was.
+WindowEscape {
     id: host
     width: 430
     height: 900
+    closeTopmost: function () {
+        if (!ShellTestSupport.hosting.modalVisible)
+            return false;
+        ShellTestSupport.hosting.dismissModal();
+        return true;
+    }
 
     FocusScope {
         id: screen

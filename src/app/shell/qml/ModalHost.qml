@@ -4,7 +4,8 @@ import Orvel.Kit
 
 // A modal view sent on the modal channel, over the whole app on the modal background. It takes
 // the keyboard while shown, so Escape reaches the view first; an Escape the view leaves alone
-// closes it here. Closing hands the keyboard back to whatever had it before.
+// goes up to the window's Escape, which closes the topmost layer: this view. Closing hands the
+// keyboard back to whatever had it before.
 Rectangle {
     id: root
 
@@ -14,11 +15,6 @@ Rectangle {
     color: Theme.colors.modalBackground
     opacity: visible ? 1 : 0
     Behavior on opacity { NumberAnimation { duration: 200 } }
-
-    Keys.onEscapePressed: event => {
-        root.hosting.dismissModal();
-        event.accepted = true;
-    }
 
     // Tab and Shift+Tab go round the view's own controls; the app behind the dim is out of reach.
     // A Tab on the view itself (no control focused yet) goes to its first or last control. A
