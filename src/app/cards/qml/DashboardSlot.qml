@@ -52,6 +52,36 @@ ExpandableDockableCardView {
                 root.showMapControllButtons = true;
         }
     }
+    // Tab reaching a row of the list that lies below the window raises the card to full screen, as a
+    // drag up would (the controls fade); once the card rests there, the row scrolls into view.
+    property Item revealing: null
+    FocusInView { id: reveal; follows: false }
+    Connections {
+        target: root.Window.window
+        function onActiveFocusItemChanged() {
+            const item = root.Window.activeFocusItem;
+            if (!item || !Theme.keyboardFocusVisible || !root.listHolds(item))
+                return;
+            if (item.mapToItem(null, 0, item.height).y <= root.Window.height
+                || root.gesture.topPadding <= root.gesture.fullscreenTopPosition + 1)
+                return;
+            root.revealing = item;
+            root.showMapControllButtons = false;
+            root.refresh(root.gesture.fullscreenTopPosition);
+        }
+    }
+    onGlideEnded: {
+        if (revealing && revealing.activeFocus)
+            reveal.bringIntoView(revealing);
+        revealing = null;
+    }
+    function listHolds(item) {
+        for (let up = item.parent; up; up = up.parent)
+            if (up === listView)
+                return true;
+        return false;
+    }
+
     Connections {
         target: root.mapStore
         // Every value, the same one again included, docks the card.

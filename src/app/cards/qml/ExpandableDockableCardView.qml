@@ -19,6 +19,8 @@ Item {
     readonly property alias card: card
 
     signal positionChosen(int mode)
+    // The card has come to rest after a glide.
+    signal glideEnded()
 
     function collapse() { gesture.collapse(); }
     function refresh(padding) { gesture.refresh(padding); }
@@ -44,7 +46,11 @@ Item {
         // window height at once.
         Behavior on y {
             enabled: gesture.glides
-            NumberAnimation { duration: 200; easing.type: Easing.OutQuad }
+            NumberAnimation {
+                duration: 200
+                easing.type: Easing.OutQuad
+                onRunningChanged: if (!running) root.glideEnded()
+            }
         }
 
         // The card body takes every press and wheel turn its content leaves, and a press there

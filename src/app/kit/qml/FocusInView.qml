@@ -3,12 +3,16 @@ import Orvel.Kit
 
 // Keeps what the keyboard reaches in view: when Tab or an arrow key moves the keyboard to an item,
 // every list and row around it scrolls just enough to show it whole inside the window (or as much
-// of it as the list can show). Focus that a click gives changes no scroll.
+// of it as the list can show). Focus that a click gives changes no scroll. With follows off it
+// only scrolls when its owner calls bringIntoView().
 Item {
     id: root
 
+    property bool follows: true
+
     Connections {
         target: root.Window.window
+        enabled: root.follows
         function onActiveFocusItemChanged() {
             const item = root.Window.activeFocusItem;
             if (item && Theme.keyboardFocusVisible)

@@ -33,13 +33,19 @@ TestCase {
     // The window's keeper of the keyboard's place, as the app's window has one.
     FocusInView {}
 
-    function test_tabReachesEveryLinkAndShowsIt() {
+    // Docked, the links lie below the window: the first one Tab reaches raises the card to full
+    // screen, where each shows whole.
+    function test_tabReachesEveryLinkAndShowsIt_data() {
+        return [{ tag: "full screen", full: true }, { tag: "docked", full: false }];
+    }
+    function test_tabReachesEveryLinkAndShowsIt(data) {
         DashboardTestSupport.switchOffersOn();
         const c = createTemporaryObject(card, test);
         verify(findChild(c, "exploreSection").visible);
-        c.refresh(c.gesture.fullscreenTopPosition);
+        if (data.full)
+            c.refresh(c.gesture.fullscreenTopPosition);
         const list = findChild(c, "dashboardList");
-        tryCompare(c.card, "y", c.gesture.fullscreenTopPosition);
+        tryCompare(c.card, "y", data.full ? c.gesture.fullscreenTopPosition : c.maximumTopPadding);
         const ids = map.offerDiscountStore.offers.map(offer => offer.id);
         const links = ids.map(id => findChild(c, "offerLink_" + id));
         const last = links[links.length - 1];
@@ -53,12 +59,14 @@ TestCase {
             if (at < 0)
                 continue;
             reached.push(ids[at]);
-            const top = links[at].mapToItem(null, 0, 0).y;
-            const listTop = list.mapToItem(null, 0, 0).y;
-            verify(top >= listTop && top + links[at].height <= test.height,
-                   "link " + ids[at] + " shows whole, at " + top);
+            const link = links[at];
+            tryVerify(() => {
+                const top = link.mapToItem(null, 0, 0).y;
+                return top >= list.mapToItem(null, 0, 0).y && top + link.height <= test.height;
+            }, 1000, "link " + ids[at] + " shows whole");
         }
         compare(reached, ids);
+        tryCompare(c.card, "y", c.gesture.fullscreenTopPosition);
     }
 
     function test_theCardShowsTheMapStoresOffers() {
