@@ -5,7 +5,8 @@
 # holds it back), the retry banner a failed load leaves when the card closes, the card whose
 # departures failed (the stop's details served) with its Try Again, a run timetable loading and
 # failing, a late and an early departure (a backend whose first two departures still to come run
-# late and early), and a stop with no departures (a synthetic bus stop of the backend, served by no
+# late and early), a poll of the departures that failed after they had loaded (the list gives way to
+# the failure and its Try Again), and a stop with no departures (a synthetic bus stop of the backend, served by no
 # line). Each look (light and dark, 1x and 2x, 1280x800 and 430x900). Sourced by
 # scripts/screenshots.
 stops_shots() { # look scale size suffix
@@ -30,6 +31,21 @@ stops_shots() { # look scale size suffix
   live_drive orvel "$size" "$scale" "appearance:$look;$(to_map orvel);tapmarker:stop;tap:departureRow2;visible:bannerStrip;settle;shot:$p/stop-run-error-$suffix.png;quit"
   clear_faults
 }
+stops_failed_poll() { # look scale size suffix
+  local look=$1 scale=$2 size=$3 suffix=$4 p="$out/stops"
+  local loaded="$work/departures-loaded.png" armed="$work/poll-armed"
+  rm -f "$loaded" "$armed"
+  # Once the departures have loaded (the session's first shot is written), the next ones are
+  # refused; the session waits at its gate until then, and the poll 30 s later fails.
+  ( for _ in $(seq 600); do [ -e "$loaded" ] && break; sleep 0.1; done
+    arm_fault /api/points-of-interest/ status=503 1000 /departures
+    touch "$armed" ) &
+  local watcher=$!
+  live_drive orvel "$size" "$scale" "appearance:$look;$(to_map orvel);tapmarker:stop;visible:departureRowPress;settle;shot:$loaded;gate:$armed;wait:25000;visible:departuresRetryButton;settle;shot:$p/stop-poll-failed-$suffix.png;quit"
+  kill $watcher 2>/dev/null || true
+  wait $watcher 2>/dev/null || true
+  clear_faults
+}
 stops_off_schedule() { # look scale size suffix
   local look=$1 scale=$2 size=$3 suffix=$4 p="$out/stops"
   live_drive orvel "$size" "$scale" "appearance:$look;$(to_map orvel);tapmarker:stop;visible:scheduleLine;settle;shot:$p/stop-late-early-$suffix.png;quit"
@@ -40,6 +56,7 @@ stops_empty() { # look scale size suffix
 }
 start_backend orvel
 each_look stops_shots
+each_look stops_failed_poll
 stop_backend
 start_backend orvel --off-schedule
 each_look stops_off_schedule
