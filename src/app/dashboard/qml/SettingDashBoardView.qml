@@ -77,14 +77,17 @@ Column {
                     color: Theme.colors.appTextColor
                 }
             }
+            DividerLine { width: parent.width }
         }
         LargeRoundedButton {
             objectName: "settingsSignIn"
             visible: !root.menu.isSignedIn
             width: parent.width
             text: Strings.text("sign_in_sign_in_with_mobile").toUpperCase()
+            // On the light button of the dark look white cannot be read: the label takes the
+            // background colour there.
             foregroundColor: Theme.colors.whiteTextColor
-            foregroundColorDark: Theme.colors.whiteTextColor
+            foregroundColorDark: Theme.colors.appSystemBackground
             backgroundColor: Theme.colors.appTextColor
             backgroundColorDark: Theme.colors.appTextColor
             boarderColor: "transparent"

@@ -47,8 +47,9 @@ Item {
         // An action sheet sits at the foot of the cards' column (all of a narrow window); an
         // alert in the middle of the window.
         width: dialog.actionSheet ? root.hosting.cardColumnWidth(root.width) - 16 : Math.min(300, root.width - 48)
-        x: dialog.actionSheet ? 8 : (root.width - width) / 2
-        y: dialog.actionSheet ? root.height - height - 16 : (root.height - height) / 2
+        // On whole points, so its one-point lines fall on a row of pixels.
+        x: dialog.actionSheet ? 8 : Math.round((root.width - width) / 2)
+        y: Math.round(dialog.actionSheet ? root.height - height - 16 : (root.height - height) / 2)
         padding: 0
 
         T.Overlay.modal: Rectangle { color: Theme.colors.modalBackground }
@@ -109,8 +110,9 @@ Item {
                     Layout.fillWidth: true
                     spacing: 0
                     Rectangle {
+                        objectName: "alertButtonSeparator"
                         Layout.fillWidth: true
-                        height: 1
+                        Layout.preferredHeight: 1
                         color: Theme.colors.searchbarBackground
                     }
                     Item {
