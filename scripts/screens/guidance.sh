@@ -3,8 +3,7 @@
 # list, a reroute, the arrival, the rating, the reasons, a refused send and the thank-you. Light and dark,
 # 1x and 2x, in a wide and a narrow window; sourced by scripts/screenshots. Each part runs only for
 # the flavours asked for.
-asked() { [[ " ${flavours[*]} " == *" $1 "* ]]; }
-asked pell && for look in light dark; do
+[[ " ${flavours[*]} " == *" pell "* ]] && for look in light dark; do
   for scale in 1 2; do
     for size in 1280x800 430x900; do
       wanted_look "$look-${scale}x-$size" || continue
@@ -35,7 +34,7 @@ guidance_start_shots() { # flavour look scale size suffix
   live_drive "$flavour" "$size" "$scale" "$station;tap:pill_bicycle;settle;visible:journeyRow_0;tap:journeyRow_0;visible:startGuidanceButton;$drawn;tap:startGuidanceButton;visible:tbtInstruction;settle;wait:2000;shot:$p-guidance-started-$suffix.png;quit"
 }
 for flavour in orvel zelvi; do
-  asked "$flavour" || continue
+  [[ " ${flavours[*]} " == *" $flavour "* ]] || continue
   start_backend "$flavour"
   each_look guidance_start_shots "$flavour"
   stop_backend

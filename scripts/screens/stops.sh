@@ -7,7 +7,7 @@
 # failing, a late and an early departure (a backend whose first two departures still to come run
 # late and early), a poll of the departures that failed after they had loaded (the list gives way to
 # the failure and its Try Again), and a stop with no departures (a synthetic bus stop of the backend, served by no
-# line). Each look (light and dark, 1x and 2x, 1280x800 and 430x900). Sourced by
+# line). Each look (light and dark, 1x and 2x, 1280x800 and 430x900), in orvel. Sourced by
 # scripts/screenshots.
 stops_shots() { # look scale size suffix
   local look=$1 scale=$2 size=$3 suffix=$4 p="$out/stops"
@@ -54,14 +54,16 @@ stops_empty() { # look scale size suffix
   local look=$1 scale=$2 size=$3 suffix=$4 p="$out/stops"
   live_drive orvel "$size" "$scale" "appearance:$look;$(to_map orvel);tapmarker:stop:X;visible:departuresEmpty;settle;shot:$p/stop-no-departures-$suffix.png;quit"
 }
-start_backend orvel
-each_look stops_shots
-each_look stops_failed_poll
-stop_backend
-start_backend orvel --off-schedule
-each_look stops_off_schedule
-stop_backend
-# Synthetic stops along the streets, with ids X00001...: no line serves them.
-start_backend orvel --extra-stops 3000
-each_look stops_empty
-stop_backend
+if [[ " ${flavours[*]} " == *" orvel "* ]]; then
+  start_backend orvel
+  each_look stops_shots
+  each_look stops_failed_poll
+  stop_backend
+  start_backend orvel --off-schedule
+  each_look stops_off_schedule
+  stop_backend
+  # Synthetic stops along the streets, with ids X00001...: no line serves them.
+  start_backend orvel --extra-stops 3000
+  each_look stops_empty
+  stop_backend
+fi
