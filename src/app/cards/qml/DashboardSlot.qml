@@ -42,7 +42,11 @@ ExpandableDockableCardView {
     dockedHeight: Math.min(367, height * 367 / 829)
     shouldMinimize: true
 
-    onPositionChosen: mode => root.showMapControllButtons = mode !== DockableCardGesture.Maximize
+    // A drag decides the card's place from then on, and whether the controls show.
+    onPositionChosen: mode => {
+        root.raisedFrom = NaN;
+        root.showMapControllButtons = mode !== DockableCardGesture.Maximize;
+    }
 
     // Docked by the filter or the map rather than by a drag: the controls come back too.
     Connections {
@@ -53,19 +57,31 @@ ExpandableDockableCardView {
         }
     }
     // Tab reaching a row of the list that lies below the window raises the card to full screen, as a
-    // drag up would (the controls fade); once the card rests there, the row scrolls into view.
+    // drag up would (the controls fade); once the card rests there, the row scrolls into view. When
+    // the keyboard then leaves the card (Tab past its last link to the controls above it), the card
+    // goes back to where it rested and the controls come back.
     property Item revealing: null
+    property real raisedFrom: NaN
     FocusInView { id: reveal; follows: false }
     Connections {
         target: root.Window.window
         function onActiveFocusItemChanged() {
             const item = root.Window.activeFocusItem;
-            if (!item || !Theme.keyboardFocusVisible || !root.listHolds(item))
+            if (!item || !Theme.keyboardFocusVisible)
                 return;
-            if (item.mapToItem(null, 0, item.height).y <= root.Window.height
+            if (!root.holds(body, item)) {
+                if (!isNaN(root.raisedFrom)) {
+                    root.refresh(root.raisedFrom);
+                    root.raisedFrom = NaN;
+                    root.showMapControllButtons = true;
+                }
+                return;
+            }
+            if (!root.holds(listView, item) || item.mapToItem(null, 0, item.height).y <= root.Window.height
                 || root.gesture.topPadding <= root.gesture.fullscreenTopPosition + 1)
                 return;
             root.revealing = item;
+            root.raisedFrom = root.gesture.topPadding;
             root.showMapControllButtons = false;
             root.refresh(root.gesture.fullscreenTopPosition);
         }
@@ -75,9 +91,9 @@ ExpandableDockableCardView {
             reveal.bringIntoView(revealing);
         revealing = null;
     }
-    function listHolds(item) {
+    function holds(container, item) {
         for (let up = item.parent; up; up = up.parent)
-            if (up === listView)
+            if (up === container)
                 return true;
         return false;
     }

@@ -32,9 +32,17 @@ TestCase {
 
     // The window's keeper of the keyboard's place, as the app's window has one.
     FocusInView {}
+    // A control outside the card, as the map's controls above it are: Tab past the last link
+    // comes here.
+    Rectangle {
+        id: outside
+        width: 10
+        height: 10
+        activeFocusOnTab: true
+    }
 
     // Docked, the links lie below the window: the first one Tab reaches raises the card to full
-    // screen, where each shows whole.
+    // screen, where each shows whole; Tab on to a control outside the card puts it back.
     function test_tabReachesEveryLinkAndShowsIt_data() {
         return [{ tag: "full screen", full: true }, { tag: "docked", full: false }];
     }
@@ -67,6 +75,9 @@ TestCase {
         }
         compare(reached, ids);
         tryCompare(c.card, "y", c.gesture.fullscreenTopPosition);
+        keyClick(Qt.Key_Tab);
+        verify(outside.activeFocus);
+        tryCompare(c.card, "y", data.full ? c.gesture.fullscreenTopPosition : c.maximumTopPadding);
     }
 
     function test_theCardShowsTheMapStoresOffers() {
