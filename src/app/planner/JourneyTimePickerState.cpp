@@ -65,7 +65,14 @@ int JourneyTimePickerState::minute() const {
 }
 
 bool JourneyTimePickerState::canGoBackADay() const {
-    return m_store && Calendar().addingDays(m_pickerDate, -1) >= Calendar().addingDays(now(), -1);
+    if (!m_store)
+        return false;
+    // The sheet shows whole minutes: a day back stays open while it lands in the earliest time's
+    // minute or later, so a date taken from the clock a moment ago can still go back a day (the
+    // clamp then takes it to the earliest time itself).
+    QDateTime earliest = Calendar().addingDays(now(), -1);
+    earliest = earliest.addMSecs(-(earliest.time().second() * 1000 + earliest.time().msec()));
+    return Calendar().addingDays(m_pickerDate, -1) >= earliest;
 }
 bool JourneyTimePickerState::canGoForwardADay() const {
     return m_store && Calendar().addingDays(m_pickerDate, 1) <= Calendar().addingDays(now(), 7);

@@ -389,6 +389,16 @@ TEST(TimeSheet, NowDoneAndTheRangeWorkOnACopyUntilDone) {
     EXPECT_FALSE(bounded.canGoForwardADay());
     bounded.shiftDays(-30);
     EXPECT_GE(bounded.pickerDate(), w.clock.now().addDays(-1));
+
+    // A sheet opened on the clock's time can go back a day while the clock stays in that minute.
+    JourneyTimePickerState opened;
+    opened.setStore(w.store.get());
+    ASSERT_EQ(opened.pickerDate(), w.clock.now());
+    w.clock.advance(std::chrono::milliseconds(20));
+    EXPECT_TRUE(opened.canGoBackADay());
+    opened.shiftDays(-1);
+    EXPECT_EQ(opened.pickerDate(), w.clock.now().addDays(-1));
+    EXPECT_FALSE(opened.canGoBackADay());
 }
 
 TEST(JourneyCard, ReleaseRulesFollowTheOrderAndThe150PointThreshold) {
