@@ -58,7 +58,8 @@ constexpr char16_t magnify = 0xF349, closeCircle = 0xF159, close = 0xF156, chevr
                    arrowLeft = 0xF04D, arrowBottomLeft = 0xF042, undoVariant = 0xF54D, arrowTopRight = 0xF05C,
                    arrowRight = 0xF054, arrowBottomRight = 0xF043, arrowUp = 0xF05D, elevator = 0xF1ED,
                    rotateRight = 0xF467, cash = 0xF114, lock = 0xF33E, layers = 0xF328, timer = 0xF51B,
-                   checkCircle = 0xF5E0, weatherNight = 0xF594, check = 0xF12C;
+                   checkCircle = 0xF5E0, weatherNight = 0xF594, check = 0xF12C, flash = 0xF241, leaf = 0xF32A,
+                   roadVariant = 0xF462;
 } // namespace mdi
 
 Art glyph(char16_t cp, const char* colour = nullptr) {
@@ -135,6 +136,10 @@ QHash<QString, Art> buildTable() {
     add("icnStartWhite", glyph(mdi::navigation, "WhiteTextColor"));
     add("Airport_Icon", glyph(mdi::airplane));
     add("waiting", glyph(mdi::timerSand));
+    // The trips' route conditions, tinted in the condition's colour.
+    add("fastest_ic", glyph(mdi::flash));
+    add("least-effort_ic", glyph(mdi::leaf));
+    add("least_congested", glyph(mdi::roadVariant));
     add("icnAudioOn", glyph(mdi::volumeHigh));
     add("icnAudioOff", glyph(mdi::volumeOff));
     add("bad_ic", glyph(mdi::emoticonSad, "red"));

@@ -4,6 +4,7 @@
 #include "app/common/LocalizedString.h"
 #include "planner/JourneyDetailItem.h"
 #include "planner/JourneyListItem.h"
+#include "app/kit/OrvelImages.h"
 #include "planner/JourneySearchVocabulary.h"
 #include "platform/foundation/Text.h"
 
@@ -41,6 +42,13 @@ TEST(JourneyVocabulary, SortRawValuesAreExactAndDateKindsListDepartFirst) {
         EXPECT_FALSE(sortTypeFromRaw(other).has_value()) << other.toString().toStdString();
     EXPECT_EQ(allDateSelectionTypes(),
               (std::vector<DateSelectionType>{DateSelectionType::departAt, DateSelectionType::arriveBy}));
+}
+
+// Every route condition's badge draws its icon.
+TEST(JourneyVocabulary, EveryRouteConditionHasArt) {
+    for (RouteCondition condition : {RouteCondition::possibleDelays, RouteCondition::leastEffort,
+                                     RouteCondition::leastCongested, RouteCondition::fastest})
+        EXPECT_TRUE(kit::OrvelImages::hasArt(iconName(condition))) << iconName(condition).toStdString();
 }
 
 TEST(JourneyListItem, KeysUseUtcAndTheOrderIndexOnlyInTheFirstKey) {
