@@ -275,6 +275,9 @@ Item {
                         fontSizeMode: Text.HorizontalFit
                         minimumPixelSize: 8
                         width: Math.min(implicitWidth, 88 - 32 - 18)
+                        // Shrunk to fit, the label keeps the middle of its line, level with the icon.
+                        anchors.verticalCenter: parent.verticalCenter
+                        verticalAlignment: Text.AlignVCenter
                         // The inverse of the button's fill, so it reads in both appearances.
                         color: Theme.colors.appSystemBackground
                     }
