@@ -77,15 +77,22 @@ void OrvelSpeech::setPlaySoundOpen(bool open) {
 }
 
 void OrvelSpeech::speechSynthesizerDidFinish(speech::SpeechSynthesizer&, const speech::Utterance&) {
+    // A text that could not be said (its engine failed on it: no sound device) ends as finished
+    // too. Asking for the output again at once tells that failure with this text, not with the
+    // next one, which may come many seconds later.
     if (!m_queue.isEmpty()) {
         m_queue.removeFirst();
         if (!m_queue.isEmpty()) {
+            claimAudio();
             speakFirst();
             return;
         }
     }
-    if (!m_speaker->isSpeaking())
+    if (!m_speaker->isSpeaking()) {
+        if (!m_toldUnavailable)
+            claimAudio();
         m_speaker->setAudioActive(false);
+    }
 }
 
 void OrvelSpeech::speechSynthesizerDidCancel(speech::SpeechSynthesizer&, const speech::Utterance&) {

@@ -36,6 +36,7 @@ struct Art {
     int width = 24;
     int height = 24;
     bool favourited = false; // a star badge on a marker or pin
+    bool lightFace = false;  // a marker whose face keeps its light-look colour in the dark look
 };
 
 // Code points of the Material Design Icons font as packaged by Debian (1.6.x).
@@ -246,8 +247,13 @@ QHash<QString, Art> buildTable() {
     for (const Fav& f : {Fav{"fav_pin_custom_address_ic", mdi::mapMarker}, Fav{"fav_pin_home_ic", mdi::home},
                          Fav{"fav_pin_work_ic", mdi::briefcase}, Fav{"fav_pin_school_ic", mdi::school}}) {
         const QString name = QLatin1String(f.name);
-        t.insert(name, marker(f.cp, "Color_1C2F5E", 32, true));
-        t.insert(name + QLatin1String("_pell"), marker(f.cp, "Color_426FE1", 32, true));
+        // The faces' dark-look colours are pale, made for text on a dark ground: the white glyph
+        // would hardly show on them, so these markers look the same in both appearances.
+        Art plain = marker(f.cp, "Color_1C2F5E", 32, true);
+        Art pell = marker(f.cp, "Color_426FE1", 32, true);
+        plain.lightFace = pell.lightFace = true;
+        t.insert(name, plain);
+        t.insert(name + QLatin1String("_pell"), pell);
         t.insert(name + QLatin1String("_highlighted"), pin(f.cp, "HighlightLinkColor", 40, 50, true));
         t.insert(name + QLatin1String("_highlighted_pell"),
                  pin(f.cp, "PellHighlightLinkColor", 40, 50, true));
@@ -312,7 +318,7 @@ void drawMarker(QPainter& p, const Art& art, QSizeF size, bool dark) {
     const qreal unit = side / 32.0;
     const QPointF centre(size.width() / 2, size.height() / 2);
     const qreal radius = side / 2 - 2 * unit;
-    const QColor fill = catalogueColour(art.colour, dark, Qt::gray);
+    const QColor fill = catalogueColour(art.colour, dark && !art.lightFace, Qt::gray);
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(0, 0, 0, 40)); // soft shadow below
     p.drawEllipse(centre + QPointF(0, unit), radius + unit, radius + unit);

@@ -95,3 +95,28 @@ TEST(OrvelSpeech, OutputIsReleasedOnlyWhenTheSynthesizerIsQuiet) {
     w.synth->finishCurrent();
     EXPECT_FALSE(w.synth->audioActivations.back());
 }
+
+TEST(OrvelSpeech, ATextThatCouldNotBeSaidIsToldWhenItEndsOnce) {
+    // The output was claimed without complaint; the engine then failed on the text itself and
+    // reported it finished. The failure is told then, alone or with a text waiting behind it, and
+    // only once however many texts follow.
+    for (const bool another : {false, true}) {
+        SpeechWorld w;
+        QStringList told;
+        w.speech.setUnavailableHandler([&told](const QString& reason) { told.append(reason); });
+        w.speech.textToSpeech("first", false, false);
+        if (another)
+            w.speech.textToSpeech("second", false, false);
+        ASSERT_TRUE(told.isEmpty()) << another;
+        w.synth->audioError = QStringLiteral("No audio device available");
+        ASSERT_TRUE(w.synth->finishCurrent());
+        EXPECT_EQ(told, QStringList{"No audio device available"}) << another;
+        // A queue of texts never stalls on it.
+        EXPECT_EQ(w.spoken().size(), another ? 2 : 1) << another;
+        while (w.synth->finishCurrent()) {
+        }
+        w.speech.textToSpeech("later", false, false);
+        w.synth->finishCurrent();
+        EXPECT_EQ(told.size(), 1) << another;
+    }
+}

@@ -16,11 +16,7 @@ ChromeButton {
     implicitHeight: 36
     accessibleName: root.label
 
-    Rectangle {
-        anchors.fill: parent
-        radius: height / 2
-        color: "transparent"
-        border.width: 0.5
+    ThinOutline {
         border.color: Theme.colors.Favourite_favouritePillBorderColor
     }
     Row {

@@ -98,9 +98,10 @@ Item {
                     color: root.artwork.logo ? Theme.colors.appSystemBackground
                                              : (root.artwork.colour !== undefined ? root.artwork.colour
                                                                                   : Theme.colors.highlightLinkColor)
-                    border.width: 0.5
-                    border.color: Theme.colors.Favourite_favouritePillBorderColor
                     clip: true
+                    ThinOutline {
+                        border.color: Theme.colors.Favourite_favouritePillBorderColor
+                    }
                     OrvelIcon {
                         anchors.centerIn: parent
                         visible: !!root.artwork.logo

@@ -207,12 +207,10 @@ Item {
                                     height: 40
                                     accessibleName: typeChip.offered ? typeChip.offered.label : ""
                                     onClicked: root.card.chooseType(typeChip.modelData)
-                                    Rectangle {
+                                    ThinOutline {
+                                        id: typeOutline
                                         objectName: "favouriteTypeOutline"
-                                        anchors.fill: parent
-                                        radius: height / 2
-                                        color: "transparent"
-                                        border.width: typeChip.chosen ? 1 : 0.5
+                                        border.width: typeChip.chosen ? 1 : typeOutline.thin
                                         border.color: typeChip.chosen ? Theme.colors.appTextColor
                                                                                 : Theme.colors.Favourite_favouritePillBorderColor
                                         // A new type's outline comes in with the switch's animation.

@@ -66,6 +66,9 @@ Item {
                 color: root.textColor
                 wrapMode: Text.WordWrap
                 maximumLineCount: 2
+                // A fitted instruction that needs less than its box sits in the box's middle,
+                // level with the arrow, rather than at its top.
+                verticalAlignment: Text.AlignVCenter
                 elide: Text.ElideRight
                 // The spacing grows and shrinks with the type, so an instruction too long for two
                 // lines at 28 keeps two lines at a smaller size (never below half) instead of

@@ -129,11 +129,7 @@ Item {
                 width: pillRow.implicitWidth + 26
                 accessibleName: modelData
                 onClicked: controller.selectFavourite(index)
-                Rectangle {
-                    anchors.fill: parent
-                    radius: height / 2
-                    color: "transparent"
-                    border.width: 0.5
+                ThinOutline {
                     border.color: Theme.colors.Favourite_favouritePillBorderColor
                 }
                 Row {

@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import QtQuick.Window
 import Orvel.Kit
 import Orvel.Favourites
 import Orvel.FavouritesTest
@@ -61,11 +62,13 @@ TestCase {
         // Work needs no nickname: the block goes and saving is possible again. The switch is
         // animated: the block fades out and the new outline comes in rather than at once.
         const workOutline = findItem(findItem(card, "favouriteType_work"), "favouriteTypeOutline");
-        compare(workOutline.border.width, 0.5);
+        // The thin outline is half a point, one whole device pixel on a 1x screen.
+        compare(workOutline.border.width, Math.max(0.5, 1 / Screen.devicePixelRatio));
+        const unchosen = workOutline.border.color;
         mouseClick(findItem(card, "favouriteType_work"));
         verify(nickname.visible && nickname.opacity > 0, "the block fades out");
-        verify(workOutline.border.width < 1, "the outline changes over the animation");
-        tryVerify(() => workOutline.border.width === 1);
+        verify(Qt.colorEqual(workOutline.border.color, unchosen), "the outline changes over the animation");
+        tryVerify(() => workOutline.border.width === 1 && Qt.colorEqual(workOutline.border.color, Theme.colors.appTextColor));
         tryCompare(nickname, "visible", false);
         tryCompare(save, "enabled", true);
         const before = FavouritesViewTestSupport.uploads;

@@ -283,16 +283,38 @@ TEST(GuidanceScreen, TheDistanceLineShowsOnlyAheadAndNoStepShowsNoBannerContent)
                       host.find("tbtInstruction")->mapToScene({0, 0}).y());
         }
     }
-    // One type size, 28, while the instruction fits; a longer one keeps its two lines, smaller
-    // but never below half.
+    // One type size, 28, while the instruction fits; a longer one is drawn smaller (never below
+    // half), on one line when that size suits it best, else on two. Whatever its size, the drawn
+    // instruction sits level with the arrow.
     struct Instruction {
         const char* text;
         int lines;
         bool full;
     };
+    // The middle of the rows of the instruction's box that hold its colour, in the drawn window.
+    const auto inkMiddle = [&host](QQuickItem* text) {
+        const QImage shot = host.window.grabWindow();
+        const qreal ratio = shot.devicePixelRatio();
+        const QRect box = host.sceneRect("tbtInstruction").toAlignedRect();
+        const QColor ink = text->property("color").value<QColor>();
+        int top = -1, bottom = -1;
+        for (int y = box.top(); y <= box.bottom(); ++y) {
+            for (int x = box.left(); x <= box.right(); ++x) {
+                const QColor c = shot.pixelColor(QPoint(x, y) * ratio);
+                if (std::abs(c.red() - ink.red()) + std::abs(c.green() - ink.green()) +
+                        std::abs(c.blue() - ink.blue()) < 40) {
+                    top = top < 0 ? y : top;
+                    bottom = y;
+                    break;
+                }
+            }
+        }
+        return top < 0 ? -1.0 : (top + bottom + 1) / 2.0;
+    };
     for (const Instruction i :
          {Instruction{"Turn left", 1, true},
           Instruction{"Turn left onto Flinders Street and keep to the bike lane", 2, false},
+          Instruction{"Head north on Eskdale Street", 1, false},
           Instruction{"Go right", 1, true}}) {
         Direction step = *w.store->userDirection.get();
         step.instruction = QString::fromLatin1(i.text);
@@ -304,6 +326,7 @@ TEST(GuidanceScreen, TheDistanceLineShowsOnlyAheadAndNoStepShowsNoBannerContent)
         EXPECT_EQ(size == 28, i.full) << i.text << " " << size;
         EXPECT_GE(size, 14) << i.text;
         EXPECT_LE(instruction->height(), 60) << i.text;
+        EXPECT_NEAR(inkMiddle(instruction), host.sceneRect("tbtManoeuvre").center().y(), 8) << i.text;
     }
     w.store->userDirection = std::nullopt;
     host.settle();
