@@ -12,7 +12,9 @@ Item {
     required property PointOfInterestDetailsStore detailsStore
     readonly property ScheduledDeparturesStore store: detailsStore ? detailsStore.departures : null
 
-    readonly property string shown: !root.store ? "empty"
+    // Without a store (a card closing after its stop failed to load) the area shows nothing: it
+    // knows of no departures, so it does not say there are none.
+    readonly property string shown: !root.store ? "nothing"
                                     : root.store.isLoading ? "loading"
                                     : root.store.hasError ? "error"
                                     : root.store.count > 0 ? "departures" : "empty"

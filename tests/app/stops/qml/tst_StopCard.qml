@@ -287,6 +287,16 @@ TestCase {
         tryVerify(() => findNamed(card, "departuresLoading").visible);
     }
 
+    // A card whose store has gone (it closes after its stop failed to load) says nothing about
+    // departures it never had.
+    function test_a_card_without_its_store_says_nothing_of_departures() {
+        const card = openCard();
+        StopsTestSupport.closeCard();
+        verify(!findNamed(card, "departuresEmpty").visible, "no 'no departures' message");
+        verify(!findNamed(card, "departuresError").visible);
+        verify(!findNamed(card, "departuresList").visible);
+    }
+
     function test_not_found_shows_the_empty_message() {
         const card = openCard();
         StopsTestSupport.answerDetails();
