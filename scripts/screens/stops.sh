@@ -11,7 +11,7 @@
 # scripts/screenshots.
 stops_shots() { # look scale size suffix
   local look=$1 scale=$2 size=$3 suffix=$4 p="$out/stops"
-  live_drive orvel "$size" "$scale" "appearance:$look;$(to_map orvel);tapmarker:stop;visible:departureRowPress;settle;shot:$p/stop-card-$suffix.png;tap:stopAlertsButton;visible:disruptionAlertsView;settle;shot:$p/stop-disruptions-$suffix.png;key:Tab;settle;shot:$p/stop-disruptions-keyboard-$suffix.png;key:Escape;hidden:disruptionAlertsView;tap:departureRow2;visible:timetableList;settle;settle;shot:$p/stop-run-timetable-$suffix.png;quit"
+  live_drive orvel "$size" "$scale" "appearance:$look;$(to_map orvel);tapmarker:stop;visible:departureRowPress;settle;shot:$p/stop-card-$suffix.png;tap:stopAlertsButton;visible:disruptionAlertsView;settle;shot:$p/stop-disruptions-$suffix.png;key:Tab;settle;shot:$p/stop-disruptions-keyboard-$suffix.png;key:Escape;hidden:disruptionAlertsView;tap:departureRow2;visible:timetableList;visible:stop_1;settle;settle;shot:$p/stop-run-timetable-$suffix.png;quit"
   # One stop's details and departures (not the map's list of stops) held back, then refused.
   arm_fault /api/points-of-interest/ delay=8000 1000
   live_drive orvel "$size" "$scale" "appearance:$look;$(to_map orvel);tapmarker:stop;visible:stopHeaderLoading;settle;shot:$p/stop-loading-$suffix.png;quit"

@@ -212,7 +212,8 @@ Rectangle {
                 anchors.centerIn: parent
                 text: Strings.text("web_view_open_in_browser")
                 font: Theme.font(16, Font.DemiBold)
-                color: "white"
+                // The dark look's link colour is light: the label takes the background colour there.
+                color: Theme.dark ? Theme.colors.appSystemBackground : "white"
             }
             MouseArea { anchors.fill: parent; onClicked: browserButton.press() }
         }
