@@ -189,6 +189,25 @@ TestCase {
         compare(findChild(card, "parkingRatesToggleText").text, Strings.text("parking_detail_view_more"));
     }
 
+    // While the record loads and after it failed, the header is its handle row over the 90-high
+    // placeholder or error view, however high the loaded header it hides would be.
+    function test_cardHeaderIsAsHighAsItsPlaceholderOrError() {
+        const card = createTemporaryObject(detailsCard, test, { store: ParkingTestSupport.makeDetailsStore() });
+        waitForRendering(card);
+        const header = findChild(card, "parkingHeader");
+        const expected = () => findChild(header, "handleRow").height + 90;
+        verify(findChild(card, "parkingLoading").visible);
+        compare(header.height, expected(), "loading");
+        ParkingTestSupport.failDetails();
+        verify(findChild(card, "parkingRetry").visible);
+        compare(header.height, expected(), "failed");
+        // Loaded, the header grows to the place's own.
+        mouseClick(findChild(card, "parkingRetry"));
+        ParkingTestSupport.answerDetails();
+        tryVerify(() => findChild(card, "parkingAvailability").visible);
+        tryVerify(() => header.height > expected(), 5000, "the loaded header is higher");
+    }
+
     // A car park's card with its record loaded from the details fixture.
     function loadCarParkCard() {
         const card = createTemporaryObject(detailsCard, test, { store: ParkingTestSupport.makeDetailsStore() });
