@@ -16,14 +16,15 @@ parking_screens() { # flavour look scale size suffix
   local map=880,400 handle=240,650 pills=""
   # A car park with several rate bands (an evening one, closed now) that the list in view shows,
   # in each flavour's region and window; where the list shows none, the card's rate bands and its
-  # contact are left out.
+  # contact are left out. Back from a card the list is raised by its time bar wherever the card
+  # came to rest, and scrolled to that car park's row.
   local banded=""
   case "$flavour-$size" in
     orvel-*) banded="Exchange Car Park" ;;
     pell-1280x800) banded="Exchange Car Park" ;;
   esac
   local rates=""
-  [ -z "$banded" ] || rates="tap:parkingViewMoreHours;settle;tap:parkingBackButton;hidden:parkingAvailability;settle;drag:$handle,-450;settle;taptext:$banded;visible:parkingAvailability;settle;reveal:parkingRatesToggle;settle;tap:parkingRatesToggle;visible:parkingRateBand_1;reveal:parkingRateBand_1;settle;shot:$p-card-rates-$suffix.png;reveal:parkingPhoneNumber;settle;shot:$p-card-more-$suffix.png"
+  [ -z "$banded" ] || rates="tap:parkingViewMoreHours;settle;tap:parkingBackButton;hidden:parkingAvailability;settle;dragitem:parkingTimeBar,-450;settle;reveal:parkingRowName_$banded;settle;taptext:$banded;visible:parkingAvailability;settle;reveal:parkingRatesToggle;settle;tap:parkingRatesToggle;visible:parkingRateBand_1;reveal:parkingRateBand_1;settle;shot:$p-card-rates-$suffix.png;reveal:parkingPhoneNumber;settle;shot:$p-card-more-$suffix.png"
   if [ "$size" = 430x900 ]; then
     map=215,300 handle=215,750 pills="wheel:300,38,-3;settle;"
   fi
@@ -41,9 +42,9 @@ parking_screens() { # flavour look scale size suffix
   local far=-37.6,144.96
   [ "$flavour" = zelvi ] && far=-33.65,151.21
   ORVEL_LOCATION=fixed:$far live_drive "$flavour" "$size" "$scale" "appearance:$look;$(to_map "$flavour");visible:dashboardCard;tap:locateMe;settle;wait:1500;${pills}tap:chip_2;visible:legendCard;settle;tap:okButton;hidden:legendCard;visible:noParkingThisAreaNotice;settle;shot:$p-no-parking-$suffix.png;wheel:$map,2;hidden:zoomInForParkingPanel;visible:parkingTimeBar;settle;drag:$handle,-450;settle;wait:1500;shot:$p-list-empty-$suffix.png;quit"
-  # The search of the car parks in view held back: the list while it loads.
+  # The search of the car parks in view held back: the list while it loads, raised.
   arm_fault /api/parking/locations delay=8000 1000
-  live_drive "$flavour" "$size" "$scale" "$parking;wheel:$map,2;hidden:zoomInForParkingPanel;visible:parkingTimeBar;drag:$handle,-450;settle;shot:$p-list-loading-$suffix.png;quit"
+  live_drive "$flavour" "$size" "$scale" "$parking;wheel:$map,2;hidden:zoomInForParkingPanel;visible:parkingTimeBar;settle;dragitem:parkingTimeBar,-450;settle;shot:$p-list-loading-$suffix.png;quit"
   clear_faults
   # One car park's details (not the search) held back, then refused: the card's placeholder, then
   # its error view under the retry banner.

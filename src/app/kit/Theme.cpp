@@ -132,8 +132,12 @@ void Theme::loadFonts() const {
 }
 
 QColor Theme::color(const QString& path) const {
+    return color(path, m_dark);
+}
+
+QColor Theme::color(const QString& path, bool dark) const {
     const auto c = OrvelColors::member(path.toStdString(), isPellFlavour());
-    return c ? c->resolved(m_dark) : QColor();
+    return c ? c->resolved(dark) : QColor();
 }
 
 QColor Theme::transportColor(const QString& pointOfInterestType, bool dark) const {

@@ -71,8 +71,10 @@ public:
     // Loads the font engines of the app font's weights on the calling thread (each thread keeps
     // its own), so the first views that measure text with them do not.
     void loadFonts() const;
-    // A colour member by its path ("Map.Cycle.OrvelLegend.lts1") for the current appearance.
+    // A colour member by its path ("Map.Cycle.OrvelLegend.lts1") for the current appearance, or
+    // for the appearance `dark` (for a colour drawn on a ground that keeps one look).
     Q_INVOKABLE QColor color(const QString& path) const;
+    Q_INVOKABLE QColor color(const QString& path, bool dark) const;
     // The transport colour of a stop's kind (its raw type, "tram_stop") in the appearance `dark`
     // (pass Theme.dark so a binding follows it); the text colour for an unknown kind.
     Q_INVOKABLE QColor transportColor(const QString& pointOfInterestType, bool dark) const;

@@ -260,12 +260,16 @@ Item {
         viewState: root.screen.viewState
         id: timePickerLoader
         objectName: "timePickerLayer"
-        anchors.fill: parent
+        // The pickers dim the whole window, also the map beside the card column, and keep their
+        // sheet in the column.
+        width: root.screen.width
+        height: parent.height
         z: 12
         // Made when the picker opens and kept until it closes: the traveller's working choice
         // survives every change of the screen in between.
         shown: root.screen.layout.timePickerShown
         sourceComponent: ParkingTimePickerSlot {
+            cardWidth: root.screen.cardWidth > 0 ? root.screen.cardWidth : width
             state: root.screen.actions && root.screen.actions.parkingTimePickerState ? root.screen.actions.parkingTimePickerState : null
             window: root.screen.mapStore.parkingTimeStore
             onDone: root.screen.closeTimePicker()
@@ -274,10 +278,12 @@ Item {
     CardLayer {
         viewState: root.screen.viewState
         objectName: "sortPickerLayer"
-        anchors.fill: parent
+        width: root.screen.width
+        height: parent.height
         z: 12
         shown: root.screen.layout.sortPickerShown
         sourceComponent: ParkingSortPickerSlot {
+            cardWidth: root.screen.cardWidth > 0 ? root.screen.cardWidth : width
             filter: root.screen.mapStore.filterParkingState
             onCancelled: root.screen.closeSortPicker()
             onApplied: sortType => root.screen.applySort(sortType)

@@ -171,14 +171,13 @@ Item {
     // It belongs to the map: beside a card column it takes the width its chips need, up to the
     // window's; where the cards span the window it keeps to their width and scrolls. Beside a
     // column it also steps aside while a layer that covers it where the cards span the window
-    // covers the column: the settings panel, a picker, the destination search, the planner or
-    // guidance.
+    // covers the column: the settings panel, the destination search, the planner or guidance. The
+    // pickers dim the whole window, the bar with the map.
     Item {
         objectName: "filterGroup"
         readonly property bool besideColumn: layout.mapCardColumnWidth > 0
         // What covers the bar where the cards span the window covers it beside a column too.
-        readonly property bool columnCovered: layout.settingsShown || layout.timePickerShown || layout.sortPickerShown
-                                              || layout.searchShown || layout.plannerShown
+        readonly property bool columnCovered: layout.settingsShown || layout.searchShown || layout.plannerShown
                                               || layout.overlay === CardGeometryLayout.GuidanceOverlay
         visible: layout.filterGroupShown && !(besideColumn && columnCovered)
         width: besideColumn ? root.width : column.width

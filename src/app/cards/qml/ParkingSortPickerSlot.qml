@@ -4,8 +4,8 @@ import Orvel.Parking
 import Orvel.AppMap
 
 // The parking sort sheet over the map: price or distance. A row applies its order at once (the
-// owner writes it into the filter and closes the sheet); a click on the dimmed backdrop, or
-// Escape, cancels.
+// owner writes it into the filter and closes the sheet); a click on the dimmed backdrop, which
+// fills the whole slot (the map beside the card column too), or Escape, cancels.
 Item {
     id: root
     objectName: "parkingSortPicker"
@@ -14,6 +14,9 @@ Item {
     required property QtObject filter
     // The order in force when the sheet opened: its row carries the mark.
     readonly property int current: filter ? filter.isSortBy : ParkingSortType.ParkingSortType.price
+
+    // The width of the card column the sheet is centred in, from the slot's leading edge.
+    property real cardWidth: width
 
     signal cancelled()
     // The chosen order, a ParkingSortType; the owner writes it into the filter.
@@ -29,8 +32,9 @@ Item {
     }
     Rectangle {
         objectName: "sortPickerCard"
-        anchors.centerIn: parent
-        width: Math.min(parent.width - 40, 390)
+        x: Math.round((root.cardWidth - width) / 2)
+        y: Math.round((parent.height - height) / 2)
+        width: Math.min(root.cardWidth - 40, 390)
         height: sheet.implicitHeight + 40
         radius: 10
         antialiasing: true

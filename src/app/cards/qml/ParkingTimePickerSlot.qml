@@ -3,11 +3,11 @@ import Orvel.Kit
 import Orvel.AppMap
 import Orvel.Parking
 
-// The parking time picker's place over the map: the map dimmed behind a bottom sheet with the
-// now button, the arriving / leaving switch, the done button and the date being edited (day,
-// hour and minute, with the half of the day on a 12-hour clock, each stepped with its arrows, the
-// wheel or the Up and Down keys). The working copy lives in `state` as long as the sheet; done
-// writes it into the window.
+// The parking time picker's place over the map: the whole slot (the map beside the card column
+// too) dimmed behind a bottom sheet in the card column with the now button, the arriving /
+// leaving switch, the done button and the date being edited (day, hour and minute, with the half
+// of the day on a 12-hour clock, each stepped with its arrows, the wheel or the Up and Down keys).
+// The working copy lives in `state` as long as the sheet; done writes it into the window.
 Item {
     id: root
     objectName: "parkingTimePicker"
@@ -20,6 +20,8 @@ Item {
     // The side being edited (0 arriving, 1 leaving); without a working copy the sheet keeps it.
     readonly property int selection: state ? state.sideIndex : localSelection
     property int localSelection: 0
+    // The width of the card column the sheet lies in, from the slot's leading edge.
+    property real cardWidth: width
 
     signal done()
 
@@ -40,7 +42,8 @@ Item {
     }
     DockedCardView {
         id: sheet
-        anchors.fill: parent
+        width: root.cardWidth
+        height: parent.height
         topPadding: parent.height - 300
 
         Column {

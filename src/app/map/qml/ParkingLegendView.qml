@@ -45,7 +45,6 @@ LegendSheet {
                     objectName: "samplePrice"
                     visible: modelData.price
                     anchors.centerIn: parent
-                    anchors.verticalCenterOffset: -3
                     // A sample price; looked up like any text and shown as it is when the table lacks it.
                     text: Strings.text("$12").startsWith("[LOC_ERR]") ? "$12" : Strings.text("$12")
                     font: Theme.font(10, Font.Medium)

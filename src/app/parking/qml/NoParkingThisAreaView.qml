@@ -22,6 +22,7 @@ Item {
         color: Qt.rgba(0, 0, 0, 0.12)
     }
     Rectangle {
+        objectName: "noParkingThisAreaPill"
         anchors.fill: parent
         radius: 20
         color: Theme.colors.Parking_noParkingInAreaBackgroundColor
@@ -32,6 +33,7 @@ Item {
         anchors.centerIn: parent
         text: Strings.text("no_parking_result_in_this_area")
         font: Theme.font(13, Font.Medium)
-        color: Theme.colors.Parking_secondaryTextColor
+        // The pill is light in either appearance: its text keeps the light appearance's colour.
+        color: Theme.color("Parking.secondaryTextColor", false)
     }
 }

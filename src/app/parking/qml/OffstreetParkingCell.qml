@@ -41,6 +41,8 @@ ChromeButton {
                 height: nameText.implicitHeight
                 Text {
                     id: nameText
+                    // Named after the car park, so a scripted session can bring its row into view.
+                    objectName: "parkingRowName_" + root.name
                     width: parent.width - priceLabel.implicitWidth - 8
                     elide: Text.ElideRight
                     text: root.name

@@ -67,233 +67,240 @@ ExpandableCardView {
 
             CardHeaderView {
                 id: header
+                objectName: "parkingHeader"
                 width: parent.width
 
+                // Stacked in a column, so the header is as high as the view that shows: a
+                // hidden one takes no room.
                 Column {
                     width: parent.width
-                    visible: card.hasParking
-                    spacing: 8
-                    Item { width: 1; height: 8 }
-                    Row {
-                        x: 16
-                        width: parent.width - 32
-                        spacing: 6
-                        OrvelIcon {
-                            name: card.isOnStreet ? "icn_parking_onstreet" : "map_filter_parking_icon"
-                            width: card.isOnStreet ? 17 : 22
-                            height: card.isOnStreet ? 24 : 22
-                            y: -3
-                            tint: Theme.colors.appTextColor
-                        }
-                        Column {
-                            width: parent.width - 28
-                            spacing: 4
-                            Item {
-                                width: parent.width
-                                height: Math.max(nameText.implicitHeight, routeButton.height)
-                            Text {
-                                id: nameText
-                                objectName: "parkingCardName"
-                                width: parent.width - routeButton.width - 8
-                                text: card.name
-                                wrapMode: Text.WordWrap
-                                font: Theme.font(16, Font.DemiBold)
-                                color: Theme.colors.appTextColor
-                                Accessible.description: Strings.text("accessibility_selected_poi")
+
+                    Column {
+                        width: parent.width
+                        visible: card.hasParking
+                        spacing: 8
+                        Item { width: 1; height: 8 }
+                        Row {
+                            x: 16
+                            width: parent.width - 32
+                            spacing: 6
+                            OrvelIcon {
+                                name: card.isOnStreet ? "icn_parking_onstreet" : "map_filter_parking_icon"
+                                width: card.isOnStreet ? 17 : 22
+                                height: card.isOnStreet ? 24 : 22
+                                y: -3
+                                tint: Theme.colors.appTextColor
                             }
-                            ChromeButton {
-                                id: routeButton
-                                objectName: "parkingRouteButton"
-                                anchors.right: parent.right
-                                width: 90
-                                height: 27
-                                radius: 13
-                                accessibleName: routeText.text
-                                onClicked: root.store.openRoute()
-                                Rectangle {
-                                    anchors.fill: parent
+                            Column {
+                                width: parent.width - 28
+                                spacing: 4
+                                Item {
+                                    width: parent.width
+                                    height: Math.max(nameText.implicitHeight, routeButton.height)
+                                Text {
+                                    id: nameText
+                                    objectName: "parkingCardName"
+                                    width: parent.width - routeButton.width - 8
+                                    text: card.name
+                                    wrapMode: Text.WordWrap
+                                    font: Theme.font(16, Font.DemiBold)
+                                    color: Theme.colors.appTextColor
+                                    Accessible.description: Strings.text("accessibility_selected_poi")
+                                }
+                                ChromeButton {
+                                    id: routeButton
+                                    objectName: "parkingRouteButton"
+                                    anchors.right: parent.right
+                                    width: 90
+                                    height: 27
                                     radius: 13
-                                    color: Theme.colors.Map_ParkingDetail_routeBtnBg
-                                    border.width: 2
-                                    border.color: color
+                                    accessibleName: routeText.text
+                                    onClicked: root.store.openRoute()
+                                    Rectangle {
+                                        anchors.fill: parent
+                                        radius: 13
+                                        color: Theme.colors.Map_ParkingDetail_routeBtnBg
+                                        border.width: 2
+                                        border.color: color
+                                    }
+                                    Row {
+                                        id: routeRow
+                                        anchors.centerIn: parent
+                                        spacing: 4
+                                        OrvelIcon {
+                                            anchors.verticalCenter: parent.verticalCenter
+                                            name: "Journey_RouteTo_Icon"
+                                            width: 11
+                                            height: 16
+                                            tint: Theme.colors.appSystemBackground
+                                        }
+                                        Text {
+                                            id: routeText
+                                            objectName: "parkingRouteLabel"
+                                            anchors.verticalCenter: parent.verticalCenter
+                                            // A label too long for the capsule (6 clear of each end)
+                                            // is set smaller, down to half its size, rather than cut.
+                                            width: Math.min(Math.ceil(routeTextMetrics.advanceWidth),
+                                                            routeButton.width - 12 - 11 - routeRow.spacing)
+                                            text: Strings.text("parking_detail_route").toUpperCase()
+                                            font: Theme.font(12, Font.Normal)
+                                            fontSizeMode: Text.HorizontalFit
+                                            minimumPixelSize: 6
+                                            color: Theme.colors.appSystemBackground
+                                            TextMetrics {
+                                                id: routeTextMetrics
+                                                font: routeText.font
+                                                text: routeText.text
+                                            }
+                                        }
+                                    }
+                                }
+                                }
+                                Text {
+                                    width: parent.width
+                                    visible: card.showsAddress && card.address !== ""
+                                    text: card.address
+                                    wrapMode: Text.WordWrap
+                                    font: Theme.font(16, Font.Normal)
+                                    color: Theme.colors.appTextColor
+                                }
+                                Text {
+                                    visible: card.entryHeightText !== ""
+                                    text: card.entryHeightText
+                                    font: Theme.font(12, Font.Normal)
+                                    color: Theme.colors.appTextColor
+                                }
+                                Text {
+                                    objectName: "parkingHoursNotAvailable"
+                                    visible: !card.hasHours
+                                    text: Strings.text("parking_time_not_available")
+                                    font: Theme.font(12, Font.Normal)
+                                    color: Theme.colors.Parking_secondaryTextColor
                                 }
                                 Row {
-                                    id: routeRow
-                                    anchors.centerIn: parent
-                                    spacing: 4
-                                    OrvelIcon {
-                                        anchors.verticalCenter: parent.verticalCenter
-                                        name: "Journey_RouteTo_Icon"
-                                        width: 11
-                                        height: 16
-                                        tint: Theme.colors.appSystemBackground
+                                    visible: card.hasHours
+                                    spacing: 0
+                                    OpenStatusText {
+                                        objectName: "parkingCardStatus"
+                                        statusKey: card.statusKey
+                                        font: Theme.font(12, Font.Normal)
                                     }
                                     Text {
-                                        id: routeText
-                                        objectName: "parkingRouteLabel"
-                                        anchors.verticalCenter: parent.verticalCenter
-                                        // A label too long for the capsule (6 clear of each end)
-                                        // is set smaller, down to half its size, rather than cut.
-                                        width: Math.min(Math.ceil(routeTextMetrics.advanceWidth),
-                                                        routeButton.width - 12 - 11 - routeRow.spacing)
-                                        text: Strings.text("parking_detail_route").toUpperCase()
+                                        text: card.hoursText
                                         font: Theme.font(12, Font.Normal)
-                                        fontSizeMode: Text.HorizontalFit
-                                        minimumPixelSize: 6
-                                        color: Theme.colors.appSystemBackground
-                                        TextMetrics {
-                                            id: routeTextMetrics
-                                            font: routeText.font
-                                            text: routeText.text
+                                        color: Theme.colors.appTextColor
+                                    }
+                                    ChromeButton {
+                                        objectName: "parkingViewMoreHours"
+                                        width: 26
+                                        height: 16
+                                        radius: 4
+                                        accessibleName: Strings.text("parking_detail_view_more")
+                                        onClicked: root.viewMoreOpenHours = !root.viewMoreOpenHours
+                                        OrvelIcon {
+                                            objectName: "parkingHoursArrow"
+                                            anchors.centerIn: parent
+                                            name: "Arrow_down"
+                                            // The chevron fills half its box: 16 by 12 draws it 8 by 6.
+                                            width: 16
+                                            height: 12
+                                            rotation: root.viewMoreOpenHours ? 180 : 0
+                                            tint: Theme.colors.ParkingDetail_activeLinkColor
+                                            Behavior on rotation { NumberAnimation { duration: 250; easing.type: Easing.InOutQuad } }
+                                        }
+                                    }
+                                }
+                                // The week unfolded: each day across the text column, its times in a
+                                // column at the trailing edge.
+                                Repeater {
+                                    model: root.viewMoreOpenHours ? card.weekHours : []
+                                    Item {
+                                        required property var modelData
+                                        required property int index
+                                        objectName: "parkingWeekRow_" + index
+                                        width: parent.width
+                                        height: 18
+                                        Text {
+                                            text: parent.modelData.day
+                                            font: Theme.font(12, Font.Normal)
+                                            color: Theme.colors.Parking_secondaryTextColor
+                                        }
+                                        // The times in a column of their own, leading-aligned, shrinking
+                                        // to half size before they are cut.
+                                        Text {
+                                            objectName: "parkingWeekTimes"
+                                            anchors.right: parent.right
+                                            width: 102
+                                            horizontalAlignment: Text.AlignLeft
+                                            text: parent.modelData.times
+                                            font: Theme.font(12, Font.Normal)
+                                            fontSizeMode: Text.HorizontalFit
+                                            minimumPixelSize: 6
+                                            elide: Text.ElideRight
+                                            color: Theme.colors.appTextColor
                                         }
                                     }
                                 }
                             }
-                            }
-                            Text {
+                        }
+                        Rectangle { width: parent.width; height: 1; color: Theme.colors.ParkingDetail_headerDivider }
+                        MyRateView {
+                            x: 18
+                            width: parent.width - 36
+                            model: rate
+                            etaText: root.etaText
+                            etaWalking: root.etaWalking
+                            showsEta: root.showsEta
+                            onEditTime: root.editTime()
+                            onBookNow: rate.bookNow()
+                        }
+                        Item { width: 1; height: 16 }
+                    }
+                    Item {
+                        width: parent.width
+                        height: 90
+                        visible: !card.hasParking
+                        Column {
+                            anchors.centerIn: parent
+                            width: parent.width - 32
+                            visible: root.store !== null && root.store.hasError
+                            spacing: 8
+                            ErrorText {
+                                objectName: "parkingErrorText"
                                 width: parent.width
-                                visible: card.showsAddress && card.address !== ""
-                                text: card.address
-                                wrapMode: Text.WordWrap
-                                font: Theme.font(16, Font.Normal)
-                                color: Theme.colors.appTextColor
+                                text: Strings.text(root.store && root.store.isNotConnectedError ? "error_POI_API_timeout" : "error_POI_API_error")
                             }
-                            Text {
-                                visible: card.entryHeightText !== ""
-                                text: card.entryHeightText
-                                font: Theme.font(12, Font.Normal)
-                                color: Theme.colors.appTextColor
-                            }
-                            Text {
-                                objectName: "parkingHoursNotAvailable"
-                                visible: !card.hasHours
-                                text: Strings.text("parking_time_not_available")
-                                font: Theme.font(12, Font.Normal)
-                                color: Theme.colors.Parking_secondaryTextColor
-                            }
-                            Row {
-                                visible: card.hasHours
-                                spacing: 0
-                                OpenStatusText {
-                                    objectName: "parkingCardStatus"
-                                    statusKey: card.statusKey
-                                    font: Theme.font(12, Font.Normal)
-                                }
+                            ChromeButton {
+                                objectName: "parkingRetry"
+                                anchors.horizontalCenter: parent.horizontalCenter
+                                width: retryText.implicitWidth + 16
+                                height: 30
+                                radius: 6
+                                accessibleName: retryText.text
+                                onClicked: root.store.retryFromErrorView()
                                 Text {
-                                    text: card.hoursText
-                                    font: Theme.font(12, Font.Normal)
-                                    color: Theme.colors.appTextColor
-                                }
-                                ChromeButton {
-                                    objectName: "parkingViewMoreHours"
-                                    width: 26
-                                    height: 16
-                                    radius: 4
-                                    accessibleName: Strings.text("parking_detail_view_more")
-                                    onClicked: root.viewMoreOpenHours = !root.viewMoreOpenHours
-                                    OrvelIcon {
-                                        objectName: "parkingHoursArrow"
-                                        anchors.centerIn: parent
-                                        name: "Arrow_down"
-                                        // The chevron fills half its box: 16 by 12 draws it 8 by 6.
-                                        width: 16
-                                        height: 12
-                                        rotation: root.viewMoreOpenHours ? 180 : 0
-                                        tint: Theme.colors.ParkingDetail_activeLinkColor
-                                        Behavior on rotation { NumberAnimation { duration: 250; easing.type: Easing.InOutQuad } }
-                                    }
-                                }
-                            }
-                            // The week unfolded: each day across the text column, its times in a
-                            // column at the trailing edge.
-                            Repeater {
-                                model: root.viewMoreOpenHours ? card.weekHours : []
-                                Item {
-                                    required property var modelData
-                                    required property int index
-                                    objectName: "parkingWeekRow_" + index
-                                    width: parent.width
-                                    height: 18
-                                    Text {
-                                        text: parent.modelData.day
-                                        font: Theme.font(12, Font.Normal)
-                                        color: Theme.colors.Parking_secondaryTextColor
-                                    }
-                                    // The times in a column of their own, leading-aligned, shrinking
-                                    // to half size before they are cut.
-                                    Text {
-                                        objectName: "parkingWeekTimes"
-                                        anchors.right: parent.right
-                                        width: 102
-                                        horizontalAlignment: Text.AlignLeft
-                                        text: parent.modelData.times
-                                        font: Theme.font(12, Font.Normal)
-                                        fontSizeMode: Text.HorizontalFit
-                                        minimumPixelSize: 6
-                                        elide: Text.ElideRight
-                                        color: Theme.colors.appTextColor
-                                    }
+                                    id: retryText
+                                    anchors.centerIn: parent
+                                    text: Strings.capitalized("error_POI_Action_title")
+                                    font: Theme.font(16, Font.Normal)
+                                    color: Theme.colors.highlightLinkColor
                                 }
                             }
                         }
-                    }
-                    Rectangle { width: parent.width; height: 1; color: Theme.colors.ParkingDetail_headerDivider }
-                    MyRateView {
-                        x: 18
-                        width: parent.width - 36
-                        model: rate
-                        etaText: root.etaText
-                        etaWalking: root.etaWalking
-                        showsEta: root.showsEta
-                        onEditTime: root.editTime()
-                        onBookNow: rate.bookNow()
-                    }
-                    Item { width: 1; height: 16 }
-                }
-                Item {
-                    width: parent.width
-                    height: 90
-                    visible: !card.hasParking
-                    Column {
-                        anchors.centerIn: parent
-                        width: parent.width - 32
-                        visible: root.store !== null && root.store.hasError
-                        spacing: 8
-                        ErrorText {
-                            objectName: "parkingErrorText"
-                            width: parent.width
-                            text: Strings.text(root.store && root.store.isNotConnectedError ? "error_POI_API_timeout" : "error_POI_API_error")
-                        }
-                        ChromeButton {
-                            objectName: "parkingRetry"
-                            anchors.horizontalCenter: parent.horizontalCenter
-                            width: retryText.implicitWidth + 16
-                            height: 30
-                            radius: 6
-                            accessibleName: retryText.text
-                            onClicked: root.store.retryFromErrorView()
-                            Text {
-                                id: retryText
-                                anchors.centerIn: parent
-                                text: Strings.capitalized("error_POI_Action_title")
-                                font: Theme.font(16, Font.Normal)
-                                color: Theme.colors.highlightLinkColor
-                            }
-                        }
-                    }
-                    ShimmerView {
-                        objectName: "parkingLoading"
-                        visible: root.store === null || !root.store.hasError
-                        x: 16
-                        y: 8
-                        width: parent.width - 32
-                        height: 90 - 16
-                        dimmedOpacity: 0.4
-                        content: Component {
-                            OrvelIcon {
-                                name: "POI_Details_Header_Loading"
-                                fillMode: Image.Stretch
-                                tint: Theme.colors.systemGray2
+                        ShimmerView {
+                            objectName: "parkingLoading"
+                            visible: root.store === null || !root.store.hasError
+                            x: 16
+                            y: 8
+                            width: parent.width - 32
+                            height: 90 - 16
+                            dimmedOpacity: 0.4
+                            content: Component {
+                                OrvelIcon {
+                                    name: "POI_Details_Header_Loading"
+                                    fillMode: Image.Stretch
+                                    tint: Theme.colors.systemGray2
+                                }
                             }
                         }
                     }

@@ -785,6 +785,51 @@ TestCase {
         compare(vs.showSortByParkingTimePickerPresented, false);
     }
 
+    // Beside the card column the pickers dim the whole window, the map and the filter bar with it,
+    // and keep their sheet in the column. A click on the dimmed map cancels the sort sheet, as its
+    // backdrop does; the time picker stays until Done.
+    function test_pickersDimTheWholeWideWindow() {
+        const narrow = test.width;
+        test.width = 1280;
+        try {
+            const screen = makeScreen();
+            screen.width = 1280;
+            screen.height = 800;
+            const column = screen.layers.layout.cardColumnWidth;
+            verify(column > 0 && column < 1280);
+            const group = findChild(screen, "filterGroup");
+            const filter = map.filterParkingState;
+            filter.isSortBy = ParkingSortType.ParkingSortType.price;
+
+            vs.showSortByParkingTimePickerPresented = true;
+            const sort = layerOf(screen, "sortPickerLayer").item;
+            const backdrop = findChild(sort, "sortPickerBackdrop");
+            const card = findChild(sort, "sortPickerCard");
+            compare(backdrop.mapToItem(screen, 0, 0).x, 0);
+            compare(backdrop.width, 1280);
+            compare(card.width, 390);
+            fuzzyCompare(card.mapToItem(screen, card.width / 2, 0).x, column / 2, 1);
+            verify(group.visible, "the bar stays, dimmed");
+            mouseClick(screen, 900, 400);
+            compare(vs.showSortByParkingTimePickerPresented, false);
+            compare(filter.isSortBy, ParkingSortType.ParkingSortType.price);
+
+            vs.isParkingTimePickerPresented = true;
+            const picker = layerOf(screen, "timePickerLayer").item;
+            const sheet = findChild(picker, "dockedCard");
+            waitUntilStill(sheet);
+            compare(picker.mapToItem(screen, 0, 0).x, 0);
+            compare(picker.width, 1280);
+            compare(sheet.mapToItem(screen, sheet.width, 0).x, column);
+            verify(group.visible, "the bar stays, dimmed");
+            mouseClick(screen, 900, 400);
+            compare(vs.isParkingTimePickerPresented, true);
+            vs.isParkingTimePickerPresented = false;
+        } finally {
+            test.width = narrow;
+        }
+    }
+
     // Beside the card column the filter bar takes the width its chips need, so every chip shows;
     // where the cards span the window it keeps their width and scrolls.
     function test_filterBarShowsEveryChipInAWideWindow() {

@@ -169,6 +169,7 @@ TestCase {
             const pin = findChild(row, "pin");
             verify(price.visible);
             fuzzyCompare(price.x + price.width / 2, pin.width / 2, 1);
+            fuzzyCompare(price.y + price.height / 2, pin.height / 2, 1);
             verify(price.y > 0 && price.y + price.height < pin.height, "inside the pin");
         }
     }

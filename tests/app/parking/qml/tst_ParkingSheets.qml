@@ -131,16 +131,30 @@ TestCase {
     }
 
     // A notice on screen when the appearance changes takes the new appearance's text colour.
-    function test_noticeFollowsTheAppearance() {
-        Theme.appearanceOverride = "light";
+    // The contrast ratio of two colours, from their relative luminance.
+    function contrast(a, b) {
+        const lum = c => [c.r, c.g, c.b].map(v => v <= 0.03928 ? v / 12.92 : Math.pow((v + 0.055) / 1.055, 2.4))
+                                        .reduce((sum, v, i) => sum + v * [0.2126, 0.7152, 0.0722][i], 0);
+        const la = lum(a), lb = lum(b);
+        return (Math.max(la, lb) + 0.05) / (Math.min(la, lb) + 0.05);
+    }
+
+    // The notice's pill is light in either appearance; its text reads on it in both, in the
+    // secondary text colour of the light appearance.
+    function test_noticeReadsOnItsPillInEitherAppearance_data() {
+        return [ { tag: "light", look: "light" }, { tag: "dark", look: "dark" } ];
+    }
+
+    function test_noticeReadsOnItsPillInEitherAppearance(data) {
+        Theme.appearanceOverride = data.look;
         const notice = createTemporaryObject(noParkingNotice, test);
         const label = findChild(notice, "noParkingThisAreaText");
-        const light = label.color.toString(); // a copy: the colour itself reads live
-        verify(Qt.colorEqual(light, Theme.colors.Parking_secondaryTextColor));
-        Theme.appearanceOverride = "dark";
-        verify(Qt.colorEqual(label.color, Theme.colors.Parking_secondaryTextColor));
-        verify(!Qt.colorEqual(label.color, light), label.color);
+        const pill = findChild(notice, "noParkingThisAreaPill");
+        verify(Qt.colorEqual(pill.color, "#E8EAEE"), pill.color);
+        verify(contrast(label.color, pill.color) >= 3.5, contrast(label.color, pill.color));
+        const colour = label.color.toString(); // a copy: the colour itself reads live
         Theme.appearanceOverride = "light";
+        verify(Qt.colorEqual(colour, Theme.colors.Parking_secondaryTextColor), colour);
     }
 
     // The card's header follows its store: the shimmering placeholder while the first load runs,
@@ -187,6 +201,25 @@ TestCase {
         mouseClick(toggle);
         tryVerify(() => !findChild(card, "parkingRateBand_1"));
         compare(findChild(card, "parkingRatesToggleText").text, Strings.text("parking_detail_view_more"));
+    }
+
+    // While the record loads and after it failed, the header is its handle row over the 90-high
+    // placeholder or error view, however high the loaded header it hides would be.
+    function test_cardHeaderIsAsHighAsItsPlaceholderOrError() {
+        const card = createTemporaryObject(detailsCard, test, { store: ParkingTestSupport.makeDetailsStore() });
+        waitForRendering(card);
+        const header = findChild(card, "parkingHeader");
+        const expected = () => findChild(header, "handleRow").height + 90;
+        verify(findChild(card, "parkingLoading").visible);
+        compare(header.height, expected(), "loading");
+        ParkingTestSupport.failDetails();
+        verify(findChild(card, "parkingRetry").visible);
+        compare(header.height, expected(), "failed");
+        // Loaded, the header grows to the place's own.
+        mouseClick(findChild(card, "parkingRetry"));
+        ParkingTestSupport.answerDetails();
+        tryVerify(() => findChild(card, "parkingAvailability").visible);
+        tryVerify(() => header.height > expected(), 5000, "the loaded header is higher");
     }
 
     // A car park's card with its record loaded from the details fixture.
