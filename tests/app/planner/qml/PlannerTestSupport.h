@@ -110,6 +110,19 @@ public:
         m_source.last(QStringLiteral("public_transport"), SortType::sortByFastest).succeed(answerOf({j}));
         m_scheduler.runPending();
     }
+    // Answers the latest public-transport request with one trip per entry of `legCounts`, leaving
+    // a minute apart, each of that many legs: walks of 4 minutes and bus rides of 6, in turn.
+    Q_INVOKABLE void answerChains(const QVariantList& legCounts) {
+        std::vector<Journey> journeys;
+        for (qsizetype i = 0; i < legCounts.size(); ++i) {
+            std::vector<JourneyLeg> legs;
+            for (int l = 0; l < legCounts[i].toInt(); ++l)
+                legs.push_back(l % 2 == 0 ? leg(JourneyLegType::walk, 240) : leg(JourneyLegType::bus, 360));
+            journeys.push_back(journey(JourneyTransportType::publicTransport, int(i), 30, std::move(legs)));
+        }
+        m_source.last(QStringLiteral("public_transport"), SortType::sortByFastest).succeed(answerOf(std::move(journeys)));
+        m_scheduler.runPending();
+    }
     Q_INVOKABLE void fail(const QString& transportTypes, int sortType, int status) {
         StatusCodeError error;
         error.statusCode = status;
