@@ -2,6 +2,17 @@
 
 namespace orvel::backend {
 
+namespace {
+
+// A picture of two pixels, blue beside orange (PNG), for clients that show images from the network.
+constexpr char kSamplePicture[] =
+    "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x02\x00\x00"
+    "\x00\x01\x08\x02\x00\x00\x00\x7b\x40\xe8\xdd\x00\x00\x00\x0f\x49\x44\x41\x54\x78\xda\x63"
+    "\x60\x88\x3a\xf1\xa1\x87\x01\x00\x08\xd1\x02\x9f\xd2\x12\x6d\x79\x00\x00\x00\x00\x49\x45"
+    "\x4e\x44\xae\x42\x60\x82";
+
+} // namespace
+
 void Backend::Impl::route(httplib::Server& s) {
     s.Get("/health", wrap([this](const Request&, Response& res) {
               sendJson(res, {{"status", "ok"}, {"flavour", options.flavour}});
@@ -12,6 +23,9 @@ void Backend::Impl::route(httplib::Server& s) {
     s.Get(R"(/help/articles/(terms|privacy))",
           wrap([this](const Request& req, Response& res) { staticPage(req.matches[1].str(), res); }));
     s.Get("/help", wrap([this](const Request&, Response& res) { staticPage("faq", res); }));
+    s.Get("/images/sample.png", wrap([](const Request&, Response& res) {
+              res.set_content(std::string(kSamplePicture, sizeof kSamplePicture - 1), "image/png");
+          }));
     s.Get("/api/points-of-interest", wrap([this](const Request& req, Response& res) { pois(req, res); }));
     s.Get(R"(/api/points-of-interest/([^/]+)/departures)",
           wrap([this](const Request& req, Response& res) { departures(req, res); }));

@@ -24,6 +24,22 @@ Rectangle {
         CardShadow { anchors.fill: parent; radius: 16; z: -1 }
         ColumnLayout { id: inner; anchors.fill: parent; anchors.margins: 16; spacing: 12 }
     }
+    // A remote image in a frame that clips it.
+    component RemoteImageFrame: Rectangle {
+        id: remoteFrame
+        required property RemoteImageLoader loader
+        Layout.preferredWidth: 96
+        Layout.preferredHeight: 48
+        radius: 8
+        clip: true
+        color: Theme.colors.listViewBackground
+        RemoteImage {
+            anchors.fill: parent
+            loader: remoteFrame.loader
+            loading: Images.url("Offers or discounts_Icon", Theme.dark)
+            failure: Images.url("exclamationmark.triangle", Theme.dark)
+        }
+    }
     component Skeleton: Item {
         OrvelIcon { anchors.fill: parent; name: "POI_Scheduled_Departure_Loading" }
     }
@@ -102,6 +118,13 @@ Rectangle {
                         ActivityIndicator { style: "large"; isAnimating: false }
                         RoundedCornerRectangle { width: 60; height: 36; radius: 12; corners: 1 | 2; color: Theme.colors.highlightLinkColor }
                         RoundedCornerRectangle { width: 60; height: 36; radius: 12; corners: 4 | 8; color: Theme.colors.pink }
+                    }
+                    RowLayout {
+                        spacing: 12
+                        // One awaiting its bytes (its loader has no address yet), one whose bytes
+                        // cannot be had.
+                        RemoteImageFrame { loader: RemoteImageLoader {} }
+                        RemoteImageFrame { loader: RemoteImageLoader { address: "no-such-address" } }
                     }
                 }
                 ErrorText {
