@@ -198,27 +198,28 @@ void CardPresentationStateCoordinator::setupSelectedPointOfInterestSubscribers()
                         if (std::find(routeIds.begin(), routeIds.end(), route.id) != routeIds.end())
                             selectedRoutes.push_back(route);
                 }
+                // A failed load closes the card; its banner's retry opens the card on this stop
+                // again, with a fresh fetch.
                 auto details = std::make_shared<PointOfInterestDetailsStore>(
                     annotation->pointID, self.m_services.stopDetails, self.m_services.scheduler,
-                    std::move(selectedRoutes), std::move(favouriteRoutes));
+                    std::move(selectedRoutes), std::move(favouriteRoutes),
+                    [guard = QPointer<Self>(&self), annotation] {
+                        if (guard)
+                            guard->m_viewState.presentPointOfInterestDetailsCard.send(annotation);
+                    });
                 details->setAlertStore(&self.m_services.alertStore);
                 details->setFavouriteLookup([manager = &self.m_services.favouriteManager](const QString& id) {
                     return manager->isPOIFavourited(id);
                 });
                 // The star and the saved routes follow the favourites while the card is open.
                 details->followFavouriteStops(self.m_services.favouriteManager.favouritePOIItems.publisher());
-                // A failed load closes the card; its banner's retry opens the card on this stop
-                // again, with a fresh fetch.
-                details->setRetryAction([guard = QPointer<Self>(&self), annotation] {
-                    if (guard)
-                        guard->m_viewState.presentPointOfInterestDetailsCard.send(annotation);
-                });
                 QObject::connect(details.get(), &PointOfInterestDetailsStore::loadFailed, &self,
                                  [&self, failed = details.get()] {
                                      if (self.m_store.pointOfInterestDetailsStore.get().get() != failed)
                                          return;
-                                     self.withAnimation(
-                                         [&] { self.m_viewState.pointOfInterestDetailsCardPresented = false; });
+                                     self.withAnimation([&] {
+                                         self.m_viewState.pointOfInterestDetailsCardPresented = false;
+                                     });
                                  });
                 self.m_store.pointOfInterestDetailsStore = details;
                 details->scheduledDeparturesStore->filteredRouteIds = routeIds;

@@ -57,20 +57,23 @@ bool hasRoute(const std::vector<Route>& routes, const QString& id) {
 
 PointOfInterestDetailsStore::PointOfInterestDetailsStore(QString id, StopDetailsServices services,
                                                          std::vector<Route> selected,
-                                                         std::vector<Route> favourites, QObject* parent)
+                                                         std::vector<Route> favourites,
+                                                         std::function<void()> retry, QObject* parent)
     : QObject(parent)
     , pointOfInterestId(std::move(id))
     , favouriteRoutes(std::move(favourites))
-    , m_services(std::move(services)) {
+    , m_services(std::move(services))
+    , m_retryAction(std::move(retry)) {
     setUp(std::move(selected));
 }
 
 PointOfInterestDetailsStore::PointOfInterestDetailsStore(QString id, const StopDataSources& dataSources,
                                                          rx::Scheduler& scheduler,
                                                          std::vector<Route> selected,
-                                                         std::vector<Route> favourites, QObject* parent)
+                                                         std::vector<Route> favourites,
+                                                         std::function<void()> retry, QObject* parent)
     : PointOfInterestDetailsStore(std::move(id), servicesOf(dataSources, scheduler), std::move(selected),
-                                  std::move(favourites), parent) {}
+                                  std::move(favourites), std::move(retry), parent) {}
 
 void PointOfInterestDetailsStore::setUp(std::vector<Route> selected) {
     pointOfInterest.setNotify([this] {
@@ -189,7 +192,7 @@ void PointOfInterestDetailsStore::handleError(const AnyError& error) {
     }
     // Any other failure: the card closes (its owner closes it on loadFailed) and the retry banner
     // gives the owner's retry, which opens the card on this stop again with a fresh store.
-    if (m_services.alertStore && m_retryAction)
+    if (m_services.alertStore)
         m_services.alertStore->showGenericBanner(error, m_retryAction, std::nullopt);
     Q_EMIT loadFailed();
 }
@@ -212,7 +215,8 @@ void PointOfInterestDetailsStore::followFocus(const std::shared_ptr<ScheduledDep
         rx::weakly(this, [](PointOfInterestDetailsStore& self, const AnyError& error) {
             if (self.m_services.alertStore)
                 self.m_services.alertStore->showGenericBanner(
-                    error, [] { ModalPresenter::dismissModalPublisher().send(Unit{}); }, kit::BannerType::Type::Close);
+                    error, [] { ModalPresenter::dismissModalPublisher().send(Unit{}); },
+                    kit::BannerType::Type::Close);
         }));
     timetableStore = store;
 }

@@ -68,8 +68,9 @@ struct StopDetailsServices {
 // Making it starts the details fetch; the departures follow the chips on their own (the first
 // request on the next turn, whether or not the details have come). A failed details fetch is
 // sent on presentErrorAlertPublisher and emits loadFailed, on which the card closes; the retry
-// banner it raises runs the owner's retry action; a cancelled request shows nothing; a pinning
-// failure raises the update alert and the card stays.
+// banner it raises runs the owner's retry action (given when the store is made, since the closed
+// card cannot retry by itself); a cancelled request shows nothing; a pinning failure raises the
+// update alert and the card stays.
 // Focusing a departure makes one timetable store for it, kept until the focus moves to another
 // departure or is cleared. Dropping the store cancels everything it and its stores started.
 // Main thread; answers are taken on a later turn of the scheduler.
@@ -100,13 +101,16 @@ class PointOfInterestDetailsStore : public QObject {
         orvel::DepartureTimetableStore* timetableStore READ timetableObject NOTIFY timetableStoreChanged)
 
 public:
+    // `retry` is what the failure banner's retry does: the card has closed by then, so its owner
+    // opens it again on this stop (with a fresh store).
     PointOfInterestDetailsStore(QString pointOfInterestId, StopDetailsServices services,
                                 std::vector<Route> selectedRoutesFilters, std::vector<Route> favouriteRoutes,
-                                QObject* parent = nullptr);
+                                std::function<void()> retry, QObject* parent = nullptr);
     // The stop's three backend operations, the shared launch configuration and the system clock.
     PointOfInterestDetailsStore(QString pointOfInterestId, const StopDataSources& dataSources,
                                 rx::Scheduler& scheduler, std::vector<Route> selectedRoutesFilters,
-                                std::vector<Route> favouriteRoutes, QObject* parent = nullptr);
+                                std::vector<Route> favouriteRoutes, std::function<void()> retry,
+                                QObject* parent = nullptr);
     ~PointOfInterestDetailsStore() override;
 
     const QString pointOfInterestId;
@@ -126,9 +130,6 @@ public:
     // The app's banner, for failures: the details' retry banner, a failed run's close banner and
     // the departures retry taking the banner down; none: no banner.
     void setAlertStore(OrvelBannerStore* alertStore) { m_services.alertStore = alertStore; }
-    // What the failure banner's retry does: the card has closed by then, so its owner opens it
-    // again on this stop. A failed load raises the retry banner only with this action.
-    void setRetryAction(std::function<void()> retry) { m_retryAction = std::move(retry); }
     void setFavouriteLookup(std::function<bool(const QString&)> lookup) {
         m_services.isFavourited = std::move(lookup);
     }

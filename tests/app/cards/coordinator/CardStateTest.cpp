@@ -138,9 +138,9 @@ TEST_F(CardStoreFixture, AnythingButAListGivesNoRecentSearchesAndABadElementIsSk
     };
     const QVariantMap a{{QStringLiteral("destinationResult"), storedPlace("a", 0, 0)}};
     const QVariantMap b{{QStringLiteral("destinationResult"), storedPlace("b", 0, 0)}};
-    for (const Case& c : {Case{QVariant(), {}}, Case{QVariant(QStringLiteral("text")), {}},
-                          Case{QVariantList{a, 3, QStringLiteral("x"), b}, {"a", "b"}},
-                          Case{QVariantList{3}, {}}}) {
+    for (const Case& c :
+         {Case{QVariant(), {}}, Case{QVariant(QStringLiteral("text")), {}},
+          Case{QVariantList{a, 3, QStringLiteral("x"), b}, {"a", "b"}}, Case{QVariantList{3}, {}}}) {
         defaults.setValue(QLatin1String(CardPresentationStore::recentSearchItemsKey), c.stored);
         CardPresentationStore store(*map.store, location, defaults, identity);
         QStringList ids;
@@ -181,7 +181,7 @@ TEST_F(CardStoreFixture, ResetClearsTheJourneyStateOnly) {
         std::make_shared<JourneySearchStore>(nullptr, place, std::nullopt, backend, location);
     store.pointOfInterestDetailsStore = std::make_shared<PointOfInterestDetailsStore>(
         QStringLiteral("s1"), StopDataSources{backend, backend, backend}, map.scheduler, std::vector<Route>{},
-        std::vector<Route>{});
+        std::vector<Route>{}, [] {});
     store.selectedSearchResult = place;
     map.store->selectedSearchResult = place;
     map.store->fromToCoordinates = FromToCoordinates{nullptr, place};

@@ -186,7 +186,7 @@ public:
     Q_INVOKABLE void showStop(bool selected) {
         m_cardStore->pointOfInterestDetailsStore = std::make_shared<PointOfInterestDetailsStore>(
             QStringLiteral("stop-1"), StopDataSources{m_stopDetails, m_stopDetails, m_stopDetails},
-            m_world.scheduler, std::vector<Route>{}, std::vector<Route>{});
+            m_world.scheduler, std::vector<Route>{}, std::vector<Route>{}, [] {});
         m_world.store->selectedAnnotation =
             selected ? std::make_shared<PointOfInterestAnnotation>(PointOfInterestType::bus_stop,
                                                                    QStringLiteral("stop-1"))
@@ -234,10 +234,12 @@ public:
     // The planner opened between two places and a cycling trip of it chosen, through the
     // coordinator as the planner's trip rows do it.
     Q_INVOKABLE void planCyclingTrip() {
-        auto from = std::make_shared<DestinationResult>(QStringLiteral("from"), Geometry::fromPosition(-37.81, 144.96),
+        auto from = std::make_shared<DestinationResult>(QStringLiteral("from"),
+                                                        Geometry::fromPosition(-37.81, 144.96),
                                                         QStringLiteral("Pier"), std::nullopt, std::nullopt);
-        auto to = std::make_shared<DestinationResult>(QStringLiteral("to"), Geometry::fromPosition(-37.80, 144.97),
-                                                      QStringLiteral("Park"), std::nullopt, std::nullopt);
+        auto to =
+            std::make_shared<DestinationResult>(QStringLiteral("to"), Geometry::fromPosition(-37.80, 144.97),
+                                                QStringLiteral("Park"), std::nullopt, std::nullopt);
         m_viewState->presentJourneySearchView.send(JourneySearchRequest{from, to});
         m_world.scheduler.runPending();
         auto trip = std::make_shared<JourneyDetailItem>();

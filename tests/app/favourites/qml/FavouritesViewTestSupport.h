@@ -117,7 +117,7 @@ public:
                                      m_world.scheduler,  nullptr,         nullptr,         {},
                                      [] { return true; }};
         m_stopCards.push_back(std::make_unique<PointOfInterestDetailsStore>(
-            QStringLiteral("s1"), services, std::vector<Route>{}, std::vector<Route>{}));
+            QStringLiteral("s1"), services, std::vector<Route>{}, std::vector<Route>{}, [] {}));
         PointOfInterestDetailsStore* store = m_stopCards.back().get();
         QQmlEngine::setObjectOwnership(store, QQmlEngine::CppOwnership);
         m_world.scheduler.runUntilIdle();

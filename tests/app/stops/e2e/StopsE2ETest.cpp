@@ -41,7 +41,9 @@ namespace {
 
 constexpr int kDeadlineMs = 30000;
 
-backend::BackendOptions options() { return orvel::test::sampleBackendOptions(); }
+backend::BackendOptions options() {
+    return orvel::test::sampleBackendOptions();
+}
 
 using App = orvel::test::SampleBackendClient;
 
@@ -78,7 +80,7 @@ struct Card {
                                      time.scheduler,     &time.clock, nullptr,      {},
                                      [] { return true; }};
         store = std::make_unique<PointOfInterestDetailsStore>(stopId, services, std::vector<Route>{},
-                                                              std::vector<Route>{});
+                                                              std::vector<Route>{}, [] {});
     }
     bool waitFor(const std::function<bool()>& condition) {
         return QTest::qWaitFor(
@@ -112,7 +114,8 @@ TEST_F(StopsE2E, LiveDeparturesPollAndAFocusedRunFindsItsBoardingStop) {
     // Thirty seconds later the poll brings its rows, without a loading state. A row whose shown
     // details did not change stays the same object, so the answer is seen by its publication.
     int published = 0;
-    QObject::connect(&card.list(), &ScheduledDeparturesStore::scheduledDeparturesChanged, [&] { ++published; });
+    QObject::connect(&card.list(), &ScheduledDeparturesStore::scheduledDeparturesChanged,
+                     [&] { ++published; });
     card.time.scheduler.advanceBy(30s);
     EXPECT_EQ(card.departures.count, 2);
     EXPECT_FALSE(card.list().isLoading.get());

@@ -107,8 +107,8 @@ public:
         StopDetailsServices services{*m_backend,         *m_backend,     *m_backend, &m_configuration,
                                      m_time->scheduler,  &m_time->clock, nullptr,    {},
                                      [] { return true; }};
-        m_store = std::make_unique<PointOfInterestDetailsStore>(QStringLiteral("S1"), services,
-                                                                std::vector<Route>{}, std::vector<Route>{});
+        m_store = std::make_unique<PointOfInterestDetailsStore>(
+            QStringLiteral("S1"), services, std::vector<Route>{}, std::vector<Route>{}, [] {});
         m_favourites = std::vector<PointOfInterest>{};
         m_store->followFavouriteStops(m_favourites.publisher());
         Q_EMIT storeChanged();

@@ -46,6 +46,7 @@ struct DetailsWorld {
     ReachabilityService reachabilityService{reachability};
     OrvelBannerStore banner{reachabilityService, time.scheduler};
     bool favourited = false;
+    int reopened = 0; // runs of the owner's retry
     std::unique_ptr<PointOfInterestDetailsStore> store;
 
     explicit DetailsWorld(std::vector<Route> selected = {}, std::vector<Route> favourites = {}) {
@@ -58,8 +59,9 @@ struct DetailsWorld {
                                      &banner,
                                      [this](const QString&) { return favourited; },
                                      [] { return true; }};
-        store = std::make_unique<PointOfInterestDetailsStore>(QStringLiteral("s1"), services,
-                                                              std::move(selected), std::move(favourites));
+        store =
+            std::make_unique<PointOfInterestDetailsStore>(QStringLiteral("s1"), services, std::move(selected),
+                                                          std::move(favourites), [this] { ++reopened; });
     }
     void turn() { time.scheduler.runPending(); }
     ScheduledDeparturesStore& departures() { return *store->scheduledDeparturesStore; }
@@ -125,28 +127,19 @@ TEST(PointOfInterestDetailsStore, AFailureKeepsTheStopAndIsSentUntilTheNextFetch
 }
 
 // A failed load asks the card to close and raises the retry banner once; the banner's retry is
-// the owner's, which opens the card again: nothing is fetched into the closed card's store, and
-// without an owner's retry no banner offers one.
+// the owner's, which opens the card again: nothing is fetched into the closed card's store.
 TEST(PointOfInterestDetailsStore, AFailedLoadRaisesTheOwnersRetryBannerAndClosesTheCard) {
-    for (const bool ownerRetries : {false, true}) {
-        SCOPED_TRACE(ownerRetries ? "owner's retry" : "no retry");
-        DetailsWorld w;
-        int reopened = 0;
-        if (ownerRetries)
-            w.store->setRetryAction([&] { ++reopened; });
-        QSignalSpy failed(w.store.get(), &PointOfInterestDetailsStore::loadFailed);
-        w.backend.details[0].fail(net::UrlError(net::UrlError::Kind::notConnectedToInternet, "offline"));
-        w.turn();
-        EXPECT_EQ(failed.count(), 1);
-        ASSERT_EQ(w.banner.isShowBanner.get(), ownerRetries);
-        if (!ownerRetries)
-            continue;
-        EXPECT_TRUE(w.banner.bannerIsRetry());
-        ASSERT_TRUE(w.banner.retryAction.get());
-        w.banner.retryAction.get()();
-        EXPECT_EQ(reopened, 1);
-        EXPECT_EQ(w.backend.details.size(), 1u) << "no fetch into the closed card's store";
-    }
+    DetailsWorld w;
+    QSignalSpy failed(w.store.get(), &PointOfInterestDetailsStore::loadFailed);
+    w.backend.details[0].fail(net::UrlError(net::UrlError::Kind::notConnectedToInternet, "offline"));
+    w.turn();
+    EXPECT_EQ(failed.count(), 1);
+    ASSERT_TRUE(w.banner.isShowBanner.get());
+    EXPECT_TRUE(w.banner.bannerIsRetry());
+    ASSERT_TRUE(w.banner.retryAction.get());
+    w.banner.retryAction.get()();
+    EXPECT_EQ(w.reopened, 1);
+    EXPECT_EQ(w.backend.details.size(), 1u) << "no fetch into the closed card's store";
 }
 
 TEST(PointOfInterestDetailsStore, DeparturesRetryTakesTheBannerDownAndKeepsTheFilter) {
@@ -378,8 +371,9 @@ TEST(PointOfInterestDetailsStore, EachOperationGoesToTheSourceWiredForIt) {
     LaunchConfigurationStore::setSharedInstanceForTesting(&configuration);
     ManualStopBackend details, departures, timetables;
     {
-        PointOfInterestDetailsStore store(
-            QStringLiteral("s1"), StopDataSources{details, departures, timetables}, time.scheduler, {}, {});
+        PointOfInterestDetailsStore store(QStringLiteral("s1"),
+                                          StopDataSources{details, departures, timetables}, time.scheduler,
+                                          {}, {}, [] {});
         time.scheduler.runPending();
         ASSERT_EQ(details.details.size(), 1u);
         EXPECT_TRUE(details.departures.empty());
