@@ -151,7 +151,8 @@ MapPresentationActions::MapPresentationActions(CardPresentationStore& store,
                              if (open == static_cast<bool>(self.m_parkingTimePickerState))
                                  return;
                              if (open) {
-                                 const ParkingTimeStore& window = self.m_store.mapStore->parkingTimeStore();
+                                 ParkingTimeStore& window = self.m_store.mapStore->parkingTimeStore();
+                                 window.refreshUnchosenWindow();
                                  self.m_parkingTimePickerState =
                                      std::make_unique<ParkingSearchTimePickerState>(
                                          window.startDate.get(), window.startDate.get(), window.endDate.get(),

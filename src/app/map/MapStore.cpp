@@ -313,6 +313,8 @@ void MapStore::fetchPointsOfInterestParking(
     m_lastQueriedMapRegion = region;
     const std::shared_ptr<ParkingFilterStore> filter = filterState ? filterState : filterParkingState.get();
 
+    // A window the traveller never set means now, whenever the search runs.
+    m_parkingTimeStore.refreshUnchosenWindow();
     const QString startTime = requestTimeText(m_parkingTimeStore.startDate.get());
     const QString endTime = requestTimeText(m_parkingTimeStore.endDate.get());
 

@@ -75,6 +75,7 @@ void POIParkingDetailsStore::fetchDetails() {
     error = std::nullopt;
     fetchDetailsCancellable.cancel();
     presentErrorAlertPublisher.send(std::nullopt);
+    m_parkingTimeStore.refreshUnchosenWindow();
     const QString start = parkingRequestTimeText(m_parkingTimeStore.startDate.get());
     const QString end = parkingRequestTimeText(m_parkingTimeStore.endDate.get());
     std::optional<double> latitude;

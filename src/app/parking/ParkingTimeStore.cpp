@@ -131,8 +131,14 @@ ParkingTimeStore::ParkingTimeStore(const Clock& clock, QObject* parent)
         })
         .assign(parkingTimeRange)
         .store(cancellables);
-    startDate.setDidSet([this](const QDateTime&) { tmpStartDate = startDate.get(); });
-    endDate.setDidSet([this](const QDateTime&) { tmpEndDate = endDate.get(); });
+    startDate.setDidSet([this](const QDateTime&) {
+        m_windowChosen = m_windowChosen || !m_refreshing;
+        tmpStartDate = startDate.get();
+    });
+    endDate.setDidSet([this](const QDateTime&) {
+        m_windowChosen = m_windowChosen || !m_refreshing;
+        tmpEndDate = endDate.get();
+    });
 }
 
 ParkingTimeStore::~ParkingTimeStore() = default;
@@ -140,6 +146,19 @@ ParkingTimeStore::~ParkingTimeStore() = default;
 void ParkingTimeStore::resetTmpParkingTime() {
     tmpStartDate = startDate.get();
     tmpEndDate = endDate.get();
+}
+
+void ParkingTimeStore::refreshUnchosenWindow() {
+    if (m_windowChosen)
+        return;
+    const QDateTime now = m_clock.now();
+    const Calendar calendar(openingHoursTimeZone());
+    if (calendar.isDate(startDate.get(), now, Calendar::Granularity::Minute))
+        return;
+    m_refreshing = true;
+    startDate = now;
+    endDate = now.addSecs(defaultWindowSeconds);
+    m_refreshing = false;
 }
 
 QString ParkingTimeStore::calcParkingTimeRange(const QDateTime& start, const QDateTime& end) const {

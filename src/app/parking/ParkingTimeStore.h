@@ -53,15 +53,18 @@ using ParkingDateTimeSelectionType = ParkingDateTimeSelectionTypes::ParkingDateT
 QString parkingRequestTimeText(const QDateTime& date, const std::optional<QTimeZone>& zone = std::nullopt);
 
 // The one-line English summary of a parking window as seen at `now`, in the region's calendar
-// and zone, as the car parks' hours are: "Parking now for 30 min", "Parking now for 1 hour", "Parking today from 10:15 to
-// 12:00" or "Parking from 5 Mar 23:45 to 6 Mar 00:15".
+// and zone, as the car parks' hours are: "Parking now for 30 min", "Parking now for 1 hour", "Parking today
+// from 10:15 to 12:00" or "Parking from 5 Mar 23:45 to 6 Mar 00:15".
 QString parkingTimeRangeText(const QDateTime& start, const QDateTime& end, const QDateTime& now);
 
 // The parking time window: when the traveller arrives (`startDate`) and leaves (`endDate`), the
 // rate box's copy of both (`tmpStartDate`, `tmpEndDate`, which follow every write of the chosen
 // window), the chosen preset and a one-line summary of the window (`parkingTimeRange`). Starts as
-// now to now plus 30 minutes. The store keeps no order between start and end; the picker hands
-// it windows of at least 30 minutes.
+// now to now plus 30 minutes, and stays "now" until the traveller sets a window: each
+// refreshUnchosenWindow() (called wherever parking is shown or fetched) moves an unchosen window
+// to the present minute. Any write of `startDate` or `endDate` from outside the store (the
+// picker's Done) is the traveller's window and is kept. The store keeps no order between start
+// and end; the picker hands it windows of at least 30 minutes.
 // Main thread.
 class ParkingTimeStore : public QObject {
     Q_OBJECT
@@ -77,7 +80,7 @@ class ParkingTimeStore : public QObject {
     Q_PROPERTY(QStringList parkingTimeList READ parkingTimeListValue CONSTANT)
 
 public:
-    // Reads the clock once for the initial window; the summary reads it at every change.
+    // Reads the clock for the initial window; the summary reads it at every change.
     explicit ParkingTimeStore(const Clock& clock, QObject* parent = nullptr);
     ~ParkingTimeStore() override;
 
@@ -99,6 +102,11 @@ public:
 
     // Copies the chosen window into the rate box's copy.
     Q_INVOKABLE void resetTmpParkingTime();
+    // While the traveller has not set a window, moves it to start now (for the default 30 minutes)
+    // when the present minute is another than its start's, as the picker's Now would; a window the
+    // traveller set stays as it is.
+    void refreshUnchosenWindow();
+    bool isWindowChosen() const { return m_windowChosen; }
 
     // The clock behind every "now" of the parking views: the initial window and its summaries,
     // the time picker's rules, the open status of the list's rows, the card and its rate box, and
@@ -130,6 +138,8 @@ private:
     QString calcParkingTimeRange(const QDateTime& start, const QDateTime& end) const;
 
     const Clock& m_clock;
+    bool m_windowChosen = false;
+    bool m_refreshing = false; // the store's own move of an unchosen window
 };
 
 } // namespace orvel

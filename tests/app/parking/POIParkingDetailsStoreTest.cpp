@@ -12,6 +12,7 @@
 #include "app/kit/OrvelBannerStore.h"
 #include "app/model/POIParkingAnnotation.h"
 #include "app/parking/ParkingCardModel.h"
+#include "app/parking/ParkingSearchTimePickerState.h"
 #include "app/parking/ParkingTimeStore.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/DateFormatter.h"
@@ -428,4 +429,32 @@ TEST_F(ParkingDetails, CardShowsACarParksRatesFacilitiesAndContact) {
     card.call();
     UrlOpener::setOpenerForTesting(previous);
     EXPECT_EQ(opened, QStringList{QStringLiteral("tel:0390001234")});
+}
+
+// While the traveller has not set a parking window, "now" is the present minute whenever a car
+// park is asked for, not the moment the app started; a window set with the picker is kept as the
+// clock moves on.
+TEST_F(ParkingDetails, AWindowNeverSetStartsAtThePresentMinuteAndASetOneIsKept) {
+    clock.set(QDateTime(QDate(2024, 5, 1), QTime(9, 36, 20), brisbane));
+    auto later = open(QStringLiteral("off_street_1"), POIParkingType::off_street);
+    EXPECT_EQ(source.requests.back().start, QStringLiteral("2024-05-01T09:36:00%2b10:00"));
+    EXPECT_EQ(source.requests.back().end, QStringLiteral("2024-05-01T10:06:00%2b10:00"));
+    EXPECT_EQ(window.parkingTimeRange.get(), QStringLiteral("Parking now for 30 min"));
+    EXPECT_EQ(window.tmpStartDate.get(), window.startDate.get()) << "the rate box reads the same window";
+
+    // Within the same minute the window stays as it is.
+    clock.set(QDateTime(QDate(2024, 5, 1), QTime(9, 36, 50), brisbane));
+    later->fetchDetails();
+    EXPECT_EQ(window.startDate.get(), QDateTime(QDate(2024, 5, 1), QTime(9, 36, 20), brisbane));
+
+    ParkingSearchTimePickerState picker(window.startDate.get(), window.startDate.get(), window.endDate.get(),
+                                        ParkingSearchTimePickerState::SelectionType::arriving);
+    picker.setWindow(&window);
+    picker.tmpArrivingDate = QDateTime(QDate(2024, 5, 1), QTime(11, 0), brisbane);
+    picker.tmpLeavingDate = QDateTime(QDate(2024, 5, 1), QTime(12, 0), brisbane);
+    picker.done();
+    clock.set(QDateTime(QDate(2024, 5, 1), QTime(9, 50), brisbane));
+    auto chosen = open(QStringLiteral("off_street_1"), POIParkingType::off_street);
+    EXPECT_EQ(source.requests.back().start, QStringLiteral("2024-05-01T11:00:00%2b10:00"));
+    EXPECT_EQ(source.requests.back().end, QStringLiteral("2024-05-01T12:00:00%2b10:00"));
 }
