@@ -167,6 +167,10 @@ private:
     rx::AnyCancellable m_parkingFetchDelay;
     // The favourites fetch of the signed-in user; replaced by a new user, cancelled at sign-out.
     rx::AnyCancellable m_favouritesFetch;
+    // Whether the sign-in sheet is up: a failed step inside it (a wrong, expired or resent code)
+    // keeps the favourite action waiting for sign-in; only a failure or cancel with the sheet
+    // closed drops it.
+    bool m_signInSheetUp = false;
 };
 
 } // namespace orvel

@@ -33,9 +33,16 @@ void CardPresentationStateCoordinator::setupFavouriteDataBasedOnUserInfoSubscrib
     m_services.notificationCenter.publisher(QString(NotificationName::signInSuccessNotification))
         .sink(rx::weakly(this, [](Self& self, const Notification&) { self.signInSucceeded(); }))
         .store(m_cancellables);
+    UserStore::requiresSignInPublisher()
+        .sink(rx::weakly(this, [](Self& self, bool sheetUp) { self.m_signInSheetUp = sheetUp; }))
+        .store(m_cancellables);
     m_services.notificationCenter.publisher(QString(NotificationName::signInFailorCancelNotification))
         .sink(rx::weakly(this,
                          [](Self& self, const Notification&) {
+                             // The sheet stays up after a failed step, and the traveller tries
+                             // again there: the favourite waits until the sheet is closed.
+                             if (self.m_signInSheetUp)
+                                 return;
                              self.m_viewState.pendingFavouriteAction =
                                  CardPresentationViewState::PendingFavouriteAction::none;
                              self.m_viewState.shouldContinueHandleAddFavouriteItem = false;

@@ -192,6 +192,11 @@ public:
 
     // ---- subjects ----------------------------------------------------------------------------
     rx::PassthroughSubject<RepositionRequest> repositionMapForUsersLocationPublisher;
+    // A place to show at the default zoom, north up (a page's link to the map). It is no position
+    // of the traveller's, so nothing that follows the traveller takes it.
+    rx::PassthroughSubject<Coordinate> showPlacePublisher;
+    // The traveller began moving the map by hand: a drag, a wheel turn, a pinch or a rotation.
+    rx::PassthroughSubject<Unit> travellerMovedMapPublisher;
     // Fetch failures for the map host; nil withdraws a shown error (a new fetch starts with nil).
     rx::CurrentValueSubject<std::optional<AnyError>> presentErrorAlertPublisher{std::nullopt};
     // Sent once, the first time the traveller chooses the parking filter: show the parking legend.

@@ -310,6 +310,15 @@ double MapViewController::defaultZoomLevel() const {
     return m_store ? m_store->defaultZoomLevel() : 14.0;
 }
 
+void MapViewController::setCardColumnWidth(double width) {
+    const double next = std::max(0.0, width);
+    if (next == m_cardColumnWidth)
+        return;
+    m_cardColumnWidth = next;
+    if (m_mapView)
+        m_mapView->setCamera({.center = m_mapView->cameraState().center, .padding = currentEdgeInset()});
+}
+
 map::EdgeInsets MapViewController::currentEdgeInset() const {
     const double height = m_mapView ? m_mapView->height() : 0.0;
     const double topInset = 0.0; // a window has no safe-area inset
@@ -584,6 +593,12 @@ void MapViewController::setupRepositionSubscribers() {
     m_store->repositionMapForUsersLocationPublisher.receiveOn(m_scheduler)
         .sink(rx::weakly(this, [](MapViewController& self,
                                   const RepositionRequest& request) { self.repositionRequested(request); }))
+        .store(m_cancellables);
+    m_store->showPlacePublisher.receiveOn(m_scheduler)
+        .sink(rx::weakly(this,
+                         [](MapViewController& self, const Coordinate& place) {
+                             self.easeTo(toLatLng(place), self.defaultZoomLevel(), 0.0);
+                         }))
         .store(m_cancellables);
     m_store->overlayControlsViewSize.publisher()
         .receiveOn(m_scheduler)

@@ -93,7 +93,10 @@ public:
     void setAvailableTopSpace(std::optional<double> availableTopSpace);
     std::optional<double> availableTopSpace() const { return m_availableTopSpace; }
     // The width of the card column at the left of a wide window (0 when the cards span the window).
-    void setCardColumnWidth(double width) { m_cardColumnWidth = std::max(0.0, width); }
+    // A new width (the window was narrowed or widened across the two layouts) moves the camera's
+    // padding with it and keeps the camera's centre, so the place at the centre of the free map
+    // stays there.
+    void setCardColumnWidth(double width);
     double cardColumnWidth() const { return m_cardColumnWidth; }
     bool showMapLogoAndAttribution = true; // written by the host; the logo is always shown
 
@@ -142,7 +145,7 @@ public:
 
 private:
     // GestureManagerDelegate
-    void gestureManagerDidBegin(map::GestureType) override {}
+    void gestureManagerDidBegin(map::GestureType type) override;
     void gestureManagerDidEndAnimating(map::GestureType) override {}
     // PointAnnotationInteractionDelegate
     void annotationManagerDidDetectTappedAnnotations(

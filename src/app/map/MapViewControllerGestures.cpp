@@ -35,6 +35,13 @@ std::optional<AnalyticsConstants::NamedEvent> stopTapEvent(PointOfInterestType t
 
 // ------------------------------------------------------------------------------------------ Touches
 
+void MapViewController::gestureManagerDidBegin(map::GestureType type) {
+    // A tap or a long press leaves the camera where it is; every other gesture moves the map.
+    if (!m_store || type == map::GestureType::SingleTap || type == map::GestureType::LongPress)
+        return;
+    m_store->travellerMovedMapPublisher.send();
+}
+
 void MapViewController::gestureManagerDidEnd(map::GestureType type, bool /*willAnimate*/) {
     // Only a single tap looks for parking, and only where that tap was: the end of a pan or a pinch
     // must never open a card for whatever lies under an old tap point.

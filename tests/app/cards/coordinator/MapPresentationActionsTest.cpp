@@ -152,6 +152,29 @@ TEST(FavouriteGate, DecliningTheAlertOrAFailedSignInForgetsWhatWaited) {
     }
 }
 
+// Inside the sign-in sheet a failed step (a wrong, expired or resent code) leaves the favourite
+// waiting, so the next successful sign-in resumes it; closing the sheet drops it.
+TEST(FavouriteGate, AFailedStepInTheSheetKeepsTheFavouriteWaitingUntilTheSheetCloses) {
+    for (const bool closesTheSheet : {false, true}) {
+        SCOPED_TRACE(closesTheSheet ? "the sheet closes" : "a second code signs in");
+        GateWorld w;
+        w.store->selectedAnnotation =
+            std::make_shared<PointOfInterestAnnotation>(PointOfInterestType::bus_stop, QStringLiteral("s1"));
+        w.actions->favouriteStop();
+        ASSERT_EQ(w.alerts.size(), 1u);
+        w.alerts.back().primaryAction->handler(); // Sign In: the sheet opens
+        w.notifications.post(QString(NotificationName::signInFailorCancelNotification)); // wrong code
+        EXPECT_TRUE(w.viewState->shouldContinueHandleFavouriteItem());
+        if (closesTheSheet) {
+            UserStore::requiresSignInPublisher().send(false);
+            w.notifications.post(QString(NotificationName::signInFailorCancelNotification));
+            EXPECT_FALSE(w.viewState->shouldContinueHandleFavouriteItem());
+        }
+        w.signIn();
+        EXPECT_EQ(w.viewState->editFavoutiteItemCardPresented.get(), !closesTheSheet);
+    }
+}
+
 TEST(FavouriteGate, APickedPlaceResumesAsAFavouritePinOfThatPlace) {
     GateWorld w;
     const auto x = place("x");
@@ -580,43 +603,94 @@ TEST(PanelState, EachOpeningKeepsOneWorkingStateUntilItCloses) {
 
 // ---- a page's link to the map ----------------------------------------------------------------
 
-// A page's "maps:" link shows the place on the app's map: the map centres on the link's position
-// and, once the map lists the stop the link names at that spot, that stop's card opens. A link
-// without a position leaves the map as it is; a stop of another name there, or of that name
-// elsewhere, opens nothing.
-TEST(MapLinks, TheMapCentresOnThePlaceAndOpensTheCardOfTheStopItNames) {
+// The markers the map fetches for a region around (latitude, longitude): each stop is
+// {id, name, latitude, longitude}.
+struct LinkStop {
+    const char* id;
+    const char* name;
+    double latitude;
+    double longitude;
+};
+
+void markersFetchedAround(CardWorld& w, double latitude, double longitude, std::vector<LinkStop> stops) {
+    w.store->mapRegion = regionAt(latitude, longitude, 15);
+    w.store->retryFetchPointsOfInterest();
+    QList<QByteArray> features;
+    for (const LinkStop& stop : stops)
+        features.append(QByteArray(R"({"type":"Feature","geometry":{"type":"Point","coordinates":[)") +
+                        QByteArray::number(stop.longitude, 'g', 17) + ',' +
+                        QByteArray::number(stop.latitude, 'g', 17) +
+                        R"(]},"properties":{"type":"train_station","id":")" + stop.id + R"(","name":")" +
+                        stop.name + R"("}})");
+    ManualMapDataSource::answer(w.data.stops.back().answer, featureCollection(features));
+    w.settleAll();
+}
+
+// A page's "maps:" link shows the place on the app's map: the map is asked to show the link's
+// position (on a request of its own, not the one that frames the traveller), and once the map has
+// fetched the markers of the link's region, the card of the stop the link names at that spot
+// opens. A link without a position leaves the map as it is; a stop of another name there, or of
+// that name elsewhere, opens nothing.
+TEST(MapLinks, TheMapShowsThePlaceAndOpensTheCardOfTheStopItNames) {
     CardWorld w;
     w.start();
-    std::vector<RepositionRequest> moves;
-    auto recording =
-        w.store->repositionMapForUsersLocationPublisher.sink([&](const RepositionRequest& r) { moves.push_back(r); });
-    const auto marker = [](const char* id, const char* name, double latitude) {
-        auto stop = std::make_shared<PointOfInterestAnnotation>(PointOfInterestType::train_station, QString::fromLatin1(id));
-        stop->pointAnnotation.point = Coordinate{latitude, 144.9671, -1, -1};
-        stop->pointAnnotation.userInfo = BasePointAnnotation::nameInfo(QString::fromLatin1(name));
-        return stop;
-    };
+    std::vector<RepositionRequest> travellerMoves;
+    auto framing = w.store->repositionMapForUsersLocationPublisher.sink(
+        [&](const RepositionRequest& r) { travellerMoves.push_back(r); });
+    std::vector<Coordinate> places;
+    auto showing = w.store->showPlacePublisher.sink([&](const Coordinate& c) { places.push_back(c); });
 
     WebPages::showMap(QUrl(QStringLiteral("maps:?q=Central%20Station")));
     w.settleAll();
-    EXPECT_TRUE(moves.empty()) << "no position to show";
+    EXPECT_TRUE(places.empty()) << "no position to show";
 
     WebPages::showMap(QUrl(QStringLiteral("maps:?ll=-37.8183,144.9671&q=Central")));
-    ASSERT_EQ(moves.size(), 1u);
-    EXPECT_EQ(moves[0].user, (Coordinate{-37.8183, 144.9671, -1, -1}));
-    EXPECT_TRUE(moves[0].points.empty()) << "centred on the place alone";
+    ASSERT_EQ(places.size(), 1u);
+    EXPECT_EQ(places[0], (Coordinate{-37.8183, 144.9671, -1, -1}));
+    EXPECT_TRUE(travellerMoves.empty()) << "the link's place is no position of the traveller's";
     EXPECT_EQ(w.store->filterActive.get(), FilterPOIType::public_transport) << "the stops' map";
 
-    w.store->pointAnnotations = MapStore::PointOfInterestList{marker("S1", "Train station, Central", -37.83),
-                                                              marker("S2", "Train station, Parkside", -37.8183)};
-    w.settleAll();
+    // Markers of a region away from the link (fetched before the map got there) do not decide.
+    markersFetchedAround(w, -37.90, 144.80, {{"S9", "Central", -37.90, 144.80}});
     EXPECT_FALSE(w.viewState->pointOfInterestDetailsCardPresented.get());
-    w.store->pointAnnotations = MapStore::PointOfInterestList{marker("S2", "Train station, Parkside", -37.8183),
-                                                              marker("S3", "Train station, Central", -37.8184)};
-    w.settleAll();
+    markersFetchedAround(w, -37.8183, 144.9671,
+                         {{"S1", "Central", -37.83, 144.9671},
+                          {"S2", "Parkside", -37.8183, 144.9671},
+                          {"S3", "Central", -37.8184, 144.9671}});
     EXPECT_TRUE(w.viewState->pointOfInterestDetailsCardPresented.get());
     ASSERT_TRUE(w.store->selectedAnnotation.get());
     EXPECT_EQ(w.store->selectedAnnotation.get()->pointID, QStringLiteral("S3"));
+}
+
+// The wait for the link's stop ends: with the first markers of the link's region, which lack the
+// stop (no card then, nor later when the stop is listed), when the traveller moves the map, and
+// when a card opens. Markers listed after the wait ended never open the link's stop.
+TEST(MapLinks, TheWaitForTheStopEndsWithTheRegionsMarkersAMoveOfTheMapOrACard) {
+    enum class Ending { markersWithoutTheStop, travellerMovesTheMap, aCardOpens };
+    for (const Ending ending :
+         {Ending::markersWithoutTheStop, Ending::travellerMovesTheMap, Ending::aCardOpens}) {
+        SCOPED_TRACE(static_cast<int>(ending));
+        CardWorld w;
+        w.start();
+        WebPages::showMap(QUrl(QStringLiteral("maps:?ll=-37.8183,144.9671&q=Central")));
+        w.settleAll();
+        switch (ending) {
+        case Ending::markersWithoutTheStop:
+            markersFetchedAround(w, -37.8183, 144.9671, {{"S2", "Parkside", -37.8183, 144.9671}});
+            break;
+        case Ending::travellerMovesTheMap:
+            w.store->travellerMovedMapPublisher.send();
+            break;
+        case Ending::aCardOpens:
+            w.viewState->searchDestinationViewPresented = true;
+            w.viewState->searchDestinationViewPresented = false;
+            break;
+        }
+        EXPECT_FALSE(w.viewState->pointOfInterestDetailsCardPresented.get());
+        markersFetchedAround(w, -37.8183, 144.9671, {{"S3", "Central", -37.8184, 144.9671}});
+        EXPECT_FALSE(w.viewState->pointOfInterestDetailsCardPresented.get()) << "the wait has ended";
+        EXPECT_FALSE(w.store->selectedAnnotation.get());
+    }
 }
 
 } // namespace

@@ -232,5 +232,35 @@ TEST(MapViewNearestParking, FramesTheTravellerAndTheCarParksUnlessOneIsAlreadyOn
     EXPECT_NEAR(focal.latitude, -37.80, 1e-6);
 }
 
+// A resize keeps the map's centre: the place at the centre of the free map (beside the card column
+// of a wide window, or the whole width where the cards span a narrow one) stays at the centre of
+// the free map as the window is narrowed to a phone's width and widened again.
+TEST(MapViewResize, ThePlaceAtTheCentreOfTheFreeMapStaysThereAcrossLayouts) {
+    MapViewWorld w;
+    w.view.setSize({1280, 800});
+    w.controller->setCardColumnWidth(480);
+    w.load();
+    w.controller->setAvailableTopSpace(800);
+    const map::LatLng traveller{-37.80, 144.95};
+    w.view.setCamera({.center = traveller, .zoom = 15});
+    w.settleMap();
+    const auto freeCentreX = [&](double column) { return column + (w.view.width() - column) / 2; };
+    ASSERT_NEAR(w.view.coordinateToPoint(traveller).x(), freeCentreX(480), 0.5);
+
+    struct Step {
+        double width;
+        double column; // the card column the screen's layout gives that width
+    };
+    for (const Step& step : {Step{430, 0}, Step{1280, 480}, Step{1000, 480}}) {
+        SCOPED_TRACE(step.width);
+        w.view.setSize({step.width, 800}); // the item's geometry change
+        w.controller->setCardColumnWidth(step.column);
+        w.settleMap();
+        EXPECT_NEAR(w.view.cameraState().center.latitude, traveller.latitude, 1e-9);
+        EXPECT_NEAR(w.view.cameraState().center.longitude, traveller.longitude, 1e-9);
+        EXPECT_NEAR(w.view.coordinateToPoint(traveller).x(), freeCentreX(step.column), 0.5);
+    }
+}
+
 } // namespace
 } // namespace orvel::test
