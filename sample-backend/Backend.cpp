@@ -4,6 +4,8 @@
 #include "GuardedServer.h"
 #include "Storage.h"
 
+#include "platform/foundation/EndedRunFolders.h"
+
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
@@ -52,6 +54,9 @@ void dropConnection(const Request& req) {
 }
 
 constexpr int kDefaultWorkers = 64;
+
+// The start of the names of the temporary data folders: "orvel-backend-<pid>-XXXXXX".
+constexpr const char* kRunFolderPrefix = "orvel-backend-";
 
 } // namespace
 
@@ -147,8 +152,6 @@ httplib::Server::Handler Backend::Impl::wrap(Handler handler) {
         }
         if (fault.oversize > 0 || fault.endless)
             padAnswer(res, fault);
-        if (!options.quiet)
-            log(req.method + " " + req.path + " -> " + std::to_string(res.status));
     };
 }
 
@@ -202,8 +205,15 @@ bool Backend::start(std::string& error) {
     }
     try {
         std::string dir = d.options.dataDir;
-        if (dir.empty()) {
-            std::string tmpl = (std::filesystem::temp_directory_path() / "orvel-backend-XXXXXX").string();
+        if (d.options.keepData) {
+            dir = lastingDataFolder(d.options.flavour, error);
+            if (dir.empty())
+                return false;
+        } else if (dir.empty()) {
+            // A folder of this run, removed on exit; those of runs that were killed go now.
+            const std::string parent = std::filesystem::temp_directory_path().string();
+            removeFoldersOfEndedRuns(parent, kRunFolderPrefix);
+            std::string tmpl = parent + "/" + runFolderPrefix(kRunFolderPrefix) + "XXXXXX";
             if (!mkdtemp(tmpl.data())) {
                 error = "cannot create a temporary data directory";
                 return false;
@@ -214,6 +224,7 @@ bool Backend::start(std::string& error) {
         if (std::filesystem::create_directories(dir))
             std::filesystem::permissions(dir, std::filesystem::perms::owner_all,
                                          std::filesystem::perm_options::replace);
+        d.dataDir = dir;
         d.storage = std::make_unique<Storage>((std::filesystem::path(dir) / "backend.sqlite").string());
         d.idTokens = std::make_unique<TokenSigner>(d.storage->secret("identity"));
         d.bearerTokens = std::make_unique<TokenSigner>(d.storage->secret("bearer"));
@@ -244,7 +255,16 @@ bool Backend::start(std::string& error) {
                (inUse ? ": the port is in use (is another backend running on it?)"
                       : ": " + std::string(std::strerror(errno)));
     };
+    // One line per answer, written once it is sent: only then is its status final (a handler that
+    // sets none answers 200).
+    const auto logAnswers = [&d](httplib::Server& server) {
+        if (!d.options.quiet)
+            server.set_logger([&d](const Request& req, const Response& res) {
+                d.log(req.method + " " + req.path + " -> " + std::to_string(res.status));
+            });
+    };
     d.route(*d.https);
+    logAnswers(*d.https);
     d.httpsPort = d.options.port == 0
                       ? d.https->bind_to_any_port("127.0.0.1")
                       : (d.https->bind_to_port("127.0.0.1", d.options.port) ? d.options.port : -1);
@@ -255,6 +275,7 @@ bool Backend::start(std::string& error) {
     if (d.options.httpPort >= 0) {
         d.http = std::make_unique<GuardedServer>(limits);
         d.route(*d.http);
+        logAnswers(*d.http);
         d.httpPort = d.options.httpPort == 0
                          ? d.http->bind_to_any_port("127.0.0.1")
                          : (d.http->bind_to_port("127.0.0.1", d.options.httpPort) ? d.options.httpPort : -1);
@@ -293,8 +314,43 @@ int Backend::httpPort() const {
     return impl_->httpPort;
 }
 
+std::string Backend::dataFolder() const {
+    return impl_->dataDir;
+}
+
 std::uint64_t Backend::paddingSent() const {
     return *impl_->paddingSent;
+}
+
+std::string lastingDataFolder(const std::string& flavour, std::string& error) {
+    namespace fs = std::filesystem;
+    // Relative values are ignored, as the base directory specification says.
+    fs::path base;
+    if (const char* data = std::getenv("XDG_DATA_HOME"); data && data[0] == '/')
+        base = data;
+    else if (const char* home = std::getenv("HOME"); home && home[0] == '/')
+        base = fs::path(home) / ".local" / "share";
+    else {
+        error = "--keep-data needs XDG_DATA_HOME or HOME to name a folder";
+        return {};
+    }
+    // Every folder made here is owner-only: the last holds phone numbers and signing keys.
+    fs::path dir = base.lexically_normal();
+    std::error_code ec;
+    if (fs::create_directories(dir, ec))
+        fs::permissions(dir, fs::perms::owner_all, fs::perm_options::replace, ec);
+    for (const char* level : {"orvel", "sample-backend", flavour.c_str()}) {
+        if (ec)
+            break;
+        dir /= level;
+        if (fs::create_directory(dir, ec))
+            fs::permissions(dir, fs::perms::owner_all, fs::perm_options::replace, ec);
+    }
+    if (ec) {
+        error = "cannot make the data folder " + dir.string() + ": " + ec.message();
+        return {};
+    }
+    return dir.string();
 }
 
 std::string backendUsage() {
@@ -309,6 +365,10 @@ std::string backendUsage() {
            "  --data-dir DIR               keeps backend.sqlite there (default: a fresh owner-only "
            "temporary\n"
            "                               folder, removed on exit)\n"
+           "  --keep-data                  keeps the flavour's users, favourites and signing keys from run "
+           "to run\n"
+           "                               in $XDG_DATA_HOME/orvel/sample-backend/FLAVOUR (default\n"
+           "                               ~/.local/share/orvel/sample-backend/FLAVOUR)\n"
            "  --test-mode                  accepts faults on demand and the clock header, serves /test/...\n"
            "  --min-version V              lowest app version the version gate lets through (default 1.0)\n"
            "  --current-version V          the newest app version (default 1.0)\n"
@@ -365,6 +425,8 @@ bool parseBackendArguments(int argc, char** argv, BackendOptions& o, std::string
         } else if (key == "--data-dir") {
             if (!value(o.dataDir))
                 return false;
+        } else if (key == "--keep-data") {
+            o.keepData = true;
         } else if (key == "--test-mode") {
             o.testMode = true;
         } else if (key == "--quiet") {
@@ -421,6 +483,10 @@ bool parseBackendArguments(int argc, char** argv, BackendOptions& o, std::string
             error = "unknown option " + key + " (--help lists the options)";
             return false;
         }
+    }
+    if (o.keepData && !o.dataDir.empty()) {
+        error = "--keep-data and --data-dir name two data folders: give one of them";
+        return false;
     }
     return true;
 }

@@ -13,6 +13,7 @@ struct BackendOptions {
     int port = 0;          // HTTPS; 0 picks a free port
     int httpPort = 0;      // plain HTTP; 0 picks a free port, -1 serves none
     std::string dataDir;   // SQLite file lives here; empty: a fresh temporary directory
+    bool keepData = false; // the flavour's lasting folder instead (lastingDataFolder)
     bool testMode = false; // accepts fault requests and serves the /test/ read-back paths
     std::string minVersion = "1.0";
     std::string currentVersion = "1.0";
@@ -39,6 +40,8 @@ public:
     void wait();
     int httpsPort() const;
     int httpPort() const;
+    // Where backend.sqlite lives (after start).
+    std::string dataFolder() const;
     // The bytes of padding the oversize and endless faults have sent so far (for tests).
     std::uint64_t paddingSent() const;
 
@@ -47,6 +50,11 @@ public:
 private:
     std::unique_ptr<Impl> impl_;
 };
+
+// Where --keep-data keeps a flavour's users, favourites and signing keys from run to run:
+// $XDG_DATA_HOME/orvel/sample-backend/<flavour>, by default under ~/.local/share. Empty with
+// `error` set when neither variable names an absolute folder.
+std::string lastingDataFolder(const std::string& flavour, std::string& error);
 
 // Parses the command line into options; false with `error` set on a bad argument.
 bool parseBackendArguments(int argc, char** argv, BackendOptions& options, std::string& error);

@@ -35,7 +35,8 @@ struct Backend::Impl {
     std::unique_ptr<GuardedServer> http;
     std::thread httpsThread, httpThread;
     int httpsPort = -1, httpPort = -1;
-    std::string tempDir;
+    std::string dataDir; // where backend.sqlite lives
+    std::string tempDir; // set when that is a temporary folder of this run
     std::mutex armedMutex;
     struct Armed {
         std::string pathPrefix;

@@ -16,12 +16,19 @@ void Backend::Impl::staticPage(const std::string& kind, Response& res) {
     std::string title, body;
     if (kind == "terms") {
         title = name + " terms of use";
+        // Only zelvi and pell show the account in their settings; orvel's traveller writes to us.
+        const std::string closing =
+            options.flavour == "orvel"
+                ? "To close your account, write to support@orvel.example and we deactivate it."
+                : "To close your account, ask us from the settings (Deactivate account) and we deactivate "
+                  "it.";
         body = "<p>These terms apply to every use of " + name +
                ", the traveller's map of the region.</p>"
                "<ol><li>Departure times, journeys and parking availability are estimates.</li>"
                "<li>Keep your eyes on the road: guidance speaks so you do not need to look.</li>"
-               "<li>Your favourites stay yours. To close your account, ask us from the settings "
-               "(Deactivate account) and we deactivate it.</li></ol>"
+               "<li>Your favourites stay yours. " +
+               closing +
+               "</li></ol>"
                "<p>How we handle your data is in the <a id=\"privacy\" href=\"/pages/privacy\">privacy "
                "notice</a>. Questions? See the <a id=\"faq\" href=\"/pages/faq\" target=\"_blank\">"
                "questions and answers</a>.</p>";

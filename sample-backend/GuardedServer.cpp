@@ -21,6 +21,7 @@
 #include <list>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -41,6 +42,16 @@ bool startsWithNoCase(std::string_view text, std::string_view prefix) {
             std::tolower(static_cast<unsigned char>(prefix[i])))
             return false;
     return true;
+}
+
+// The value of a header line without the blanks and line end around it.
+std::string_view trimmed(std::string_view text) {
+    const auto blank = [](char ch) { return ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n'; };
+    while (!text.empty() && blank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && blank(text.back()))
+        text.remove_suffix(1);
+    return text;
 }
 
 int millisecondsUntil(Clock::time_point deadline) {
@@ -397,6 +408,10 @@ private:
         head.reserve(headLength);
         std::size_t announced = 0;
         bool waitForBody = true;
+        // The body's framing must be read one way only: two different lengths, or a length beside
+        // a transfer coding, could be read otherwise by another server on the way.
+        std::optional<std::string_view> length;
+        bool lengthsDiffer = false, transferCoded = false;
         for (std::size_t at = 0; at < headLength;) {
             std::size_t next = b.find('\n', at);
             next = next == std::string::npos || next >= headLength ? headLength : next + 1;
@@ -407,7 +422,11 @@ private:
             }
             if (startsWithNoCase(line, "expect:") || startsWithNoCase(line, "transfer-encoding:"))
                 waitForBody = false;
+            transferCoded = transferCoded || startsWithNoCase(line, "transfer-encoding:");
             if (startsWithNoCase(line, "content-length:")) {
+                const std::string_view given = trimmed(line.substr(15));
+                lengthsDiffer = lengthsDiffer || (length && *length != given);
+                length = length.value_or(given);
                 std::size_t value = 0;
                 bool digits = false;
                 for (const char ch : line.substr(15)) {
@@ -429,6 +448,13 @@ private:
             }
             head.append(line);
             at = next;
+        }
+        if (lengthsDiffer || (length && transferCoded)) {
+            c.refuse(errorAnswer(400, "Bad Request",
+                                 lengthsDiffer
+                                     ? "The request gives two different Content-Length values."
+                                     : "The request gives both Content-Length and Transfer-Encoding."));
+            return Progress::waiting;
         }
         if (waitForBody && b.size() < headLength + announced)
             return Progress::waiting;

@@ -32,6 +32,8 @@ int main(int argc, char** argv) {
                 backend.httpsPort());
     if (backend.httpPort() > 0)
         std::printf("plain HTTP for tools on http://127.0.0.1:%d\n", backend.httpPort());
+    if (options.keepData)
+        std::printf("keeping its users, favourites and keys in %s\n", backend.dataFolder().c_str());
     std::fflush(stdout);
     int received = 0;
     sigwait(&signals, &received);

@@ -159,12 +159,30 @@ TEST(ApiShape, AStationsLiftAlertNamesTheStationItself) {
 }
 
 // The terms promise only what the app offers: an account is closed by asking for it to be
-// deactivated, since the app cannot delete one.
-TEST(ApiShape, TheTermsOfferOnlyWhatTheAppDoes) {
-    const Answer terms = sharedBackend().get("/pages/terms");
-    ASSERT_EQ(terms.status, 200);
-    EXPECT_EQ(terms.body.find("delete your account"), std::string::npos) << terms.body;
-    EXPECT_NE(terms.body.find("Deactivate account"), std::string::npos) << terms.body;
+// deactivated, since the app cannot delete one, and only zelvi and pell show that row in their
+// settings; orvel's traveller is sent to the support address.
+TEST(ApiShape, TheTermsOfferOnlyWhatTheFlavourDoes) {
+    const struct {
+        const char* flavour;
+        const char* path;
+        const char* present;
+        const char* absent;
+    } cases[] = {
+        {"orvel", "/pages/terms", "write to support@orvel.example", "Deactivate account"},
+        {"zelvi", "/help/articles/terms", "from the settings (Deactivate account)", "support@"},
+        {"pell", "/help/articles/terms", "from the settings (Deactivate account)", "support@"},
+    };
+    for (const auto& c : cases) {
+        BackendOptions o;
+        o.flavour = c.flavour;
+        const RunningBackend backend(o);
+        const Answer terms = backend.get(c.path);
+        ASSERT_EQ(terms.status, 200) << c.flavour;
+        EXPECT_EQ(terms.body.find("delete your account"), std::string::npos)
+            << c.flavour << ": " << terms.body;
+        EXPECT_NE(terms.body.find(c.present), std::string::npos) << c.flavour << ": " << terms.body;
+        EXPECT_EQ(terms.body.find(c.absent), std::string::npos) << c.flavour << ": " << terms.body;
+    }
 }
 
 TEST(ApiShape, TimesAreNamedInTheFlavoursOwnZone) {

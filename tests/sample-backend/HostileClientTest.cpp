@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -182,6 +183,45 @@ TEST(HostileClient, StalledConnectionsDoNotStarveOtherClients) {
         if (!answer.empty()) {
             EXPECT_EQ(statusOf(answer) / 100, 4) << "Content-Length: " << lengths[i] << ": " << answer;
         }
+    }
+}
+
+// A body's length is read one way only. Two different lengths, or a length beside a transfer
+// coding, are refused and the connection closed: a request hidden in the body is never served.
+TEST(HostileClient, AmbiguousBodyFramingIsRefusedAndTheConnectionClosed) {
+    const std::string body = R"({"score":5,"code":"OTHER","comments":""})";
+    const std::string hidden = "GET /health HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    char size[16];
+    std::snprintf(size, sizeof size, "%zx", body.size());
+    const std::string chunked = size + std::string("\r\n") + body + "\r\n0\r\n\r\n";
+    const std::string length = "Content-Length: " + std::to_string(body.size()) + "\r\n";
+    const std::string longer = "Content-Length: " + std::to_string(body.size() + hidden.size()) + "\r\n";
+    const std::string coding = "Transfer-Encoding: chunked\r\n";
+    const struct {
+        const char* what;
+        std::string headers, payload;
+        int status;
+    } cases[] = {
+        {"two different lengths", length + longer, body + hidden, 400},
+        {"two different lengths, the longer first", longer + length, body + hidden, 400},
+        {"a length and chunked", length + coding, chunked + hidden, 400},
+        {"chunked and a length", coding + longer, chunked + hidden, 400},
+        {"the same length twice", length + length, body, 201},
+        {"chunked alone", coding, chunked, 201},
+    };
+    for (const auto& c : cases) {
+        RawConnection connection(sharedBackend().httpPort());
+        ASSERT_TRUE(connection.send("POST /api/routes/JFRAMING/feedback HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                                    "Content-Type: application/json\r\n" +
+                                    c.headers + "\r\n" + c.payload))
+            << c.what;
+        const std::string answer = connection.answer();
+        EXPECT_EQ(statusOf(answer), c.status) << c.what << ": " << answer;
+        if (c.status != 400)
+            continue;
+        EXPECT_NE(answer.find("Connection: close"), std::string::npos) << c.what << ": " << answer;
+        EXPECT_EQ(connection.answer(), "") << c.what << ": the hidden request was served";
+        EXPECT_FALSE(connection.timedOut()) << c.what << ": the connection stayed open";
     }
 }
 

@@ -1,8 +1,10 @@
 #include "app/common/AnalyticsManager.h"
 
 #include "app/common/EnvironmentSecrets.h"
+#include "platform/foundation/EndedRunFolders.h"
 
 #include <QDir>
+#include <QFile>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QStandardPaths>
@@ -38,10 +40,14 @@ QString AnalyticsManager::defaultLogDirectory() {
     if (!configured.isEmpty())
         return configured;
     // Tests never write into the user's data folder: a run of its own, owner-only and removed
-    // when the process ends.
+    // when the process ends (or, when it was killed, by a later run).
     if (qEnvironmentVariableIntValue("ORVEL_TEST_MODE") == 1) {
-        static const QTemporaryDir testFolder(QDir::tempPath() +
-                                              QStringLiteral("/orvel-test-analytics-XXXXXX"));
+        static const QTemporaryDir testFolder([] {
+            const std::string prefix = "orvel-test-analytics-";
+            removeFoldersOfEndedRuns(QFile::encodeName(QDir::tempPath()).toStdString(), prefix);
+            return QDir::tempPath() + QLatin1Char('/') + QString::fromStdString(runFolderPrefix(prefix)) +
+                   QStringLiteral("XXXXXX");
+        }());
         return testFolder.path();
     }
     return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) +

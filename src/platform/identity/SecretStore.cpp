@@ -1,8 +1,8 @@
 #include "platform/identity/SecretStore.h"
 
 #include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/EndedRunFolders.h"
 
-#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -12,11 +12,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
-#include <cerrno>
 #include <cstdio>
-#include <csignal>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace orvel::identity {
 
@@ -25,10 +22,6 @@ namespace {
 constexpr QFileDevice::Permissions kOwnerOnlyFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
 const QString kTestFolderPrefix = QStringLiteral("orvel-test-secrets-");
-
-bool processRuns(qint64 pid) {
-    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
-}
 
 SecretStore*& replacement() {
     static SecretStore* store = nullptr;
@@ -50,9 +43,10 @@ SecretStore& SecretStore::shared() {
         if (!qEnvironmentVariableIsSet("ORVEL_TEST_MODE"))
             return nullptr;
         removeTestFoldersOfEndedRuns(QDir::tempPath());
-        return std::make_unique<QTemporaryDir>(QDir::tempPath() + QLatin1Char('/') + kTestFolderPrefix +
-                                               QString::number(QCoreApplication::applicationPid()) +
-                                               QStringLiteral("-XXXXXX"));
+        return std::make_unique<QTemporaryDir>(
+            QDir::tempPath() + QLatin1Char('/') +
+            QString::fromStdString(runFolderPrefix(kTestFolderPrefix.toStdString())) +
+            QStringLiteral("XXXXXX"));
     }();
     static const std::unique_ptr<SecretStore> store = []() -> std::unique_ptr<SecretStore> {
         if (testFolder)
@@ -67,16 +61,7 @@ SecretStore& SecretStore::shared() {
 }
 
 void SecretStore::removeTestFoldersOfEndedRuns(const QString& parent) {
-    const QFileInfoList folders =
-        QDir(parent).entryInfoList({kTestFolderPrefix + QLatin1Char('*')}, QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QFileInfo& folder : folders) {
-        bool isNumber = false;
-        const qint64 pid = folder.fileName().mid(kTestFolderPrefix.size()).section(QLatin1Char('-'), 0, 0).toLongLong(&isNumber);
-        // Only this user's folders, of runs that no longer run.
-        if (!isNumber || pid <= 0 || folder.ownerId() != ::getuid() || processRuns(pid))
-            continue;
-        QDir(folder.filePath()).removeRecursively();
-    }
+    removeFoldersOfEndedRuns(QFile::encodeName(parent).toStdString(), kTestFolderPrefix.toStdString());
 }
 
 SecretStore* SecretStore::setSharedForTesting(SecretStore* store) {

@@ -1,13 +1,20 @@
 #include "app/common/AnalyticsManager.h"
 #include "app/common/DebugLog.h"
 
+#include "EndedProcess.h"
 #include "FullDisk.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QTemporaryDir>
+
+#include <cstdio>
+#include <cstdlib>
 
 using namespace orvel;
 using namespace orvel::AnalyticsConstants;
@@ -158,4 +165,38 @@ TEST(AnalyticsSharedInstance, CanBeReplacedForATest) {
     AnalyticsManager::setSharedInstanceForTesting(previous);
     ASSERT_EQ(fake.events.size(), 1u);
     EXPECT_EQ(fake.events[0].second, (QVariantMap{{"button_label", "GUEST"}}));
+}
+
+// A test run's analytics folder is its own, named after its process; the folders of runs that
+// were killed before they could remove theirs go when the next run makes its own, and those of
+// runs still going stay. Run in a process of its own, where the folder is not yet made.
+TEST(AnalyticsSharedInstance, ATestRunRemovesTheFoldersOfEndedRuns) {
+    const pid_t endedPid = test::idOfAnEndedProcess();
+    ASSERT_GT(endedPid, 0);
+    QTemporaryDir parent;
+    const QString prefix = QStringLiteral("orvel-test-analytics-");
+    const QString endedRun = parent.filePath(prefix + QString::number(endedPid) + QStringLiteral("-aB3dE9"));
+    const QString runningRun = parent.filePath(prefix + QString::number(QCoreApplication::applicationPid()) +
+                                               QStringLiteral("-Zx81Qp"));
+    ASSERT_TRUE(QDir().mkpath(endedRun) && QDir().mkpath(runningRun));
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            qputenv("TMPDIR", parent.path().toLocal8Bit());
+            qputenv("ORVEL_TEST_MODE", "1");
+            const QFileInfo own(AnalyticsManager::defaultLogDirectory());
+            const bool named =
+                own.absolutePath() == parent.path() &&
+                own.fileName().startsWith(prefix + QString::number(QCoreApplication::applicationPid()) +
+                                          QLatin1Char('-'));
+            std::fprintf(
+                stderr,
+                "own folder %s named after this run: %d, ended run's kept: %d, running run's kept: %d\n",
+                qPrintable(own.filePath()), named, QFileInfo::exists(endedRun),
+                QFileInfo::exists(runningRun));
+            const bool removed = !QFileInfo::exists(endedRun) && QFileInfo::exists(runningRun);
+            parent.remove(); // the process ends here, without leaving the test's scope
+            std::exit(named && removed ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }

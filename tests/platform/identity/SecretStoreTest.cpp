@@ -1,5 +1,6 @@
 // Secrets at rest: owner-only files where no secret service runs, the desktop's secret service
 // where one does, and the identity client's session tokens kept there instead of the settings.
+#include "EndedProcess.h"
 #include "FakeSecretStore.h"
 #include "FullDisk.h"
 
@@ -16,7 +17,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -376,11 +376,7 @@ TEST(SecretStoreShared, TestRunsUseATemporaryOwnerOnlyFolder) {
 // A killed test run leaves its folder of tokens behind: the next run removes the folders of runs
 // that have ended, and leaves those of runs still going and anything else in the folder alone.
 TEST(SecretStoreShared, TheFoldersOfEndedTestRunsAreRemoved) {
-    QProcess ended;
-    ended.start(QStringLiteral("true"), {});
-    ASSERT_TRUE(ended.waitForStarted());
-    const qint64 endedPid = ended.processId();
-    ASSERT_TRUE(ended.waitForFinished());
+    const pid_t endedPid = test::idOfAnEndedProcess();
     ASSERT_GT(endedPid, 0);
     QTemporaryDir parent;
     const QString running = QString::number(QCoreApplication::applicationPid());

@@ -1,0 +1,213 @@
+// Where the backend keeps what it stores: a lasting folder of the user's that a restart finds
+// again, or a temporary folder of the run that a later run removes if this one was killed; and the
+// line it logs for every answer.
+#include "BackendTestSupport.h"
+#include "EndedProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+
+using namespace orvel::backend;
+using namespace orvel::backend::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+// An environment variable set (or unset) for the life of the object.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const std::optional<std::string>& value)
+        : name_(name) {
+        if (const char* old = std::getenv(name))
+            old_ = old;
+        value ? ::setenv(name, value->c_str(), 1) : ::unsetenv(name);
+    }
+    ~ScopedVariable() { old_ ? ::setenv(name_, old_->c_str(), 1) : ::unsetenv(name_); }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+// An owner-only folder in the temporary folder, removed with everything in it.
+struct TemporaryFolder {
+    TemporaryFolder() {
+        std::string pattern = (fs::temp_directory_path() / "orvel-data-folder-test-XXXXXX").string();
+        path = ::mkdtemp(pattern.data()) ? pattern : std::string();
+    }
+    ~TemporaryFolder() {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+    std::string path;
+};
+
+unsigned modeOf(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? (info.st_mode & 07777u) : 0u;
+}
+
+struct SavedSession {
+    std::string uid, idToken, refreshToken, bearerToken;
+};
+
+SavedSession signUp(const RunningBackend& backend, const std::string& phone) {
+    const Answer sent =
+        backend.request("POST", "/identity/v1/verifications", json{{"phoneNumber", phone}}.dump());
+    const Answer in = backend.request(
+        "POST", "/identity/v1/sign-in",
+        json{{"verificationId", sent.document.value("verificationId", "")}, {"code", "123456"}}.dump());
+    EXPECT_EQ(in.status, 200) << in.body;
+    const Answer exchanged = backend.request(
+        "POST", "/api/authenticate",
+        json{{"method", "maas-firebase"}, {"jwtToken", in.document.value("idToken", "")}}.dump());
+    EXPECT_EQ(exchanged.status, 200) << exchanged.body;
+    return {in.document.value("user", json::object()).value("uid", ""), in.document.value("idToken", ""),
+            in.document.value("refreshToken", ""), exchanged.document.value("jwtToken", "")};
+}
+
+} // namespace
+
+// The kept folder of a flavour: under XDG_DATA_HOME when it names an absolute folder, else under
+// ~/.local/share; every level made for it is owner-only.
+TEST(BackendRun, TheKeptFolderFollowsTheUsersDataFolder) {
+    TemporaryFolder data, home;
+    const struct {
+        std::optional<std::string> xdgDataHome, home;
+        std::string expected; // empty: refused
+    } cases[] = {
+        {data.path, home.path, data.path + "/orvel/sample-backend/zelvi"},
+        {std::nullopt, home.path, home.path + "/.local/share/orvel/sample-backend/zelvi"},
+        {std::string("relative/data"), home.path, home.path + "/.local/share/orvel/sample-backend/zelvi"},
+        {std::nullopt, std::nullopt, ""},
+    };
+    for (const auto& c : cases) {
+        const ScopedVariable xdg("XDG_DATA_HOME", c.xdgDataHome);
+        const ScopedVariable homeVariable("HOME", c.home);
+        std::string error;
+        const std::string folder = lastingDataFolder("zelvi", error);
+        EXPECT_EQ(folder, c.expected) << error;
+        if (c.expected.empty()) {
+            EXPECT_NE(error.find("XDG_DATA_HOME"), std::string::npos) << error;
+            continue;
+        }
+        for (fs::path level = folder; level.filename() != "share" && level != fs::path(data.path);
+             level = level.parent_path())
+            EXPECT_EQ(modeOf(level), 0700u) << level;
+    }
+
+    // Asking for both folders at once is refused.
+    const char* both[] = {"orvel-sample-backend", "--keep-data", "--data-dir", "/tmp/x"};
+    BackendOptions options;
+    std::string error;
+    EXPECT_FALSE(parseBackendArguments(4, const_cast<char**>(both), options, error));
+    EXPECT_NE(error.find("--keep-data"), std::string::npos) << error;
+}
+
+// A restart on the kept folder finds the account, its favourites, and accepts the session the
+// app saved (the signing keys are kept too).
+TEST(BackendRun, ARestartOnTheKeptFolderKeepsAccountsFavouritesAndSessions) {
+    TemporaryFolder data;
+    const ScopedVariable xdg("XDG_DATA_HOME", data.path);
+    BackendOptions options;
+    options.keepData = true;
+    const json favourites = json::array({{{"label", "Work"},
+                                          {"type", "work"},
+                                          {"address", "12 Cobham Street"},
+                                          {"coordinate", {{"latitude", -37.81}, {"longitude", 144.95}}},
+                                          {"order", 1}}});
+    SavedSession saved;
+    {
+        const RunningBackend first(options);
+        saved = signUp(first, "+15550171");
+        ASSERT_FALSE(saved.bearerToken.empty());
+        ASSERT_EQ(
+            first.request("PUT", "/api/user/favourites", favourites.dump(), bearer(saved.bearerToken)).status,
+            200);
+    }
+    const std::string folder = data.path + "/orvel/sample-backend/orvel";
+    EXPECT_EQ(modeOf(folder), 0700u);
+    EXPECT_EQ(modeOf(folder + "/backend.sqlite"), 0600u);
+
+    const RunningBackend second(options);
+    const Answer kept = second.get("/api/user/favourites", bearer(saved.bearerToken));
+    ASSERT_EQ(kept.status, 200) << kept.body;
+    EXPECT_EQ(kept.document["favourites"], favourites);
+    const Answer user = second.get("/identity/v1/user", bearer(saved.idToken));
+    ASSERT_EQ(user.status, 200) << user.body;
+    EXPECT_EQ(user.document["user"].value("phoneNumber", ""), "+15550171");
+    EXPECT_EQ(second.request("POST", "/identity/v1/token", json{{"refreshToken", saved.refreshToken}}.dump())
+                  .status,
+              200);
+    // Signing in again with the number finds the same account.
+    EXPECT_EQ(signUp(second, "+15550171").uid, saved.uid);
+}
+
+// Each start removes the temporary data folders of runs that ended without removing their own
+// (a killed backend's users and keys), and keeps those of runs still going.
+TEST(BackendRun, AStartRemovesTheTemporaryFoldersOfEndedRuns) {
+    TemporaryFolder parent;
+    const ScopedVariable tmpdir("TMPDIR", parent.path);
+    const pid_t ended = orvel::test::idOfAnEndedProcess();
+    ASSERT_GT(ended, 0);
+    const struct {
+        std::string name;
+        bool removed;
+    } cases[] = {
+        {"orvel-backend-" + std::to_string(ended) + "-aB3dE9", true},
+        {"orvel-backend-" + std::to_string(::getpid()) + "-Zx81Qp", false},
+        {"orvel-backend-" + std::to_string(ended), false},
+        {"orvel-backend-notapid-Zx81Qp", false},
+        {"orvel-test-analytics-" + std::to_string(ended) + "-aB3dE9", false},
+    };
+    for (const auto& c : cases) {
+        fs::create_directories(fs::path(parent.path) / c.name);
+        std::ofstream(fs::path(parent.path) / c.name / "backend.sqlite") << "users";
+    }
+    std::string ownFolder;
+    {
+        const RunningBackend backend(BackendOptions{});
+        for (const auto& c : cases)
+            EXPECT_EQ(fs::exists(fs::path(parent.path) / c.name), !c.removed) << c.name;
+        for (const auto& entry : fs::directory_iterator(parent.path))
+            if (entry.path().filename().string().rfind("orvel-backend-" + std::to_string(::getpid()) + "-",
+                                                       0) == 0 &&
+                entry.path().filename() != cases[1].name)
+                ownFolder = entry.path();
+        ASSERT_FALSE(ownFolder.empty()) << "the run's own folder is named after its process";
+        EXPECT_EQ(modeOf(ownFolder), 0700u);
+    }
+    EXPECT_FALSE(fs::exists(ownFolder)) << "the run's own folder goes when it ends";
+}
+
+// The log line of an answer gives the status that was sent, for pages (whose handler leaves the
+// status to the server) as for everything else.
+TEST(BackendRun, EveryAnswerIsLoggedWithItsStatus) {
+    BackendOptions options;
+    options.quiet = false;
+    options.httpPort = 0;
+    Backend backend(options);
+    std::string error;
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(backend.start(error)) << error;
+    httplib::Client client("127.0.0.1", backend.httpPort());
+    EXPECT_EQ(client.Get("/pages/terms")->status, 200);
+    EXPECT_EQ(client.Get("/health")->status, 200);
+    EXPECT_EQ(client.Get("/api/points-of-interest/NOWHERE")->status, 404);
+    backend.stop();
+    backend.wait();
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("GET /pages/terms -> 200"), std::string::npos) << log;
+    EXPECT_NE(log.find("GET /health -> 200"), std::string::npos) << log;
+    EXPECT_NE(log.find("GET /api/points-of-interest/NOWHERE -> 404"), std::string::npos) << log;
+    EXPECT_EQ(log.find("-> -1"), std::string::npos) << log;
+}
