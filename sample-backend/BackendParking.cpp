@@ -119,8 +119,7 @@ void Backend::Impl::parkingList(const Request& req, Response& res) {
                       {"distance", std::round(d)}};
         if (p->liveData)
             props["free-bays"] = region.freeBays(*p, w.start);
-        if (p->offStreet)
-            props["opening-hours"] = openingHoursJson(*p);
+        props["opening-hours"] = openingHoursJson(*p);
         features.push_back({{"type", "Feature"},
                             {"id", std::string(typeText(*p)) + "_" + p->id},
                             {"geometry", geometry},
@@ -178,8 +177,8 @@ void Backend::Impl::parkingDetails(const Request& req, Response& res) {
                 {"routes", json::array()}};
     if (p.liveData)
         doc["freeBays"] = region.freeBays(p, w.start);
+    doc["openingHours"] = openingHoursJson(p);
     if (p.offStreet) {
-        doc["openingHours"] = openingHoursJson(p);
         doc["clearance"] = {{"type", "height"}, {"height", p.clearance}};
         doc["isOpen"] = region.isOpen(p, w.start);
     }

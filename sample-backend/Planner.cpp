@@ -108,6 +108,9 @@ std::vector<int> pathTo(const Region& r, const ShortestPaths& sp, int target) {
     return nodes;
 }
 
+// The shortest stretch between two directions: a shorter one is folded into its neighbours.
+constexpr double kShortestStep = 20;
+
 std::string actionForTurn(double delta) {
     // delta: change of heading in degrees, -180..180, positive to the right.
     const double a = std::fabs(delta);
@@ -224,23 +227,74 @@ BuiltLeg streetLeg(const Region& r, const std::vector<int>& path, LatLng fromPos
     start.at = shape.front();
     start.time = depart;
     leg.manoeuvres.push_back(start);
+    // Where the street changes along the path: the turn at path[at], measured from the street
+    // left there to the one taken at path[out].
+    struct Turn {
+        size_t at, out;
+        std::string street;
+    };
+    std::vector<Turn> turns;
     std::string current = firstStreet;
     for (size_t i = 1; i + 1 < path.size(); ++i) {
         const std::string next = streetOf(path[i], path[i + 1]);
         if (next == current)
             continue;
-        const LatLng at = r.nodes[static_cast<size_t>(path[i])].pos;
-        const double before = bearingDegrees(r.nodes[static_cast<size_t>(path[i - 1])].pos, at);
-        const double after = bearingDegrees(at, r.nodes[static_cast<size_t>(path[i + 1])].pos);
-        double delta = std::fmod(after - before + 540.0, 360.0) - 180.0;
+        turns.push_back({i, i, next});
+        current = next;
+    }
+    // No step of a few metres: a stretch shorter than kShortestStep between two turns is folded
+    // into one turn, whose direction is that of the whole bend; a turn that close to the start or
+    // the end of the leg is left to the start or the arrival.
+    std::vector<double> alongNode(path.size(), 0);
+    if (!path.empty())
+        alongNode[0] = distanceMeters(fromPos, r.nodes[static_cast<size_t>(path[0])].pos);
+    for (size_t i = 1; i < path.size(); ++i)
+        alongNode[i] = alongNode[i - 1] + distanceMeters(r.nodes[static_cast<size_t>(path[i - 1])].pos,
+                                                         r.nodes[static_cast<size_t>(path[i])].pos);
+    const double legEnd =
+        path.empty()
+            ? 0
+            : alongNode.back() + distanceMeters(r.nodes[static_cast<size_t>(path.back())].pos, toPos);
+    std::string startStreet = firstStreet;
+    for (bool folded = true; folded && !turns.empty();) {
+        folded = false;
+        if (alongNode[turns.front().at] < kShortestStep) {
+            startStreet = turns.front().street;
+            turns.erase(turns.begin());
+            folded = true;
+            continue;
+        }
+        if (legEnd - alongNode[turns.back().at] < kShortestStep) {
+            turns.pop_back();
+            folded = true;
+            continue;
+        }
+        for (size_t k = 0; k + 1 < turns.size(); ++k)
+            if (alongNode[turns[k + 1].at] - alongNode[turns[k].at] < kShortestStep) {
+                turns[k].out = turns[k + 1].out;
+                turns[k].street = turns[k + 1].street;
+                turns.erase(turns.begin() + static_cast<std::ptrdiff_t>(k) + 1);
+                folded = true;
+                break;
+            }
+    }
+    if (startStreet != firstStreet)
+        start.instruction =
+            "Head " + start.direction + (startStreet.empty() ? std::string() : " on " + startStreet);
+    leg.manoeuvres.front() = start;
+    for (const Turn& t : turns) {
+        const LatLng at = r.nodes[static_cast<size_t>(path[t.at])].pos;
+        const double before = bearingDegrees(r.nodes[static_cast<size_t>(path[t.at - 1])].pos, at);
+        const double after = bearingDegrees(r.nodes[static_cast<size_t>(path[t.out])].pos,
+                                            r.nodes[static_cast<size_t>(path[t.out + 1])].pos);
+        const double delta = std::fmod(after - before + 540.0, 360.0) - 180.0;
         BuiltLeg::Manoeuvre turn;
         turn.action = actionForTurn(delta);
         turn.direction = compass(after);
-        turn.instruction = instructionForTurn(turn.action, next);
+        turn.instruction = instructionForTurn(turn.action, t.street);
         turn.at = at;
-        leg.steps.push_back({next, at});
+        leg.steps.push_back({t.street, at});
         leg.manoeuvres.push_back(turn);
-        current = next;
     }
     BuiltLeg::Manoeuvre finish;
     finish.action = "finish";
@@ -450,10 +504,17 @@ std::vector<Segment> reconstruct(const Region& r, const TransitPlan& plan) {
     return out;
 }
 
-std::string hexId(const std::string& seed) {
-    char buf[24];
-    std::snprintf(buf, sizeof buf, "J%016llx", static_cast<unsigned long long>(stableHash(seed)));
-    return buf;
+// The trip's reference as a rider knows a service: the first line ridden and the time it is
+// boarded ("T1-0842"), or how a street trip goes and when it starts ("CYCLE-0842").
+std::string tripReference(const std::vector<BuiltLeg>& legs, const std::string& transportType) {
+    const auto ride =
+        std::find_if(legs.begin(), legs.end(), [](const BuiltLeg& l) { return !l.routeIds.empty(); });
+    const std::string service = ride != legs.end()           ? ride->routeIds.front()
+                                : transportType == "bicycle" ? "CYCLE"
+                                : transportType == "road"    ? "DRIVE"
+                                                             : "WALK";
+    const std::string time = formatRegionTime(ride != legs.end() ? ride->depart : legs.front().depart);
+    return service + "-" + time.substr(11, 2) + time.substr(14, 2);
 }
 
 struct Assembled {
@@ -463,7 +524,7 @@ struct Assembled {
 };
 
 Assembled assemble(const Region& r, std::vector<BuiltLeg> legs, const std::string& transportType,
-                   int orderIndex, const std::string& idSeed) {
+                   int orderIndex) {
     Assembled out;
     double total = 0;
     for (const BuiltLeg& l : legs)
@@ -511,7 +572,7 @@ Assembled assemble(const Region& r, std::vector<BuiltLeg> legs, const std::strin
         for (const std::string& id : l.routeIds)
             out.lines.insert(r.findLine(id));
     const Seconds depart = legs.front().depart;
-    out.journey = {{"routeId", hexId(idSeed + std::to_string(depart) + transportType)},
+    out.journey = {{"routeId", tripReference(legs, transportType)},
                    {"orderIndex", orderIndex},
                    {"transportType", transportType},
                    {"durationSec", arrival - depart},
@@ -673,7 +734,7 @@ void addTransit(const Region& r, const JourneyQuery& q, StreetMode accessMode, s
         std::reverse(options.begin(), options.end());
     }
     for (Option& o : options)
-        out.push_back(assemble(r, std::move(o.legs), "public_transport", order++, "pt"));
+        out.push_back(assemble(r, std::move(o.legs), "public_transport", order++));
 }
 
 void addStreet(const Region& r, const JourneyQuery& q, StreetMode m, const std::string& transportType,
@@ -691,7 +752,7 @@ void addStreet(const Region& r, const JourneyQuery& q, StreetMode m, const std::
     }
     std::vector<BuiltLeg> legs;
     legs.push_back(std::move(probe));
-    out.push_back(assemble(r, std::move(legs), transportType, order++, q.profile));
+    out.push_back(assemble(r, std::move(legs), transportType, order++));
 }
 
 } // namespace

@@ -190,17 +190,38 @@ bool Region::isOpen(const Parking& p, Seconds at) const {
     return false;
 }
 
+Seconds bandSeconds(const RateBand& band, Seconds start, Seconds end) {
+    static const char* const kDayNames[7] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
+    if (!band.startTime || !band.endTime || end <= start)
+        return 0;
+    const int from = minutesOf(*band.startTime), to = minutesOf(*band.endTime);
+    Seconds inside = 0;
+    // Each day's period, from the day before the window (a period past midnight) to its last day.
+    for (Seconds midnight = regionMidnight(start - 86400); midnight < end;
+         midnight = regionMidnight(midnight + 36 * 3600)) {
+        const char* day = kDayNames[regionWeekday(midnight + 12 * 3600)];
+        if (std::find(band.days.begin(), band.days.end(), day) == band.days.end())
+            continue;
+        const Seconds a = midnight + from * 60;
+        const Seconds b = to > from ? midnight + to * 60 : regionMidnight(midnight + 36 * 3600) + to * 60;
+        inside += std::max<Seconds>(0, std::min(end, b) - std::max(start, a));
+    }
+    return inside;
+}
+
 double Region::costFor(const Parking& p, Seconds start, Seconds end) const {
     if (end <= start)
         end = start + 3600;
     const double hours = std::ceil(static_cast<double>(end - start) / 3600.0);
     if (!p.offStreet) {
-        // Meters run Monday to Saturday 07:30-18:30; outside that parking is free.
-        const Seconds local = start + regionOffsetSeconds(start);
-        const int minute = static_cast<int>(((local % 86400) + 86400) % 86400 / 60);
-        if (regionWeekday(start) == 6 || minute < 7 * 60 + 30 || minute >= 18 * 60 + 30)
-            return 0.0;
-        return p.hourly * std::min(hours, 4.0);
+        // A street is paid by the hour for the time the window spends in its paid bands, pro rata,
+        // at the prices those bands publish; the rest of the window is free.
+        double cost = 0;
+        for (const RateBand& band : p.bands)
+            if (!band.prices.empty() && band.startTime && band.endTime)
+                cost +=
+                    band.prices.front().second * static_cast<double>(bandSeconds(band, start, end)) / 3600.0;
+        return std::round(cost * 100.0) / 100.0;
     }
     double cost = std::min(p.hourly * hours, p.dailyMax * std::ceil(hours / 24.0));
     if (p.earlyBird > 0) {
@@ -285,6 +306,9 @@ Region generateRegion(const std::string& flavour) {
     r.postcode = sydney ? "2000" : "3000";
 
     const CityLayout layout = buildCityLayout(r);
+    r.indexStreets();
+    for (const District& d : layout.districts)
+        r.suburbs.push_back({d.name, r.frame.toLatLng(d.centre.x, d.centre.y)});
     const double extent = layout.extent;
     auto xyOf = [&](int node) { return layout.nodeXY[static_cast<size_t>(node)]; };
     auto toLatLng = [&](Vec2 p) { return r.frame.toLatLng(p.x, p.y); };
@@ -338,11 +362,14 @@ Region generateRegion(const std::string& flavour) {
             }
         return except;
     };
-    auto houseNumber = [](const std::string& seed, int most) {
-        return 1 + static_cast<int>(stableHash(seed) % static_cast<std::uint64_t>(most));
+    // The house number of the spot `at` on a street, as the street's numbering gives it.
+    auto numberOn = [&](const std::string& street, Vec2 at) {
+        const int s = r.findStreet(street);
+        return s < 0 ? 1 : r.houseNumberAt(s, toLatLng(at));
     };
-    auto addressOf = [&](int number, const std::string& street, Vec2 at) {
-        return std::to_string(number) + " " + street + ", " + suburbOf(at) + " " + r.state + " " + r.postcode;
+    auto addressOf = [&](const std::string& street, Vec2 at) {
+        return std::to_string(numberOn(street, at)) + " " + street + ", " + suburbOf(at) + " " + r.state +
+               " " + r.postcode;
     };
     const int centralNode = junctionNear({0, 0});
 
@@ -378,7 +405,7 @@ Region generateRegion(const std::string& flavour) {
         s.mode = line.mode;
         s.node = node;
         s.pos = r.nodes[static_cast<size_t>(node)].pos;
-        s.address = addressOf(houseNumber(s.id, 180), street, xyOf(node));
+        s.address = addressOf(street, xyOf(node));
         r.stops.push_back(s);
         stopAt[key] = static_cast<int>(r.stops.size()) - 1;
         return static_cast<int>(r.stops.size()) - 1;
@@ -584,7 +611,8 @@ Region generateRegion(const std::string& flavour) {
                 continue;
             for (int si : l.stops) {
                 const Stop& s = r.stops[static_cast<size_t>(si)];
-                d.descriptionAtStop[s.id] = "The lifts at " + s.name + " are out of service; use the ramps on " +
+                d.descriptionAtStop[s.id] = "The lifts at " + s.name +
+                                            " are out of service; use the ramps on " +
                                             crossStreet(s.node, "") + ".";
             }
         }
@@ -666,7 +694,7 @@ Region generateRegion(const std::string& flavour) {
         p.offStreet = true;
         p.name = std::string(parkNames[i % 12]) + " Car Park" + (i >= 12 ? fmt2(" %d", i / 12 + 1) : "");
         p.suburb = suburbOf(at) + " " + r.state + " " + r.postcode;
-        p.address = fmt2("%d ", 2 + static_cast<int>((h >> 16) % 200)) + street;
+        p.address = std::to_string(numberOn(street, at)) + " " + street;
         // Every fifth car park has no number to call.
         if (i % 5 != 3)
             p.phone = fmt2("03 9%03d ", static_cast<int>((h >> 20) % 1000)) +
@@ -758,10 +786,11 @@ Region generateRegion(const std::string& flavour) {
         p.id = fmt2("OS%03d", i + 1);
         p.offStreet = false;
         p.name = streetOf(edge).name;
-        const int from = 1 + 2 * static_cast<int>((h >> 8) % 60);
         p.suburb = suburbOf(beside(e, 0.5, 0)) + " " + r.state + " " + r.postcode;
-        p.address = fmt2("%d-", from) + fmt2("%d ", from + 2 + 2 * static_cast<int>((h >> 14) % 6)) + p.name;
         const double off = (i % 4 < 2) ? 6 : -6; // either side of the street
+        // The house numbers the metered stretch runs past, on its side of the street.
+        const int n1 = numberOn(p.name, beside(e, 0.2, off)), n2 = numberOn(p.name, beside(e, 0.8, off));
+        p.address = std::to_string(std::min(n1, n2)) + "-" + std::to_string(std::max(n1, n2)) + " " + p.name;
         const LatLng a = toLatLng(beside(e, 0.2, off)), b = toLatLng(beside(e, 0.8, off));
         p.multiPolygon = i % 10 == 9;
         if (p.multiPolygon)
@@ -773,6 +802,9 @@ Region generateRegion(const std::string& flavour) {
         p.liveData = i % 6 != 5;
         p.hourly = 3.0 + static_cast<double>((h >> 20) % 5);
         p.busyness = 0.7 + static_cast<double>((h >> 24) % 60) / 100.0;
+        // The street is there to park in at any hour; the bands say when it is paid.
+        for (const char* d : kDayCodes)
+            p.hours[d] = {"00:00", "00:00"};
         p.bands.push_back({"Meter",
                            std::string("2P"),
                            std::string("07:30"),
@@ -829,8 +861,7 @@ Region generateRegion(const std::string& flavour) {
     {
         const int node = centralNode;
         const Vec2 at{xyOf(node).x + 20, xyOf(node).y + 20};
-        addPlace("Central Station", "station", toLatLng(at),
-                 addressOf(houseNumber("Central", 150), crossStreet(node, ""), at));
+        addPlace("Central Station", "station", toLatLng(at), addressOf(crossStreet(node, ""), at));
     }
     const auto addLandmark = [&](const Landmark& l) {
         const std::uint64_t h = stableHash(l.name, 13);
@@ -838,8 +869,7 @@ Region generateRegion(const std::string& flavour) {
         const double reach = l.reach * extent;
         const int node = junctionNear({reach * std::cos(bearing), reach * std::sin(bearing)});
         const Vec2 at{xyOf(node).x + 20, xyOf(node).y + 20};
-        addPlace(l.name, l.type, toLatLng(at),
-                 addressOf(houseNumber(l.name, 150), crossStreet(node, ""), at));
+        addPlace(l.name, l.type, toLatLng(at), addressOf(crossStreet(node, ""), at));
     };
     for (const Landmark& l : landmarks)
         addLandmark(l);
@@ -852,8 +882,7 @@ Region generateRegion(const std::string& flavour) {
                  c.y + y / static_cast<double>(park.ring.size() - 1)};
         }
         const int node = r.nearestNode(toLatLng(c));
-        addPlace(park.name, "location", toLatLng(c),
-                 addressOf(houseNumber(park.name, 150), crossStreet(node, ""), c));
+        addPlace(park.name, "location", toLatLng(c), addressOf(crossStreet(node, ""), c));
     }
     for (const Stop& s : r.stops) {
         if (s.type != "train_station" && s.type != "tarni_station")
@@ -869,9 +898,14 @@ Region generateRegion(const std::string& flavour) {
             continue;
         const Vec2 at =
             beside(e, 0.2 + static_cast<double>((h >> 12) % 60) / 100.0, (h >> 20) % 2 ? 10 : -10);
-        const int number = 1 + static_cast<int>((h >> 24) % 240);
         const std::string& street = r.streets[static_cast<size_t>(e.street)].name;
-        addPlace(std::to_string(number) + " " + street, "location", toLatLng(at),
+        addPlace(std::to_string(r.houseNumberAt(e.street, toLatLng(at))) + " " + street, "location",
+                 toLatLng(at), suburbOf(at) + " " + r.state + " " + r.postcode);
+    }
+    // The water, named where it passes nearest the centre.
+    {
+        const Vec2 at = layout.water.pointAt(layout.water.nearest({0, 0}).station, 0);
+        addPlace(layout.water.name, "location", toLatLng(at),
                  suburbOf(at) + " " + r.state + " " + r.postcode);
     }
     return r;

@@ -42,6 +42,20 @@ struct Street {
     StreetClass cls = StreetClass::Minor;
 };
 
+// A street's course, along which its houses are numbered: its edges chained end to end, each
+// stretch running out from its end nearer the centre, the stretches one after another by how near
+// they start. Numbers go up by two every kHouseSpacing metres, odd on the left, even on the right.
+struct StreetCourse {
+    struct Stretch {
+        std::vector<LatLng> points;
+        std::vector<double> along; // metres from the start of the course, one per point
+    };
+    std::vector<Stretch> stretches;
+    double length = 0;
+    bool car = false; // some of it is open to cars: the map labels it and it has addresses
+};
+constexpr double kHouseSpacing = 10;
+
 struct Stop {
     std::string id;
     std::string name;
@@ -115,6 +129,11 @@ struct Place {
     LatLng pos;
 };
 
+struct Suburb {
+    std::string name;
+    LatLng centre;
+};
+
 struct Polygon {
     std::string name;
     std::vector<LatLng> ring; // closed: first == last
@@ -136,7 +155,9 @@ struct Region {
     std::vector<StreetEdge> edges;
     std::vector<std::vector<int>> adjacency; // node -> edge indices
     std::vector<Street> streets;
+    std::vector<StreetCourse> courses; // one per street
     std::vector<Polygon> water, parks;
+    std::vector<Suburb> suburbs; // a spot belongs to the suburb whose centre is nearest
     std::vector<Stop> stops;
     std::vector<Line> lines;
     std::vector<Pattern> patterns;
@@ -152,7 +173,19 @@ struct Region {
     int nearestNode(LatLng p) const;
     int edgeBetween(int a, int b) const; // the street edge joining two nodes, -1 when none
     double elevationAt(LatLng p) const;
-    // The street address of the corner nearest to `p`: "12 Queen Street".
+    // Chains every street's edges into its course; called once the streets are laid.
+    void indexStreets();
+    int findStreet(const std::string& name) const; // -1 when none
+    const std::string& suburbAt(LatLng p) const;
+    // The house number of the spot `p` on a street: the number at the nearest point of its course,
+    // odd or even by the side `p` lies on.
+    int houseNumberAt(int street, LatLng p) const;
+    // Where a house number lies: beside the street on its side, or nullopt past the street's end.
+    std::optional<LatLng> housePosition(int street, int number) const;
+    int highestHouseNumber(int street) const;
+    // The point halfway along a street's course.
+    LatLng streetMiddle(int street) const;
+    // The street address of the spot `p` on the nearest street open to cars: "12 Queen Street".
     std::string streetAddressAt(LatLng p) const;
     // What a traveller would call the spot `p`: a place or stop within a few metres of it (a
     // picked search result sits exactly there), else its street address.
@@ -167,6 +200,9 @@ struct Region {
     // Price of parking from `start` to `end`.
     double costFor(const Parking& p, Seconds start, Seconds end) const;
 };
+
+// How much of [start, end) falls in a rate band's days and times.
+Seconds bandSeconds(const RateBand& band, Seconds start, Seconds end);
 
 // Known flavours: orvel, pell, zelvi. Returns nullopt for any other text.
 std::optional<LatLng> flavourCentre(const std::string& flavour);

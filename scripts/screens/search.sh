@@ -1,6 +1,7 @@
-# Destination search on the live map: the search sheet with results and with the recent searches,
-# a picked result's card, choosing on the map and a dropped pin's card, the results shown on the
-# map, and the sheet while its search loads, when it fails and when it finds nothing, in every look.
+# Destination search on the live map: the search sheet with results (also for a street and for a
+# stop) and with the recent searches, a picked result's card, choosing on the map and a dropped
+# pin's card, the results shown on the map, and the sheet while its search loads, when it fails and
+# when it finds nothing, in every look.
 search_shots() { # flavour look scale size suffix
   local flavour=$1 look=$2 scale=$3 size=$4 s=$5
   local w=${size%x*} h=${size#*x}
@@ -9,6 +10,15 @@ search_shots() { # flavour look scale size suffix
   local x=$((w / 2)) y=$((h / 3))
   [ "$w" -gt 600 ] && x=$((w * 3 / 4))
   live_drive "$flavour" "$size" "$scale" "appearance:$look;$(to_map "$flavour");tap:searchBar;visible:searchDestinationBar;settle;type:searchDestinationBar:Hall;visible:searchRow0;settle;shot:$d-results-$s.png;key:Down;key:Return;visible:searchResultCardBody;settle;wait:2500;shot:$d-result-card-$s.png;key:Escape;hidden:searchResultCardBody;tap:searchBar;visible:findOnMapButton;settle;wait:1500;shot:$d-recents-$s.png;tap:findOnMapButton;visible:findingOnMapPanel;settle;shot:$d-choose-on-map-$s.png;longpress:$x,$y;visible:pinOnMapCardBody;wait:1500;settle;shot:$d-dropped-pin-$s.png;quit"
+  # A street the map labels and a stop, found by their names.
+  local street stop
+  case "$flavour" in
+    zelvi) street="Tamsin Highway" stop="Mayfield Road / Ulverton Avenue" ;;
+    pell) street="Ansell Highway" stop="Eskdale Road / Fallow Street" ;;
+    *) street="Yarrow Road" stop="Yarrow Road / Wren Row" ;;
+  esac
+  live_drive "$flavour" "$size" "$scale" "appearance:$look;$(to_map "$flavour");tap:searchBar;visible:searchDestinationBar;settle;type:searchDestinationBar:$street;visible:searchRow0;settle;shot:$d-street-$s.png;quit"
+  live_drive "$flavour" "$size" "$scale" "appearance:$look;$(to_map "$flavour");tap:searchBar;visible:searchDestinationBar;settle;type:searchDestinationBar:$stop;visible:searchRow0;settle;shot:$d-stop-$s.png;quit"
   # The results shown on the map, framed clear of the cards.
   live_drive "$flavour" "$size" "$scale" "appearance:$look;$(to_map "$flavour");tap:searchBar;visible:searchDestinationBar;settle;type:searchDestinationBar:Hall;visible:viewOnMapButton;settle;tap:viewOnMapButton;hidden:searchDestinationBar;settle;wait:2500;shot:$d-view-on-map-$s.png;quit"
 }

@@ -77,7 +77,7 @@ TEST(Region, IsDeterministicAndSizedForTheApp) {
     }
     EXPECT_GE(a.stops.size(), 200u);
     EXPECT_EQ(a.parking.size(), 100u);
-    EXPECT_EQ(a.places.size(), 300u);
+    EXPECT_EQ(a.places.size(), 301u);
     std::set<std::string> types;
     for (const Stop& s : a.stops) {
         types.insert(s.type);
