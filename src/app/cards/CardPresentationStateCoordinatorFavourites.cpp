@@ -9,13 +9,8 @@
 #include "cards/CardPresentationViewState.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/reactive/WeakOwner.h"
-#include "stops/PointOfInterestDetailsStore.h"
-#include "stops/ScheduledDeparturesStore.h"
-
-#include <QPointer>
 
 #include <algorithm>
-#include <chrono>
 #include <utility>
 
 namespace orvel {

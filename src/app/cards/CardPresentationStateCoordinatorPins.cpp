@@ -10,10 +10,6 @@
 #include "cards/CardPresentationViewState.h"
 #include "platform/reactive/WeakOwner.h"
 #include "search/SearchDestinationListItem.h"
-#include "stops/PointOfInterestDetailsStore.h"
-#include "stops/ScheduledDeparturesStore.h"
-
-#include <QPointer>
 
 #include <algorithm>
 #include <chrono>

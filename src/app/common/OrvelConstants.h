@@ -33,16 +33,18 @@ inline constexpr QLatin1String didBecomeActiveNotification{"ApplicationDidBecome
 } // namespace NotificationName
 
 // Three flags kept in the user defaults each call is given. Each can be read, written and
-// observed: an observer hears the value at subscription, every change of the stored value and every write made through these setters, one
-// that keeps the stored value included. Include "platform/reactive/AnyPublisher.h" to use the
-// publishers.
+// observed: an observer hears the value at subscription, every change of the stored value and every write
+// made through these setters, one that keeps the stored value included. Include
+// "platform/reactive/AnyPublisher.h" to use the publishers.
 namespace OrvelUserDefaults {
 
 inline constexpr QLatin1String showPulseKey{"HAS_OPEN_PARKING_LENGEND_ONCE"};
 inline constexpr QLatin1String isShownParkingLegendKey{"HAS_SHOWN_PARKING_LEGEND_ONCE"};
 inline constexpr QLatin1String isAppOpenAtLeastOneKey{"IS_OPENED_AT_LEAST_ONE_TIME"};
 
-// The parking-legend pulse hint: 0 never shown, 1 showing, 2 over. Absent reads 0.
+// Whether closing the parking legend has run its hint: 0 not yet; 1 when the traveller first closes
+// the parking legend after it opened itself; 2 one second later. It keeps the hint from running
+// twice; the pulse on the map follows isShownParkingLegend. Absent reads 0.
 qint64 showPulse(const UserDefaults& defaults);
 void setShowPulse(UserDefaults& defaults, qint64 value);
 rx::AnyPublisher<qint64, rx::Never> showPulsePublisher(UserDefaults& defaults);

@@ -18,7 +18,13 @@ namespace orvel {
 class TBTFeedbackDataSource;
 
 // The rating of a finished trip and the number the backend receives for it.
+namespace FeedbackScores {
+Q_NAMESPACE
+QML_NAMED_ELEMENT(FeedbackScore)
 enum class FeedbackScore { bad = 0, fine = 5, perfect = 10 };
+Q_ENUM_NS(FeedbackScore)
+} // namespace FeedbackScores
+using FeedbackScore = FeedbackScores::FeedbackScore;
 // Exactly 0, 5 and 10 give a score.
 std::optional<FeedbackScore> feedbackScoreFromRaw(qint64 raw);
 

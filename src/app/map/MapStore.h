@@ -168,8 +168,8 @@ public:
     rx::Published<MapStoreType> mapType;
     rx::Published<std::shared_ptr<JourneyDetailItem>> journeyDetailsItem;
     rx::Published<bool> showNoParkingThisArea{false};
-    // Set to true by a fetch around the traveller that found off-street places; whoever frames
-    // them resets it.
+    // Set to true by every fetch around the traveller that finds off-street places; each true
+    // makes the map frame the nearest of them. Nothing sets it back to false.
     rx::Published<bool> makeNearestParkingVisible{false};
     rx::Published<bool> shouldShowZoomingToViewParkings{false};
 

@@ -74,7 +74,6 @@ struct PinImagesAhead {
     bool dark = false;
     std::future<std::map<QString, QImage>> drawing;
     std::map<QString, QImage> drawn;
-    int taken = 0;
 };
 
 PinImagesAhead& pinImagesAhead() {
@@ -88,10 +87,8 @@ QImage takePinImage(const QString& asset, bool dark) {
     if (ahead.drawing.valid() && ahead.dark == dark)
         ahead.drawn = ahead.drawing.get();
     if (ahead.dark == dark) {
-        if (auto found = ahead.drawn.extract(asset)) {
-            ++ahead.taken;
+        if (auto found = ahead.drawn.extract(asset))
             return std::move(found.mapped());
-        }
     }
     return mapPinImage(asset, dark);
 }
@@ -121,10 +118,6 @@ void registerPointImages(map::Style& style, bool darkAppearance) {
 
 void registerFavouriteStopImages(map::Style& style, bool darkAppearance) {
     registerInOrder(style, favouriteStopImageAssets(), darkAppearance);
-}
-
-int pinImagesTakenAhead() {
-    return pinImagesAhead().taken;
 }
 
 void drawPinImagesAhead(bool darkAppearance) {

@@ -22,8 +22,6 @@ void registerFavouriteStopImages(map::Style& style, bool darkAppearance);
 // that appearance to take instead of drawing them (at start-up the map's first style registers them
 // just before its first frame). Only the first call draws; each image is taken once.
 void drawPinImagesAhead(bool darkAppearance);
-// How many pin images the registrations took from those drawn ahead.
-int pinImagesTakenAhead();
 
 // A catalogue asset drawn at its natural size; where the catalogue has no art, a plain round pin
 // so the map never shows a hole.

@@ -88,8 +88,9 @@ public:
     map::MapView* mapView() const { return m_mapView.data(); }
 
     // ---- updated by the host -----------------------------------------------------------------
-    // The height above the cards. Every assignment of a value (also an unchanged one) re-centres
-    // the camera on the selected stop or parking place, and on a search result when it changed.
+    // The height above the cards. While a trip is shown, a changed height frames the trip again.
+    // Otherwise every assignment of a value (also an unchanged one) re-centres the camera on the
+    // selected stop or parking place, and on a search result when it changed.
     void setAvailableTopSpace(std::optional<double> availableTopSpace);
     std::optional<double> availableTopSpace() const { return m_availableTopSpace; }
     // The width of the card column at the left of a wide window (0 when the cards span the window).

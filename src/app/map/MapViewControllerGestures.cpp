@@ -1,6 +1,5 @@
 #include "MapViewController.h"
 
-#include "app/backend/OrvelApi.h"
 #include "app/common/AnalyticsManager.h"
 #include "app/common/DebugLog.h"
 #include "app/map/MapSourceFeatures.h"

@@ -82,13 +82,6 @@ void ParkingSearchTimePickerState::selectSide(SelectionType side) {
         tmpDateSelectionType = side;
 }
 
-void ParkingSearchTimePickerState::selectSideAt(int index) {
-    if (index == 0)
-        selectSide(SelectionType::arriving);
-    else if (index == 1)
-        selectSide(SelectionType::leaving);
-}
-
 void ParkingSearchTimePickerState::stepPickerDate(int days, int hours, int minutes) {
     // A day step keeps the region's wall-clock time, across its daylight-saving changes too.
     QDateTime next = Calendar(openingHoursTimeZone()).addingDays(pickerDate.get(), days);

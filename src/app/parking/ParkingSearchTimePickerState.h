@@ -31,7 +31,6 @@ class ParkingSearchTimePickerState : public QObject {
     Q_PROPERTY(QDateTime tmpLeavingDate READ tmpLeavingDateValue NOTIFY tmpLeavingDateChanged)
     Q_PROPERTY(orvel::ParkingDateTimeSelectionTypes::ParkingDateTimeSelectionType tmpDateSelectionType READ
                    tmpDateSelectionTypeValue WRITE setTmpDateSelectionType NOTIFY tmpDateSelectionTypeChanged)
-    Q_PROPERTY(int sideIndex READ sideIndex NOTIFY tmpDateSelectionTypeChanged)
     Q_PROPERTY(QDateTime minimumDate READ minimumDate NOTIFY rangeChanged)
     Q_PROPERTY(QDateTime maximumDate READ maximumDate NOTIFY rangeChanged)
     Q_PROPERTY(QString pickerDayText READ pickerDayText NOTIFY pickerDateChanged)
@@ -66,11 +65,7 @@ public:
 
     // Switches the side being edited when it differs from the current one; the picker then shows
     // that side's date. (A repeated write of the same side would copy the other side's date in.)
-    void selectSide(SelectionType side);
-    // The same by the side's index (0 arriving, 1 leaving), for the view; other indices do nothing.
-    Q_INVOKABLE void selectSideAt(int index);
-    // The side's index, for the view.
-    int sideIndex() const { return static_cast<int>(tmpDateSelectionType.get()); }
+    Q_INVOKABLE void selectSide(orvel::ParkingDateTimeSelectionTypes::ParkingDateTimeSelectionType side);
     // Moves the picker's date by whole days, hours and minutes, kept inside the allowed range.
     Q_INVOKABLE void stepPickerDate(int days, int hours, int minutes);
     // Arrive now and leave 30 minutes later, editing the arrival.

@@ -42,6 +42,7 @@ enum class ParkingTimeViewMode { listTimeMode = 0, setTimesDayMode = 1 };
 // The side of the parking window being edited: when the traveller arrives or leaves.
 namespace ParkingDateTimeSelectionTypes {
 Q_NAMESPACE
+QML_NAMED_ELEMENT(ParkingDateTimeSelectionType)
 enum class ParkingDateTimeSelectionType { arriving, leaving };
 Q_ENUM_NS(ParkingDateTimeSelectionType)
 } // namespace ParkingDateTimeSelectionTypes

@@ -24,7 +24,13 @@ QString title(SortType type);
 QString caseName(SortType type);
 
 // Whether the chosen time is a departure or an arrival.
+namespace DateSelectionTypes {
+Q_NAMESPACE
+QML_NAMED_ELEMENT(DateSelectionType)
 enum class DateSelectionType { departAt, arriveBy };
+Q_ENUM_NS(DateSelectionType)
+} // namespace DateSelectionTypes
+using DateSelectionType = DateSelectionTypes::DateSelectionType;
 const std::vector<DateSelectionType>& allDateSelectionTypes();
 QString title(DateSelectionType type);
 

@@ -78,11 +78,12 @@ bool JourneyTimePickerState::canGoForwardADay() const {
     return m_store && Calendar().addingDays(m_pickerDate, 1) <= Calendar().addingDays(now(), 7);
 }
 
-QStringList JourneyTimePickerState::segmentTitles() const {
-    QStringList titles;
+QVariantList JourneyTimePickerState::segments() const {
+    QVariantList segments;
     for (DateSelectionType type : allDateSelectionTypes())
-        titles.append(capitalized(title(type)));
-    return titles;
+        segments.append(QVariantMap{{QStringLiteral("type"), int(type)},
+                                    {QStringLiteral("title"), capitalized(title(type))}});
+    return segments;
 }
 
 void JourneyTimePickerState::setPickerDate(const QDateTime& date) {

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QObject>
 #include <QPointer>
+#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 namespace orvel {
@@ -37,7 +38,7 @@ class JourneyTimePickerState : public QObject {
     Q_PROPERTY(int lastMinuteIndex READ lastMinuteIndex NOTIFY storeChanged)
     Q_PROPERTY(bool canGoBackADay READ canGoBackADay NOTIFY pickerDateChanged)
     Q_PROPERTY(bool canGoForwardADay READ canGoForwardADay NOTIFY pickerDateChanged)
-    Q_PROPERTY(QStringList segmentTitles READ segmentTitles CONSTANT)
+    Q_PROPERTY(QVariantList segments READ segments CONSTANT)
 
 public:
     explicit JourneyTimePickerState(QObject* parent = nullptr);
@@ -59,7 +60,9 @@ public:
     int lastMinuteIndex() const { return kIndexDays * 24 * 60 - 1; }
     bool canGoBackADay() const;
     bool canGoForwardADay() const;
-    QStringList segmentTitles() const;
+    // The depart-at and arrive-by segments, in order: each a map of "type" (a DateSelectionType)
+    // and "title".
+    QVariantList segments() const;
 
     // Moves the working date, kept inside the allowed range.
     void setPickerDate(const QDateTime& date);

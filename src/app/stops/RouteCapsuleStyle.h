@@ -42,8 +42,6 @@ public:
         return RouteCapsuleRules::textColor(fill, isFilled, dark);
     }
     Q_INVOKABLE QColor outlineColor(bool dark) const { return RouteCapsuleRules::systemGray2(dark); }
-    // The system's second grey, also the tint of the stop card's loading placeholders.
-    Q_INVOKABLE QColor systemGray2(bool dark) const { return RouteCapsuleRules::systemGray2(dark); }
     Q_INVOKABLE double extraPadding(bool isFilled, bool isForFavouriteSelection,
                                     bool showFavIndicator) const {
         return RouteCapsuleRules::extraHorizontalPadding(isFilled, isForFavouriteSelection, showFavIndicator);

@@ -182,7 +182,8 @@ TEST(MapInput, TheWheelZoomsAboutThePointerSmoothlyAsOneGesture) {
 }
 
 TEST(MapInput, RightClickIsALongPressAndRightDragRotatesAndTilts) {
-    // A right-click, released within the slop, is a long press at its release (a pin drops there).
+    // A right-click released within the slop is a whole long press, begun and ended on release, at
+    // the point where it was pressed.
     InputFixture f;
     QTest::mousePress(&f.window, Qt::RightButton, {}, QPoint(150, 150));
     f.scheduler.advanceBy(1s); // held, but not released yet

@@ -17,9 +17,10 @@ Item {
     // The window that done writes.
     property ParkingTimeStore window: null
 
-    // The side being edited (0 arriving, 1 leaving); without a working copy the sheet keeps it.
-    readonly property int selection: state ? state.sideIndex : localSelection
-    property int localSelection: 0
+    // The side being edited, a ParkingDateTimeSelectionType; without a working copy the sheet
+    // keeps it.
+    readonly property int selection: state ? state.tmpDateSelectionType : localSelection
+    property int localSelection: ParkingDateTimeSelectionType.ParkingDateTimeSelectionType.arriving
     // The width of the card column the sheet lies in, from the slot's leading edge.
     property real cardWidth: width
 
@@ -78,23 +79,26 @@ Item {
                 Row {
                     anchors.centerIn: parent
                     Repeater {
-                        model: ["time_picker_arriving", "time_picker_leaving"]
+                        model: [
+                            {key: "time_picker_arriving", side: ParkingDateTimeSelectionType.ParkingDateTimeSelectionType.arriving},
+                            {key: "time_picker_leaving", side: ParkingDateTimeSelectionType.ParkingDateTimeSelectionType.leaving}
+                        ]
                         ChromeButton {
-                            required property string modelData
+                            required property var modelData
                             required property int index
-                            readonly property bool selected: root.selection === index
+                            readonly property bool selected: root.selection === modelData.side
                             objectName: "selection_" + index
                             width: 110
                             height: 32
                             radius: 8
-                            accessibleName: Strings.text(modelData)
+                            accessibleName: Strings.text(modelData.key)
                             Accessible.checkable: true
                             Accessible.checked: selected
                             onClicked: {
                                 if (root.state)
-                                    root.state.selectSideAt(index);
+                                    root.state.selectSide(modelData.side);
                                 else
-                                    root.localSelection = index;
+                                    root.localSelection = modelData.side;
                             }
                             Rectangle {
                                 anchors.fill: parent
@@ -105,7 +109,7 @@ Item {
                             }
                             Text {
                                 anchors.centerIn: parent
-                                text: Strings.text(parent.modelData)
+                                text: Strings.text(parent.modelData.key)
                                 font: Theme.font(16, parent.selected ? Font.DemiBold : Font.Normal)
                                 color: Theme.colors.appTextColor
                             }

@@ -119,9 +119,9 @@ Item {
                 spacing: 44
                 Repeater {
                     model: [
-                        { name: "feedbackBad", key: "end_of_trip_rate_bad", score: 0, art: "TbTNavigation.Feedback.icn_rating_bad" },
-                        { name: "feedbackFine", key: "end_of_trip_rate_fine", score: 5, art: "TbTNavigation.Feedback.icn_rating_fine" },
-                        { name: "feedbackPerfect", key: "end_of_trip_rate_perfect", score: 10, art: "TbTNavigation.Feedback.icn_rating_perfect" }
+                        { name: "feedbackBad", key: "end_of_trip_rate_bad", score: FeedbackScore.FeedbackScore.bad, art: "TbTNavigation.Feedback.icn_rating_bad" },
+                        { name: "feedbackFine", key: "end_of_trip_rate_fine", score: FeedbackScore.FeedbackScore.fine, art: "TbTNavigation.Feedback.icn_rating_fine" },
+                        { name: "feedbackPerfect", key: "end_of_trip_rate_perfect", score: FeedbackScore.FeedbackScore.perfect, art: "TbTNavigation.Feedback.icn_rating_perfect" }
                     ]
                     delegate: Item {
                         id: rating
@@ -136,7 +136,7 @@ Item {
                         Keys.onEnterPressed: choose()
                         Keys.onSpacePressed: choose()
                         function choose() {
-                            if (modelData.score === 10)
+                            if (modelData.score === FeedbackScore.FeedbackScore.perfect)
                                 root.feedbackStore.submitPerfect();
                             else
                                 root.openReasons(modelData.score);

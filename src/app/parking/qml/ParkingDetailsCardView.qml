@@ -29,8 +29,6 @@ ExpandableCardView {
     MyRateModel { id: rate; detailsStore: root.store; etaCost: root.etaCost }
 
     property bool viewMoreOpenHours: false
-    // The rate bands: only the first one until expanded.
-    property bool showMoreRates: false
 
     Component.onCompleted: card.cardShown()
 

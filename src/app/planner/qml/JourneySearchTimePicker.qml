@@ -129,33 +129,33 @@ Item {
                     objectName: "segments"
                     Repeater {
                         id: segments
-                        model: pickerState.segmentTitles
+                        model: pickerState.segments
                         delegate: ChromeButton {
                             id: segment
                             Keys.onTabPressed: event => root.tabKey(event, 1)
                             Keys.onBacktabPressed: event => root.tabKey(event, -1)
-                            required property string modelData
-                            required property int index
-                            objectName: index === 0 ? "departAtSegment" : "arriveBySegment"
+                            required property var modelData
+                            readonly property bool chosen: pickerState.dateSelectionType === modelData.type
+                            objectName: modelData.type === DateSelectionType.DateSelectionType.departAt
+                                        ? "departAtSegment" : "arriveBySegment"
                             width: parent.width / 2
                             height: 32
                             radius: 8
-                            accessibleName: modelData
+                            accessibleName: modelData.title
                             Accessible.checkable: true
-                            Accessible.checked: pickerState.dateSelectionType === index
-                            onClicked: pickerState.dateSelectionType = index
+                            Accessible.checked: segment.chosen
+                            onClicked: pickerState.dateSelectionType = modelData.type
                             Rectangle {
                                 anchors.fill: parent
                                 radius: 8
-                                color: pickerState.dateSelectionType === segment.index ? Theme.colors.appSystemBackground
-                                                                                  : Theme.colors.searchbarBackground
+                                color: segment.chosen ? Theme.colors.appSystemBackground : Theme.colors.searchbarBackground
                                 border.width: 1
                                 border.color: Theme.colors.searchbarBackground
                             }
                             Text {
                                 anchors.centerIn: parent
-                                text: segment.modelData
-                                font: Theme.font(16, pickerState.dateSelectionType === segment.index ? Font.DemiBold : Font.Normal)
+                                text: segment.modelData.title
+                                font: Theme.font(16, segment.chosen ? Font.DemiBold : Font.Normal)
                                 color: Theme.colors.appTextColor
                             }
                         }

@@ -15,6 +15,9 @@ import Orvel.Stops
 Item {
     id: root
 
+    // Where the stop's circle sits on the row's line.
+    enum CirclePosition { Top, Center, Bottom }
+
     required property string title
     property string time: ""
     required property color lineColor
@@ -42,8 +45,10 @@ Item {
     readonly property color faded: Qt.rgba(root.lineColor.r, root.lineColor.g, root.lineColor.b, 0.3 * root.lineColor.a)
     readonly property color mainColor: root.isInPast ? root.faded : root.lineColor
     readonly property color upperColor: (root.isInPast || root.isPreviousInPast) ? root.faded : root.lineColor
-    // 0 top (first stop), 1 centre, 2 bottom (last stop); a row both first and last is a top row.
-    readonly property int circlePosition: root.isFirst ? 0 : root.isLast ? 2 : 1
+    // Top for the first stop, bottom for the last; a row both first and last is a top row.
+    readonly property int circlePosition: root.isFirst ? TimetableStepView.CirclePosition.Top
+                                        : root.isLast ? TimetableStepView.CirclePosition.Bottom
+                                        : TimetableStepView.CirclePosition.Center
     // Each bar's share of the row: beside a circle, or half the row without one.
     readonly property real segment: root.showCircle ? (root.rowHeight - 12) / 2 : root.rowHeight / 2
     readonly property real hPadding: root.isListItem ? 16 : 0
@@ -68,7 +73,7 @@ Item {
 
         Rectangle {
             objectName: "upperBar"
-            visible: !(root.showCircle && root.circlePosition === 0)
+            visible: !(root.showCircle && root.circlePosition === TimetableStepView.CirclePosition.Top)
             x: 3
             y: 0
             width: 6
@@ -89,7 +94,7 @@ Item {
         }
         Rectangle {
             objectName: "lowerBar"
-            visible: !(root.showCircle && root.circlePosition === 2)
+            visible: !(root.showCircle && root.circlePosition === TimetableStepView.CirclePosition.Bottom)
             x: 3
             y: root.segment + 1 + (root.showCircle ? 12 : 0)
             width: 6

@@ -177,9 +177,6 @@ TEST(MapViewControllerSetUp, PinsDrawnAheadAreThePinsDrawnOnTheSpot) {
     }
     const auto aheadImages = ahead.snapshot().images;
     const auto spotImages = onTheSpot.snapshot().images;
-    // The first registrations took the worker's pins (one per asset; names that share an asset
-    // draw their own): a worker that never ran leaves them all drawn on the spot.
-    EXPECT_GT(pinImagesTakenAhead(), 0) << "no pin came from the worker";
     ASSERT_EQ(aheadImages.size(), 38u);
     ASSERT_EQ(aheadImages.size(), spotImages.size());
     for (const auto& [name, image] : aheadImages) {

@@ -120,7 +120,8 @@ public:
                 legs.push_back(l % 2 == 0 ? leg(JourneyLegType::walk, 240) : leg(JourneyLegType::bus, 360));
             journeys.push_back(journey(JourneyTransportType::publicTransport, int(i), 30, std::move(legs)));
         }
-        m_source.last(QStringLiteral("public_transport"), SortType::sortByFastest).succeed(answerOf(std::move(journeys)));
+        m_source.last(QStringLiteral("public_transport"), SortType::sortByFastest)
+            .succeed(answerOf(std::move(journeys)));
         m_scheduler.runPending();
     }
     Q_INVOKABLE void fail(const QString& transportTypes, int sortType, int status) {

@@ -135,7 +135,7 @@ Item {
             mouseClick(find(sheet, "nextDay"));
             mouseClick(find(sheet, "doneButton"));
             verify(!view.isTimePickerPresented);
-            compare(PlannerTestSupport.store.dateSelectionType, 1);
+            compare(PlannerTestSupport.store.dateSelectionType, DateSelectionType.DateSelectionType.arriveBy);
             verify(PlannerTestSupport.store.hasSelectedDate);
             const text = find(view, "timeText").text;
             verify(text.startsWith(Strings.capitalized("journey_arrive_by")), text);
@@ -200,7 +200,7 @@ Item {
             keyClick(Qt.Key_Escape); // drops the working copy
             verify(!view.isTimePickerPresented);
             verify(!PlannerTestSupport.store.hasSelectedDate);
-            compare(PlannerTestSupport.store.dateSelectionType, 0);
+            compare(PlannerTestSupport.store.dateSelectionType, DateSelectionType.DateSelectionType.departAt);
             PlannerTestSupport.turn();
             compare(PlannerTestSupport.sent().length, sentBefore, "no new search");
             verify(row.activeFocus, "the keyboard is back on the time row");
