@@ -1,3 +1,4 @@
+#include "app/common/DebugLog.h"
 #include "shell/AppLaunch.h"
 
 #include <QGuiApplication>
@@ -5,6 +6,9 @@
 #include "app/AppQmlPlugins.h"
 
 int main(int argc, char** argv) {
+    // Every message, Qt's own included (a link nothing could open), leaves out precise positions
+    // and place names.
+    orvel::installMessageRedaction();
     if (const std::optional<int> status = orvel::answerPrintOnlyCommandLine(argc, argv))
         return *status;
     const orvel::LaunchOptions options = orvel::parseLaunchOptions(argc, argv);

@@ -6,6 +6,7 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QRegularExpression>
+#include <QtGlobal>
 
 #include <cmath>
 #include <cstdio>
@@ -68,6 +69,64 @@ QString redactedPositions(const QString& text) {
         last = m.capturedEnd();
     }
     return out + text.mid(last);
+}
+
+QString redactedLink(const QString& link) {
+    QString text = redactedPositions(link);
+    // "geo:" and "maps:" links label a position with a place's name: "-37.8,144.9(Home)".
+    static const QRegularExpression label(QStringLiteral(R"re(\([^()]*\))re"));
+    text.replace(label, QStringLiteral("(***)"));
+    // Free texts in the query: a place searched for, a mail's parts. A value that is only a
+    // position (with its label hidden) stays.
+    static const QRegularExpression freeText(
+        QStringLiteral(R"re(([?&](?:q|query|address|saddr|daddr|to|cc|bcc|subject|body)=)([^&#]*))re"));
+    static const QRegularExpression position(QStringLiteral(R"re(^-?[\d.]+,-?[\d.]+(\(\*\*\*\))?$)re"));
+    QString out;
+    qsizetype last = 0;
+    for (auto it = freeText.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        out += text.mid(last, m.capturedStart() - last) + m.captured(1);
+        out += position.match(m.captured(2)).hasMatch() ? m.captured(2) : QStringLiteral("***");
+        last = m.capturedEnd();
+    }
+    return out + text.mid(last);
+}
+
+QString redactedMessage(const QString& text) {
+    static const QRegularExpression link(QStringLiteral(R"re(\b(?:geo|maps|https?|mailto):[^'"\n]*)re"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    QString out;
+    qsizetype last = 0;
+    for (auto it = link.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        out += redactedPositions(text.mid(last, m.capturedStart() - last)) + redactedLink(m.captured());
+        last = m.capturedEnd();
+    }
+    return out + redactedPositions(text.mid(last));
+}
+
+namespace {
+
+QtMessageHandler g_nextHandler = nullptr;
+
+void redactingMessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    const QString shown = redactedMessage(message);
+    if (g_nextHandler) {
+        g_nextHandler(type, context, shown);
+        return;
+    }
+    const QByteArray bytes = (qFormatLogMessage(type, context, shown) + QLatin1Char('\n')).toLocal8Bit();
+    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stderr);
+    std::fflush(stderr);
+}
+
+} // namespace
+
+void installMessageRedaction() {
+    const QtMessageHandler previous = qInstallMessageHandler(redactingMessageHandler);
+    // Installing twice must not make the handler call itself.
+    if (previous != redactingMessageHandler)
+        g_nextHandler = previous;
 }
 
 QString textualRepresentation(const QString& text) {

@@ -68,6 +68,21 @@ void print(const Ts&... values) {
 // or longitude) rounded to three, about 100 m, so a log never pins the traveller down.
 QString redactedPositions(const QString& text);
 
+// A link's text as the log may show it: positions as redactedPositions leaves them, and a place's
+// name in parentheses, a search text and a mail's copies, subject and body as "***". A query value
+// that is only a position stays.
+QString redactedLink(const QString& link);
+
+// A message as the log may show it: positions everywhere as redactedPositions leaves them, and each
+// link in it ("geo:", "maps:", web and mail links, up to a quote or the line's end, since a link
+// shown decoded may hold blanks) as redactedLink leaves it.
+QString redactedMessage(const QString& text);
+
+// Makes every message that goes through Qt's message handler (Qt's own warnings included, such as
+// the link a desktop could not open) pass redactedMessage before it is written, by the handler
+// that was installed before. Call it first thing at start-up.
+void installMessageRedaction();
+
 // Captures what print writes, instead of standard output, for as long as it lives (tests).
 class ScopedPrintCapture {
 public:

@@ -9,7 +9,6 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QProcess>
-#include <QRegularExpression>
 
 namespace orvel {
 namespace {
@@ -31,7 +30,8 @@ HandOver handOver(const QUrl& url) {
     }
     if (!opener && qEnvironmentVariableIntValue("ORVEL_TEST_MODE") == 1) {
         // Deliberately not opened: nothing to tell the traveller.
-        print(QStringLiteral("UrlOpener: not opening"), UrlOpener::loggable(url), QStringLiteral("in test mode"));
+        print(QStringLiteral("UrlOpener: not opening"), UrlOpener::loggable(url),
+              QStringLiteral("in test mode"));
         return HandOver::notInTestMode;
     }
     if (opener ? opener(url) : QDesktopServices::openUrl(url))
@@ -82,11 +82,13 @@ OrvelAlert::Alert UrlOpener::unopenedLinkAlert(const QUrl& url) {
     const QString scheme = url.scheme();
     QString message;
     if (scheme == QLatin1String("tel"))
-        message = formatString(LocalizedString::Error::open_link_no_phone_app(), {url.path(QUrl::FullyDecoded)});
+        message =
+            formatString(LocalizedString::Error::open_link_no_phone_app(), {url.path(QUrl::FullyDecoded)});
     else if (scheme == QLatin1String("geo") || scheme == QLatin1String("maps"))
         message = LocalizedString::Error::open_link_no_maps_app();
     else if (scheme == QLatin1String("mailto"))
-        message = formatString(LocalizedString::Error::open_link_no_mail_app(), {url.path(QUrl::FullyDecoded)});
+        message =
+            formatString(LocalizedString::Error::open_link_no_mail_app(), {url.path(QUrl::FullyDecoded)});
     else if (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
         message = LocalizedString::Error::open_link_no_browser();
     else
@@ -101,24 +103,7 @@ OrvelAlert::Alert UrlOpener::unopenedLinkAlert(const QUrl& url) {
 }
 
 QString UrlOpener::loggable(const QUrl& url) {
-    QString text = redactedPositions(url.toString(QUrl::FullyEncoded));
-    // "geo:" and "maps:" links label a position with a place's name: "-37.8,144.9(Home)".
-    static const QRegularExpression label(QStringLiteral(R"re(\([^()]*\))re"));
-    text.replace(label, QStringLiteral("(***)"));
-    // Free texts in the query: a place searched for, a mail's parts. A value that is only a
-    // position (with its label hidden) stays.
-    static const QRegularExpression freeText(
-        QStringLiteral(R"re(([?&](?:q|query|address|saddr|daddr|to|cc|bcc|subject|body)=)([^&#]*))re"));
-    static const QRegularExpression position(QStringLiteral(R"re(^-?[\d.]+,-?[\d.]+(\(\*\*\*\))?$)re"));
-    QString out;
-    qsizetype last = 0;
-    for (auto it = freeText.globalMatch(text); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        out += text.mid(last, m.capturedStart() - last) + m.captured(1);
-        out += position.match(m.captured(2)).hasMatch() ? m.captured(2) : QStringLiteral("***");
-        last = m.capturedEnd();
-    }
-    return out + text.mid(last);
+    return redactedLink(url.toString(QUrl::FullyEncoded));
 }
 
 UrlOpener::Function UrlOpener::setOpenerForTesting(Function opener) {

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QtGlobal>
+
+#include <iterator>
 #include <limits>
 
 using namespace orvel;
@@ -32,4 +35,44 @@ TEST(DebugLog, CollectionsOptionalsAndDebugTextsTakeTheLogsForms) {
                              "Display Name    : A***\n"));
     EXPECT_EQ(textualRepresentation(QDateTime(QDate(2023, 5, 1), QTime(8, 15, 30), Qt::UTC)),
               QStringLiteral("2023-05-01 08:15:30 +0000"));
+}
+
+namespace {
+
+QStringList g_handled; // what the handler under the redaction was given
+
+void recordingHandler(QtMsgType, const QMessageLogContext&, const QString& message) {
+    g_handled.append(message);
+}
+
+} // namespace
+
+// Every message the app's handler passes on, Qt's own warnings included, holds no precise position
+// and no place's name: a link nothing could open comes out masked, and the rest of a message as it
+// was.
+TEST(DebugLog, MessagesLeaveOutPositionsAndPlaceNamesOfTheLinksTheyShow) {
+    struct Case {
+        const char* message;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"Unable to detect a web browser to launch "
+         "'geo:-37.8183471,144.9671234?q=-37.8183471,144.9671234(Flinders Street Station)'",
+         "Unable to detect a web browser to launch 'geo:-37.818,144.967?q=-37.818,144.967(***)'"},
+        {"Unable to detect a web browser to launch 'maps:?ll=-37.8183471,144.9671234&q=Central Station'",
+         "Unable to detect a web browser to launch 'maps:?ll=-37.818,144.967&q=***'"},
+        {"Launching \"https://maps.example/dir/?daddr=Queen Victoria Market&saddr=-37.8101234,144.9602\" now",
+         "Launching \"https://maps.example/dir/?daddr=***&saddr=-37.810,144.960\" now"},
+        {"Item (MapView) at -37.8183471 has no size", "Item (MapView) at -37.818 has no size"},
+    };
+    g_handled.clear();
+    const QtMessageHandler before = qInstallMessageHandler(recordingHandler);
+    installMessageRedaction();
+    for (const Case& c : cases)
+        qWarning("%s", c.message);
+    qInstallMessageHandler(before);
+    ASSERT_EQ(g_handled.size(), static_cast<qsizetype>(std::size(cases)));
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(g_handled[static_cast<qsizetype>(i)], QString::fromUtf8(cases[i].shown))
+            << cases[i].message;
 }

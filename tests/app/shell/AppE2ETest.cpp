@@ -97,7 +97,8 @@ public:
     // Disarms every armed fault; needs --test-mode.
     bool disarmFaults() const {
         QNetworkAccessManager network;
-        return succeeded(network.deleteResource(QNetworkRequest(QUrl(httpUrl + QStringLiteral("/test/faults")))));
+        return succeeded(
+            network.deleteResource(QNetworkRequest(QUrl(httpUrl + QStringLiteral("/test/faults")))));
     }
     QString url;
     QString httpUrl;
@@ -813,14 +814,15 @@ TEST(AppE2E, TheLogHoldsNoSearchTextAndNoPrecisePosition) {
         {}, {QStringLiteral("-qwindowgeometry"), QStringLiteral("1280x800")});
     ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
     QTemporaryDir handOffConfig;
-    const AppRun handOff = runApp(
-        QStringLiteral("orvel"), backend, handOffConfig.path(),
-        kFirstLaunchToMap +
-            QStringLiteral("visible:dashboardCard;tap:searchBar;visible:searchDestinationBar;"
-                           "type:searchDestinationBar:kestre;text:Kestrel Station;key:Down;key:Return;"
-                           "visible:searchResultCardBody;tap:placeRouteButton;visible:journeyRow_0;settle;"
-                           "tap:pill_all;tap:pill_road;settle;visible:externalLink;tap:journeyRow_0;alert;quit"),
-        refusingLinks, {QStringLiteral("-qwindowgeometry"), QStringLiteral("1280x800")});
+    const AppRun handOff =
+        runApp(QStringLiteral("orvel"), backend, handOffConfig.path(),
+               kFirstLaunchToMap +
+                   QStringLiteral(
+                       "visible:dashboardCard;tap:searchBar;visible:searchDestinationBar;"
+                       "type:searchDestinationBar:kestre;text:Kestrel Station;key:Down;key:Return;"
+                       "visible:searchResultCardBody;tap:placeRouteButton;visible:journeyRow_0;settle;"
+                       "tap:pill_all;tap:pill_road;settle;visible:externalLink;tap:journeyRow_0;alert;quit"),
+               refusingLinks, {QStringLiteral("-qwindowgeometry"), QStringLiteral("1280x800")});
     ASSERT_EQ(handOff.exitCode, 0) << handOff.output.toStdString();
     const QString log = run.output + handOff.output;
     EXPECT_TRUE(log.contains(QStringLiteral("SystemMapsProvider: the maps application did not open geo:")))
@@ -841,7 +843,8 @@ TEST(AppE2E, TheLogHoldsNoSearchTextAndNoPrecisePosition) {
             continue;
         EXPECT_FALSE(line.contains(pair)) << line.toStdString();
         EXPECT_FALSE(line.contains(field)) << line.toStdString();
-        if (line.startsWith(QLatin1String("UrlOpener")) || line.startsWith(QLatin1String("SystemMapsProvider"))) {
+        if (line.startsWith(QLatin1String("UrlOpener")) ||
+            line.startsWith(QLatin1String("SystemMapsProvider"))) {
             EXPECT_FALSE(line.contains(QLatin1String("Kestrel"))) << line.toStdString();
         }
     }
@@ -1249,35 +1252,52 @@ TEST(AppE2E, SearchResultsAndATripAreFramedClearOfTheCards) {
 }
 
 // A guest stars a stop, signs in as a new traveller and creates the account: the star's card
-// opens once the sheet has closed, in orvel as in zelvi.
+// opens once the sheet has closed, in orvel as in zelvi, and its Save sets the stop's star. A
+// mistyped code first ("Sign-in failed", Ok, then the right code) keeps the favourite waiting.
 TEST(AppE2E, AGuestsStarGoesOnAfterANewAccountIsCreated) {
     struct Case {
         const char* flavour;
         const char* toStops; // from the first launch to the map's stops
         const char* number;
+        bool wrongCodeFirst;
     };
     const Case cases[] = {
         {"orvel", "screen:walkthrough;tap:walkthroughSkip;screen:welcome;tap:continueAsGuest;screen:map;",
-         "0491570321"},
-        {"zelvi", "screen:welcome;tap:continueAsGuest;screen:map;tap:chip_4;", "0491570322"},
+         "0491570321", false},
+        {"orvel", "screen:walkthrough;tap:walkthroughSkip;screen:welcome;tap:continueAsGuest;screen:map;",
+         "0491570323", true},
+        {"zelvi", "screen:welcome;tap:continueAsGuest;screen:map;tap:chip_4;", "0491570322", false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.flavour);
+        SCOPED_TRACE(std::string(c.flavour) + (c.wrongCodeFirst ? ", a wrong code first" : ""));
         const QString flavour = QString::fromLatin1(c.flavour);
         Backend backend(flavour);
         ASSERT_FALSE(backend.url.isEmpty());
         QTemporaryDir config;
-        const AppRun run =
-            runApp(flavour, backend, config.path(),
-                   QString::fromLatin1(c.toStops) +
-                       QStringLiteral(
-                           "settle;tapmarker:stop;visible:stopCardLayer;settle;tap:stopFavouriteButton;alert;"
-                           "tap:alertButton0;visible:signInPhoneStep;settle;type:signInPhoneField:%1;"
-                           "tap:signInContinue;visible:signInCodeStep;settle;type:signInCodeField:123456;"
-                           "tap:signInVerify;visible:signUpStep;settle;type:signUpNameField:Ada Tester;"
-                           "type:signUpEmailField:ada@example.org;tap:signUpConsentBox;tap:signUpCreate;"
-                           "hidden:signUpStep;visible:editFavouriteSave;quit")
-                           .arg(QString::fromLatin1(c.number)));
+        // The sample identity service takes 123456 and refuses any other code.
+        const QString code = c.wrongCodeFirst
+                                 ? QStringLiteral("type:signInCodeField:111111;tap:signInVerify;alert;"
+                                                  "tap:alertButton0;visible:signInCodeStep;settle;"
+                                                  "type:signInCodeField:;key:Ctrl+A;keys:123456;")
+                                 : QStringLiteral("type:signInCodeField:123456;");
+        const AppRun run = runApp(
+            flavour, backend, config.path(),
+            QString::fromLatin1(c.toStops) +
+                QStringLiteral(
+                    "settle;tapmarker:stop;visible:stopCardLayer;settle;tap:stopFavouriteButton;alert;"
+                    "tap:alertButton0;visible:signInPhoneStep;settle;type:signInPhoneField:%1;"
+                    "tap:signInContinue;visible:signInCodeStep;settle;")
+                    .arg(QString::fromLatin1(c.number)) +
+                code +
+                QStringLiteral(
+                    "tap:signInVerify;visible:signUpStep;settle;type:signUpNameField:Ada Tester;"
+                    "type:signUpEmailField:ada@example.org;tap:signUpConsentBox;tap:signUpCreate;"
+                    "hidden:signUpStep;visible:editFavouriteSave;settle;tap:editFavouriteSave;"
+                    "hidden:editFavouriteCard;value:pointOfInterestDetailsCard:isFavourited:true;quit"));
         EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+        if (c.wrongCodeFirst) {
+            EXPECT_TRUE(run.output.contains(QStringLiteral("alert: Sign-in failed")))
+                << run.output.toStdString();
+        }
     }
 }
