@@ -262,5 +262,27 @@ TEST(MapViewResize, ThePlaceAtTheCentreOfTheFreeMapStaysThereAcrossLayouts) {
     }
 }
 
+// The traveller moving the map by hand (a drag, a wheel turn) is told to the store; a tap, which
+// leaves the camera where it is, is not.
+TEST(MapViewGestures, ADragOrAWheelTurnIsTheTravellerMovingTheMapATapIsNot) {
+    MapViewWorld w;
+    w.load();
+    int moves = 0;
+    auto watch = w.store->travellerMovedMapPublisher.sink([&](const Unit&) { ++moves; });
+    map::GestureRecognizer& input = w.view.gestureRecognizer();
+    input.press({200, 300});
+    input.release({200, 300});
+    w.settleMap();
+    EXPECT_EQ(moves, 0) << "a tap";
+    input.press({200, 300});
+    input.move({200, 340});
+    input.release({200, 340});
+    w.settleMap();
+    EXPECT_EQ(moves, 1) << "a drag";
+    input.wheel({0, 120}, {}, {200, 300});
+    w.settleMap();
+    EXPECT_EQ(moves, 2) << "a wheel turn";
+}
+
 } // namespace
 } // namespace orvel::test
