@@ -284,5 +284,18 @@ TEST(MapViewGestures, ADragOrAWheelTurnIsTheTravellerMovingTheMapATapIsNot) {
     EXPECT_EQ(moves, 2) << "a wheel turn";
 }
 
+// A place to show (a page's link to the map) centres the map on it at the default zoom, north up.
+TEST(MapViewShowPlace, CentresThePlaceAtTheDefaultZoomNorthUp) {
+    MapViewWorld w;
+    w.load();
+    w.view.setCamera({.center = map::LatLng{-37.70, 144.80}, .zoom = 12, .bearing = 30});
+    w.store->showPlacePublisher.send(Coordinate{-37.8183, 144.9671});
+    w.settleMap();
+    EXPECT_NEAR(w.centre().latitude, -37.8183, 1e-9);
+    EXPECT_NEAR(w.centre().longitude, 144.9671, 1e-9);
+    EXPECT_DOUBLE_EQ(w.view.zoom(), w.controller->defaultZoomLevel());
+    EXPECT_DOUBLE_EQ(w.view.bearing(), 0.0);
+}
+
 } // namespace
 } // namespace orvel::test
