@@ -3,7 +3,8 @@
 # create account), the create-account step's cancel alert, the error alert of a code request the
 # backend refuses, and the error alert of an expired code (a test number ending in 999 gets a code
 # that has already expired), and the sheet as a guest's star on a stop card opens it (after the
-# sign-in-required alert's Sign In):
+# sign-in-required alert's Sign In), and the number step over the on-screen keyboard of a touch
+# screen (Qt's virtual keyboard) with a number typed:
 # out/screenshots/signin/<flavour>-<screen>-<look>-<scale>x-<size>.png.
 # Sourced by scripts/screenshots.
 
@@ -55,10 +56,18 @@ visible:stopCardLayer;settle;tap:stopFavouriteButton;alert;tap:alertButton0;visi
 shot:$p-from-star-$s.png;quit"
 }
 
+# The number step with the on-screen keyboard up: the field and Continue above it.
+signin_keyboard_look() { # flavour look scale size suffix
+  local flavour=$1 look=$2 scale=$3 size=$4 s=$5 p="$out/signin/$1"
+  QT_IM_MODULE=qtvirtualkeyboard live_drive "$flavour" "$size" "$scale" "appearance:$look;$(signin_sheet "$flavour");\
+activate;visible:signInPhoneStep;settle;type:signInPhoneField:0491570156;settle;shot:$p-number-keyboard-$s.png;quit"
+}
+
 signin_number=0
 for flavour in "${flavours[@]}"; do
   start_backend "$flavour"
   each_look signin_look "$flavour"
   each_look signin_star_look "$flavour"
+  each_look signin_keyboard_look "$flavour"
   stop_backend
 done

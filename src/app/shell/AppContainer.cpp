@@ -6,6 +6,8 @@
 #include "app/common/ChatService.h"
 #include "app/common/DebugLog.h"
 #include "app/favourites/FavouriteManager.h"
+#include "app/kit/KeyboardNotifications.h"
+#include "app/kit/KeyboardObserver.h"
 #include "app/map/MapChromeHost.h"
 #include "app/map/MapStore.h"
 #include "app/map/OfferDiscountStore.h"
@@ -35,7 +37,8 @@ AppContainer::AppContainer(AppContainerViewState& viewState, const Dependencies&
     : QObject(parent)
     , m_viewState(viewState)
     , m_flavour(dependencies.flavour)
-    , m_scheduler(dependencies.scheduler) {
+    , m_scheduler(dependencies.scheduler)
+    , m_notificationCenter(dependencies.notificationCenter) {
     m_coordinator = new AppContainerCoordinator(m_viewState, m_scheduler, this);
     m_alertStore = new OrvelBannerStore(dependencies.reachability, m_scheduler, this);
     // The map host raises its fetch-failure banners on this container's banner.
@@ -52,6 +55,12 @@ AppContainer::AppContainer(AppContainerViewState& viewState, const Dependencies&
         m_cardStore = new CardPresentationStore(dependencies.defaults, dependencies.identity, this);
     m_userOnboarding = new UserOnboardingController(m_viewState.userStore(), dependencies.analytics, this);
     m_walkthrough = new WalkthroughContent(dependencies.analytics, this);
+    // The keyboard notifications of the whole window, and the observer the map screen reads.
+    new kit::KeyboardNotifications(dependencies.notificationCenter, this);
+    m_keyboardObserver = new kit::KeyboardObserver(false, dependencies.notificationCenter, m_scheduler, this);
+    connect(&m_viewState, &AppContainerViewState::signInViewStateChanged, this,
+            &AppContainer::followSignInSheet);
+    followSignInSheet();
 
     // What the screen follows: the gate's flags and this container's own first-launch flag.
     for (auto signal :
@@ -142,6 +151,19 @@ void AppContainer::buildMapScreen(const Dependencies& dependencies, const MapScr
                                          },
                                          flavour == QLatin1String("orvel")},
         this);
+}
+
+void AppContainer::followSignInSheet() {
+    SignInViewState* sheet = m_viewState.signInViewStateValue();
+    if (sheet == m_signInSheet)
+        return;
+    m_signInSheet = sheet;
+    // The sheet lets go of the observer before it is released.
+    auto released = std::move(m_signInKeyboardObserver);
+    if (sheet)
+        m_signInKeyboardObserver =
+            std::make_unique<kit::KeyboardObserver>(true, m_notificationCenter, m_scheduler);
+    Q_EMIT signInKeyboardObserverChanged();
 }
 
 void AppContainer::viewAppeared() {

@@ -6,6 +6,7 @@
 #include "shell/AppContainerViewState.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
@@ -14,6 +15,7 @@
 #include <optional>
 #include <vector>
 
+Q_MOC_INCLUDE("app/kit/KeyboardObserver.h")
 Q_MOC_INCLUDE("app/map/MapStore.h")
 Q_MOC_INCLUDE("app/parking/ParkingTimeStore.h")
 Q_MOC_INCLUDE("cards/CardPresentationStateCoordinator.h")
@@ -40,6 +42,9 @@ class UserDefaults;
 namespace rx {
 class Scheduler;
 }
+namespace kit {
+class KeyboardObserver;
+}
 
 // The root container: owns what lives for the whole process behind the one window, chooses the
 // screen the window shows (a start-up screen or the map screen) from the start-up gate and the
@@ -65,6 +70,12 @@ class AppContainer : public QObject {
     Q_PROPERTY(orvel::CardPresentationViewState* cardViewState READ cardViewState CONSTANT)
     Q_PROPERTY(orvel::CardPresentationStateCoordinator* coordinator READ coordinator CONSTANT)
     Q_PROPERTY(orvel::MapPresentationActions* mapActions READ mapActions CONSTANT)
+    // The on-screen keyboard's frame once it has shown, for the map screen's cards.
+    Q_PROPERTY(orvel::kit::KeyboardObserver* keyboardObserver READ keyboardObserver CONSTANT)
+    // The sign-in sheet's own observer, told as the keyboard starts to show: a new one for each
+    // sheet, none while no sign-in runs.
+    Q_PROPERTY(orvel::kit::KeyboardObserver* signInKeyboardObserver READ signInKeyboardObserver NOTIFY
+                   signInKeyboardObserverChanged)
 
 public:
     enum class Screen { StaticSplash, AnimatedSplash, Walkthrough, UserOnboarding, Map, Placeholder };
@@ -112,12 +123,15 @@ public:
     MapPresentationActions* mapActions() const { return m_mapActions; }
     UserOnboardingController* userOnboarding() const { return m_userOnboarding; }
     WalkthroughContent* walkthrough() const { return m_walkthrough; }
+    kit::KeyboardObserver* keyboardObserver() const { return m_keyboardObserver; }
+    kit::KeyboardObserver* signInKeyboardObserver() const { return m_signInKeyboardObserver.get(); }
     bool isOnboardingShown() const { return m_isOnboardingShown; }
 
     static QString screenName(Screen screen);
 
 Q_SIGNALS:
     void currentScreenChanged();
+    void signInKeyboardObserverChanged();
 
 private:
     // The screen rules, first match wins. The card store's flag is read, not observed: its change
@@ -126,10 +140,13 @@ private:
     void redraw();
     void showConfigurationErrorBanner(const std::optional<AnyError>& error);
     void buildMapScreen(const Dependencies& dependencies, const MapScreenServices& services);
+    // A new observer for the sign-in sheet with each new sign-in state; none without one.
+    void followSignInSheet();
 
     AppContainerViewState& m_viewState;
     QString m_flavour;
     rx::Scheduler& m_scheduler;
+    NotificationCenter& m_notificationCenter;
     AppContainerCoordinator* m_coordinator = nullptr;
     OrvelBannerStore* m_alertStore = nullptr;
     // The map screen's stores, in the order they are made (and the reverse of their release).
@@ -142,6 +159,9 @@ private:
     MapPresentationActions* m_mapActions = nullptr;
     UserOnboardingController* m_userOnboarding = nullptr;
     WalkthroughContent* m_walkthrough = nullptr;
+    kit::KeyboardObserver* m_keyboardObserver = nullptr;
+    QPointer<SignInViewState> m_signInSheet; // the sign-in state the sheet's observer was made for
+    std::unique_ptr<kit::KeyboardObserver> m_signInKeyboardObserver;
     bool m_isOnboardingShown = false;
     Screen m_screen = Screen::StaticSplash;
     std::optional<quint64> m_configurationBanner;

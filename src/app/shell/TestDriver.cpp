@@ -24,7 +24,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
+#include <QInputMethod>
 #include <QKeySequence>
+#include <QPainter>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -40,6 +42,31 @@
 namespace orvel {
 
 namespace {
+
+// The window as it is seen: the on-screen keyboard, a window of its own that never takes the
+// focus, drawn over the part of the window it covers.
+QImage grabAsSeen(QQuickWindow& window) {
+    QImage image = window.grabWindow();
+    const QInputMethod* inputMethod = QGuiApplication::inputMethod();
+    if (image.isNull() || !inputMethod || !inputMethod->isVisible())
+        return image;
+    const QRect keys = inputMethod->keyboardRectangle().toAlignedRect();
+    QPainter painter(&image);
+    for (QWindow* other : QGuiApplication::topLevelWindows()) {
+        auto* keyboard = qobject_cast<QQuickWindow*>(other);
+        if (!keyboard || keyboard == &window || !keyboard->isVisible() ||
+            !keyboard->flags().testFlag(Qt::WindowDoesNotAcceptFocus))
+            continue;
+        const QImage drawn = keyboard->grabWindow();
+        const qreal ratio = drawn.devicePixelRatio();
+        const QPoint origin = keyboard->mapToGlobal(QPoint(0, 0));
+        const QRect source = keys.translated(-origin);
+        painter.drawImage(QRectF(keys.translated(-window.mapToGlobal(QPoint(0, 0)))), drawn,
+                          QRectF(source.topLeft() * ratio, source.size() * ratio));
+    }
+    return image;
+}
+
 const QStringList kKinds = {
     QStringLiteral("screen"),     QStringLiteral("alert"),      QStringLiteral("tap"),
     QStringLiteral("visible"),    QStringLiteral("hidden"),     QStringLiteral("key"),
@@ -54,7 +81,7 @@ const QStringList kKinds = {
     QStringLiteral("dragitem"),   QStringLiteral("taptext"),    QStringLiteral("minimise"),
     QStringLiteral("shown"),      QStringLiteral("prop"),       QStringLiteral("geometry"),
     QStringLiteral("close"),      QStringLiteral("marker"),     QStringLiteral("onmap"),
-    QStringLiteral("offline")};
+    QStringLiteral("offline"),    QStringLiteral("activate")};
 
 // Presses at `from`, moves vertically by `by` in small steps and releases: a finger's drag.
 void dragVertically(QWindow& window, QPoint from, int by) {
@@ -696,7 +723,7 @@ void TestDriver::next() {
             }
             return;
         } else if (kind == QLatin1String("shot")) {
-            const QImage image = m_window.grabWindow();
+            const QImage image = grabAsSeen(m_window);
             if (image.isNull() || !image.save(argument)) {
                 fail(QStringLiteral("could not write ") + argument);
                 return;
@@ -707,6 +734,13 @@ void TestDriver::next() {
             ReachabilityService::sharedInstance().isNetworkAvailable = false;
         } else if (kind == QLatin1String("minimise")) {
             m_window.showMinimized();
+        } else if (kind == QLatin1String("activate")) {
+            // Without a window manager (Xvfb) nothing gives the window the focus: ask for it, as a
+            // desktop does when the window shows.
+            if (QGuiApplication::focusWindow() != &m_window) {
+                m_window.requestActivate();
+                return;
+            }
         } else if (kind == QLatin1String("shown")) {
             if (!m_window.isVisible() || m_window.windowStates().testFlag(Qt::WindowMinimized))
                 return;

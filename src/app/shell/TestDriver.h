@@ -55,10 +55,13 @@ class AppHostingController;
 //   webaddress:TEXT    wait until a shown web sheet's page address ends with TEXT
 //   appearance:MODE    light, dark or system
 //   settle             let a few frames pass (entry animations end)
-//   shot:PATH          save a screenshot of the window
+//   shot:PATH          save a screenshot of the window (with the on-screen keyboard over it, when
+//                      one shows)
 //   offline            tell the app the network has gone (its no-network banner shows)
 //   minimise           minimise the window
 //   shown              wait until the window is shown, not minimised
+//   activate           give the window the focus, as a desktop's window manager does (Xvfb has
+//                      none), and wait until it has it
 //   quit               exit with status 0
 //   routes:N           wait until the live map draws at least N route lines of a trip (printed
 //                      as "routes: COUNT")

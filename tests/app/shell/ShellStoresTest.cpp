@@ -13,6 +13,8 @@
 #include "app/common/OrvelAlert.h"
 #include "app/common/OrvelConstants.h"
 #include "app/common/UrlOpener.h"
+#include "app/kit/KeyboardNotifications.h"
+#include "app/kit/KeyboardObserver.h"
 #include "app/kit/OrvelBannerStore.h"
 #include "cards/CardPresentationStore.h"
 #include "platform/foundation/FatalError.h"
@@ -365,6 +367,39 @@ void ready(GateWorld& world, bool guest) {
 }
 
 } // namespace
+
+TEST_F(GateTest, TheMapScreenHearsTheKeyboardOnceShownEachSignInSheetAsItStarts) {
+    Container c(world, QStringLiteral("orvel"));
+    kit::KeyboardObserver* map = c.container->keyboardObserver();
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(c.container->signInKeyboardObserver(), nullptr) << "no sheet, no observer of its own";
+    UserStore::requiresSignInPublisher().send(true);
+    world.scheduler.runPending();
+    QPointer<kit::KeyboardObserver> sheet = c.container->signInKeyboardObserver();
+    ASSERT_TRUE(sheet);
+
+    const QRectF frame(0, 600, 430, 300);
+    world.notifications.post(kit::KeyboardNotification::willShow, {},
+                             {{kit::KeyboardNotification::frameEndUserInfoKey, frame}});
+    world.scheduler.runPending();
+    EXPECT_EQ(sheet->keyboardRect.get(), frame);
+    EXPECT_EQ(map->keyboardRect.get(), kit::UNKNOWN_RECT);
+    world.notifications.post(kit::KeyboardNotification::didShow, {},
+                             {{kit::KeyboardNotification::frameEndUserInfoKey, frame}});
+    world.scheduler.runPending();
+    EXPECT_EQ(map->keyboardRect.get(), frame);
+
+    // The next sign-in gets a sheet of its own, and a new observer with it.
+    UserStore::requiresSignInPublisher().send(false);
+    world.scheduler.runPending();
+    UserStore::requiresSignInPublisher().send(true);
+    world.scheduler.runPending();
+    EXPECT_FALSE(sheet) << "the last sheet's observer is released";
+    ASSERT_NE(c.container->signInKeyboardObserver(), nullptr);
+    EXPECT_EQ(c.container->signInKeyboardObserver()->keyboardRect.get(), kit::UNKNOWN_RECT);
+    UserStore::requiresSignInPublisher().send(false);
+    world.scheduler.runPending();
+}
 
 TEST_F(GateTest, OrvelFirstLaunchRunsSplashWalkthroughWelcomeThenMap) {
     Container c(world, QStringLiteral("orvel"));

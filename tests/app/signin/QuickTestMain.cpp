@@ -3,7 +3,11 @@
 #include "QuickTestSetup.h"
 #include "SignInTestSupport.h"
 
+#include "app/kit/KeyboardNotifications.h"
+#include "app/kit/KeyboardObserver.h"
 #include "onboarding/UserOnboardingController.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/reactive/MainLoopScheduler.h"
 #include "signin/SignInViewState.h"
 
 #include <QQmlEngine>
@@ -47,6 +51,17 @@ public:
         QQmlEngine::setObjectOwnership(m_walkthrough.get(), QQmlEngine::CppOwnership);
         return m_walkthrough.get();
     }
+    // An observer of the platform's on-screen keyboard, told as it starts to show, as the root
+    // container makes one for each sheet.
+    Q_INVOKABLE orvel::kit::KeyboardObserver* newKeyboardObserver() {
+        m_keyboardObserver.reset();
+        if (!m_keyboardNotifications)
+            m_keyboardNotifications = std::make_unique<orvel::kit::KeyboardNotifications>(m_keyboardCenter);
+        m_keyboardObserver = std::make_unique<orvel::kit::KeyboardObserver>(
+            true, m_keyboardCenter, orvel::rx::MainLoopScheduler::shared());
+        QQmlEngine::setObjectOwnership(m_keyboardObserver.get(), QQmlEngine::CppOwnership);
+        return m_keyboardObserver.get();
+    }
     Q_INVOKABLE bool isGuest() const { return m_world->userStore.isGuestUser(); }
     // The identity service reports a signed-in user with or without details.
     Q_INVOKABLE void reportUser(bool withDetails) {
@@ -78,6 +93,9 @@ private:
     std::unique_ptr<orvel::SignInViewState> m_sheet;
     std::unique_ptr<orvel::UserOnboardingController> m_welcome;
     std::unique_ptr<orvel::WalkthroughContent> m_walkthrough;
+    orvel::NotificationCenter m_keyboardCenter;
+    std::unique_ptr<orvel::kit::KeyboardNotifications> m_keyboardNotifications;
+    std::unique_ptr<orvel::kit::KeyboardObserver> m_keyboardObserver;
 };
 
 class SignInTestSetup : public QObject {

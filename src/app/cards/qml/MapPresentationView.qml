@@ -14,6 +14,8 @@ Item {
     property CardPresentationViewState viewState: null
     property CardPresentationStateCoordinator coordinator: null
     property QtObject actions: null
+    // The on-screen keyboard's frame, for the cards that make room for it (none in a host without one).
+    property KeyboardObserver keyboardObserver: null
     property bool showsMap: true
     readonly property Item layers: content.item
 

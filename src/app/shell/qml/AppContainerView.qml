@@ -86,6 +86,7 @@ Item {
             viewState: root.container.cardViewState
             coordinator: root.container.coordinator
             actions: root.container.mapActions
+            keyboardObserver: root.container.keyboardObserver
         }
     }
     Component { id: placeholder; PlaceholderLoadingPage { flavour: root.container.flavour } }
@@ -112,7 +113,7 @@ Item {
             readonly property bool wanted: root.gate.signInViewState !== null
             function follow() {
                 if (wanted)
-                    setSource(Qt.resolvedUrl("SignInSheet.qml"), { gate: root.gate });
+                    setSource(Qt.resolvedUrl("SignInSheet.qml"), { container: root.container });
                 else
                     source = "";
             }

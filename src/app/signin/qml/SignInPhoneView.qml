@@ -39,6 +39,8 @@ Item {
         }
     }
 
+    KeepFocusedFieldInView { view: scroll }
+
     ColumnLayout {
         anchors.fill: parent
         anchors.topMargin: 16
@@ -62,6 +64,7 @@ Item {
             horizontalAlignment: Text.AlignHCenter
         }
         Flickable {
+            id: scroll
             // Reaches 4 points past the column on each side, so the fields' focus rings are not
             // cut off by its clip.
             Layout.fillWidth: true

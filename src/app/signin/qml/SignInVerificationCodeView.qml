@@ -34,6 +34,8 @@ Item {
         function onActiveFocusItemChanged() { root.reclaimFocus(); }
     }
 
+    KeepFocusedFieldInView { view: scroll }
+
     ColumnLayout {
         anchors.fill: parent
         anchors.topMargin: 16
@@ -58,6 +60,7 @@ Item {
             horizontalAlignment: Text.AlignHCenter
         }
         Flickable {
+            id: scroll
             // Reaches 4 points past the column on each side, so the fields' focus rings are not
             // cut off by its clip.
             Layout.fillWidth: true

@@ -5,12 +5,29 @@ import Orvel.Kit
 // The sign-in sheet over a dimmed screen: a phone-width panel with a grab bar that shows the step
 // the session calls for (mobile number, code, create account, or a bare wait while the sheet
 // closes). A click on the panel's background ends editing; Escape leaves the sheet as Cancel does
-// (on the create-account step it asks first).
+// (on the create-account step it asks first). While an on-screen keyboard shows, the step keeps
+// above it: its bottom buttons sit on the keyboard and its form scrolls the field being typed
+// into into view.
 Item {
     id: root
     objectName: "signInSheet"
 
     required property SignInViewState viewState
+    // Tells where the on-screen keyboard is, as it starts to show (none in a host without one).
+    property KeyboardObserver keyboardObserver: null
+    // How far the keyboard reaches up over the sheet, which rests on the window's bottom edge. The
+    // frame is in the window's coordinates; one not known yet, or beside the window, takes nothing.
+    readonly property real keyboardOverlap: {
+        const observer = root.keyboardObserver;
+        const window = root.Window.window;
+        if (!observer || !window)
+            return 0;
+        const frame = observer.keyboardRect;
+        if (frame === observer.unknownRect || frame.width <= 0 || frame.height <= 0
+                || frame.x >= window.width || frame.x + frame.width <= 0)
+            return 0;
+        return Math.max(0, Math.min(root.height, window.height - frame.y));
+    }
 
     // The host may keep this view and hand it the next sheet's state, or hide it: each showing
     // counts as the sheet coming on screen.
@@ -97,7 +114,8 @@ Item {
             objectName: "signInStep"
             anchors.fill: parent
             anchors.topMargin: 12
-            anchors.bottomMargin: 12
+            anchors.bottomMargin: 12 + root.keyboardOverlap
+            Behavior on anchors.bottomMargin { NumberAnimation { duration: 250; easing.type: Easing.OutCubic } }
             sourceComponent: {
                 switch (root.viewState.step) {
                 case SignInViewState.VerificationCode: return codeStep;

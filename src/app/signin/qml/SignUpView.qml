@@ -35,6 +35,8 @@ Item {
         onTriggered: nameBox.isResponder = true
     }
 
+    KeepFocusedFieldInView { view: scroll }
+
     ColumnLayout {
         anchors.fill: parent
         anchors.topMargin: 16
@@ -71,6 +73,7 @@ Item {
             lineHeight: 1.4
         }
         Flickable {
+            id: scroll
             // Reaches 4 points past the column on each side, so the fields' focus rings are not
             // cut off by its clip.
             Layout.fillWidth: true

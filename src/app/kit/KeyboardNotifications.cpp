@@ -1,0 +1,93 @@
+#include "KeyboardNotifications.h"
+
+#include "platform/foundation/NotificationCenter.h"
+
+#include <QGuiApplication>
+#include <QInputMethod>
+#include <QMouseEvent>
+#include <QQuickWindow>
+#include <QWindow>
+
+namespace orvel::kit {
+
+KeyboardNotifications::KeyboardNotifications(NotificationCenter& center, QObject* parent)
+    : QObject(parent)
+    , m_center(center) {
+    QInputMethod* inputMethod = QGuiApplication::inputMethod();
+    if (!inputMethod)
+        return;
+    connect(inputMethod, &QInputMethod::visibleChanged, this, &KeyboardNotifications::readInputMethod);
+    connect(inputMethod, &QInputMethod::animatingChanged, this, &KeyboardNotifications::readInputMethod);
+    connect(inputMethod, &QInputMethod::keyboardRectangleChanged, this,
+            &KeyboardNotifications::readInputMethod);
+}
+
+KeyboardNotifications::~KeyboardNotifications() {
+    // Qt's on-screen keyboard takes its window down after the application object has gone. Were
+    // the pointer over a key then, the window would set a cursor, which aborts the process at that
+    // moment. A move outside every key, while the application lives, leaves the window no cursor
+    // to set. (The keyboard's window is the one that never takes the focus.)
+    for (QWindow* window : QGuiApplication::topLevelWindows()) {
+        if (!qobject_cast<QQuickWindow*>(window) || !window->flags().testFlag(Qt::WindowDoesNotAcceptFocus))
+            continue;
+        const QPointF outside(-1, -1);
+        QMouseEvent move(QEvent::MouseMove, outside, outside, window->mapToGlobal(outside), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &move);
+    }
+}
+
+void KeyboardNotifications::readInputMethod() {
+    const QInputMethod* inputMethod = QGuiApplication::inputMethod();
+    QRectF frame = inputMethod->keyboardRectangle();
+    // The on-screen keyboard is a window of its own along the bottom of the screen, and reports
+    // its frame in screen coordinates; the views that make room for it lay out in their window's.
+    if (const QWindow* window = QGuiApplication::focusWindow(); window && !frame.isEmpty())
+        frame.translate(-QPointF(window->mapToGlobal(QPoint(0, 0))));
+    inputMethodChanged(inputMethod->isVisible(), inputMethod->isAnimating(), frame);
+}
+
+void KeyboardNotifications::inputMethodChanged(bool visible, bool animating, const QRectF& frame) {
+    if (!visible) {
+        if (m_phase == Phase::Showing || m_phase == Phase::Shown) {
+            m_phase = Phase::Hiding;
+            post(KeyboardNotification::willHide);
+        }
+        if (m_phase == Phase::Hiding && !animating) {
+            m_phase = Phase::Hidden;
+            post(KeyboardNotification::didHide);
+        }
+        return;
+    }
+    if (m_phase == Phase::Hiding) {
+        m_phase = Phase::Hidden;
+        post(KeyboardNotification::didHide);
+    }
+    const bool known = !frame.isEmpty();
+    if (m_phase == Phase::Hidden) {
+        // Wait for the frame while the keyboard comes in; one standing still without a frame is
+        // shown all the same.
+        if (!known && animating)
+            return;
+        m_phase = Phase::Showing;
+        m_frame = frame;
+        post(KeyboardNotification::willShow, known ? &m_frame : nullptr);
+    } else if (known && frame != m_frame) {
+        m_phase = Phase::Showing;
+        m_frame = frame;
+        post(KeyboardNotification::willShow, &m_frame);
+    }
+    if (m_phase == Phase::Showing && !animating) {
+        m_phase = Phase::Shown;
+        post(KeyboardNotification::didShow, m_frame.isEmpty() ? nullptr : &m_frame);
+    }
+}
+
+void KeyboardNotifications::post(QLatin1String name, const QRectF* frame) {
+    QVariantMap userInfo;
+    if (frame)
+        userInfo.insert(KeyboardNotification::frameEndUserInfoKey, *frame);
+    m_center.post(name, {}, userInfo);
+}
+
+} // namespace orvel::kit
