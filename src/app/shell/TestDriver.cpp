@@ -17,12 +17,14 @@
 #include "platform/map/MapView.h"
 #include "shell/AppContainer.h"
 #include "shell/AppHostingController.h"
+#include "shell/PointerSweep.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QInputMethod>
 #include <QKeySequence>
@@ -81,7 +83,7 @@ const QStringList kKinds = {
     QStringLiteral("dragitem"),   QStringLiteral("taptext"),    QStringLiteral("minimise"),
     QStringLiteral("shown"),      QStringLiteral("prop"),       QStringLiteral("geometry"),
     QStringLiteral("close"),      QStringLiteral("marker"),     QStringLiteral("onmap"),
-    QStringLiteral("offline"),    QStringLiteral("activate")};
+    QStringLiteral("offline"),    QStringLiteral("sweep"),      QStringLiteral("activate")};
 
 // Presses at `from`, moves vertically by `by` in small steps and releases: a finger's drag.
 void dragVertically(QWindow& window, QPoint from, int by) {
@@ -197,6 +199,18 @@ bool TestDriver::start(const QString& script) {
         });
     });
     m_window.requestUpdate();
+    return true;
+}
+
+bool TestDriver::sweep(const QString& state) {
+    const QStringList faults = sweepPointer(m_window, state, 24);
+    for (const QString& line : faults)
+        say(line);
+    if (!faults.isEmpty()) {
+        fail(QStringLiteral("the map takes the pointer over a drawn surface, or misses it over the open map"));
+        return false;
+    }
+    say(QStringLiteral("sweep: %1: clean").arg(state));
     return true;
 }
 
@@ -729,6 +743,13 @@ void TestDriver::next() {
                 return;
             }
             say(QStringLiteral("shot: ") + argument);
+            // ORVEL_SWEEP=1: every state the session shoots is swept too, after its picture.
+            if (qEnvironmentVariableIntValue("ORVEL_SWEEP") > 0 &&
+                !sweep(QFileInfo(argument).completeBaseName()))
+                return;
+        } else if (kind == QLatin1String("sweep")) {
+            if (!sweep(argument.isEmpty() ? QStringLiteral("sweep") : argument))
+                return;
         } else if (kind == QLatin1String("offline")) {
             // The network goes away as far as the app can tell: its no-network banner comes.
             ReachabilityService::sharedInstance().isNetworkAvailable = false;

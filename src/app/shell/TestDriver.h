@@ -56,7 +56,11 @@ class AppHostingController;
 //   appearance:MODE    light, dark or system
 //   settle             let a few frames pass (entry animations end)
 //   shot:PATH          save a screenshot of the window (with the on-screen keyboard over it, when
-//                      one shows)
+//                      one shows); with ORVEL_SWEEP=1 in the environment, then sweep the
+//                      state as sweep:NAME does, NAME being the file's name
+//   sweep[:NAME]       right-press and turn the wheel a little at every point of a 24-point grid
+//                      and check that the map receives them exactly where nothing is drawn over
+//                      it (see PointerSweep.h); print "sweep: NAME: clean", or each fault and fail
 //   offline            tell the app the network has gone (its no-network banner shows)
 //   minimise           minimise the window
 //   shown              wait until the window is shown, not minimised
@@ -89,6 +93,8 @@ public:
 private:
     void next();
     void fail(const QString& message);
+    // Sweeps the window (the sweep step); false, after failing the session, on a fault.
+    bool sweep(const QString& state);
     // The first visible item of some size, in the window's visual tree, that `matches`.
     QQuickItem* findVisible(const std::function<bool(const QQuickItem&)>& matches) const;
     QQuickItem* findVisibleItem(const QString& objectName) const;

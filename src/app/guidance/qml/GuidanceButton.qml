@@ -28,6 +28,7 @@ Rectangle {
     Keys.onEnterPressed: root.clicked()
     Keys.onSpacePressed: root.clicked()
 
+    PointerStop {}
     Text {
         id: label
         anchors.centerIn: parent

@@ -57,6 +57,7 @@ Item {
             anchors.right: parent.right
             anchors.top: parent.top
             height: 8 + 5 + 4 + header.implicitHeight
+        PointerStop {}
             drag.target: card
             drag.axis: Drag.YAxis
             drag.minimumY: root.openY

@@ -52,6 +52,7 @@ Column {
             Accessible.role: Accessible.AlertMessage
             Accessible.name: notice.text
             CardShadow { anchors.fill: parent; radius: parent.radius; z: -1 }
+            PointerStop {}
             Text {
                 id: notice
                 objectName: "tbtSpeechNoticeText"

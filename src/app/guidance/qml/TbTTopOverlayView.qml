@@ -30,6 +30,7 @@ Item {
         anchors.rightMargin: 10
         radius: 9
         color: (Theme.dark, Theme.color("TurnByTurn.topOverlayBackground"))
+        PointerStop {}
     }
 
     RowLayout {

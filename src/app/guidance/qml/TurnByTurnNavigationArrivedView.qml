@@ -19,6 +19,8 @@ Rectangle {
     focus: true
     Keys.onEscapePressed: root.doneTapped()
 
+    PointerStop {}
+
     ColumnLayout {
         id: column
         anchors.left: parent.left

@@ -27,6 +27,7 @@ Item {
         }
     }
 
+    PointerStop {}
     MouseArea {
         id: mouse
         anchors.fill: parent

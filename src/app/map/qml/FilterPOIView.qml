@@ -159,22 +159,34 @@ Item {
         }
     }
 
-    // Clicks on the chips' faded part, left of `shownPart`, which clips them from its children.
+    // Clicks on the chips' faded part, left of `shownPart`, which clips them from its children;
+    // the other buttons and the wheel stop there too, as on the chips themselves.
     MouseArea {
-        x: 0
-        width: shownPart.x
+        id: fadedPart
+        x: Math.max(0, root.fadeStart)
+        width: Math.max(0, shownPart.x - x)
         height: root.height
         enabled: !root.fades
-        onPressed: mouse => mouse.accepted = root.chipAt(mouse.x, mouse.y) !== null
+        acceptedButtons: Qt.AllButtons
+        onPressed: mouse => mouse.accepted = root.chipAt(mouse.x + fadedPart.x, mouse.y) !== null
         onClicked: mouse => {
-            const chip = root.chipAt(mouse.x, mouse.y);
-            if (chip)
+            const chip = root.chipAt(mouse.x + fadedPart.x, mouse.y);
+            if (chip && mouse.button === Qt.LeftButton)
                 chip.clicked();
         }
+        onWheel: wheel => wheel.accepted = root.chipAt(wheel.x + fadedPart.x, wheel.y) !== null
     }
 
     // The wheel scrolls the row, vertical turns included; clicks go through to the chips.
-    SidewaysWheel { flickable: flick }
+    // Only over a chip where it shows: around the chips the wheel is the map's.
+    SidewaysWheel {
+        flickable: flick
+        containmentMask: QtObject {
+            function contains(point: point): bool {
+                return point.x >= root.fadeStart && root.chipAt(point.x, point.y) !== null;
+            }
+        }
+    }
 
     function chipAt(x, y) {
         for (let i = 0; i < chips.count; ++i) {

@@ -20,6 +20,7 @@ Item {
         radius: 20
         color: Theme.colors.Parking_pulseColor
         opacity: 0.2
+        PointerStop {} // grows with the ring
         scale: 1.0
     }
     Rectangle {

@@ -27,6 +27,7 @@ Item {
         radius: 20
         color: Theme.colors.Parking_noParkingInAreaBackgroundColor
     }
+    PointerStop {}
     Text {
         id: label
         objectName: "noParkingThisAreaText"

@@ -31,6 +31,7 @@ Item {
                 NumberAnimation { duration: 250; easing.type: Easing.InQuad }
             }
         }
+        PointerStop {}
         MouseArea {
             anchors.fill: parent
             enabled: root.menu.isOpen
@@ -47,7 +48,7 @@ Item {
         active: root.menu.workingCopy !== null
         // By address, so the filter's views load when it first opens, not with the map screen.
         Component.onCompleted: setSource(Qt.resolvedUrl("ParkingFilterView.qml"), { menu: root.menu })
-        // Keeps clicks on the panel off the backdrop.
-        MouseArea { anchors.fill: parent; z: -1 }
+        // Keeps presses and wheel turns on the panel off the backdrop.
+        PointerStop { z: -1 }
     }
 }

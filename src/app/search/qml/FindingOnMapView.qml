@@ -43,6 +43,7 @@ Item {
         height: column.implicitHeight
         color: Theme.colors.appSystemBackground
         radius: 9
+        PointerStop {}
 
         // Square bottom corners: a plain strip covers the lower half of the rounding.
         Rectangle {
