@@ -1,6 +1,6 @@
 # The parking screens on the live map, into out/screenshots/parking/: the legend, the filter with
 # car parks drawn (and its side menu), the list of car parks in view with its time and sort
-# pickers, a car park's card (its header with the rate box and availability, its hours unfolded),
+# pickers (and the list again for a window set with a later leaving time), a car park's card (its header with the rate box and availability, its hours unfolded),
 # another with several rate bands (scrolled to them expanded, then to good to know and contact)
 # and a street segment's card with its restrictions; then the states around them: the notice that
 # the area has no car parks and the empty list (the traveller far outside the region, the map
@@ -32,10 +32,13 @@ parking_screens() { # flavour look scale size suffix
   # The same way to the parking filter without the legend's shot.
   local parking="appearance:$look;$(to_map "$flavour");visible:dashboardCard;${pills}tap:chip_2;visible:legendCard;tap:okButton;hidden:legendCard;settle"
   live_drive "$flavour" "$size" "$scale" "$filter;settle;shot:$p-filter-$suffix.png;tap:parkingFilterButton;visible:parkingFilterPanel;settle;shot:$p-sidemenu-$suffix.png;key:Escape;hidden:parkingFilterPanel;tapmarker:street;visible:parkingRestrictions;settle;marker:street;wait:1500;shot:$p-street-$suffix.png;quit"
+  # The traveller leaving two hours later: the window's summary wraps in the time bar, its chevron
+  # after the last word.
+  local leaving="tap:parkingTimeBar;visible:parkingTimePicker;settle;tap:selection_1;tap:parkingTimeHourUp;tap:parkingTimeHourUp;tap:doneButton;hidden:parkingTimePicker;settle;wait:1500;shot:$p-list-window-$suffix.png"
   # One step closer the dashboard shows the list under its search bar; dragged up, its rows. The
   # map draws its labels and a moved camera's tiles a moment after it stands still: the shots of
   # the map wait for them (at twice the scale on a busy machine they lag by a second or more).
-  live_drive "$flavour" "$size" "$scale" "$filter;settle;wheel:$map,2;hidden:zoomInForParkingPanel;settle;visible:parkingTimeBar;drag:$handle,-450;settle;wait:1500;shot:$p-list-$suffix.png;tap:parkingTimeBar;visible:parkingTimePicker;settle;shot:$p-timepicker-$suffix.png;key:Escape;hidden:parkingTimePicker;tap:parkingSortBar;visible:sortPickerCard;settle;shot:$p-sortpicker-$suffix.png;key:Escape;hidden:sortPickerCard;settle;tap:parkingRow_0;visible:parkingAvailability;settle;settle;shot:$p-card-$suffix.png;tap:parkingViewMoreHours;settle;shot:$p-card-hours-$suffix.png${rates:+;$rates};quit"
+  live_drive "$flavour" "$size" "$scale" "$filter;settle;wheel:$map,2;hidden:zoomInForParkingPanel;settle;visible:parkingTimeBar;drag:$handle,-450;settle;wait:1500;shot:$p-list-$suffix.png;tap:parkingTimeBar;visible:parkingTimePicker;settle;shot:$p-timepicker-$suffix.png;key:Escape;hidden:parkingTimePicker;tap:parkingSortBar;visible:sortPickerCard;settle;shot:$p-sortpicker-$suffix.png;key:Escape;hidden:sortPickerCard;settle;$leaving;tap:parkingRow_0;visible:parkingAvailability;settle;settle;shot:$p-card-$suffix.png;tap:parkingViewMoreHours;settle;shot:$p-card-hours-$suffix.png${rates:+;$rates};quit"
 
   # Far outside the region (about 25 km north of its centre) the map, taken to the traveller,
   # finds no car parks: the notice, then one step closer the empty list.

@@ -1,29 +1,12 @@
+#include "ContrastRatio.h"
 #include "app/kit/OrvelImages.h"
 
 #include <QImage>
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cmath>
-
 using orvel::kit::OrvelImages;
-
-namespace {
-
-double luminance(const QColor& c) {
-    const auto channel = [](double v) {
-        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
-}
-
-double contrast(const QColor& a, const QColor& b) {
-    const double la = luminance(a), lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
-} // namespace
+using orvel::test::contrastRatio;
 
 // A saved place's marker on the map: a white glyph on a coloured face, in every flavour's
 // colours, reads as well in the dark look as in the light one.
@@ -36,7 +19,8 @@ TEST(FavouritePlaceMarker, TheGlyphStandsOutOnItsFaceInBothLooks) {
                 // Left of the centre, inside the face's white ring and clear of the glyph.
                 const QColor face = image.pixelColor(image.width() / 2 - image.width() * 0.36,
                                                      image.height() / 2);
-                EXPECT_GE(contrast(face, Qt::white), 3.0) << name.toStdString() << (dark ? " dark" : " light");
+                EXPECT_GE(contrastRatio(face, Qt::white), 3.0)
+                    << name.toStdString() << (dark ? " dark" : " light");
             }
         }
     }

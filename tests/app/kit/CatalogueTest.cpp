@@ -1,8 +1,9 @@
-#include "app/common/HexColor.h"
+#include "ContrastRatio.h"
 #include "OrvelColors.h"
 #include "OrvelFonts.h"
 #include "OrvelImages.h"
 #include "Theme.h"
+#include "app/common/HexColor.h"
 
 #include "app/model/Direction.h"
 #include "app/model/JourneyRoutes.h"
@@ -19,6 +20,7 @@
 #include <limits>
 #include <memory>
 #include <thread>
+#include <utility>
 
 using namespace orvel;
 using namespace orvel::kit;
@@ -74,6 +76,24 @@ TEST(Colours, LookupsCoverEveryCaseFromTheCatalogue) {
     EXPECT_EQ(OrvelColors::routeColor(JourneyLegType::walk), *OrvelColors::named(u"RouteLine_Walk"));
     EXPECT_EQ(OrvelColors::routeColor(OnStreetParking::busy), *OrvelColors::named(u"busy"));
     EXPECT_NE(OrvelColors::routeColor(OnStreetParking::busy), OrvelColors::routeColor(OnStreetParking::availabilityLikely));
+}
+
+// The labels of the dark buttons (the trip card's start, the route buttons, the favourite card's
+// save, the settings sign-in) are drawn in the white text colour on the app text colour, which is
+// light in the dark look: the pair reads in both looks, in every flavour.
+TEST(Colours, WhiteTextReadsOnTheAppTextColourInBothLooks) {
+    const std::pair<std::string_view, std::string_view> labelsOnFills[] = {
+        {"whiteTextColor", "appTextColor"},
+        {"Map.ParkingDetail.routeBtnTitle", "Map.ParkingDetail.routeBtnBg"},
+    };
+    for (const auto& [label, fill] : labelsOnFills)
+        for (bool pell : {false, true}) {
+            const ThemedColor text = *OrvelColors::member(label, pell);
+            const ThemedColor ground = *OrvelColors::member(fill, pell);
+            for (bool dark : {false, true})
+                EXPECT_GE(orvel::test::contrastRatio(text.resolved(dark), ground.resolved(dark)), 4.5)
+                    << label << " on " << fill << (dark ? " (dark)" : " (light)") << (pell ? " in pell" : "");
+        }
 }
 
 // A walking leg's dashed line must not read as the base map's railways, which are grey lines with

@@ -73,8 +73,9 @@ Item {
                 verify(Qt.colorEqual(findChild(view, "welcomeOr").color, "white"), f.name);
                 compare(findChild(view, "welcomeSwirl").visible, true, f.name);
                 compare(findChild(view, "welcomeLogo").height, 70, f.name);
-                // The theme's colours are read after the flavour is set (pell has its own link colour).
-                const link = f.name === "zelvi" ? Theme.colors.ZELVI_frenchPink : Theme.colors.highlightLinkColor;
+                // The theme's colours are read after the flavour is set (pell has its own link
+                // colour); on the dark ground the links take its dark-appearance value.
+                const link = f.name === "zelvi" ? Theme.colors.ZELVI_frenchPink : Theme.color("highlightLinkColor", true);
                 verify(Qt.colorEqual(findChild(view, "privacyLink").color, link), f.name + ": link colour");
                 verify(Qt.colorEqual(findChild(view, "termsAgree").color, "white"), f.name + ": body colour");
                 compare(findChild(view, "termsAgree").lineCount, 1, f.name + ": the first line is cut to one");
@@ -92,6 +93,23 @@ Item {
                                            .reduce((sum, v, i) => sum + v * [0.2126, 0.7152, 0.0722][i], 0);
             const [hi, lo] = [lum(a), lum(b)].sort((x, y) => y - x);
             return (hi + 0.05) / (lo + 0.05);
+        }
+
+        // The terms line reads on the welcome's indigo in both looks, in every flavour: its first
+        // line, its joining word and both links.
+        function test_theTermsLineReadsOnTheGround() {
+            for (const name of ["orvel", "zelvi", "pell"]) {
+                for (const look of ["light", "dark"]) {
+                    Theme.flavour = name;
+                    Theme.appearanceOverride = look;
+                    const view = make();
+                    for (const part of ["termsAgree", "termsJoining", "termsLink", "privacyLink"]) {
+                        const ratio = contrast(findChild(view, part).color, view.color);
+                        verify(ratio >= 4.5, name + " " + look + ": " + part + " at " + ratio.toFixed(2) + ":1");
+                    }
+                    view.destroy();
+                }
+            }
         }
 
         // The terms links are reached with Tab after the guest button, with a ring that reads on

@@ -18,6 +18,9 @@ Loader {
     property bool slides: true
     property bool alwaysSlides: false
     property bool movesWhole: true
+    // Off for a layer whose content starts afresh at each opening (a sheet's working copy): shown
+    // again while it leaves, it is made anew and moves in.
+    property bool keepsWhileLeaving: true
     // How far down the layer is moved.
     property real slideOffset: 0
     readonly property bool leaving: active && !shown
@@ -33,7 +36,9 @@ Loader {
     Component.onCompleted: active = shown
     onShownChanged: {
         if (shown) {
-            const returning = exit.running;
+            const returning = exit.running && keepsWhileLeaving;
+            if (exit.running && !returning)
+                active = false;
             exit.stop();
             slideOffset = 0;
             const slide = !returning && animatedChange();

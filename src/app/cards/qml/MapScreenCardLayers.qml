@@ -266,9 +266,13 @@ Item {
         height: parent.height
         z: 12
         // Made when the picker opens and kept until it closes: the traveller's working choice
-        // survives every change of the screen in between.
+        // survives every change of the screen in between. It comes and goes in an animation of
+        // its own, whoever writes its flags: the sheet moves while the backdrop fades.
+        alwaysSlides: true
+        movesWhole: false
         shown: root.screen.layout.timePickerShown
         sourceComponent: ParkingTimePickerSlot {
+            slideOffset: timePickerLoader.slideOffset
             cardWidth: root.screen.cardWidth > 0 ? root.screen.cardWidth : width
             state: root.screen.actions && root.screen.actions.parkingTimePickerState ? root.screen.actions.parkingTimePickerState : null
             window: root.screen.mapStore.parkingTimeStore
@@ -276,13 +280,17 @@ Item {
         }
     }
     CardLayer {
+        id: sortPickerLoader
         viewState: root.screen.viewState
         objectName: "sortPickerLayer"
         width: root.screen.width
         height: parent.height
         z: 12
+        alwaysSlides: true
+        movesWhole: false
         shown: root.screen.layout.sortPickerShown
         sourceComponent: ParkingSortPickerSlot {
+            slideOffset: sortPickerLoader.slideOffset
             cardWidth: root.screen.cardWidth > 0 ? root.screen.cardWidth : width
             filter: root.screen.mapStore.filterParkingState
             onCancelled: root.screen.closeSortPicker()

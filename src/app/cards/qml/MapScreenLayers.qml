@@ -109,9 +109,10 @@ Item {
     function backFromPicking() { animated(() => root.act("backToDestinationOrJourneySearch")); }
     function closeEditing() { root.act("discardEditingItem"); }
     function closeFeedback() { animated(() => root.act("dismissEndOfTripFeedback")); }
-    function closeTimePicker() { animated(() => root.act("parkingTimePickerDone")); }
-    function closeSortPicker() { animated(() => root.act("sortPickerCancel")); }
-    function applySort(sortType) { animated(() => root.actions.sortPickerApply(sortType)); }
+    // The parking pickers close by plain writes: their layers move by an animation of their own.
+    function closeTimePicker() { root.act("parkingTimePickerDone"); }
+    function closeSortPicker() { root.act("sortPickerCancel"); }
+    function applySort(sortType) { root.actions.sortPickerApply(sortType); }
     function closeSettings() { root.viewState.isSettingPresented = false; }
 
     function closeTopmost() {

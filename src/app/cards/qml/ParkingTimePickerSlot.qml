@@ -23,6 +23,8 @@ Item {
     property int localSelection: ParkingDateTimeSelectionType.ParkingDateTimeSelectionType.arriving
     // The width of the card column the sheet lies in, from the slot's leading edge.
     property real cardWidth: width
+    // How far down the sheet is while it comes or goes; the backdrop fades with it.
+    property real slideOffset: 0
 
     signal done()
 
@@ -36,13 +38,15 @@ Item {
     }
 
     Rectangle {
+        objectName: "timePickerBackdrop"
         anchors.fill: parent
         color: "black"
-        opacity: 0.5
+        opacity: 0.5 * (root.height > 0 ? 1 - Math.min(1, root.slideOffset / root.height) : 1)
         PointerStop {}
     }
     DockedCardView {
         id: sheet
+        transform: Translate { y: root.slideOffset }
         width: root.cardWidth
         height: parent.height
         topPadding: parent.height - 300

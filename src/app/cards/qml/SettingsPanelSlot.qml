@@ -3,6 +3,7 @@ import Orvel.Kit
 import Orvel.AppMap
 import Orvel.Cards
 import Orvel.Dashboard
+import Orvel.Search
 
 // The settings panel's place: it covers the screen on the app's background, with a back button
 // that closes it and the settings menu in a scroll view below. The menu's web pages show in a
@@ -22,8 +23,9 @@ Rectangle {
         topPadding: 20
         spacing: 30
 
-        MapCardBackButton {
+        BackSearchButton {
             objectName: "settingsBack"
+            x: 16
             onClicked: root.back()
         }
         Flickable {

@@ -84,10 +84,8 @@ Column {
             visible: !root.menu.isSignedIn
             width: parent.width
             text: Strings.text("sign_in_sign_in_with_mobile").toUpperCase()
-            // On the light button of the dark look white cannot be read: the label takes the
-            // background colour there.
             foregroundColor: Theme.colors.whiteTextColor
-            foregroundColorDark: Theme.colors.appSystemBackground
+            foregroundColorDark: Theme.colors.whiteTextColor
             backgroundColor: Theme.colors.appTextColor
             backgroundColorDark: Theme.colors.appTextColor
             boarderColor: "transparent"

@@ -469,10 +469,7 @@ Item {
                                 text: (root.card.isEdited ? Strings.text("edit_favourites_btn")
                                                                 : Strings.text("add_to_favourites_btn")).toUpperCase()
                                 font: Theme.font(15, Font.DemiBold)
-                                // The fill is the text colour, near white in the dark appearance:
-                                // there the label takes the card's background colour, as the
-                                // sign-in button's does, or it would vanish.
-                                color: Theme.dark ? Theme.colors.appSystemBackground : Theme.colors.whiteTextColor
+                                color: Theme.colors.whiteTextColor
                             }
                         }
                     }

@@ -21,6 +21,16 @@ Item {
 
     signal endTapped()
 
+    // Moves the card open or to rest: it eases out over 0.2 s between its positions (placed at
+    // first, resized or dragged, it moves at once).
+    function moveTo(open) {
+        settle.enabled = true;
+        root.expanded = open;
+        card.y = Qt.binding(() => root.expanded ? root.openY : root.restingY);
+        if (!settleAnimation.running)
+            settle.enabled = false;
+    }
+
     CardShadow {
         anchors.fill: card
         radius: card.radius
@@ -31,6 +41,17 @@ Item {
         width: root.width
         height: root.height - root.openY
         y: root.expanded ? root.openY : root.restingY
+        Behavior on y {
+            id: settle
+            enabled: false
+            NumberAnimation {
+                id: settleAnimation
+                objectName: "tbtCardReposition"
+                duration: 200
+                easing.type: Easing.OutQuad
+                onRunningChanged: if (!running) settle.enabled = false
+            }
+        }
         radius: 20
         // The named header colour lies behind the whole card; the grab bar and the header row
         // lie on the card header's own ground above it.
@@ -62,10 +83,7 @@ Item {
             drag.axis: Drag.YAxis
             drag.minimumY: root.openY
             drag.maximumY: root.restingY
-            onReleased: {
-                root.expanded = card.y < (root.openY + root.restingY) / 2;
-                card.y = Qt.binding(() => root.expanded ? root.openY : root.restingY);
-            }
+            onReleased: root.moveTo(card.y < (root.openY + root.restingY) / 2)
         }
 
         ColumnLayout {
@@ -82,8 +100,8 @@ Item {
                 activeFocusOnTab: true
                 Accessible.role: Accessible.Button
                 Accessible.name: Strings.text("accessibility_trip_steps")
-                Keys.onReturnPressed: root.expanded = !root.expanded
-                Keys.onSpacePressed: root.expanded = !root.expanded
+                Keys.onReturnPressed: root.moveTo(!root.expanded)
+                Keys.onSpacePressed: root.moveTo(!root.expanded)
                 Rectangle {
                     anchors.fill: parent
                     anchors.margins: -4

@@ -5,7 +5,8 @@ import Orvel.Kit
 // The failure banner: a grey strip at the very top with an info icon, a bold title, a lighter
 // detail line and one icon button (retry or close). It slides in from the top while `show` is
 // true. The banner store decides what it shows and what the button does; the view only tells it
-// that the button was tapped. The strip takes every click and wheel turn on it, so nothing under
+// that the button was tapped. Its text, icons and focus ring are plain white on the grey strip in
+// both appearances. The strip takes every click and wheel turn on it, so nothing under
 // it is pressed; `coveredHeight` is how far down it reaches, for the screen to stand below it.
 Item {
     id: root
@@ -58,7 +59,7 @@ Item {
             OrvelIcon {
                 name: "info_icon"
                 size: 16
-                tint: Theme.colors.whiteTextColor
+                tint: "white"
                 Layout.alignment: Qt.AlignVCenter
             }
             ColumnLayout {
@@ -68,7 +69,7 @@ Item {
                     Layout.fillWidth: true
                     text: root.title
                     font: Theme.font(16, Font.Bold)
-                    color: Theme.colors.whiteTextColor
+                    color: "white"
                     wrapMode: Text.WordWrap
                     lineHeightMode: Text.FixedHeight
                     lineHeight: Math.round(font.pixelSize * 1.2) + 5
@@ -77,7 +78,7 @@ Item {
                     Layout.fillWidth: true
                     text: root.message
                     font: Theme.font(15, Font.Light)
-                    color: Theme.colors.whiteTextColor
+                    color: "white"
                     wrapMode: Text.WordWrap
                     lineHeightMode: Text.FixedHeight
                     lineHeight: Math.round(font.pixelSize * 1.2) + 5
@@ -88,7 +89,7 @@ Item {
                 objectName: "bannerButton"
                 name: root.type === BannerType.Close ? "close_icon" : "refresh_icon"
                 size: 16
-                tint: Theme.colors.whiteTextColor
+                tint: "white"
                 Layout.alignment: Qt.AlignVCenter
                 Accessible.role: Accessible.Button
                 Accessible.name: root.buttonText
@@ -111,7 +112,7 @@ Item {
                     radius: width / 2
                     color: "transparent"
                     border.width: 2
-                    border.color: Theme.colors.whiteTextColor
+                    border.color: "white"
                     visible: button.activeFocus && Theme.keyboardFocusVisible
                 }
             }

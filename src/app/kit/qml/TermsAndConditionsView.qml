@@ -6,7 +6,7 @@ import Orvel.Kit
 // mouse, or reached with Tab (a focus ring shows) and pressed with Enter, Return or Space. A press
 // first takes the focus from the screen's text field (closing its keyboard), then asks `links`
 // (if given) to open the page, and tells the caller. On the welcome screen the line is white in
-// every flavour; on zelvi's the links are French pink.
+// every flavour, with links that read on its dark ground; on zelvi's the links are French pink.
 Item {
     id: root
 
@@ -23,7 +23,11 @@ Item {
     // The welcome screen's background is the flavour's dark art in either appearance: its body
     // text is white there, as the app text colour cannot be read on it in the light appearance.
     readonly property color bodyColor: isUserOnboarding ? "white" : Theme.colors.appTextColor
-    readonly property color linkColor: _onZelviWelcome ? Theme.colors.ZELVI_frenchPink : Theme.colors.highlightLinkColor
+    // Its links there take the link colour's dark-appearance value, which reads on that dark
+    // ground (the light one is made for white cards).
+    readonly property color linkColor: _onZelviWelcome ? Theme.colors.ZELVI_frenchPink
+                                       : isUserOnboarding ? (Theme.flavour, Theme.color("highlightLinkColor", true))
+                                       : Theme.colors.highlightLinkColor
     // A link's focus ring stands apart from the link: on the welcome screen's dark ground it is
     // drawn in the white of the body text, elsewhere in the link colour.
     readonly property color focusRingColor: isUserOnboarding ? bodyColor : linkColor
@@ -115,6 +119,7 @@ Item {
                 onPressed: root.openTerms()
             }
             Text {
+                objectName: "termsJoining"
                 text: root.joiningText
                 font: root.font
                 color: root.bodyColor

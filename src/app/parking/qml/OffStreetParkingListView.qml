@@ -40,26 +40,52 @@ Column {
             ChromeButton {
                 id: timeBar
                 objectName: "parkingTimeBar"
-                width: timeRow.implicitWidth + 12
-                height: Math.max(timeRow.implicitHeight, 18)
+                width: Math.max(timeText.contentWidth, timeText.lastLineRight + 12) + 12
+                height: Math.max(timeText.height, 18)
                 implicitHeight: height
                 radius: 4
                 accessibleName: timeText.text
                 onClicked: root.openTimePicker()
-                Row {
-                    id: timeRow
+                // The summary and its chevron, which follows the summary's last word: the two fit
+                // the bar's half of the row on one line, or the summary wraps as one block with
+                // the chevron at the end of its last line, never alone on a line of its own.
+                Text {
+                    id: timeText
+                    objectName: "parkingTimeRangeText"
+                    // Where the last line ends and its top, for the chevron (top-aligned with its line).
+                    property real lastLineRight: 0
+                    property real lastLineY: 0
+                    // The bar's half of the row, less the leading padding, the clock and the
+                    // text's own padding; the chevron and its gap come out of it.
+                    readonly property real room: root.width / 2 - 16 - 14 - 6
                     x: 6
-                    spacing: 2
-                    Text {
-                        id: timeText
-                        objectName: "parkingTimeRangeText"
-                        width: Math.min(implicitWidth, root.width / 2 - 60)
-                        wrapMode: Text.WordWrap
-                        text: root.window ? root.window.parkingTimeRange : ""
-                        font: Theme.font(13, Font.Medium)
-                        color: Theme.colors.highlightLinkColor
+                    // The summary's width on one line, in whole pixels (measured apart: a wrapped
+                    // text's own implicit width follows the width it is given).
+                    readonly property real oneLineWidth: Math.ceil(summaryMetrics.advanceWidth)
+                    width: oneLineWidth + 12 <= room ? oneLineWidth : room - 12
+                    wrapMode: Text.WordWrap
+                    text: root.window ? root.window.parkingTimeRange : ""
+                    font: Theme.font(13, Font.Medium)
+                    color: Theme.colors.highlightLinkColor
+                    TextMetrics {
+                        id: summaryMetrics
+                        font: timeText.font
+                        text: timeText.text
                     }
-                    OrvelIcon { name: "arrow_down"; size: 10; tint: Theme.colors.highlightLinkColor }
+                    onLineLaidOut: line => {
+                        if (line.isLast) {
+                            lastLineRight = line.x + line.implicitWidth;
+                            lastLineY = line.y;
+                        }
+                    }
+                }
+                OrvelIcon {
+                    objectName: "parkingTimeChevron"
+                    x: timeText.x + Math.ceil(timeText.lastLineRight) + 2
+                    y: timeText.lastLineY
+                    name: "arrow_down"
+                    size: 10
+                    tint: Theme.colors.highlightLinkColor
                 }
             }
         }

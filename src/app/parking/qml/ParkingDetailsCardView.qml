@@ -112,45 +112,14 @@ ExpandableCardView {
                                     width: 90
                                     height: 27
                                     radius: 13
-                                    accessibleName: routeText.text
+                                    accessibleName: routeFace.text
                                     onClicked: root.store.openRoute()
-                                    Rectangle {
+                                    RouteButtonFace {
+                                        id: routeFace
                                         anchors.fill: parent
-                                        radius: 13
-                                        color: Theme.colors.Map_ParkingDetail_routeBtnBg
-                                        border.width: 2
-                                        border.color: color
-                                    }
-                                    Row {
-                                        id: routeRow
-                                        anchors.centerIn: parent
-                                        spacing: 4
-                                        OrvelIcon {
-                                            anchors.verticalCenter: parent.verticalCenter
-                                            name: "Journey_RouteTo_Icon"
-                                            width: 11
-                                            height: 16
-                                            tint: Theme.colors.appSystemBackground
-                                        }
-                                        Text {
-                                            id: routeText
-                                            objectName: "parkingRouteLabel"
-                                            anchors.verticalCenter: parent.verticalCenter
-                                            // A label too long for the capsule (6 clear of each end)
-                                            // is set smaller, down to half its size, rather than cut.
-                                            width: Math.min(Math.ceil(routeTextMetrics.advanceWidth),
-                                                            routeButton.width - 12 - 11 - routeRow.spacing)
-                                            text: Strings.text("parking_detail_route").toUpperCase()
-                                            font: Theme.font(12, Font.Normal)
-                                            fontSizeMode: Text.HorizontalFit
-                                            minimumPixelSize: 6
-                                            color: Theme.colors.appSystemBackground
-                                            TextMetrics {
-                                                id: routeTextMetrics
-                                                font: routeText.font
-                                                text: routeText.text
-                                            }
-                                        }
+                                        labelObjectName: "parkingRouteLabel"
+                                        font: Theme.font(12, Font.Normal)
+                                        fill: Theme.colors.Map_ParkingDetail_routeBtnBg
                                     }
                                 }
                                 }

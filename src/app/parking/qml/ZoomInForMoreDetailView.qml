@@ -8,25 +8,28 @@ Item {
     id: root
     objectName: "zoomInForParkingPanel"
 
-    Rectangle {
+    // From the back: the header colour with rounded top corners, casting its shadow upwards (black
+    // at 0.3, 3 wide, 1 up); in front of it the panel's own ground over the whole frame.
+    CardShadow {
+        objectName: "zoomInForParkingShadow"
         anchors.fill: parent
         radius: 10
-        color: Theme.colors.appSystemBackground
+        layers: 3
+        spread: 6
+        offsetY: -1
+        color: Qt.rgba(0, 0, 0, 0.3)
     }
-    Rectangle {
+    RoundedCornerRectangle {
+        objectName: "zoomInForParkingBacking"
         anchors.fill: parent
-        anchors.topMargin: 10
-        color: Theme.colors.appSystemBackground
+        radius: 10
+        corners: topLeft | topRight
+        color: Theme.colors.headerCarBackground
     }
-    // A thin shade along the top edge stands in for the panel's upward shadow.
     Rectangle {
-        width: parent.width
-        height: 3
-        y: -3
-        gradient: Gradient {
-            GradientStop { position: 0; color: "transparent" }
-            GradientStop { position: 1; color: Qt.rgba(0, 0, 0, 0.15) }
-        }
+        objectName: "zoomInForParkingGround"
+        anchors.fill: parent
+        color: Theme.colors.appSystemBackground
     }
     Column {
         anchors.horizontalCenter: parent.horizontalCenter

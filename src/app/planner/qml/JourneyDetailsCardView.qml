@@ -267,7 +267,7 @@ Item {
                         name: "icnStartWhite"
                         size: 14
                         anchors.verticalCenter: parent.verticalCenter
-                        tint: Theme.colors.appSystemBackground
+                        tint: Theme.colors.whiteTextColor
                     }
                     Text {
                         text: Strings.upper("journey_start_turn_by_turn")
@@ -278,8 +278,7 @@ Item {
                         // Shrunk to fit, the label keeps the middle of its line, level with the icon.
                         anchors.verticalCenter: parent.verticalCenter
                         verticalAlignment: Text.AlignVCenter
-                        // The inverse of the button's fill, so it reads in both appearances.
-                        color: Theme.colors.appSystemBackground
+                        color: Theme.colors.whiteTextColor
                     }
                 }
             }

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Orvel.Kit
 import Orvel.AppMap
+import Orvel.Cards
 import Orvel.Search
 import Orvel.Planner
 
@@ -258,10 +259,15 @@ Item {
             Behavior on opacity { NumberAnimation { duration: 200 } }
             MouseArea { anchors.fill: parent; enabled: parent.visible }
         }
-        Loader {
+        // The sheet moves in from the bottom edge and out to it.
+        CardLayer {
             id: timeSheetLoader
+            objectName: "timeSheetLayer"
             anchors.fill: parent
-            active: root.isTimePickerPresented
+            alwaysSlides: true
+            // Each opening edits a fresh working copy.
+            keepsWhileLeaving: false
+            shown: root.isTimePickerPresented
             sourceComponent: JourneySearchTimePicker {
                 objectName: "journeyTimePicker"
                 store: root.store

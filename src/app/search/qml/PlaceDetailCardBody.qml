@@ -102,8 +102,7 @@ Item {
                 text: controller.routeText
                 icon: controller.routeShowsIcon ? "Journey_RouteTo_Icon" : ""
                 foregroundColor: Theme.colors.whiteTextColor
-                // In the dark the button is light: its text takes the background colour.
-                foregroundColorDark: Theme.colors.appSystemBackground
+                foregroundColorDark: Theme.colors.whiteTextColor
                 backgroundColor: Theme.colors.appTextColor
                 backgroundColorDark: Theme.colors.appTextColor
                 boarderColor: "transparent"

@@ -27,10 +27,6 @@ Item {
 
     readonly property ScheduledDeparturesStore departures: root.store ? root.store.departures : null
     readonly property ScheduledDepartureListItem focused: root.departures ? root.departures.focusedDeparture : null
-    // The route-here label: white on the dark fill; in dark the fill is light, so the label takes
-    // the header's dark ground instead.
-    readonly property color routeLabelColor: Theme.dark ? Theme.colors.cardHeaderViewBackground
-                                                        : Theme.colors.Map_ParkingDetail_routeBtnTitle
     readonly property string transportIcon: root.store && root.store.isLoaded
                                             ? Images.transportIconForStop(root.store.typeRaw) : ""
 
@@ -206,48 +202,16 @@ Item {
                                 width: 90
                                 height: 27
                                 radius: 13
-                                accessibleName: routeLabel.text
+                                accessibleName: routeFace.text
                                 onClicked: {
                                     root.store.logRouteHere();
                                     root.routeHereRequested();
                                 }
-                                Rectangle {
+                                RouteButtonFace {
+                                    id: routeFace
                                     anchors.fill: parent
-                                    radius: 13
-                                    color: Theme.colors.appTextColor
-                                    border.width: 2
-                                    border.color: Theme.colors.appTextColor
-                                }
-                                Row {
-                                    id: routeRow
-                                    anchors.centerIn: parent
-                                    spacing: 3
-                                    OrvelIcon {
-                                        anchors.verticalCenter: parent.verticalCenter
-                                        name: Images.member("Journey.route_to")
-                                        width: 11
-                                        height: 16
-                                        tint: root.routeLabelColor
-                                    }
-                                    Text {
-                                        id: routeLabel
-                                        objectName: "routeHereLabel"
-                                        anchors.verticalCenter: parent.verticalCenter
-                                        // A label too long for the capsule (6 clear of each end)
-                                        // is set smaller rather than cut.
-                                        width: Math.min(Math.ceil(routeLabelMetrics.advanceWidth),
-                                                        routeHere.width - 12 - 11 - routeRow.spacing)
-                                        text: root.store ? Strings.upper("parking_detail_route") : ""
-                                        font: Theme.font(13, Font.DemiBold)
-                                        fontSizeMode: Text.HorizontalFit
-                                        minimumPixelSize: 9
-                                        color: root.routeLabelColor
-                                        TextMetrics {
-                                            id: routeLabelMetrics
-                                            font: routeLabel.font
-                                            text: routeLabel.text
-                                        }
-                                    }
+                                    labelObjectName: "routeHereLabel"
+                                    font: Theme.font(13, Font.DemiBold)
                                 }
                             }
                         }

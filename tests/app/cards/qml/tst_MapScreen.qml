@@ -761,6 +761,50 @@ TestCase {
         compare(layerOf(screen, "timePickerLayer").item.state.tmpArrivingDate.getTime(), start);
     }
 
+    // The parking pickers come and go by plain writes (outside the card animation), in an
+    // animation of their own: the sheet moves in from and out to the bottom edge while the
+    // backdrop stays in place and fades.
+    function test_parkingPickersSlideTheirSheetAndFadeTheirBackdrop_data() {
+        return [
+            { tag: "time picker", flag: "isParkingTimePickerPresented", layer: "timePickerLayer",
+              sheet: "dockedCard", backdrop: "timePickerBackdrop", dim: 0.5,
+              close: picker => mouseClick(findChild(picker, "doneButton")) },
+            { tag: "sort picker", flag: "showSortByParkingTimePickerPresented", layer: "sortPickerLayer",
+              sheet: "sortPickerCard", backdrop: "sortPickerBackdrop", dim: 0.3,
+              close: picker => mouseClick(findChild(picker, "sort_parking_distance")) },
+        ];
+    }
+    function test_parkingPickersSlideTheirSheetAndFadeTheirBackdrop(data) {
+        const screen = makeScreen();
+        const inAnimation = [];
+        const record = () => inAnimation.push(vs.isInCardAnimation());
+        vs[data.flag + "Changed"].connect(record);
+        try {
+            vs[data.flag] = true;
+            const layer = layerOf(screen, data.layer);
+            const picker = layer.item;
+            const sheet = findChild(picker, data.sheet);
+            const backdrop = findChild(picker, data.backdrop);
+            verify(layer.slideOffset > 0, "the sheet comes up from the bottom edge");
+            verify(backdrop.opacity < data.dim, "the backdrop fades in");
+            compare(backdrop.mapToItem(screen, 0, 0).y, 0, "the backdrop stays in place");
+            tryCompare(layer, "slideOffset", 0, 5000);
+            fuzzyCompare(backdrop.opacity, data.dim, 0.001);
+            const restY = sheet.mapToItem(screen, 0, 0).y;
+            data.close(picker);
+            compare(vs[data.flag], false);
+            verify(layer.active && !layer.enabled, "still there while it leaves, taking no input");
+            tryVerify(() => !layer.active || (sheet.mapToItem(screen, 0, 0).y > restY && backdrop.opacity < data.dim),
+                      5000, "the sheet moves down as the backdrop fades");
+            if (layer.active)
+                compare(backdrop.mapToItem(screen, 0, 0).y, 0, "the backdrop stays in place");
+            tryVerify(() => !layer.active, 5000, "then it is removed");
+            compare(inAnimation, [false, false], "both flags are plain writes");
+        } finally {
+            vs[data.flag + "Changed"].disconnect(record);
+        }
+    }
+
     function test_sortPickerAppliesAndCancels() {
         const screen = makeScreen();
         const filter = map.filterParkingState;

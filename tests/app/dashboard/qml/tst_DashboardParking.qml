@@ -258,6 +258,10 @@ TestCase {
         DashboardTestSupport.setZoomedOutForParking(true);
         const hint = findChild(c, "zoomInForParkingPanel");
         tryVerify(() => hint.visible);
+        // The panel's ground lies over a backing of the header colour, whose shadow falls upwards.
+        verify(Qt.colorEqual(findChild(hint, "zoomInForParkingBacking").color, Theme.colors.headerCarBackground));
+        compare(findChild(hint, "zoomInForParkingGround").height, hint.height);
+        verify(findChild(hint, "zoomInForParkingShadow").childrenRect.y < 0, "the shadow falls above the top edge");
         const searchBar = findChild(c, "searchBar");
         // The hint covers the search bar: a click there opens no search.
         const requests = DashboardTestSupport.searchRequests;

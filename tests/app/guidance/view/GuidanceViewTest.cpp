@@ -13,6 +13,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/map/MapView.h"
 
+#include <QAnimationDriver>
 #include <QDir>
 #include <QJSValue>
 #include <QQmlComponent>
@@ -24,6 +25,8 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 Q_IMPORT_QML_PLUGIN(Orvel_KitPlugin)
 Q_IMPORT_QML_PLUGIN(Orvel_MapPlugin)
@@ -366,6 +369,52 @@ TEST(GuidanceScreen, TheTripCardListsTheStepsAheadBetweenOriginAndDestination) {
     w.store->passedPoint = 2;
     host.settle();
     EXPECT_EQ(host.find("tbtStepList")->property("count").toInt(), 4);
+}
+
+// Animation time that moves only when the test steps it, so a test sees an animation's frames
+// whatever the machine's load.
+class SteppedAnimationDriver : public QAnimationDriver {
+public:
+    SteppedAnimationDriver() { install(); }
+    ~SteppedAnimationDriver() override { uninstall(); }
+    qint64 elapsed() const override { return m_time; }
+    void step(int milliseconds) {
+        m_time += milliseconds;
+        advance();
+    }
+
+private:
+    qint64 m_time = 0;
+};
+
+// The trip card eases between its positions: the grab bar's Return does not move it at once, it
+// is between rest and open half way through, and there after 0.2 s; closed again, it comes back
+// to rest the same way.
+TEST(GuidanceScreen, TheTripCardEasesBetweenItsPositions) {
+    GuidanceWorld w;
+    w.start(straightTrip(kStart, 5, 100));
+    TurnByTurnNavigationViewState viewState;
+    ViewHost host(kGuidanceScreen, {{"store", QVariant::fromValue(w.store.get())},
+                                    {"viewState", QVariant::fromValue(&viewState)}});
+    ASSERT_TRUE(host.item) << host.error.toStdString();
+    QQuickItem* card = host.find("tbtBottomCard");
+    QQuickItem* grab = host.find("tbtGrabBar");
+    ASSERT_TRUE(card && grab);
+    const double rest = card->y();
+    const double open = card->parentItem()->property("openY").toDouble();
+    ASSERT_LT(open, rest);
+    SteppedAnimationDriver time;
+    grab->forceActiveFocus();
+    for (const double target : {open, rest}) {
+        const double from = card->y();
+        QTest::keyClick(&host.window, Qt::Key_Return);
+        EXPECT_EQ(card->y(), from) << "it does not jump to " << target;
+        time.step(100);
+        EXPECT_GT(card->y(), std::min(open, rest)) << "half way to " << target;
+        EXPECT_LT(card->y(), std::max(open, rest)) << "half way to " << target;
+        time.step(120);
+        EXPECT_EQ(card->y(), target);
+    }
 }
 
 TEST(GuidanceScreen, TheLocateButtonShowsOnlyWithAPositionAboveTheSoundButton) {

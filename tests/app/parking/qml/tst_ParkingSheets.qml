@@ -111,6 +111,62 @@ TestCase {
         shot(view, "parking-list-light");
     }
 
+    // The time bar's chevron follows the summary's last word: a short summary and its chevron
+    // share one line; a long one wraps as one block in the bar's half of the row, with the
+    // chevron at the end of its last line, never alone on the first.
+    function test_timeBarChevronFollowsTheSummary_data() {
+        return [
+            { tag: "fits", startMinutes: 0, endMinutes: 30, summary: "Parking now for 30 min", lines: 1 },
+            { tag: "wraps", startMinutes: 4 * 60 + 58, endMinutes: 7 * 60 + 28,
+              summary: "Parking today from 14:58 to 17:28", lines: 2 },
+        ];
+    }
+    function test_timeBarChevronFollowsTheSummary(data) {
+        const window = ParkingTestSupport.window;
+        const start = window.startDate, end = window.endDate;
+        try {
+            chevronFollowsTheSummary(data, window, start);
+        } finally {
+            window.startDate = start;
+            window.endDate = end;
+        }
+    }
+    function chevronFollowsTheSummary(data, window, start) {
+        const view = createTemporaryObject(list, test, { model: ParkingTestSupport.makeList() });
+        window.startDate = new Date(start.getTime() + data.startMinutes * 60000);
+        window.endDate = new Date(start.getTime() + data.endMinutes * 60000);
+        waitForRendering(view);
+        const text = findChild(view, "parkingTimeRangeText");
+        const chevron = findChild(view, "parkingTimeChevron");
+        const bar = findChild(view, "parkingTimeBar");
+        compare(text.text, data.summary);
+        compare(text.lineCount, data.lines);
+        const lineHeight = text.contentHeight / text.lineCount;
+        const lastLineTop = text.mapToItem(view, 0, (text.lineCount - 1) * lineHeight).y;
+        const chevronAt = chevron.mapToItem(view, 0, 0);
+        verify(chevronAt.y >= lastLineTop - 0.5 && chevronAt.y + chevron.height <= lastLineTop + lineHeight + 0.5,
+               "the chevron lies on the summary's last line");
+        // Right after the last line's text, inside the bar and the bar's half of the row. The last
+        // line holds the words the first line leaves (as many as fit its width).
+        const metrics = createTemporaryQmlObject("import QtQuick; TextMetrics {}", test);
+        metrics.font = text.font;
+        const words = data.summary.split(" ");
+        let firstLineWords = words.length;
+        if (data.lines === 2) {
+            for (firstLineWords = 1; firstLineWords < words.length; ++firstLineWords) {
+                metrics.text = words.slice(0, firstLineWords + 1).join(" ");
+                if (metrics.advanceWidth > text.width)
+                    break;
+            }
+        }
+        metrics.text = words.slice(data.lines === 2 ? firstLineWords : 0).join(" ");
+        const after = chevronAt.x - text.mapToItem(view, 0, 0).x - metrics.advanceWidth;
+        verify(after >= 0 && after <= 6, "the chevron follows the last word: " + after);
+        verify(chevron.mapToItem(bar, chevron.width, 0).x <= bar.width, "inside the bar");
+        verify(chevronAt.x + chevron.width <= view.width / 2, "inside the bar's half of the row");
+        shot(view, "parking-list-window-" + data.tag);
+    }
+
     // A car park's opening status has one colour per status, the same in either appearance.
     function test_openStatusColours_data() {
         return [

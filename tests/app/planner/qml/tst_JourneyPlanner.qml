@@ -43,6 +43,12 @@ Item {
             verify(item, name);
             return item;
         }
+        // The time sheet, once it has moved in from the bottom edge.
+        function timeSheet(view) {
+            const sheet = find(view, "journeyTimePicker");
+            tryCompare(find(view, "timeSheetLayer"), "slideOffset", 0);
+            return sheet;
+        }
 
         // The swap button straddles the box's edge, its touch area a little past the narrow
         // window's edge: reached by Tab, its ring goes round its face and stays in the window.
@@ -128,7 +134,7 @@ Item {
             const view = make(0);
             mouseClick(find(view, "timeRow"));
             verify(view.isTimePickerPresented);
-            const sheet = find(view, "journeyTimePicker");
+            const sheet = timeSheet(view);
             verify(!find(sheet, "nowButton").enabled);
             mouseClick(find(sheet, "arriveBySegment"));
             mouseClick(find(sheet, "nextDay"));
@@ -140,6 +146,25 @@ Item {
             const text = find(view, "timeText").text;
             verify(text.startsWith(Strings.capitalized("journey_arrive_by")), text);
             verify(text.indexOf(",") > 0, text); // another day adds the weekday and date
+        }
+
+        // The time sheet moves in from the bottom edge and out to it, over a backdrop that fades;
+        // on its way out it takes no input.
+        function test_timeSheetMovesInFromAndOutToTheBottomEdge() {
+            const view = make(0);
+            mouseClick(find(view, "timeRow"));
+            const layer = find(view, "timeSheetLayer");
+            const backdrop = find(view, "timeBackdrop");
+            verify(layer.slideOffset > 0, "it starts below its place");
+            verify(backdrop.opacity < 0.5, "the backdrop fades in");
+            const sheet = timeSheet(view);
+            tryCompare(backdrop, "opacity", 0.5);
+            mouseClick(find(sheet, "doneButton"));
+            verify(!view.isTimePickerPresented);
+            verify(layer.active && !layer.enabled, "still there while it leaves, taking no input");
+            tryVerify(() => !layer.active || layer.slideOffset > 0, 5000, "it moves down");
+            tryVerify(() => !layer.active, 5000, "then it is removed");
+            tryCompare(backdrop, "visible", false);
         }
 
         // The clock boxes stepped by the keyboard carry into the day and the hour; a time in the
@@ -159,7 +184,7 @@ Item {
         function test_clockStepsCarryIntoTheDayAndTheHour(data) {
             const view = make(0);
             mouseClick(find(view, "timeRow"));
-            const sheet = find(view, "journeyTimePicker");
+            const sheet = timeSheet(view);
             mouseClick(find(sheet, "arriveBySegment"));
             find(sheet, data.box).forceActiveFocus();
             for (let i = 0; i < data.presses; ++i)
@@ -179,7 +204,7 @@ Item {
         function test_aFocusedClockBoxShowsItsWholeText(data) {
             const view = make(0);
             mouseClick(find(view, "timeRow"));
-            const box = find(find(view, "journeyTimePicker"), data.box);
+            const box = find(timeSheet(view), data.box);
             box.forceActiveFocus();
             keyClick(Qt.Key_Up);
             const field = box.contentItem;
@@ -193,7 +218,7 @@ Item {
             const row = find(view, "timeRow");
             row.forceActiveFocus();
             keyClick(Qt.Key_Return);
-            let sheet = find(view, "journeyTimePicker");
+            let sheet = timeSheet(view);
             mouseClick(find(sheet, "arriveBySegment"));
             mouseClick(find(sheet, "nextDay"));
             const sentBefore = PlannerTestSupport.sent().length;
@@ -206,7 +231,7 @@ Item {
             verify(row.activeFocus, "the keyboard is back on the time row");
 
             keyClick(Qt.Key_Return);
-            sheet = find(view, "journeyTimePicker");
+            sheet = timeSheet(view);
             mouseClick(find(sheet, "nextDay"));
             const now = find(sheet, "nowButton");
             verify(now.enabled);
@@ -288,7 +313,7 @@ Item {
             verify(!view.showSortByPicker);
 
             mouseClick(find(view, "timeRow"));
-            const sheet = find(view, "journeyTimePicker");
+            const sheet = timeSheet(view);
             keyClick(Qt.Key_Tab);
             verify(find(sheet, "departAtSegment").activeFocus, "Now is disabled, so skipped");
             for (let i = 0; i < 12; ++i) {
