@@ -48,7 +48,6 @@ Item {
 
             GrabBar {
                 id: grab
-                objectName: "grabBar"
                 visible: root.isDraggable
                 anchors.horizontalCenter: parent.horizontalCenter
                 topPadding: 16

@@ -15,7 +15,6 @@ Column {
     spacing: 4
 
     Text {
-        objectName: "cardTitle"
         width: root.width - 40
         text: root.title
         font: Theme.font(20, Font.DemiBold)

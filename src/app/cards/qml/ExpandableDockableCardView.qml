@@ -38,7 +38,6 @@ Item {
 
     Item {
         id: card
-        objectName: "dockableCard"
         width: root.width
         height: root.height - gesture.fullscreenTopPosition
         y: gesture.topPadding
@@ -57,7 +56,6 @@ Item {
         // drags the card. The region above the body stays clear: what shows through it (the map,
         // its filter bar and settings button) takes its own presses.
         PointerStop {
-            objectName: "dockableCardSurface"
             anchors.topMargin: root.topExtraAppendingViewHeight
             CardDragArea {
                 onMoved: translation => gesture.dragChanged(translation)

@@ -67,7 +67,6 @@ Column {
     }
 
     Column {
-        objectName: "favouriteRoutesSection"
         visible: root.controller.showsFavouriteStops
         x: 16
         width: parent.width - 32

@@ -74,7 +74,6 @@ Item {
                 // ---- header: tapping it puts the text box's cursor away ----
                 ColumnLayout {
                     id: header
-                    objectName: "feedbackHeader"
                     Layout.fillWidth: true
                     spacing: 0
                     TapHandler { onTapped: root.forceActiveFocus() }
@@ -218,7 +217,6 @@ Item {
 
                 // ---- the free text of the catch-all reason ----
                 Item {
-                    objectName: "feedbackOtherTextBox"
                     visible: root.feedbackStore !== null && root.feedbackStore.showOtherReasonInput && !root.showThankyou
                     Layout.fillWidth: true
                     Layout.topMargin: 20
@@ -299,7 +297,6 @@ Item {
                     onClicked: { root.forceActiveFocus(); root.feedbackStore.submit(); }
                     // Black at 0.3, 2 across its edge, falling 1 right and 2 down.
                     CardShadow {
-                        objectName: "feedbackSubmitShadow"
                         z: -1
                         x: 1
                         width: parent.width

@@ -83,7 +83,6 @@ Item {
             anchors.right: parent.right
             spacing: 0
             Text {
-                objectName: "feedbackRatingTitle"
                 Layout.fillWidth: true
                 Layout.topMargin: 32
                 Layout.leftMargin: 24
@@ -199,7 +198,6 @@ Item {
         }
 
         FeedbackCloseButton {
-            objectName: "feedbackRatingClose"
             anchors.top: parent.top
             anchors.right: parent.right
             onClicked: root.closeTapped()

@@ -21,7 +21,6 @@ Item {
 
     signal endAction(bool isFinished)
 
-    objectName: "turnByTurnNavigationView"
 
     Rectangle { anchors.fill: parent; color: Theme.colors.appSystemBackground }
 

@@ -59,7 +59,6 @@ Flickable {
 
     // The progress band, just above the content.
     Rectangle {
-        objectName: "progressBand"
         y: -height
         width: root.width
         height: root.bandHeight

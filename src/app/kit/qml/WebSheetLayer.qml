@@ -15,7 +15,6 @@ Item {
     visible: store.isPresented
 
     Rectangle {
-        objectName: "webSheetScrim"
         anchors.fill: parent
         color: Theme.colors.modalBackground
         PointerStop {}

@@ -142,7 +142,6 @@ Rectangle {
 
     Loader {
         id: page
-        objectName: "pageLoader"
         anchors.top: separator.bottom
         anchors.left: parent.left
         anchors.right: parent.right

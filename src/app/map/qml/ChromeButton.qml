@@ -27,7 +27,18 @@ Item {
         }
     }
 
-    PointerStop {}
+    // Inside a list that scrolls up and down (which stands on its card's or sheet's own stop) the
+    // wheel goes on to the list; anywhere else the button keeps it from the map.
+    readonly property bool inVerticalList: {
+        for (let p = root.parent; p; p = p.parent) {
+            if (p instanceof Flickable && p.flickableDirection !== Flickable.HorizontalFlick)
+                return true;
+        }
+        return false;
+    }
+    PointerStop {
+        onWheel: wheel => wheel.accepted = !root.inVerticalList
+    }
     MouseArea {
         id: mouse
         anchors.fill: parent

@@ -26,7 +26,6 @@ Item {
         color: Qt.rgba(Theme.colors.appTextColor.r, Theme.colors.appTextColor.g, Theme.colors.appTextColor.b, 0.32)
     }
     Rectangle {
-        objectName: "chipFill"
         anchors.fill: parent
         radius: 18
         color: root.fill

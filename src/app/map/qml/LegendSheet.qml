@@ -66,7 +66,6 @@ Item {
 
         Column {
             id: header
-            objectName: "legendHeader"
             y: 24
             x: root.headerLeading
             width: card.width - root.headerLeading - root.headerTrailing
@@ -76,7 +75,6 @@ Item {
             // The title keeps its own width at the leading edge; a bold title that wraps centres
             // its lines.
             LegendText {
-                objectName: "legendTitle"
                 width: Math.min(implicitWidth, parent.width)
                 text: root.title
                 font: Theme.font(18, root.boldTitle ? Font.Bold : Font.Medium)
@@ -84,7 +82,6 @@ Item {
                 horizontalAlignment: root.boldTitle ? Text.AlignHCenter : Text.AlignLeft
             }
             LegendText {
-                objectName: "legendSubtitle"
                 visible: root.subtitle !== ""
                 width: parent.width
                 text: root.subtitle
@@ -94,7 +91,6 @@ Item {
 
         Flickable {
             id: list
-            objectName: "legendRows"
             anchors.top: header.bottom
             anchors.bottom: divider.top
             x: root.rowsLeading

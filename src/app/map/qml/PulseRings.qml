@@ -15,7 +15,6 @@ Item {
 
     Rectangle {
         id: big
-        objectName: "bigRing"
         anchors.fill: parent
         radius: 20
         color: Theme.colors.Parking_pulseColor
@@ -25,7 +24,6 @@ Item {
     }
     Rectangle {
         id: small
-        objectName: "smallRing"
         anchors.fill: parent
         radius: 20
         color: Theme.colors.Parking_pulseColor

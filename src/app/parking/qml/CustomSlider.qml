@@ -113,7 +113,6 @@ FocusScope {
             Component.onCompleted: state.measureTrack(width)
         }
         Rectangle {
-            objectName: "sliderFill"
             anchors.verticalCenter: parent.verticalCenter
             width: state.fillWidth
             height: root.trackHeight

@@ -23,7 +23,6 @@ ChromeButton {
     Text {
         anchors.left: parent.left
         anchors.verticalCenter: parent.verticalCenter
-        objectName: "multiChoiceRowTitle"
         text: root.title
         font: Theme.font(15, Font.Normal)
         color: Theme.colors.Map_Parking_normalTextColor

@@ -32,7 +32,6 @@ Column {
             anchors.left: icon.right
             anchors.leftMargin: 4
             anchors.verticalCenter: parent.verticalCenter
-            objectName: "multiChoiceTitle"
             text: root.title
             font: Theme.font(15, Font.Medium)
             color: Theme.colors.Parking_normalTextColor

@@ -45,7 +45,6 @@ Column {
             }
         }
         ChromeButton {
-            objectName: "parkingEditTime"
             anchors.right: parent.right
             anchors.bottom: parent.bottom
             anchors.bottomMargin: 2
@@ -66,7 +65,6 @@ Column {
         }
     }
     Rectangle {
-        objectName: "myRateBox"
         width: root.width
         height: boxColumn.implicitHeight
         radius: 5
@@ -85,7 +83,6 @@ Column {
                     y: 18
                     width: parent.width
                     Text {
-                        objectName: "myRateLine1"
                         width: parent.width - line2.width
                         text: root.model.line1
                         wrapMode: Text.WordWrap
@@ -116,7 +113,6 @@ Column {
                 }
                 ChromeButton {
                     id: bookButton
-                    objectName: "parkingBookNow"
                     visible: root.model.bookingUrl !== ""
                     anchors.right: parent.right
                     y: 9

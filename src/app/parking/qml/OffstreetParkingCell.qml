@@ -51,7 +51,6 @@ ChromeButton {
                 }
                 Text {
                     id: priceLabel
-                    objectName: "parkingRowPrice"
                     anchors.right: parent.right
                     text: root.priceText
                     font: Theme.font(16, Font.Normal)

@@ -36,13 +36,11 @@ Column {
         Row {
             spacing: 0
             Text {
-                objectName: "parkingAvailabilityHeadline"
                 text: root.details.availabilityText
                 font: Theme.font(12, Font.Normal)
                 color: root.details.availabilityColor
             }
             OrvelIcon {
-                objectName: "parkingLiveIcon"
                 visible: name !== ""
                 name: root.details.availabilityKind === "vacancies" ? "icn_live_green"
                     : root.details.availabilityKind === "full" ? "icn_live_red" : ""
@@ -53,7 +51,6 @@ Column {
             }
         }
         Text {
-            objectName: "parkingLastUpdated"
             topPadding: 1
             text: root.details.lastUpdatedText
             font.family: Theme.fontFamily
@@ -142,7 +139,6 @@ Column {
                     }
                     Text {
                         id: singlePrice
-                        objectName: "parkingRateSinglePrice"
                         anchors.right: parent.right
                         text: band.modelData.price
                         font: Theme.font(15, Font.Medium)
@@ -322,7 +318,6 @@ Column {
 
     // ---- contact ---------------------------------------------------------------------------
     Item {
-        objectName: "parkingContact"
         visible: root.details.showsContact
         x: 16
         width: parent.width - 32
@@ -344,7 +339,6 @@ Column {
             }
         }
         ChromeButton {
-            objectName: "parkingCallButton"
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
             width: callRow.implicitWidth + 5 + 12

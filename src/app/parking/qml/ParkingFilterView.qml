@@ -24,7 +24,6 @@ Rectangle {
             width: parent.width
             height: 56
             MapCardBackButton {
-                objectName: "parkingFilterBack"
                 anchors.left: parent.left
                 anchors.leftMargin: -16
                 anchors.verticalCenter: parent.verticalCenter
@@ -50,7 +49,6 @@ Rectangle {
         }
         Item { width: 1; height: 22 }
         MultiChoiceView {
-            objectName: "parkingTypeChoice"
             width: parent.width
             height: 150
             image: "parking_type"
@@ -60,7 +58,6 @@ Rectangle {
             onToggled: index => { if (root.copy) root.copy.toggleParkingType(index); }
         }
         ParkingSliderView {
-            objectName: "parkingHeightRow"
             width: parent.width
             heightValue: root.copy ? root.copy.heightValue : 0
             valueText: v => root.menu.heightText(v)

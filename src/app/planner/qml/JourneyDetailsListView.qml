@@ -69,7 +69,6 @@ Column {
                             maxWidth: 180
                         }
                         Text {
-                            objectName: "timelineTitle"
                             visible: !rowItem.isLeg || rowItem.row.hasTitle
                             width: parent.width
                             text: rowItem.row.title
@@ -79,7 +78,6 @@ Column {
                             Accessible.name: rowItem.isLeg ? rowItem.row.accessibleTitle : text
                         }
                         Text {
-                            objectName: "timelineSubtitle"
                             visible: (!rowItem.isLeg || rowItem.row.hasSubtitle) && text !== ""
                             width: parent.width
                             text: rowItem.row.subtitle
@@ -145,7 +143,6 @@ Column {
                     // once they have slid away.
                     Item {
                         id: middle
-                        objectName: "intermediateStops"
                         readonly property bool open: rowItem.expanded && parent.canExpand
                         property bool holding: false
                         width: parent.width

@@ -65,7 +65,6 @@ Column {
                     }
                     Rectangle { width: parent.width; height: 1; color: Theme.colors.appTextColor; opacity: 0.12 }
                     JourneySearchTextField {
-                        objectName: "toField"
                         width: parent.width
                         label: Strings.capitalized("shared_to") + ": "
                         place: root.store ? root.store.toName : ""

@@ -172,7 +172,6 @@ Item {
             }
 
             RowLayout {
-                objectName: "dateRow"
                 Layout.alignment: Qt.AlignHCenter
                 Layout.topMargin: 12
                 spacing: 6
@@ -241,7 +240,6 @@ Item {
                 // With a 12-hour clock: the half of the day, turned over by a press.
                 SheetTextButton {
                     id: meridiem
-                    objectName: "meridiemButton"
                     visible: root.twelveHour
                     Keys.onTabPressed: event => root.tabKey(event, 1)
                     Keys.onBacktabPressed: event => root.tabKey(event, -1)

@@ -43,7 +43,6 @@ Item {
         spacing: 0
 
         Rectangle {
-            objectName: "sortBackdrop"
             Layout.fillWidth: true
             Layout.fillHeight: true
             color: Qt.rgba(0, 0, 0, 0.3)

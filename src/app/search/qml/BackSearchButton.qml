@@ -21,7 +21,6 @@ Item {
         color: Qt.rgba(Theme.colors.appTextColor.r, Theme.colors.appTextColor.g, Theme.colors.appTextColor.b, 0.22)
     }
     ChromeButton {
-        objectName: "searchBackButton"
         anchors.fill: parent
         accessibleName: Strings.text("shared_back")
         onClicked: root.clicked()

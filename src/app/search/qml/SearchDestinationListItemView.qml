@@ -97,7 +97,6 @@ Item {
                 maximumLineCount: 1
             }
             Text {
-                objectName: "addressText"
                 visible: root.hasAddress
                 width: parent.width
                 text: root.address

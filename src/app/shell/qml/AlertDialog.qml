@@ -110,7 +110,6 @@ Item {
                     Layout.fillWidth: true
                     spacing: 0
                     Rectangle {
-                        objectName: "alertButtonSeparator"
                         Layout.fillWidth: true
                         Layout.preferredHeight: 1
                         color: Theme.colors.searchbarBackground

@@ -25,7 +25,6 @@ Window {
     // One binding: the desktop's Quit key is Ctrl+Q here too, and a key bound twice is ambiguous
     // and never fires.
     Shortcut {
-        objectName: "quitShortcut"
         sequence: "Ctrl+Q"
         context: Qt.ApplicationShortcut
         onActivated: Qt.quit()
@@ -49,11 +48,9 @@ Window {
             hosting: root.hosting
         }
         WebSheetLayer {
-            objectName: "webSheetLayer"
             anchors.fill: parent
             store: WebSheetStore {
                 id: webSheet
-                objectName: "webSheetStore"
             }
             focusFallback: appView.screen
         }

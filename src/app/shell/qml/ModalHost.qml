@@ -45,7 +45,6 @@ Rectangle {
     }
     Loader {
         id: content
-        objectName: "modalContent"
         anchors.fill: parent
         focus: true
         onLoaded: {

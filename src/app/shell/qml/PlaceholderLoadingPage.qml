@@ -19,7 +19,6 @@ Rectangle {
         fillMode: Image.PreserveAspectCrop
     }
     Rectangle {
-        objectName: "placeholderDimming"
         anchors.fill: parent
         visible: root.flavour === "pell" && Theme.dark
         color: "black"

@@ -8,7 +8,6 @@ import Orvel.Kit
 // screen. The pages are given by the owner.
 Item {
     id: root
-    objectName: "tabBarContainer"
 
     required property TabBarController controller
     property Component plannerPage: null

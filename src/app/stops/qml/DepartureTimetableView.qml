@@ -8,7 +8,6 @@ import Orvel.Stops
 // A failed load leaves the list empty (the store raises the banner).
 Item {
     id: root
-    objectName: "departureTimetableView"
 
     required property DepartureTimetableStore store
     property string transportIcon: ""

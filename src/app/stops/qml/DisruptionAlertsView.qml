@@ -53,7 +53,6 @@ Item {
 
         Row {
             id: header
-            objectName: "disruptionHeader"
             x: 16
             y: 16
             width: card.width - 32

@@ -26,7 +26,6 @@ Column {
         height: capsule.height + 4
         RouteCapsule {
             id: capsule
-            objectName: "departureCapsule"
             width: Math.min(implicitWidth, root.width)
             height: implicitHeight
             name: root.departure ? root.departure.routeName : ""
@@ -46,7 +45,6 @@ Column {
         elide: Text.ElideRight
     }
     Text {
-        objectName: "scheduledTimeLine"
         visible: !root.isInQuickPreviewMode
         width: root.width
         text: root.departure ? Strings.text("departure_scheduled_at") + " " + root.departure.scheduledDepartureTime

@@ -135,7 +135,6 @@ Item {
                 color: countdown.colour
             }
             OrvelIcon {
-                objectName: "liveDataMark"
                 visible: !root.departed
                 name: Images.member("POI.live_data")
                 size: 10
@@ -145,7 +144,6 @@ Item {
             }
         }
         Text {
-            objectName: "countdownSubtitle"
             anchors.horizontalCenter: parent.horizontalCenter
             visible: text !== ""
             text: root.departure ? root.departure.departingInTimeSubtitle : ""

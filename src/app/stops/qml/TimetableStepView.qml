@@ -65,7 +65,6 @@ Item {
     // The line column, 12 wide, one point taller than the row at each end.
     Item {
         id: line
-        objectName: "timetableLine"
         x: root.hPadding
         y: -1
         width: 12
