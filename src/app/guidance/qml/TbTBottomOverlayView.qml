@@ -57,6 +57,7 @@ Item {
         // lie on the card header's own ground above it.
         color: Theme.colors.headerCarBackground
 
+        PointerStop {}
         Rectangle {
             objectName: "tbtHeaderGround"
             width: parent.width
@@ -78,7 +79,6 @@ Item {
             anchors.right: parent.right
             anchors.top: parent.top
             height: 8 + 5 + 4 + header.implicitHeight
-        PointerStop {}
             drag.target: card
             drag.axis: Drag.YAxis
             drag.minimumY: root.openY

@@ -19,8 +19,8 @@ Item {
         radius: 20
         color: Theme.colors.Parking_pulseColor
         opacity: 0.2
-        PointerStop {} // grows with the ring
         scale: 1.0
+        PointerStop {} // grows with the ring
     }
     Rectangle {
         id: small
