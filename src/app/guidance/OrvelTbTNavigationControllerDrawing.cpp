@@ -2,6 +2,7 @@
 
 #include "app/common/DebugLog.h"
 #include "app/kit/OrvelImages.h"
+#include "app/map/MapLayerBuilders.h"
 #include "app/map/MapSourceFeatures.h"
 #include "app/map/MapStore.h"
 #include "guidance/GuidanceMapSurface.h"
@@ -29,21 +30,6 @@ QJsonArray interpolate(double z1, double w1, double z2, double w2) {
                       w1,
                       z2,
                       w2};
-}
-
-QJsonObject lineLayerJson(const QString& id, const QJsonArray& width, const QColor& color,
-                          const std::optional<QJsonArray>& dash) {
-    QJsonObject paint{{QStringLiteral("line-color"), color.name(QColor::HexRgb)},
-                      {QStringLiteral("line-width"), width}};
-    if (dash)
-        paint.insert(QStringLiteral("line-dasharray"), *dash);
-    return QJsonObject{
-        {QStringLiteral("id"), id},
-        {QStringLiteral("type"), QStringLiteral("line")},
-        {QStringLiteral("source"), id},
-        {QStringLiteral("layout"), QJsonObject{{QStringLiteral("line-cap"), QStringLiteral("round")},
-                                               {QStringLiteral("line-join"), QStringLiteral("round")}}},
-        {QStringLiteral("paint"), paint}};
 }
 
 // The traveller's own marker: the catalogue's art, drawn at twice its size for sharp pixels.
@@ -97,7 +83,8 @@ void OrvelTbTNavigationController::addPolylineRoutes(const std::vector<PolylineR
                 break;
             }
         }
-        const auto added = style.addLayer(lineLayerJson(id, width, route.lineColor, dash), position);
+        const auto added =
+            style.addLayer(lineLayer(id, width, route.lineColor.name(QColor::HexRgb), dash), position);
         if (!added.ok()) {
             print(QStringLiteral("addPolylineRoutes Error: ") + added.error());
             return;
@@ -162,7 +149,8 @@ void OrvelTbTNavigationController::drawPassedOutPolyline(const Coordinate& posit
     const auto placement =
         style.layerExists(kMarkerId) ? map::LayerPosition::below(kMarkerId) : map::LayerPosition::top();
     const auto added = style.addLayer(
-        lineLayerJson(kTraceId, interpolate(5, 8, 18, 8), QColor(Qt::gray), std::nullopt), placement);
+        lineLayer(kTraceId, interpolate(5, 8, 18, 8), QColor(Qt::gray).name(QColor::HexRgb), std::nullopt),
+        placement);
     if (!added.ok())
         print(QStringLiteral("ERROR ") + added.error());
 }

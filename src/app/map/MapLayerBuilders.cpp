@@ -282,13 +282,24 @@ QJsonObject routeLineLayer(const PolylineRoute& route, bool cyclingMap) {
         w1 = 8;
         w2 = 8;
     }
-    QJsonObject paint{{QStringLiteral("line-color"), styleColorText(route.lineColor)},
-                      {QStringLiteral("line-width"),
-                       QJsonArray{QStringLiteral("interpolate"), QJsonArray{QStringLiteral("linear")},
-                                  QJsonArray{QStringLiteral("zoom")}, z1, w1, z2, w2}}};
+    const QJsonArray width{QStringLiteral("interpolate"),
+                           QJsonArray{QStringLiteral("linear")},
+                           QJsonArray{QStringLiteral("zoom")},
+                           z1,
+                           w1,
+                           z2,
+                           w2};
+    std::optional<QJsonArray> dash;
     if (route.type == JourneyLegType::walk)
-        paint.insert(QStringLiteral("line-dasharray"), QJsonArray{3, 2.5});
-    const QString id = route.reuseIdentifier();
+        dash = QJsonArray{3, 2.5};
+    return lineLayer(route.reuseIdentifier(), width, styleColorText(route.lineColor), dash);
+}
+
+QJsonObject lineLayer(const QString& id, const QJsonValue& width, const QString& color,
+                      const std::optional<QJsonArray>& dash) {
+    QJsonObject paint{{QStringLiteral("line-color"), color}, {QStringLiteral("line-width"), width}};
+    if (dash)
+        paint.insert(QStringLiteral("line-dasharray"), *dash);
     return QJsonObject{
         {QStringLiteral("id"), id},
         {QStringLiteral("type"), QStringLiteral("line")},

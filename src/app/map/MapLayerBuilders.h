@@ -3,6 +3,7 @@
 #include "app/model/PointAnnotations.h"
 #include "platform/map/Style.h"
 
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
 
@@ -50,6 +51,10 @@ void configStreetLineLayer(map::Style& style, const QString& sourceID, bool isMu
 // such layer there is no pin layer.
 void configInLineIcon(map::Style& style, const QString& sourceID);
 
+// A line layer over the source of the same id: round caps and joins, `color` (a style colour
+// text), `width` (a number or an expression) and, when given, a dash pattern.
+QJsonObject lineLayer(const QString& id, const QJsonValue& width, const QString& color,
+                      const std::optional<QJsonArray>& dash);
 // The line layer of one journey leg: its colour, round caps and joins, a width that grows with
 // zoom (constant 8 for cycling legs on a cycling map), and a dash for walking legs.
 QJsonObject routeLineLayer(const PolylineRoute& route, bool cyclingMap);
