@@ -324,7 +324,8 @@ std::uint64_t Backend::paddingSent() const {
 
 std::string lastingDataFolder(const std::string& flavour, std::string& error) {
     namespace fs = std::filesystem;
-    // Relative values are ignored, as the base directory specification says.
+    // Only an absolute XDG_DATA_HOME is taken: a relative one would put the accounts wherever the
+    // backend happened to be started, so the next start from elsewhere would not find them.
     fs::path base;
     if (const char* data = std::getenv("XDG_DATA_HOME"); data && data[0] == '/')
         base = data;

@@ -22,16 +22,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-QJsonArray interpolate(double z1, double w1, double z2, double w2) {
-    return QJsonArray{QStringLiteral("interpolate"),
-                      QJsonArray{QStringLiteral("linear")},
-                      QJsonArray{QStringLiteral("zoom")},
-                      z1,
-                      w1,
-                      z2,
-                      w2};
-}
-
 // The traveller's own marker: the catalogue's art, drawn at twice its size for sharp pixels.
 constexpr double kMarkerPixelRatio = 2;
 QImage markerImage(bool dark) {
@@ -66,14 +56,12 @@ void OrvelTbTNavigationController::addPolylineRoutes(const std::vector<PolylineR
         }
         if (style.layerExists(id))
             return;
-        QJsonArray width = interpolate(14, 6, 18, 18);
-        std::optional<QJsonArray> dash;
-        if (route.type == JourneyLegType::walk) {
-            width = interpolate(14, 3, 18, 6);
-            dash = QJsonArray{3, 2.5};
-        } else if (route.type == JourneyLegType::cycle && cyclingMap) {
-            width = interpolate(5, 8, 18, 8);
-        }
+        // The journey's own line for the leg, in the leg's colour without its alpha: the guided
+        // route is always drawn opaque.
+        QJsonObject layer = routeLineLayer(route, cyclingMap);
+        QJsonObject paint = layer.value(QStringLiteral("paint")).toObject();
+        paint.insert(QStringLiteral("line-color"), route.lineColor.name(QColor::HexRgb));
+        layer.insert(QStringLiteral("paint"), paint);
         map::LayerPosition position = map::LayerPosition::top();
         const QStringList layers = style.allLayerIdentifiers();
         // Layers are listed bottom to top; the first road label from the bottom is the one meant.
@@ -83,8 +71,7 @@ void OrvelTbTNavigationController::addPolylineRoutes(const std::vector<PolylineR
                 break;
             }
         }
-        const auto added =
-            style.addLayer(lineLayer(id, width, route.lineColor.name(QColor::HexRgb), dash), position);
+        const auto added = style.addLayer(layer, position);
         if (!added.ok()) {
             print(QStringLiteral("addPolylineRoutes Error: ") + added.error());
             return;
@@ -148,9 +135,9 @@ void OrvelTbTNavigationController::drawPassedOutPolyline(const Coordinate& posit
     // Under the traveller's marker when it is there (the map's own puck is no style layer).
     const auto placement =
         style.layerExists(kMarkerId) ? map::LayerPosition::below(kMarkerId) : map::LayerPosition::top();
-    const auto added = style.addLayer(
-        lineLayer(kTraceId, interpolate(5, 8, 18, 8), QColor(Qt::gray).name(QColor::HexRgb), std::nullopt),
-        placement);
+    const auto added = style.addLayer(lineLayer(kTraceId, linearZoomWidth(5, 8, 18, 8),
+                                                QColor(Qt::gray).name(QColor::HexRgb), std::nullopt),
+                                      placement);
     if (!added.ok())
         print(QStringLiteral("ERROR ") + added.error());
 }

@@ -211,9 +211,7 @@ void configStreetLineLayer(map::Style& style, const QString& sourceID, bool isMu
                                                {QStringLiteral("line-join"), QStringLiteral("round")}}},
         {QStringLiteral("paint"),
          QJsonObject{{QStringLiteral("line-color"), streetColor(darkAppearance)},
-                     {QStringLiteral("line-width"),
-                      QJsonArray{QStringLiteral("interpolate"), QJsonArray{QStringLiteral("linear")},
-                                 QJsonArray{QStringLiteral("zoom")}, 14, 4, 18, isMultiline ? 4 : 12}}}},
+                     {QStringLiteral("line-width"), linearZoomWidth(14, 4, 18, isMultiline ? 4 : 12)}}},
     };
     if (style.layerExists(id)) {
         if (auto removed = style.removeLayer(id); !removed) {
@@ -282,17 +280,21 @@ QJsonObject routeLineLayer(const PolylineRoute& route, bool cyclingMap) {
         w1 = 8;
         w2 = 8;
     }
-    const QJsonArray width{QStringLiteral("interpolate"),
-                           QJsonArray{QStringLiteral("linear")},
-                           QJsonArray{QStringLiteral("zoom")},
-                           z1,
-                           w1,
-                           z2,
-                           w2};
+    const QJsonArray width = linearZoomWidth(z1, w1, z2, w2);
     std::optional<QJsonArray> dash;
     if (route.type == JourneyLegType::walk)
         dash = QJsonArray{3, 2.5};
     return lineLayer(route.reuseIdentifier(), width, styleColorText(route.lineColor), dash);
+}
+
+QJsonArray linearZoomWidth(double z1, double w1, double z2, double w2) {
+    return QJsonArray{QStringLiteral("interpolate"),
+                      QJsonArray{QStringLiteral("linear")},
+                      QJsonArray{QStringLiteral("zoom")},
+                      z1,
+                      w1,
+                      z2,
+                      w2};
 }
 
 QJsonObject lineLayer(const QString& id, const QJsonValue& width, const QString& color,

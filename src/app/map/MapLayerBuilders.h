@@ -51,6 +51,8 @@ void configStreetLineLayer(map::Style& style, const QString& sourceID, bool isMu
 // such layer there is no pin layer.
 void configInLineIcon(map::Style& style, const QString& sourceID);
 
+// A line width that grows linearly with the zoom: `w1` at zoom `z1` to `w2` at zoom `z2`.
+QJsonArray linearZoomWidth(double z1, double w1, double z2, double w2);
 // A line layer over the source of the same id: round caps and joins, `color` (a style colour
 // text), `width` (a number or an expression) and, when given, a dash pattern.
 QJsonObject lineLayer(const QString& id, const QJsonValue& width, const QString& color,
