@@ -158,64 +158,77 @@ QStringList sweepPointer(QQuickWindow& window, const QString& state, int spacing
             f.first = at;
     };
     static quint64 lastWheelAt = 0;
+    // Sends the press and the turn at `at` and says what was wrong there, if anything. False when
+    // no map lies under the point.
+    const auto probe = [&](QPoint at, QString& wrong) {
+        // The topmost map under the point, and the topmost item painted over it there.
+        auto map = std::find_if(painted.rbegin(), painted.rend(),
+                                [&](const PaintedItem& entry) { return entry.map && under(entry, at); });
+        if (map == painted.rend())
+            return false;
+        const PaintedItem* over = nullptr;
+        bool shadowed = false;
+        for (auto entry = painted.rbegin(); entry != map; ++entry) {
+            if (!map->item || map->item->isAncestorOf(entry->item) || !paints(*entry, at))
+                continue;
+            if (!entry->shadow) {
+                over = &*entry;
+                break;
+            }
+            shadowed = true;
+        }
+        if (!over && shadowed)
+            return true;
+        const bool covered = over != nullptr;
+        const QPointer<QQuickItem> drawn = over ? over->item : nullptr;
+
+        recorder.press = false;
+        recorder.wheel = false;
+        QTest::mousePress(&window, Qt::RightButton, Qt::NoModifier, at);
+        QPointer<QQuickItem> taker = window.mouseGrabberItem();
+        QTest::mouseRelease(&window, Qt::RightButton, Qt::NoModifier, at);
+        // A few units of a notch: a list under it barely moves, if at all.
+        QWheelEvent turn(at, window.mapToGlobal(at), QPoint(), QPoint(0, 8), Qt::NoButton, Qt::NoModifier,
+                         Qt::NoScrollPhase, false);
+        lastWheelAt = std::max<quint64>(lastWheelAt + 1, QDateTime::currentMSecsSinceEpoch());
+        turn.setTimestamp(lastWheelAt);
+        QCoreApplication::sendEvent(&window, &turn);
+        // A row or list that moved under the turn moved what it holds: measure again.
+        if (turn.isAccepted() && !recorder.wheel)
+            painted = paintOrder(window);
+
+        const auto said = [&](bool took) {
+            return took ? QStringLiteral("took") : QStringLiteral("missed");
+        };
+        if (covered) {
+            if (recorder.press || recorder.wheel)
+                wrong = QStringLiteral("the map took the %1 through %2")
+                            .arg(recorder.press && recorder.wheel ? QStringLiteral("press and the wheel")
+                                 : recorder.press                 ? QStringLiteral("press")
+                                                                  : QStringLiteral("wheel"),
+                                 drawn ? chain(drawn) : QStringLiteral("an item since gone"));
+        } else if (!recorder.press || !recorder.wheel) {
+            wrong = QStringLiteral("the map %1 the press and %2 the wheel where nothing is drawn over it "
+                                   "(the press went to %3)")
+                        .arg(said(recorder.press), said(recorder.wheel),
+                             taker ? chain(taker) : QStringLiteral("nothing"));
+        }
+        return true;
+    };
     const int step = std::max(4, spacing);
     for (int y = step / 2; y < window.height(); y += step) {
         for (int x = step / 2; x < window.width(); x += step) {
             const QPoint at(x, y);
-            // The topmost map under the point, and the topmost item painted over it there.
-            auto map = std::find_if(painted.rbegin(), painted.rend(),
-                                    [&](const PaintedItem& entry) { return entry.map && under(entry, at); });
-            if (map == painted.rend())
+            QString wrong;
+            if (!probe(at, wrong) || wrong.isEmpty())
                 continue;
-            const PaintedItem* over = nullptr;
-            bool shadowed = false;
-            for (auto entry = painted.rbegin(); entry != map; ++entry) {
-                if (!map->item || map->item->isAncestorOf(entry->item) || !paints(*entry, at))
-                    continue;
-                if (!entry->shadow) {
-                    over = &*entry;
-                    break;
-                }
-                shadowed = true;
-            }
-            if (!over && shadowed)
-                continue;
-            const bool covered = over != nullptr;
-            const QPointer<QQuickItem> drawn = over ? over->item : nullptr;
-
-            recorder.press = false;
-            recorder.wheel = false;
-            QTest::mousePress(&window, Qt::RightButton, Qt::NoModifier, at);
-            QPointer<QQuickItem> taker = window.mouseGrabberItem();
-            QTest::mouseRelease(&window, Qt::RightButton, Qt::NoModifier, at);
-            // A few units of a notch: a list under it barely moves, if at all.
-            QWheelEvent turn(at, window.mapToGlobal(at), QPoint(), QPoint(0, 8), Qt::NoButton, Qt::NoModifier,
-                             Qt::NoScrollPhase, false);
-            lastWheelAt = std::max<quint64>(lastWheelAt + 1, QDateTime::currentMSecsSinceEpoch());
-            turn.setTimestamp(lastWheelAt);
-            QCoreApplication::sendEvent(&window, &turn);
-            // A row or list that moved under the turn moved what it holds: measure again.
-            if (turn.isAccepted() && !recorder.wheel)
-                painted = paintOrder(window);
-
-            const auto said = [&](bool took) {
-                return took ? QStringLiteral("took") : QStringLiteral("missed");
-            };
-            if (covered) {
-                if (recorder.press || recorder.wheel)
-                    fault(QStringLiteral("the map took the %1 through %2")
-                              .arg(recorder.press && recorder.wheel ? QStringLiteral("press and the wheel")
-                                   : recorder.press                 ? QStringLiteral("press")
-                                                                    : QStringLiteral("wheel"),
-                                   drawn ? chain(drawn) : QStringLiteral("an item since gone")),
-                          at);
-            } else if (!recorder.press || !recorder.wheel) {
-                fault(QStringLiteral("the map %1 the press and %2 the wheel where nothing is drawn over it "
-                                     "(the press went to %3)")
-                          .arg(said(recorder.press), said(recorder.wheel),
-                               taker ? chain(taker) : QStringLiteral("nothing")),
-                      at);
-            }
+            // The screen may have changed under the sweep (a notice that times out between the
+            // press and the turn, a list that filled): a fault counts only when it holds again
+            // against the window as it is painted now.
+            painted = paintOrder(window);
+            wrong.clear();
+            if (probe(at, wrong) && !wrong.isEmpty())
+                fault(wrong, at);
         }
     }
     for (const QPointer<QQuickItem>& map : maps)

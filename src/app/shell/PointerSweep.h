@@ -15,6 +15,8 @@ namespace orvel {
 // that lies under it (not one of the map's own items) paints there: a filled or bordered
 // rectangle, an image, a text, a shape, anything else that draws. A point covered only by a
 // card's shadow is left out (neither answer is a fault there).
+// A fault at a point is measured once more against the window as it is then painted, so a surface
+// that appears or goes away while the sweep runs (a notice timing out) is not blamed for it.
 // Returns one line per fault, named by `state`, the point and the item drawn there or the item
 // that took the press instead of the map; empty when the window keeps the rule.
 QStringList sweepPointer(QQuickWindow& window, const QString& state, int spacing);
