@@ -23,7 +23,9 @@ done
 # out/screenshots/guidance/<flavour>-<view>-<look>.png.
 guidance_start_shots() { # flavour look scale size suffix
   local flavour=$1 look=$2 scale=$3 size=$4 suffix=$5 p="$out/guidance/$1"
-  local station="appearance:$look;$(to_map "$flavour");tap:searchBar;visible:searchDestinationBar;type:searchDestinationBar:Kestrel;visible:searchRow0;key:Down;key:Return;visible:searchResultCardBody;tap:placeRouteButton;visible:journeyRow_0;settle;tap:pill_all;settle"
+  local to="Kestrel Station"
+  [ "$flavour" = zelvi ] && to="Kestrel Hill Station"
+  local station="appearance:$look;$(to_map "$flavour");tap:searchBar;visible:searchDestinationBar;type:searchDestinationBar:$to;visible:searchRow0;key:Down;key:Return;visible:searchResultCardBody;tap:placeRouteButton;visible:journeyRow_0;settle;tap:pill_all;settle"
   local drawn="routes:1;settle;wait:2500"
   mkdir -p "$out/guidance"
   local mode

@@ -13,10 +13,15 @@ planner_shots() { # flavour look scale size suffix
   # The map draws a trip's lines and the tiles around them a moment after it has them.
   local drawn="routes:1;settle;wait:2500"
   # A station whose quickest public-transport trip rides one leg past at least three stops at any
-  # hour (so the leg's stops can be expanded): pell's "Kestrel" names a street so near that at
-  # some hours its quickest trip rides a single stop.
-  local to=Kestrel
-  [ "$flavour" = pell ] && to=Kelso
+  # hour (so the leg's stops can be expanded), named whole so that it is the first result: a
+  # street of the same name near the centre (orvel's Kestrel Grove, pell's Kelso Crescent) is
+  # ridden a single stop at some hours.
+  local to
+  case "$flavour" in
+    orvel) to="Kestrel Station" ;;
+    zelvi) to="Kestrel Hill Station" ;;
+    pell)  to="Kelso Station" ;;
+  esac
   local station="appearance:$look;$(to_map "$flavour");tap:searchBar;visible:searchDestinationBar;type:searchDestinationBar:$to;visible:searchRow0;key:Down;key:Return;visible:searchResultCardBody;tap:placeRouteButton;visible:journeyRow_0;settle"
   # The planner opens on the map's filter (zelvi's map shows cycling, so its cycle pill is on):
   # the all pill first gives every flavour the same start, then one mode alone.
