@@ -6,6 +6,11 @@ namespace orvel {
 
 OrvelSpeech::OrvelSpeech(std::shared_ptr<speech::SpeechSynthesizer> speaker)
     : m_speaker(std::move(speaker)) {
+    // The synthesizer is the process's one (a second engine would crash the first): a trip started
+    // while another trip's text is still being said stops that text, and the earlier trip hears of
+    // it, before this one takes the synthesizer over.
+    if (m_speaker->isSpeaking())
+        m_speaker->stopSpeaking();
     m_speaker->setDelegate(this);
     claimAudio();
 }
@@ -32,8 +37,11 @@ void OrvelSpeech::setUnavailableHandler(std::function<void(const QString&)> hand
 }
 
 OrvelSpeech::~OrvelSpeech() {
-    if (m_speaker->delegate() == this)
-        m_speaker->setDelegate(nullptr);
+    // The synthesizer outlives its trips: what this trip was saying ends with it.
+    if (m_speaker->delegate() != this)
+        return;
+    m_speaker->setDelegate(nullptr);
+    m_speaker->stopSpeaking();
 }
 
 void OrvelSpeech::textToSpeech(const QString& text, bool isSpeechImmediately, bool isCanSkip) {

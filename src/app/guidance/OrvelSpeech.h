@@ -24,6 +24,8 @@ namespace orvel {
 // handler hears of it once, with the reason, however often speech is tried afterwards.
 // A cancelled text empties the queue (the synthesizer reports it inside stopSpeaking(), before the
 // text that caused the stop is queued, so the queue always mirrors what is said).
+// The synthesizer may be shared with an earlier trip's speech: a new one takes it over, stopping
+// what the earlier one was saying; one destroyed while it holds the synthesizer stops its own text.
 // Main thread only.
 class OrvelSpeech final : private speech::SpeechSynthesizerDelegate {
 public:

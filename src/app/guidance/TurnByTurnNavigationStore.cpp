@@ -36,7 +36,7 @@ namespace orvel {
 namespace {
 
 std::shared_ptr<speech::SpeechSynthesizer> defaultSpeaker() {
-    return std::make_shared<speech::QtSpeechSynthesizer>(rx::MainLoopScheduler::shared());
+    return speech::QtSpeechSynthesizer::systemShared(rx::MainLoopScheduler::shared());
 }
 
 QString formatFloat(const char* format, double value) {

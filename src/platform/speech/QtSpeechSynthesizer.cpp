@@ -18,8 +18,8 @@ namespace {
 // QTextToSpeech as the synthesizer's engine.
 class QtEngine final : public SpeechEngine {
 public:
-    explicit QtEngine(const QString& name)
-        : m_tts(name.isEmpty() ? new QTextToSpeech(this) : new QTextToSpeech(name, this)) {
+    QtEngine()
+        : m_tts(new QTextToSpeech(this)) {
         connect(m_tts, &QTextToSpeech::stateChanged, this,
                 [this](QTextToSpeech::State state) { Q_EMIT stateChanged(fromQt(state)); });
     }
@@ -56,18 +56,18 @@ private:
     QTextToSpeech* m_tts;
 };
 
-std::unique_ptr<SpeechEngine> systemEngine(const QString& name) {
+std::unique_ptr<SpeechEngine> systemEngine() {
     if (QTextToSpeech::availableEngines().isEmpty()) {
         qCInfo(lcSpeech) << "no speech engine installed; spoken texts are logged only";
         return nullptr;
     }
-    return std::make_unique<QtEngine>(name);
+    return std::make_unique<QtEngine>();
 }
 
 } // namespace
 
-QtSpeechSynthesizer::QtSpeechSynthesizer(rx::Scheduler& scheduler, const QString& engine, QObject* parent)
-    : QtSpeechSynthesizer(scheduler, systemEngine(engine), parent) {}
+QtSpeechSynthesizer::QtSpeechSynthesizer(rx::Scheduler& scheduler)
+    : QtSpeechSynthesizer(scheduler, systemEngine()) {}
 
 QtSpeechSynthesizer::QtSpeechSynthesizer(rx::Scheduler& scheduler, std::unique_ptr<SpeechEngine> engine,
                                          QObject* parent)
@@ -85,6 +85,15 @@ QtSpeechSynthesizer::QtSpeechSynthesizer(rx::Scheduler& scheduler, std::unique_p
 
 QtSpeechSynthesizer::~QtSpeechSynthesizer() {
     m_delegate = nullptr;
+}
+
+std::shared_ptr<QtSpeechSynthesizer> QtSpeechSynthesizer::systemShared(rx::Scheduler& scheduler) {
+    static std::weak_ptr<QtSpeechSynthesizer> shared;
+    if (auto held = shared.lock())
+        return held;
+    std::shared_ptr<QtSpeechSynthesizer> made(new QtSpeechSynthesizer(scheduler));
+    shared = made;
+    return made;
 }
 
 QString QtSpeechSynthesizer::closestVoiceLocale(const QString& language, const QStringList& available) {

@@ -51,18 +51,23 @@ Q_SIGNALS:
 // - stopSpeaking() reports the cancelled utterance at once. The engine's later "ready" for it is
 //   not taken for the end of the next utterance: each utterance has its generation, and a "ready"
 //   ends the current one only after the engine has reported speaking it.
+// The system's engine is one per process: use systemShared() (see there), never two at once.
 // Main thread only.
 class QtSpeechSynthesizer final : public QObject, public SpeechSynthesizer {
     Q_OBJECT
 
 public:
-    // `engine`: a QTextToSpeech engine name, or empty for the default engine.
-    explicit QtSpeechSynthesizer(rx::Scheduler& scheduler, const QString& engine = {},
-                                 QObject* parent = nullptr);
     // Over the given engine (none: no engine, texts are logged only).
     QtSpeechSynthesizer(rx::Scheduler& scheduler, std::unique_ptr<SpeechEngine> engine,
                         QObject* parent = nullptr);
     ~QtSpeechSynthesizer() override;
+
+    // The synthesizer over the system's engine, shared by every caller while any of them holds it;
+    // made afresh once none does. The flite engine keeps its voices process-wide and synthesizes
+    // on a worker thread of its own: two engines alive at once (one synthesizing while another
+    // starts, or unloads its voices as it goes) crash inside the library, so the process never
+    // runs more than one.
+    static std::shared_ptr<QtSpeechSynthesizer> systemShared(rx::Scheduler& scheduler);
 
     void speak(const Utterance& utterance) override;
     void stopSpeaking() override;
@@ -80,6 +85,8 @@ public:
     static QString closestVoiceLocale(const QString& language, const QStringList& available);
 
 private:
+    // Over the system's default engine: only systemShared() makes one.
+    explicit QtSpeechSynthesizer(rx::Scheduler& scheduler);
     void onStateChanged(SpeechEngine::State state);
     void finishCurrentLater();
     void applyVoice(const QString& language);

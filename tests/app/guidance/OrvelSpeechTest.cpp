@@ -120,3 +120,39 @@ TEST(OrvelSpeech, ATextThatCouldNotBeSaidIsToldWhenItEndsOnce) {
         EXPECT_EQ(told.size(), 1) << another;
     }
 }
+
+// Trips share the process's one synthesizer: a new trip's speech takes it over from an earlier
+// trip still speaking, and neither trip's end disturbs the other's texts.
+TEST(OrvelSpeech, ASecondTripTakesTheSynthesizerOverFromTheFirst) {
+    auto synth = std::make_shared<speech::RecordingSpeechSynthesizer>();
+    auto first = std::make_unique<OrvelSpeech>(synth);
+    first->textToSpeech("first trip, one", false, false);
+    first->textToSpeech("first trip, two", false, false);
+
+    OrvelSpeech second(synth);
+    // The earlier trip's text was stopped and its queue emptied: none of it is said any more.
+    EXPECT_EQ(synth->stopCount, 1);
+    EXPECT_FALSE(synth->isSpeaking());
+    EXPECT_TRUE(first->speechTextList().isEmpty());
+
+    second.textToSpeech("second trip, one", false, false);
+    second.textToSpeech("second trip, two", false, false);
+    // The earlier trip going away leaves the new trip's speech alone.
+    first.reset();
+    EXPECT_EQ(synth->stopCount, 1);
+    ASSERT_TRUE(synth->finishCurrent());
+    EXPECT_EQ(second.speechTextList(), QStringList{"second trip, two"});
+    EXPECT_EQ(synth->spoken.back().text, QStringLiteral("second trip, two"));
+}
+
+// A trip that goes while it holds the synthesizer stops its own text and lets go of it.
+TEST(OrvelSpeech, ATripThatGoesStopsWhatItWasSaying) {
+    auto synth = std::make_shared<speech::RecordingSpeechSynthesizer>();
+    {
+        OrvelSpeech trip(synth);
+        trip.textToSpeech("turn left", false, false);
+        EXPECT_TRUE(synth->isSpeaking());
+    }
+    EXPECT_FALSE(synth->isSpeaking());
+    EXPECT_EQ(synth->delegate(), nullptr);
+}

@@ -1301,3 +1301,52 @@ TEST(AppE2E, AGuestsStarGoesOnAfterANewAccountIsCreated) {
         }
     }
 }
+
+// Guidance started, ended and started again, again and again in one process, in a real window with
+// the speech engine the machine has: each trip's first instruction is said (or fails to be, with no
+// sound device) while the trip before it still holds its speech. The trips end at different moments:
+// while the first instruction is being said, after the sound was switched off, and once it is over.
+TEST(AppE2E, GuidanceStartedAgainAndAgainInOneRunKeepsTheAppRunning) {
+    struct Case {
+        const char* flavour;
+        const char* toMap;
+        const char* station;
+    };
+    const Case cases[] = {
+        {"orvel", "screen:walkthrough;tap:walkthroughSkip;screen:welcome;tap:continueAsGuest;screen:map;settle;",
+         "Kestrel Station"},
+        {"pell", "screen:map;settle;", "Kelso Station"},
+    };
+    // How each trip ends, after its first instruction shows.
+    const QStringList endings = {
+        QStringLiteral("tap:tbtEndButton;"),
+        QStringLiteral("wait:1500;tap:tbtSoundButton;settle;tap:tbtEndButton;"),
+        QStringLiteral("wait:2500;tap:tbtEndButton;"),
+        QStringLiteral("settle;tap:tbtEndButton;"),
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flavour);
+        const QString flavour = QString::fromLatin1(c.flavour);
+        Backend backend(flavour);
+        ASSERT_FALSE(backend.url.isEmpty());
+        QTemporaryDir config;
+        const QString toTrip =
+            QStringLiteral("tap:searchBar;visible:searchDestinationBar;type:searchDestinationBar:%1;"
+                           "visible:searchRow0;key:Down;key:Return;visible:searchResultCardBody;tap:placeRouteButton;"
+                           "visible:journeyRow_0;settle;tap:pill_all;tap:pill_bicycle;settle;"
+                           "visible:journeyRow_0;tap:journeyRow_0;visible:startGuidanceButton;settle;")
+                .arg(QString::fromLatin1(c.station));
+        QString script = QString::fromLatin1(c.toMap);
+        for (const QString& ending : endings)
+            script += toTrip + QStringLiteral("tap:startGuidanceButton;visible:tbtInstruction;texts:tbtInstruction;") +
+                      ending + QStringLiteral("hidden:tbtInstruction;visible:dashboardCard;settle;");
+        const AppRun run = runApp(flavour, backend, config.path(), script + QStringLiteral("quit"), {}, {}, {},
+                                  /*inWindow=*/true);
+        ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+        // Every trip showed its first instruction.
+        const QStringList instructions = shownTexts(run.output, QStringLiteral("tbtInstruction"));
+        EXPECT_EQ(instructions.size(), endings.size()) << run.output.toStdString();
+        for (const QString& instruction : instructions)
+            EXPECT_FALSE(instruction.trimmed().isEmpty()) << run.output.toStdString();
+    }
+}
