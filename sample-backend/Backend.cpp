@@ -10,11 +10,15 @@
 #include <nlohmann/json.hpp>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
+#include <sys/file.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -183,6 +187,52 @@ void Backend::Impl::padAnswer(Response& res, const FaultPlan& fault) {
     res.set_content_provider(total, type.c_str(), write);
 }
 
+namespace {
+
+// Takes the data folder's lock for as long as the returned descriptor stays open (the system
+// drops it when the process ends, however it ends). One backend per folder: a second one would
+// write the same database, and two first starts would race to create the same keys. Returns -1
+// with `error` naming the process that holds the folder, when one does.
+int lockDataFolder(const std::string& dir, std::string& error) {
+    const std::string path = (std::filesystem::path(dir) / "backend.lock").string();
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        error = "cannot open " + path + ": " + std::strerror(errno);
+        return -1;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int why = errno;
+        // The holder writes its id just after taking the lock, over that of an earlier holder
+        // that has ended: one that has only just taken it is given a moment to.
+        std::string pid;
+        for (int tries = 0; tries < 100 && why == EWOULDBLOCK; ++tries) {
+            char holder[32] = {};
+            const ssize_t n = ::pread(fd, holder, sizeof holder - 1, 0);
+            pid.assign(holder, n > 0 ? static_cast<std::size_t>(n) : 0);
+            const bool whole = !pid.empty() && pid.back() == '\n';
+            pid.erase(std::remove_if(pid.begin(), pid.end(), [](char c) { return c < '0' || c > '9'; }),
+                      pid.end());
+            if (whole && !pid.empty() && pid.size() < 10 && (::kill(std::stoi(pid), 0) == 0 || errno == EPERM))
+                break;
+            pid.clear();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ::close(fd);
+        error = why == EWOULDBLOCK ? "the data folder " + dir + " is in use by another backend" +
+                                         (pid.empty() ? std::string() : " (process " + pid + ")") +
+                                         ": stop it first, or give this one another folder"
+                                   : "cannot lock " + path + ": " + std::strerror(why);
+        return -1;
+    }
+    // Who holds it, for the message of a backend that finds it taken.
+    const std::string pid = std::to_string(::getpid()) + "\n";
+    if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, pid.data(), pid.size(), 0) != static_cast<ssize_t>(pid.size()))
+        std::fprintf(stderr, "orvel-sample-backend: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
+    return fd;
+}
+
+} // namespace
+
 Backend::Backend(BackendOptions options)
     : impl_(std::make_unique<Impl>()) {
     impl_->options = std::move(options);
@@ -191,6 +241,10 @@ Backend::Backend(BackendOptions options)
 Backend::~Backend() {
     stop();
     wait();
+    // The database is closed before the folder is given up to another backend.
+    impl_->storage.reset();
+    if (impl_->folderLock >= 0)
+        ::close(impl_->folderLock);
     if (!impl_->tempDir.empty()) {
         std::error_code ec;
         std::filesystem::remove_all(impl_->tempDir, ec);
@@ -225,6 +279,9 @@ bool Backend::start(std::string& error) {
             std::filesystem::permissions(dir, std::filesystem::perms::owner_all,
                                          std::filesystem::perm_options::replace);
         d.dataDir = dir;
+        d.folderLock = lockDataFolder(dir, error);
+        if (d.folderLock < 0)
+            return false;
         d.storage = std::make_unique<Storage>((std::filesystem::path(dir) / "backend.sqlite").string());
         d.idTokens = std::make_unique<TokenSigner>(d.storage->secret("identity"));
         d.bearerTokens = std::make_unique<TokenSigner>(d.storage->secret("bearer"));

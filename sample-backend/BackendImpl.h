@@ -37,6 +37,7 @@ struct Backend::Impl {
     int httpsPort = -1, httpPort = -1;
     std::string dataDir; // where backend.sqlite lives
     std::string tempDir; // set when that is a temporary folder of this run
+    int folderLock = -1; // held open while the backend has dataDir
     std::mutex armedMutex;
     struct Armed {
         std::string pathPrefix;

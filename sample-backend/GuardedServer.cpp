@@ -408,54 +408,59 @@ private:
         head.reserve(headLength);
         std::size_t announced = 0;
         bool waitForBody = true;
-        // The body's framing must be read one way only: two different lengths, or a length beside
-        // a transfer coding, could be read otherwise by another server on the way.
-        std::optional<std::string_view> length;
-        bool lengthsDiffer = false, transferCoded = false;
+        // The body's framing must be read one way only: two different lengths (on two lines, or
+        // listed in one, "30, 63"), a length that is no number, or a length beside a transfer
+        // coding could be read otherwise by another server on the way.
+        std::optional<std::size_t> length;
+        bool lengthsDiffer = false, lengthUnreadable = false, transferCoded = false;
         for (std::size_t at = 0; at < headLength;) {
             std::size_t next = b.find('\n', at);
             next = next == std::string::npos || next >= headLength ? headLength : next + 1;
-            const std::string_view line(b.data() + at, next - at);
-            if (startsWithNoCase(line, "range:")) {
-                at = next;
+            std::string_view line(b.data() + at, next - at);
+            at = next;
+            if (startsWithNoCase(line, "range:"))
                 continue;
-            }
             if (startsWithNoCase(line, "expect:") || startsWithNoCase(line, "transfer-encoding:"))
                 waitForBody = false;
             transferCoded = transferCoded || startsWithNoCase(line, "transfer-encoding:");
-            if (startsWithNoCase(line, "content-length:")) {
-                const std::string_view given = trimmed(line.substr(15));
-                lengthsDiffer = lengthsDiffer || (length && *length != given);
-                length = length.value_or(given);
-                std::size_t value = 0;
-                bool digits = false;
-                for (const char ch : line.substr(15)) {
-                    if (ch >= '0' && ch <= '9') {
-                        digits = true;
-                        value = value > m_limits.maxBodyBytes
-                                    ? value
-                                    : value * 10 + static_cast<std::size_t>(ch - '0');
-                    } else if (ch != ' ' && ch != '\t' && ch != '\r' && ch != '\n') {
-                        digits = false;
-                        break;
-                    }
-                }
-                // Odd or oversized lengths are the server's to refuse, at once.
-                if (!digits || value > m_limits.maxBodyBytes)
-                    waitForBody = false;
-                else
-                    announced = value;
+            if (!startsWithNoCase(line, "content-length:")) {
+                head.append(line);
+                continue;
             }
-            head.append(line);
-            at = next;
+            std::string_view items = line.substr(15);
+            while (!lengthUnreadable) {
+                const std::size_t comma = items.find(',');
+                const std::string_view item = trimmed(items.substr(0, comma));
+                // Counted no further than just past the limit, so no length overflows.
+                std::size_t value = 0;
+                lengthUnreadable = item.empty();
+                for (const char ch : item) {
+                    lengthUnreadable = lengthUnreadable || ch < '0' || ch > '9';
+                    if (!lengthUnreadable && value <= m_limits.maxBodyBytes)
+                        value = value * 10 + static_cast<std::size_t>(ch - '0');
+                }
+                lengthsDiffer = lengthsDiffer || (length && *length != value);
+                length = value;
+                if (comma == std::string_view::npos)
+                    break;
+                items.remove_prefix(comma + 1);
+            }
+            // What reads the request next sees the one length, whichever way it was written.
+            if (!lengthUnreadable)
+                head.append("Content-Length: " + std::to_string(*length) + "\r\n");
         }
-        if (lengthsDiffer || (length && transferCoded)) {
+        if (lengthsDiffer || lengthUnreadable || (length && transferCoded)) {
             c.refuse(errorAnswer(400, "Bad Request",
-                                 lengthsDiffer
-                                     ? "The request gives two different Content-Length values."
-                                     : "The request gives both Content-Length and Transfer-Encoding."));
+                                 lengthUnreadable ? "The request's Content-Length is not a number."
+                                 : lengthsDiffer  ? "The request gives two different Content-Length values."
+                                                  : "The request gives both Content-Length and Transfer-Encoding."));
             return Progress::waiting;
         }
+        // An oversized length is the server's to refuse, at once.
+        if (length && *length > m_limits.maxBodyBytes)
+            waitForBody = false;
+        else
+            announced = length.value_or(0);
         if (waitForBody && b.size() < headLength + announced)
             return Progress::waiting;
         if (head.size() != headLength)

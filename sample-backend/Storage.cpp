@@ -71,9 +71,46 @@ private:
     sqlite3_stmt* stmt_ = nullptr;
 };
 
+// What is wrong with the database at `path`, read as it stands: nothing is written, no journal is
+// made or replayed and no lock is taken, so a damaged file is left exactly as it was. Empty when
+// the file is sound, new or empty.
+std::string damageOf(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || info.st_size == 0)
+        return {};
+    sqlite3* db = nullptr;
+    const std::string uri = "file:" + path + "?immutable=1";
+    std::string damage;
+    if (sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) != SQLITE_OK) {
+        damage = db ? sqlite3_errmsg(db) : "out of memory";
+    } else {
+        sqlite3_stmt* check = nullptr;
+        // Every page of every table and index is read and its structure checked; the first
+        // problem found is enough to refuse the file.
+        if (sqlite3_prepare_v2(db, "PRAGMA integrity_check(1)", -1, &check, nullptr) != SQLITE_OK) {
+            damage = sqlite3_errmsg(db);
+        } else {
+            const int rc = sqlite3_step(check);
+            const unsigned char* text = rc == SQLITE_ROW ? sqlite3_column_text(check, 0) : nullptr;
+            if (rc != SQLITE_ROW)
+                damage = sqlite3_errmsg(db);
+            else if (!text || std::strcmp(reinterpret_cast<const char*>(text), "ok") != 0)
+                damage = text ? reinterpret_cast<const char*>(text) : "no answer to the check";
+        }
+        sqlite3_finalize(check);
+    }
+    sqlite3_close(db);
+    return damage;
+}
+
 } // namespace
 
 Storage::Storage(const std::string& path) {
+    // A damaged file is refused before anything is written to it: serving from it would fail
+    // some requests with no word of why, and writing to it could lose more.
+    if (const std::string damage = damageOf(path); !damage.empty())
+        throw std::runtime_error("the database " + path + " is damaged (" + damage +
+                                 "); it was left as it is: move it away to start with a new one");
     // Users, their favourites and breadcrumbs and the token keys: the file is owner-only before
     // anything is written to it, and so are its journals (SQLite gives them the file's mode).
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);

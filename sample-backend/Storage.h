@@ -19,7 +19,8 @@ struct UserRecord {
 
 class Storage {
 public:
-    // Opens (or creates) the database; throws std::runtime_error when it cannot.
+    // Opens (or creates) the database; throws std::runtime_error when it cannot, or when the file
+    // is damaged (then before writing anything to it).
     explicit Storage(const std::string& path);
     ~Storage();
     Storage(const Storage&) = delete;

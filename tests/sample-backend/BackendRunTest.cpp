@@ -1,8 +1,9 @@
 // Where the backend keeps what it stores: a lasting folder of the user's that a restart finds
-// again, or a temporary folder of the run that a later run removes if this one was killed; and the
-// line it logs for every answer.
+// again, or a temporary folder of the run that a later run removes if this one was killed; one
+// backend per folder; a damaged database refused untouched; and the line it logs for every answer.
 #include "BackendTestSupport.h"
 #include "EndedProcess.h"
+#include "Storage.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +12,13 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <atomic>
 #include <fstream>
+#include <iterator>
 #include <optional>
+#include <random>
+#include <thread>
+#include <vector>
 
 using namespace orvel::backend;
 using namespace orvel::backend::test;
@@ -50,6 +56,19 @@ struct TemporaryFolder {
     }
     std::string path;
 };
+
+std::string contentsOf(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::string> namesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 unsigned modeOf(const std::string& path) {
     struct stat info {};
@@ -150,6 +169,81 @@ TEST(BackendRun, ARestartOnTheKeptFolderKeepsAccountsFavouritesAndSessions) {
               200);
     // Signing in again with the number finds the same account.
     EXPECT_EQ(signUp(second, "+15550171").uid, saved.uid);
+}
+
+// Backends started together on one new folder: one serves from it; every other one is refused
+// with the process that holds the folder, and none of them fails half-way in the database.
+TEST(BackendRun, OneBackendPerDataFolder) {
+    TemporaryFolder data;
+    BackendOptions options;
+    options.dataDir = data.path + "/new";
+    options.port = 0;
+    constexpr int kBackends = 6;
+    std::vector<std::unique_ptr<Backend>> backends;
+    for (int i = 0; i < kBackends; ++i)
+        backends.push_back(std::make_unique<Backend>(options));
+    std::vector<std::string> errors(kBackends);
+    std::vector<char> started(kBackends, 0);
+    std::atomic<int> ready{0};
+    std::vector<std::thread> starting;
+    for (int i = 0; i < kBackends; ++i)
+        starting.emplace_back([&, i] {
+            ++ready;
+            while (ready.load() < kBackends)
+                std::this_thread::yield();
+            started[static_cast<std::size_t>(i)] = backends[static_cast<std::size_t>(i)]->start(errors[static_cast<std::size_t>(i)]);
+        });
+    for (auto& t : starting)
+        t.join();
+    EXPECT_EQ(std::count(started.begin(), started.end(), 1), 1) << "exactly one backend serves the folder";
+    for (int i = 0; i < kBackends; ++i) {
+        if (started[static_cast<std::size_t>(i)])
+            continue;
+        const std::string& error = errors[static_cast<std::size_t>(i)];
+        EXPECT_NE(error.find("is in use by another backend (process " + std::to_string(::getpid()) + ")"),
+                  std::string::npos)
+            << error;
+        EXPECT_NE(error.find(options.dataDir), std::string::npos) << error;
+    }
+    // Once the one serving it ends, the folder is free again.
+    backends.clear();
+    Backend next(options);
+    std::string error;
+    EXPECT_TRUE(next.start(error)) << error;
+}
+
+// A damaged database is refused when the backend starts, with a clear error, and left exactly as
+// it was: nothing is served from it and nothing written to it.
+TEST(BackendRun, ADamagedDatabaseIsRefusedAndLeftAsItIs) {
+    TemporaryFolder data;
+    const std::string database = data.path + "/backend.sqlite";
+    {
+        // Some hundreds of kilobytes of records, so its middle holds tables' pages.
+        Storage storage(database);
+        for (int i = 0; i < 400; ++i)
+            storage.addBreadcrumbs("J" + std::to_string(i), std::string(1000, static_cast<char>('a' + i % 26)),
+                                   Seconds(1700000000 + i));
+        (void)storage.userForPhone("+15550199");
+    }
+    std::string bytes = contentsOf(database);
+    ASSERT_GT(bytes.size(), 300000u);
+    std::mt19937 random(65);
+    for (std::size_t i = bytes.size() / 2 - 32768; i < bytes.size() / 2 + 32768; ++i)
+        bytes[i] = static_cast<char>(random());
+    std::ofstream(database, std::ios::binary | std::ios::trunc) << bytes;
+    const auto before = namesIn(data.path);
+
+    BackendOptions options;
+    options.dataDir = data.path;
+    options.port = 0;
+    Backend backend(options);
+    std::string error;
+    EXPECT_FALSE(backend.start(error)) << "served from a damaged database";
+    EXPECT_NE(error.find("the database " + database + " is damaged"), std::string::npos) << error;
+    EXPECT_EQ(contentsOf(database), bytes) << "the damaged file was changed";
+    auto after = namesIn(data.path);
+    after.erase(std::remove(after.begin(), after.end(), "backend.lock"), after.end());
+    EXPECT_EQ(after, before) << "no journal was made or replayed beside it";
 }
 
 // Each start removes the temporary data folders of runs that ended without removing their own

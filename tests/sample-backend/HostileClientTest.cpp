@@ -186,8 +186,9 @@ TEST(HostileClient, StalledConnectionsDoNotStarveOtherClients) {
     }
 }
 
-// A body's length is read one way only. Two different lengths, or a length beside a transfer
-// coding, are refused and the connection closed: a request hidden in the body is never served.
+// A body's length is read one way only. Two different lengths (on two lines or listed in one), a
+// length that is no number, or a length beside a transfer coding, are refused and the connection
+// closed: a request hidden in the body is never served.
 TEST(HostileClient, AmbiguousBodyFramingIsRefusedAndTheConnectionClosed) {
     const std::string body = R"({"score":5,"code":"OTHER","comments":""})";
     const std::string hidden = "GET /health HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
@@ -196,6 +197,13 @@ TEST(HostileClient, AmbiguousBodyFramingIsRefusedAndTheConnectionClosed) {
     const std::string chunked = size + std::string("\r\n") + body + "\r\n0\r\n\r\n";
     const std::string length = "Content-Length: " + std::to_string(body.size()) + "\r\n";
     const std::string longer = "Content-Length: " + std::to_string(body.size() + hidden.size()) + "\r\n";
+    const std::string listed = "Content-Length: " + std::to_string(body.size()) + ", " +
+                               std::to_string(body.size() + hidden.size()) + "\r\n";
+    const std::string listedLongerFirst = "Content-Length: " + std::to_string(body.size() + hidden.size()) +
+                                          "," + std::to_string(body.size()) + "\r\n";
+    const std::string listedTwice = "Content-Length: " + std::to_string(body.size()) + " , " +
+                                    std::to_string(body.size()) + "\r\n";
+    const std::string listedWithWord = "Content-Length: " + std::to_string(body.size()) + ", many\r\n";
     const std::string coding = "Transfer-Encoding: chunked\r\n";
     const struct {
         const char* what;
@@ -206,7 +214,12 @@ TEST(HostileClient, AmbiguousBodyFramingIsRefusedAndTheConnectionClosed) {
         {"two different lengths, the longer first", longer + length, body + hidden, 400},
         {"a length and chunked", length + coding, chunked + hidden, 400},
         {"chunked and a length", coding + longer, chunked + hidden, 400},
+        {"two different lengths listed in one line", listed, body + hidden, 400},
+        {"two different lengths listed in one line, the longer first", listedLongerFirst, body + hidden, 400},
+        {"a length listed beside a word", listedWithWord, body + hidden, 400},
+        {"a list of lengths beside a length", length + listed, body + hidden, 400},
         {"the same length twice", length + length, body, 201},
+        {"the same length listed twice in one line", listedTwice, body, 201},
         {"chunked alone", coding, chunked, 201},
     };
     for (const auto& c : cases) {

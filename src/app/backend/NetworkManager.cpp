@@ -32,10 +32,6 @@ namespace orvel {
 
 namespace {
 
-constexpr auto kRequestTimeout = std::chrono::seconds(60);
-// The client's session caps every transfer at 20 seconds, whatever the request asks for.
-constexpr auto kSessionTimeout = std::chrono::seconds(20);
-
 // The longest answer each kind of request takes, well above what real answers need (the largest
 // sample answers are under 1 MiB); a longer one is read no further and fails as a bad answer.
 constexpr qint64 kMiB = 1024 * 1024;
@@ -230,8 +226,8 @@ struct NetworkManager::Impl : std::enable_shared_from_this<NetworkManager::Impl>
         net::HttpRequest request(url, method);
         request.headers = std::move(headers);
         request.body = std::move(body);
-        request.timeoutInterval = kRequestTimeout;
-        request.resourceTimeout = kSessionTimeout;
+        request.timeoutInterval = kRequestIdleTimeout;
+        request.resourceTimeout = kRequestTimeout;
         request.maximumBodySize = maximumAnswer;
         return request;
     }

@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 
+#include <chrono>
 #include <functional>
 
 namespace orvel {
@@ -16,6 +17,12 @@ namespace orvel {
 namespace net {
 class HttpClient;
 }
+
+// The time-outs every request of the app is sent with: the longest a transfer may stand without a
+// byte moving, and the longest it may take in all (the client's session caps every transfer at
+// that, whatever a request asks for), so an answer that trickles in is given up too.
+inline constexpr auto kRequestIdleTimeout = std::chrono::seconds(60);
+inline constexpr auto kRequestTimeout = std::chrono::seconds(20);
 
 // On a failure, asks `condition` whether to try again; if so the failure is held back for
 // `delay` on `scheduler` and the upstream is subscribed again, at most `retries` times. The pause

@@ -21,13 +21,14 @@ std::shared_ptr<NetworkRequestManager> sharedRunner() {
 } // namespace
 
 RemoteImageLoader::RemoteImageLoader(QObject* parent)
-    : RemoteImageLoader(sharedRunner(), rx::MainLoopScheduler::shared(), parent) {}
+    : RemoteImageLoader(sharedRunner(), rx::MainLoopScheduler::shared(), kRequestTimeout, parent) {}
 
 RemoteImageLoader::RemoteImageLoader(std::shared_ptr<NetworkRequestManager> runner, rx::Scheduler& scheduler,
-                                     QObject* parent)
+                                     std::chrono::milliseconds timeout, QObject* parent)
     : QObject(parent)
     , m_runner(std::move(runner))
-    , m_scheduler(scheduler) {
+    , m_scheduler(scheduler)
+    , m_timeout(timeout) {
     data.setNotify([this] { Q_EMIT dataChanged(); });
     state.setNotify([this] { Q_EMIT stateChanged(); });
 }
@@ -46,9 +47,13 @@ void RemoteImageLoader::load() {
     m_download.cancel();
     if (state.get() != LoadState::loading)
         state = LoadState::loading;
-    // No retry: a failed download shows the failure image at once.
+    // Sent with the app's time-outs, so a server that answers a few bytes at a time is given up
+    // like one that stalls. No retry: a failed download shows the failure image at once.
+    net::HttpRequest request(m_address);
+    request.timeoutInterval = kRequestIdleTimeout;
+    request.resourceTimeout = m_timeout;
     m_download =
-        m_runner->request(net::HttpRequest(m_address), 0)
+        m_runner->request(request, 0)
             .receiveOn(m_scheduler)
             .sink(rx::weakly(this,
                              [](RemoteImageLoader& self, const rx::Completion<AnyError>& completion) {

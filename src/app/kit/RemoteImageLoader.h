@@ -8,6 +8,7 @@
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
+#include <chrono>
 #include <memory>
 
 namespace orvel {
@@ -23,7 +24,8 @@ class Scheduler;
 // client (so the backend's pinning and certificate apply); then it sets `data` and afterwards
 // `state` to `success` (whatever the bytes are: telling an image from other bytes is the view's
 // job), or sets `state` to `failure` on any error: a transport failure, a status other than 2xx,
-// an empty or over-long answer. Every change is announced to the publishers before it is made
+// an empty or over-long answer, or a download that outlasts the app's request time-outs (one
+// that trickles in as much as one that stalls). Every change is announced to the publishers before it is made
 // and to QML after, on the main thread. Nothing is cached: each loader downloads afresh.
 class RemoteImageLoader : public QObject {
     Q_OBJECT
@@ -40,10 +42,10 @@ public:
 
     // Downloads through the app's shared HTTP client on the main loop (as QML makes it).
     explicit RemoteImageLoader(QObject* parent = nullptr);
-    // Downloads through `runner`; `scheduler` delivers the outcome (the main loop in the app) and
-    // must outlive the loader.
+    // Downloads through `runner`, giving a download up after `timeout` in all; `scheduler`
+    // delivers the outcome (the main loop in the app) and must outlive the loader.
     RemoteImageLoader(std::shared_ptr<NetworkRequestManager> runner, rx::Scheduler& scheduler,
-                      QObject* parent = nullptr);
+                      std::chrono::milliseconds timeout, QObject* parent = nullptr);
     ~RemoteImageLoader() override;
 
     rx::Published<QByteArray> data;
@@ -64,6 +66,7 @@ private:
 
     std::shared_ptr<NetworkRequestManager> m_runner;
     rx::Scheduler& m_scheduler;
+    std::chrono::milliseconds m_timeout;
     QUrl m_address;
     rx::AnyCancellable m_download;
 };

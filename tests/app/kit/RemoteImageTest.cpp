@@ -1,6 +1,7 @@
 // The remote image: its loader over a hand-answered transport (what it announces and when, and
-// every way a download fails), the view in a window (which image it draws and how it fills its
-// frame, whatever the bytes are), and both end to end against a sample backend over HTTPS with
+// every way a download fails, one that trickles past the time-out too), the view in a window
+// (which image it draws and how it fills its frame, whatever the bytes are; a large picture decoded
+// off the main loop to its frame's pixels), and both end to end against a sample backend over HTTPS with
 // the app's pinned client.
 #include "BackendTestSupport.h"
 #include "QuickTestSetup.h"
@@ -11,6 +12,7 @@
 #include "app/common/DebugLog.h"
 #include "app/kit/RemoteImageLoader.h"
 #include "platform/net/HttpClient.h"
+#include "platform/reactive/MainLoopScheduler.h"
 #include "platform/reactive/VirtualScheduler.h"
 
 #include <QBuffer>
@@ -20,15 +22,19 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QPointer>
 #include <QRandomGenerator>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QtEndian>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -127,7 +133,7 @@ struct RemoteImageLoaders : ::testing::Test {
     HandAnsweredTransport transport;
     ScopedPrintCapture capture;
     RemoteImageLoader loader{std::make_shared<NetworkRequestManager>(transport.factory(), scheduler),
-                             scheduler};
+                             scheduler, kRequestTimeout};
 
     // What the loader announces to its publishers (with what it holds at that moment) and to QML
     // (after the change), in order.
@@ -165,6 +171,9 @@ TEST_F(RemoteImageLoaders, SetsTheBytesThenSuccessAnnouncingEachChangeBeforeMaki
     EXPECT_EQ(transport.requests[0].method, "GET");
     // An image host is not the backend: none of the backend's headers (its client secret) go there.
     EXPECT_TRUE(transport.requests[0].headers.isEmpty());
+    // But the app's time-outs do: a download may not take longer than any other request.
+    EXPECT_EQ(transport.requests[0].resourceTimeout, kRequestTimeout);
+    EXPECT_EQ(transport.requests[0].timeoutInterval, kRequestIdleTimeout);
     EXPECT_EQ(loader.stateValue(), LoadState::loading);
 
     transport.answer(200, samplePicture());
@@ -194,7 +203,7 @@ TEST_F(RemoteImageLoaders, AnyFailedDownloadEndsInFailureWithoutBytes) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         RemoteImageLoader fresh(std::make_shared<NetworkRequestManager>(transport.factory(), scheduler),
-                                scheduler);
+                                scheduler, kRequestTimeout);
         std::vector<LoadState> states;
         auto watch = fresh.state.publisher().sink([&](LoadState s) { states.push_back(s); });
         fresh.setAddress(QUrl(QStringLiteral("https://images.example/logo.png")));
@@ -301,6 +310,10 @@ struct ViewHost {
         return view()->findChild<QQuickItem*>(QString::fromLatin1(name));
     }
     RemoteImageLoader* loader() const { return view()->property("loader").value<RemoteImageLoader*>(); }
+    // Waits for the bytes in hand to be decoded (on a worker), or found to hold no image.
+    bool settle() const {
+        return QTest::qWaitFor([&] { return !child("decodedImage")->property("decoding").toBool(); }, kDeadlineMs);
+    }
     QImage frame() {
         QCoreApplication::processEvents();
         return window.grabWindow();
@@ -331,6 +344,7 @@ struct RemoteImageViews : RemoteImageLoaders {
         loader.setAddress(QUrl(QStringLiteral("https://images.example/%1.png").arg(++m_downloads)));
         transport.answer(status, bytes);
         scheduler.runUntilIdle();
+        ASSERT_TRUE(host->settle());
     }
 };
 
@@ -340,6 +354,7 @@ TEST_F(RemoteImageViews, TheLoadingImageWhileAwaitedThenThePictureFillingTheFram
 
     transport.answer(200, samplePicture());
     scheduler.runUntilIdle();
+    ASSERT_TRUE(host->settle());
     QQuickItem* decoded = host->child("decodedImage");
     ASSERT_TRUE(decoded);
     EXPECT_TRUE(decoded->isVisible());
@@ -379,6 +394,48 @@ TEST_F(RemoteImageViews, BytesThatHoldNoImageShowTheFailureImage) {
     }
 }
 
+// 5600 x 5600 pixels, dark on the left half and light on the right: a PNG of a few kilobytes
+// whose pixels would take over 30 MB held whole, and seconds to decode.
+QByteArray largePicture() {
+    QImage image(5600, 5600, QImage::Format_Grayscale8);
+    for (int y = 0; y < image.height(); ++y) {
+        std::memset(image.scanLine(y), 40, 2800);
+        std::memset(image.scanLine(y) + 2800, 220, 2800);
+    }
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
+
+TEST_F(RemoteImageViews, ALargePictureIsDecodedAwayFromTheMainLoopToThePixelsItsFrameNeeds) {
+    const QByteArray png = largePicture();
+    // Fires on every turn of the main loop: the turns taken while the picture is decoded.
+    int turns = 0;
+    QTimer turn;
+    turn.setInterval(0);
+    QObject::connect(&turn, &QTimer::timeout, [&] { ++turns; });
+
+    loader.setAddress(QUrl(QStringLiteral("https://images.example/large.png")));
+    transport.answer(200, png);
+    scheduler.runUntilIdle(); // the bytes reach the view here
+    QQuickItem* decoded = host->child("decodedImage");
+    EXPECT_FALSE(decoded->property("decoded").toBool()) << "not decoded while the bytes were handed over";
+    turn.start();
+    ASSERT_TRUE(host->settle());
+    turn.stop();
+    EXPECT_GE(turns, 10) << "the main loop stood still while the picture was decoded";
+
+    ASSERT_TRUE(decoded->property("decoded").toBool());
+    // Square in a 200 x 100 frame: 200 x 200 pixels cover it, and no more were kept.
+    EXPECT_EQ(QSizeF(decoded->implicitWidth(), decoded->implicitHeight()), QSizeF(200, 200));
+    EXPECT_EQ(decoded->size(), QSizeF(200, 200));
+    const QImage frame = host->frame();
+    EXPECT_PRED2(near, frame.pixelColor(120, 150), QColor(40, 40, 40)) << describe(frame.pixelColor(120, 150));
+    EXPECT_PRED2(near, frame.pixelColor(280, 150), QColor(220, 220, 220)) << describe(frame.pixelColor(280, 150));
+}
+
 TEST_F(RemoteImageViews, ASquareImageInAWideFrameFillsItsWidthAndReachesBeyondTopAndBottom) {
     arrive(404, {});
     ASSERT_EQ(loader.stateValue(), LoadState::failure);
@@ -397,6 +454,67 @@ TEST_F(RemoteImageViews, ASquareImageInAWideFrameFillsItsWidthAndReachesBeyondTo
     EXPECT_PRED2(near, frame.pixelColor(200, 150), kRed);
     EXPECT_PRED2(near, frame.pixelColor(200, 60), kGround) << "a caller that clips keeps it in the frame";
     EXPECT_PRED2(near, frame.pixelColor(200, 240), kGround);
+}
+
+// ---- a download that trickles ------------------------------------------------------------------
+
+// A loopback HTTP server that answers each request with a header announcing a picture of 100,000
+// bytes, then sends the picture one byte every 50 ms.
+struct TricklingServer {
+    QTcpServer server;
+    QTimer drip;
+    std::vector<QPointer<QTcpSocket>> answered;
+    int sent = 0;
+
+    TricklingServer() {
+        server.listen(QHostAddress::LocalHost);
+        QObject::connect(&server, &QTcpServer::newConnection, [this] {
+            while (QTcpSocket* socket = server.nextPendingConnection()) {
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                    // The request ends with an empty line; it has no body.
+                    socket->setProperty("request", socket->property("request").toByteArray() + socket->readAll());
+                    if (socket->property("answered").toBool() ||
+                        !socket->property("request").toByteArray().contains("\r\n\r\n"))
+                        return;
+                    socket->setProperty("answered", true);
+                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: 100000\r\n\r\n");
+                    answered.emplace_back(socket);
+                });
+            }
+        });
+        const QByteArray picture = samplePicture();
+        drip.setInterval(50);
+        QObject::connect(&drip, &QTimer::timeout, [this, picture] {
+            for (const auto& socket : answered)
+                if (socket && socket->state() == QAbstractSocket::ConnectedState) {
+                    socket->write(picture.mid(sent % picture.size(), 1));
+                    ++sent;
+                }
+        });
+        drip.start();
+    }
+    QString address() const { return QStringLiteral("http://127.0.0.1:%1/slow.png").arg(server.serverPort()); }
+};
+
+TEST(RemoteImageTimeOut, ADownloadStillTricklingInAtTheTimeOutIsGivenUpAndShowsTheFailureImage) {
+    ScopedPrintCapture capture;
+    TricklingServer server;
+    ASSERT_TRUE(server.server.isListening());
+    net::HttpClient http;
+    // The app gives up after its request time-out; a short one here.
+    RemoteImageLoader loader(std::make_shared<NetworkRequestManager>(http, rx::MainLoopScheduler::shared()),
+                             rx::MainLoopScheduler::shared(), std::chrono::milliseconds(1500));
+    ViewHost host(hostQml("root.givenLoader"), QVariantMap{{QStringLiteral("givenLoader"), QVariant::fromValue(&loader)}});
+    ASSERT_TRUE(host.root) << host.error.toStdString();
+
+    loader.setAddress(QUrl(server.address()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loader.stateValue() != LoadState::loading; }, kDeadlineMs))
+        << "still loading after " << server.sent << " bytes";
+    EXPECT_EQ(loader.stateValue(), LoadState::failure);
+    EXPECT_GT(server.sent, 0) << "the answer had begun to arrive";
+    EXPECT_TRUE(loader.dataValue().isEmpty());
+    ASSERT_TRUE(host.settle());
+    EXPECT_PRED2(near, host.centre(), kRed) << describe(host.centre());
 }
 
 // ---- end to end --------------------------------------------------------------------------------
@@ -425,6 +543,7 @@ struct RemoteImageEndToEnd : ::testing::Test {
         if (host->root) {
             EXPECT_TRUE(QTest::qWaitFor([&] { return host->loader()->stateValue() != LoadState::loading; },
                                         kDeadlineMs));
+            EXPECT_TRUE(host->settle());
         }
         return host;
     }

@@ -4,7 +4,8 @@ import Orvel.Kit
 // An image whose bytes come from the network. The view only shows its loader's state: the
 // loading image while the bytes are awaited, the image the bytes hold once they are here, and the
 // failure image when they could not be had or hold no image. The bytes are decoded anew whenever
-// the loader changes.
+// the loader changes, away from the main loop and only to the pixels the view's size needs; the
+// loading image stays until they are.
 //
 // The image shown keeps its own aspect ratio and fills the space the view is given, centred, so
 // it reaches beyond two of the view's edges when the ratios differ: a caller that needs a tidy
@@ -31,6 +32,7 @@ Item {
         width: implicitWidth * root.fillScale
         height: implicitHeight * root.fillScale
         visible: decoded.decoded
+        coverSize: Qt.size(root.width, root.height)
         bytes: root.loadState === RemoteImageLoader.LoadState.success ? root.loader.data : new ArrayBuffer(0)
     }
 
@@ -44,6 +46,6 @@ Item {
         // Asked at the view's size: drawn art comes back covering it at its own ratio and stays
         // sharp; any image keeps its ratio, which is all the fill above needs.
         sourceSize: Qt.size(root.width, root.height)
-        source: root.loadState === RemoteImageLoader.LoadState.loading ? root.loading : root.failure
+        source: root.loadState === RemoteImageLoader.LoadState.loading || decoded.decoding ? root.loading : root.failure
     }
 }
