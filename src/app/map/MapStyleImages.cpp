@@ -13,6 +13,7 @@
 
 #include <future>
 #include <map>
+#include <optional>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -83,13 +84,8 @@ PinImagesAhead& pinImagesAhead() {
 
 // The pin image of `asset`: the one drawn ahead in this appearance when there is one, else drawn now.
 QImage takePinImage(const QString& asset, bool dark) {
-    PinImagesAhead& ahead = pinImagesAhead();
-    if (ahead.drawing.valid() && ahead.dark == dark)
-        ahead.drawn = ahead.drawing.get();
-    if (ahead.dark == dark) {
-        if (auto found = ahead.drawn.extract(asset))
-            return std::move(found.mapped());
-    }
+    if (auto ahead = takePinImageDrawnAhead(asset, dark))
+        return std::move(*ahead);
     return mapPinImage(asset, dark);
 }
 
@@ -104,6 +100,18 @@ void registerInOrder(map::Style& style, const NamedAssets& namedAssets, bool dar
 }
 
 } // namespace
+
+std::optional<QImage> takePinImageDrawnAhead(const QString& asset, bool darkAppearance) {
+    PinImagesAhead& ahead = pinImagesAhead();
+    if (ahead.dark != darkAppearance)
+        return std::nullopt;
+    if (ahead.drawing.valid())
+        ahead.drawn = ahead.drawing.get();
+    auto found = ahead.drawn.extract(asset);
+    if (!found)
+        return std::nullopt;
+    return std::move(found.mapped());
+}
 
 QImage mapPinImage(const QString& asset, bool darkAppearance) {
     QImage image = kit::OrvelImages::render(asset, QSize(), QColor(), darkAppearance);

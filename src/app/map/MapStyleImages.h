@@ -5,6 +5,8 @@
 #include <QImage>
 #include <QString>
 
+#include <optional>
+
 namespace orvel {
 
 // The pin images the stop annotations and the parking layers name, drawn from the app's image
@@ -22,6 +24,10 @@ void registerFavouriteStopImages(map::Style& style, bool darkAppearance);
 // that appearance to take instead of drawing them (at start-up the map's first style registers them
 // just before its first frame). Only the first call draws; each image is taken once.
 void drawPinImagesAhead(bool darkAppearance);
+// The image of `asset` drawn ahead in this appearance, waiting for the drawing when it is still
+// under way; none when nothing was drawn ahead in it or the image was taken already. The
+// registrations take their pins here first.
+std::optional<QImage> takePinImageDrawnAhead(const QString& asset, bool darkAppearance);
 
 // A catalogue asset drawn at its natural size; where the catalogue has no art, a plain round pin
 // so the map never shows a hole.

@@ -422,8 +422,10 @@ void MapViewController::addPolylineRoutes(const std::vector<PolylineRoute>& rout
             break;
         }
     }
+    // A route's identifier holds its ends' positions: the log shows them as coarsely as it shows
+    // every other position.
     for (const QString& id : style.allLayerIdentifiers())
-        print(id);
+        print(redactedMessage(id));
 }
 
 } // namespace orvel

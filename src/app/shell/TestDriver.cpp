@@ -737,6 +737,15 @@ void TestDriver::next() {
             }
             return;
         } else if (kind == QLatin1String("shot")) {
+            // No picture while a map on screen still waits for tiles: it would show names over
+            // ground whose streets and lines are on their way.
+            if (const QQuickItem* drawing = findVisible([](const QQuickItem& item) {
+                    const auto* view = qobject_cast<const map::MapView*>(&item);
+                    return view && !view->isDrawnWhole();
+                })) {
+                m_waiting = QStringLiteral("%1 to draw its tiles").arg(describe(*drawing));
+                return;
+            }
             const QImage image = grabAsSeen(m_window);
             if (image.isNull() || !image.save(argument)) {
                 fail(QStringLiteral("could not write ") + argument);

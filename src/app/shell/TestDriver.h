@@ -55,8 +55,9 @@ class AppHostingController;
 //   webaddress:TEXT    wait until a shown web sheet's page address ends with TEXT
 //   appearance:MODE    light, dark or system
 //   settle             let a few frames pass (entry animations end)
-//   shot:PATH          save a screenshot of the window (with the on-screen keyboard over it, when
-//                      one shows); with ORVEL_SWEEP=1 in the environment, then sweep the
+//   shot:PATH          once every map on screen has drawn all its tiles, save a screenshot of the
+//                      window (with the on-screen keyboard over it, when one shows); with
+//                      ORVEL_SWEEP=1 in the environment, then sweep the
 //                      state as sweep:NAME does, NAME being the file's name
 //   sweep[:NAME]       right-press and turn the wheel a little at every point of a 24-point grid
 //                      and check that the map receives them exactly where nothing is drawn over

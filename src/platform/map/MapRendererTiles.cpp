@@ -169,9 +169,15 @@ std::vector<std::vector<const void*>> tileGroupInputs(const StyleSnapshot& style
         for (int li = run.begin; li < run.end; ++li) {
             const auto& layer = style.layers[static_cast<std::size_t>(li)];
             parts.push_back(layer.get());
+            if (layer->type == LayerType::Background)
+                continue;
+            // A source not added yet, or whose data is still to come from its address, is a null
+            // part.
             if (const auto source = style.sources.find(layer->source); source != style.sources.end()) {
                 parts.push_back(source->second.get());
-                parts.push_back(source->second->data.get());
+                parts.push_back(source->second->dataUrl.isEmpty() ? source->second->data.get() : nullptr);
+            } else {
+                parts.push_back(nullptr);
             }
         }
         for (const auto& [name, image] : style.images)
@@ -229,12 +235,19 @@ void MapRenderer::invalidateStaleTiles() {
                static_cast<std::size_t>(group) < d->groupStamps.size() &&
                d->groupStamps[static_cast<std::size_t>(group)] == stamps[static_cast<std::size_t>(group)];
     };
+    // A tile drawn while some of its group's data was still to come (the base map's streets
+    // loading from their address) stands in for nothing: its names would show over bare ground.
+    const auto drawnWhole = [&](int group) {
+        const auto g = static_cast<std::size_t>(group);
+        return g < d->groupInputs.size() &&
+               std::find(d->groupInputs[g].begin(), d->groupInputs[g].end(), nullptr) == d->groupInputs[g].end();
+    };
     for (auto it = d->tiles.begin(); it != d->tiles.end();) {
         if (current(it->first.group)) {
             ++it;
             continue;
         }
-        if (static_cast<std::size_t>(it->first.group) < stamps.size())
+        if (static_cast<std::size_t>(it->first.group) < stamps.size() && drawnWhole(it->first.group))
             d->stale[it->first] = std::move(it->second);
         d->lru.remove(it->first);
         it = d->tiles.erase(it);
@@ -374,9 +387,18 @@ bool requestTiles(MapRenderer::Private* d, const std::vector<TileKey>& needed, b
             // The context lives in (and dies with) the renderer, so a late tile finds nothing to call.
             QMetaObject::invokeMethod(
                 context.data(),
-                [priv, key, stamp, ratio, stillWanted, image = std::move(image)]() mutable {
+                [priv, key, stamp, ratio, stillWanted, wanted, image = std::move(image)]() mutable {
                     if (!stillWanted) {
-                        priv->pending.erase(key); // asked for again if a later view needs it
+                        priv->pending.erase(key);
+                        // A view that came back to this tile meanwhile found it pending and did
+                        // not ask again: it needs another frame, or it would rest without it.
+                        bool wantedNow = false;
+                        {
+                            QMutexLocker lock(&wanted->mutex);
+                            wantedNow = wanted->keys.count(key) > 0;
+                        }
+                        if (wantedNow && priv->onTileReady)
+                            priv->onTileReady();
                         return;
                     }
                     // A tile of a group changed meanwhile is dropped; the key may be asked again.

@@ -131,7 +131,11 @@ public:
     void setOrnaments(const Ornaments& ornaments);
 
     // A complete frame now, every tile rendered: for tests and headless tools. Emits renderComplete().
+    // The frame on screen follows with the next one.
     QImage renderStatic();
+    // Whether the frame last drawn had every tile of its view and nothing has changed since: what
+    // the window shows of the map is whole, with nothing more on its way.
+    bool isDrawnWhole() const { return !m_frameDirty && m_renderer.lastFrameComplete(); }
     // Loads the font engines of the ornaments' texts on the calling thread (each thread keeps its
     // own), so the first frame that draws them does not.
     static void loadOrnamentFonts();

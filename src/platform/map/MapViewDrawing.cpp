@@ -111,6 +111,9 @@ QImage MapView::renderStatic() {
     m_renderer.setAsynchronous(false);
     QImage frame = composeFrame();
     m_renderer.setAsynchronous(true);
+    // The frame on screen was composed before these tiles were: the next one shows them.
+    m_frameDirty = true;
+    update();
     Q_EMIT renderComplete();
     return frame;
 }

@@ -790,9 +790,10 @@ TEST(AppE2E, ASecondLaunchBringsTheFirstWindowForwardAndLeavesItsSettingsAlone) 
 }
 
 // The log of a session with a search, a journey, a driving trip that neither the browser nor the
-// maps application takes, a dropped pin and a parking card holds neither the search text nor any
-// precise position: every address and link is printed with its positions rounded, its search
-// text hidden and no place's name.
+// maps application takes, a dropped pin, a parking card, a trip's details and a guided trip holds
+// neither the search text nor any precise position, on standard output or standard error: every
+// address, link and route line is printed with its positions rounded, its search text hidden and
+// no place's name.
 TEST(AppE2E, TheLogHoldsNoSearchTextAndNoPrecisePosition) {
     Backend backend(QStringLiteral("orvel"));
     ASSERT_FALSE(backend.url.isEmpty());
@@ -824,7 +825,22 @@ TEST(AppE2E, TheLogHoldsNoSearchTextAndNoPrecisePosition) {
                        "tap:pill_all;tap:pill_road;settle;visible:externalLink;tap:journeyRow_0;alert;quit"),
                refusingLinks, {QStringLiteral("-qwindowgeometry"), QStringLiteral("1280x800")});
     ASSERT_EQ(handOff.exitCode, 0) << handOff.output.toStdString();
-    const QString log = run.output + handOff.output;
+    // A cycling trip's details drawn on the map (the map lists its layers, the trip's lines among
+    // them), then guided.
+    QTemporaryDir guidedConfig;
+    const AppRun guided = runApp(
+        QStringLiteral("orvel"), backend, guidedConfig.path(),
+        kFirstLaunchToMap +
+            QStringLiteral("visible:dashboardCard;tap:searchBar;visible:searchDestinationBar;"
+                           "type:searchDestinationBar:kestre;text:Kestrel Station;key:Down;key:Return;"
+                           "visible:searchResultCardBody;tap:placeRouteButton;visible:journeyRow_0;settle;"
+                           "tap:pill_all;settle;tap:pill_bicycle;settle;visible:journeyRow_0;tap:journeyRow_0;"
+                           "visible:startGuidanceButton;routes:1;settle;tap:startGuidanceButton;"
+                           "visible:tbtInstruction;settle;wait:2000;quit"),
+        {}, {QStringLiteral("-qwindowgeometry"), QStringLiteral("1280x800")});
+    ASSERT_EQ(guided.exitCode, 0) << guided.output.toStdString();
+    EXPECT_TRUE(guided.output.contains(QStringLiteral("polyline-"))) << "the trip's lines were listed";
+    const QString log = run.output + handOff.output + guided.output;
     EXPECT_TRUE(log.contains(QStringLiteral("SystemMapsProvider: the maps application did not open geo:")))
         << log.toStdString();
     // Each of them reached the backend.

@@ -11,6 +11,8 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
+#include <QTest>
+#include <QThread>
 
 #include <functional>
 #include <random>
@@ -785,4 +787,114 @@ TEST(RenderCases, TilesOfZoomsPassedOnTheWaySkippedYetEveryViewCompletes) {
         fresh.setTransform(at(zoom));
         EXPECT_EQ(frame, fresh.render()) << "zoom " << zoom;
     }
+}
+
+// A view left for another before the worker came to its tiles, and come back to before the
+// worker has said it skipped them: the renderer asks for another frame until the view is whole, and
+// the frame it comes to rest on has every tile's streets drawn (equal to a synchronous render).
+// The worker may come to a tile before the view leaves it; the round is played several times.
+TEST(RenderCases, AViewComeBackToWhileItsTilesWereSkippedIsDrawnWholeAtRest) {
+    FeatureList streets;
+    for (int i = 0; i <= 16; ++i) {
+        const double lat = 48.84 + i * 0.0012, lon = 2.33 + i * 0.0024;
+        for (auto line : {std::vector<LatLng>{{lat, 2.33}, {lat, 2.37}},
+                          std::vector<LatLng>{{48.84, lon}, {48.86, lon}}}) {
+            Feature street;
+            street.geometry = Geometry::lineString(line);
+            streets.push_back(std::move(street));
+        }
+    }
+    Style style;
+    (void)style.addSource("streets", std::move(streets));
+    (void)style.addLayer(
+        json(R"({"id": "ground", "type": "background", "paint": {"background-color": "#ffffff"}})"));
+    (void)style.addLayer(json(R"({"id": "streets", "type": "line", "source": "streets",
+        "paint": {"line-color": "#505050", "line-width": 3}})"));
+    const auto at = [](double zoom) {
+        return Transform{QSizeF(1280, 800), CameraState{{48.85, 2.35}, {}, zoom, 0, 0}};
+    };
+
+    for (int round = 0; round < 6; ++round) {
+        SCOPED_TRACE(round);
+        const double away = 16 + round * 0.1;
+        MapRenderer renderer;
+        renderer.setAsynchronous(true);
+        renderer.setPixelRatio(1);
+        renderer.setStyle(style.snapshot());
+        int asked = 0;
+        renderer.setTileReadyHandler([&] { ++asked; });
+        // The way back is drawn already.
+        renderer.setTransform(at(15));
+        while (!renderer.prepareTiles())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+
+        // The view goes on, and its tiles are asked for; at once it is back, so the worker skips
+        // them, and then it goes there again, where they are still pending: the skips are heard
+        // only after that.
+        renderer.setTransform(at(away));
+        (void)renderer.prepareTiles();
+        renderer.setTransform(at(15));
+        (void)renderer.prepareTiles();
+        QThread::msleep(200);
+        renderer.setTransform(at(away));
+        QImage frame = renderer.render();
+        // As the view does: a frame after each call of the handler, until one is whole. A frame
+        // left incomplete with no call to come would rest with bare ground.
+        while (!renderer.lastFrameComplete()) {
+            const int before = asked;
+            ASSERT_TRUE(QTest::qWaitFor([&] { return asked > before; }, 3000))
+                << "an incomplete frame, and no tile on its way";
+            frame = renderer.render();
+        }
+        MapRenderer fresh;
+        fresh.setStyle(style.snapshot());
+        fresh.setTransform(at(away));
+        EXPECT_EQ(frame, fresh.render());
+    }
+}
+
+// The base map's data comes from its address after the style: the tiles drawn before it (ground
+// alone) do not stand in for the streets, so no street name shows over bare ground while the
+// streets' tiles render.
+TEST(RenderCases, NamesWaitForStreetsWhoseDataCameAfterTheirFirstTiles) {
+    const Transform view{QSizeF(256, 256), CameraState{{48.85, 2.35}, {}, 15, 0, 0}};
+    Style style;
+    ASSERT_TRUE(
+        style.addSource("region", json(R"({"type": "geojson", "data": "https://tiles.invalid/region"})")).ok());
+    (void)style.addLayer(
+        json(R"({"id": "ground", "type": "background", "paint": {"background-color": "#ffffff"}})"));
+    (void)style.addLayer(json(R"({"id": "streets", "type": "line", "source": "region",
+        "paint": {"line-color": "#d83a2e", "line-width": 10}})"));
+    (void)style.addLayer(json(R"({"id": "names", "type": "symbol", "source": "region",
+        "layout": {"text-field": ["get", "name"], "text-size": 14, "text-allow-overlap": true}})"));
+
+    MapRenderer renderer;
+    renderer.setAsynchronous(true);
+    renderer.setTransform(view);
+    renderer.setPixelRatio(1);
+    const auto settled = [&] {
+        renderer.setStyle(style.snapshot());
+        while (!renderer.prepareTiles())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        return renderer.render();
+    };
+    (void)settled();
+
+    Feature street;
+    street.geometry = Geometry::lineString({view.pointToCoordinate({0, 128}), view.pointToCoordinate({256, 128})});
+    const LatLng middle = view.pointToCoordinate({128, 100});
+    ASSERT_TRUE(style.updateGeoJsonSource(
+        "region", FeatureList{street, pointFeature(middle.latitude, middle.longitude,
+                                                   QJsonObject{{"name", "Rue Neuve"}})})
+                    .ok());
+    renderer.setStyle(style.snapshot());
+    (void)renderer.render();
+    ASSERT_FALSE(renderer.lastFrameComplete());
+    EXPECT_TRUE(renderer.queryRenderedFeatures(QRectF(0, 0, 256, 256), {"names"}).empty())
+        << "a name over ground whose street is not drawn";
+    const QImage frame = settled();
+    EXPECT_EQ(renderer.queryRenderedFeatures(QRectF(0, 0, 256, 256), {"names"}).size(), 1u);
+    const QColor drawn = frame.pixelColor(40, 128);
+    EXPECT_LT(std::abs(drawn.red() - 0xd8) + std::abs(drawn.green() - 0x3a) + std::abs(drawn.blue() - 0x2e), 24)
+        << "the street";
 }

@@ -145,7 +145,8 @@ TEST(MapViewControllerSetUp, EveryMapLoadClearsTheErrorRegistersImagesAndPublish
     EXPECT_TRUE(w.printed.lines().contains("Map style data loaded Finished"));
 }
 
-TEST(MapViewControllerSetUp, EveryRegisteredPinHasArtInTheCatalogue) {
+// The catalogue assets of every pin the map registers.
+QStringList registeredPinAssets() {
     using kit::OrvelImages;
     QStringList assets;
     for (PointOfInterestType type : allPointOfInterestTypes())
@@ -158,8 +159,12 @@ TEST(MapViewControllerSetUp, EveryRegisteredPinHasArtInTheCatalogue) {
     for (OffStreetParking s : {OffStreetParking::rate, OffStreetParking::rateAndVacancies,
                                OffStreetParking::notprovided, OffStreetParking::closed})
         assets << OrvelImages::mapImage(s) << OrvelImages::mapImageSelected(s);
-    for (const QString& asset : assets) {
-        EXPECT_TRUE(OrvelImages::hasArt(asset)) << asset.toStdString();
+    return assets;
+}
+
+TEST(MapViewControllerSetUp, EveryRegisteredPinHasArtInTheCatalogue) {
+    for (const QString& asset : registeredPinAssets()) {
+        EXPECT_TRUE(kit::OrvelImages::hasArt(asset)) << asset.toStdString();
         EXPECT_FALSE(mapPinImage(asset, false).isNull());
     }
 }
@@ -169,12 +174,23 @@ TEST(MapViewControllerSetUp, EveryRegisteredPinHasArtInTheCatalogue) {
 // catalogue's glyphs with the app's fonts too).
 TEST(MapViewControllerSetUp, PinsDrawnAheadAreThePinsDrawnOnTheSpot) {
     drawPinImagesAhead(true);
+    // The worker drew this appearance's pins, with the pixels drawn on the spot; none in the other.
+    const QStringList assets = registeredPinAssets();
+    EXPECT_FALSE(takePinImageDrawnAhead(assets.first(), false)) << "drawn in the other appearance";
+    const auto taken = takePinImageDrawnAhead(assets.first(), true);
+    ASSERT_TRUE(taken) << "the worker drew no pin";
+    EXPECT_EQ(*taken, mapPinImage(assets.first(), true));
+    EXPECT_FALSE(takePinImageDrawnAhead(assets.first(), true)) << "an image is taken once";
+
     map::Style ahead;
     map::Style onTheSpot;
     for (map::Style* style : {&ahead, &onTheSpot}) {
         registerPointImages(*style, true);
         registerFavouriteStopImages(*style, true);
     }
+    // The first registrations took every other pin the worker drew: none is left over.
+    for (const QString& asset : assets)
+        EXPECT_FALSE(takePinImageDrawnAhead(asset, true)) << "left untaken: " << asset.toStdString();
     const auto aheadImages = ahead.snapshot().images;
     const auto spotImages = onTheSpot.snapshot().images;
     ASSERT_EQ(aheadImages.size(), 38u);
