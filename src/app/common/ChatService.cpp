@@ -1,6 +1,8 @@
 #include "app/common/ChatService.h"
 
 #include "app/common/DebugLog.h"
+#include "app/common/LocalizedString.h"
+#include "app/common/OrvelStaticContent.h"
 #include "app/common/WebPages.h"
 
 namespace orvel {
@@ -53,12 +55,19 @@ void ChatService::presentArticle(const QString& articleId) {
         print(QStringLiteral("No help-centre article named \"") + articleId + QLatin1Char('"'));
         return;
     }
-    WebPages::present(WebPageRequest{std::nullopt, url});
+    // The terms and the privacy articles are titled as the settings rows that name them.
+    std::optional<QString> title;
+    if (articleId == OrvelStaticContent::chatTermsArticleId())
+        title = LocalizedString::Settings::terms();
+    else if (articleId == OrvelStaticContent::chatPrivacyArticleId())
+        title = LocalizedString::Settings::privacy();
+    WebPages::present(WebPageRequest{title, url});
 }
 
 void ChatService::presentHelpCenter() {
     record(QStringLiteral("presentHelpCenter"));
-    WebPages::present(WebPageRequest{std::nullopt, WebPages::pageUrl(QStringLiteral("/help"))});
+    WebPages::present(
+        WebPageRequest{LocalizedString::Settings::faq(), WebPages::pageUrl(QStringLiteral("/help"))});
 }
 
 void ChatService::resetForTesting() {

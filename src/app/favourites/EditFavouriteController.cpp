@@ -38,9 +38,9 @@ QString favouriteIdOf(const LocationSearchResult& place) {
 
 // The name of a removed favourite place once it is a plain place again: the name it was picked
 // under, not the nickname or type it was saved as. A favourite read from the backend keeps no
-// other name than its label: its address names the place then.
+// other name than its label, which may be a nickname: its address names the place then.
 QString ownNameOf(const FavouriteItem& removed) {
-    if (!removed.originName().isEmpty() && removed.originName() != removed.name())
+    if (removed.originIsPicked() && !removed.originName().isEmpty())
         return removed.originName();
     const QString address = removed.address().value_or(QString());
     return address.trimmed().isEmpty() ? removed.name() : address;

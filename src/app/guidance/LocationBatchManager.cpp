@@ -39,8 +39,13 @@ bool isRetryableUploadFailure(const AnyError& error) {
 
 LocationBatchManager::LocationBatchManager(Dependencies dependencies)
     : m_deps(std::move(dependencies)) {
-    load();
+    loadUncompletedLocationsTracking();
     m_timer = m_deps.scheduler.scheduleRepeating(m_deps.retryInterval, [this] { batchUserLocation(); });
+    setupPublisher();
+}
+
+// A batch handed over by a guided trip goes to the front of the queue and is sent at once.
+void LocationBatchManager::setupPublisher() {
     m_notification =
         m_deps.notificationCenter.addObserver(kNotificationName, [this](const Notification& note) {
             if (const LocationBatch* batch = note.objectAs<LocationBatch>()) {
@@ -54,12 +59,12 @@ LocationBatchManager::~LocationBatchManager() {
     m_notification.cancel();
     m_timer.cancel();
     // In-flight batches stay stored: their answers will never be seen by this process.
-    store();
+    storeUncompletedLocationsTracking();
     for (InFlight& upload : m_inFlight)
         upload.upload.cancel();
 }
 
-void LocationBatchManager::load() {
+void LocationBatchManager::loadUncompletedLocationsTracking() {
     const auto list = m_deps.defaults.array(kStorageKey);
     if (!list)
         return;
@@ -75,7 +80,7 @@ void LocationBatchManager::load() {
     trimToBound();
 }
 
-void LocationBatchManager::store() {
+void LocationBatchManager::storeUncompletedLocationsTracking() {
     // In-flight batches first: they left the front of the queue, so after a restart they are
     // sent again before the ones that waited behind them.
     QVariantList list;
@@ -89,7 +94,7 @@ void LocationBatchManager::store() {
 void LocationBatchManager::enqueueFront(LocationBatch batch) {
     m_waiting.insert(m_waiting.begin(), std::move(batch));
     trimToBound();
-    store();
+    storeUncompletedLocationsTracking();
 }
 
 void LocationBatchManager::trimToBound() {
@@ -109,7 +114,7 @@ void LocationBatchManager::batchUserLocation() {
     const quint64 id = ++m_nextId;
     m_inFlight.push_back(InFlight{id, m_waiting.front(), {}});
     m_waiting.erase(m_waiting.begin());
-    store();
+    storeUncompletedLocationsTracking();
     const LocationBatch batch = m_inFlight.back().batch;
     auto token = m_deps.upload(batch).sink(
         [this, id](const rx::Completion<AnyError>& completion) { finishUpload(id, completion.failure); },
@@ -137,7 +142,7 @@ void LocationBatchManager::finishUpload(quint64 id, const std::optional<AnyError
             trimToBound();
         }
     }
-    store();
+    storeUncompletedLocationsTracking();
 }
 
 } // namespace orvel

@@ -72,8 +72,9 @@ private:
         rx::AnyCancellable upload;
     };
 
-    void load();
-    void store();
+    void loadUncompletedLocationsTracking();
+    void storeUncompletedLocationsTracking();
+    void setupPublisher();
     void enqueueFront(LocationBatch batch);
     void finishUpload(quint64 id, const std::optional<AnyError>& error);
     void trimToBound();

@@ -96,10 +96,12 @@ FavouriteItem::FavouriteItem(QString id, QString name, QString originName, std::
 FavouriteItem FavouriteItem::draftItem(const LocationSearchResult& pinItem, FavouriteType type) {
     const Geometry geometry = pinItem.geometry();
     const auto* favourite = dynamic_cast<const FavouriteItem*>(&pinItem);
-    return FavouriteItem(coordinateId(geometry.latitude, geometry.longitude), pinItem.name(),
-                         favourite ? favourite->originName() : pinItem.name(),
-                         pinItem.address().value_or(QString()), geometry.latitude, geometry.longitude, type,
-                         geometry);
+    FavouriteItem draft(coordinateId(geometry.latitude, geometry.longitude), pinItem.name(),
+                        favourite ? favourite->originName() : pinItem.name(),
+                        pinItem.address().value_or(QString()), geometry.latitude, geometry.longitude, type,
+                        geometry);
+    draft.m_originIsPicked = favourite ? favourite->m_originIsPicked : true;
+    return draft;
 }
 
 void reorderFavouriteItems(std::vector<FavouriteItem>& items) {

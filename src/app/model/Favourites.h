@@ -41,6 +41,9 @@ public:
     QString name() const override { return m_name; }
     std::optional<QString> address() const override { return m_address; }
     QString originName() const { return m_originName; }
+    // Whether `originName` is the name the place was picked under in this run. An item read from
+    // the favourites document only knows its saved label, which may be a nickname.
+    bool originIsPicked() const { return m_originIsPicked; }
     double lat() const { return m_lat; }
     double lng() const { return m_lng; }
     FavouriteType type() const { return m_type; }
@@ -63,6 +66,7 @@ private:
     double m_lng = 0;
     FavouriteType m_type = FavouriteType::other;
     Geometry m_geometry;
+    bool m_originIsPicked = false;
 };
 
 // Stable order by type rank (equal ranks keep their order).

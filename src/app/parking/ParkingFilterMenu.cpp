@@ -40,6 +40,7 @@ void ParkingFilterMenu::apply() {
         return;
     const std::shared_ptr<ParkingFilterStore> copy = m_copy;
     close();
+    presenter.tapUpdate.send(copy);
     Q_EMIT applied(copy.get());
 }
 

@@ -13,8 +13,8 @@ namespace orvel {
 // The parking filter side menu's state: whether it is open, and the working copy the menu
 // edits. The copy is made from the applied filter when the menu opens and kept until it closes
 // or applies, so nothing the host publishes meanwhile (a parking search that lands, a new
-// window) throws away what the traveller is editing. Apply sends the copy as `applied`, then
-// closes; the host hands it to the map store, which adopts it only when it
+// window) throws away what the traveller is editing. Apply sends the copy on the presenter and
+// as `applied`, then closes; the host hands it to the map store, which adopts it only when it
 // differs from the applied filter.
 class ParkingFilterMenu : public QObject {
     Q_OBJECT
@@ -35,6 +35,9 @@ public:
     ParkingFilterStore* workingCopyObject() const { return m_copy.get(); }
     // Apply needs at least one parking type.
     bool canApply() const { return m_copy && !m_copy->parkingTypeSelect.get().isEmpty(); }
+
+    // Carries Apply; the host may subscribe here instead of to `applied`.
+    ParkingFilterPresenter presenter;
 
     // Opens the menu on a fresh copy of the applied filter (once; opening an open menu keeps
     // the copy).

@@ -97,4 +97,10 @@ Q_SIGNALS:
     void filterChanged();
 };
 
+// Carries the filter menu's Apply: the menu sends its working copy, the host adopts it. Copies
+// share the one subject.
+struct ParkingFilterPresenter {
+    rx::PassthroughSubject<std::shared_ptr<ParkingFilterStore>> tapUpdate;
+};
+
 } // namespace orvel

@@ -285,17 +285,27 @@ TEST(SettingsMenu, AboutRowsFollowTheFlavour) {
         MenuWorld w;
         ChatService::sharedInstance().resetForTesting();
         std::vector<QUrl> pages;
-        auto token = WebPages::requests().sink([&](const WebPageRequest& r) { pages.push_back(r.url); });
+        std::vector<std::optional<QString>> titles;
+        auto token = WebPages::requests().sink([&](const WebPageRequest& r) {
+            pages.push_back(r.url);
+            titles.push_back(r.title);
+        });
         auto menu = w.menu(c.flavour, true);
         (menu.get()->*c.row)();
         EXPECT_EQ(w.sheets.sheet.get(), c.sheet);
+        // Every flavour's page is titled by the row that opened it.
+        const QString rowText = c.row == &SettingsMenuController::openTerms     ? LocalizedString::Settings::terms()
+                                : c.row == &SettingsMenuController::openPrivacy ? LocalizedString::Settings::privacy()
+                                                                                : LocalizedString::Settings::faq();
         if (c.sheet == SettingsSheet::webView) {
             EXPECT_TRUE(w.sheets.webPageUrl().toString().endsWith(QString::fromUtf8(c.pageEnd)));
+            EXPECT_EQ(w.sheets.webViewItem.get()->displayTitle(), rowText);
             EXPECT_TRUE(pages.empty());
         } else if (c.pageEnd) {
             ASSERT_EQ(pages.size(), 1u);
             EXPECT_TRUE(pages[0].path().endsWith(QString::fromUtf8(c.pageEnd)))
                 << pages[0].toString().toStdString();
+            EXPECT_EQ(titles[0], std::optional<QString>(rowText));
             EXPECT_FALSE(w.sheets.webViewItem.get());
         }
         if (c.chatCall) {

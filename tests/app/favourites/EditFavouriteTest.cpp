@@ -187,11 +187,13 @@ TEST(EditFavouritePlace, RemovingAPlaceHandsItBackUnderItsOwnName) {
     struct Case {
         const char* name;
         bool savedThisSession; // else read from the backend's document
+        const char* nickname;  // typed on saving; null keeps the name it was found by
         const char* handedBack;
     };
     const Case cases[] = {
-        {"a place saved with a nickname", true, "delete Queen Victoria Market"},
-        {"a home read from the backend", false, "delete 1 Main St"},
+        {"a place saved with a nickname", true, "Market", "delete Queen Victoria Market"},
+        {"a place saved under the name it was found by", true, nullptr, "delete Queen Victoria Market"},
+        {"a home read from the backend", false, nullptr, "delete 1 Main St"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -200,10 +202,11 @@ TEST(EditFavouritePlace, RemovingAPlaceHandsItBackUnderItsOwnName) {
         if (c.savedThisSession) {
             auto adding =
                 w.open({false, searchResult("Queen Victoria Market", -37.807, 144.956), std::nullopt});
-            w.nickname.text = QStringLiteral("Market");
+            if (c.nickname)
+                w.nickname.text = QString::fromUtf8(c.nickname);
             adding->handleAddFavouriteItem();
             saved = w.manager.favouriteItems.get().back();
-            ASSERT_EQ(saved.name(), QStringLiteral("Market"));
+            ASSERT_EQ(saved.name(), QString::fromUtf8(c.nickname ? c.nickname : "Queen Victoria Market"));
         }
         w.calls.clear();
         auto card = w.open({false, std::make_shared<const FavouriteItem>(saved), std::nullopt});

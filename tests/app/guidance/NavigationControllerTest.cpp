@@ -270,6 +270,32 @@ TEST(Guidance, ConfiguredDeviationIsRespected) {
     EXPECT_TRUE(w.journeys.requests.empty());
 }
 
+// Guidance started far from the trip's start, on another street: the first position only says the
+// first instruction; a device that stays where it is (moves under the 5 m minimum) changes
+// nothing; the first position that counts asks for one new journey from where the traveller is.
+TEST(Guidance, StartedFarFromTheRouteTheFirstMoveThatCountsAsksForANewJourney) {
+    GuidanceWorld w;
+    // 684 m south, then 300 m east.
+    w.start(tripThrough({{0, 0}, {-684, 0}, {-684, 300}}, QStringLiteral("Step"), QStringLiteral("route-1")));
+    const Coordinate standing = offset(kStart, -300, 700); // about 760 m from the start
+    w.move(standing);
+    EXPECT_EQ(w.spokenTexts(), QStringList{"Step 0"});
+    for (const Coordinate& jitter : {offset(standing, 3, 0), offset(standing, 0, -4), offset(standing, -4.9, 0)})
+        w.move(jitter);
+    EXPECT_TRUE(w.journeys.requests.empty());
+    EXPECT_EQ(w.store->reRouteAction.value(), 0);
+    EXPECT_FALSE(w.store->isRerouting.get());
+
+    const Coordinate moved = offset(standing, 6, 0);
+    w.move(moved);
+    ASSERT_EQ(w.journeys.requests.size(), 1u);
+    EXPECT_NEAR(metres(w.journeys.requests[0].from, moved), 0, 1);
+    EXPECT_TRUE(w.store->isRerouting.get());
+    EXPECT_EQ(w.store->reRouteAction.value(), 1); // the banner's waiting state
+    w.move(offset(moved, 8, 0));
+    EXPECT_EQ(w.journeys.requests.size(), 1u);
+}
+
 TEST(Trace, TheLastSegmentOfTheRouteLineIsExamined) {
     GuidanceWorld w;
     w.start(straightTrip(kStart, 4, 100));

@@ -34,8 +34,11 @@ TEST(ParkingFilterMenu, ApplyHandsOverTheCopyAndCloses) {
     auto applied = std::make_shared<ParkingFilterStore>();
     ParkingFilterMenu menu;
     menu.setAppliedFilter(applied.get());
-    std::vector<ParkingFilterStore*> sent;
-    QObject::connect(&menu, &ParkingFilterMenu::applied, [&](ParkingFilterStore* f) { sent.push_back(f); });
+    std::vector<std::shared_ptr<ParkingFilterStore>> sent;
+    auto token = menu.presenter.tapUpdate.sink(
+        [&](const std::shared_ptr<ParkingFilterStore>& f) { sent.push_back(f); });
+    int signalled = 0;
+    QObject::connect(&menu, &ParkingFilterMenu::applied, [&](ParkingFilterStore*) { ++signalled; });
 
     menu.open();
     menu.workingCopy()->toggleParkingType(0);
@@ -50,8 +53,9 @@ TEST(ParkingFilterMenu, ApplyHandsOverTheCopyAndCloses) {
     const auto copy = menu.workingCopy();
     menu.apply();
     ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent.front(), copy.get());
+    EXPECT_EQ(sent.front(), copy);
     EXPECT_EQ(sent.front()->getfilterType(), QStringLiteral("on_street"));
+    EXPECT_EQ(signalled, 1);
     EXPECT_FALSE(menu.isOpen());
     // A closed menu applies nothing.
     menu.apply();

@@ -106,6 +106,17 @@ TEST(ParkingFilter, CopiesAreIndependent) {
     EXPECT_EQ(copy->listMultiChoice, original.listMultiChoice);
 }
 
+TEST(ParkingFilter, PresenterCopiesShareOneSubject) {
+    ParkingFilterPresenter presenter;
+    const ParkingFilterPresenter handedDown = presenter;
+    std::shared_ptr<ParkingFilterStore> received;
+    auto token =
+        presenter.tapUpdate.sink([&](const std::shared_ptr<ParkingFilterStore>& f) { received = f; });
+    auto copy = std::make_shared<ParkingFilterStore>();
+    handedDown.tapUpdate.send(copy);
+    EXPECT_EQ(received, copy);
+}
+
 TEST(ParkingSortTypes, RawValuesAndLabels) {
     EXPECT_EQ(parkingSortTypeFromRaw(u"distance"), ParkingSortType::distance);
     EXPECT_EQ(parkingSortTypeFromRaw(u"price"), ParkingSortType::price);

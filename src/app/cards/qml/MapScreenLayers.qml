@@ -57,7 +57,9 @@ Item {
 
     // ---- close actions, shared by the close buttons, the swipes and Escape -------------------
     // The cards' own close and back controls close inside the card animation, so their layers
-    // slide away; the favourite card's outcomes do not.
+    // slide away; the favourite card's outcomes do not, nor do the back controls of a search
+    // result and the back and close controls of a dropped pin, which show the screen they return
+    // to at once.
     function animated(change) { root.viewState.animateCards(change); }
     function closeStopCard() {
         animated(() => {
@@ -83,7 +85,7 @@ Item {
             root.act("closeSearchResult");
         });
     }
-    function backFromSearchResult() { animated(() => root.act("backFromSearchResult")); }
+    function backFromSearchResult() { root.act("backFromSearchResult"); }
     function closePlanner() {
         animated(() => {
             root.mapStore.reloadFavouriteAnnotations();
@@ -92,19 +94,15 @@ Item {
         });
     }
     function closeTripDetails() { animated(() => { root.viewState.journeyDetailsCardPresented = false; }); }
-    // The dropped-pin layer goes down before its place is let go, so the card slides away as it was.
+    // The dropped-pin layer goes before its place is let go, so it never shows an empty card.
     function closePinCard() {
         // The card's close control goes back where the pin came from.
-        animated(() => {
-            root.viewState.pinOnMapDetailInfoCardPresented = false;
-            root.act("backFromPinOnMapCard");
-        });
+        root.viewState.pinOnMapDetailInfoCardPresented = false;
+        root.act("backFromPinOnMapCard");
     }
     function backFromDroppedPin() {
-        animated(() => {
-            root.viewState.pinOnMapDetailInfoCardPresented = false;
-            root.act("backFromDroppedPin");
-        });
+        root.viewState.pinOnMapDetailInfoCardPresented = false;
+        root.act("backFromDroppedPin");
     }
     function backFromPicking() { animated(() => root.act("backToDestinationOrJourneySearch")); }
     function closeEditing() { root.act("discardEditingItem"); }

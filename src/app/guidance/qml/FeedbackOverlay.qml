@@ -7,9 +7,5 @@ Rectangle {
     anchors.fill: parent
     color: (Theme.dark, Theme.color("TurnByTurn.Feedback.backgroundOverlay"))
 
-    MouseArea {
-        anchors.fill: parent
-        acceptedButtons: Qt.AllButtons
-        onWheel: wheel => wheel.accepted = true
-    }
+    PointerStop {}
 }

@@ -17,7 +17,11 @@ Rectangle {
     radius: 20
     color: Theme.colors.appSystemBackground
     focus: true
+    // Done is the sheet's one control: Escape, Enter and Return press it, as they press the
+    // default button of an alert.
     Keys.onEscapePressed: root.doneTapped()
+    Keys.onReturnPressed: root.doneTapped()
+    Keys.onEnterPressed: root.doneTapped()
 
     PointerStop {}
 

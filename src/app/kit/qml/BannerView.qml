@@ -39,11 +39,8 @@ Item {
         Behavior on y { NumberAnimation { duration: 250; easing.type: Easing.InOutQuad } }
         Behavior on opacity { NumberAnimation { duration: 250; easing.type: Easing.InOutQuad } }
 
-        MouseArea {
+        PointerStop {
             objectName: "bannerSurface"
-            anchors.fill: parent
-            acceptedButtons: Qt.AllButtons
-            onWheel: wheel => wheel.accepted = true
         }
 
         RowLayout {

@@ -14,11 +14,8 @@ Item {
         anchors.fill: parent
         effect: "dark"
     }
-    MouseArea {
-        anchors.fill: parent
-        acceptedButtons: Qt.AllButtons
+    PointerStop {
         hoverEnabled: true
-        onWheel: wheel => wheel.accepted = true
     }
     RowLayout {
         anchors.centerIn: parent

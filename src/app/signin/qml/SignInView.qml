@@ -67,11 +67,7 @@ Item {
         objectName: "signInBackdrop"
         anchors.fill: parent
         color: Qt.rgba(0, 0, 0, Theme.dark ? 0.6 : 0.4)
-        MouseArea {
-            anchors.fill: parent
-            acceptedButtons: Qt.AllButtons
-            onWheel: wheel => wheel.accepted = true
-        }
+        PointerStop {}
     }
 
     Rectangle {

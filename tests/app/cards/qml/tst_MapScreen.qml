@@ -46,11 +46,15 @@ TestCase {
         id: recordingActions
         QtObject {
             property var calls: []
-            function backFromSearchResult() { calls.push("backFromSearchResult"); }
-            function closeSearchResult() { calls.push("closeSearchResult"); }
-            function backFromDroppedPin() { calls.push("backFromDroppedPin"); }
-            function backFromPinOnMapCard() { calls.push("backFromPinOnMapCard"); }
-            function backToDestinationOrJourneySearch() { calls.push("backToDestinationOrJourneySearch"); }
+            // Each call is marked when it runs inside the card animation.
+            function record(name) {
+                calls.push(name + (MapScreenTestSupport.viewState.isInCardAnimation() ? " (animated)" : ""));
+            }
+            function backFromSearchResult() { record("backFromSearchResult"); }
+            function closeSearchResult() { record("closeSearchResult"); }
+            function backFromDroppedPin() { record("backFromDroppedPin"); }
+            function backFromPinOnMapCard() { record("backFromPinOnMapCard"); }
+            function backToDestinationOrJourneySearch() { record("backToDestinationOrJourneySearch"); }
         }
     }
 
@@ -506,11 +510,7 @@ TestCase {
             { tag: "stop card by its close button", open: () => support.showStop(true), layer: "stopCardLayer",
               close: screen => mouseClick(findChild(layerOf(screen, "stopCardLayer").item, "closeButton")) },
             { tag: "dashboard under a parking card opened in the card animation", open: () => {},
-              layer: "dashboardLayer", close: screen => vs.animateCards(() => support.showParking(true)) },
-            { tag: "dropped-pin card by Escape", card: "pinCard",
-              open: () => { support.pickPlace("Dropped pin"); vs.dashboardCardPresented = false;
-                            vs.pinOnMapDetailInfoCardPresented = true; },
-              layer: "pinOnMapLayer", close: screen => keyClick(Qt.Key_Escape) }
+              layer: "dashboardLayer", close: screen => vs.animateCards(() => support.showParking(true)) }
         ];
     }
 
@@ -576,7 +576,9 @@ TestCase {
     }
 
     // Each back and close control of the result and dropped-pin layers runs its own screen action;
-    // Escape runs what the topmost close control runs.
+    // Escape runs what the topmost close control runs. Only the result's close runs in the card
+    // animation: the result's back and the dropped pin's back and close are plain writes, so the
+    // dropped-pin layer goes at once rather than sliding away.
     function test_controlsRunTheirActions_data() {
         const result = () => { support.pickPlace("Pier"); vs.dashboardCardPresented = false;
                                vs.selectedSearchResultCardPresented = true; };
@@ -586,9 +588,9 @@ TestCase {
             { tag: "result back button", setup: result, layer: "searchResultLayer", control: "backButton",
               calls: ["backFromSearchResult"] },
             { tag: "result close button", setup: result, layer: "searchResultLayer", control: "closeButton",
-              calls: ["closeSearchResult"], closesFlag: "selectedSearchResultCardPresented" },
+              calls: ["closeSearchResult (animated)"], closesFlag: "selectedSearchResultCardPresented" },
             { tag: "result by Escape", setup: result, layer: "searchResultLayer", control: "",
-              calls: ["closeSearchResult"], closesFlag: "selectedSearchResultCardPresented" },
+              calls: ["closeSearchResult (animated)"], closesFlag: "selectedSearchResultCardPresented" },
             { tag: "result back button under the parking filter, with no card shown",
               setup: () => { map.filterActive = FilterPOIType.FilterPOIType.parking; result(); },
               layer: "searchResultLayer", control: "backButton", hiddenCard: "searchResultCard",
@@ -624,6 +626,10 @@ TestCase {
         compare(actions.calls, data.calls);
         if (data.closesFlag)
             compare(vs[data.closesFlag], false);
+        if (data.layer === "pinOnMapLayer") {
+            verify(!layer.active, "the dropped-pin layer goes at once");
+            compare(layer.slideOffset, 0);
+        }
     }
 
     // Stands in for the map under the cards: it counts the presses and wheel turns that reach it.

@@ -550,6 +550,15 @@ TEST(GuidanceScreen, ArrivalSheetNamesTheDestinationAndDoneEndsTheFinishedTrip) 
     EXPECT_EQ(host.text("tbtArrivedName"), QStringLiteral("Library"));
     EXPECT_EQ(host.text("tbtArrivedAddress"), QStringLiteral("1 Main St"));
     host.shoot("arrived");
+    // The window's own Enter and Return press Done, as does Escape; then a click.
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+        host.object->setProperty("ended", false);
+        host.object->setProperty("endedFinished", false);
+        QTest::keyClick(&host.window, key);
+        EXPECT_TRUE(host.object->property("ended").toBool()) << key;
+        EXPECT_TRUE(host.object->property("endedFinished").toBool()) << key;
+    }
+    host.object->setProperty("ended", false);
     host.click("tbtArrivedDone");
     EXPECT_TRUE(host.object->property("ended").toBool());
     EXPECT_TRUE(host.object->property("endedFinished").toBool());
