@@ -26,6 +26,7 @@ enum class Shape {
     marker, // a round map marker: catalogue colour, white ring, white glyph
     pin,    // a teardrop map pin for a selected or dropped place
     puck,   // the guidance position puck
+    arrow,  // a filled triangle pointing right that fills its whole frame, in the tint
 };
 
 struct Art {
@@ -43,7 +44,7 @@ struct Art {
 namespace mdi {
 constexpr char16_t magnify = 0xF349, closeCircle = 0xF159, close = 0xF156, chevronLeft = 0xF141,
                    chevronDown = 0xF140, refresh = 0xF450, accessPoint = 0xF002, alertOutline = 0xF02A,
-                   information = 0xF2FC, informationOutline = 0xF2FD, menuRight = 0xF35F, openInNew = 0xF3CC,
+                   information = 0xF2FC, informationOutline = 0xF2FD, openInNew = 0xF3CC,
                    bookOpenVariant = 0xF0BE, sale = 0xF46F, gasStation = 0xF298, creditCard = 0xF19B,
                    settings = 0xF493, radioboxMarked = 0xF43E, radioboxBlank = 0xF43D, mapMarker = 0xF34E,
                    mapMarkerRadius = 0xF352, crosshairsGps = 0xF1A4, trendingDown = 0xF533,
@@ -89,7 +90,7 @@ QHash<QString, Art> buildTable() {
     add("radiowaves.right", glyph(mdi::accessPoint));
     add("exclamationmark.triangle", glyph(mdi::alertOutline));
     add("info.circle.fill", glyph(mdi::information));
-    add("arrowtriangle.right.fill", glyph(mdi::menuRight));
+    add("arrowtriangle.right.fill", Art{Shape::arrow, 0, nullptr, nullptr, 7, 10});
     // Artwork of our own.
     add("zelvi_launchscreen_bg", svg("zelvi_launchscreen_bg.svg", 430, 900));
     add("pell_launchscreen_bg", svg("pell_launchscreen_bg.svg", 430, 900));
@@ -436,6 +437,16 @@ QImage OrvelImages::render(QStringView asset, QSize size, const QColor& tint, bo
         case Shape::puck:
             drawPuck(p, *art, s, dark);
             break;
+        case Shape::arrow: {
+            const QColor text = OrvelColors::member("appTextColor", false)->resolved(dark);
+            QPainterPath triangle;
+            triangle.moveTo(0, 0);
+            triangle.lineTo(s.width(), s.height() / 2);
+            triangle.lineTo(0, s.height());
+            triangle.closeSubpath();
+            p.fillPath(triangle, tint.isValid() ? tint : text);
+            break;
+        }
         }
         return true;
     });

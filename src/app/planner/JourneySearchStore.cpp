@@ -352,10 +352,9 @@ void JourneySearchStore::searchJourneyPlanner(const Coordinate& from, const Coor
         cycling = true;
     } else {
         cycling = contains(m_filters, JourneyTransportType::cycle);
-        const bool hasPublicTransport = contains(m_filters, JourneyTransportType::publicTransport);
-        if (hasPublicTransport && cycling)
+        if (isPTCycleCombinationFilter())
             values.push_back(QStringLiteral("public_transport,bicycle"));
-        if (hasPublicTransport && contains(m_filters, JourneyTransportType::walk))
+        if (isPTWalkCombinationFilter())
             values.push_back(QStringLiteral("public_transport,walk"));
         for (JourneyTransportType t : m_filters) {
             if (t == JourneyTransportType::cycle)
@@ -399,6 +398,16 @@ void JourneySearchStore::searchJourneyPlanner(const Coordinate& from, const Coor
 
     if (search->outstanding == 0)
         isLoading = false; // nothing to wait for
+}
+
+bool JourneySearchStore::isPTCycleCombinationFilter() const {
+    return contains(m_filters, JourneyTransportType::publicTransport) &&
+           contains(m_filters, JourneyTransportType::cycle);
+}
+
+bool JourneySearchStore::isPTWalkCombinationFilter() const {
+    return contains(m_filters, JourneyTransportType::publicTransport) &&
+           contains(m_filters, JourneyTransportType::walk);
 }
 
 void JourneySearchStore::startCyclingProfile(const std::shared_ptr<Search>& search, SortType profile) {

@@ -197,6 +197,10 @@ private:
     void searchJourneyPlanner(const Coordinate& from, const Coordinate& to, const QDateTime& date,
                               DateSelectionType type);
     void startCyclingProfile(const std::shared_ptr<Search>& search, SortType profile);
+    // Whether the filters hold both public transport and cycling, and both public transport and
+    // walking: each such pair is asked for as one combined request.
+    bool isPTCycleCombinationFilter() const;
+    bool isPTWalkCombinationFilter() const;
     void requestFinished(const std::shared_ptr<Search>& search, const std::optional<AnyError>& failure);
     JourneyListItems makeRows(const JourneyRoutes& answer);
     void joinCyclingRoutes();

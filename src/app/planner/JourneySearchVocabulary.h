@@ -23,6 +23,19 @@ QString title(SortType type);
 // The name of the case, for the debug lines ("sortByFastest").
 QString caseName(SortType type);
 
+// The sort choice under its own names in the planner's views (SortType.SortType.sortBySafest):
+// each name stands for the backend's value of the same name.
+namespace SortTypesInViews {
+Q_NAMESPACE
+QML_NAMED_ELEMENT(SortType)
+enum class SortType {
+    sortByFastest = int(orvel::SortType::sortByFastest),
+    sortBySafest = int(orvel::SortType::sortBySafest),
+    sortByLeastEffort = int(orvel::SortType::sortByLeastEffort),
+};
+Q_ENUM_NS(SortType)
+} // namespace SortTypesInViews
+
 // Whether the chosen time is a departure or an arrival.
 namespace DateSelectionTypes {
 Q_NAMESPACE

@@ -24,7 +24,6 @@
 
 #include <algorithm>
 
-
 #include <gtest/gtest.h>
 
 using namespace orvel;
@@ -494,6 +493,21 @@ TEST(TripDetails, CyclingHeaderTextsAndDirectionRows) {
                       QStringLiteral("1234.6 ") + LocalizedString::JourneyPreview::meters());
         }
         EXPECT_TRUE(controller.showsStartButton());
+    }
+}
+
+// A manoeuvre row gives its distance in metres to a tenth, at any size and at zero: the trip's
+// directions and the guidance step list both show these rows.
+TEST(TripDetails, AManoeuvreRowGivesItsDistanceInMetresToATenth) {
+    for (const auto& [metres, shown] : std::vector<std::pair<double, QString>>{{1206.44, "1206.4 m"},
+                                                                               {569.77, "569.8 m"},
+                                                                               {0, "0.0 m"},
+                                                                               {0.04, "0.0 m"},
+                                                                               {1234.56, "1234.6 m"},
+                                                                               {25000, "25000.0 m"}}) {
+        Direction step;
+        step.distanceForward = metres;
+        EXPECT_EQ(directionStepRow(step).value(QStringLiteral("subtitle")).toString(), shown) << metres;
     }
 }
 

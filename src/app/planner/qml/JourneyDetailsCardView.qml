@@ -61,6 +61,31 @@ Item {
         }
     }
 
+    // The card follows a finger on its header: the header's mouse area and the drag over the
+    // header's trip chain hand it the finger's height in the card.
+    QtObject {
+        id: cardDrag
+        property real startY: 0
+        property bool dragging: false
+        function fingerY(item, y) { return item.mapToItem(card, 0, y).y - root.extraHeight; }
+        function begin(y) {
+            startY = y + gesture.padding - content.y + root.extraHeight;
+            dragging = false;
+        }
+        function move(y) {
+            const dy = y - startY;
+            if (!dragging && Math.abs(dy) < 20)
+                return;
+            dragging = true;
+            gesture.dragChanged(dy, y);
+        }
+        function end(y) {
+            if (dragging)
+                gesture.dragEnded(y - startY, y);
+            dragging = false;
+        }
+    }
+
     MapCardBackButton {
         objectName: "tripBackButton"
         y: 16
@@ -108,28 +133,11 @@ Item {
                 id: dragArea
                 objectName: "tripDragArea"
                 anchors.fill: header
-                property real startY: 0
-                property bool dragging: false
                 preventStealing: true
-                cursorShape: dragging ? Qt.ClosedHandCursor : Qt.OpenHandCursor
-                function fingerY(mouse) { return dragArea.mapToItem(card, 0, mouse.y).y - root.extraHeight; }
-                onPressed: mouse => {
-                    startY = fingerY(mouse) + gesture.padding - content.y + root.extraHeight;
-                    dragging = false;
-                }
-                onPositionChanged: mouse => {
-                    const y = fingerY(mouse);
-                    const dy = y - startY;
-                    if (!dragging && Math.abs(dy) < 20)
-                        return;
-                    dragging = true;
-                    gesture.dragChanged(dy, y);
-                }
-                onReleased: mouse => {
-                    if (dragging)
-                        gesture.dragEnded(fingerY(mouse) - startY, fingerY(mouse));
-                    dragging = false;
-                }
+                cursorShape: cardDrag.dragging ? Qt.ClosedHandCursor : Qt.OpenHandCursor
+                onPressed: mouse => cardDrag.begin(cardDrag.fingerY(dragArea, mouse.y))
+                onPositionChanged: mouse => cardDrag.move(cardDrag.fingerY(dragArea, mouse.y))
+                onReleased: mouse => cardDrag.end(cardDrag.fingerY(dragArea, mouse.y))
             }
             CardHeaderView {
                 id: header
@@ -235,10 +243,10 @@ Item {
                         font: Theme.font(15, Font.Normal)
                         color: Theme.colors.secondaryAppTextColor
                     }
-                    Text { text: controller.ascentText; font: Theme.font(15, Font.Normal); color: Theme.colors.secondaryAppTextColor }
-                    OrvelIcon { name: "icn-elevation-up"; size: 16 }
-                    Text { text: controller.descentText; font: Theme.font(15, Font.Normal); color: Theme.colors.secondaryAppTextColor }
-                    OrvelIcon { name: "icn-elevation-down"; size: 16 }
+                    ElevationLine {
+                        ascentText: controller.ascentText
+                        descentText: controller.descentText
+                    }
                 }
             }
             ChromeButton {
@@ -294,7 +302,7 @@ Item {
             rightPadding: 16
             bottomPadding: 16
             spacing: 4
-            Text {
+            SpacedText {
                 objectName: "tripDestination"
                 width: parent.width - 32 - 70
                 text: controller.destinationName
@@ -307,7 +315,7 @@ Item {
             Item {
                 width: parent.width - 32
                 height: Math.max(address.implicitHeight, arrival.implicitHeight + 4)
-                Text {
+                SpacedText {
                     id: address
                     visible: controller.destinationAddress !== ""
                     width: parent.width - arrival.width - 8
@@ -317,7 +325,7 @@ Item {
                     wrapMode: Text.WordWrap
                     maximumLineCount: 4
                 }
-                Text {
+                SpacedText {
                     id: arrival
                     objectName: "tripArrival"
                     anchors.right: parent.right
@@ -329,10 +337,34 @@ Item {
                     wrapMode: Text.WordWrap
                 }
             }
-            JourneyTripChainView {
+            // The chain is part of the handle: a drag up or down on it moves the card (a drag
+            // along it scrolls the chain).
+            Item {
                 width: parent.width - 32
                 height: 28 + 16
-                pills: controller.tripChain
+                DragHandler {
+                    target: null
+                    xAxis.enabled: false
+                    property real lastY: 0
+                    onActiveChanged: {
+                        if (active) {
+                            lastY = cardDrag.fingerY(parent, centroid.pressPosition.y);
+                            cardDrag.begin(lastY);
+                        } else {
+                            cardDrag.end(lastY);
+                        }
+                    }
+                    onCentroidChanged: {
+                        if (!active)
+                            return;
+                        lastY = cardDrag.fingerY(parent, centroid.position.y);
+                        cardDrag.move(lastY);
+                    }
+                }
+                JourneyTripChainView {
+                    anchors.fill: parent
+                    pills: controller.tripChain
+                }
             }
             Row {
                 objectName: "tripBadges"

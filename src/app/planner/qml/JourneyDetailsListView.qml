@@ -68,7 +68,7 @@ Column {
                             padding: Qt.size(6, 2)
                             maxWidth: 180
                         }
-                        Text {
+                        SpacedText {
                             visible: !rowItem.isLeg || rowItem.row.hasTitle
                             width: parent.width
                             text: rowItem.row.title
@@ -77,7 +77,7 @@ Column {
                             wrapMode: Text.WordWrap
                             Accessible.name: rowItem.isLeg ? rowItem.row.accessibleTitle : text
                         }
-                        Text {
+                        SpacedText {
                             visible: (!rowItem.isLeg || rowItem.row.hasSubtitle) && text !== ""
                             width: parent.width
                             text: rowItem.row.subtitle

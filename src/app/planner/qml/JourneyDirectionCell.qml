@@ -53,7 +53,7 @@ Row {
         topPadding: 16
         bottomPadding: 16
         spacing: 2
-        Text {
+        SpacedText {
             objectName: "directionTitle"
             width: parent.width
             text: root.row.title
@@ -63,7 +63,7 @@ Row {
             maximumLineCount: 2
             elide: Text.ElideRight
         }
-        Text {
+        SpacedText {
             objectName: "directionSubtitle"
             width: parent.width
             text: root.row.subtitle

@@ -22,7 +22,7 @@ ChromeButton {
 
     Rectangle {
         anchors.fill: parent
-        color: root.pressed ? Qt.darker(Theme.colors.listViewBackground, 1.05) : "transparent"
+        color: root.pressed || chainTap.pressed ? Qt.darker(Theme.colors.listViewBackground, 1.05) : "transparent"
     }
 
     ColumnLayout {
@@ -70,10 +70,19 @@ ChromeButton {
 
         RowLayout {
             Layout.fillWidth: true
-            JourneyTripChainView {
+            // A click on the chain opens the trip like a click anywhere on the row; a drag along
+            // the chain only scrolls it.
+            Item {
                 Layout.fillWidth: true
                 Layout.preferredHeight: 28
-                pills: root.item.tripChain
+                TapHandler {
+                    id: chainTap
+                    onTapped: root.clicked()
+                }
+                JourneyTripChainView {
+                    anchors.fill: parent
+                    pills: root.item.tripChain
+                }
             }
             OrvelIcon {
                 objectName: "externalLink"
@@ -118,21 +127,11 @@ ChromeButton {
                 }
             }
             Item { Layout.fillWidth: true }
-            Row {
+            ElevationLine {
                 objectName: "elevation"
                 visible: root.item.showsElevation
-                Text {
-                    text: root.item.ascentText
-                    font: Theme.font(15, Font.Normal)
-                    color: Theme.colors.secondaryAppTextColor
-                }
-                OrvelIcon { name: "icn-elevation-up"; size: 16 }
-                Text {
-                    text: root.item.descentText
-                    font: Theme.font(15, Font.Normal)
-                    color: Theme.colors.secondaryAppTextColor
-                }
-                OrvelIcon { name: "icn-elevation-down"; size: 16 }
+                ascentText: root.item.ascentText
+                descentText: root.item.descentText
             }
         }
         Item { Layout.fillHeight: true }

@@ -46,6 +46,7 @@ Column {
 
             Rectangle {
                 id: box
+                objectName: "fieldsBox"
                 anchors.left: parent.left
                 anchors.right: parent.right
                 implicitHeight: fields.implicitHeight
@@ -88,6 +89,7 @@ Column {
                     root.isSwapped = !root.isSwapped;
                 }
                 Rectangle {
+                    objectName: "swapFace"
                     anchors.centerIn: parent
                     width: 30
                     height: 30

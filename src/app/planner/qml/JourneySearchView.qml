@@ -107,17 +107,17 @@ Item {
                     width: parent.width
                     Item {
                         width: parent.width
-                        height: back.height + 8 + 8
+                        height: back.height + 8
                         BackSearchButton {
                             id: back
                             objectName: "plannerBackButton"
                             x: 16
-                            y: 8
                             onClicked: root.backTapped()
                         }
                     }
                     JourneySearchFieldsView {
                         id: fieldsView
+                        objectName: "plannerFields"
                         width: parent.width
                         store: root.store
                         controller: controller

@@ -6,6 +6,9 @@ import Orvel.Planner
 // One planned trip in a line: a pill per leg with its mode icon, the minutes of walking, cycling
 // and driving legs, the route capsule of train, tram and bus legs, and an arrow to the next leg;
 // a chain longer than its slots ends in a "+N" count. Scrolls sideways when wider than its space.
+// The chain has no taps of its own, and only a drag along it is its own: a press on it is left to
+// the pointer handlers of the row or card around it (a click opens the row's trip, a drag up or
+// down moves the card).
 Flickable {
     id: root
 
@@ -19,7 +22,8 @@ Flickable {
     contentHeight: height
     flickableDirection: Flickable.HorizontalFlick
     boundsBehavior: Flickable.StopAtBounds
-    interactive: contentWidth > width
+    // The strip is moved by the drag below and by the wheel, never by a press of its own.
+    interactive: false
     clip: true
 
     Accessible.role: Accessible.StaticText
@@ -60,63 +64,36 @@ Flickable {
                     color: Theme.colors.appTextColor
                 }
 
-                Row {
+                JourneyTripChainItemView {
                     id: pill
-                    readonly property var modelData: slot.modelData
                     objectName: "chainPill_" + slot.index
                     visible: !slot.modelData.isCount
                     anchors.verticalCenter: parent.verticalCenter
-                    spacing: 0
-
-                    OrvelIcon {
-                        anchors.verticalCenter: parent.verticalCenter
-                        name: Images.transportIconForLeg(pill.modelData.legType)
-                        size: 20
-                        tint: Theme.colors.appTextColor
-                    }
-                    Text {
-                        objectName: "pillNumber"
-                        visible: pill.modelData.showsNumber
-                        anchors.verticalCenter: parent.verticalCenter
-                        anchors.verticalCenterOffset: 5
-                        leftPadding: 2
-                        text: pill.modelData.number
-                        font: Theme.font(12, Font.Normal)
-                        color: Theme.colors.appTextColor
-                    }
-                    Item {
-                        visible: pill.modelData.showsRoute
-                        width: visible ? capsule.implicitWidth + 4 : 0
-                        height: capsule.implicitHeight
-                        anchors.verticalCenter: parent.verticalCenter
-                        RouteCapsule {
-                            id: capsule
-                            x: 4
-                            width: implicitWidth
-                            height: implicitHeight
-                            name: pill.modelData.routeName || ""
-                            color: pill.modelData.routeColor || "black"
-                            isNightService: pill.modelData.nightService || false
-                            font: Theme.font(12, Font.Normal)
-                            padding: Qt.size(6, 2)
-                            maxWidth: pill.modelData.hasNext ? 50 : 180
-                        }
-                    }
-                    Item {
-                        visible: pill.modelData.hasNext
-                        width: visible ? 8 + 7 : 0
-                        height: 10
-                        anchors.verticalCenter: parent.verticalCenter
-                        OrvelIcon {
-                            x: 8
-                            width: 7
-                            height: 10
-                            name: "arrowtriangle.right.fill"
-                            tint: Theme.colors.appTextColor
-                            fillMode: Image.Stretch
-                        }
-                    }
+                    tripChainLeg: slot.modelData
                 }
+            }
+        }
+    }
+    // A drag along the strip scrolls it once it passes the drag threshold; a drag up or down is
+    // never the chain's. The handler sits on the strip itself, not on its content, which may be
+    // narrower than the strip.
+    Item {
+        parent: root
+        anchors.fill: parent
+        DragHandler {
+            id: sideways
+            objectName: "chainDrag"
+            target: null
+            yAxis.enabled: false
+            property real startX: 0
+            onActiveChanged: {
+                if (active)
+                    startX = root.contentX;
+            }
+            onTranslationChanged: {
+                if (active)
+                    root.contentX = Math.max(0, Math.min(root.contentWidth - root.width,
+                                                         startX - translation.x));
             }
         }
     }

@@ -127,7 +127,8 @@ Item {
         Timer {
             id: scrollDelay
             interval: 300
-            onTriggered: {
+            onTriggered: scrollToCurrentStop()
+            function scrollToCurrentStop() {
                 const target = root.store ? root.store.scrollTargetIndex() : -1;
                 if (target < 0)
                     return;

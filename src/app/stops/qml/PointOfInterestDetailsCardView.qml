@@ -141,7 +141,7 @@ Item {
                             Column {
                                 width: parent.width - 20 - 16 - 60
                                 spacing: 4
-                                Text {
+                                SpacedText {
                                     objectName: "stopName"
                                     width: parent.width
                                     text: root.store ? root.store.name : ""
@@ -150,7 +150,7 @@ Item {
                                     wrapMode: Text.WordWrap
                                     Accessible.description: root.store ? Strings.text("accessibility_selected_poi") : ""
                                 }
-                                Text {
+                                SpacedText {
                                     objectName: "stopAddress"
                                     width: parent.width
                                     text: root.store ? root.store.address : ""

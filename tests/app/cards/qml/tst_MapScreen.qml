@@ -732,14 +732,14 @@ TestCase {
         // The sheet rises into place before it is clicked.
         waitUntilStill(findChild(picker, "selection_1"));
         mouseClick(findChild(picker, "selection_1"));
-        compare(picker.selection, 1);
+        compare(picker.selection, ParkingDateTimeSelectionType.ParkingDateTimeSelectionType.leaving);
         // Other state of the screen changes while the picker is open.
         support.showStop(true);
         vs.dashboardCardPresented = false;
         vs.pickerDateTimePresented = true;
         map.filterActive = FilterPOIType.FilterPOIType.parking;
         compare(pickerLayer.item, picker);
-        compare(picker.selection, 1);
+        compare(picker.selection, ParkingDateTimeSelectionType.ParkingDateTimeSelectionType.leaving);
         mouseClick(findChild(picker, "doneButton"));
         compare(vs.isParkingTimePickerPresented, false);
         compare(vs.pickerDateTimePresented, false);

@@ -68,7 +68,7 @@ TestCase {
         compare(state.tmpArrivingDate.getTime() - start.getTime(), 2 * 3600 * 1000);
         compare(window.startDate.getTime(), start.getTime()); // nothing written yet
         press(findChild(picker, "selection_1"));
-        compare(picker.selection, 1);
+        compare(picker.selection, ParkingDateTimeSelectionType.ParkingDateTimeSelectionType.leaving);
         compare(state.pickerDate.getTime(), state.tmpLeavingDate.getTime());
         shot(picker, "parking-time-picker-light");
         press(findChild(picker, "doneButton"));

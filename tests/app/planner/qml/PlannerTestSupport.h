@@ -69,9 +69,11 @@ public:
     QVariantMap modalProperties() const { return m_modal.properties; }
     QStringList trackedStates() const { return m_analytics.states; }
 
-    // A fresh store; without ends when `withEnds` is false. Its own first search has run.
+    // A fresh store, with no trip chosen yet; without ends when `withEnds` is false. Its own first
+    // search has run.
     Q_INVOKABLE void makeStore(bool withEnds) {
         m_source.requests.clear();
+        m_chosen.clear();
         m_store = std::make_unique<JourneySearchStore>(
             withEnds ? place("a", -37.81, 144.96) : nullptr, withEnds ? place("b", -37.85, 144.99) : nullptr,
             std::nullopt, m_source, m_location, &m_scheduler, &m_clock);
@@ -114,15 +116,20 @@ public:
     // a minute apart, each of that many legs: walks of 4 minutes and bus rides of 6, in turn.
     Q_INVOKABLE void answerChains(const QVariantList& legCounts) {
         std::vector<Journey> journeys;
-        for (qsizetype i = 0; i < legCounts.size(); ++i) {
-            std::vector<JourneyLeg> legs;
-            for (int l = 0; l < legCounts[i].toInt(); ++l)
-                legs.push_back(l % 2 == 0 ? leg(JourneyLegType::walk, 240) : leg(JourneyLegType::bus, 360));
-            journeys.push_back(journey(JourneyTransportType::publicTransport, int(i), 30, std::move(legs)));
-        }
+        for (qsizetype i = 0; i < legCounts.size(); ++i)
+            journeys.push_back(
+                journey(JourneyTransportType::publicTransport, int(i), 30, chainLegs(legCounts[i].toInt())));
         m_source.last(QStringLiteral("public_transport"), SortType::sortByFastest)
             .succeed(answerOf(std::move(journeys)));
         m_scheduler.runPending();
+    }
+    // A chosen public-transport trip of `legCount` legs, walks and bus rides in turn, for the
+    // details card's chain.
+    Q_INVOKABLE QVariant makeChainTrip(int legCount) {
+        const JourneyListItem row(journey(JourneyTransportType::publicTransport, 0, 30, chainLegs(legCount)),
+                                  {}, {});
+        return QVariant::fromValue(std::make_shared<JourneyDetailItem>(row, place("Home", -37.81, 144.96),
+                                                                       place("Work", -37.85, 144.99)));
     }
     Q_INVOKABLE void fail(const QString& transportTypes, int sortType, int status) {
         StatusCodeError error;
@@ -178,6 +185,14 @@ Q_SIGNALS:
     void modalChanged();
 
 private:
+    // Walks of 4 minutes and bus rides of 6, in turn.
+    static std::vector<JourneyLeg> chainLegs(int count) {
+        std::vector<JourneyLeg> legs;
+        for (int l = 0; l < count; ++l)
+            legs.push_back(l % 2 == 0 ? leg(JourneyLegType::walk, 240) : leg(JourneyLegType::bus, 360));
+        return legs;
+    }
+
     RecordingAnalytics m_analytics;
     AnalyticsUseCase* m_previousAnalytics = nullptr;
     rx::AnyCancellable m_modals;

@@ -22,6 +22,15 @@ Item {
         id: cell
         JourneyDirectionCell { width: 300 }
     }
+    Component {
+        id: elevation
+        ElevationLine { ascentText: "12m"; descentText: "8m" }
+    }
+    Component {
+        id: spaced
+        SpacedText { width: 120; wrapMode: Text.WordWrap; font: Theme.font(13, Font.Normal) }
+    }
+    FontMetrics { id: metrics13; font: Theme.font(13, Font.Normal) }
     SignalSpy { id: starts; signalName: "startGuidance" }
     SignalSpy { id: closes; signalName: "closeTapped" }
 
@@ -94,6 +103,30 @@ Item {
             host.height = 900;
         }
 
+        // Each elevation arrow is drawn 4 points into the figure before it, and the line ends 8
+        // points short of the descent arrow's trailing edge.
+        function test_theElevationArrowsOverlapTheirFigures() {
+            const line = createTemporaryObject(elevation, host);
+            const ascent = find(line, "ascentText");
+            const up = find(line, "ascentIcon");
+            const descent = find(line, "descentText");
+            const down = find(line, "descentIcon");
+            compare(up.mapToItem(line, 0, 0).x, ascent.x + ascent.width - 4);
+            compare(descent.x, up.mapToItem(line, 0, 0).x + up.width);
+            compare(down.mapToItem(line, 0, 0).x, descent.x + descent.width - 4);
+            compare(line.width, down.mapToItem(line, 0, 0).x + down.width - 8);
+        }
+
+        // A wrapped text keeps 5 points between its lines; on one line it is as high as its font.
+        function test_wrappedTextKeepsFivePointsBetweenItsLines() {
+            const one = createTemporaryObject(spaced, host, {text: "Short"});
+            compare(one.lineCount, 1);
+            compare(one.height, metrics13.height);
+            const two = createTemporaryObject(spaced, host, {text: "A destination name long enough to wrap"});
+            verify(two.lineCount >= 2);
+            compare(two.height, two.lineCount * (metrics13.height + 5));
+        }
+
         function test_aPublicTransportTripShowsTheTimelineAndExpandsItsStops() {
             const view = createTemporaryObject(card, host, {item: PlannerTestSupport.makeTrip(false)});
             closes.target = view;
@@ -154,6 +187,35 @@ Item {
             for (let step = 1; step <= 10; ++step)
                 mouseMove(host, at.x, at.y - 40 * step);
             verify(view.gesture.padding < start, "follows the pointer up");
+            mouseRelease(host, at.x, at.y - 400);
+            compare(view.gesture.viewMode, JourneyCardGesture.Normal);
+        }
+
+        // The header's trip chain, wider than the card, is part of the handle: a drag up by it
+        // moves the card, a drag along it scrolls the chain and leaves the card where it is.
+        function test_aLongChainDragsTheCardUpAndScrollsSideways() {
+            const view = createTemporaryObject(card, host, {item: PlannerTestSupport.makeChainTrip(12)});
+            let chain = find(view, "tripChain");
+            while (chain && chain.contentX === undefined)
+                chain = chain.parent;
+            verify(chain);
+            tryVerify(() => chain.contentWidth > chain.width + 50, 5000, "the chain runs past the card");
+            waitForRendering(chain);
+
+            let at = chain.mapToItem(host, chain.width - 20, chain.height / 2);
+            mousePress(host, at.x, at.y);
+            for (let step = 1; step <= 10; ++step)
+                mouseMove(host, at.x - 12 * step, at.y);
+            mouseRelease(host, at.x - 120, at.y);
+            verify(chain.contentX > 60, "the drag scrolls the chain: " + chain.contentX);
+            compare(view.gesture.viewMode, JourneyCardGesture.Minimized);
+
+            const start = view.gesture.padding;
+            at = chain.mapToItem(host, chain.width / 2, chain.height / 2);
+            mousePress(host, at.x, at.y);
+            for (let step = 1; step <= 10; ++step)
+                mouseMove(host, at.x, at.y - 40 * step);
+            verify(view.gesture.padding < start, "the card follows the pointer up");
             mouseRelease(host, at.x, at.y - 400);
             compare(view.gesture.viewMode, JourneyCardGesture.Normal);
         }

@@ -53,7 +53,7 @@ Item {
         // The swap button straddles the box's edge, its touch area a little past the narrow
         // window's edge: reached by Tab, its ring goes round its face and stays in the window.
         function test_theSwapButtonsFocusRingStaysInsideTheWindow() {
-            const view = make(0);
+            const view = make(JourneySearchType.JourneySearchType.publicTransport);
             find(view, "fromField").forceActiveFocus();
             let focused = null;
             for (let i = 0; i < 6 && !(focused && focused.objectName === "swapButton"); ++i) {
@@ -68,15 +68,47 @@ Item {
             compare(ring.width, 30 + 2 * 3);
         }
 
+        // The back button tops the header, under the top inset, with 8 points between it and
+        // the fields.
+        function test_theBackButtonTopsTheHeader() {
+            const view = make(JourneySearchType.JourneySearchType.all);
+            view.topInset = 20;
+            waitForRendering(view);
+            const back = find(view, "plannerBackButton");
+            compare(back.mapToItem(view, 0, 0).y, 20);
+            compare(find(view, "plannerFields").mapToItem(view, 0, 0).y, 20 + back.height + 8);
+        }
+
+        // The swap button's round face sits across the trailing edge of the box of the two
+        // fields, level with the box's middle, and inside the planner, in the phone window and in
+        // the wide window's card column.
+        function test_theSwapButtonStraddlesTheBoxsTrailingEdge_data() {
+            return [{ tag: "phone window", width: 430 }, { tag: "card column", width: 375 },
+                    { tag: "wide", width: 700 }];
+        }
+        function test_theSwapButtonStraddlesTheBoxsTrailingEdge(data) {
+            const view = make(JourneySearchType.JourneySearchType.all);
+            view.width = data.width;
+            waitForRendering(view);
+            const box = find(view, "fieldsBox");
+            const face = find(view, "swapFace");
+            const boxAt = box.mapToItem(view, 0, 0);
+            const centre = face.mapToItem(view, face.width / 2, face.height / 2);
+            compare(face.width, 30);
+            fuzzyCompare(centre.x, boxAt.x + box.width, 0.5);
+            fuzzyCompare(centre.y, boxAt.y + box.height / 2, 0.5);
+            verify(centre.x + face.width / 2 <= view.width, "the face ends at " + (centre.x + 15));
+        }
+
         function test_cycleModeSelectsTheCyclePillAndSearchesCycling() {
-            const view = make(1);
+            const view = make(JourneySearchType.JourneySearchType.cycle);
             compare(PlannerTestSupport.filters(), ["bicycle"]);
             compare(view.controller.activeFilters, ["bicycle"]);
             verify(find(view, "loadingView").visible);
         }
 
         function test_pillTapsChangeTheSelectionAndTheSearch() {
-            const view = make(2);
+            const view = make(JourneySearchType.JourneySearchType.all);
             mouseClick(find(view, "pill_public_transport"));
             compare(JSON.stringify(Array.from(PlannerTestSupport.filters())), JSON.stringify(["public_transport"]));
             mouseClick(find(view, "pill_bicycle"));
@@ -91,7 +123,7 @@ Item {
         }
 
         function test_resultsAreListedByArrivalAndATapOpensTheTrip() {
-            const view = make(0);
+            const view = make(JourneySearchType.JourneySearchType.publicTransport);
             PlannerTestSupport.answer("public_transport", 0, [40, 5]);
             tryVerify(() => find(view, "journeyList").visible);
             const first = find(view, "journeyRow_0");
@@ -102,7 +134,7 @@ Item {
         }
 
         function test_aRowsWalkPillShowsTheWalksMinutesNotTheTripsDistance() {
-            const view = make(0);
+            const view = make(JourneySearchType.JourneySearchType.publicTransport);
             PlannerTestSupport.answerWalkAndBus();
             tryVerify(() => find(view, "journeyList").visible);
             const row = find(view, "journeyRow_0");
@@ -113,8 +145,64 @@ Item {
             verify(!findChild(row, "chainCount").visible);
         }
 
+        // The sideways strip of a row's trip chain.
+        function chainOf(row) {
+            let at = find(row, "tripChain");
+            while (at && at.contentX === undefined)
+                at = at.parent;
+            verify(at, "the row has its chain");
+            return at;
+        }
+
+        // The arrow between two legs is a solid triangle filling its 7 by 10 frame: opaque at the
+        // middle of its left edge and near its point, clear at the frame's right corners.
+        function test_theArrowBetweenLegsFillsItsFrame() {
+            const chain = createTemporaryObject(tripChain, host, {
+                pills: [{ legType: "walk", number: "4", showsNumber: true, showsRoute: false, hasNext: true,
+                          isCount: false, accessibilityLabel: "Walk" },
+                        { legType: "bus", number: "6", showsNumber: false, showsRoute: false, hasNext: false,
+                          isCount: false, accessibilityLabel: "Bus" }] });
+            const arrow = find(chain, "chainArrow");
+            compare(arrow.width, 7);
+            compare(arrow.height, 10);
+            tryCompare(arrow, "status", Image.Ready);
+            waitForRendering(chain);
+            const at = arrow.mapToItem(chain, 0, 0);
+            const image = grabImage(chain);
+            // The arrow is drawn in the text colour on the light window.
+            const inked = (x, y) => {
+                const p = image.pixel(Math.floor(at.x + x), Math.floor(at.y + y));
+                return p.r + p.g + p.b < 1.5;
+            };
+            verify(inked(0.5, 5), "left edge");
+            verify(inked(5, 5), "near the point");
+            verify(!inked(6.5, 0.5), "top right corner");
+            verify(!inked(6.5, 9.5), "bottom right corner");
+        }
+
+        // A chain wider than its row takes no click of its own: a click on it opens the row's trip
+        // as a click anywhere else on the row does, and a drag along it scrolls it, opening nothing.
+        function test_aClickOnALongChainOpensItsTripAndADragScrollsIt() {
+            const view = make(JourneySearchType.JourneySearchType.publicTransport);
+            PlannerTestSupport.answerChains([2, 12]);
+            tryVerify(() => find(view, "journeyList").visible);
+            const chain = chainOf(find(view, "journeyRow_1"));
+            tryVerify(() => chain.contentWidth > chain.width + 50, 5000, "the chain runs past its row");
+            waitForRendering(chain);
+            mouseClick(chain, chain.width / 2, chain.height / 2);
+            compare(PlannerTestSupport.chosenCount, 1, "the click opens the trip");
+
+            const at = chain.mapToItem(host, chain.width - 20, chain.height / 2);
+            mousePress(host, at.x, at.y);
+            for (let step = 1; step <= 10; ++step)
+                mouseMove(host, at.x - 12 * step, at.y);
+            mouseRelease(host, at.x - 120, at.y);
+            verify(chain.contentX > 60, "the drag scrolls the chain: " + chain.contentX);
+            compare(PlannerTestSupport.chosenCount, 1, "and opens nothing");
+        }
+
         function test_aFailedSearchOffersRetryAndRetryLoadsAgain() {
-            const view = make(1);
+            const view = make(JourneySearchType.JourneySearchType.cycle);
             PlannerTestSupport.fail("bicycle", 0, 500);
             const error = find(view, "errorView");
             verify(error.visible);
@@ -124,14 +212,14 @@ Item {
         }
 
         function test_withAnEndMissingTheCriteriaTextShows() {
-            const view = make(2, false);
+            const view = make(JourneySearchType.JourneySearchType.all, false);
             const none = find(view, "noJourneysView");
             verify(none.visible);
             compare(none.text, Strings.text("journey_search_criteria_not_met"));
         }
 
         function test_timeSheetChoosesArriveByAnotherDayWithTheMouse() {
-            const view = make(0);
+            const view = make(JourneySearchType.JourneySearchType.publicTransport);
             mouseClick(find(view, "timeRow"));
             verify(view.isTimePickerPresented);
             const sheet = timeSheet(view);
@@ -151,7 +239,7 @@ Item {
         // The time sheet moves in from the bottom edge and out to it, over a backdrop that fades;
         // on its way out it takes no input.
         function test_timeSheetMovesInFromAndOutToTheBottomEdge() {
-            const view = make(0);
+            const view = make(JourneySearchType.JourneySearchType.publicTransport);
             mouseClick(find(view, "timeRow"));
             const layer = find(view, "timeSheetLayer");
             const backdrop = find(view, "timeBackdrop");
@@ -182,7 +270,7 @@ Item {
             ];
         }
         function test_clockStepsCarryIntoTheDayAndTheHour(data) {
-            const view = make(0);
+            const view = make(JourneySearchType.JourneySearchType.publicTransport);
             mouseClick(find(view, "timeRow"));
             const sheet = timeSheet(view);
             mouseClick(find(sheet, "arriveBySegment"));
@@ -202,7 +290,7 @@ Item {
             return [{tag: "hour", box: "hourBox"}, {tag: "minute", box: "minuteBox"}];
         }
         function test_aFocusedClockBoxShowsItsWholeText(data) {
-            const view = make(0);
+            const view = make(JourneySearchType.JourneySearchType.publicTransport);
             mouseClick(find(view, "timeRow"));
             const box = find(timeSheet(view), data.box);
             box.forceActiveFocus();
@@ -214,7 +302,7 @@ Item {
         }
 
         function test_timeSheetNowAndDoneByKeyboardAndEscapeCancels() {
-            const view = make(0);
+            const view = make(JourneySearchType.JourneySearchType.publicTransport);
             const row = find(view, "timeRow");
             row.forceActiveFocus();
             keyClick(Qt.Key_Return);
@@ -246,14 +334,14 @@ Item {
         }
 
         function test_theHeaderOffersNoSortControl() {
-            const view = make(2);
+            const view = make(JourneySearchType.JourneySearchType.all);
             compare(findChild(view, "sortButton"), null);
             verify(!view.showSortByPicker);
             verify(!findChild(view, "sortByPicker"));
         }
 
         function test_sortSheetAppliesOnlyOnApply() {
-            const view = make(2);
+            const view = make(JourneySearchType.JourneySearchType.all);
             view.showSortByPicker = true;
             let picker = find(view, "sortByPicker");
             mouseClick(find(picker, "sortOption_1"));
@@ -261,7 +349,7 @@ Item {
             verify(view.showSortByPicker);
             mouseClick(find(picker, "sortCancel"));
             verify(!view.showSortByPicker);
-            compare(PlannerTestSupport.store.sortType, 0);
+            compare(PlannerTestSupport.store.sortType, SortType.SortType.sortByFastest);
 
             view.showSortByPicker = true;
             picker = find(view, "sortByPicker");
@@ -272,15 +360,15 @@ Item {
             apply.forceActiveFocus();
             keyClick(Qt.Key_Return);
             verify(!view.showSortByPicker);
-            compare(PlannerTestSupport.store.sortType, 1);
+            compare(PlannerTestSupport.store.sortType, SortType.SortType.sortBySafest);
         }
 
         function test_aFavouritePickedInThePlaceSearchFillsThatEnd() {
-            const view = make(2);
+            const view = make(JourneySearchType.JourneySearchType.all);
             view.favouriteManager = PlannerTestSupport.favourites;
             waitForRendering(view); // the fields are laid out
             mouseClick(find(view, "fromField"));
-            compare(PlannerTestSupport.store.searchResultFor, 1); // the origin
+            compare(PlannerTestSupport.store.searchResultFor, JourneySearchStore.SearchResultFor.from);
             const search = find(view, "plannerPlaceSearch");
             compare(search.favouriteManager, PlannerTestSupport.favourites);
             search.controller.selectFavourite(1);
@@ -299,7 +387,7 @@ Item {
         }
 
         function test_tabGoesRoundTheOpenSheetsOwnControls() {
-            const view = make(2);
+            const view = make(JourneySearchType.JourneySearchType.all);
             view.showSortByPicker = true;
             const picker = find(view, "sortByPicker");
             const order = ["sortCancel", "sortOption_0", "sortOption_1", "sortApply", "sortCancel"];
@@ -325,7 +413,7 @@ Item {
         }
 
         function test_escapeClosesTheSortSheetFirst() {
-            const view = make(2);
+            const view = make(JourneySearchType.JourneySearchType.all);
             view.showSortByPicker = true;
             keyClick(Qt.Key_Escape);
             verify(!view.showSortByPicker);
@@ -340,7 +428,7 @@ Item {
             return [
                 // In a narrow window the filters run past its edge.
                 { tag: "transport filter", row: () => {
-                      const view = make(0);
+                      const view = make(JourneySearchType.JourneySearchType.publicTransport);
                       view.width = 260;
                       return find(view, "filterTransportView");
                   } },

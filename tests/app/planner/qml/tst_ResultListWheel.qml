@@ -26,7 +26,7 @@ Item {
         // Twenty trips of two legs, but the second one has twelve: its chain runs past the row.
         function makeList() {
             PlannerTestSupport.makeStore(true);
-            const view = createTemporaryObject(screen, host, {store: PlannerTestSupport.store, searchType: 0});
+            const view = createTemporaryObject(screen, host, {store: PlannerTestSupport.store, searchType: JourneySearchType.JourneySearchType.publicTransport});
             verify(view);
             PlannerTestSupport.turn();
             const counts = Array(20).fill(2);
