@@ -1,6 +1,7 @@
 // The car park list and its rows: the distance line, the price for the window, the hours texts,
 // and rows that follow the window.
 #include "app/common/LocalizedString.h"
+#include "app/parking/MyRateTexts.h"
 #include "app/parking/OffStreetParkingListModel.h"
 #include "app/parking/ParkingCardModel.h"
 #include "app/parking/ParkingTimeStore.h"
@@ -123,5 +124,36 @@ TEST(ParkingList, RowsFollowTheWindow) {
 
     model.setParkings({});
     EXPECT_EQ(model.rowCount(), 0);
+    setDeviceTimeZone(QTimeZone());
+}
+
+// At 23:30 the window made at start-up, now for half an hour, runs past midnight: a car park open
+// every night from 6pm to 2am is open for it in the list, on the card's rate box and on its pin,
+// with its price.
+TEST(ParkingList, TheDefaultWindowAtHalfPastElevenFindsTheOvernightCarParkOpen) {
+    setDeviceTimeZone(melbourne);
+    FakeClock clock(QDateTime(QDate(2024, 3, 12), QTime(23, 30), melbourne));
+    ParkingTimeStore window(clock);
+    auto overnight = carPark("1", 12.5f, 800);
+    for (OpeningHour& entry : overnight->openingHours)
+        entry.hour = Hour{QStringLiteral("18:00"), QStringLiteral("02:00")};
+    OffStreetParkingListModel model;
+    model.setWindow(&window);
+    model.setParkings({overnight});
+    const auto at = [&](int role) { return model.data(model.index(0), role).toString(); };
+    EXPECT_EQ(at(OffStreetParkingListModel::StatusKeyRole), QStringLiteral("open"));
+    EXPECT_EQ(at(OffStreetParkingListModel::PriceTextRole), QStringLiteral("$12.5"));
+
+    POIParking record;
+    record.type = POIParkingType::off_street;
+    record.cost = 12.5f;
+    record.openingHours = overnight->openingHours;
+    const MyRateTexts rate =
+        myRateTexts(record, window.tmpStartDate.get(), window.tmpEndDate.get(), -1, clock.now());
+    EXPECT_EQ(rate.line2, LocalizedString::ParkingDetail::total_txt() + QStringLiteral("12.5"));
+
+    EXPECT_EQ(POIParkingAnnotation::parseIconType(overnight->openingHours, 12.5f, window.startDate.get(),
+                                                  window.endDate.get(), clock.now()),
+              OffStreetParking::rate);
     setDeviceTimeZone(QTimeZone());
 }
