@@ -14,6 +14,8 @@
 
 #include <QTimeZone>
 
+#include <limits>
+
 using namespace orvel;
 using orvel::parkingtest::melbourne;
 
@@ -53,6 +55,41 @@ TEST(ParkingEtaText, RowLineFollowsTheDestination) {
     const ParkingETAInfo none = makeParkingDistanceInfo(&unknown, false);
     EXPECT_TRUE(none.text.isEmpty());
     EXPECT_EQ(none.distance, -1);
+}
+
+// The text of a distance line: walking time at 1.1111 m/s, else metres cut toward zero under a
+// kilometre and kilometres with one decimal from a kilometre on, each with its trailing space.
+TEST(ParkingEtaText, BuiltFromADistanceAndAWayOfTravel) {
+    const QString min = LocalizedString::NewParking::unit_min_text();
+    const QString hour = LocalizedString::NewParking::unit_hour_text();
+    struct Case {
+        double distance;
+        JourneyLegType type;
+        QString expected;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const Case cases[] = {
+        {999.99, JourneyLegType::drive, "999m "},
+        {1000, JourneyLegType::drive, "1.0km "},
+        {12345, JourneyLegType::drive, "12.3km "},
+        {0, JourneyLegType::cycle, "0m "},
+        {0.6, JourneyLegType::bus, "0m "},
+        {-0.5, JourneyLegType::drive, "0m "},
+        {-7.9, JourneyLegType::drive, "-7m "},
+        {1049.9, JourneyLegType::train, "1.0km "},
+        {1050.1, JourneyLegType::ferry, "1.1km "},
+        {nan, JourneyLegType::drive, ""},
+        {inf, JourneyLegType::tram, ""},
+        // 1,111.1 m at 1.1111 m/s is 1,000 s; 4,000 m is an hour and 2 seconds.
+        {1111.1, JourneyLegType::walk, "16 " + min + " "},
+        {4000, JourneyLegType::walk, "1 " + hour + " "},
+        {30, JourneyLegType::walk, "1 " + min},
+        {999.99, JourneyLegType::walk, "15 " + min + " "},
+        {nan, JourneyLegType::walk, "1 " + min},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(buildEtaText(c.distance, c.type), c.expected) << c.distance << " " << toRaw(c.type).toStdString();
 }
 
 TEST(ParkingRow, PriceForTheWindow) {
