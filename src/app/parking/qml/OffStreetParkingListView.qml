@@ -24,6 +24,10 @@ Column {
 
     spacing: 0
 
+    // The bar texts keep 9 points between their lines. A fixed line height puts the extra room
+    // above each line; the first line's is taken back, so a single line stands as it would alone.
+    readonly property int barLineGap: 9
+
     Item {
         width: root.width
         height: Math.max(timeBar.implicitHeight, sortBar.implicitHeight) + 32
@@ -66,6 +70,9 @@ Column {
                     wrapMode: Text.WordWrap
                     text: root.window ? root.window.parkingTimeRange : ""
                     font: Theme.font(13, Font.Medium)
+                    lineHeightMode: Text.FixedHeight
+                    lineHeight: Math.round(font.pixelSize * 1.2) + root.barLineGap
+                    topPadding: -root.barLineGap
                     color: Theme.colors.highlightLinkColor
                     TextMetrics {
                         id: summaryMetrics
@@ -82,7 +89,7 @@ Column {
                 OrvelIcon {
                     objectName: "parkingTimeChevron"
                     x: timeText.x + Math.ceil(timeText.lastLineRight) + 2
-                    y: timeText.lastLineY
+                    y: timeText.lastLineY + timeText.topPadding
                     name: "arrow_down"
                     size: 10
                     tint: Theme.colors.highlightLinkColor
@@ -117,6 +124,9 @@ Column {
                         objectName: "parkingSortText"
                         text: Strings.text(root.sortType === ParkingSortType.ParkingSortType.price ? "sorted_by_price" : "sorted_by_distance")
                         font: Theme.font(13, Font.Medium)
+                        lineHeightMode: Text.FixedHeight
+                        lineHeight: Math.round(font.pixelSize * 1.2) + root.barLineGap
+                        topPadding: -root.barLineGap
                         color: Theme.colors.highlightLinkColor
                     }
                     OrvelIcon { name: "arrow_down"; size: 10; tint: Theme.colors.highlightLinkColor }
