@@ -24,8 +24,9 @@ Column {
 
     spacing: 0
 
-    // The bar texts keep 9 points between their lines. A fixed line height puts the extra room
-    // above each line; the first line's is taken back, so a single line stands as it would alone.
+    // The window's summary keeps 9 points between its wrapped lines. A fixed line height puts the
+    // extra room above each line; the first line's is taken back, so a single line stands as it
+    // would alone. (The sort text is a single line.)
     readonly property int barLineGap: 9
 
     Item {
@@ -124,9 +125,6 @@ Column {
                         objectName: "parkingSortText"
                         text: Strings.text(root.sortType === ParkingSortType.ParkingSortType.price ? "sorted_by_price" : "sorted_by_distance")
                         font: Theme.font(13, Font.Medium)
-                        lineHeightMode: Text.FixedHeight
-                        lineHeight: Math.round(font.pixelSize * 1.2) + root.barLineGap
-                        topPadding: -root.barLineGap
                         color: Theme.colors.highlightLinkColor
                     }
                     OrvelIcon { name: "arrow_down"; size: 10; tint: Theme.colors.highlightLinkColor }
