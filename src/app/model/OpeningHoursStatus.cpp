@@ -5,6 +5,7 @@
 
 #include <QVarLengthArray>
 
+#include <algorithm>
 #include <cmath>
 
 namespace orvel {
@@ -62,6 +63,13 @@ double pieceNumber(QStringView piece) {
     return value && std::isfinite(*value) ? *value : 0;
 }
 
+// A point on the car park's wall clock: minutes counted from the start of the Julian day count.
+// Adding whole days keeps the minute of the day, so every day is 1,440 minutes on this scale, also
+// on a daylight-saving night.
+qint64 wallMinutes(const QDate& day, qint64 minute) {
+    return day.toJulianDay() * qint64(kMidnight) + minute;
+}
+
 Local localOf(const QDateTime& date, const QTimeZone& zone) {
     const QDateTime local = date.toTimeZone(zone);
     return Local{local.date(), local.time().hour() * 60 + local.time().minute()};
@@ -77,62 +85,82 @@ const OpeningHour* entryForDay(const QDate& day, const std::vector<OpeningHour>&
     return nullptr;
 }
 
-double closingMinutes(const Hour& hour) {
-    return hour.closeTime == QLatin1String("00:00") ? kMidnight : toDoubleHHmm(hour.closeTime);
-}
-
-bool isMidnightText(const QString& text) {
-    return text == QLatin1String("24:00") || text == QLatin1String("00:00");
-}
-
-struct Context {
-    const std::vector<OpeningHour>& hours;
-    QDate today;
+struct Interval {
+    qint64 from = 0;
+    qint64 to = 0; // exclusive
 };
 
-OpenTimeStatus rangeStatus(const Context& c, const Local& date, double opening, double closing) {
-    const double t = date.minute;
-    if (opening == closing)
-        return OpenTimeStatus::open;
-    if (opening <= t && t < closing) {
-        const bool today = date.day == c.today;
-        return today && closing - t < kClosesSoonMinutes ? OpenTimeStatus::closes_soon : OpenTimeStatus::open;
+// The open time one day's entry gives, on the wall-clock scale: a whole day for an entry that
+// opens and closes at the same minute; an overnight entry (opening after closing) is open from
+// midnight to its closing time and from its opening time on into the next day's early hours; any
+// other entry from opening to closing, a closing of "00:00" being midnight at the day's end.
+QVarLengthArray<Interval, 2> intervalsOfDay(const QDate& day, const Hour& hour) {
+    QVarLengthArray<Interval, 2> result;
+    const qint64 midnight = wallMinutes(day, 0);
+    // A time past the day's end (an unreadable text gives any number) is kept within the day.
+    const double opening = std::clamp(toDoubleHHmm(hour.openTime), 0.0, kMidnight);
+    const double closing = std::clamp(toDoubleHHmm(hour.closeTime), 0.0, kMidnight);
+    const auto add = [&](double from, double to) {
+        if (to > from)
+            result.append(Interval{midnight + qint64(std::floor(from)), midnight + qint64(std::ceil(to))});
+    };
+    if (opening == closing) {
+        add(0, kMidnight);
+    } else if (closing == 0 || opening < closing) {
+        add(opening, closing == 0 ? kMidnight : closing);
+    } else {
+        add(0, closing);
+        add(opening, kMidnight + closing);
     }
-    return OpenTimeStatus::closed;
+    return result;
 }
 
-bool worksOnIntoNextDay(const Context& c, const QDate& day) {
-    const OpeningHour* today = entryForDay(day, c.hours);
-    if (!today)
-        return false;
-    if (toDoubleHHmm(today->hour.openTime) == toDoubleHHmm(today->hour.closeTime))
-        return true;
-    const OpeningHour* next = entryForDay(day.addDays(1), c.hours);
-    return isMidnightText(today->hour.closeTime) && next && isMidnightText(next->hour.openTime);
+// The latest end among the day entries' open time that covers `point`, or none when the car park
+// is closed then. Only the day of the point and the day before can reach it.
+std::optional<qint64> furthestCover(const std::vector<OpeningHour>& hours, qint64 point) {
+    const QDate day = QDate::fromJulianDay(point / qint64(kMidnight));
+    std::optional<qint64> furthest;
+    for (const QDate& d : {day.addDays(-1), day}) {
+        const OpeningHour* entry = entryForDay(d, hours);
+        if (!entry)
+            continue;
+        for (const Interval& interval : intervalsOfDay(d, entry->hour)) {
+            if (interval.from <= point && point < interval.to)
+                furthest = std::max(furthest.value_or(interval.to), interval.to);
+        }
+    }
+    return furthest;
 }
 
-struct DayStatus {
-    OpenTimeStatus status = OpenTimeStatus::closed;
-    std::optional<double> closesAt; // closing minute of the period the date falls in; none all day
-};
+} // namespace
 
-DayStatus dayStatus(const Context& c, const Local& date, const Hour& hour) {
-    const double opening = toDoubleHHmm(hour.openTime);
-    const double closing = closingMinutes(hour);
-    if (opening == closing)
-        return {OpenTimeStatus::open, std::nullopt};
-    if (opening > closing) {
-        // Overnight: an evening part to midnight and a morning part from midnight.
-        const OpenTimeStatus evening = rangeStatus(c, date, opening, kMidnight);
-        if (evening != OpenTimeStatus::closed)
-            return {evening, kMidnight};
-        const OpenTimeStatus morning = rangeStatus(c, date, 0, closing);
-        return {morning, closing};
+namespace {
+
+// Entries go by weekday, so a stretch of open time that runs on for a week runs on for ever.
+constexpr qint64 kEndless = 8 * qint64(kMidnight);
+// A daylight-saving change moves the wall clock by at most an hour against real time.
+constexpr qint64 kLargestClockChange = 60;
+
+// The end of the stretch of open time that holds `point`: entries that run on into each other
+// (an overnight entry into the next day's early hours, a closing at midnight into an opening at
+// midnight, whole days) make one stretch. Followed at least to `needed`; past it the answer may be
+// any end beyond. None when the car park is closed at `point`.
+std::optional<qint64> stretchEnd(const std::vector<OpeningHour>& hours, qint64 point, qint64 needed) {
+    std::optional<qint64> end = furthestCover(hours, point);
+    // Each step reaches at least the next entry's end, and there are at most three a day.
+    for (int step = 0; end && *end < needed && *end - point < kEndless && step < 32; ++step) {
+        const std::optional<qint64> further = furthestCover(hours, *end);
+        if (!further)
+            break;
+        end = further;
     }
-    OpenTimeStatus s = rangeStatus(c, date, opening, closing);
-    if (s == OpenTimeStatus::closes_soon && worksOnIntoNextDay(c, date.day))
-        s = OpenTimeStatus::open;
-    return {s, closing};
+    return end;
+}
+
+QDateTime instantOf(qint64 wall, const QTimeZone& zone) {
+    const QDate day = QDate::fromJulianDay(wall / qint64(kMidnight));
+    const int minute = int(wall % qint64(kMidnight));
+    return QDateTime(day, QTime(minute / 60, minute % 60), zone);
 }
 
 } // namespace
@@ -200,51 +228,34 @@ OpenTimeStatus openTimeStatus(const QDateTime& startDate, const QDateTime& endDa
 
 OpeningHoursWindow::OpeningHoursWindow(const QDateTime& startDate, const QDateTime& endDate,
                                        const QDateTime& now, const QTimeZone& zone)
-    : m_start(localOf(startDate, zone))
-    , m_end(localOf(endDate, zone))
-    , m_now(localOf(now, zone))
-    , m_nowAfterStart(now > startDate) {}
+    : m_zone(zone) {
+    const Local start = localOf(startDate, zone);
+    const Local end = localOf(endDate, zone);
+    const Local current = localOf(now, zone);
+    // A window under way today is judged from now; any other from its start.
+    const bool underWay = start.day == current.day && now > startDate;
+    const Local& check = underWay ? current : start;
+    m_check = wallMinutes(check.day, check.minute);
+    m_checkInstant = underWay ? now : startDate;
+    m_checkIsToday = check.day == current.day;
+    m_end = wallMinutes(end.day, end.minute);
+    m_endsBeforeStart = endDate < startDate;
+}
 
 OpenTimeStatus OpeningHoursWindow::status(const std::vector<OpeningHour>& hours) const {
-    if (hours.empty())
+    if (hours.empty() || m_endsBeforeStart)
         return OpenTimeStatus::closed;
-    const Local& start = m_start;
-    const Local& end = m_end;
-    const Context c{hours, m_now.day};
-    const OpeningHour* startEntry = entryForDay(start.day, hours);
-    if (!startEntry)
+    const qint64 needed = std::max(m_end, m_check + qint64(kClosesSoonMinutes) + kLargestClockChange);
+    const std::optional<qint64> end = stretchEnd(hours, m_check, needed);
+    if (!end)
         return OpenTimeStatus::closed;
-
-    if (start.day == end.day) {
-        const bool today = start.day == c.today;
-        const Local& check = today && m_nowAfterStart ? m_now : start;
-        const DayStatus day = dayStatus(c, check, startEntry->hour);
-        if (day.status == OpenTimeStatus::closed)
-            return OpenTimeStatus::closed;
-        // An open window must end by the closing time of the period it starts in. A window that
-        // starts in the last half hour stays closes-soon: that answer already warns of the closing.
-        if (day.status == OpenTimeStatus::open && day.closesAt && *day.closesAt < kMidnight &&
-            end.minute > *day.closesAt)
-            return OpenTimeStatus::closed;
-        return day.status;
-    }
-
-    if (end.day < start.day)
-        return OpenTimeStatus::closed;
-    // Days walked over need all-day entries; entries go by weekday, so a week covers every case.
-    const qint64 between = std::min<qint64>(start.day.daysTo(end.day) - 1, 7);
-    for (qint64 i = 1; i <= between; ++i) {
-        const OpeningHour* entry = entryForDay(start.day.addDays(i), hours);
-        if (!entry || entry->hour.openTime != entry->hour.closeTime)
-            return OpenTimeStatus::closed;
-    }
-    const OpeningHour* endEntry = entryForDay(end.day, hours);
-    if (!endEntry)
-        return OpenTimeStatus::closed;
-    if (dayStatus(c, start, startEntry->hour).status == OpenTimeStatus::closed ||
-        dayStatus(c, end, endEntry->hour).status == OpenTimeStatus::closed)
-        return OpenTimeStatus::closed;
-    return worksOnIntoNextDay(c, start.day) ? OpenTimeStatus::open : OpenTimeStatus::closed;
+    // Closes soon: under half an hour of real time left in the stretch, today. A window that
+    // starts then and runs on past the closing is told so rather than called closed.
+    if (m_checkIsToday && *end - m_check < qint64(kClosesSoonMinutes) + kLargestClockChange &&
+        m_checkInstant.secsTo(instantOf(*end, m_zone)) < qint64(kClosesSoonMinutes) * 60)
+        return OpenTimeStatus::closes_soon;
+    const bool endless = *end - m_check >= kEndless;
+    return endless || m_end <= *end ? OpenTimeStatus::open : OpenTimeStatus::closed;
 }
 
 } // namespace orvel

@@ -23,14 +23,15 @@ QTimeZone regionTimeZone(std::optional<APP_FLAVOUR> flavour);
 QTimeZone openingHoursTimeZone();
 
 // Whether a car park is open for the window [startDate, endDate], given the current time `now`.
+// - Open time comes in stretches: entries that run on into each other make one, an overnight entry
+//   (opening after closing) joined to the next day's early hours, a closing at midnight to an
+//   opening at midnight, whole days (opening equal to closing) to their neighbours. An overnight
+//   entry also opens its own day's early hours, up to its closing time.
 // - A day without its own entry is closed (no fallback to another day's hours).
-// - A same-day window is judged from max(now, start) when it is today, else from its start, and
-//   is open only if it also ends at or before the closing time of the period it starts in (a
-//   window starting in the last half hour is closes-soon).
-// - Closes-soon: under 30 minutes before closing, today only, unless the place works on past
-//   midnight into the next day.
-// - A window over several days needs all-day entries on every day between, both ends open, and
-//   the start day working on into the next day; it is never closes-soon.
+// - The window is judged from max(now, start) when it starts today, else from its start; it is
+//   open when it lies inside one stretch, closed otherwise.
+// - Closes-soon: under 30 minutes of real time before the stretch ends, today only; so also a
+//   window that starts then and runs on past the closing.
 OpenTimeStatus openTimeStatus(const QDateTime& startDate, const QDateTime& endDate,
                               const std::vector<OpeningHour>& openingHours, const QDateTime& now,
                               const QTimeZone& zone = openingHoursTimeZone());
@@ -51,10 +52,12 @@ public:
     };
 
 private:
-    Local m_start;
-    Local m_end;
-    Local m_now;
-    bool m_nowAfterStart = false;
+    QTimeZone m_zone;
+    qint64 m_check = 0; // wall-clock minutes of the moment judged, and its end
+    qint64 m_end = 0;
+    QDateTime m_checkInstant;
+    bool m_checkIsToday = false;
+    bool m_endsBeforeStart = false;
 };
 
 // The entry for the date's weekday, else the first entry (cards show it as the day's hours);

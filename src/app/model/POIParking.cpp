@@ -105,11 +105,31 @@ QString parseTimeInterval(double seconds) {
 QString ETAModel::etaText(JourneyLegType type) const {
     if (type == JourneyLegType::walk)
         return parseTimeInterval(durationSec);
-    if (!distance || !std::isfinite(*distance) || *distance < 0)
+    if (!distance || *distance < 0)
         return QString();
-    if (*distance < 1000)
-        return QString::number(static_cast<qint64>(std::trunc(*distance))) + QStringLiteral("m ");
-    return printfFloatText("%.1f", static_cast<double>(*distance / 1000.0f)) + QStringLiteral("km ");
+    return distanceText(*distance);
+}
+
+namespace {
+
+// The kilometres are worked out and written in the distance's own precision.
+template <typename Real>
+QString distanceTextIn(Real metres, QString (*print)(const char*, double)) {
+    if (!std::isfinite(metres))
+        return QString();
+    if (metres < 1000)
+        return print("%.0f", static_cast<double>(std::trunc(metres)) + 0.0) + QStringLiteral("m "); // no "-0"
+    return print("%.1f", static_cast<double>(metres / Real(1000))) + QStringLiteral("km ");
+}
+
+} // namespace
+
+QString distanceText(double metres) {
+    return distanceTextIn(metres, printfText);
+}
+
+QString distanceText(float metres) {
+    return distanceTextIn(metres, printfFloatText);
 }
 
 namespace {

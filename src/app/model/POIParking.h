@@ -35,6 +35,13 @@ struct ETAModel {
     QString etaText(JourneyLegType type) const;
 };
 
+// A distance in metres as the parking lines write it: under 1,000 the whole metres cut toward
+// zero and "m " ("999m "), else the kilometres with one decimal and "km " ("12.3km "); the empty
+// text for a distance that is not a number. A distance held in single precision is divided and
+// written in single precision.
+QString distanceText(double metres);
+QString distanceText(float metres);
+
 // The duration text in whole days, hours and minutes, each piece followed by a space ("1 h 5 min ");
 // under a minute "1 min", without the space.
 QString parseTimeInterval(double seconds);

@@ -17,6 +17,13 @@ QString offStreetRowPriceText(float cost, bool hasHours, OpenTimeStatus status) 
     return currency + printfText("%.1f", double(cost));
 }
 
+QString buildEtaText(double distance, JourneyLegType type) {
+    constexpr double walkingMetresPerSecond = 1.1111;
+    if (type == JourneyLegType::walk)
+        return parseTimeInterval(distance / walkingMetresPerSecond);
+    return distanceText(distance);
+}
+
 ParkingETAInfo makeParkingDistanceInfo(const POIParkingAnnotation* parking, bool hasDestination) {
     ParkingETAInfo info;
     info.nearbyDestination = hasDestination;

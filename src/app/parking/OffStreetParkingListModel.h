@@ -24,6 +24,10 @@ class ParkingTimeStore;
 // "$0.0").
 QString offStreetRowPriceText(float cost, bool hasHours, OpenTimeStatus status);
 
+// The text of a distance line: walking, the time the distance takes at 1.1111 m/s ("12 min ");
+// any other way, the distance ("999m ", "12.3km ").
+QString buildEtaText(double distance, JourneyLegType type);
+
 // The distance line of one car park: walking from a chosen destination, else driving from the
 // traveller; the eta's distance and text when the car park (if any) has one; no price.
 ParkingETAInfo makeParkingDistanceInfo(const POIParkingAnnotation* parking, bool hasDestination);

@@ -132,11 +132,11 @@ ParkingTimeStore::ParkingTimeStore(const Clock& clock, QObject* parent)
         .assign(parkingTimeRange)
         .store(cancellables);
     startDate.setDidSet([this](const QDateTime&) {
-        m_windowChosen = m_windowChosen || !m_refreshing;
+        noteWrittenWindow();
         tmpStartDate = startDate.get();
     });
     endDate.setDidSet([this](const QDateTime&) {
-        m_windowChosen = m_windowChosen || !m_refreshing;
+        noteWrittenWindow();
         tmpEndDate = endDate.get();
     });
 }
@@ -146,6 +146,16 @@ ParkingTimeStore::~ParkingTimeStore() = default;
 void ParkingTimeStore::resetTmpParkingTime() {
     tmpStartDate = startDate.get();
     tmpEndDate = endDate.get();
+}
+
+void ParkingTimeStore::noteWrittenWindow() {
+    if (m_refreshing)
+        return;
+    // The default window written back from the present minute (the picker's Done on a window it
+    // did not move, or after Now) still means "now"; any other is the traveller's and is kept.
+    const bool startsNow = Calendar(openingHoursTimeZone())
+                               .isDate(startDate.get(), m_clock.now(), Calendar::Granularity::Minute);
+    m_windowChosen = !(startsNow && startDate.get().msecsTo(endDate.get()) / 1000 == defaultWindowSeconds);
 }
 
 void ParkingTimeStore::refreshUnchosenWindow() {

@@ -63,9 +63,10 @@ QString parkingTimeRangeText(const QDateTime& start, const QDateTime& end, const
 // window), the chosen preset and a one-line summary of the window (`parkingTimeRange`). Starts as
 // now to now plus 30 minutes, and stays "now" until the traveller sets a window: each
 // refreshUnchosenWindow() (called wherever parking is shown or fetched) moves an unchosen window
-// to the present minute. Any write of `startDate` or `endDate` from outside the store (the
-// picker's Done) is the traveller's window and is kept. The store keeps no order between start
-// and end; the picker hands it windows of at least 30 minutes.
+// to the present minute. A write of `startDate` or `endDate` from outside the store (the picker's
+// Done) that leaves the default 30 minutes from the present minute goes on following the clock;
+// any other is the traveller's window and is kept. The store keeps no order between start and
+// end; the picker hands it windows of at least 30 minutes.
 // Main thread.
 class ParkingTimeStore : public QObject {
     Q_OBJECT
@@ -137,6 +138,8 @@ Q_SIGNALS:
 
 private:
     QString calcParkingTimeRange(const QDateTime& start, const QDateTime& end) const;
+    // Whether the window as now written is the traveller's own or still follows the clock.
+    void noteWrittenWindow();
 
     const Clock& m_clock;
     bool m_windowChosen = false;

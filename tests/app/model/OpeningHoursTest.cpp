@@ -90,6 +90,78 @@ TEST(OpeningHours, StatusForAWindow) {
         EXPECT_EQ(openTimeStatus(c.start, c.end, c.hours, c.now), c.expected) << c.what;
 }
 
+QDateTime utc(int month, int day, int hour, int minute) {
+    return QDateTime(QDate(2024, month, day), QTime(hour, minute), Qt::UTC);
+}
+
+std::vector<OpeningHour> everyDay(const char* open, const char* close) {
+    std::vector<OpeningHour> result;
+    for (int day = 0; day < 7; ++day)
+        result.push_back(OpeningHour{static_cast<T>(day), Hour{QString::fromLatin1(open), QString::fromLatin1(close)}});
+    return result;
+}
+
+// A window is open when it lies inside one stretch of open time: an overnight entry runs on into
+// the next day's early hours, a closing at midnight into an opening at midnight, whole days into
+// their neighbours. Closes-soon counts real minutes to the stretch's end, also over a clock change.
+TEST(OpeningHours, StretchesOfOpenTimeAcrossMidnight) {
+    const auto nightly = everyDay("18:00", "02:00");
+    const auto fridayNight = hours({{T::fri, "18:00", "02:00"}, {T::sat, "10:00", "16:00"}});
+    const auto fridayIntoSaturday = hours({{T::fri, "22:00", "06:00"}, {T::sat, "06:00", "12:00"}});
+    const auto chain = hours({{T::mon, "07:00", "00:00"}, {T::tue, "00:00", "00:00"}, {T::wed, "00:00", "05:00"}});
+    const auto roundTheClock = everyDay("00:00", "00:00");
+    const auto toTwentyFour = everyDay("00:00", "24:00");
+    const auto nightlyToThree = everyDay("22:00", "03:00");
+    const QDateTime monday6 = mel(4, 6, 0);
+
+    const Case cases[] = {
+        // Every night, 6pm to 2am (Tuesday the 5th into Wednesday the 6th).
+        {"every night, a window across midnight", nightly, mel(5, 23, 21), mel(6, 1, 54), mel(5, 23, 21),
+         S::open},
+        {"every night, the default window at 23:30", nightly, mel(5, 23, 30), mel(6, 0, 0), mel(5, 23, 30),
+         S::open},
+        {"every night, the default window after midnight", nightly, mel(6, 0, 30), mel(6, 1, 0), mel(6, 0, 30),
+         S::open},
+        {"every night, 20 minutes before the stretch ends", nightly, mel(6, 1, 40), mel(6, 2, 10), mel(6, 1, 40),
+         S::closes_soon},
+        {"every night, a window past the stretch's end", nightly, mel(12, 23, 30), mel(13, 2, 30), monday6,
+         S::closed},
+        {"every night, a window over two nights", nightly, mel(12, 23, 30), mel(13, 23, 30), monday6, S::closed},
+        {"every night, the afternoon", nightly, mel(12, 14, 0), mel(12, 15, 0), monday6, S::closed},
+        // Only Friday night (the 8th), and Saturday daytime.
+        {"Friday night, across midnight", fridayNight, mel(8, 23, 30), mel(9, 1, 0), monday6, S::open},
+        {"Friday night, Saturday's early hours", fridayNight, mel(9, 1, 0), mel(9, 1, 30), monday6, S::open},
+        {"Friday night, Saturday after it closed", fridayNight, mel(9, 3, 0), mel(9, 3, 30), monday6, S::closed},
+        {"Friday night, Thursday has no entry", fridayNight, mel(7, 23, 30), mel(8, 0, 30), monday6, S::closed},
+        {"Friday night into Saturday daytime", fridayIntoSaturday, mel(8, 23, 0), mel(9, 11, 0), monday6, S::open},
+        {"Friday night past Saturday's closing", fridayIntoSaturday, mel(8, 23, 0), mel(9, 13, 0), monday6,
+         S::closed},
+        // Monday to midnight, Tuesday whole, Wednesday from midnight to 5am.
+        {"a midnight chain over three days", chain, mel(4, 22, 0), mel(6, 4, 0), monday6, S::open},
+        {"a midnight chain, past its end", chain, mel(4, 22, 0), mel(6, 6, 0), monday6, S::closed},
+        {"a midnight chain, late Monday today", chain, mel(4, 23, 45), mel(5, 0, 15), mel(4, 23, 45), S::open},
+        {"a midnight chain, 20 minutes before its end", chain, mel(6, 4, 40), mel(6, 5, 10), mel(6, 4, 40),
+         S::closes_soon},
+        {"24-hour days, a window over three days", roundTheClock, mel(5, 22, 0), mel(8, 10, 0), mel(5, 22, 0),
+         S::open},
+        {"24-hour days to 24:00, late tonight", toTwentyFour, mel(5, 23, 40), mel(6, 0, 10), mel(5, 23, 40),
+         S::open},
+        // Daylight saving ends on Sunday 7 April at 3am (back to 2am) and begins on Sunday 6 October at
+        // 2am (on to 3am). 02:40 on 7 April, the first time round, is 80 minutes before 3am.
+        {"clock goes back, a window across midnight", nightly, mel(6, 23, 30), mel(7, 1, 45), mel(6, 23, 30),
+         S::open},
+        {"clock goes back, 80 real minutes before 3am", nightlyToThree, utc(4, 6, 15, 40), utc(4, 6, 16, 10),
+         utc(4, 6, 15, 40), S::open},
+        // 01:45 on 6 October is 15 real minutes before the clock jumps past 3am.
+        {"clock goes forward, 15 real minutes before 3am", nightlyToThree, utc(10, 5, 15, 45),
+         utc(10, 5, 16, 15), utc(10, 5, 15, 45), S::closes_soon},
+        {"clock goes forward, a window across midnight", nightly, utc(10, 5, 13, 30), utc(10, 5, 15, 30),
+         utc(10, 5, 13, 30), S::open},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(openTimeStatus(c.start, c.end, c.hours, c.now), c.expected) << c.what;
+}
+
 TEST(OpeningHours, TodaysEntryFallsBackToTheFirst) {
     EXPECT_EQ(startParkingDateWorkingHours(mel(10, 12, 0), kWeekdays)->openingHourType, T::mon);
     EXPECT_EQ(startParkingDateWorkingHours(mel(9, 12, 0), kWeekdays)->openingHourType, T::sat);

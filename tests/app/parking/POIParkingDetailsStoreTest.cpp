@@ -21,6 +21,8 @@
 #include "platform/reactive/PassthroughSubject.h"
 #include "platform/reactive/VirtualScheduler.h"
 
+#include "ParkingWindowScenarios.h"
+
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -457,4 +459,26 @@ TEST_F(ParkingDetails, AWindowNeverSetStartsAtThePresentMinuteAndASetOneIsKept) 
     auto chosen = open(QStringLiteral("off_street_1"), POIParkingType::off_street);
     EXPECT_EQ(source.requests.back().start, QStringLiteral("2024-05-01T11:00:00%2b10:00"));
     EXPECT_EQ(source.requests.back().end, QStringLiteral("2024-05-01T12:00:00%2b10:00"));
+}
+
+// Each request for a car park's details brings the window up to date: after Done, a window that
+// still starts at the present minute for the default half hour goes on following the clock; one the
+// traveller moved is kept.
+TEST_F(ParkingDetails, AfterDoneTheWindowFollowsTheClockUnlessTheTravellerMovedIt) {
+    for (const parkingtest::WindowScenario& scenario : parkingtest::windowScenarios()) {
+        ParkingTimeStore ownWindow{clock};
+        std::unique_ptr<ParkingSearchTimePickerState> picker;
+        const parkingtest::ExpectedWindow expected = parkingtest::playToDone(
+            scenario, ownWindow, clock,
+            [&]() -> ParkingSearchTimePickerState& {
+                picker = parkingtest::pickerOn(ownWindow);
+                return *picker;
+            },
+            [&] { picker.reset(); });
+        POIParkingDetailsStore details(QStringLiteral("off_street_1"), POIParkingType::off_street, ownWindow,
+                                       source, location, scheduler, nullptr);
+        EXPECT_EQ(ownWindow.startDate.get(), expected.start) << scenario.name;
+        EXPECT_EQ(ownWindow.endDate.get(), expected.end) << scenario.name;
+        EXPECT_EQ(source.requests.back().start, parkingRequestTimeText(expected.start)) << scenario.name;
+    }
 }

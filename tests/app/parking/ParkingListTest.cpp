@@ -1,6 +1,7 @@
 // The car park list and its rows: the distance line, the price for the window, the hours texts,
 // and rows that follow the window.
 #include "app/common/LocalizedString.h"
+#include "app/parking/MyRateTexts.h"
 #include "app/parking/OffStreetParkingListModel.h"
 #include "app/parking/ParkingCardModel.h"
 #include "app/parking/ParkingTimeStore.h"
@@ -12,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <QTimeZone>
+
+#include <limits>
 
 using namespace orvel;
 using orvel::parkingtest::melbourne;
@@ -52,6 +55,41 @@ TEST(ParkingEtaText, RowLineFollowsTheDestination) {
     const ParkingETAInfo none = makeParkingDistanceInfo(&unknown, false);
     EXPECT_TRUE(none.text.isEmpty());
     EXPECT_EQ(none.distance, -1);
+}
+
+// The text of a distance line: walking time at 1.1111 m/s, else metres cut toward zero under a
+// kilometre and kilometres with one decimal from a kilometre on, each with its trailing space.
+TEST(ParkingEtaText, BuiltFromADistanceAndAWayOfTravel) {
+    const QString min = LocalizedString::NewParking::unit_min_text();
+    const QString hour = LocalizedString::NewParking::unit_hour_text();
+    struct Case {
+        double distance;
+        JourneyLegType type;
+        QString expected;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const Case cases[] = {
+        {999.99, JourneyLegType::drive, "999m "},
+        {1000, JourneyLegType::drive, "1.0km "},
+        {12345, JourneyLegType::drive, "12.3km "},
+        {0, JourneyLegType::cycle, "0m "},
+        {0.6, JourneyLegType::bus, "0m "},
+        {-0.5, JourneyLegType::drive, "0m "},
+        {-7.9, JourneyLegType::drive, "-7m "},
+        {1049.9, JourneyLegType::train, "1.0km "},
+        {1050.1, JourneyLegType::ferry, "1.1km "},
+        {nan, JourneyLegType::drive, ""},
+        {inf, JourneyLegType::tram, ""},
+        // 1,111.1 m at 1.1111 m/s is 1,000 s; 4,000 m is an hour and 2 seconds.
+        {1111.1, JourneyLegType::walk, "16 " + min + " "},
+        {4000, JourneyLegType::walk, "1 " + hour + " "},
+        {30, JourneyLegType::walk, "1 " + min},
+        {999.99, JourneyLegType::walk, "15 " + min + " "},
+        {nan, JourneyLegType::walk, "1 " + min},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(buildEtaText(c.distance, c.type), c.expected) << c.distance << " " << toRaw(c.type).toStdString();
 }
 
 TEST(ParkingRow, PriceForTheWindow) {
@@ -123,5 +161,36 @@ TEST(ParkingList, RowsFollowTheWindow) {
 
     model.setParkings({});
     EXPECT_EQ(model.rowCount(), 0);
+    setDeviceTimeZone(QTimeZone());
+}
+
+// At 23:30 the window made at start-up, now for half an hour, runs past midnight: a car park open
+// every night from 6pm to 2am is open for it in the list, on the card's rate box and on its pin,
+// with its price.
+TEST(ParkingList, TheDefaultWindowAtHalfPastElevenFindsTheOvernightCarParkOpen) {
+    setDeviceTimeZone(melbourne);
+    FakeClock clock(QDateTime(QDate(2024, 3, 12), QTime(23, 30), melbourne));
+    ParkingTimeStore window(clock);
+    auto overnight = carPark("1", 12.5f, 800);
+    for (OpeningHour& entry : overnight->openingHours)
+        entry.hour = Hour{QStringLiteral("18:00"), QStringLiteral("02:00")};
+    OffStreetParkingListModel model;
+    model.setWindow(&window);
+    model.setParkings({overnight});
+    const auto at = [&](int role) { return model.data(model.index(0), role).toString(); };
+    EXPECT_EQ(at(OffStreetParkingListModel::StatusKeyRole), QStringLiteral("open"));
+    EXPECT_EQ(at(OffStreetParkingListModel::PriceTextRole), QStringLiteral("$12.5"));
+
+    POIParking record;
+    record.type = POIParkingType::off_street;
+    record.cost = 12.5f;
+    record.openingHours = overnight->openingHours;
+    const MyRateTexts rate =
+        myRateTexts(record, window.tmpStartDate.get(), window.tmpEndDate.get(), -1, clock.now());
+    EXPECT_EQ(rate.line2, LocalizedString::ParkingDetail::total_txt() + QStringLiteral("12.5"));
+
+    EXPECT_EQ(POIParkingAnnotation::parseIconType(overnight->openingHours, 12.5f, window.startDate.get(),
+                                                  window.endDate.get(), clock.now()),
+              OffStreetParking::rate);
     setDeviceTimeZone(QTimeZone());
 }

@@ -12,8 +12,10 @@ Item {
 
     // The applied parking filter, whose `isSortBy` is the order in force.
     required property QtObject filter
-    // The order in force when the sheet opened: its row carries the mark.
-    readonly property int current: filter ? filter.isSortBy : ParkingSortType.ParkingSortType.price
+    // The order in force when the sheet opened: its row carries the mark, which stays there while
+    // the sheet leaves after another row was chosen and written into the filter.
+    property int current: ParkingSortType.ParkingSortType.price
+    Component.onCompleted: current = filter ? filter.isSortBy : ParkingSortType.ParkingSortType.price
 
     // The width of the card column the sheet is centred in, from the slot's leading edge.
     property real cardWidth: width

@@ -112,9 +112,10 @@ Item {
                                 border.color: Theme.colors.searchbarBackground
                             }
                             Text {
+                                objectName: "selectionText"
                                 anchors.centerIn: parent
                                 text: Strings.text(parent.modelData.key)
-                                font: Theme.font(16, parent.selected ? Font.DemiBold : Font.Normal)
+                                font: Theme.font(16, Font.Normal)
                                 color: Theme.colors.appTextColor
                             }
                         }

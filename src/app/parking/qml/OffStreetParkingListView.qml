@@ -24,6 +24,11 @@ Column {
 
     spacing: 0
 
+    // The window's summary keeps 9 points between its wrapped lines. A fixed line height puts the
+    // extra room above each line; the first line's is taken back, so a single line stands as it
+    // would alone. (The sort text is a single line.)
+    readonly property int barLineGap: 9
+
     Item {
         width: root.width
         height: Math.max(timeBar.implicitHeight, sortBar.implicitHeight) + 32
@@ -66,6 +71,9 @@ Column {
                     wrapMode: Text.WordWrap
                     text: root.window ? root.window.parkingTimeRange : ""
                     font: Theme.font(13, Font.Medium)
+                    lineHeightMode: Text.FixedHeight
+                    lineHeight: Math.round(font.pixelSize * 1.2) + root.barLineGap
+                    topPadding: -root.barLineGap
                     color: Theme.colors.highlightLinkColor
                     TextMetrics {
                         id: summaryMetrics
@@ -82,7 +90,7 @@ Column {
                 OrvelIcon {
                     objectName: "parkingTimeChevron"
                     x: timeText.x + Math.ceil(timeText.lastLineRight) + 2
-                    y: timeText.lastLineY
+                    y: timeText.lastLineY + timeText.topPadding
                     name: "arrow_down"
                     size: 10
                     tint: Theme.colors.highlightLinkColor

@@ -1,6 +1,7 @@
 // The map screen's shared actions: the end of guidance, the favourite sign-in gate, the favourite
 // card's outcomes, the way back from picking on the map, and the working state of open panels.
 #include "CardCoordinatorFixtures.h"
+#include "app/parking/ParkingWindowScenarios.h"
 
 #include "app/common/LocalizedString.h"
 #include "app/common/OrvelAlert.h"
@@ -779,6 +780,33 @@ TEST(ParkingCard, TheDistanceLineFollowsASecondCarParkAndALaterPosition) {
     w.store->selectedSearchResult = place("x");
     EXPECT_GE(changes, 4);
     EXPECT_TRUE(line().nearbyDestination);
+}
+
+// Opening the time picker brings the window up to date: after an earlier Done, a window that still
+// starts at the present minute for the default half hour opens at the present moment; one the
+// traveller moved opens as they left it.
+TEST(ParkingCard, AfterDoneThePickerOpensOnTheClocksWindowUnlessTheTravellerMovedIt) {
+    for (const parkingtest::WindowScenario& scenario : parkingtest::windowScenarios()) {
+        CardWorld w;
+        w.start();
+        const parkingtest::ExpectedWindow expected = parkingtest::playToDone(
+            scenario, w.parkingTime, w.clock,
+            [&]() -> ParkingSearchTimePickerState& {
+                w.actions->openParkingTimePicker();
+                auto* picker = w.actions->parkingTimePickerStateObject();
+                picker->setWindow(&w.parkingTime); // as the sheet hands it the window
+                return *picker;
+            },
+            [&] { w.actions->parkingTimePickerDone(); });
+        ASSERT_FALSE(w.actions->parkingTimePickerStateObject()) << scenario.name;
+        w.actions->openParkingTimePicker();
+        auto* picker = w.actions->parkingTimePickerStateObject();
+        ASSERT_TRUE(picker) << scenario.name;
+        EXPECT_EQ(picker->tmpArrivingDate.get(), expected.start) << scenario.name;
+        EXPECT_EQ(picker->tmpLeavingDate.get(), expected.end) << scenario.name;
+        EXPECT_EQ(w.parkingTime.startDate.get(), expected.start) << scenario.name;
+        w.actions->parkingTimePickerDone();
+    }
 }
 
 TEST(ParkingCard, OpeningTheTimePickerClearsTheDatePickerFirstAndTheCardTakesFreshFigures) {

@@ -261,6 +261,26 @@ TestCase {
         compare(vs.pOIParkingDetailsCardPresented, false);
     }
 
+    // The parking card closes when dragged down by its body, whose scrolling content fills it:
+    // the press, the moves and the release go through the window as a pointer's would.
+    function test_parkingCardClosesByADownwardDrag() {
+        const screen = makeScreen();
+        support.showParking(true);
+        const layer = layerOf(screen, "parkingCardLayer");
+        tryVerify(() => layer.item !== null, 5000, "the card is built");
+        const body = findChild(layer.item, "parkingCardScroll");
+        verify(body !== null);
+        waitUntilStill(body);
+        const start = body.mapToItem(test, body.width / 2, 120);
+        const reach = test.height - start.y - 10;
+        verify(reach > 150, "room to drag down: " + reach);
+        mousePress(test, start.x, start.y);
+        for (let i = 1; i <= 10; ++i)
+            mouseMove(test, start.x, start.y + reach * i / 10);
+        mouseRelease(test, start.x, start.y + reach);
+        tryCompare(vs, "pOIParkingDetailsCardPresented", false, 5000);
+    }
+
     function test_availableTopSpace() {
         const screen = makeScreen();
         compare(screen.layers.layout.availableTopSpace, 594);

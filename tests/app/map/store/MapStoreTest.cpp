@@ -2,6 +2,7 @@
 // the parking sort, the parking filter and time window, reposition, favourite markers, styles and
 // reset.
 #include "MapStoreFixtures.h"
+#include "app/parking/ParkingWindowScenarios.h"
 
 #include "app/model/Favourites.h"
 #include "platform/foundation/GeoCoordinate.h"
@@ -292,6 +293,33 @@ TEST(MapStoreParking, AroundTheTravellerUsesRadiusEnlargedBoundsAndEncodedTimes)
     EXPECT_EQ(store.pOIParkingAnnotations.get()->size(), 2u);
     EXPECT_FALSE(store.isInitialParkingFetching());
     EXPECT_EQ(store.loadingState.get(), LoadingState::loaded);
+}
+
+// Each parking search brings the window up to date: after the picker's Done, a window that still
+// starts at the present minute for the default half hour goes on following the clock; one the
+// traveller moved is kept.
+TEST(MapStoreParking, AfterDoneTheSearchedWindowFollowsTheClockUnlessTheTravellerMovedIt) {
+    for (const parkingtest::WindowScenario& scenario : parkingtest::windowScenarios()) {
+        MapStoreWorld world;
+        MapStore& store = *world.store;
+        std::unique_ptr<ParkingSearchTimePickerState> picker;
+        const parkingtest::ExpectedWindow expected = parkingtest::playToDone(
+            scenario, world.parkingTime, world.clock,
+            [&]() -> ParkingSearchTimePickerState& {
+                picker = parkingtest::pickerOn(world.parkingTime);
+                return *picker;
+            },
+            [&] { picker.reset(); });
+        store.mapRegion = regionAt(-37.81, 144.96, 15);
+        store.retryFetchPOIParking(true, false);
+        ASSERT_EQ(world.data.parking.size(), 1u) << scenario.name;
+        EXPECT_EQ(world.parkingTime.startDate.get(), expected.start) << scenario.name;
+        EXPECT_EQ(world.parkingTime.endDate.get(), expected.end) << scenario.name;
+        const QString minute = expected.start.toTimeZone(QTimeZone("Australia/Melbourne"))
+                                   .toString(QStringLiteral("yyyy-MM-ddTHH:mm"));
+        const QString sent = world.data.parking[0].startTime.value_or(QString());
+        EXPECT_TRUE(sent.startsWith(minute)) << scenario.name << ": " << sent.toStdString();
+    }
 }
 
 TEST(MapStoreParking, WithoutAPositionFallsBackToTheVisibleBoxAndNoNearestFraming) {

@@ -69,6 +69,9 @@ TestCase {
         compare(window.startDate.getTime(), start.getTime()); // nothing written yet
         press(findChild(picker, "selection_1"));
         compare(picker.selection, ParkingDateTimeSelectionType.ParkingDateTimeSelectionType.leaving);
+        // The chosen side reads as the other does: regular weight.
+        for (const side of ["selection_0", "selection_1"])
+            compare(findChild(findChild(picker, side), "selectionText").font.weight, Font.Normal);
         compare(state.pickerDate.getTime(), state.tmpLeavingDate.getTime());
         shot(picker, "parking-time-picker-light");
         press(findChild(picker, "doneButton"));
@@ -84,6 +87,11 @@ TestCase {
         compare(findChild(sheet, "sort_parking_price").Accessible.checked, true);
         press(findChild(sheet, "sort_parking_distance"));
         compare(sheet.appliedValues, [ParkingSortType.ParkingSortType.distance]);
+        // The owner writes the order into the filter while the sheet leaves: the mark stays put.
+        sortFilter.isSortBy = ParkingSortType.ParkingSortType.distance;
+        compare(findChild(sheet, "sort_parking_price").Accessible.checked, true);
+        compare(findChild(sheet, "sort_parking_distance").Accessible.checked, false);
+        sortFilter.isSortBy = ParkingSortType.ParkingSortType.price;
         press(findChild(sheet, "sort_parking_price")); // the marked row applies too
         compare(sheet.appliedValues, [ParkingSortType.ParkingSortType.distance, ParkingSortType.ParkingSortType.price]);
         Theme.appearanceOverride = "dark";
@@ -141,6 +149,10 @@ TestCase {
         const bar = findChild(view, "parkingTimeBar");
         compare(text.text, data.summary);
         compare(text.lineCount, data.lines);
+        // 9 points between wrapped lines; one line as high as it stands alone.
+        const plain = createTemporaryQmlObject("import QtQuick; Text { text: 'Parking' }", test);
+        plain.font = text.font;
+        compare(text.height, data.lines * plain.height + (data.lines - 1) * 9);
         const lineHeight = text.contentHeight / text.lineCount;
         const lastLineTop = text.mapToItem(view, 0, (text.lineCount - 1) * lineHeight).y;
         const chevronAt = chevron.mapToItem(view, 0, 0);
