@@ -1,7 +1,10 @@
 #pragma once
 
 #include "app/backend/AnyError.h"
+#include "app/backend/FeaturesConfiguration.h"
 #include "app/backend/LaunchConfiguration.h"
+#include "app/backend/POIQueryToleranceConfiguration.h"
+#include "app/backend/ZoomLevelConfiguration.h"
 #include "platform/net/NetworkPath.h"
 #include "platform/reactive/AnyCancellable.h"
 #include "platform/reactive/AnyPublisher.h"
@@ -30,7 +33,10 @@ int compareVersionsNumerically(const QString& a, const QString& b);
 // the version gate and hands out each value with its fallback. When a fetch failed, the store
 // fetches again as soon as the network comes back (and whenever retryFetch() is called), so a
 // launch that started offline recovers on its own. Main thread.
-class LaunchConfigurationStore : public QObject {
+class LaunchConfigurationStore : public QObject,
+                                 public ZoomLevelConfiguration,
+                                 public POIQueryToleranceConfiguration,
+                                 public FeaturesConfiguration {
     Q_OBJECT
     Q_PROPERTY(bool hasCompleted READ hasCompletedValue NOTIFY hasCompletedChanged)
 
@@ -65,16 +71,17 @@ public:
     // "version.build" as the gate compares it.
     const QString& versionAndBuildNoString() const { return m_versionAndBuildNoString; }
 
-    // Configuration values with their fallbacks.
-    double defaultZoomLevel() const;               // 14.0
-    double searchPaddingPercent() const;           // 0.7
-    double requeryPaddingTolerancePercent() const; // 0.7
+    // Configuration values with their fallbacks; the map store reads them through the zoom,
+    // query-tolerance and features configurations.
+    double defaultZoomLevel() const override;               // 14.0
+    double searchPaddingPercent() const override;           // 0.7
+    double requeryPaddingTolerancePercent() const override; // 0.7
     std::optional<qint64> minimumPollingIntervalSec() const;
-    bool isParkingEnabled() const;
-    bool isFavouritesEnabled() const;
-    bool isOffersAndDiscountsEnabled() const;
-    bool isTurnByTurnEnabled() const;
-    std::optional<LaunchConfiguration::TurnByTurn> turnByTurn() const;
+    bool isParkingEnabled() const override;
+    bool isFavouritesEnabled() const override;
+    bool isOffersAndDiscountsEnabled() const override;
+    bool isTurnByTurnEnabled() const override;
+    std::optional<LaunchConfiguration::TurnByTurn> turnByTurn() const override;
     std::optional<double> gpsUpdateDistanceMeters() const;
 
 Q_SIGNALS:

@@ -97,7 +97,9 @@ MapStore::MapStore(MapDataSource& dataSource, const UserLocationDataSource& user
     , mapType(type)
     , m_dataSource(dataSource)
     , m_usersLocationDataSource(usersLocationDataSource)
-    , m_configuration(configuration)
+    , m_zoomConfiguration(configuration)
+    , m_toleranceConfiguration(configuration)
+    , m_featuresConfiguration(configuration)
     , m_parkingTimeStore(parkingTimeStore)
     , m_offerDiscountStore(offerDiscountStore)
     , m_favouriteManager(favouriteManager)
@@ -175,7 +177,7 @@ MapStore::~MapStore() {
 }
 
 double MapStore::defaultZoomLevel() const {
-    return m_configuration.defaultZoomLevel();
+    return m_zoomConfiguration.defaultZoomLevel();
 }
 
 QUrl MapStore::styleURLFor(InterfaceStyle style) const {
@@ -227,8 +229,9 @@ bool MapStore::shouldProceedWithPOIQueryOnMapRegionUpdate(const MapRegion& regio
     // A centre that is no position cannot be measured; the dispatch ignores such a region anyway.
     if (!moved)
         return true;
-    const double padding = static_cast<double>(region.searchRadius) * m_configuration.searchPaddingPercent();
-    const double required = m_configuration.requeryPaddingTolerancePercent() * padding;
+    const double padding =
+        static_cast<double>(region.searchRadius) * m_toleranceConfiguration.searchPaddingPercent();
+    const double required = m_toleranceConfiguration.requeryPaddingTolerancePercent() * padding;
     const bool parking = filter == FilterPOIType::parking;
     const double threshold = parking ? parkingRequeryDistance : required;
     const bool proceed = *moved >= threshold;
@@ -247,7 +250,7 @@ void MapStore::fetchPointsOfInterest(const MapRegion& region) {
     loadingState = LoadingState::loading;
     presentErrorAlertPublisher.send(std::nullopt);
     m_lastQueriedMapRegion = region;
-    const qint64 radius = paddedRadius(region.searchRadius, m_configuration.searchPaddingPercent());
+    const qint64 radius = paddedRadius(region.searchRadius, m_toleranceConfiguration.searchPaddingPercent());
     m_fetchPointsOfInterestCancellable.cancel();
     m_fetchPointsOfInterestCancellable =
         m_dataSource
@@ -306,7 +309,7 @@ void MapStore::fetchPointsOfInterestParking(
     showNoParkingThisArea = false;
     if (pOIAreaOffstreetParkingAnnotations.get())
         pOIAreaOffstreetParkingAnnotations = ParkingList{};
-    if (!m_configuration.isParkingEnabled())
+    if (!m_featuresConfiguration.isParkingEnabled())
         return;
     loadingState = LoadingState::loading;
     presentErrorAlertPublisher.send(std::nullopt);

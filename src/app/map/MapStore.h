@@ -33,6 +33,9 @@ class Clock;
 class FavouriteManager;
 class JourneyDetailItem;
 class LaunchConfigurationStore;
+class ZoomLevelConfiguration;
+class POIQueryToleranceConfiguration;
+class FeaturesConfiguration;
 class LocationSearchResult;
 class MapDataSource;
 class ParkingTimeStore;
@@ -322,7 +325,10 @@ private:
 
     MapDataSource& m_dataSource;
     const UserLocationDataSource& m_usersLocationDataSource;
-    LaunchConfigurationStore& m_configuration;
+    // What the map reads of the launch configuration.
+    const ZoomLevelConfiguration& m_zoomConfiguration;
+    const POIQueryToleranceConfiguration& m_toleranceConfiguration;
+    const FeaturesConfiguration& m_featuresConfiguration;
     ParkingTimeStore& m_parkingTimeStore;
     OfferDiscountStore& m_offerDiscountStore;
     FavouriteManager& m_favouriteManager;

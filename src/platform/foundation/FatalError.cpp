@@ -1,5 +1,6 @@
 #include "platform/foundation/FatalError.h"
 
+#include <QEventLoop>
 #include <QtGlobal>
 
 #include <atomic>
@@ -26,12 +27,24 @@ void fatalError(const QString& message, const char* file, int line) {
     std::abort();
 }
 
+void unreachable() {
+    // A loop of our own also gives a thread without an event dispatcher one. It serves events
+    // rather than exec()s: once the thread is told to quit, exec() returns at once without serving
+    // anything.
+    QEventLoop loop;
+    for (;;)
+        loop.processEvents(QEventLoop::WaitForMoreEvents);
+}
+
 FatalErrorHandler setFatalErrorHandler(FatalErrorHandler handler) {
     return g_handler.exchange(handler);
 }
 
 FatalErrorForTesting::FatalErrorForTesting(const QString& message, const char* file, int line)
-    : std::runtime_error(message.toStdString()), message(message), file(file), line(line) {}
+    : std::runtime_error(message.toStdString())
+    , message(message)
+    , file(file)
+    , line(line) {}
 
 void throwingFatalErrorHandler(const QString& message, const char* file, int line) {
     throw FatalErrorForTesting(message, file, line);

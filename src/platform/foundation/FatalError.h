@@ -17,6 +17,12 @@ using FatalErrorHandler = void (*)(const QString& message, const char* file, int
 [[noreturn]] void fatalError(const QString& message, const char* file = __builtin_FILE(),
                              int line = __builtin_LINE());
 
+// Never returns: runs the calling thread's event loop again and again, forever. Timers, posted
+// events and queued calls of the thread go on being served (a quit of the thread only starts the
+// loop again), but the code after the call never runs. A handler can end with it, so that its
+// thread stops making progress without stopping the process.
+[[noreturn]] void unreachable();
+
 // Installs `handler` (nullptr restores the default) and returns the previous one. Thread-safe.
 FatalErrorHandler setFatalErrorHandler(FatalErrorHandler handler);
 
@@ -35,7 +41,8 @@ void throwingFatalErrorHandler(const QString& message, const char* file, int lin
 // Installs the throwing handler for its lifetime, restoring the previous one afterwards.
 class ScopedThrowingFatalErrorHandler {
 public:
-    ScopedThrowingFatalErrorHandler() : m_previous(setFatalErrorHandler(&throwingFatalErrorHandler)) {}
+    ScopedThrowingFatalErrorHandler()
+        : m_previous(setFatalErrorHandler(&throwingFatalErrorHandler)) {}
     ~ScopedThrowingFatalErrorHandler() { setFatalErrorHandler(m_previous); }
     ScopedThrowingFatalErrorHandler(const ScopedThrowingFatalErrorHandler&) = delete;
     ScopedThrowingFatalErrorHandler& operator=(const ScopedThrowingFatalErrorHandler&) = delete;

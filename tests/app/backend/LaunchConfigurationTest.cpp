@@ -165,6 +165,17 @@ TEST_F(LaunchConfigurationStoreTest, ValuesAndFallbacks) {
     EXPECT_FALSE(store->isFavouritesEnabled());
     EXPECT_TRUE(store->isTurnByTurnEnabled());
     EXPECT_EQ(store->turnByTurn()->zoom, 18.0);
+
+    // The same values through the configurations the map store reads.
+    const ZoomLevelConfiguration& zoom = *store;
+    const POIQueryToleranceConfiguration& tolerance = *store;
+    const FeaturesConfiguration& features = *store;
+    EXPECT_EQ(zoom.defaultZoomLevel(), 16.5);
+    EXPECT_EQ(tolerance.searchPaddingPercent(), 0.7);
+    EXPECT_EQ(tolerance.requeryPaddingTolerancePercent(), 0.7);
+    EXPECT_TRUE(features.isParkingEnabled() && features.isTurnByTurnEnabled());
+    EXPECT_FALSE(features.isFavouritesEnabled() || features.isOffersAndDiscountsEnabled());
+    EXPECT_EQ(features.turnByTurn()->zoom, 18.0);
 }
 
 TEST_F(LaunchConfigurationStoreTest, AFailedFetchIsFetchedAgainWhenTheNetworkReturns) {

@@ -1,4 +1,5 @@
 #include "app/common/DebugLog.h"
+#include "app/common/SystemLog.h"
 #include "app/common/User.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 
 #include <iterator>
 #include <limits>
+#include <vector>
 
 using namespace orvel;
 
@@ -75,4 +77,30 @@ TEST(DebugLog, MessagesLeaveOutPositionsAndPlaceNamesOfTheLinksTheyShow) {
     for (std::size_t i = 0; i < std::size(cases); ++i)
         EXPECT_EQ(g_handled[static_cast<qsizetype>(i)], QString::fromUtf8(cases[i].shown))
             << cases[i].message;
+}
+
+namespace {
+
+struct SystemLogLine {
+    QtMsgType type;
+    QString text;
+};
+std::vector<SystemLogLine> g_systemLog;
+
+} // namespace
+
+TEST(SystemLog, HandsTheFormatAndItsArgumentsToTheSystemLog) {
+    g_systemLog.clear();
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+            g_systemLog.push_back({type, text});
+        });
+    ScopedPrintCapture stdoutCapture;
+    NSLog("Speed %d %s %.1f%%", 14, "km", 2.5);
+    qInstallMessageHandler(previous);
+
+    ASSERT_EQ(g_systemLog.size(), 1u);
+    EXPECT_EQ(g_systemLog[0].type, QtInfoMsg);
+    EXPECT_EQ(g_systemLog[0].text, QStringLiteral("Speed 14 km 2.5%"));
+    EXPECT_EQ(stdoutCapture.text(), QString()); // not the debug log
 }
