@@ -23,6 +23,9 @@
 #include "app/common/AnalyticsUseCase.h"
 #include "app/common/ModalPresenter.h"
 #include "app/common/OrvelConstants.h"
+#include "app/guidance/GuidanceSettings.h"
+#include "app/kit/KeyboardNotifications.h"
+#include "app/kit/KeyboardObserver.h"
 #include "app/kit/OrvelBannerStore.h"
 #include "app/map/MapChromeHost.h"
 #include "app/model/LocationSearchResult.h"
@@ -38,8 +41,14 @@
 #include "platform/net/NetworkPathSource.h"
 #include "platform/net/Reachability.h"
 #include "platform/reactive/AnyPublisher.h"
+#include "platform/reactive/MainLoopScheduler.h"
 
 #include <QObject>
+#include <QGuiApplication>
+#include <QImage>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QUrl>
 
 namespace orvel::test {
@@ -152,6 +161,7 @@ public:
             .store(m_cancellables);
     }
     ~MapScreenTestSupport() override {
+        GuidanceSettings::installDefault({});
         m_actions.reset();
         m_coordinator.reset();
         LaunchConfigurationStore::setSharedInstanceForTesting(nullptr);
@@ -277,6 +287,57 @@ public:
         m_world.scheduler.runPending();
     }
     Q_INVOKABLE void runPending() { m_world.scheduler.runPending(); }
+    // An observer of the platform's on-screen keyboard, told once the keyboard has shown, as the
+    // root container makes the map screen's.
+    Q_INVOKABLE orvel::kit::KeyboardObserver* keyboardObserver() {
+        if (!m_keyboardObserver) {
+            m_keyboardNotifications = std::make_unique<kit::KeyboardNotifications>(m_keyboardCenter);
+            m_keyboardObserver =
+                std::make_unique<kit::KeyboardObserver>(false, m_keyboardCenter, rx::MainLoopScheduler::shared());
+            QQmlEngine::setObjectOwnership(m_keyboardObserver.get(), QQmlEngine::CppOwnership);
+        }
+        return m_keyboardObserver.get();
+    }
+    // How many of the on-screen keyboard's letter keys show their glyph in the keyboard's window
+    // as drawn: a letter's box holds pixels of another colour than its key's background.
+    Q_INVOKABLE int keyboardGlyphs() const {
+        for (QWindow* window : QGuiApplication::topLevelWindows()) {
+            auto* keyboard = qobject_cast<QQuickWindow*>(window);
+            if (!keyboard || !keyboard->isVisible() || !keyboard->flags().testFlag(Qt::WindowDoesNotAcceptFocus))
+                continue;
+            const QImage drawn = keyboard->grabWindow().convertToFormat(QImage::Format_RGB32);
+            const qreal ratio = drawn.devicePixelRatio();
+            int glyphs = 0;
+            for (const QQuickItem* item : keyboard->contentItem()->findChildren<QQuickItem*>()) {
+                const QString text = item->property("text").toString();
+                if (!item->isVisible() || !item->inherits("QQuickText") || text.size() != 1 || !text[0].isLetter())
+                    continue;
+                const QRect box = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()))
+                                      .toAlignedRect()
+                                      .intersected(QRect(QPoint(), drawn.size() / ratio));
+                if (box.width() < 4 || box.height() < 4)
+                    continue;
+                const QRgb background = drawn.pixel(QPoint(box.left(), box.top()) * ratio);
+                int ink = 0;
+                for (int y = box.top(); y <= box.bottom(); ++y)
+                    for (int x = box.left(); x <= box.right(); ++x)
+                        ink += qAbs(qGray(drawn.pixel(QPoint(x, y) * ratio)) - qGray(background)) > 64;
+                glyphs += ink >= 4;
+            }
+            return glyphs;
+        }
+        return 0;
+    }
+    // The feedback's reasons, the last one taking a comment, for feedback stores made from now on.
+    Q_INVOKABLE void offerFeedbackReasons() {
+        GuidanceSettings::installDefault([] {
+            LaunchConfiguration::TurnByTurn turnByTurn;
+            turnByTurn.feedback = LaunchConfiguration::TBTFeedBack{
+                {{QStringLiteral("ROUTE"), QStringLiteral("The route was wrong")},
+                 {QStringLiteral("OTHER"), QStringLiteral("Something else")}}};
+            return GuidanceSettingsSource{turnByTurn, std::nullopt, 14.0};
+        });
+    }
 
 Q_SIGNALS:
     void countsChanged();
@@ -301,6 +362,9 @@ private:
     std::unique_ptr<CardPresentationViewState> m_viewState;
     std::unique_ptr<CardPresentationStateCoordinator> m_coordinator;
     std::unique_ptr<MapPresentationActions> m_actions;
+    NotificationCenter m_keyboardCenter;
+    std::unique_ptr<kit::KeyboardNotifications> m_keyboardNotifications;
+    std::unique_ptr<kit::KeyboardObserver> m_keyboardObserver;
     rx::CancellableSet m_cancellables;
     int m_cleared = 0;
     int m_legendsPresented = 0;
