@@ -27,6 +27,7 @@
 #include "app/kit/KeyboardNotifications.h"
 #include "app/kit/KeyboardObserver.h"
 #include "app/kit/OrvelBannerStore.h"
+#include "app/shell/TestDriver.h"
 #include "app/map/MapChromeHost.h"
 #include "app/model/LocationSearchResult.h"
 #include "app/model/POIParkingAnnotation.h"
@@ -298,35 +299,41 @@ public:
         }
         return m_keyboardObserver.get();
     }
-    // How many of the on-screen keyboard's letter keys show their glyph in the keyboard's window
-    // as drawn: a letter's box holds pixels of another colour than its key's background.
-    Q_INVOKABLE int keyboardGlyphs() const {
-        for (QWindow* window : QGuiApplication::topLevelWindows()) {
-            auto* keyboard = qobject_cast<QQuickWindow*>(window);
-            if (!keyboard || !keyboard->isVisible() || !keyboard->flags().testFlag(Qt::WindowDoesNotAcceptFocus))
+    // How many of the on-screen keyboard's letter keys show their glyph in the window's picture as
+    // the screenshots take it (the keyboard drawn over the part of `item`'s window it covers): a
+    // letter's box holds pixels of another colour than its key's background.
+    Q_INVOKABLE int keyboardGlyphsSeenOver(QQuickItem* item) const {
+        QQuickWindow* window = item ? item->window() : nullptr;
+        if (!window)
+            return 0;
+        const QImage seen = grabAsSeen(*window).convertToFormat(QImage::Format_RGB32);
+        const qreal ratio = qreal(seen.width()) / window->width();
+        int glyphs = 0;
+        for (QWindow* other : QGuiApplication::topLevelWindows()) {
+            auto* keyboard = qobject_cast<QQuickWindow*>(other);
+            if (!keyboard || keyboard == window || !keyboard->isVisible() ||
+                !keyboard->flags().testFlag(Qt::WindowDoesNotAcceptFocus))
                 continue;
-            const QImage drawn = keyboard->grabWindow().convertToFormat(QImage::Format_RGB32);
-            const qreal ratio = drawn.devicePixelRatio();
-            int glyphs = 0;
-            for (const QQuickItem* item : keyboard->contentItem()->findChildren<QQuickItem*>()) {
-                const QString text = item->property("text").toString();
-                if (!item->isVisible() || !item->inherits("QQuickText") || text.size() != 1 || !text[0].isLetter())
+            const QPointF offset = keyboard->mapToGlobal(QPointF(0, 0)) - window->mapToGlobal(QPointF(0, 0));
+            for (const QQuickItem* key : keyboard->contentItem()->findChildren<QQuickItem*>()) {
+                const QString text = key->property("text").toString();
+                if (!key->isVisible() || !key->inherits("QQuickText") || text.size() != 1 || !text[0].isLetter())
                     continue;
-                const QRect box = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()))
+                const QRectF inWindow = key->mapRectToScene(QRectF(0, 0, key->width(), key->height())).translated(offset);
+                const QRect box = QRectF(inWindow.topLeft() * ratio, inWindow.size() * ratio)
                                       .toAlignedRect()
-                                      .intersected(QRect(QPoint(), drawn.size() / ratio));
+                                      .intersected(seen.rect());
                 if (box.width() < 4 || box.height() < 4)
                     continue;
-                const QRgb background = drawn.pixel(QPoint(box.left(), box.top()) * ratio);
+                const int background = qGray(seen.pixel(box.topLeft()));
                 int ink = 0;
                 for (int y = box.top(); y <= box.bottom(); ++y)
                     for (int x = box.left(); x <= box.right(); ++x)
-                        ink += qAbs(qGray(drawn.pixel(QPoint(x, y) * ratio)) - qGray(background)) > 64;
+                        ink += qAbs(qGray(seen.pixel(x, y)) - background) > 64;
                 glyphs += ink >= 4;
             }
-            return glyphs;
         }
-        return 0;
+        return glyphs;
     }
     // The feedback's reasons, the last one taking a comment, for feedback stores made from now on.
     Q_INVOKABLE void offerFeedbackReasons() {

@@ -143,7 +143,8 @@ Item {
                       5000, "the sheet lies as before");
         }
 
-        // The keyboard draws its keys: the letters' glyphs, not only the keys' frames.
+        // The keyboard draws its keys, and the window's picture shows them over the part of the
+        // window they cover: the letters' glyphs, not only the keys' frames.
         function test_theKeyboardDrawsItsKeys() {
             const screen = createTemporaryObject(screenComponent, host);
             tryVerify(() => support.cardLayersIn(screen), 5000, "the card layers are in");
@@ -152,7 +153,7 @@ Item {
             const sheet = find(layerItem(screen, "searchLayer"), "searchDestinationView");
             mouseClick(find(sheet, "searchDestinationBar"));
             tryVerify(() => Qt.inputMethod.visible, 5000, "the on-screen keyboard shows");
-            tryVerify(() => support.keyboardGlyphs() > 0, 5000, "the keys' glyphs are drawn");
+            tryVerify(() => support.keyboardGlyphsSeenOver(sheet) >= 3, 5000, "the keys' glyphs are drawn");
         }
     }
 }
