@@ -300,8 +300,9 @@ public:
         return m_keyboardObserver.get();
     }
     // How many of the on-screen keyboard's letter keys show their glyph in the window's picture as
-    // the screenshots take it (the keyboard drawn over the part of `item`'s window it covers): a
-    // letter's box holds pixels of another colour than its key's background.
+    // the screenshots take it (the keyboard drawn over the part of `item`'s window it covers): the
+    // letter's box in the picture is the keyboard's own, as its window draws it, and holds pixels
+    // of another colour than its key's background.
     Q_INVOKABLE int keyboardGlyphsSeenOver(QQuickItem* item) const {
         QQuickWindow* window = item ? item->window() : nullptr;
         if (!window)
@@ -311,15 +312,18 @@ public:
         int glyphs = 0;
         for (QWindow* other : QGuiApplication::topLevelWindows()) {
             auto* keyboard = qobject_cast<QQuickWindow*>(other);
-            if (!keyboard || keyboard == window || !keyboard->isVisible() ||
+            if (!keyboard || keyboard == window || !keyboard->isVisible() || keyboard->width() <= 0 ||
                 !keyboard->flags().testFlag(Qt::WindowDoesNotAcceptFocus))
                 continue;
+            const QImage own = keyboard->grabWindow().convertToFormat(QImage::Format_RGB32);
+            const qreal ownRatio = qreal(own.width()) / keyboard->width();
             const QPointF offset = keyboard->mapToGlobal(QPointF(0, 0)) - window->mapToGlobal(QPointF(0, 0));
             for (const QQuickItem* key : keyboard->contentItem()->findChildren<QQuickItem*>()) {
                 const QString text = key->property("text").toString();
                 if (!key->isVisible() || !key->inherits("QQuickText") || text.size() != 1 || !text[0].isLetter())
                     continue;
-                const QRectF inWindow = key->mapRectToScene(QRectF(0, 0, key->width(), key->height())).translated(offset);
+                const QRectF onKeyboard = key->mapRectToScene(QRectF(0, 0, key->width(), key->height()));
+                const QRectF inWindow = onKeyboard.translated(offset);
                 const QRect box = QRectF(inWindow.topLeft() * ratio, inWindow.size() * ratio)
                                       .toAlignedRect()
                                       .intersected(seen.rect());
@@ -327,10 +331,16 @@ public:
                     continue;
                 const int background = qGray(seen.pixel(box.topLeft()));
                 int ink = 0;
-                for (int y = box.top(); y <= box.bottom(); ++y)
-                    for (int x = box.left(); x <= box.right(); ++x)
-                        ink += qAbs(qGray(seen.pixel(x, y)) - background) > 64;
-                glyphs += ink >= 4;
+                int asDrawn = 0;
+                for (int y = box.top(); y <= box.bottom(); ++y) {
+                    for (int x = box.left(); x <= box.right(); ++x) {
+                        const int gray = qGray(seen.pixel(x, y));
+                        ink += qAbs(gray - background) > 64;
+                        const QPoint there = ((QPointF(x, y) / ratio - offset) * ownRatio).toPoint();
+                        asDrawn += own.rect().contains(there) && qAbs(qGray(own.pixel(there)) - gray) < 48;
+                    }
+                }
+                glyphs += ink >= 4 && asDrawn >= box.width() * box.height() * 9 / 10;
             }
         }
         return glyphs;
