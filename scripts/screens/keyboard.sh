@@ -20,7 +20,7 @@ settle;type:searchDestinationBar:Hall;visible:searchRow0;settle;wait:1000;shot:$
   number=+6149157$(printf '%04d' $((6000 + keyboard_number)))
   QT_IM_MODULE=qtvirtualkeyboard live_drive "$flavour" "$size" "$scale" "$map;signin:$number;settle;tap:searchBar;\
 visible:searchDestinationBar;type:searchDestinationBar:Hall;visible:searchRow0;key:Down;key:Return;\
-visible:searchResultCardBody;settle;tap:placeFavouriteButton;visible:editFavouriteSave;settle;tap:favouriteType_other;\
+visible:searchResultCardBody;settle;tap:placeFavouriteButton;visible:editFavouriteSave;settle;reveal:favouriteType_other;tap:favouriteType_other;\
 visible:nicknameField;settle;type:nicknameField:Mum's place;settle;wait:1000;shot:$p-favourite-$s.png;quit"
 }
 
