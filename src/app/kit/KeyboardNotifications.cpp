@@ -4,7 +4,6 @@
 
 #include <QGuiApplication>
 #include <QInputMethod>
-#include <QMouseEvent>
 #include <QQuickWindow>
 #include <QWindow>
 
@@ -22,18 +21,15 @@ KeyboardNotifications::KeyboardNotifications(NotificationCenter& center, QObject
             &KeyboardNotifications::readInputMethod);
 }
 
-KeyboardNotifications::~KeyboardNotifications() {
-    // Qt's on-screen keyboard takes its window down after the application object has gone. Were
-    // the pointer over a key then, the window would set a cursor, which aborts the process at that
-    // moment. A move outside every key, while the application lives, leaves the window no cursor
-    // to set. (The keyboard's window is the one that never takes the focus.)
+KeyboardNotifications::~KeyboardNotifications() = default;
+
+void takeDownKeyboardWindows() {
+    // The keyboard's window is the one that never takes the focus.
     for (QWindow* window : QGuiApplication::topLevelWindows()) {
         if (!qobject_cast<QQuickWindow*>(window) || !window->flags().testFlag(Qt::WindowDoesNotAcceptFocus))
             continue;
-        const QPointF outside(-1, -1);
-        QMouseEvent move(QEvent::MouseMove, outside, outside, window->mapToGlobal(outside), Qt::NoButton,
-                         Qt::NoButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(window, &move);
+        window->unsetCursor();
+        window->destroy();
     }
 }
 

@@ -34,6 +34,13 @@ inline constexpr QLatin1String frameEndUserInfoKey{"KeyboardFrameEndUserInfoKey"
 // - "will hide": the keyboard is no longer visible; "did hide" once it has stopped animating.
 // Each "will" comes before its "did"; a hide is always told in full, also when a new show
 // interrupts it.
+// Takes the on-screen keyboard's window off the window system while the application lives; called
+// as the application ends, before the application object goes. Qt's keyboard deletes its window
+// with the platform integration, after the application object and its window-system connection:
+// a window still on the screen would then be taken down over the closed connection (a crash), and
+// one that had set a cursor would make a cursor again without an application (an abort).
+void takeDownKeyboardWindows();
+
 class KeyboardNotifications : public QObject {
     Q_OBJECT
 

@@ -15,6 +15,7 @@
 #include "app/common/UrlOpener.h"
 #include "app/guidance/GuidanceSettings.h"
 #include "app/guidance/LocationBatchManager.h"
+#include "app/kit/KeyboardNotifications.h"
 #include "app/kit/OrvelColors.h"
 #include "app/kit/OrvelFonts.h"
 #include "app/kit/Theme.h"
@@ -617,6 +618,7 @@ int runApp(QGuiApplication& app, const LaunchOptions& launchOptions) {
     } else if (!options.screenshotPath.isEmpty()) {
         takeScreenshotOfFirstScreen(window, scene.appContainer(), options.screenshotPath);
     }
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &kit::takeDownKeyboardWindows);
     return app.exec();
 }
 

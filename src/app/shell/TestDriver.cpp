@@ -43,31 +43,33 @@
 
 namespace orvel {
 
-namespace {
-
-// The window as it is seen: the on-screen keyboard, a window of its own that never takes the
-// focus, drawn over the part of the window it covers.
 QImage grabAsSeen(QQuickWindow& window) {
     QImage image = window.grabWindow();
     const QInputMethod* inputMethod = QGuiApplication::inputMethod();
-    if (image.isNull() || !inputMethod || !inputMethod->isVisible())
+    if (image.isNull() || !inputMethod || !inputMethod->isVisible() || window.width() <= 0)
         return image;
-    const QRect keys = inputMethod->keyboardRectangle().toAlignedRect();
+    const QRectF keys = inputMethod->keyboardRectangle();
+    // A grab is in device pixels, and not every renderer says at which ratio (the software one
+    // gives 1 at any scale): the ratio is read off its size.
+    const qreal windowRatio = qreal(image.width()) / window.width();
+    image.setDevicePixelRatio(1);
     QPainter painter(&image);
     for (QWindow* other : QGuiApplication::topLevelWindows()) {
         auto* keyboard = qobject_cast<QQuickWindow*>(other);
-        if (!keyboard || keyboard == &window || !keyboard->isVisible() ||
+        if (!keyboard || keyboard == &window || !keyboard->isVisible() || keyboard->width() <= 0 ||
             !keyboard->flags().testFlag(Qt::WindowDoesNotAcceptFocus))
             continue;
         const QImage drawn = keyboard->grabWindow();
-        const qreal ratio = drawn.devicePixelRatio();
-        const QPoint origin = keyboard->mapToGlobal(QPoint(0, 0));
-        const QRect source = keys.translated(-origin);
-        painter.drawImage(QRectF(keys.translated(-window.mapToGlobal(QPoint(0, 0)))), drawn,
+        const qreal ratio = qreal(drawn.width()) / keyboard->width();
+        const QRectF source = keys.translated(-QPointF(keyboard->mapToGlobal(QPoint(0, 0))));
+        const QRectF target = keys.translated(-QPointF(window.mapToGlobal(QPoint(0, 0))));
+        painter.drawImage(QRectF(target.topLeft() * windowRatio, target.size() * windowRatio), drawn,
                           QRectF(source.topLeft() * ratio, source.size() * ratio));
     }
     return image;
 }
+
+namespace {
 
 const QStringList kKinds = {
     QStringLiteral("screen"),     QStringLiteral("alert"),      QStringLiteral("tap"),

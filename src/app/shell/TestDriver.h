@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QObject>
 #include <QPoint>
 #include <QString>
@@ -13,6 +14,10 @@ class QQuickItem;
 class QQuickWindow;
 
 namespace orvel {
+
+// The window as it is seen: the on-screen keyboard, a window of its own that never takes the
+// focus, drawn over the part of the window it covers. In device pixels.
+QImage grabAsSeen(QQuickWindow& window);
 
 class AppContainer;
 class AppHostingController;

@@ -102,6 +102,8 @@ class SignInTestSetup : public QObject {
     Q_OBJECT
 public slots:
     void applicationAvailable() { orvel::test::prepareQuickTestApplication(); }
+    // As the app does when it ends: the on-screen keyboard's window goes while the application lives.
+    void cleanupTestCase() { orvel::kit::takeDownKeyboardWindows(); }
     void qmlEngineAvailable(QQmlEngine* engine) {
         orvel::test::prepareQuickTestEngine(engine);
         auto* support = new SignInTestSupport();

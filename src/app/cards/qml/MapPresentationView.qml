@@ -34,6 +34,7 @@ Item {
             coordinator: root.coordinator
             actions: root.actions
             showsMap: root.showsMap
+            keyboardObserver: root.keyboardObserver
         }
     }
 }

@@ -74,6 +74,7 @@ Item {
                 store: root.screen.cardStore.searchDestinationStore
                 cardStore: root.screen.cardStore
                 viewState: root.screen.viewState
+                keyboardObserver: root.screen.keyboardObserver
                 favouriteManager: root.screen.actions && root.screen.actions.favouriteManager ? root.screen.actions.favouriteManager : null
                 onFavouriteSelected: index => { if (root.screen.coordinator) root.screen.coordinator.quickSelectFavouriteItemAt(index); }
                 onClosed: root.screen.mapStore.reloadFavouriteAnnotations()
@@ -153,6 +154,7 @@ Item {
             favouriteManager: root.screen.actions && root.screen.actions.favouriteManager ? root.screen.actions.favouriteManager : null
             cardStore: root.screen.cardStore
             viewState: root.screen.viewState
+            keyboardObserver: root.screen.keyboardObserver
             onBackTapped: root.screen.closePlanner()
         }
     }
@@ -236,6 +238,7 @@ Item {
             EditFavouriteView {
                 controller: root.screen.actions.editFavouriteController
                 mapStore: root.screen.mapStore
+                keyboardObserver: root.screen.keyboardObserver
             }
         }
     }
@@ -251,6 +254,7 @@ Item {
         sourceComponent: EndOfTripFeedbackView {
             cardWidth: root.screen.cardWidth > 0 ? root.screen.cardWidth : width
             feedbackStore: root.screen.actions ? root.screen.actions.feedbackStore : null
+            keyboardObserver: root.screen.keyboardObserver
             onCloseTapped: root.screen.closeFeedback()
         }
     }

@@ -28,6 +28,9 @@ Item {
     property QtObject actions: null
     // The live map; off for views that need only the cards.
     property bool showsMap: true
+    // The on-screen keyboard's frame, handed to the search sheet, the planner, the feedback reasons
+    // and the favourite card so they keep clear of it.
+    property KeyboardObserver keyboardObserver: null
 
     readonly property MapStore mapStore: cardStore.mapStore
     readonly property alias layout: layout

@@ -15,6 +15,17 @@ Item {
     required property EditFavouriteController controller
     // The map's overlay controls float above the card when the map is given.
     property MapStore mapStore: null
+    // The on-screen keyboard's frame: while the card shows, the field being typed into keeps 127
+    // between itself and the keyboard (the panel moves up as far as that takes).
+    property KeyboardObserver keyboardObserver: null
+
+    KeyboardAvoidance {
+        id: keyboardAvoidance
+        observer: root.keyboardObserver
+        target: panel
+        enabled: root.visible
+        distance: root.visible ? 127 : 10
+    }
 
     // What the card reads: its controller, or a blank state once the controller has gone (after
     // a save, a delete or a close the card may still be on screen for its exit).
@@ -80,6 +91,10 @@ Item {
         width: parent.width
         height: column.height
         focus: true
+        transform: Translate {
+            y: -keyboardAvoidance.lift
+            Behavior on y { NumberAnimation { duration: root.typeSwitchDuration; easing.type: Easing.InOutQuad } }
+        }
 
         CardShadow {
             anchors.fill: parent

@@ -15,6 +15,15 @@ Item {
     required property FeedbackReasonSubmissionViewStore feedbackStore
     // Width of the column the panel keeps in a wide window (the whole width otherwise).
     property real cardWidth: width
+    // The on-screen keyboard's frame: the panel moves up by the keyboard's height, so the comment
+    // field and Submit stay above it.
+    property KeyboardObserver keyboardObserver: null
+    readonly property alias kbHeight: keyboard.height
+
+    KeyboardHeight {
+        id: keyboard
+        observer: root.keyboardObserver
+    }
 
     // Close in the list: back to the rating. Close in the thank-you: the whole sheet ends.
     signal skipTapped()
@@ -38,8 +47,11 @@ Item {
         objectName: "feedbackReasonsPanel"
         anchors.left: parent.left
         anchors.bottom: parent.bottom
+        anchors.bottomMargin: Math.max(0, root.kbHeight)
+        Behavior on anchors.bottomMargin { NumberAnimation { duration: 350; easing.type: Easing.InOutQuad } }
         width: Math.min(root.cardWidth, root.width)
-        height: Math.min(root.contentExtent, root.height - root.topGap)
+        // Over the keyboard the panel keeps to the room left and scrolls.
+        height: Math.max(0, Math.min(root.contentExtent, root.height - root.topGap - anchors.bottomMargin))
         radius: 8
         color: (Theme.dark, Theme.color("TurnByTurn.Feedback.backgroundColor"))
         // Only the top corners are round.

@@ -15,6 +15,8 @@ Item {
     // Width of the column the cards keep in a wide window (the whole width otherwise); the
     // dimming covers the whole sheet.
     property real cardWidth: width
+    // The on-screen keyboard's frame, for the reasons' comment field.
+    property KeyboardObserver keyboardObserver: null
 
     signal closeTapped()
 
@@ -212,6 +214,7 @@ Item {
         y: root.submissionViewOffSet
         visible: root.showReasons || root.showThankyou || slide.running
         feedbackStore: root.feedbackStore
+        keyboardObserver: root.keyboardObserver
         onSkipTapped: {
             root.showReasons = false;
             slide.to = root.height;

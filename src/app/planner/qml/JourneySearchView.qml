@@ -29,6 +29,8 @@ Item {
     // hand the pick over to the map through them.
     property QtObject cardStore: null
     property QtObject viewState: null
+    // Not read here: handed on to the place search, which keeps clear of the on-screen keyboard.
+    property KeyboardObserver keyboardObserver: null
     property bool isTimePickerPresented: false
     property bool showSortByPicker: false
     readonly property alias controller: controller
@@ -307,6 +309,7 @@ Item {
                 store: root.store.searchDestinationStore
                 cardStore: root.cardStore
                 viewState: root.viewState
+                keyboardObserver: root.keyboardObserver
                 allowsUserLocationSelection: root.store.allowsUserLocationSelectionInSearch
                 searchForOrigin: root.store.searchResultFor === JourneySearchStore.SearchResultFor.from
                 favouriteManager: root.favouriteManager

@@ -20,7 +20,16 @@ Item {
     property QtObject favouriteManager: null
     property bool allowsUserLocationSelection: false
     property bool searchForOrigin: false
+    // The on-screen keyboard's frame: its height pads the sheet's bottom, so the last results and
+    // "Find it on the map" scroll above the keyboard.
+    property KeyboardObserver keyboardObserver: null
+    readonly property alias kbHeight: keyboard.height
     readonly property alias controller: controller
+
+    KeyboardHeight {
+        id: keyboard
+        observer: root.keyboardObserver
+    }
 
     // A picked place that is the saved favourite at `index`.
     signal favouriteSelected(int index)
@@ -161,6 +170,7 @@ Item {
         anchors.top: header.bottom
         anchors.topMargin: 16
         anchors.bottom: parent.bottom
+        anchors.bottomMargin: Math.max(0, root.kbHeight)
         width: parent.width
         clip: true
         enabled: !controller.selectionDisabled

@@ -23,7 +23,11 @@
 #include "app/common/AnalyticsUseCase.h"
 #include "app/common/ModalPresenter.h"
 #include "app/common/OrvelConstants.h"
+#include "app/guidance/GuidanceSettings.h"
+#include "app/kit/KeyboardNotifications.h"
+#include "app/kit/KeyboardObserver.h"
 #include "app/kit/OrvelBannerStore.h"
+#include "app/shell/TestDriver.h"
 #include "app/map/MapChromeHost.h"
 #include "app/model/LocationSearchResult.h"
 #include "app/model/POIParkingAnnotation.h"
@@ -38,8 +42,14 @@
 #include "platform/net/NetworkPathSource.h"
 #include "platform/net/Reachability.h"
 #include "platform/reactive/AnyPublisher.h"
+#include "platform/reactive/MainLoopScheduler.h"
 
 #include <QObject>
+#include <QGuiApplication>
+#include <QImage>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QUrl>
 
 namespace orvel::test {
@@ -152,6 +162,7 @@ public:
             .store(m_cancellables);
     }
     ~MapScreenTestSupport() override {
+        GuidanceSettings::installDefault({});
         m_actions.reset();
         m_coordinator.reset();
         LaunchConfigurationStore::setSharedInstanceForTesting(nullptr);
@@ -277,6 +288,73 @@ public:
         m_world.scheduler.runPending();
     }
     Q_INVOKABLE void runPending() { m_world.scheduler.runPending(); }
+    // An observer of the platform's on-screen keyboard, told once the keyboard has shown, as the
+    // root container makes the map screen's.
+    Q_INVOKABLE orvel::kit::KeyboardObserver* keyboardObserver() {
+        if (!m_keyboardObserver) {
+            m_keyboardNotifications = std::make_unique<kit::KeyboardNotifications>(m_keyboardCenter);
+            m_keyboardObserver =
+                std::make_unique<kit::KeyboardObserver>(false, m_keyboardCenter, rx::MainLoopScheduler::shared());
+            QQmlEngine::setObjectOwnership(m_keyboardObserver.get(), QQmlEngine::CppOwnership);
+        }
+        return m_keyboardObserver.get();
+    }
+    // How many of the on-screen keyboard's letter keys show their glyph in the window's picture as
+    // the screenshots take it (the keyboard drawn over the part of `item`'s window it covers): the
+    // letter's box in the picture is the keyboard's own, as its window draws it, and holds pixels
+    // of another colour than its key's background.
+    Q_INVOKABLE int keyboardGlyphsSeenOver(QQuickItem* item) const {
+        QQuickWindow* window = item ? item->window() : nullptr;
+        if (!window)
+            return 0;
+        const QImage seen = grabAsSeen(*window).convertToFormat(QImage::Format_RGB32);
+        const qreal ratio = qreal(seen.width()) / window->width();
+        int glyphs = 0;
+        for (QWindow* other : QGuiApplication::topLevelWindows()) {
+            auto* keyboard = qobject_cast<QQuickWindow*>(other);
+            if (!keyboard || keyboard == window || !keyboard->isVisible() || keyboard->width() <= 0 ||
+                !keyboard->flags().testFlag(Qt::WindowDoesNotAcceptFocus))
+                continue;
+            const QImage own = keyboard->grabWindow().convertToFormat(QImage::Format_RGB32);
+            const qreal ownRatio = qreal(own.width()) / keyboard->width();
+            const QPointF offset = keyboard->mapToGlobal(QPointF(0, 0)) - window->mapToGlobal(QPointF(0, 0));
+            for (const QQuickItem* key : keyboard->contentItem()->findChildren<QQuickItem*>()) {
+                const QString text = key->property("text").toString();
+                if (!key->isVisible() || !key->inherits("QQuickText") || text.size() != 1 || !text[0].isLetter())
+                    continue;
+                const QRectF onKeyboard = key->mapRectToScene(QRectF(0, 0, key->width(), key->height()));
+                const QRectF inWindow = onKeyboard.translated(offset);
+                const QRect box = QRectF(inWindow.topLeft() * ratio, inWindow.size() * ratio)
+                                      .toAlignedRect()
+                                      .intersected(seen.rect());
+                if (box.width() < 4 || box.height() < 4)
+                    continue;
+                const int background = qGray(seen.pixel(box.topLeft()));
+                int ink = 0;
+                int asDrawn = 0;
+                for (int y = box.top(); y <= box.bottom(); ++y) {
+                    for (int x = box.left(); x <= box.right(); ++x) {
+                        const int gray = qGray(seen.pixel(x, y));
+                        ink += qAbs(gray - background) > 64;
+                        const QPoint there = ((QPointF(x, y) / ratio - offset) * ownRatio).toPoint();
+                        asDrawn += own.rect().contains(there) && qAbs(qGray(own.pixel(there)) - gray) < 48;
+                    }
+                }
+                glyphs += ink >= 4 && asDrawn >= box.width() * box.height() * 9 / 10;
+            }
+        }
+        return glyphs;
+    }
+    // The feedback's reasons, the last one taking a comment, for feedback stores made from now on.
+    Q_INVOKABLE void offerFeedbackReasons() {
+        GuidanceSettings::installDefault([] {
+            LaunchConfiguration::TurnByTurn turnByTurn;
+            turnByTurn.feedback = LaunchConfiguration::TBTFeedBack{
+                {{QStringLiteral("ROUTE"), QStringLiteral("The route was wrong")},
+                 {QStringLiteral("OTHER"), QStringLiteral("Something else")}}};
+            return GuidanceSettingsSource{turnByTurn, std::nullopt, 14.0};
+        });
+    }
 
 Q_SIGNALS:
     void countsChanged();
@@ -301,6 +379,9 @@ private:
     std::unique_ptr<CardPresentationViewState> m_viewState;
     std::unique_ptr<CardPresentationStateCoordinator> m_coordinator;
     std::unique_ptr<MapPresentationActions> m_actions;
+    NotificationCenter m_keyboardCenter;
+    std::unique_ptr<kit::KeyboardNotifications> m_keyboardNotifications;
+    std::unique_ptr<kit::KeyboardObserver> m_keyboardObserver;
     rx::CancellableSet m_cancellables;
     int m_cleared = 0;
     int m_legendsPresented = 0;

@@ -4,6 +4,8 @@
 #include "MapScreenTestSupport.h"
 #include "QuickTestSetup.h"
 
+#include "app/kit/KeyboardNotifications.h"
+
 #include <QQmlEngine>
 #include <QtQuickTest>
 
@@ -13,6 +15,8 @@ class CardsTestSetup : public QObject {
     Q_OBJECT
 public slots:
     void applicationAvailable() { orvel::test::prepareQuickTestApplication(); }
+    // As the app does when it ends: the on-screen keyboard's window goes while the application lives.
+    void cleanupTestCase() { orvel::kit::takeDownKeyboardWindows(); }
     void qmlEngineAvailable(QQmlEngine* engine) {
         orvel::test::prepareQuickTestEngine(engine);
         auto* support = new orvel::test::MapScreenTestSupport();

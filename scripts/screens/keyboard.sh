@@ -1,0 +1,32 @@
+# The map screen's sheets over the on-screen keyboard of a touch screen (Qt's virtual keyboard),
+# each with its field being typed into: the destination search, the planner's place search and the
+# favourite card's nickname (zelvi and pell: orvel's home card keeps no places), in every look:
+# out/screenshots/keyboard/<flavour>-<sheet>-<look>-<scale>x-<size>.png.
+# Sourced by scripts/screenshots.
+
+keyboard_look() { # flavour look scale size suffix
+  local flavour=$1 look=$2 scale=$3 size=$4 s=$5 p="$out/keyboard/$1"
+  local map="appearance:$look;$(to_map "$flavour");activate"
+  QT_IM_MODULE=qtvirtualkeyboard live_drive "$flavour" "$size" "$scale" "$map;tap:searchBar;\
+visible:searchDestinationBar;settle;type:searchDestinationBar:Hall;visible:searchRow0;settle;wait:1000;\
+shot:$p-search-$s.png;quit"
+  QT_IM_MODULE=qtvirtualkeyboard live_drive "$flavour" "$size" "$scale" "$map;tap:searchBar;\
+visible:searchDestinationBar;type:searchDestinationBar:Hall;visible:searchRow0;key:Down;key:Return;\
+visible:searchResultCardBody;tap:placeRouteButton;visible:journeyRow_0;settle;tap:fromField;visible:plannerPlaceSearch;\
+settle;type:searchDestinationBar:Hall;visible:searchRow0;settle;wait:1000;shot:$p-planner-search-$s.png;quit"
+  [ "$flavour" = orvel ] && return
+  keyboard_number=$((keyboard_number + 1))
+  local number
+  number=+6149157$(printf '%04d' $((6000 + keyboard_number)))
+  QT_IM_MODULE=qtvirtualkeyboard live_drive "$flavour" "$size" "$scale" "$map;signin:$number;settle;tap:searchBar;\
+visible:searchDestinationBar;type:searchDestinationBar:Hall;visible:searchRow0;key:Down;key:Return;\
+visible:searchResultCardBody;settle;tap:placeFavouriteButton;visible:editFavouriteSave;settle;reveal:favouriteType_other;tap:favouriteType_other;\
+visible:nicknameField;settle;type:nicknameField:Mum's place;settle;wait:1000;shot:$p-favourite-$s.png;quit"
+}
+
+keyboard_number=0
+for flavour in "${flavours[@]}"; do
+  start_backend "$flavour"
+  each_look keyboard_look "$flavour"
+  stop_backend
+done

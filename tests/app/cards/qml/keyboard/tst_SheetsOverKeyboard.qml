@@ -1,0 +1,159 @@
+import QtQuick
+import QtTest
+import Orvel.Kit
+import Orvel.AppMap
+import Orvel.Cards
+import Orvel.Planner
+import Orvel.MapScreenTest
+
+// The map screen's sheets over the platform's on-screen keyboard: the screen hands its observer to
+// each; with the field focused the keyboard shows, and the field and the sheet's bottom control
+// stay above it; with the keyboard gone the sheet lies as it did before.
+Item {
+    id: host
+    width: 430
+    height: 700
+
+    readonly property var support: MapScreenTestSupport
+    readonly property var vs: MapScreenTestSupport.viewState
+
+    Component {
+        id: screenComponent
+        MapPresentationView {
+            width: host.width
+            height: host.height
+            cardStore: MapScreenTestSupport.cardStore
+            viewState: MapScreenTestSupport.viewState
+            coordinator: MapScreenTestSupport.coordinator
+            actions: MapScreenTestSupport.actions
+            keyboardObserver: MapScreenTestSupport.keyboardObserver()
+            showsMap: false
+        }
+    }
+
+    // Takes the keyboard away from the field, as a click elsewhere does: the on-screen keyboard goes.
+    Component {
+        id: keyTaker
+        Item { focus: true }
+    }
+
+    TestCase {
+        name: "SheetsOverKeyboard"
+        when: windowShown
+
+        function initTestCase() {
+            support.offerFeedbackReasons();
+        }
+
+        function cleanup() {
+            for (const f of ["searchDestinationViewPresented", "journeySearchViewPresented",
+                             "endOfTripFeedbackPresented", "editFavoutiteItemCardPresented"])
+                vs[f] = false;
+            vs.dashboardCardPresented = true;
+            support.clearCards();
+        }
+
+        // The item's span in the window's coordinates.
+        function spanOf(item) {
+            const at = item.mapToItem(null, 0, 0);
+            return { top: at.y, bottom: at.y + item.height };
+        }
+
+        function layerItem(screen, name) {
+            let layer = null;
+            tryVerify(() => (layer = findChild(screen, name)) !== null && layer.item !== null, 5000, name);
+            return layer.item;
+        }
+
+        function find(within, name) {
+            let item = null;
+            tryVerify(() => (item = findChild(within, name)) !== null && item.visible, 5000, name);
+            return item;
+        }
+
+        // Each sheet: how it opens, its field (what is typed into) and the control at its bottom.
+        function test_sheet_data() {
+            return [
+                { tag: "destination search", open: screen => {
+                    vs.requestSearchDestinationView();
+                    support.runPending();
+                    support.answerSearch(30);
+                    const sheet = find(layerItem(screen, "searchLayer"), "searchDestinationView");
+                    return { field: find(sheet, "searchDestinationBar"), bottom: find(sheet, "searchResultsList") };
+                } },
+                { tag: "planner's place search", open: screen => {
+                    support.makeJourneySearch();
+                    vs.dashboardCardPresented = false;
+                    vs.journeySearchViewPresented = true;
+                    const planner = find(screen, "journeySearchView");
+                    planner.store.presentSearch(JourneySearchStore.SearchResultFor.to);
+                    const sheet = find(planner, "plannerPlaceSearch");
+                    return { field: find(sheet, "searchDestinationBar"), bottom: find(sheet, "searchResultsList") };
+                } },
+                { tag: "feedback reasons", open: screen => {
+                    vs.endOfTripFeedbackPresented = true;
+                    const feedback = layerItem(screen, "feedbackLayer");
+                    feedback.showReasons = true;
+                    feedback.submissionViewOffSet = 0;
+                    // The last reason takes a comment.
+                    mouseClick(find(feedback, "feedbackReason1"));
+                    return { field: find(feedback, "feedbackOtherText"), bottom: find(feedback, "feedbackSubmit") };
+                } },
+                { tag: "favourite card", open: screen => {
+                    support.pickPlace("Market");
+                    vs.editFavoutiteItemCardPresented = true;
+                    const card = layerItem(screen, "editFavouriteLayer");
+                    mouseClick(find(card, "favouriteType_other"));
+                    return { field: find(card, "nicknameField"), bottom: find(card, "editFavouriteSave"), gap: 127 };
+                } }
+            ];
+        }
+
+        function test_sheet(data) {
+            const observer = support.keyboardObserver();
+            const screen = createTemporaryObject(screenComponent, host);
+            tryVerify(() => support.cardLayersIn(screen), 5000, "the card layers are in");
+            const sheet = data.open(screen);
+            const field = sheet.field;
+            const bottom = sheet.bottom;
+            wait(700); // the sheet's entry
+            // Where the field and the bottom control lie without a keyboard (a search sheet puts
+            // its field in edit as it comes, and the keyboard with it: it is sent away first).
+            const taker = createTemporaryObject(keyTaker, host);
+            taker.forceActiveFocus();
+            tryVerify(() => !Qt.inputMethod.visible && observer.keyboardRect.height <= 0, 5000, "no keyboard");
+            waitForRendering(field);
+            const before = { field: spanOf(field), bottom: spanOf(bottom) };
+            verify(before.bottom.bottom > host.height - 300, "the bottom control sits low in the window");
+
+            mouseClick(field);
+            tryVerify(() => Qt.inputMethod.visible, 5000, "the on-screen keyboard shows");
+            tryVerify(() => observer.keyboardRect.height > 0, 5000, "the observer tells the keyboard's frame");
+            const frame = observer.keyboardRect;
+            verify(frame.y < host.height, "the keyboard covers the bottom of the window");
+            const gap = data.gap || 0;
+            tryVerify(() => spanOf(field).bottom + gap <= frame.y, 5000, "the field is above the keyboard");
+            tryVerify(() => spanOf(bottom).bottom <= frame.y, 5000, "the bottom control is above the keyboard");
+            verify(spanOf(field).top >= 0, "the field is in the window");
+
+            taker.forceActiveFocus();
+            tryVerify(() => !Qt.inputMethod.visible, 5000, "the keyboard hides");
+            tryCompare(observer, "keyboardRect", Qt.rect(0, 0, 0, 0), 5000);
+            tryVerify(() => spanOf(bottom).bottom === before.bottom.bottom && spanOf(field).top === before.field.top,
+                      5000, "the sheet lies as before");
+        }
+
+        // The keyboard draws its keys, and the window's picture shows them over the part of the
+        // window they cover: the letters' glyphs, not only the keys' frames.
+        function test_theKeyboardDrawsItsKeys() {
+            const screen = createTemporaryObject(screenComponent, host);
+            tryVerify(() => support.cardLayersIn(screen), 5000, "the card layers are in");
+            vs.requestSearchDestinationView();
+            support.runPending();
+            const sheet = find(layerItem(screen, "searchLayer"), "searchDestinationView");
+            mouseClick(find(sheet, "searchDestinationBar"));
+            tryVerify(() => Qt.inputMethod.visible, 5000, "the on-screen keyboard shows");
+            tryVerify(() => support.keyboardGlyphsSeenOver(sheet) >= 3, 5000, "the keys' glyphs are drawn");
+        }
+    }
+}
