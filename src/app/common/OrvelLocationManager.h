@@ -63,6 +63,8 @@ public:
     void locationManagerDidFail(LocationManager& manager, const LocationError& error) override;
     void locationManagerDidChangeAuthorization(LocationManager& manager, AuthorizationStatus status) override;
     void locationManagerDidUpdateHeading(LocationManager& manager, const Heading& heading) override;
+    // Always: a calibration panel may show whenever the heading needs it.
+    bool locationManagerShouldDisplayHeadingCalibration(LocationManager&) override { return true; }
 
     // The Coordinate published for a fix: its position and accuracy, the speed in km/h (an
     // invalid speed of -1 m/s gives -3.6).

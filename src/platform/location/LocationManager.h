@@ -27,6 +27,9 @@ public:
     virtual void locationManagerDidChangeAuthorization(LocationManager& manager,
                                                        AuthorizationStatus status) = 0;
     virtual void locationManagerDidUpdateHeading(LocationManager&, const Heading&) {}
+    // Whether a compass calibration panel may show when a heading source needs calibrating. The
+    // desktop's sources have no compass, so nothing asks yet.
+    virtual bool locationManagerShouldDisplayHeadingCalibration(LocationManager&) { return false; }
 };
 
 // A location manager over a LocationSource. Several managers can share one source

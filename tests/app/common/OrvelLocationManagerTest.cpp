@@ -165,6 +165,11 @@ TEST_F(OrvelLocationManagerTest, HeadingPrefersAPositiveTrueHeadingAndIgnoresInv
     }
 }
 
+TEST_F(OrvelLocationManagerTest, AlwaysLetsTheCompassCalibrationPanelShow) {
+    auto manager = make();
+    EXPECT_TRUE(manager->locationManagerShouldDisplayHeadingCalibration(manager->coreLocationManager()));
+}
+
 TEST_F(OrvelLocationManagerTest, ReplayedWalkGivesSpeedAndHeading) {
     authorization.setStatus(AuthorizationStatus::AuthorizedWhenInUse);
     auto manager = make(NmeaReplaySource::fromFile(
