@@ -20,6 +20,8 @@ Item {
     property QtObject favouriteManager: null
     property bool allowsUserLocationSelection: false
     property bool searchForOrigin: false
+    // Shown as a sheet of its own (the planner's place search): 16 points more above the header.
+    property bool isPresentedAsModal: false
     readonly property alias controller: controller
 
     // A picked place that is the saved favourite at `index`.
@@ -54,11 +56,12 @@ Item {
     Column {
         id: header
         x: 16
-        y: 16
+        y: root.isPresentedAsModal ? 16 : 0
         width: parent.width - 32
         spacing: 16
 
         BackSearchButton {
+            objectName: "searchBackButton"
             onClicked: controller.back()
         }
         SearchBarView {
