@@ -7,10 +7,13 @@ say_where_stopped() { # name
   trap 'stopped $? "$BASH_COMMAND" $LINENO' ERR
 }
 stopped() { # status command line
-  # A failed command substitution is said once, by the shell that reads it.
+  # A failed command substitution is said once, by the shell that reads it; where errors are let
+  # through (set +e), the script goes on and says what failed itself.
   [ "$BASH_SUBSHELL" -eq 0 ] || return 0
+  [[ $- == *e* ]] || return 0
   local base="${top:-${root:-}}"
-  local where="${BASH_SOURCE[1]#"$base"/}:$3" i
+  local where="${BASH_SOURCE[1]:-$0}" i
+  where="${where#"$base"/}:$3"
   for ((i = 1; i < ${#FUNCNAME[@]} - 1; i++)); do
     where+=" in ${FUNCNAME[$i]}, called from ${BASH_SOURCE[$((i + 1))]#"$base"/}:${BASH_LINENO[$i]}"
   done
