@@ -7,9 +7,9 @@ map_shots() { # flavour look scale size suffix
   # starts on its own, so each legend's chip is chosen before its legend opens.
   live_drive "$flavour" "$size" "$scale" "appearance:$look;$(to_map "$flavour");reveal:chip_4;tap:chip_4;settle;visible:infoButton;tap:infoButton;visible:legendCard;settle;shot:$d-legend-public-transport-$s.png;key:Escape;hidden:legendCard;reveal:chip_1;tap:chip_1;settle;tap:infoButton;visible:legendCard;settle;shot:$d-legend-cycling-$s.png;key:Escape;hidden:legendCard;quit"
   live_drive "$flavour" "$size" "$scale" "appearance:$look;$(to_map "$flavour");reveal:chip_2;settle;tap:chip_2;visible:legendCard;settle;shot:$d-legend-parking-$s.png;quit"
-  curl -s -X POST "$tools/test/faults" -d '{"pathPrefix":"/map/styles/","fault":"status=503","count":1000}' >/dev/null
+  arm_fault /map/styles/ status=503 1000
   live_drive "$flavour" "$size" "$scale" "appearance:$look;$(to_map "$flavour");visible:retryButton;settle;shot:$d-loading-error-$s.png;quit"
-  curl -s -X DELETE "$tools/test/faults" >/dev/null
+  clear_faults
 }
 
 for flavour in "${flavours[@]}"; do

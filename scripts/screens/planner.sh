@@ -32,7 +32,9 @@ planner_shots() { # flavour look scale size suffix
   # of the card column in a wide window).
   local w=${size%x*}; local x=$((w / 2)) y=$((h / 3))
   [ "$w" -gt 600 ] && x=$((w * 3 / 4))
-  live_drive "$flavour" "$size" "$scale" "$station;tap:fromField;visible:plannerPlaceSearch;settle;type:searchDestinationBar:Hall;visible:searchRow0;settle;shot:$p-planner-search-from-$suffix.png;quit"
+  # The search opens on its recent searches (the station searched a moment ago fills its first
+  # row): the shot waits for "View on map", which shows over results alone.
+  live_drive "$flavour" "$size" "$scale" "$station;tap:fromField;visible:plannerPlaceSearch;settle;type:searchDestinationBar:Hall;visible:viewOnMapButton;visible:searchRow0;settle;shot:$p-planner-search-from-$suffix.png;quit"
   live_drive "$flavour" "$size" "$scale" "$station;tap:fromField;visible:findOnMapButton;settle;tap:findOnMapButton;visible:findingOnMapPanel;settle;shot:$p-planner-choose-on-map-$suffix.png;longpress:$x,$y;visible:pinOnMapCardBody;wait:1500;settle;shot:$p-planner-picked-on-map-$suffix.png;quit"
   # Arriving by: the hour stepped on to midnight takes the day along, and the journeys then.
   local ups; ups=$(printf 'key:Up;%.0s' $(seq $((24 - 10#$(date +%H)))))

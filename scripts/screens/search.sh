@@ -28,12 +28,12 @@ search_states() { # flavour look scale size suffix
   local flavour=$1 look=$2 scale=$3 size=$4 s=$5
   local d="$out/search/$flavour"
   local open="appearance:$look;$(to_map "$flavour");tap:searchBar;visible:searchDestinationBar;settle"
-  curl -s -X POST "$tools/test/faults" -d '{"pathPrefix":"/api/places/search","fault":"delay=8000","count":1000}' >/dev/null
+  arm_fault /api/places/search delay=8000 1000
   live_drive "$flavour" "$size" "$scale" "$open;type:searchDestinationBar:Hall;wait:1500;shot:$d-loading-$s.png;quit"
-  curl -s -X DELETE "$tools/test/faults" >/dev/null
-  curl -s -X POST "$tools/test/faults" -d '{"pathPrefix":"/api/places/search","fault":"status=503","count":1000}' >/dev/null
+  clear_faults
+  arm_fault /api/places/search status=503 1000
   live_drive "$flavour" "$size" "$scale" "$open;type:searchDestinationBar:Hall;visible:searchErrorText;settle;shot:$d-error-$s.png;quit"
-  curl -s -X DELETE "$tools/test/faults" >/dev/null
+  clear_faults
   live_drive "$flavour" "$size" "$scale" "$open;type:searchDestinationBar:Qxzqv;visible:searchErrorText;settle;shot:$d-nothing-found-$s.png;quit"
 }
 

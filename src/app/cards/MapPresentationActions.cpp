@@ -95,7 +95,7 @@ MapPresentationActions::MapPresentationActions(CardPresentationStore& store,
                          }))
         .store(m_cancellables);
     // One favourite card state per opening of the card; the nickname outlives them all.
-    m_nicknameInputModel = std::make_unique<LimitedTextModel>(25, m_services.scheduler);
+    m_nickNameInputModel = std::make_unique<LimitedTextModel>(25, m_services.scheduler);
     m_viewState.editFavoutiteItemCardPresented.publisher()
         .sink(rx::weakly(this,
                          [](MapPresentationActions& self, bool presented) {
@@ -594,8 +594,8 @@ void MapPresentationActions::showEditFavouriteCard(const std::shared_ptr<const L
 
 void MapPresentationActions::dropEditFavouriteCard() {
     // However the card went (Escape included), the next one starts afresh.
-    m_nicknameInputModel->text = QString();
-    m_nicknameInputModel->shouldkeepPrevious = false;
+    m_nickNameInputModel->text = QString();
+    m_nickNameInputModel->shouldkeepPrevious = false;
     m_editedPlace.reset();
     m_editedStop.reset();
     if (!m_editFavouriteController)
@@ -634,7 +634,7 @@ MapPresentationActions::makeEditFavouriteController(EditFavouriteController::Tar
         if (self)
             self->m_store.mapStore->rebuildFavouriteAnnotationsItem();
     };
-    return std::make_unique<EditFavouriteController>(m_services.favouriteManager, *m_nicknameInputModel,
+    return std::make_unique<EditFavouriteController>(m_services.favouriteManager, *m_nickNameInputModel,
                                                      std::move(target), std::move(actions));
 }
 

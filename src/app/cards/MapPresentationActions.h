@@ -177,7 +177,7 @@ public:
     FavouriteManager* favouriteManagerObject() const { return &m_services.favouriteManager; }
     EditFavouriteController* editFavouriteControllerObject() const { return m_editFavouriteController.get(); }
     // The map screen's one nickname, shared by every favourite card it opens.
-    LimitedTextModel& nicknameInputModel() { return *m_nicknameInputModel; }
+    LimitedTextModel& nickNameInputModel() { return *m_nickNameInputModel; }
 
 Q_SIGNALS:
     void editFavouriteControllerChanged();
@@ -204,7 +204,7 @@ private:
     CardPresentationStateCoordinator& m_coordinator;
     Services m_services;
     std::unique_ptr<SettingsViewState> m_settingsViewState;
-    std::unique_ptr<LimitedTextModel> m_nicknameInputModel;
+    std::unique_ptr<LimitedTextModel> m_nickNameInputModel;
     std::unique_ptr<EditFavouriteController> m_editFavouriteController;
     bool m_editFavouriteCardOpen = false;
     // While an outcome of the card runs, the card is closing: its place no longer follows.

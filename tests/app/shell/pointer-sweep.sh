@@ -40,4 +40,12 @@ for log in "$shots"/*.log; do
   echo "== $(basename "$log" .log)"
   cat "$log"
 done
+if [ $status -ne 0 ]; then
+  # The shots folder goes at exit: the logs of every run and of a stopped session stay in the
+  # build folder.
+  kept="$build/Testing/pointer-sweep-logs"
+  rm -rf "$kept" && mkdir -p "$kept"
+  (cd "$shots" && find . -name '*.log' -exec cp --parents {} "$kept" \;)
+  echo "pointer sweep failed; its logs are kept in $kept"
+fi
 exit $status

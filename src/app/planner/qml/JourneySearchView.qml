@@ -306,6 +306,7 @@ Item {
             sourceComponent: SearchDestinationView {
                 id: placeSearch
                 objectName: "plannerPlaceSearch"
+                isPresentedAsModal: true
                 store: root.store.searchDestinationStore
                 cardStore: root.cardStore
                 viewState: root.viewState

@@ -24,6 +24,8 @@ Item {
     // "Find it on the map" scroll above the keyboard.
     property KeyboardObserver keyboardObserver: null
     readonly property alias kbHeight: keyboard.height
+    // Shown as a sheet of its own (the planner's place search): 16 points more above the header.
+    property bool isPresentedAsModal: false
     readonly property alias controller: controller
 
     KeyboardHeight {
@@ -63,11 +65,12 @@ Item {
     Column {
         id: header
         x: 16
-        y: 16
+        y: root.isPresentedAsModal ? 16 : 0
         width: parent.width - 32
         spacing: 16
 
         BackSearchButton {
+            objectName: "searchBackButton"
             onClicked: controller.back()
         }
         SearchBarView {

@@ -315,7 +315,7 @@ TEST(AddFavourite, ADroppedPinsCardTakesTheLookedUpAddressAndSavesIt) {
         ASSERT_TRUE(w.card());
         EXPECT_TRUE(w.card()->addressInfo().contains(address)) << w.card()->addressInfo().toStdString();
         EXPECT_EQ(w.card()->favTypeRaw(), QString::fromLatin1(c.typeSaved));
-        w.actions->nicknameInputModel().text = QStringLiteral("Church");
+        w.actions->nickNameInputModel().text = QStringLiteral("Church");
         ASSERT_TRUE(w.card()->canSave());
         w.card()->handleAddFavouriteItem();
         w.turn();
@@ -449,7 +449,7 @@ TEST(FavouriteCard, AStopsCardEditsTheStopTheDetailsStoreHoldsNow) {
     EXPECT_TRUE(card->isPublicTransport());
     EXPECT_EQ(card->addressInfo(), QStringLiteral("Town Hall\n1 Swanston St"));
     card->toggleRoute(QStringLiteral("R2"));
-    w.actions->nicknameInputModel().text = QStringLiteral("Work tram");
+    w.actions->nickNameInputModel().text = QStringLiteral("Work tram");
     card->nicknameTouched();
     ASSERT_EQ(card->selectedRoutesFilters().size(), 1u);
 
@@ -464,7 +464,7 @@ TEST(FavouriteCard, AStopsCardEditsTheStopTheDetailsStoreHoldsNow) {
     EXPECT_EQ(card->addressInfo(), QStringLiteral("Town Hall Station\n1 Swanston St"));
     ASSERT_EQ(card->selectedRoutesFilters().size(), 1u);
     EXPECT_EQ(card->selectedRoutesFilters()[0].id, QStringLiteral("R2"));
-    EXPECT_EQ(w.actions->nicknameInputModel().text.get(), QStringLiteral("Work tram"));
+    EXPECT_EQ(w.actions->nickNameInputModel().text.get(), QStringLiteral("Work tram"));
 
     // Only starring the stop elsewhere changes nothing the card shows: the same card stays.
     PointOfInterest starred = renamed;

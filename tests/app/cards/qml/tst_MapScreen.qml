@@ -959,6 +959,18 @@ TestCase {
         }, 5000, "the header is in view");
     }
 
+    // The map screen's destination search is no sheet of its own: its header starts at its top
+    // (the planner's place search keeps 16 points above it).
+    function test_theDestinationSearchHeaderStartsAtItsTop() {
+        const screen = makeScreen();
+        vs.requestSearchDestinationView();
+        support.runPending();
+        const layer = layerOf(screen, "searchLayer");
+        tryVerify(() => layer.item !== null, 5000, "the search is built");
+        const sheet = findChild(layer.item, "searchDestinationView");
+        compare(findChild(sheet, "searchBackButton").mapToItem(sheet, 0, 0).y, 0);
+    }
+
     // A layer that covers the filter bar where the cards span the window covers it beside the
     // card column too: the bar steps aside while it is open and comes back when it closes.
     function test_filterBarStepsAsideForALayerThatCoversIt_data() {

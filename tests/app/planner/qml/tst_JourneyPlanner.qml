@@ -378,6 +378,16 @@ Item {
             compare(find(find(view, "fromField"), "placeText").text, "Gym");
         }
 
+        // The place search is a sheet of its own here: its header keeps 16 points from its top
+        // (the map screen's search starts at its top).
+        function test_thePlaceSearchSheetKeepsItsHeader16PointsDown() {
+            const view = make(2);
+            waitForRendering(view);
+            mouseClick(find(view, "fromField"));
+            const search = find(view, "plannerPlaceSearch");
+            compare(find(search, "searchBackButton").mapToItem(search, 0, 0).y, 16);
+        }
+
         function isInside(item, ancestor) {
             for (let at = item; at; at = at.parent) {
                 if (at === ancestor)
