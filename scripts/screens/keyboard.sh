@@ -1,6 +1,7 @@
 # The map screen's sheets over the on-screen keyboard of a touch screen (Qt's virtual keyboard),
 # each with its field being typed into: the destination search, the planner's place search and the
-# favourite card's nickname (zelvi and pell: orvel's home card keeps no places), in every look:
+# favourite card's nickname and the end-of-trip reasons' comment (zelvi and pell: orvel's home card
+# keeps no places and orvel asks for no rating), in every look:
 # out/screenshots/keyboard/<flavour>-<sheet>-<look>-<scale>x-<size>.png.
 # Sourced by scripts/screenshots.
 
@@ -15,6 +16,14 @@ visible:searchDestinationBar;type:searchDestinationBar:Hall;visible:searchRow0;k
 visible:searchResultCardBody;tap:placeRouteButton;visible:journeyRow_0;settle;tap:fromField;visible:plannerPlaceSearch;\
 settle;type:searchDestinationBar:Hall;visible:searchRow0;settle;wait:1000;shot:$p-planner-search-$s.png;quit"
   [ "$flavour" = orvel ] && return
+  # The end-of-trip reasons with their comment being typed: a short guided trip to where the
+  # traveller stands arrives at once, and Done offers the rating (zelvi and pell ask for one).
+  local at="-37.79500,144.97900" start="-37.80000,144.97400"
+  [ "$flavour" = zelvi ] && at="-33.85500,151.22000" start="-33.86000,151.21500"
+  ORVEL_LOCATION="fixed:$at" QT_IM_MODULE=qtvirtualkeyboard live_drive "$flavour" "$size" "$scale" "$map;\
+guide:$start,$at;visible:tbtArrivedSheet;settle;tap:tbtArrivedDone;visible:endOfTripFeedbackView;settle;\
+tap:feedbackBad;visible:feedbackReasonList;settle;tap:feedbackReason4;tap:feedbackOtherText;settle;\
+type:feedbackOtherText:The bridge on the route was closed;settle;wait:1000;shot:$p-feedback-reasons-$s.png;quit"
   keyboard_number=$((keyboard_number + 1))
   local number
   number=+6149157$(printf '%04d' $((6000 + keyboard_number)))
