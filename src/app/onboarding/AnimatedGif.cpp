@@ -3,6 +3,7 @@
 #include "app/common/DebugLog.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QFile>
 #include <QImageReader>
 #include <QPainter>
@@ -212,9 +213,10 @@ void AnimatedGifView::componentComplete() {
 void AnimatedGifView::loadGif(const QString& name) {
     QThreadPool::globalInstance()->start([view = QPointer<AnimatedGifView>(this), name] {
         auto gif = AnimatedGif::named(name);
-        // Queued to the view's own thread; dropped with the view if it is gone by then.
+        // Queued to the main thread, where the view lives: the application, not the view, takes
+        // the call, so a view destroyed meanwhile is never posted to; it is simply not shown.
         QMetaObject::invokeMethod(
-            view,
+            QCoreApplication::instance(),
             [view, gif = std::move(gif)]() mutable {
                 if (view)
                     view->show(std::move(gif));
