@@ -3,9 +3,13 @@
 #include "app/common/DebugLog.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QFile>
 #include <QImageReader>
 #include <QPainter>
+#include <QPointer>
+#include <QThreadPool>
+#include <QUrl>
 
 #include <algorithm>
 #include <cmath>
@@ -17,7 +21,68 @@ namespace {
 
 constexpr int kFallbackDelayMs = 100;
 
+// The delay in hundredths of a second of each image of a GIF, in file order, read from the graphic
+// control block before it (none without one). The walk stops at the trailer or at bytes it cannot
+// follow, so a cut file gives the images before the cut.
+std::vector<std::optional<int>> gifFrameDelays(const QByteArray& gif) {
+    std::vector<std::optional<int>> delays;
+    const auto size = gif.size();
+    const auto byte = [&gif](qsizetype at) { return static_cast<unsigned char>(gif[at]); };
+    // Skips a chain of sub-blocks (a length byte, that many bytes, ... a length of 0); -1 when cut.
+    const auto skipSubBlocks = [&](qsizetype at) -> qsizetype {
+        while (at < size) {
+            const int length = byte(at);
+            ++at;
+            if (length == 0)
+                return at;
+            at += length;
+        }
+        return -1;
+    };
+    const auto colourTableSize = [](unsigned char packed) {
+        return (packed & 0x80) ? 3 * (1 << ((packed & 0x07) + 1)) : 0;
+    };
+    if (size < 13 || !gif.startsWith("GIF"))
+        return delays;
+    qsizetype at = 13 + colourTableSize(byte(10));
+    std::optional<int> pending;
+    while (at >= 0 && at < size) {
+        const unsigned char introducer = byte(at);
+        if (introducer == 0x21) { // extension
+            if (at + 1 >= size)
+                break;
+            const unsigned char label = byte(at + 1);
+            if (label == 0xf9 && at + 6 < size && byte(at + 2) >= 4)
+                pending = byte(at + 4) | (byte(at + 5) << 8);
+            at = skipSubBlocks(at + 2);
+        } else if (introducer == 0x2c) { // image: descriptor, local colour table, LZW data
+            if (at + 10 >= size)
+                break;
+            at += 10 + colourTableSize(byte(at + 9)) + 1;
+            delays.push_back(pending);
+            pending.reset();
+            at = skipSubBlocks(at);
+        } else { // the trailer, or bytes that are no block
+            break;
+        }
+    }
+    return delays;
+}
+
+// How long image `index` shows, in whole milliseconds, from the delays of gifFrameDelays: counted
+// from the hundredths themselves, so no rounding of a decimal fraction can shorten it.
+int delayMsAt(const std::vector<std::optional<int>>& delays, qsizetype index) {
+    if (index < 0 || static_cast<std::size_t>(index) >= delays.size())
+        return kFallbackDelayMs;
+    const std::optional<int> centiseconds = delays[static_cast<std::size_t>(index)];
+    return !centiseconds || *centiseconds == 0 ? kFallbackDelayMs : *centiseconds * 10;
+}
+
 } // namespace
+
+double AnimatedGif::delayForImageAtIndex(int index, const QByteArray& source) {
+    return delayMsAt(gifFrameDelays(source), index) / 1000.0;
+}
 
 AnimatedGif::Timing AnimatedGif::timing(std::vector<int> delaysMs) {
     Timing result;
@@ -47,6 +112,9 @@ std::optional<AnimatedGif> AnimatedGif::fromData(const QByteArray& data) {
         print(QStringLiteral("The source for the image does not exist"));
         return std::nullopt;
     }
+    // The delays as the file writes them: Qt's reader lengthens short ones and lets a frame without
+    // its own delay take the one before.
+    const auto fileDelays = gifFrameDelays(data);
     QList<QImage> images;
     std::vector<int> delays;
     // A damaged frame ends what can be read; the frames before it still play.
@@ -54,8 +122,8 @@ std::optional<AnimatedGif> AnimatedGif::fromData(const QByteArray& data) {
         const QImage image = reader.read();
         if (image.isNull())
             break;
+        delays.push_back(delayMsAt(fileDelays, images.size()));
         images.append(image);
-        delays.push_back(reader.nextImageDelay());
     }
     if (images.isEmpty()) {
         print(QStringLiteral("The image holds no readable frame"));
@@ -71,17 +139,40 @@ std::optional<AnimatedGif> AnimatedGif::fromData(const QByteArray& data) {
     return gif;
 }
 
+namespace {
+
+// The GIF in `file` (named `name` in the debug line); none when its bytes cannot be read.
+std::optional<AnimatedGif> readGifFile(QFile& file, const QString& name) {
+    if (file.fileName().isEmpty() || !file.open(QIODevice::ReadOnly)) {
+        print(QStringLiteral("The image named \"") + name + QStringLiteral("\" cannot be turned into data"));
+        return std::nullopt;
+    }
+    return AnimatedGif::fromData(file.readAll());
+}
+
+} // namespace
+
 std::optional<AnimatedGif> AnimatedGif::named(const QString& name) {
     QFile file(QStringLiteral(":/gif/") + name + QStringLiteral(".gif"));
     if (!file.exists()) {
         print(QStringLiteral("The image named \"") + name + QStringLiteral("\" does not exist"));
         return std::nullopt;
     }
-    if (!file.open(QIODevice::ReadOnly)) {
-        print(QStringLiteral("The image named \"") + name + QStringLiteral("\" cannot be turned into data"));
+    return readGifFile(file, name);
+}
+
+std::optional<AnimatedGif> AnimatedGif::fromUrl(const QString& urlText) {
+    const QUrl url(urlText, QUrl::StrictMode);
+    if (urlText.isEmpty() || !url.isValid()) {
+        print(QStringLiteral("The image named \"") + urlText + QStringLiteral("\" does not exist"));
         return std::nullopt;
     }
-    return fromData(file.readAll());
+    QFile file;
+    if (url.isLocalFile())
+        file.setFileName(url.toLocalFile());
+    else if (url.scheme() == QLatin1String("qrc"))
+        file.setFileName(QLatin1Char(':') + url.path());
+    return readGifFile(file, urlText);
 }
 
 int AnimatedGif::frameAt(qint64 elapsedMs) const {
@@ -116,9 +207,31 @@ void AnimatedGifView::componentComplete() {
     QQuickPaintedItem::componentComplete();
     m_made = true;
     // Decoded once, here, on the main thread: the splash's GIFs are small.
-    m_gif = AnimatedGif::named(m_gifName);
+    show(AnimatedGif::named(m_gifName));
+}
+
+void AnimatedGifView::loadGif(const QString& name) {
+    QThreadPool::globalInstance()->start([view = QPointer<AnimatedGifView>(this), name] {
+        auto gif = AnimatedGif::named(name);
+        // Queued to the main thread, where the view lives: the application, not the view, takes
+        // the call, so a view destroyed meanwhile is never posted to; it is simply not shown.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [view, gif = std::move(gif)]() mutable {
+                if (view)
+                    view->show(std::move(gif));
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void AnimatedGifView::show(std::optional<AnimatedGif> gif) {
+    m_gif = std::move(gif);
+    m_frame = 0;
     Q_EMIT imageChanged();
+    Q_EMIT currentFrameChanged();
     m_clock.start();
+    m_tick.stop();
     updatePlaying();
     update();
 }

@@ -31,11 +31,20 @@ struct AnimatedGif {
     };
     static Timing timing(std::vector<int> delaysMs);
 
-    // Decodes GIF bytes. A frame that cannot be read ends the animation: the frames before it play.
-    // No image (and a debug line) for bytes that are no GIF or hold no readable frame.
+    // Decodes GIF bytes, each frame timed by delayForImageAtIndex. A frame that cannot be read ends
+    // the animation: the frames before it play. No image (and a debug line) for bytes that are no
+    // GIF or hold no readable frame.
     static std::optional<AnimatedGif> fromData(const QByteArray& data);
+    // How long frame `index` of the GIF `source` shows, in seconds: the delay its graphic control
+    // block gives, as written (a hundredth of a second is 0.01 s). A delay of 0, a frame without
+    // that block, and a frame the bytes do not hold show for 0.1 s.
+    static double delayForImageAtIndex(int index, const QByteArray& source);
     // The bundled GIF "<name>.gif" of the app's resources; none (and a debug line) when missing.
     static std::optional<AnimatedGif> named(const QString& name);
+    // The GIF at a URL given as text: a local file ("file:") or one of the app's resources
+    // ("qrc:"). None, and a debug line, for text that is no URL and for a URL whose bytes cannot be
+    // read, which includes every address off this machine (nothing here waits on the network).
+    static std::optional<AnimatedGif> fromUrl(const QString& urlText);
 
     // The copy on screen `elapsedMs` after the animation started, looping.
     int frameAt(qint64 elapsedMs) const;
@@ -63,6 +72,11 @@ public:
     Q_ENUM(ContentMode)
 
     explicit AnimatedGifView(QQuickItem* parent = nullptr);
+
+    // Decodes the bundled GIF "<name>.gif" on a worker and, back on this view's thread, plays it
+    // in place of what the view showed (nothing when it cannot be read). A view destroyed while the
+    // worker decodes is left alone.
+    Q_INVOKABLE void loadGif(const QString& name);
 
     QString gifName() const { return m_gifName; }
     void setGifName(const QString& name);
@@ -92,6 +106,7 @@ protected:
 private:
     void advance();
     void updatePlaying();
+    void show(std::optional<AnimatedGif> gif);
 
     QString m_gifName;
     ContentMode m_contentMode = ScaleAspectFit;

@@ -9,24 +9,38 @@
 
 #include "../signin/SignInTestSupport.h"
 
+#include <QCoreApplication>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QThreadPool>
+#include <QUrl>
+
 #include <gtest/gtest.h>
 
 using namespace orvel;
 
 namespace {
 
-// A GIF of 1 x 1 frames with the given delays in hundredths of a second.
-QByteArray gifWithDelays(const std::vector<int>& centiseconds) {
+// A GIF of 1 x 1 frames with the given delays in hundredths of a second; a frame with a negative
+// delay has no graphic control block. With `localTables` every frame brings its own colours.
+QByteArray gifWithDelays(const std::vector<int>& centiseconds, bool localTables = false) {
     QByteArray gif("GIF89a");
     gif.append("\x01\x00\x01\x00\x80\x00\x00", 7);                 // 1 x 1, a global table of two colours
     gif.append("\x00\x00\x00\xff\xff\xff", 6);                     // black, white
     gif.append("\x21\xff\x0bNETSCAPE2.0\x03\x01\x00\x00\x00", 19); // loop for ever
     for (const int delay : centiseconds) {
-        gif.append("\x21\xf9\x04\x00", 4); // graphic control
-        gif.append(char(delay & 0xff)).append(char((delay >> 8) & 0xff));
-        gif.append("\x00\x00", 2);
-        gif.append("\x2c\x00\x00\x00\x00\x01\x00\x01\x00\x00", 10); // image at 0,0, 1 x 1
-        gif.append("\x02\x02\x44\x01\x00", 5);                      // LZW: clear, colour 0, end
+        if (delay >= 0) {
+            gif.append("\x21\xf9\x04\x00", 4); // graphic control
+            gif.append(char(delay & 0xff)).append(char((delay >> 8) & 0xff));
+            gif.append("\x00\x00", 2);
+        }
+        gif.append("\x2c\x00\x00\x00\x00\x01\x00\x01\x00", 9); // image at 0,0, 1 x 1
+        if (localTables)
+            gif.append("\x80\xff\x00\x00\x00\x00\xff", 7); // two colours of its own: red, blue
+        else
+            gif.append('\x00');
+        gif.append("\x02\x02\x44\x01\x00", 5); // LZW: clear, colour 0, end
     }
     gif.append('\x3b');
     return gif;
@@ -63,6 +77,29 @@ TEST(AnimatedGifDecoding, ThreeDelaysGiveSixFramesOverThreeTenths) {
     EXPECT_EQ(gif->frames.size(), 6);
     EXPECT_EQ(gif->frameMs, 50);
     EXPECT_EQ(gif->durationMs, 300);
+}
+
+TEST(AnimatedGifDecoding, EachFrameShowsForTheDelayItsFileGivesOrATenth) {
+    // 1/100 s stays 1/100 s; a delay of 0 and a frame without a delay of its own show for 0.1 s,
+    // not for the delay of the frame before.
+    for (const bool localTables : {false, true}) {
+        SCOPED_TRACE(localTables ? "frames with their own colours" : "one colour table");
+        const QByteArray file = gifWithDelays({1, 30, -1, 0, 7}, localTables);
+        const double expected[] = {0.01, 0.3, 0.1, 0.1, 0.07};
+        for (int i = 0; i < 5; ++i)
+            EXPECT_DOUBLE_EQ(AnimatedGif::delayForImageAtIndex(i, file), expected[i]) << "frame " << i;
+        EXPECT_DOUBLE_EQ(AnimatedGif::delayForImageAtIndex(5, file), 0.1) << "no such frame";
+        EXPECT_DOUBLE_EQ(AnimatedGif::delayForImageAtIndex(-1, file), 0.1) << "no such frame";
+
+        const auto gif = AnimatedGif::fromData(file);
+        ASSERT_TRUE(gif);
+        EXPECT_EQ(gif->frameMs, 10);
+        EXPECT_EQ(gif->durationMs, 10 + 300 + 100 + 100 + 70);
+        EXPECT_EQ(gif->frames.size(), 58);
+        EXPECT_EQ(gif->frameAt(15), 1) << "the second frame follows the first after 10 ms";
+        EXPECT_EQ(gif->frameAt(315), 31) << "the third frame follows after 300 ms more";
+    }
+    EXPECT_DOUBLE_EQ(AnimatedGif::delayForImageAtIndex(0, QByteArray("not a picture")), 0.1);
 }
 
 TEST(AnimatedGifDecoding, ZeroDelaysAndBadBytesNeverCrash) {
@@ -117,6 +154,86 @@ TEST(AnimatedGifDecoding, BundledSplashLogosPlayOnceWithinTheirSplash) {
         // Frames differ as the logo draws itself.
         EXPECT_NE(gif->frames.constFirst(), last);
     }
+}
+
+TEST(AnimatedGifDecoding, UrlsOfLocalFilesAndResourcesPlayOthersGiveALine) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("three.gif"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(gifWithDelays({5, 10, 15}));
+    }
+    const int bundledFrames =
+        static_cast<int>(AnimatedGif::named(QStringLiteral("zelvi_animation_logo"))->frames.size());
+    struct Case {
+        QString url;
+        int frames; // 0: no image
+        const char* line;
+    };
+    const Case cases[] = {
+        {QUrl::fromLocalFile(path).toString(), 6, nullptr},
+        {QStringLiteral("qrc:/gif/zelvi_animation_logo.gif"), bundledFrames, nullptr},
+        {QUrl::fromLocalFile(dir.filePath(QStringLiteral("gone.gif"))).toString(), 0,
+         "cannot be turned into data"},
+        {QUrl::fromLocalFile(dir.path()).toString(), 0, "cannot be turned into data"}, // a folder
+        {QStringLiteral("https://example.invalid/logo.gif"), 0, "cannot be turned into data"},
+        {QStringLiteral("logo.gif"), 0, "cannot be turned into data"}, // no scheme, no place
+        {QStringLiteral("http://[::1/logo.gif"), 0, "does not exist"},
+        {QString(), 0, "does not exist"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url.toStdString());
+        ScopedPrintCapture capture;
+        const auto gif = AnimatedGif::fromUrl(c.url);
+        if (c.frames == 0) {
+            EXPECT_FALSE(gif);
+            ASSERT_EQ(capture.lines().size(), 1);
+            EXPECT_TRUE(capture.lines().constFirst().contains(QLatin1String(c.line)))
+                << capture.text().toStdString();
+        } else {
+            ASSERT_TRUE(gif);
+            EXPECT_EQ(gif->frames.size(), c.frames);
+            EXPECT_TRUE(capture.lines().isEmpty());
+        }
+    }
+    // Bytes that are no GIF at a readable place: no image, and the decoder says why.
+    QFile text(dir.filePath(QStringLiteral("note.gif")));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("not a picture");
+    text.close();
+    ScopedPrintCapture capture;
+    EXPECT_FALSE(AnimatedGif::fromUrl(QUrl::fromLocalFile(text.fileName()).toString()));
+    EXPECT_EQ(capture.lines().size(), 1);
+}
+
+TEST(AnimatedGifPlayer, LoadsAGifLaterInPlaceOfWhatItShowed) {
+    const auto expected = AnimatedGif::named(QStringLiteral("splash-wayloom-transparent"));
+    ASSERT_TRUE(expected);
+    AnimatedGifView view;
+    QSignalSpy changed(&view, &AnimatedGifView::imageChanged);
+    view.loadGif(QStringLiteral("splash-wayloom-transparent"));
+    EXPECT_FALSE(view.hasImage()) << "decoded on a worker; shown on a later turn of this thread";
+    ASSERT_TRUE(changed.wait(5000));
+    EXPECT_TRUE(view.hasImage());
+    EXPECT_EQ(view.frameCount(), expected->frames.size());
+    EXPECT_EQ(view.durationMs(), expected->durationMs);
+
+    // A name with nothing behind it empties the view.
+    ScopedPrintCapture capture;
+    view.loadGif(QStringLiteral("no-such-animation"));
+    ASSERT_TRUE(changed.wait(5000));
+    EXPECT_FALSE(view.hasImage());
+    EXPECT_EQ(view.frameCount(), 0);
+    EXPECT_EQ(capture.lines().size(), 1);
+
+    // A view gone before its GIF is decoded is left alone.
+    auto* gone = new AnimatedGifView;
+    gone->loadGif(QStringLiteral("zelvi_animation_logo"));
+    delete gone;
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
 }
 
 TEST(AnimatedGifPlayer, FollowsTheClockLoopingAndPlacesByContentMode) {

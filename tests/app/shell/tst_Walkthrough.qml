@@ -98,6 +98,33 @@ Item {
             compare(filled, [1]);
         }
 
+        // A swipe held past half-way and then given up changes nothing, not even while it is held:
+        // the dots and the button stay on the first page.
+        function test_aSwipeGivenUpLeavesThePageAsItWas() {
+            const view = make();
+            const pages = findChild(view, "walkthroughPages");
+            const dots = findChild(view, "walkthroughDots");
+            const y = pages.height / 3;
+            mousePress(pages, pages.width * 0.9, y);
+            for (let x = 0.85; x >= 0.2; x -= 0.05) {
+                mouseMove(pages, pages.width * x, y);
+                wait(16);
+            }
+            verify(pages.contentItem.moving);
+            compare(pages.currentIndex, 1, "the swipe is past half-way");
+            compare(view.currentPage, 0);
+            compare(dots.Accessible.name, "Page 1 of 3");
+            verify(findChild(view, "walkthroughSkip") !== null);
+            for (let x = 0.25; x <= 0.95; x += 0.05) {
+                mouseMove(pages, pages.width * x, y);
+                wait(16);
+            }
+            mouseRelease(pages, pages.width * 0.95, y);
+            tryCompare(pages.contentItem, "moving", false);
+            compare(view.currentPage, 0);
+            compare(dots.Accessible.name, "Page 1 of 3");
+        }
+
         // Everything around the pages is drawn again when the appearance changes and when the
         // window is resized: the pages stay as they were made, on the page shown, and keep paging.
         function test_pagesOutliveARebuildAroundThem() {

@@ -14,7 +14,13 @@ Rectangle {
 
     required property WalkthroughContent content
     readonly property int pageCount: content.pageTexts.length
-    readonly property int currentPage: pages.currentIndex
+    // The page on screen: it follows a swipe once the swipe has settled, so a swipe given up
+    // half-way moves neither the dots nor the button's text, even for a moment.
+    property int currentPage: 0
+    function _settle() {
+        if (!pages.contentItem.moving)
+            root.currentPage = pages.currentIndex;
+    }
     readonly property bool onLastPage: currentPage + 1 === pageCount
     signal finished()
 
@@ -58,6 +64,11 @@ Rectangle {
         anchors.bottom: parent.bottom
         anchors.bottomMargin: 34
         focusPolicy: Qt.NoFocus
+        onCurrentIndexChanged: root._settle()
+        Connections {
+            target: pages.contentItem
+            function onMovingChanged() { root._settle(); }
+        }
 
         Repeater {
             model: root.content.pageTexts
