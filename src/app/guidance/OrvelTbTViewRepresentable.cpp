@@ -117,6 +117,7 @@ OrvelTbTViewRepresentable::~OrvelTbTViewRepresentable() {
     m_controller.reset();
     delete m_mapView; // before the surface that refers to it goes
     m_mapView = nullptr;
+    print(QStringLiteral("deinit TurnByTurnNavigationViewCooordinator"));
 }
 
 QObject* OrvelTbTViewRepresentable::mapViewObject() const {

@@ -2,6 +2,7 @@ import QtQuick
 import Orvel.Kit
 import Orvel.AppMap
 import Orvel.Cards
+import Orvel.Planner
 
 // The map screen, as the root container shows it once its start-up gate opens: the map and its
 // card stack (MapScreenLayers) over the map's background colour, built as soon as the container
@@ -16,6 +17,8 @@ Item {
     property QtObject actions: null
     // The on-screen keyboard's frame, for the cards that make room for it (none in a host without one).
     property KeyboardObserver keyboardObserver: null
+    // The kind of journey the screen was made for; the app passes public transport.
+    property int mapPresentationMode: JourneySearchType.JourneySearchType.publicTransport
     property bool showsMap: true
     readonly property Item layers: content.item
 

@@ -7,6 +7,10 @@ Rectangle {
     id: root
 
     required property string art
+    // The badges' mask, top to bottom: black, white and #F1F1F2. A mask keeps what it covers by
+    // its colours' opacity, and every one of these is opaque, so the masked disc is the disc itself:
+    // it is drawn as it is, with no mask pass.
+    readonly property var gradientRatingColors: ["#000000", "#ffffff", "#f1f1f2"]
     property real artWidth: 40
     property real artHeight: 40
 

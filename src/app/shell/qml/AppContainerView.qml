@@ -2,6 +2,7 @@ import QtQuick
 import Orvel
 import Orvel.Kit
 import Orvel.Cards
+import Orvel.Planner
 
 // The root view: the screen the container chooses, the sign-in sheet over it, and the failure
 // banner over everything. While the banner shows, the screen and the sheet stand below it, so the
@@ -87,6 +88,7 @@ Item {
             coordinator: root.container.coordinator
             actions: root.container.mapActions
             keyboardObserver: root.container.keyboardObserver
+            mapPresentationMode: JourneySearchType.JourneySearchType.publicTransport
         }
     }
     Component { id: placeholder; PlaceholderLoadingPage { flavour: root.container.flavour } }

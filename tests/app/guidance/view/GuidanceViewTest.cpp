@@ -9,6 +9,7 @@
 #include "app/map/store/MapStoreFixtures.h"
 #include "guidance/FeedbackReasonSubmissionViewStore.h"
 #include "guidance/OrvelTbTViewRepresentable.h"
+#include "app/common/DebugLog.h"
 #include "guidance/TurnByTurnNavigationViewState.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/map/MapView.h"
@@ -631,6 +632,12 @@ TEST(GuidanceMapHost, AppliesEachRerouteOncePassesTheArrivalOnAndReturnsToTheFor
     EXPECT_EQ(arrivals, 1);
     w.scheduler.advanceBy(std::chrono::milliseconds(200));
     EXPECT_EQ(arrivals, 2);
+
+    // The guidance screen's map going says so in the debug log.
+    ScopedPrintCapture log;
+    m.host.reset();
+    EXPECT_TRUE(log.lines().contains(QStringLiteral("deinit TurnByTurnNavigationViewCooordinator")))
+        << log.text().toStdString();
 }
 
 // How many pixels of the map item's own frame, within 8 points of `position`, are not `background`:
