@@ -119,6 +119,31 @@ double mismatch(const QImage& a, const QImage& b, int threshold = 24) {
     }
     return static_cast<double>(bad) / (static_cast<double>(a.width()) * a.height());
 }
+
+// Grey streets `width` wide on white: `steps` + 1 streets each way, the i-th east-west one at
+// `southWest`'s latitude plus i latitude steps, running to `northEast`'s longitude, and the i-th
+// north-south one at its longitude plus i longitude steps, running to `northEast`'s latitude.
+Style streetGridStyle(LatLng southWest, LatLng step, int steps, LatLng northEast, double width) {
+    FeatureList streets;
+    for (int i = 0; i <= steps; ++i) {
+        const double lat = southWest.latitude + i * step.latitude;
+        const double lon = southWest.longitude + i * step.longitude;
+        for (auto line : {std::vector<LatLng>{{lat, southWest.longitude}, {lat, northEast.longitude}},
+                          std::vector<LatLng>{{southWest.latitude, lon}, {northEast.latitude, lon}}}) {
+            Feature street;
+            street.geometry = Geometry::lineString(line);
+            streets.push_back(std::move(street));
+        }
+    }
+    Style style;
+    (void)style.addSource("streets", std::move(streets));
+    (void)style.addLayer(
+        json(R"({"id": "ground", "type": "background", "paint": {"background-color": "#ffffff"}})"));
+    (void)style.addLayer(json(QStringLiteral(R"({"id": "streets", "type": "line", "source": "streets",
+        "paint": {"line-color": "#505050", "line-width": %1}})").arg(width).toUtf8().constData()));
+    return style;
+}
+
 } // namespace
 
 TEST(RenderCases, MatchTheirExpectedImages) {
@@ -743,22 +768,7 @@ TEST(RenderCases, AStyleChangeKeepsTheStreetsAndRouteDrawnUntilTheirNewTilesArri
 // to it, and its frame equals a synchronous render's.
 TEST(RenderCases, TilesOfZoomsPassedOnTheWaySkippedYetEveryViewCompletes) {
     // A grid of streets, so that every zoom draws different tiles.
-    FeatureList streets;
-    for (int i = 0; i <= 8; ++i) {
-        const double lat = 48.846 + i * 0.001, lon = 2.344 + i * 0.0015;
-        for (auto line : {std::vector<LatLng>{{lat, 2.344}, {lat, 2.356}},
-                          std::vector<LatLng>{{48.846, lon}, {48.854, lon}}}) {
-            Feature street;
-            street.geometry = Geometry::lineString(line);
-            streets.push_back(std::move(street));
-        }
-    }
-    Style style;
-    (void)style.addSource("streets", std::move(streets));
-    (void)style.addLayer(
-        json(R"({"id": "ground", "type": "background", "paint": {"background-color": "#ffffff"}})"));
-    (void)style.addLayer(json(R"({"id": "streets", "type": "line", "source": "streets",
-        "paint": {"line-color": "#505050", "line-width": 2}})"));
+    Style style = streetGridStyle({48.846, 2.344}, {0.001, 0.0015}, 8, {48.854, 2.356}, 2);
     const auto at = [](double zoom) {
         return Transform{QSizeF(300, 200), CameraState{{48.85, 2.35}, {}, zoom, 0, 0}};
     };
@@ -794,22 +804,7 @@ TEST(RenderCases, TilesOfZoomsPassedOnTheWaySkippedYetEveryViewCompletes) {
 // the frame it comes to rest on has every tile's streets drawn (equal to a synchronous render).
 // The worker may come to a tile before the view leaves it; the round is played several times.
 TEST(RenderCases, AViewComeBackToWhileItsTilesWereSkippedIsDrawnWholeAtRest) {
-    FeatureList streets;
-    for (int i = 0; i <= 16; ++i) {
-        const double lat = 48.84 + i * 0.0012, lon = 2.33 + i * 0.0024;
-        for (auto line : {std::vector<LatLng>{{lat, 2.33}, {lat, 2.37}},
-                          std::vector<LatLng>{{48.84, lon}, {48.86, lon}}}) {
-            Feature street;
-            street.geometry = Geometry::lineString(line);
-            streets.push_back(std::move(street));
-        }
-    }
-    Style style;
-    (void)style.addSource("streets", std::move(streets));
-    (void)style.addLayer(
-        json(R"({"id": "ground", "type": "background", "paint": {"background-color": "#ffffff"}})"));
-    (void)style.addLayer(json(R"({"id": "streets", "type": "line", "source": "streets",
-        "paint": {"line-color": "#505050", "line-width": 3}})"));
+    Style style = streetGridStyle({48.84, 2.33}, {0.0012, 0.0024}, 16, {48.86, 2.37}, 3);
     const auto at = [](double zoom) {
         return Transform{QSizeF(1280, 800), CameraState{{48.85, 2.35}, {}, zoom, 0, 0}};
     };
