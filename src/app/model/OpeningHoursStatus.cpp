@@ -12,7 +12,7 @@ namespace orvel {
 
 namespace {
 
-constexpr double kMidnight = 1440;
+constexpr qint64 kDay = 1440; // minutes
 constexpr double kClosesSoonMinutes = 30;
 
 using Local = OpeningHoursWindow::Local;
@@ -67,7 +67,12 @@ double pieceNumber(QStringView piece) {
 // Adding whole days keeps the minute of the day, so every day is 1,440 minutes on this scale, also
 // on a daylight-saving night.
 qint64 wallMinutes(const QDate& day, qint64 minute) {
-    return day.toJulianDay() * qint64(kMidnight) + minute;
+    return day.toJulianDay() * kDay + minute;
+}
+
+// The weekday of a Julian day: day 0 was a Monday.
+OpeningHourType weekdayOf(qint64 julianDay) {
+    return static_cast<OpeningHourType>(julianDay % 7);
 }
 
 Local localOf(const QDateTime& date, const QTimeZone& zone) {
@@ -75,59 +80,67 @@ Local localOf(const QDateTime& date, const QTimeZone& zone) {
     return Local{local.date(), local.time().hour() * 60 + local.time().minute()};
 }
 
-// The entry of the day itself; none when the list has no entry for that weekday.
-const OpeningHour* entryForDay(const QDate& day, const std::vector<OpeningHour>& hours) {
-    const auto code = static_cast<OpeningHourType>(day.dayOfWeek() - 1); // Monday is 1
+// The entry of that weekday itself; none when the list has none.
+const OpeningHour* entryFor(OpeningHourType weekday, const std::vector<OpeningHour>& hours) {
     for (const OpeningHour& entry : hours) {
-        if (entry.openingHourType == code)
+        if (entry.openingHourType == weekday)
             return &entry;
     }
     return nullptr;
 }
 
-struct Interval {
-    qint64 from = 0;
-    qint64 to = 0; // exclusive
-};
+// A time of an entry as minutes within its day (an unreadable text gives any number).
+double minuteOfDay(const QString& text) {
+    return std::clamp(toDoubleHHmm(text), 0.0, double(kDay));
+}
 
-// The open time one day's entry gives, on the wall-clock scale: a whole day for an entry that
-// opens and closes at the same minute; an overnight entry (opening after closing) is open from
-// midnight to its closing time and from its opening time on into the next day's early hours; any
-// other entry from opening to closing, a closing of "00:00" being midnight at the day's end.
-QVarLengthArray<Interval, 2> intervalsOfDay(const QDate& day, const Hour& hour) {
-    QVarLengthArray<Interval, 2> result;
-    const qint64 midnight = wallMinutes(day, 0);
-    // A time past the day's end (an unreadable text gives any number) is kept within the day.
-    const double opening = std::clamp(toDoubleHHmm(hour.openTime), 0.0, kMidnight);
-    const double closing = std::clamp(toDoubleHHmm(hour.closeTime), 0.0, kMidnight);
-    const auto add = [&](double from, double to) {
-        if (to > from)
-            result.append(Interval{midnight + qint64(std::floor(from)), midnight + qint64(std::ceil(to))});
-    };
-    if (opening == closing) {
-        add(0, kMidnight);
-    } else if (closing == 0 || opening < closing) {
-        add(opening, closing == 0 ? kMidnight : closing);
-    } else {
-        add(0, closing);
-        add(opening, kMidnight + closing);
+// An entry that opens and closes at the same minute is open the whole day.
+bool isAllDay(const Hour& hour) {
+    return minuteOfDay(hour.openTime) == minuteOfDay(hour.closeTime);
+}
+
+// Where the open time of one day's entry that holds minute `minute` of that day ends, in minutes
+// from the day's midnight; none when the entry is closed then. An all-day entry holds the whole
+// day; an overnight entry (opening after closing) holds midnight to its closing time and its
+// opening time on into the next day's early hours; any other entry its opening to its closing, a
+// closing of "00:00" being midnight at the day's end.
+std::optional<qint64> endWithinDay(const Hour& hour, qint64 minute) {
+    const double opening = minuteOfDay(hour.openTime);
+    const double closing = minuteOfDay(hour.closeTime);
+    const auto from = qint64(std::floor(opening));
+    if (opening == closing)
+        return kDay;
+    if (closing == 0 || opening < closing) {
+        const qint64 to = closing == 0 ? kDay : qint64(std::ceil(closing));
+        return from <= minute && minute < to ? std::optional<qint64>(to) : std::nullopt;
     }
-    return result;
+    if (minute >= from)
+        return kDay + qint64(std::ceil(closing));
+    const auto morningEnd = qint64(std::ceil(closing));
+    return minute < morningEnd ? std::optional<qint64>(morningEnd) : std::nullopt;
 }
 
 // The latest end among the day entries' open time that covers `point`, or none when the car park
-// is closed then. Only the day of the point and the day before can reach it.
+// is closed then. Only the day of the point and, by an overnight entry, the day before reach it.
 std::optional<qint64> furthestCover(const std::vector<OpeningHour>& hours, qint64 point) {
-    const QDate day = QDate::fromJulianDay(point / qint64(kMidnight));
+    const qint64 day = point / kDay;
+    const qint64 minute = point - day * kDay;
+    const qint64 midnight = point - minute;
     std::optional<qint64> furthest;
-    for (const QDate& d : {day.addDays(-1), day}) {
-        const OpeningHour* entry = entryForDay(d, hours);
-        if (!entry)
-            continue;
-        for (const Interval& interval : intervalsOfDay(d, entry->hour)) {
-            if (interval.from <= point && point < interval.to)
-                furthest = std::max(furthest.value_or(interval.to), interval.to);
+    if (const OpeningHour* before = entryFor(weekdayOf(day - 1), hours)) {
+        // Only an overnight entry reaches past midnight, up to its closing time, so it holds
+        // `minute` when minute < closing < opening: an entry opening at or before `minute` does
+        // not, and its closing is not read.
+        const double opening = minuteOfDay(before->hour.openTime);
+        if (minute < opening) {
+            const double closing = minuteOfDay(before->hour.closeTime);
+            if (minute < closing && closing < opening)
+                furthest = midnight + qint64(std::ceil(closing));
         }
+    }
+    if (const OpeningHour* entry = entryFor(weekdayOf(day), hours)) {
+        if (const std::optional<qint64> end = endWithinDay(entry->hour, minute))
+            furthest = std::max(furthest.value_or(midnight + *end), midnight + *end);
     }
     return furthest;
 }
@@ -137,7 +150,7 @@ std::optional<qint64> furthestCover(const std::vector<OpeningHour>& hours, qint6
 namespace {
 
 // Entries go by weekday, so a stretch of open time that runs on for a week runs on for ever.
-constexpr qint64 kEndless = 8 * qint64(kMidnight);
+constexpr qint64 kEndless = 8 * kDay;
 // A daylight-saving change moves the wall clock by at most an hour against real time.
 constexpr qint64 kLargestClockChange = 60;
 
@@ -157,10 +170,33 @@ std::optional<qint64> stretchEnd(const std::vector<OpeningHour>& hours, qint64 p
     return end;
 }
 
-QDateTime instantOf(qint64 wall, const QTimeZone& zone) {
-    const QDate day = QDate::fromJulianDay(wall / qint64(kMidnight));
-    const int minute = int(wall % qint64(kMidnight));
-    return QDateTime(day, QTime(minute / 60, minute % 60), zone);
+// Whether a stretch ending at `end` ends at the midnight after a day open all day.
+bool endsAnAllDayDay(const std::vector<OpeningHour>& hours, qint64 end) {
+    if (end % kDay != 0)
+        return false;
+    const OpeningHour* entry = entryFor(weekdayOf(end / kDay - 1), hours);
+    return entry && isAllDay(entry->hour);
+}
+
+// Seconds from `from` to the first moment after it at which the zone's wall clock reaches `wall`.
+// The clock runs on steadily but at a daylight-saving change: where it jumps forward over `wall`
+// it reaches it at the jump; where it goes back, a `wall` beyond the point it jumps from is reached
+// only on the second pass, and one before it on the first.
+qint64 secondsUntilWallClock(const QDateTime& from, qint64 wall, const QTimeZone& zone) {
+    constexpr qint64 kUnixEpochJulianDay = 2440588;
+    const qint64 wallSeconds = (wall - kUnixEpochJulianDay * kDay) * 60; // the wall clock read as UTC
+    const int offset = zone.offsetFromUtc(from);
+    qint64 reached = wallSeconds - offset;
+    if (zone.offsetFromUtc(QDateTime::fromSecsSinceEpoch(reached, Qt::UTC)) != offset) {
+        // A change comes before the wall clock gets there at today's offset.
+        const QTimeZone::OffsetData change = zone.nextTransition(from);
+        if (change.atUtc.isValid()) {
+            const qint64 at = change.atUtc.toSecsSinceEpoch();
+            const bool jumpsOver = change.offsetFromUtc > offset && at + change.offsetFromUtc >= wallSeconds;
+            reached = jumpsOver ? at : wallSeconds - change.offsetFromUtc;
+        }
+    }
+    return reached - from.toSecsSinceEpoch();
 }
 
 } // namespace
@@ -188,6 +224,12 @@ QTimeZone openingHoursTimeZone() {
 }
 
 double toDoubleHHmm(const QString& text) {
+    // The usual text, "HH:mm" in digits, read directly: this runs for every car park of an answer.
+    const auto digit = [&](int i) { return int(text[i].unicode()) - '0'; };
+    const auto isDigit = [&](int i) { return digit(i) >= 0 && digit(i) <= 9; };
+    if (text.size() == 5 && text[2] == QLatin1Char(':') && isDigit(0) && isDigit(1) && isDigit(3) &&
+        isDigit(4))
+        return (digit(0) * 10 + digit(1)) * 60 + digit(3) * 10 + digit(4);
     QVarLengthArray<QChar, 16> buffer;
     const auto pieces = splitPieces(text, buffer);
     if (!pieces)
@@ -215,7 +257,7 @@ std::optional<OpeningHour> startParkingDateWorkingHours(const QDateTime& date,
                                                         const QTimeZone& zone) {
     if (hours.empty())
         return std::nullopt;
-    if (const OpeningHour* entry = entryForDay(date.toTimeZone(zone).date(), hours))
+    if (const OpeningHour* entry = entryFor(weekdayOf(date.toTimeZone(zone).date().toJulianDay()), hours))
         return *entry;
     return hours.front();
 }
@@ -232,8 +274,9 @@ OpeningHoursWindow::OpeningHoursWindow(const QDateTime& startDate, const QDateTi
     const Local start = localOf(startDate, zone);
     const Local end = localOf(endDate, zone);
     const Local current = localOf(now, zone);
-    // A window under way today is judged from now; any other from its start.
-    const bool underWay = start.day == current.day && now > startDate;
+    // A window under way is judged from now, also when it began on an earlier day; any other from
+    // its start.
+    const bool underWay = now > startDate;
     const Local& check = underWay ? current : start;
     m_check = wallMinutes(check.day, check.minute);
     m_checkInstant = underWay ? now : startDate;
@@ -250,9 +293,11 @@ OpenTimeStatus OpeningHoursWindow::status(const std::vector<OpeningHour>& hours)
     if (!end)
         return OpenTimeStatus::closed;
     // Closes soon: under half an hour of real time left in the stretch, today. A window that
-    // starts then and runs on past the closing is told so rather than called closed.
+    // starts then and runs on past the closing is told so rather than called closed. A day open
+    // all day is open up to its midnight, even when the next day opens later.
     if (m_checkIsToday && *end - m_check < qint64(kClosesSoonMinutes) + kLargestClockChange &&
-        m_checkInstant.secsTo(instantOf(*end, m_zone)) < qint64(kClosesSoonMinutes) * 60)
+        !(m_end <= *end && endsAnAllDayDay(hours, *end)) &&
+        secondsUntilWallClock(m_checkInstant, *end, m_zone) < qint64(kClosesSoonMinutes) * 60)
         return OpenTimeStatus::closes_soon;
     const bool endless = *end - m_check >= kEndless;
     return endless || m_end <= *end ? OpenTimeStatus::open : OpenTimeStatus::closed;

@@ -28,10 +28,12 @@ QTimeZone openingHoursTimeZone();
 //   opening at midnight, whole days (opening equal to closing) to their neighbours. An overnight
 //   entry also opens its own day's early hours, up to its closing time.
 // - A day without its own entry is closed (no fallback to another day's hours).
-// - The window is judged from max(now, start) when it starts today, else from its start; it is
-//   open when it lies inside one stretch, closed otherwise.
+// - A window under way (begun before now, also on an earlier day) is judged from now, any other
+//   from its start; it is open when it lies inside one stretch, closed otherwise.
 // - Closes-soon: under 30 minutes of real time before the stretch ends, today only; so also a
-//   window that starts then and runs on past the closing.
+//   window that starts then and runs on past the closing. The end is the first moment at which
+//   the wall clock reaches the closing, also over a daylight-saving change. A stretch ending at the
+//   midnight after a day open all day (opening equal to closing) is open up to that midnight.
 OpenTimeStatus openTimeStatus(const QDateTime& startDate, const QDateTime& endDate,
                               const std::vector<OpeningHour>& openingHours, const QDateTime& now,
                               const QTimeZone& zone = openingHoursTimeZone());

@@ -7,6 +7,13 @@
 
 #include <QJsonObject>
 
+namespace orvel {
+// A status reads as its name in a failure message.
+void PrintTo(OpenTimeStatus status, std::ostream* os) {
+    *os << toRaw(status).toStdString();
+}
+} // namespace orvel
+
 using namespace orvel;
 using S = OpenTimeStatus;
 
@@ -53,6 +60,7 @@ TEST(OpeningHours, StatusForAWindow) {
     const auto weekendWithSaturday =
         hours({{T::fri, "00:00", "00:00"}, {T::sat, "08:00", "18:00"}, {T::sun, "00:00", "00:00"}});
     const auto noSunday = hours({{T::mon, "00:00", "00:00"}, {T::sat, "00:00", "00:00"}});
+    const auto allDayMonday = hours({{T::mon, "00:00", "00:00"}, {T::tue, "07:00", "19:00"}});
 
     const Case cases[] = {
         {"next Tuesday mid-morning", kWeekdays, mel(12, 10, 0), mel(12, 12, 0), tuesday6, S::open},
@@ -77,6 +85,10 @@ TEST(OpeningHours, StatusForAWindow) {
          mel(4, 23, 45), S::open},
         {"all-day entry in its last half hour", allWeekend, mel(8, 23, 40), mel(8, 23, 59), mel(8, 23, 40),
          S::open},
+        {"all-day today, the next day opening later", allDayMonday, mel(4, 23, 40), mel(4, 23, 59),
+         mel(4, 23, 40), S::open},
+        {"all-day today, a window past its midnight", allDayMonday, mel(4, 23, 40), mel(5, 0, 10),
+         mel(4, 23, 40), S::closes_soon},
         {"Friday evening to Saturday morning", kWeekdays, mel(8, 18, 0), mel(9, 9, 0), tuesday6, S::closed},
         {"all-day weekend", allWeekend, mel(8, 18, 0), mel(10, 10, 0), tuesday6, S::open},
         {"weekend with a Saturday walked over", weekendWithSaturday, mel(8, 18, 0), mel(10, 10, 0), tuesday6,
@@ -97,7 +109,8 @@ QDateTime utc(int month, int day, int hour, int minute) {
 std::vector<OpeningHour> everyDay(const char* open, const char* close) {
     std::vector<OpeningHour> result;
     for (int day = 0; day < 7; ++day)
-        result.push_back(OpeningHour{static_cast<T>(day), Hour{QString::fromLatin1(open), QString::fromLatin1(close)}});
+        result.push_back(
+            OpeningHour{static_cast<T>(day), Hour{QString::fromLatin1(open), QString::fromLatin1(close)}});
     return result;
 }
 
@@ -108,7 +121,8 @@ TEST(OpeningHours, StretchesOfOpenTimeAcrossMidnight) {
     const auto nightly = everyDay("18:00", "02:00");
     const auto fridayNight = hours({{T::fri, "18:00", "02:00"}, {T::sat, "10:00", "16:00"}});
     const auto fridayIntoSaturday = hours({{T::fri, "22:00", "06:00"}, {T::sat, "06:00", "12:00"}});
-    const auto chain = hours({{T::mon, "07:00", "00:00"}, {T::tue, "00:00", "00:00"}, {T::wed, "00:00", "05:00"}});
+    const auto chain =
+        hours({{T::mon, "07:00", "00:00"}, {T::tue, "00:00", "00:00"}, {T::wed, "00:00", "05:00"}});
     const auto roundTheClock = everyDay("00:00", "00:00");
     const auto toTwentyFour = everyDay("00:00", "24:00");
     const auto nightlyToThree = everyDay("22:00", "03:00");
@@ -120,26 +134,35 @@ TEST(OpeningHours, StretchesOfOpenTimeAcrossMidnight) {
          S::open},
         {"every night, the default window at 23:30", nightly, mel(5, 23, 30), mel(6, 0, 0), mel(5, 23, 30),
          S::open},
-        {"every night, the default window after midnight", nightly, mel(6, 0, 30), mel(6, 1, 0), mel(6, 0, 30),
-         S::open},
-        {"every night, 20 minutes before the stretch ends", nightly, mel(6, 1, 40), mel(6, 2, 10), mel(6, 1, 40),
-         S::closes_soon},
+        {"every night, the default window after midnight", nightly, mel(6, 0, 30), mel(6, 1, 0),
+         mel(6, 0, 30), S::open},
+        {"every night, 20 minutes before the stretch ends", nightly, mel(6, 1, 40), mel(6, 2, 10),
+         mel(6, 1, 40), S::closes_soon},
+        {"every night, a window under way since the evening before", nightly, mel(5, 23, 0), mel(6, 2, 0),
+         mel(6, 1, 45), S::closes_soon},
+        {"every night, a window under way since the evening before, early on", nightly, mel(5, 23, 0),
+         mel(6, 2, 0), mel(6, 0, 15), S::open},
         {"every night, a window past the stretch's end", nightly, mel(12, 23, 30), mel(13, 2, 30), monday6,
          S::closed},
-        {"every night, a window over two nights", nightly, mel(12, 23, 30), mel(13, 23, 30), monday6, S::closed},
+        {"every night, a window over two nights", nightly, mel(12, 23, 30), mel(13, 23, 30), monday6,
+         S::closed},
         {"every night, the afternoon", nightly, mel(12, 14, 0), mel(12, 15, 0), monday6, S::closed},
         // Only Friday night (the 8th), and Saturday daytime.
         {"Friday night, across midnight", fridayNight, mel(8, 23, 30), mel(9, 1, 0), monday6, S::open},
         {"Friday night, Saturday's early hours", fridayNight, mel(9, 1, 0), mel(9, 1, 30), monday6, S::open},
-        {"Friday night, Saturday after it closed", fridayNight, mel(9, 3, 0), mel(9, 3, 30), monday6, S::closed},
-        {"Friday night, Thursday has no entry", fridayNight, mel(7, 23, 30), mel(8, 0, 30), monday6, S::closed},
-        {"Friday night into Saturday daytime", fridayIntoSaturday, mel(8, 23, 0), mel(9, 11, 0), monday6, S::open},
+        {"Friday night, Saturday after it closed", fridayNight, mel(9, 3, 0), mel(9, 3, 30), monday6,
+         S::closed},
+        {"Friday night, Thursday has no entry", fridayNight, mel(7, 23, 30), mel(8, 0, 30), monday6,
+         S::closed},
+        {"Friday night into Saturday daytime", fridayIntoSaturday, mel(8, 23, 0), mel(9, 11, 0), monday6,
+         S::open},
         {"Friday night past Saturday's closing", fridayIntoSaturday, mel(8, 23, 0), mel(9, 13, 0), monday6,
          S::closed},
         // Monday to midnight, Tuesday whole, Wednesday from midnight to 5am.
         {"a midnight chain over three days", chain, mel(4, 22, 0), mel(6, 4, 0), monday6, S::open},
         {"a midnight chain, past its end", chain, mel(4, 22, 0), mel(6, 6, 0), monday6, S::closed},
-        {"a midnight chain, late Monday today", chain, mel(4, 23, 45), mel(5, 0, 15), mel(4, 23, 45), S::open},
+        {"a midnight chain, late Monday today", chain, mel(4, 23, 45), mel(5, 0, 15), mel(4, 23, 45),
+         S::open},
         {"a midnight chain, 20 minutes before its end", chain, mel(6, 4, 40), mel(6, 5, 10), mel(6, 4, 40),
          S::closes_soon},
         {"24-hour days, a window over three days", roundTheClock, mel(5, 22, 0), mel(8, 10, 0), mel(5, 22, 0),
@@ -160,6 +183,54 @@ TEST(OpeningHours, StretchesOfOpenTimeAcrossMidnight) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(openTimeStatus(c.start, c.end, c.hours, c.now), c.expected) << c.what;
+}
+
+QDateTime utc2026(int month, int day, int hour, int minute) {
+    return QDateTime(QDate(2026, month, day), QTime(hour, minute), Qt::UTC);
+}
+
+// On the nights the clocks change, the time left to a closing is counted to the first moment the
+// wall clock reaches it: a closing in the hour skipped in October comes at the jump, a closing in
+// the hour repeated in April on its first pass (or its second, once that pass has begun).
+TEST(OpeningHours, ClosingOnDaylightSavingNights) {
+    const QTimeZone melbourne("Australia/Melbourne");
+    // Sunday 5 April 2026, 3am (UTC+11) goes back to 2am (UTC+10); Sunday 4 October 2026, 2am
+    // (UTC+10) goes on to 3am (UTC+11).
+    const QTimeZone::OffsetData april = melbourne.nextTransition(utc2026(4, 1, 0, 0));
+    ASSERT_EQ(april.atUtc, utc2026(4, 4, 16, 0));
+    ASSERT_EQ(april.offsetFromUtc, 10 * 3600);
+    const QTimeZone::OffsetData october = melbourne.nextTransition(utc2026(10, 1, 0, 0));
+    ASSERT_EQ(october.atUtc, utc2026(10, 3, 16, 0));
+    ASSERT_EQ(october.offsetFromUtc, 11 * 3600);
+
+    const auto toTwo = everyDay("18:00", "02:00");
+    const auto toHalfPastTwo = everyDay("18:00", "02:30");
+    struct DstCase {
+        const char* what;
+        const std::vector<OpeningHour>& hours;
+        QDateTime now; // the default window: from now, for half an hour
+        S expected;
+    };
+    const DstCase cases[] = {
+        // October: the wall clock never shows 2:00 to 2:59; 00:00 is 14:00 UTC.
+        {"October, 2am, 89 minutes before", toTwo, utc2026(10, 3, 14, 31), S::open},
+        {"October, 2am, 31 minutes before", toTwo, utc2026(10, 3, 15, 29), S::open},
+        {"October, 2am, 29 minutes before", toTwo, utc2026(10, 3, 15, 31), S::closes_soon},
+        {"October, 2:30am, 35 minutes before the jump", toHalfPastTwo, utc2026(10, 3, 15, 25), S::open},
+        {"October, 2:30am, 25 minutes before the jump", toHalfPastTwo, utc2026(10, 3, 15, 35),
+         S::closes_soon},
+        // April: the wall clock shows 2:00 to 2:59 twice; 00:00 is 13:00 UTC, the second 2:00 16:00.
+        {"April, 2am, 31 minutes before", toTwo, utc2026(4, 4, 14, 29), S::open},
+        {"April, 2am, 29 minutes before its first pass", toTwo, utc2026(4, 4, 14, 31), S::closes_soon},
+        {"April, 2:30am, 40 minutes before its first pass", toHalfPastTwo, utc2026(4, 4, 14, 50), S::open},
+        {"April, 2:30am, 20 minutes before its first pass", toHalfPastTwo, utc2026(4, 4, 15, 10),
+         S::closes_soon},
+        {"April, 2:30am, 20 minutes before its second pass", toHalfPastTwo, utc2026(4, 4, 16, 10),
+         S::closes_soon},
+    };
+    for (const DstCase& c : cases)
+        EXPECT_EQ(openTimeStatus(c.now, c.now.addSecs(30 * 60), c.hours, c.now, melbourne), c.expected)
+            << c.what;
 }
 
 TEST(OpeningHours, TodaysEntryFallsBackToTheFirst) {
