@@ -225,11 +225,13 @@ QTimeZone openingHoursTimeZone() {
 
 double toDoubleHHmm(const QString& text) {
     // The usual text, "HH:mm" in digits, read directly: this runs for every car park of an answer.
-    const auto digit = [&](int i) { return int(text[i].unicode()) - '0'; };
-    const auto isDigit = [&](int i) { return digit(i) >= 0 && digit(i) <= 9; };
-    if (text.size() == 5 && text[2] == QLatin1Char(':') && isDigit(0) && isDigit(1) && isDigit(3) &&
-        isDigit(4))
-        return (digit(0) * 10 + digit(1)) * 60 + digit(3) * 10 + digit(4);
+    if (text.size() == 5) {
+        const ushort* c = text.utf16();
+        // A character below '0' wraps round to a large number.
+        const unsigned h1 = c[0] - u'0', h2 = c[1] - u'0', m1 = c[3] - u'0', m2 = c[4] - u'0';
+        if (c[2] == u':' && h1 < 10 && h2 < 10 && m1 < 10 && m2 < 10)
+            return (h1 * 10 + h2) * 60 + m1 * 10 + m2;
+    }
     QVarLengthArray<QChar, 16> buffer;
     const auto pieces = splitPieces(text, buffer);
     if (!pieces)
