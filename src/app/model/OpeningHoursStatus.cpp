@@ -180,8 +180,8 @@ bool endsAnAllDayDay(const std::vector<OpeningHour>& hours, qint64 end) {
 
 // Seconds from `from` to the first moment after it at which the zone's wall clock reaches `wall`.
 // The clock runs on steadily but at a daylight-saving change: where it jumps forward over `wall`
-// it reaches it at the jump; where it goes back, a `wall` beyond the point it jumps from is reached
-// only on the second pass, and one before it on the first.
+// it reaches it at the jump; where it goes back, a `wall` in the repeated hour is reached on its
+// first pass, and one at or after the time the clock goes back from only after the change.
 qint64 secondsUntilWallClock(const QDateTime& from, qint64 wall, const QTimeZone& zone) {
     constexpr qint64 kUnixEpochJulianDay = 2440588;
     const qint64 wallSeconds = (wall - kUnixEpochJulianDay * kDay) * 60; // the wall clock read as UTC
