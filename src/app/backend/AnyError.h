@@ -28,6 +28,10 @@ public:
     const identity::ServiceError* identityServiceError() const { return std::get_if<identity::ServiceError>(&m_error); }
 
     bool isAPIError(APIError::Kind kind) const { return apiError() && apiError()->kind == kind; }
+    // A backend answer with this HTTP status (one outside 200-299 other than 401).
+    bool isStatusCode(qint64 statusCode) const {
+        return isAPIError(APIError::Kind::statusCode) && apiError()->status.statusCode == statusCode;
+    }
 
     // Whether this failure must raise the app-update alert. Only a certificate-pinning failure
     // does: the backend's key changed, so this build can no longer talk to it. A request that was

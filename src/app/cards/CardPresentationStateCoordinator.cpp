@@ -151,10 +151,7 @@ void CardPresentationStateCoordinator::hidePinOnMapDetailPopup() {
 }
 
 void CardPresentationStateCoordinator::hideBanner() {
-    OrvelBannerStore& banner = m_services.alertStore;
-    banner.isShowBanner = false;
-    if (!banner.isShowBanner.get())
-        banner.resetStore();
+    m_services.alertStore.hideBanner();
 }
 
 // ---- stop and parking selection ---------------------------------------------------------------

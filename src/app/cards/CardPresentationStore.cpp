@@ -63,7 +63,7 @@ CardPresentationStore::~CardPresentationStore() = default;
 void CardPresentationStore::processLocalStorageData(UserDefaults& defaults, IdentityProviding& identity) {
     // A stored value that is no list gives no items; an element that is no readable place is
     // skipped and logged, and the others are kept.
-    if (const auto stored = defaults.array(QLatin1String(recentSearchItemsKey))) {
+    if (const auto stored = defaults.array(QLatin1String(SearchDestinationListItem::recentSearchItemsKey))) {
         std::optional<Coordinate> location;
         if (m_usersLocation)
             location = m_usersLocation->usersLocation().value();

@@ -81,8 +81,6 @@ class CardPresentationStore : public QObject, public SearchCardStore {
     Q_PROPERTY(int recentSearchCount READ recentSearchCount NOTIFY recentSearchItemsChanged)
 
 public:
-    static constexpr const char* recentSearchItemsKey = "RECENT_SEACH_ITEMS";
-
     // The start-up gate's store: no map screen.
     CardPresentationStore(UserDefaults& defaults, IdentityProviding& identity, QObject* parent = nullptr);
     // The map screen's store over `mapStore` (not owned; it outlives this store).

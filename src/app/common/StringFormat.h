@@ -22,4 +22,9 @@ inline QString formatString(QStringView format, std::initializer_list<FormatArgu
     return formatString(format, std::span<const FormatArgument>(arguments.begin(), arguments.size()));
 }
 
+// A title followed by a count in brackets, "Alerts (3)": the disruption buttons' text.
+inline QString titleWithCount(const QString& title, qint64 count) {
+    return title + QStringLiteral(" (") + QString::number(count) + u')';
+}
+
 } // namespace orvel

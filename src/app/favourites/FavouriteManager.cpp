@@ -20,11 +20,6 @@ namespace {
 
 FavouriteManager* installedStore = nullptr;
 
-bool isNotFound(const AnyError& error) {
-    const APIError* api = error.apiError();
-    return api && api->kind == APIError::Kind::statusCode && api->status.statusCode == 404;
-}
-
 // What a favourites document holds, for the log: how many favourites of each kind, never their
 // labels, addresses or positions ("home 1, other 2, stops 3").
 QString favouriteKinds(const std::vector<Favouritable>& records) {
@@ -94,7 +89,7 @@ rx::AnyPublisher<Unit, AnyError> FavouriteManager::fetchFavouritesFromServer() {
                                  }
                                  const AnyError& error = *end.failure;
                                  print(QStringLiteral("Error : ") + error.description());
-                                 if (isNotFound(error)) {
+                                 if (error.isStatusCode(404)) {
                                      // No document yet: a traveller without favourites.
                                      self.documentReceived({});
                                      result.send(Unit{});

@@ -21,8 +21,8 @@ planCyclingTrip(JourneySearchDataSource& source, const Coordinate& from, const C
         destinationName, std::nullopt, std::nullopt);
     auto answered = std::make_shared<bool>(false);
     return source
-        .searchJourneyPlanner(from, to, transportTypeQueryValue(JourneyTransportType::cycle), departAt,
-                              std::nullopt, SortType::sortBySafest)
+        .searchJourneyPlanner(from, to, toRaw(JourneyTransportType::cycle), departAt, std::nullopt,
+                              SortType::sortBySafest)
         .sink(
             [done, answered](const rx::Completion<AnyError>& completion) {
                 if (std::exchange(*answered, true))

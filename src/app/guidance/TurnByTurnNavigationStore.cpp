@@ -16,6 +16,7 @@
 #include "guidance/LocationBatchRecording.h"
 #include "guidance/OrvelSpeech.h"
 #include "planner/JourneyDetailItem.h"
+#include "planner/JourneyListItem.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/GeoCoordinate.h"
@@ -69,49 +70,11 @@ QString remainTimeText(double seconds) {
     return DurationFormatter::convertToHM(static_cast<qint64>(seconds));
 }
 
-QString transportTypeQueryValue(JourneyTransportType type) {
-    switch (type) {
-    case JourneyTransportType::all:
-        return QStringLiteral("all");
-    case JourneyTransportType::publicTransport:
-        return QStringLiteral("public_transport");
-    case JourneyTransportType::walk:
-        return QStringLiteral("walk");
-    case JourneyTransportType::cycle:
-        return QStringLiteral("bicycle");
-    case JourneyTransportType::drive:
-        return QStringLiteral("road");
-    case JourneyTransportType::unknown:
-        break;
-    }
-    return QStringLiteral("unknown");
-}
-
 std::shared_ptr<JourneyDetailItem> makeJourneyDetailItem(const Journey& journey, const JourneyRoutes& answer,
                                                          std::shared_ptr<const LocationSearchResult> from,
                                                          std::shared_ptr<const LocationSearchResult> to) {
-    auto item = std::make_shared<JourneyDetailItem>();
-    int id = 0;
-    for (const JourneyLeg& leg : journey.legs) {
-        JourneyTripChainLegItem legItem;
-        legItem.id = id++;
-        legItem.type = leg.type;
-        legItem.leg = leg;
-        if (leg.departure) {
-            for (const Route& route : answer.routes) {
-                if (route.id == leg.departure->routeId)
-                    legItem.route = route;
-            }
-        }
-        item->journeyTripChain.push_back(std::move(legItem));
-    }
-    item->fromDestination = std::move(from);
-    item->toDestination = std::move(to);
-    item->transportType = journey.transportType;
-    item->isOnlyCycleJourney = journey.isOnlyCycle();
-    item->routeId = journey.routeId.value_or(QString());
-    item->directions = journey.directions;
-    return item;
+    const JourneyListItem row(journey, answer.routes, answer.disruptions);
+    return std::make_shared<JourneyDetailItem>(row, std::move(from), std::move(to));
 }
 
 // ---- the store --------------------------------------------------------------------------------
@@ -239,10 +202,7 @@ void TurnByTurnNavigationStore::start() {
     const auto& steps = directions.get();
     const Direction* first = steps && !steps->empty() ? &steps->front() : nullptr;
     const std::optional<qint64> time = first ? first->remaining.timeInSec : std::nullopt;
-    if (time && *time > 59)
-        remainTime = DurationFormatter::convertToHM(*time);
-    else
-        remainTime = QStringLiteral("1") + LocalizedString::lookup(QStringLiteral("remain_time_unit_minute"));
+    remainTime = remainTimeText(static_cast<double>(time.value_or(0)));
     arrivalTime =
         OrvelDateFormatters::Output::timeOutHmm(m_clock->now().addSecs(time.value_or(0)), deviceTimeZone());
     const double distance = first ? first->remaining.distanceMeters.value_or(0) : 0;
@@ -397,8 +357,8 @@ void TurnByTurnNavigationStore::startReroute() {
     QPointer<TurnByTurnNavigationStore> self(this);
     m_rerouteCancelable =
         m_services.journeySearch
-            .searchJourneyPlanner(fromCoordinate, toCoordinate, transportTypeQueryValue(trip->transportType),
-                                  m_clock->now(), std::nullopt, sortType)
+            .searchJourneyPlanner(fromCoordinate, toCoordinate, toRaw(trip->transportType), m_clock->now(),
+                                  std::nullopt, sortType)
             .receiveOn(m_services.scheduler)
             .sink(
                 [self](const rx::Completion<AnyError>& completion) {

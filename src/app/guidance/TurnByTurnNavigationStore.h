@@ -47,7 +47,7 @@ class SpeechSynthesizer;
 
 // The initial bearing from `from` to `to`, degrees in [0, 360), clockwise from north.
 double bearing(const Coordinate& from, const Coordinate& to);
-// The journey as a trip to guide along, between two places.
+// The journey as a trip to guide along, between two places: the trip the planner's row of it gives.
 std::shared_ptr<JourneyDetailItem> makeJourneyDetailItem(const Journey& journey, const JourneyRoutes& answer,
                                                          std::shared_ptr<const LocationSearchResult> from,
                                                          std::shared_ptr<const LocationSearchResult> to);
@@ -55,8 +55,6 @@ std::shared_ptr<JourneyDetailItem> makeJourneyDetailItem(const Journey& journey,
 std::pair<QString, QString> remainDistanceTexts(double meters);
 // "1" + "remain_time_unit_minute" below 60 s, else hours and minutes.
 QString remainTimeText(double seconds);
-// The query value of a transport type for a journey request.
-QString transportTypeQueryValue(JourneyTransportType type);
 
 // One guided trip: the trip and its steps, the current step and how many are behind, the route
 // lines and the travelled trace, the texts of time and distance left, the sound switch, the

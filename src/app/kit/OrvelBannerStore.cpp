@@ -87,6 +87,12 @@ void OrvelBannerStore::hideGenericBanner(quint64 number) {
         isShowBanner = false;
 }
 
+void OrvelBannerStore::hideBanner() {
+    isShowBanner = false;
+    if (!isShowBanner.get())
+        resetStore();
+}
+
 void OrvelBannerStore::resetStore() {
     title = std::nullopt;
     message = std::nullopt;

@@ -68,6 +68,9 @@ public:
     void hideGenericBanner(quint64 number);
     // Clears title, message, action and type (not the error, not the visibility).
     void resetStore();
+    // Takes down whatever banner shows and clears its texts; a lasting banner underneath comes
+    // back in its place.
+    void hideBanner();
 
     // The banner's button: runs the action, then hides the banner only while the network is
     // known to be available.

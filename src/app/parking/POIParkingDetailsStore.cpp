@@ -149,11 +149,8 @@ void POIParkingDetailsStore::updateParking(const POIParkingAnnotation& searchPoi
 }
 
 void POIParkingDetailsStore::retryFromErrorView() {
-    if (m_alertStore) {
-        m_alertStore->isShowBanner = false;
-        if (!m_alertStore->isShowBanner.get())
-            m_alertStore->resetStore();
-    }
+    if (m_alertStore)
+        m_alertStore->hideBanner();
     fetchDetails();
 }
 

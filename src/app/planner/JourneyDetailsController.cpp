@@ -40,7 +40,7 @@ QString directionPlaceText(const std::shared_ptr<const LocationSearchResult>& pl
 }
 
 QString disruptionButtonText(std::size_t count) {
-    return LocalizedString::Disruptions::alerts() + QStringLiteral(" (") + QString::number(count) + u')';
+    return titleWithCount(LocalizedString::Disruptions::alerts(), static_cast<qint64>(count));
 }
 
 QString legDepartureTime(const JourneyTripChainLegItem& leg) {

@@ -40,11 +40,6 @@ bool contains(const std::vector<JourneyTransportType>& list, JourneyTransportTyp
     return std::find(list.begin(), list.end(), type) != list.end();
 }
 
-bool isStatus500(const AnyError& error) {
-    const APIError* api = error.apiError();
-    return api && api->kind == APIError::Kind::statusCode && api->status.statusCode == 500;
-}
-
 } // namespace
 
 // The bookkeeping of one search: how many of its requests are still running and whether any of
@@ -374,7 +369,7 @@ void JourneySearchStore::searchJourneyPlanner(const Coordinate& from, const Coor
                                  std::optional<AnyError> failure;
                                  if (!completion.isFinished()) {
                                      failure = completion.error();
-                                     if (isStatus500(*failure))
+                                     if (failure->isStatusCode(500))
                                          self.isLoading = false;
                                  }
                                  self.requestFinished(search, failure);

@@ -16,6 +16,10 @@ namespace orvel {
 // rewritten in place when the traveller moves.
 class SearchDestinationListItem {
 public:
+    // The user-defaults key of the recent searches: a list of the rows' stored forms, newest first.
+    // The search card writes it; the card store reads it when it starts.
+    static constexpr const char* recentSearchItemsKey = "RECENT_SEACH_ITEMS";
+
     // Measures the distance from `usersLocation` when one is given; without one the distance
     // stays none.
     SearchDestinationListItem(DestinationResult destinationResult, std::optional<Coordinate> usersLocation);

@@ -239,7 +239,7 @@ void SearchDestinationViewController::writeRecentSearchItems(
     for (const auto& item : items)
         if (item)
             stored.append(item->toJson().toVariantMap());
-    defaults.setValue(QLatin1String(recentSearchItemsKey), stored);
+    defaults.setValue(QLatin1String(SearchDestinationListItem::recentSearchItemsKey), stored);
 }
 
 void SearchDestinationViewController::setSelectionDisabled(bool value) {

@@ -63,7 +63,6 @@ public:
     enum class Content { Failure, NothingFound, Results, Recents, FindOnMapOnly };
     Q_ENUM(Content)
 
-    static constexpr const char* recentSearchItemsKey = "RECENT_SEACH_ITEMS";
     static constexpr std::size_t maxRecentSearchItems = 3;
 
     explicit SearchDestinationViewController(QObject* parent = nullptr);

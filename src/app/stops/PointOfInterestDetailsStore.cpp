@@ -11,6 +11,7 @@
 #include "app/common/LocalizedString.h"
 #include "app/common/ModalPresenter.h"
 #include "app/common/OrvelAlert.h"
+#include "app/common/StringFormat.h"
 #include "app/kit/OrvelBannerStore.h"
 #include "app/kit/OrvelColors.h"
 #include "app/model/GeoJSONDecoder.h"
@@ -262,7 +263,7 @@ QString PointOfInterestDetailsStore::alertsButtonText() const {
     const auto& stop = pointOfInterest.get();
     if (!stop)
         return QString();
-    return alertsTitle(stop->type) + QStringLiteral(" (") + QString::number(stop->disruptions.size()) + u')';
+    return titleWithCount(alertsTitle(stop->type), static_cast<qint64>(stop->disruptions.size()));
 }
 
 QVariantList PointOfInterestDetailsStore::routeChips() const {
@@ -311,11 +312,8 @@ void PointOfInterestDetailsStore::presentDisruptions() const {
 }
 
 void PointOfInterestDetailsStore::retryDepartures() {
-    if (OrvelBannerStore* banner = m_services.alertStore) {
-        banner->isShowBanner = false;
-        if (!banner->isShowBanner.get())
-            banner->resetStore();
-    }
+    if (OrvelBannerStore* banner = m_services.alertStore)
+        banner->hideBanner();
     scheduledDeparturesStore->refetch();
 }
 

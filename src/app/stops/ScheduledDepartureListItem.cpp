@@ -6,6 +6,7 @@
 #include "app/common/HexColor.h"
 #include "app/common/LocalizedString.h"
 #include "app/common/OrvelDateFormatters.h"
+#include "app/common/StringFormat.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Text.h"
 #include "platform/reactive/Scheduler.h"
@@ -172,8 +173,7 @@ QString ScheduledDepartureListItem::countdownAccessibleName() const {
 }
 
 QString ScheduledDepartureListItem::alertsButtonText() const {
-    return LocalizedString::Disruptions::alerts() + QStringLiteral(" (") +
-           QString::number(disruptions.size()) + u')';
+    return titleWithCount(LocalizedString::Disruptions::alerts(), static_cast<qint64>(disruptions.size()));
 }
 
 void ScheduledDepartureListItem::presentDisruptions() const {

@@ -17,15 +17,6 @@
 
 namespace orvel {
 
-namespace {
-
-bool isNotFound(const AnyError& error) {
-    const APIError* api = error.apiError();
-    return api && api->kind == APIError::Kind::statusCode && api->status.statusCode == 404;
-}
-
-} // namespace
-
 ScheduledDeparturesStore::ScheduledDeparturesStore(
     QString id, ScheduledDeparturesDataSource& dataSource,
     const ScheduledDeparturesConfiguration& configuration,
@@ -99,7 +90,7 @@ void ScheduledDeparturesStore::fetchScheduledDepartures(const std::vector<QStrin
                                      return;
                                  }
                                  const AnyError& failure = *completion.failure;
-                                 if (isNotFound(failure)) {
+                                 if (failure.isStatusCode(404)) {
                                      self.scheduledDepartures = std::vector<Row>{};
                                      self.pollScheduledDepartures();
                                  } else if (failure.isCancellation()) {

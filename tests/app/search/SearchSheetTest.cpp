@@ -135,7 +135,7 @@ protected:
     QStringList storedIds() const {
         QStringList list;
         for (const QVariant& entry :
-             defaults.array(SearchDestinationViewController::recentSearchItemsKey).value_or(QVariantList{}))
+             defaults.array(SearchDestinationListItem::recentSearchItemsKey).value_or(QVariantList{}))
             list.append(entry.toMap().value("destinationResult").toMap().value("id").toString());
         return list;
     }
@@ -208,8 +208,8 @@ TEST_F(SearchSheetTest, APickedResultJoinsTheRecentsAndIsSentOnTheNextTurn) {
 
     sheet->clearRecentSearch();
     EXPECT_TRUE(recents.get().empty());
-    ASSERT_TRUE(defaults.array(SearchDestinationViewController::recentSearchItemsKey).has_value());
-    EXPECT_TRUE(defaults.array(SearchDestinationViewController::recentSearchItemsKey)->isEmpty());
+    ASSERT_TRUE(defaults.array(SearchDestinationListItem::recentSearchItemsKey).has_value());
+    EXPECT_TRUE(defaults.array(SearchDestinationListItem::recentSearchItemsKey)->isEmpty());
 }
 
 TEST_F(SearchSheetTest, APlaceThatIsAFavouriteSelectsTheFavouriteInstead) {

@@ -111,7 +111,7 @@ TEST_F(CardStoreFixture, RebuildsTheReadableRecentSearchesInOrderAndMeasuresThem
     const auto measured = distanceMeters(GeoCoordinate{0, 0}, GeoCoordinate{0, longitude});
     ASSERT_TRUE(measured && *measured > 999.5 && *measured < 1000.0) << *measured;
     defaults.setValue(
-        QLatin1String(CardPresentationStore::recentSearchItemsKey),
+        QLatin1String(SearchDestinationListItem::recentSearchItemsKey),
         QVariantList{QVariantMap{{QStringLiteral("destinationResult"), storedPlace("a", 0, longitude)}},
                      QVariantMap{{QStringLiteral("other"), 1}},
                      QVariantMap{{QStringLiteral("destinationResult"), storedPlace("c", 0, 0)}}});
@@ -141,7 +141,7 @@ TEST_F(CardStoreFixture, AnythingButAListGivesNoRecentSearchesAndABadElementIsSk
     for (const Case& c :
          {Case{QVariant(), {}}, Case{QVariant(QStringLiteral("text")), {}},
           Case{QVariantList{a, 3, QStringLiteral("x"), b}, {"a", "b"}}, Case{QVariantList{3}, {}}}) {
-        defaults.setValue(QLatin1String(CardPresentationStore::recentSearchItemsKey), c.stored);
+        defaults.setValue(QLatin1String(SearchDestinationListItem::recentSearchItemsKey), c.stored);
         CardPresentationStore store(*map.store, location, defaults, identity);
         QStringList ids;
         for (const auto& item : store.recentSearchItems.get())
@@ -152,7 +152,7 @@ TEST_F(CardStoreFixture, AnythingButAListGivesNoRecentSearchesAndABadElementIsSk
 
 TEST_F(CardStoreFixture, WithoutAPositionRecentSearchesHaveNoDistance) {
     defaults.setValue(
-        QLatin1String(CardPresentationStore::recentSearchItemsKey),
+        QLatin1String(SearchDestinationListItem::recentSearchItemsKey),
         QVariantList{QVariantMap{{QStringLiteral("destinationResult"), storedPlace("a", 0, 0)}}});
     CardPresentationStore store(*map.store, location, defaults, identity);
     ASSERT_EQ(store.recentSearchItems.get().size(), 1u);

@@ -60,9 +60,9 @@ TEST(RecentSearchesRestart, PicksAreKeptAndReadBackByTheNextLaunch) {
     EXPECT_TRUE(w.viewState->selectedSearchResultCardPresented.get());
 
     // A stored entry that cannot be read is dropped when the list is read back.
-    QVariantList stored = w.defaults.array(SearchDestinationViewController::recentSearchItemsKey).value();
+    QVariantList stored = w.defaults.array(SearchDestinationListItem::recentSearchItemsKey).value();
     stored.append(QVariantMap{{"destinationResult", QVariantMap{{"name", "No id"}}}});
-    w.defaults.setValue(SearchDestinationViewController::recentSearchItemsKey, stored);
+    w.defaults.setValue(SearchDestinationListItem::recentSearchItemsKey, stored);
 
     // The next launch reads the file afresh, with the traveller somewhere else.
     UserDefaults reopened(w.defaults.filePath());
@@ -82,7 +82,7 @@ TEST(RecentSearchesRestart, PicksAreKeptAndReadBackByTheNextLaunch) {
     EXPECT_EQ(nextSheet.content(), SearchDestinationViewController::Content::Recents);
     nextSheet.clearRecentSearch();
     EXPECT_TRUE(next.recentSearchItems.get().empty());
-    EXPECT_EQ(reopened.array(SearchDestinationViewController::recentSearchItemsKey), QVariantList{});
+    EXPECT_EQ(reopened.array(SearchDestinationListItem::recentSearchItemsKey), QVariantList{});
     EXPECT_EQ(nextSheet.content(), SearchDestinationViewController::Content::FindOnMapOnly);
 }
 
