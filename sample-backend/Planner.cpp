@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <optional>
 #include <queue>
 #include <set>
 
@@ -691,8 +692,37 @@ std::vector<BuiltLeg> transitLegs(const Region& r, const TransitPlan& plan, cons
     return legs;
 }
 
-void addTransit(const Region& r, const JourneyQuery& q, StreetMode accessMode, std::vector<Assembled>& out,
-                int& order) {
+// The street trip from the query's origin to its destination, leaving at the query's time or
+// arriving by it; none when the network does not join them.
+std::optional<BuiltLeg> streetTrip(const Region& r, const JourneyQuery& q, StreetMode m) {
+    const int a = r.nearestNode(q.from), b = r.nearestNode(q.to);
+    const ShortestPaths sp = dijkstra(r, a, m, q.profile, std::numeric_limits<double>::infinity());
+    if (!std::isfinite(sp.cost[static_cast<size_t>(b)]))
+        return std::nullopt;
+    const std::vector<int> path = pathTo(r, sp, b);
+    const std::string finish = r.nameAt(q.to);
+    BuiltLeg leg = streetLeg(r, path, q.from, q.to, m, q.time, "Origin", finish);
+    if (q.arriveBy)
+        leg = streetLeg(r, path, q.from, q.to, m, q.time - (leg.arrive - leg.depart), "Origin", finish);
+    return leg;
+}
+
+void addStreet(const Region& r, const JourneyQuery& q, StreetMode m, const std::string& transportType,
+               std::vector<Assembled>& out, int& order) {
+    std::optional<BuiltLeg> leg = streetTrip(r, q, m);
+    if (!leg)
+        return;
+    std::vector<BuiltLeg> legs;
+    legs.push_back(std::move(*leg));
+    out.push_back(assemble(r, std::move(legs), transportType, order++));
+}
+
+// Public transport with `accessMode` to and from the stops. A destination within the reach of
+// that mode is a trip of its own by it: ridden options that get there no sooner than going
+// straight (the first bus of the morning for a few hundred metres at night) are left out, and the
+// straight trip is given too unless `directTripAskedFor` says the answer has it already.
+void addTransit(const Region& r, const JourneyQuery& q, StreetMode accessMode, bool directTripAskedFor,
+                std::vector<Assembled>& out, int& order) {
     const double reach = accessMode == StreetMode::Bike ? 900 : 1200; // seconds of walking or cycling
     const AccessInfo access = accessFrom(r, q.from, accessMode, reach);
     const AccessInfo egress = accessFrom(r, q.to, accessMode, reach);
@@ -733,26 +763,21 @@ void addTransit(const Region& r, const JourneyQuery& q, StreetMode accessMode, s
             options.erase(options.begin(), options.end() - 3);
         std::reverse(options.begin(), options.end());
     }
+    std::optional<BuiltLeg> direct = streetTrip(r, q, accessMode);
+    if (direct && direct->arrive - direct->depart > reach)
+        direct.reset();
+    if (direct)
+        std::erase_if(options, [&](const Option& o) {
+            return q.arriveBy ? o.legs.front().depart <= direct->depart
+                              : o.legs.back().arrive >= direct->arrive;
+        });
     for (Option& o : options)
         out.push_back(assemble(r, std::move(o.legs), "public_transport", order++));
-}
-
-void addStreet(const Region& r, const JourneyQuery& q, StreetMode m, const std::string& transportType,
-               std::vector<Assembled>& out, int& order) {
-    const int a = r.nearestNode(q.from), b = r.nearestNode(q.to);
-    const ShortestPaths sp = dijkstra(r, a, m, q.profile, std::numeric_limits<double>::infinity());
-    if (!std::isfinite(sp.cost[static_cast<size_t>(b)]))
-        return;
-    const std::vector<int> path = pathTo(r, sp, b);
-    const std::string finish = r.nameAt(q.to);
-    BuiltLeg probe = streetLeg(r, path, q.from, q.to, m, q.time, "Origin", finish);
-    if (q.arriveBy) {
-        const Seconds duration = probe.arrive - probe.depart;
-        probe = streetLeg(r, path, q.from, q.to, m, q.time - duration, "Origin", finish);
+    if (direct && !directTripAskedFor) {
+        std::vector<BuiltLeg> legs;
+        legs.push_back(std::move(*direct));
+        out.push_back(assemble(r, std::move(legs), legTypeOf(accessMode), order++));
     }
-    std::vector<BuiltLeg> legs;
-    legs.push_back(std::move(probe));
-    out.push_back(assemble(r, std::move(legs), transportType, order++));
 }
 
 } // namespace
@@ -765,7 +790,9 @@ json planJourneys(const Region& r, const JourneyQuery& q) {
     if (all || types.count("public_transport")) {
         // Public transport with cycling to and from the stops when bicycles are asked for together.
         const bool bike = !all && types.count("bicycle") && !types.count("walk");
-        addTransit(r, q, bike ? StreetMode::Bike : StreetMode::Walk, found, order);
+        // The walk the answer gives anyway is not given twice.
+        addTransit(r, q, bike ? StreetMode::Bike : StreetMode::Walk, !bike && (all || types.count("walk")),
+                   found, order);
     }
     if (all || types.count("walk"))
         addStreet(r, q, StreetMode::Walk, "walk", found, order);
