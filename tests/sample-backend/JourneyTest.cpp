@@ -262,6 +262,50 @@ TEST(Journeys, AShortWalkIsATripOfItsOwn) {
     }
 }
 
+// A trip starts along the street its origin lies on and turns into the street its destination
+// lies on before it arrives, whichever streets the route takes between: the rider is never told
+// to head along a cross street they are not on, nor to arrive with the last turn left out.
+TEST(Journeys, ATripStartsOnTheOriginsStreetAndTurnsIntoTheDestinationsOne) {
+    const auto streetOf = [](const std::string& address) { return address.substr(address.find(' ') + 1); };
+    BackendOptions pellOptions;
+    pellOptions.flavour = "pell";
+    const RunningBackend pell(pellOptions);
+    const struct {
+        const RunningBackend& backend;
+        const char* types;
+        const char* profile;
+        bool startsOnTheOriginsStreet; // a cyclist may set off along a path nearer than any street
+    } cases[] = {
+        {sharedBackend(), "road", "maas_fastest", true},
+        {sharedBackend(), "bicycle", "maas_quietest", true},
+        {pell, "road", "maas_fastest", true},
+        {pell, "bicycle", "maas_quietest", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.types) + " " + c.profile + (&c.backend == &pell ? " in pell" : ""));
+        const Answer origin = c.backend.get("/api/places/at?location=" + kFrom);
+        ASSERT_EQ(origin.status, 200);
+        const std::string originStreet = streetOf(origin.document["features"][0]["properties"]["name"]);
+        const Answer a =
+            c.backend.get("/api/journeys?from=" + kFrom + "&to=" + kTo +
+                          "&departAt=2026-03-05T09:00:00Z&favourPaths=paths&profile=" + c.profile +
+                          "&transportTypes=" + c.types);
+        ASSERT_EQ(a.status, 200) << a.body;
+        ASSERT_FALSE(a.document["journeys"].empty());
+        const json& directions = a.document["journeys"][0]["directions"];
+        ASSERT_GE(directions.size(), 3u);
+        const std::string finish = directions.back()["instruction"];
+        ASSERT_EQ(finish.rfind("Arrive at ", 0), 0u) << finish;
+        const std::string destinationStreet = streetOf(finish.substr(10));
+        const std::string lastTurn = directions[directions.size() - 2]["instruction"];
+        EXPECT_TRUE(lastTurn.ends_with(" onto " + destinationStreet)) << lastTurn << ", then " << finish;
+        if (c.startsOnTheOriginsStreet) {
+            EXPECT_TRUE(directions.front()["instruction"].get<std::string>().ends_with(" on " + originStreet))
+                << directions.front()["instruction"] << " from " << originStreet;
+        }
+    }
+}
+
 TEST(Journeys, CyclingProfilesTakeDifferentRoutes) {
     std::set<std::string> shapes;
     for (const char* profile : {"maas_fastest", "maas_quietest", "maas_flattest"}) {
