@@ -96,7 +96,8 @@ with tempfile.TemporaryDirectory() as work:
             for water in (f for f in get("/map/data/region.geojson")["features"]
                           if f["properties"].get("kind") == "water"):
                 rings = water["geometry"]["coordinates"]
-                if inside((end[1], end[0]), rings[0]) and not any(inside((end[1], end[0]), r) for r in rings[1:]):
+                spot = (end[1], end[0])
+                if inside(spot, rings[0]) and not any(inside(spot, r) for r in rings[1:]):
                     fail(f"{flavour}: the ride ends on the water")
             courses = set()
             for here, there in zip(fixes, fixes[1:]):

@@ -38,7 +38,8 @@ export ORVEL_BUILD_DIR="$work/build"
 unset DISPLAY WAYLAND_DISPLAY
 for option in --help --version; do
   for _ in 1 2; do
-    "$tree/run" --flavour orvel "$option" >"$work/out" 2>&1 || { cat "$work/out" >&2; fail "./run $option failed"; }
+    "$tree/run" --flavour orvel "$option" >"$work/out" 2>&1 ||
+      { cat "$work/out" >&2; fail "./run $option failed"; }
     [ ! -e "$work/backend-started" ] || fail "./run $option started a backend"
     ! grep -q "^Screenshot" "$work/out" || { cat "$work/out" >&2; fail "./run $option named a screenshot"; }
   done
@@ -55,6 +56,8 @@ grep -qx "Screenshot written to $shot" "$work/out" && [ -s "$shot" ] ||
   { cat "$work/out" >&2; fail "the screenshot written was not named"; }
 # A second run whose app writes none does not name the first run's picture as its own.
 STANDIN_NO_SHOT=1 "$tree/run" >"$work/out" 2>&1 || { cat "$work/out" >&2; fail "./run failed"; }
-! grep -q "Screenshot written" "$work/out" || { cat "$work/out" >&2; fail "a screenshot never written was named"; }
-grep -q "without writing a screenshot" "$work/out" || { cat "$work/out" >&2; fail "no word of the missing screenshot"; }
+! grep -q "Screenshot written" "$work/out" ||
+  { cat "$work/out" >&2; fail "a screenshot never written was named"; }
+grep -q "without writing a screenshot" "$work/out" ||
+  { cat "$work/out" >&2; fail "no word of the missing screenshot"; }
 echo "run without a display: help, version and screenshot said as they are"
