@@ -18,8 +18,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -91,7 +91,8 @@ FaultPlan Backend::Impl::faultFor(const Request& req) {
         std::lock_guard lock(armedMutex);
         for (auto it = armed.begin(); it != armed.end(); ++it)
             if (req.path.rfind(it->pathPrefix, 0) == 0 && req.path.size() >= it->pathSuffix.size() &&
-                req.path.compare(req.path.size() - it->pathSuffix.size(), std::string::npos, it->pathSuffix) == 0) {
+                req.path.compare(req.path.size() - it->pathSuffix.size(), std::string::npos,
+                                 it->pathSuffix) == 0) {
                 text = it->fault;
                 if (--it->remaining <= 0)
                     armed.erase(it);
@@ -212,7 +213,8 @@ int lockDataFolder(const std::string& dir, std::string& error) {
             const bool whole = !pid.empty() && pid.back() == '\n';
             pid.erase(std::remove_if(pid.begin(), pid.end(), [](char c) { return c < '0' || c > '9'; }),
                       pid.end());
-            if (whole && !pid.empty() && pid.size() < 10 && (::kill(std::stoi(pid), 0) == 0 || errno == EPERM))
+            if (whole && !pid.empty() && pid.size() < 10 &&
+                (::kill(std::stoi(pid), 0) == 0 || errno == EPERM))
                 break;
             pid.clear();
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -226,8 +228,10 @@ int lockDataFolder(const std::string& dir, std::string& error) {
     }
     // Who holds it, for the message of a backend that finds it taken.
     const std::string pid = std::to_string(::getpid()) + "\n";
-    if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, pid.data(), pid.size(), 0) != static_cast<ssize_t>(pid.size()))
-        std::fprintf(stderr, "orvel-sample-backend: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
+    if (::ftruncate(fd, 0) != 0 ||
+        ::pwrite(fd, pid.data(), pid.size(), 0) != static_cast<ssize_t>(pid.size()))
+        std::fprintf(stderr, "orvel-sample-backend: cannot write %s: %s\n", path.c_str(),
+                     std::strerror(errno));
     return fd;
 }
 
@@ -282,7 +286,11 @@ bool Backend::start(std::string& error) {
         d.folderLock = lockDataFolder(dir, error);
         if (d.folderLock < 0)
             return false;
-        d.storage = std::make_unique<Storage>((std::filesystem::path(dir) / "backend.sqlite").string());
+        const std::string database = (std::filesystem::path(dir) / "backend.sqlite").string();
+        d.storage = std::make_unique<Storage>(database);
+        if (d.storage->startsEmpty())
+            d.log("the database " + database +
+                  " was empty (0 bytes): starting with no accounts and new signing keys");
         d.idTokens = std::make_unique<TokenSigner>(d.storage->secret("identity"));
         d.bearerTokens = std::make_unique<TokenSigner>(d.storage->secret("bearer"));
     } catch (const std::exception& e) {
@@ -435,8 +443,8 @@ std::string backendUsage() {
            "  --cert FILE --key FILE       another TLS certificate and key (default: the build's)\n"
            "  --threads N                  worker threads per server, 1 to 256 (default 64)\n"
            "  --extra-stops N              adds N synthetic bus stops (load measurements), 0 to 100000\n"
-           "  --off-schedule               in every departures answer the first departure still to come runs\n"
-           "                               3 minutes late and the second 2 minutes early (screenshots)\n"
+           "  --off-schedule               in every departures answer the first departure still to come\n"
+           "                               runs 3 minutes late and the second 2 minutes early (screenshots)\n"
            "  --quiet                      no request log lines\n"
            "  -h, --help                   shows this help and exits\n";
 }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <optional>
 #include <queue>
 #include <set>
 
@@ -67,14 +68,69 @@ struct ShortestPaths {
     std::vector<int> viaEdge;
 };
 
-ShortestPaths dijkstra(const Region& r, int source, StreetMode m, const std::string& profile, double limit) {
+// Where a spot joins the streets a mode may use: the nearest point of the nearest such edge, so a
+// trip starts and ends along the street the spot lies on (its address's street), never on a
+// straight line to a corner of another street.
+struct Anchor {
+    LatLng point;
+    int edge = -1;
+    double share = 0; // 0 at the edge's `a` end, 1 at its `b` end
+};
+
+bool usableBy(const StreetEdge& e, StreetMode m) {
+    return m != StreetMode::Car || e.car;
+}
+
+Anchor anchorOf(const Region& r, LatLng p, StreetMode m) {
+    double px = 0, py = 0;
+    r.frame.toXY(p, px, py);
+    Anchor best;
+    double bestDistance = std::numeric_limits<double>::infinity();
+    for (size_t i = 0; i < r.edges.size(); ++i) {
+        const StreetEdge& e = r.edges[i];
+        if (!usableBy(e, m))
+            continue;
+        double ax = 0, ay = 0, bx = 0, by = 0;
+        r.frame.toXY(r.nodes[static_cast<size_t>(e.a)].pos, ax, ay);
+        r.frame.toXY(r.nodes[static_cast<size_t>(e.b)].pos, bx, by);
+        const double dx = bx - ax, dy = by - ay, length2 = dx * dx + dy * dy;
+        const double t =
+            length2 > 0 ? std::clamp(((px - ax) * dx + (py - ay) * dy) / length2, 0.0, 1.0) : 0.0;
+        const double d = std::hypot(px - ax - dx * t, py - ay - dy * t);
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = {r.frame.toLatLng(ax + dx * t, ay + dy * t), static_cast<int>(i), t};
+        }
+    }
+    return best;
+}
+
+// The cost of going along an anchor's edge between its point and the edge's end `node`: towards
+// the node when `towardsNode`, else from it.
+double costAlong(const Region& r, const Anchor& anchor, int node, bool towardsNode, StreetMode m,
+                 const std::string& profile) {
+    const StreetEdge& e = r.edges[static_cast<size_t>(anchor.edge)];
+    const double part = node == e.a ? anchor.share : 1 - anchor.share;
+    const int other = node == e.a ? e.b : e.a;
+    return edgeCost(r, e, m, profile, towardsNode ? other : node) * part;
+}
+
+// The shortest paths from an anchor: from both ends of its edge, each reached along it.
+ShortestPaths dijkstra(const Region& r, const Anchor& anchor, StreetMode m, const std::string& profile,
+                       double limit) {
     ShortestPaths sp;
     sp.cost.assign(r.nodes.size(), std::numeric_limits<double>::infinity());
     sp.viaEdge.assign(r.nodes.size(), -1);
     using Item = std::pair<double, int>;
     std::priority_queue<Item, std::vector<Item>, std::greater<>> queue;
-    sp.cost[static_cast<size_t>(source)] = 0;
-    queue.push({0, source});
+    const StreetEdge& start = r.edges[static_cast<size_t>(anchor.edge)];
+    for (const int end : {start.a, start.b}) {
+        const double c = costAlong(r, anchor, end, true, m, profile);
+        if (c < sp.cost[static_cast<size_t>(end)]) {
+            sp.cost[static_cast<size_t>(end)] = c;
+            queue.push({c, end});
+        }
+    }
     while (!queue.empty()) {
         const auto [c, n] = queue.top();
         queue.pop();
@@ -82,7 +138,7 @@ ShortestPaths dijkstra(const Region& r, int source, StreetMode m, const std::str
             continue;
         for (int ei : r.adjacency[static_cast<size_t>(n)]) {
             const StreetEdge& e = r.edges[static_cast<size_t>(ei)];
-            if (m == StreetMode::Car && !e.car)
+            if (!usableBy(e, m))
                 continue;
             const int to = e.a == n ? e.b : e.a;
             const double nc = c + edgeCost(r, e, m, profile, n);
@@ -170,23 +226,59 @@ struct BuiltLeg {
     std::vector<std::string> disruptionIds;
 };
 
-// A street leg from `fromPos` (snapped to node path.front()) to `toPos` (snapped to path.back()).
-BuiltLeg streetLeg(const Region& r, const std::vector<int>& path, LatLng fromPos, LatLng toPos, StreetMode m,
-                   Seconds depart, const std::string& fromName, const std::string& toName) {
+// The course of a street leg: its points and, for each, the edge it follows to the next one (-1
+// off the streets: from a spot to the street it lies on, and back).
+struct Way {
+    std::vector<LatLng> points;
+    std::vector<int> edges;
+};
+
+// From `fromSpot` (joining the streets at `fromAnchor` when given) along the nodes of `path` to
+// `toSpot` (joining them at `toAnchor` when given). An anchor's edge leads to or from the path's
+// end node; with an empty path the two anchors lie on one edge.
+Way wayOf(const Region& r, LatLng fromSpot, const Anchor* fromAnchor, const std::vector<int>& path,
+          const Anchor* toAnchor, LatLng toSpot) {
+    Way w;
+    const auto add = [&w](LatLng p, int edge) {
+        w.points.push_back(p);
+        w.edges.push_back(edge);
+    };
+    add(fromSpot, -1);
+    if (fromAnchor)
+        add(fromAnchor->point, fromAnchor->edge);
+    for (size_t i = 0; i < path.size(); ++i)
+        add(r.nodes[static_cast<size_t>(path[i])].pos, i + 1 < path.size()
+                                                           ? r.edgeBetween(path[i], path[i + 1])
+                                                       : toAnchor ? toAnchor->edge
+                                                                  : -1);
+    if (toAnchor)
+        add(toAnchor->point, -1);
+    add(toSpot, -1);
+    return w;
+}
+
+// A street leg along `way`, from its first point to its last.
+BuiltLeg streetLeg(const Region& r, const Way& way, StreetMode m, Seconds depart, const std::string& fromName,
+                   const std::string& toName) {
     BuiltLeg leg;
     leg.type = legTypeOf(m);
     leg.departure = nullptr;
-    std::vector<LatLng> pts{fromPos};
-    for (int n : path)
-        pts.push_back(r.nodes[static_cast<size_t>(n)].pos);
-    pts.push_back(toPos);
-    // Drop repeated points (origin exactly on a node).
+    // Repeated points (a spot right on its street, an anchor on a corner) are dropped; the edge
+    // out of the point kept is that out of the last one dropped.
     std::vector<LatLng> shape;
-    for (const LatLng& p : pts)
-        if (shape.empty() || distanceMeters(shape.back(), p) > 0.5)
-            shape.push_back(p);
-    if (shape.size() < 2)
-        shape.push_back(toPos);
+    std::vector<int> edgeOut;
+    for (size_t i = 0; i < way.points.size(); ++i) {
+        if (!shape.empty() && distanceMeters(shape.back(), way.points[i]) <= 0.5) {
+            edgeOut.back() = way.edges[i];
+            continue;
+        }
+        shape.push_back(way.points[i]);
+        edgeOut.push_back(way.edges[i]);
+    }
+    if (shape.size() < 2) {
+        shape.push_back(way.points.back());
+        edgeOut.push_back(-1);
+    }
     leg.shape = shape;
     const double speed = m == StreetMode::Walk ? kWalkSpeed : m == StreetMode::Bike ? kBikeSpeed : 0;
 
@@ -197,47 +289,40 @@ BuiltLeg streetLeg(const Region& r, const std::vector<int>& path, LatLng fromPos
         const double d = distanceMeters(shape[i - 1], shape[i]);
         along.push_back(along.back() + d);
         double s = speed;
-        if (m == StreetMode::Car) {
-            s = 8.0; // approaches to the street network
-            const int ea = r.nearestNode(shape[i - 1]), eb = r.nearestNode(shape[i]);
-            const int ei = r.edgeBetween(ea, eb);
-            if (ei >= 0)
-                s = r.edges[static_cast<size_t>(ei)].carSpeed;
-        }
+        if (m == StreetMode::Car) // approaches to the street network at 8 m/s
+            s = edgeOut[i - 1] >= 0 ? r.edges[static_cast<size_t>(edgeOut[i - 1])].carSpeed : 8.0;
         timeAt.push_back(timeAt.back() + d / s);
     }
     leg.distance = along.back();
     leg.depart = depart;
     leg.arrive = depart + static_cast<Seconds>(std::ceil(timeAt.back()));
 
-    // Street names along the path, one per segment between path nodes.
-    auto streetOf = [&](int a, int b) -> std::string {
-        const int ei = r.edgeBetween(a, b);
-        return ei >= 0 ? r.streets[static_cast<size_t>(r.edges[static_cast<size_t>(ei)].street)].name
-                       : std::string();
+    // The street followed from each point; empty off the streets.
+    const auto streetFrom = [&](size_t i) -> std::string {
+        const int e = edgeOut[i];
+        return e >= 0 ? r.streets[static_cast<size_t>(r.edges[static_cast<size_t>(e)].street)].name
+                      : std::string();
     };
+    const auto bearingFrom = [&](size_t i) { return bearingDegrees(shape[i], shape[i + 1]); };
+    // The first street followed, and the point it is taken from.
+    size_t first = 0;
+    while (first + 1 < shape.size() && streetFrom(first).empty())
+        ++first;
+    if (first + 1 >= shape.size())
+        first = 0;
+    const std::string firstStreet = streetFrom(first);
     leg.steps.push_back({fromName, shape.front()});
-    BuiltLeg::Manoeuvre start;
-    const std::string firstStreet = path.size() >= 2 ? streetOf(path[0], path[1]) : std::string();
-    const double firstBearing = bearingDegrees(shape[0], shape[std::min<size_t>(1, shape.size() - 1)]);
-    start.action = "start";
-    start.direction = compass(firstBearing);
-    start.instruction =
-        "Head " + start.direction + (firstStreet.empty() ? std::string() : " on " + firstStreet);
-    start.at = shape.front();
-    start.time = depart;
-    leg.manoeuvres.push_back(start);
-    // Where the street changes along the path: the turn at path[at], measured from the street
-    // left there to the one taken at path[out].
+    // Where the street changes along the way: the turn at point `at`, measured from the street
+    // left there to the one taken at point `out`. Stretches off the streets change nothing.
     struct Turn {
         size_t at, out;
         std::string street;
     };
     std::vector<Turn> turns;
     std::string current = firstStreet;
-    for (size_t i = 1; i + 1 < path.size(); ++i) {
-        const std::string next = streetOf(path[i], path[i + 1]);
-        if (next == current)
+    for (size_t i = first + 1; i + 1 < shape.size(); ++i) {
+        const std::string next = streetFrom(i);
+        if (next.empty() || next == current)
             continue;
         turns.push_back({i, i, next});
         current = next;
@@ -245,32 +330,25 @@ BuiltLeg streetLeg(const Region& r, const std::vector<int>& path, LatLng fromPos
     // No step of a few metres: a stretch shorter than kShortestStep between two turns is folded
     // into one turn, whose direction is that of the whole bend; a turn that close to the start or
     // the end of the leg is left to the start or the arrival.
-    std::vector<double> alongNode(path.size(), 0);
-    if (!path.empty())
-        alongNode[0] = distanceMeters(fromPos, r.nodes[static_cast<size_t>(path[0])].pos);
-    for (size_t i = 1; i < path.size(); ++i)
-        alongNode[i] = alongNode[i - 1] + distanceMeters(r.nodes[static_cast<size_t>(path[i - 1])].pos,
-                                                         r.nodes[static_cast<size_t>(path[i])].pos);
-    const double legEnd =
-        path.empty()
-            ? 0
-            : alongNode.back() + distanceMeters(r.nodes[static_cast<size_t>(path.back())].pos, toPos);
+    const double legEnd = along.back();
     std::string startStreet = firstStreet;
+    size_t startOut = first;
     for (bool folded = true; folded && !turns.empty();) {
         folded = false;
-        if (alongNode[turns.front().at] < kShortestStep) {
+        if (along[turns.front().at] < kShortestStep) {
             startStreet = turns.front().street;
+            startOut = turns.front().out;
             turns.erase(turns.begin());
             folded = true;
             continue;
         }
-        if (legEnd - alongNode[turns.back().at] < kShortestStep) {
+        if (legEnd - along[turns.back().at] < kShortestStep) {
             turns.pop_back();
             folded = true;
             continue;
         }
         for (size_t k = 0; k + 1 < turns.size(); ++k)
-            if (alongNode[turns[k + 1].at] - alongNode[turns[k].at] < kShortestStep) {
+            if (along[turns[k + 1].at] - along[turns[k].at] < kShortestStep) {
                 turns[k].out = turns[k + 1].out;
                 turns[k].street = turns[k + 1].street;
                 turns.erase(turns.begin() + static_cast<std::ptrdiff_t>(k) + 1);
@@ -278,22 +356,24 @@ BuiltLeg streetLeg(const Region& r, const std::vector<int>& path, LatLng fromPos
                 break;
             }
     }
-    if (startStreet != firstStreet)
-        start.instruction =
-            "Head " + start.direction + (startStreet.empty() ? std::string() : " on " + startStreet);
-    leg.manoeuvres.front() = start;
+    BuiltLeg::Manoeuvre start;
+    start.action = "start";
+    start.direction = compass(bearingFrom(startOut));
+    start.instruction =
+        "Head " + start.direction + (startStreet.empty() ? std::string() : " on " + startStreet);
+    start.at = shape.front();
+    start.time = depart;
+    leg.manoeuvres.push_back(start);
     for (const Turn& t : turns) {
-        const LatLng at = r.nodes[static_cast<size_t>(path[t.at])].pos;
-        const double before = bearingDegrees(r.nodes[static_cast<size_t>(path[t.at - 1])].pos, at);
-        const double after = bearingDegrees(r.nodes[static_cast<size_t>(path[t.out])].pos,
-                                            r.nodes[static_cast<size_t>(path[t.out + 1])].pos);
+        const double before = bearingDegrees(shape[t.at - 1], shape[t.at]);
+        const double after = bearingFrom(t.out);
         const double delta = std::fmod(after - before + 540.0, 360.0) - 180.0;
         BuiltLeg::Manoeuvre turn;
         turn.action = actionForTurn(delta);
         turn.direction = compass(after);
         turn.instruction = instructionForTurn(turn.action, t.street);
-        turn.at = at;
-        leg.steps.push_back({t.street, at});
+        turn.at = shape[t.at];
+        leg.steps.push_back({t.street, turn.at});
         leg.manoeuvres.push_back(turn);
     }
     BuiltLeg::Manoeuvre finish;
@@ -368,15 +448,14 @@ struct TransitPlan {
 struct AccessInfo {
     std::vector<Seconds> seconds; // per stop; kInf when out of reach
     ShortestPaths paths;
-    int node = 0;
+    Anchor anchor;
 };
 
 AccessInfo accessFrom(const Region& r, LatLng p, StreetMode m, double limitSeconds) {
     AccessInfo a;
-    a.node = r.nearestNode(p);
-    const double snap = distanceMeters(p, r.nodes[static_cast<size_t>(a.node)].pos) /
-                        (m == StreetMode::Bike ? kBikeSpeed : kWalkSpeed);
-    a.paths = dijkstra(r, a.node, m, "maas_fastest", limitSeconds);
+    a.anchor = anchorOf(r, p, m);
+    const double snap = distanceMeters(p, a.anchor.point) / (m == StreetMode::Bike ? kBikeSpeed : kWalkSpeed);
+    a.paths = dijkstra(r, a.anchor, m, "maas_fastest", limitSeconds);
     a.seconds.assign(r.stops.size(), kInf);
     for (size_t s = 0; s < r.stops.size(); ++s) {
         const double c = a.paths.cost[static_cast<size_t>(r.stops[s].node)];
@@ -602,7 +681,8 @@ std::vector<BuiltLeg> transitLegs(const Region& r, const TransitPlan& plan, cons
     const Seconds accessSeconds = access.seconds[static_cast<size_t>(firstStop)];
     {
         std::vector<int> path = pathTo(r, access.paths, fs.node);
-        BuiltLeg l = streetLeg(r, path, from, fs.pos, accessMode, boardAt - accessSeconds, "Origin", fs.name);
+        BuiltLeg l = streetLeg(r, wayOf(r, from, &access.anchor, path, nullptr, fs.pos), accessMode,
+                               boardAt - accessSeconds, "Origin", fs.name);
         l.arrive = boardAt;
         legs.push_back(std::move(l));
     }
@@ -684,15 +764,58 @@ std::vector<BuiltLeg> transitLegs(const Region& r, const TransitPlan& plan, cons
         const Stop& last = r.stops[static_cast<size_t>(plan.lastStop)];
         std::vector<int> path = pathTo(r, egress.paths, last.node);
         std::reverse(path.begin(), path.end());
-        BuiltLeg l =
-            streetLeg(r, path, last.pos, to, accessMode, legs.back().arrive, last.name, r.nameAt(to));
+        BuiltLeg l = streetLeg(r, wayOf(r, last.pos, nullptr, path, &egress.anchor, to), accessMode,
+                               legs.back().arrive, last.name, r.nameAt(to));
         legs.push_back(std::move(l));
     }
     return legs;
 }
 
-void addTransit(const Region& r, const JourneyQuery& q, StreetMode accessMode, std::vector<Assembled>& out,
-                int& order) {
+// The street trip from the query's origin to its destination, leaving at the query's time or
+// arriving by it; none when the network does not join them.
+std::optional<BuiltLeg> streetTrip(const Region& r, const JourneyQuery& q, StreetMode m) {
+    const Anchor from = anchorOf(r, q.from, m), to = anchorOf(r, q.to, m);
+    const ShortestPaths sp = dijkstra(r, from, m, q.profile, std::numeric_limits<double>::infinity());
+    // The destination's edge is reached at one of its ends, or, from a spot on the same edge,
+    // straight along it.
+    const StreetEdge& last = r.edges[static_cast<size_t>(to.edge)];
+    int end = -1;
+    double best = from.edge == to.edge
+                      ? edgeCost(r, last, m, q.profile, to.share > from.share ? last.a : last.b) *
+                            std::fabs(to.share - from.share)
+                      : std::numeric_limits<double>::infinity();
+    for (const int node : {last.a, last.b})
+        if (const double c = sp.cost[static_cast<size_t>(node)] + costAlong(r, to, node, false, m, q.profile);
+            c < best) {
+            best = c;
+            end = node;
+        }
+    if (!std::isfinite(best))
+        return std::nullopt;
+    const Way way = wayOf(r, q.from, &from, end >= 0 ? pathTo(r, sp, end) : std::vector<int>{}, &to, q.to);
+    const std::string finish = r.nameAt(q.to);
+    BuiltLeg leg = streetLeg(r, way, m, q.time, "Origin", finish);
+    if (q.arriveBy)
+        leg = streetLeg(r, way, m, q.time - (leg.arrive - leg.depart), "Origin", finish);
+    return leg;
+}
+
+void addStreet(const Region& r, const JourneyQuery& q, StreetMode m, const std::string& transportType,
+               std::vector<Assembled>& out, int& order) {
+    std::optional<BuiltLeg> leg = streetTrip(r, q, m);
+    if (!leg)
+        return;
+    std::vector<BuiltLeg> legs;
+    legs.push_back(std::move(*leg));
+    out.push_back(assemble(r, std::move(legs), transportType, order++));
+}
+
+// Public transport with `accessMode` to and from the stops. A destination within the reach of
+// that mode is a trip of its own by it: ridden options that get there no sooner than going
+// straight (the first bus of the morning for a few hundred metres at night) are left out, and the
+// straight trip is given too unless `directTripAskedFor` says the answer has it already.
+void addTransit(const Region& r, const JourneyQuery& q, StreetMode accessMode, bool directTripAskedFor,
+                std::vector<Assembled>& out, int& order) {
     const double reach = accessMode == StreetMode::Bike ? 900 : 1200; // seconds of walking or cycling
     const AccessInfo access = accessFrom(r, q.from, accessMode, reach);
     const AccessInfo egress = accessFrom(r, q.to, accessMode, reach);
@@ -733,26 +856,21 @@ void addTransit(const Region& r, const JourneyQuery& q, StreetMode accessMode, s
             options.erase(options.begin(), options.end() - 3);
         std::reverse(options.begin(), options.end());
     }
+    std::optional<BuiltLeg> direct = streetTrip(r, q, accessMode);
+    if (direct && direct->arrive - direct->depart > reach)
+        direct.reset();
+    if (direct)
+        std::erase_if(options, [&](const Option& o) {
+            return q.arriveBy ? o.legs.front().depart <= direct->depart
+                              : o.legs.back().arrive >= direct->arrive;
+        });
     for (Option& o : options)
         out.push_back(assemble(r, std::move(o.legs), "public_transport", order++));
-}
-
-void addStreet(const Region& r, const JourneyQuery& q, StreetMode m, const std::string& transportType,
-               std::vector<Assembled>& out, int& order) {
-    const int a = r.nearestNode(q.from), b = r.nearestNode(q.to);
-    const ShortestPaths sp = dijkstra(r, a, m, q.profile, std::numeric_limits<double>::infinity());
-    if (!std::isfinite(sp.cost[static_cast<size_t>(b)]))
-        return;
-    const std::vector<int> path = pathTo(r, sp, b);
-    const std::string finish = r.nameAt(q.to);
-    BuiltLeg probe = streetLeg(r, path, q.from, q.to, m, q.time, "Origin", finish);
-    if (q.arriveBy) {
-        const Seconds duration = probe.arrive - probe.depart;
-        probe = streetLeg(r, path, q.from, q.to, m, q.time - duration, "Origin", finish);
+    if (direct && !directTripAskedFor) {
+        std::vector<BuiltLeg> legs;
+        legs.push_back(std::move(*direct));
+        out.push_back(assemble(r, std::move(legs), legTypeOf(accessMode), order++));
     }
-    std::vector<BuiltLeg> legs;
-    legs.push_back(std::move(probe));
-    out.push_back(assemble(r, std::move(legs), transportType, order++));
 }
 
 } // namespace
@@ -765,7 +883,9 @@ json planJourneys(const Region& r, const JourneyQuery& q) {
     if (all || types.count("public_transport")) {
         // Public transport with cycling to and from the stops when bicycles are asked for together.
         const bool bike = !all && types.count("bicycle") && !types.count("walk");
-        addTransit(r, q, bike ? StreetMode::Bike : StreetMode::Walk, found, order);
+        // The walk the answer gives anyway is not given twice.
+        addTransit(r, q, bike ? StreetMode::Bike : StreetMode::Walk, !bike && (all || types.count("walk")),
+                   found, order);
     }
     if (all || types.count("walk"))
         addStreet(r, q, StreetMode::Walk, "walk", found, order);

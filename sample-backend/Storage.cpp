@@ -9,6 +9,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <optional>
 #include <stdexcept>
 
 namespace orvel::backend {
@@ -62,7 +64,8 @@ public:
     }
     std::string text(int col) {
         const unsigned char* t = sqlite3_column_text(stmt_, col);
-        return t ? std::string(reinterpret_cast<const char*>(t), static_cast<size_t>(sqlite3_column_bytes(stmt_, col)))
+        return t ? std::string(reinterpret_cast<const char*>(t),
+                               static_cast<size_t>(sqlite3_column_bytes(stmt_, col)))
                  : std::string();
     }
     std::int64_t integer(int col) { return sqlite3_column_int64(stmt_, col); }
@@ -71,36 +74,139 @@ private:
     sqlite3_stmt* stmt_ = nullptr;
 };
 
-// What is wrong with the database at `path`, read as it stands: nothing is written, no journal is
-// made or replayed and no lock is taken, so a damaged file is left exactly as it was. Empty when
-// the file is sound, new or empty.
-std::string damageOf(const std::string& path) {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0 || info.st_size == 0)
-        return {};
+// Removes `path` and everything in it when it goes out of scope.
+struct RemovedWithItsContents {
+    ~RemovedWithItsContents() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+    std::string path;
+};
+
+// Copies the file `from` to the new owner-only file `to`; empty on success, else why not (a full
+// disk shows here, on a write or on the close).
+std::string copyFile(const std::string& from, const std::string& to) {
+    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return "cannot read " + from + ": " + std::strerror(errno);
+    const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (out < 0) {
+        const std::string reason = std::strerror(errno);
+        ::close(in);
+        return "cannot write " + to + ": " + reason;
+    }
+    std::string problem;
+    std::vector<char> buffer(1 << 16);
+    for (;;) {
+        const ssize_t n = ::read(in, buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            problem = "cannot read " + from + ": " + std::strerror(errno);
+            break;
+        }
+        if (n == 0)
+            break;
+        for (ssize_t done = 0; done < n && problem.empty();) {
+            const ssize_t w = ::write(out, buffer.data() + done, static_cast<std::size_t>(n - done));
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w < 0)
+                problem = "cannot write " + to + ": " + std::strerror(errno);
+            else
+                done += w;
+        }
+        if (!problem.empty())
+            break;
+    }
+    ::close(in);
+    if (::close(out) != 0 && problem.empty())
+        problem = "cannot write " + to + ": " + std::strerror(errno);
+    return problem;
+}
+
+// The first problem SQLite's integrity check finds in the database at `path`, opened as a normal
+// open does (its write-ahead log replayed, a hot journal rolled back); empty when there is none.
+std::string integrityProblem(const std::string& path) {
     sqlite3* db = nullptr;
-    const std::string uri = "file:" + path + "?immutable=1";
-    std::string damage;
-    if (sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) != SQLITE_OK) {
-        damage = db ? sqlite3_errmsg(db) : "out of memory";
+    std::string problem;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        problem = db ? sqlite3_errmsg(db) : "out of memory";
     } else {
         sqlite3_stmt* check = nullptr;
         // Every page of every table and index is read and its structure checked; the first
         // problem found is enough to refuse the file.
         if (sqlite3_prepare_v2(db, "PRAGMA integrity_check(1)", -1, &check, nullptr) != SQLITE_OK) {
-            damage = sqlite3_errmsg(db);
+            problem = sqlite3_errmsg(db);
         } else {
             const int rc = sqlite3_step(check);
             const unsigned char* text = rc == SQLITE_ROW ? sqlite3_column_text(check, 0) : nullptr;
             if (rc != SQLITE_ROW)
-                damage = sqlite3_errmsg(db);
+                problem = sqlite3_errmsg(db);
             else if (!text || std::strcmp(reinterpret_cast<const char*>(text), "ok") != 0)
-                damage = text ? reinterpret_cast<const char*>(text) : "no answer to the check";
+                problem = text ? reinterpret_cast<const char*>(text) : "no answer to the check";
         }
         sqlite3_finalize(check);
     }
     sqlite3_close(db);
-    return damage;
+    return problem;
+}
+
+std::optional<off_t> sizeOf(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0)
+        return std::nullopt;
+    return info.st_size;
+}
+
+enum class Found { New, Empty, Sound };
+
+// What is at `path`, checked as SQLite will read it, its write-ahead log and journal included:
+// a backend killed half-way through a checkpoint leaves a main file of old and new pages that its
+// log completes, which is sound. The check runs on a copy of the files in a folder beside them,
+// so the originals are neither written nor locked, nor is a journal made or replayed beside them.
+// Throws when the database cannot be served from as it is, having left it as it was.
+Found examine(const std::string& path) {
+    const std::filesystem::path database(path);
+    const std::filesystem::path folder = database.parent_path().empty() ? "." : database.parent_path();
+    const std::string checkPrefix = "." + database.filename().string() + "-check-";
+    // Copies left by a check that was killed half-way (the folder's lock says none is running).
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
+        if (entry.path().filename().string().rfind(checkPrefix, 0) == 0)
+            std::filesystem::remove_all(entry.path(), ec);
+
+    const std::optional<off_t> size = sizeOf(path);
+    if (!size)
+        return Found::New;
+    const std::string log = path + "-wal";
+    const std::optional<off_t> logSize = sizeOf(log);
+    if (*size == 0) {
+        // SQLite deletes the log of an empty main file when it opens it.
+        if (logSize.value_or(0) > 0)
+            throw std::runtime_error("the database " + path + " is empty but its write-ahead log " + log +
+                                     " holds " + std::to_string(*logSize) +
+                                     " bytes, which opening it would throw away; both were left as they are");
+        return Found::Empty;
+    }
+    const std::string kept = " it was left as it is";
+    std::string copyFolder = (folder / (checkPrefix + "XXXXXX")).string();
+    if (!::mkdtemp(copyFolder.data()))
+        throw std::runtime_error("cannot check the database " + path + ": cannot make the folder " +
+                                 copyFolder + " for a copy of it: " + std::strerror(errno) + ";" + kept);
+    const RemovedWithItsContents copy{copyFolder};
+    const std::string copied = (std::filesystem::path(copyFolder) / database.filename()).string();
+    for (const char* suffix : {"", "-wal", "-journal"}) {
+        if (*suffix && !sizeOf(path + suffix))
+            continue;
+        if (const std::string problem = copyFile(path + suffix, copied + suffix); !problem.empty())
+            throw std::runtime_error("cannot check the database " + path + ": " + problem + ";" + kept);
+    }
+    if (const std::string damage = integrityProblem(copied); !damage.empty())
+        throw std::runtime_error("the database " + path + " is damaged (" + damage + ");" + kept +
+                                 ": move it" + (logSize ? " and " + log : std::string()) +
+                                 " away to start with a new one");
+    return Found::Sound;
 }
 
 } // namespace
@@ -108,9 +214,7 @@ std::string damageOf(const std::string& path) {
 Storage::Storage(const std::string& path) {
     // A damaged file is refused before anything is written to it: serving from it would fail
     // some requests with no word of why, and writing to it could lose more.
-    if (const std::string damage = damageOf(path); !damage.empty())
-        throw std::runtime_error("the database " + path + " is damaged (" + damage +
-                                 "); it was left as it is: move it away to start with a new one");
+    startsEmpty_ = examine(path) == Found::Empty;
     // Users, their favourites and breadcrumbs and the token keys: the file is owner-only before
     // anything is written to it, and so are its journals (SQLite gives them the file's mode).
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
@@ -123,7 +227,8 @@ Storage::Storage(const std::string& path) {
     ::close(fd);
     for (const char* journal : {"-wal", "-shm", "-journal"})
         ::chmod((path + journal).c_str(), 0600); // left by an earlier run, if any
-    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+    if (sqlite3_open_v2(path.c_str(), &db_,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
                         nullptr) != SQLITE_OK) {
         const std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
         sqlite3_close(db_);
@@ -136,7 +241,8 @@ Storage::Storage(const std::string& path) {
     exec("CREATE TABLE IF NOT EXISTS secrets (name TEXT PRIMARY KEY, value TEXT NOT NULL)");
     exec("CREATE TABLE IF NOT EXISTS users (uid TEXT PRIMARY KEY, phone TEXT UNIQUE NOT NULL, "
          "display_name TEXT, email TEXT)");
-    exec("CREATE TABLE IF NOT EXISTS verifications (id TEXT PRIMARY KEY, phone TEXT NOT NULL, code TEXT NOT NULL, "
+    exec("CREATE TABLE IF NOT EXISTS verifications (id TEXT PRIMARY KEY, phone TEXT NOT NULL, code TEXT NOT "
+         "NULL, "
          "expires INTEGER NOT NULL, attempts INTEGER NOT NULL DEFAULT 0)");
     exec("CREATE TABLE IF NOT EXISTS refresh_tokens (token TEXT PRIMARY KEY, uid TEXT NOT NULL)");
     exec("CREATE TABLE IF NOT EXISTS favourites (uid TEXT PRIMARY KEY, document TEXT NOT NULL)");
@@ -149,7 +255,9 @@ Storage::Storage(const std::string& path) {
          "body TEXT NOT NULL, received INTEGER NOT NULL)");
 }
 
-Storage::~Storage() { sqlite3_close(db_); }
+Storage::~Storage() {
+    sqlite3_close(db_);
+}
 
 void Storage::exec(const char* sql) {
     char* error = nullptr;

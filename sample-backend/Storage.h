@@ -22,6 +22,8 @@ public:
     // Opens (or creates) the database; throws std::runtime_error when it cannot, or when the file
     // is damaged (then before writing anything to it).
     explicit Storage(const std::string& path);
+    // Whether the file was there and empty (0 bytes): it starts with no users and new secrets.
+    bool startsEmpty() const { return startsEmpty_; }
     ~Storage();
     Storage(const Storage&) = delete;
     Storage& operator=(const Storage&) = delete;
@@ -38,7 +40,8 @@ public:
     std::string createVerification(const std::string& phone, const std::string& code, Seconds expires);
     enum class CodeCheck { Ok, Unknown, Expired, WrongCode };
     // On Ok the verification is consumed and `phone` holds its number. Five wrong codes end it.
-    CodeCheck checkVerification(const std::string& id, const std::string& code, Seconds now, std::string& phone);
+    CodeCheck checkVerification(const std::string& id, const std::string& code, Seconds now,
+                                std::string& phone);
 
     std::string createRefreshToken(const std::string& uid);
     std::optional<std::string> uidForRefreshToken(const std::string& token);
@@ -55,6 +58,7 @@ public:
 private:
     void exec(const char* sql);
     sqlite3* db_ = nullptr;
+    bool startsEmpty_ = false;
     std::mutex mutex_;
 };
 

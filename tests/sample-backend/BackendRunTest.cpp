@@ -7,14 +7,18 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <atomic>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <random>
 #include <thread>
@@ -62,10 +66,12 @@ std::string contentsOf(const std::string& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// The names in `folder` but the lock a backend takes there.
 std::vector<std::string> namesIn(const std::string& folder) {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
+        if (entry.path().filename() != "backend.lock")
+            names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -191,7 +197,8 @@ TEST(BackendRun, OneBackendPerDataFolder) {
             ++ready;
             while (ready.load() < kBackends)
                 std::this_thread::yield();
-            started[static_cast<std::size_t>(i)] = backends[static_cast<std::size_t>(i)]->start(errors[static_cast<std::size_t>(i)]);
+            started[static_cast<std::size_t>(i)] =
+                backends[static_cast<std::size_t>(i)]->start(errors[static_cast<std::size_t>(i)]);
         });
     for (auto& t : starting)
         t.join();
@@ -212,38 +219,239 @@ TEST(BackendRun, OneBackendPerDataFolder) {
     EXPECT_TRUE(next.start(error)) << error;
 }
 
-// A damaged database is refused when the backend starts, with a clear error, and left exactly as
-// it was: nothing is served from it and nothing written to it.
-TEST(BackendRun, ADamagedDatabaseIsRefusedAndLeftAsItIs) {
-    TemporaryFolder data;
-    const std::string database = data.path + "/backend.sqlite";
-    {
-        // Some hundreds of kilobytes of records, so its middle holds tables' pages.
-        Storage storage(database);
-        for (int i = 0; i < 400; ++i)
-            storage.addBreadcrumbs("J" + std::to_string(i), std::string(1000, static_cast<char>('a' + i % 26)),
-                                   Seconds(1700000000 + i));
-        (void)storage.userForPhone("+15550199");
-    }
-    std::string bytes = contentsOf(database);
-    ASSERT_GT(bytes.size(), 300000u);
-    std::mt19937 random(65);
-    for (std::size_t i = bytes.size() / 2 - 32768; i < bytes.size() / 2 + 32768; ++i)
-        bytes[i] = static_cast<char>(random());
-    std::ofstream(database, std::ios::binary | std::ios::trunc) << bytes;
-    const auto before = namesIn(data.path);
+namespace {
 
+// The bytes of a database's main file and of its write-ahead log.
+struct FilesOfADatabase {
+    std::string main, log;
+};
+
+std::uint32_t bigEndian32(const std::string& bytes, std::size_t at) {
+    std::uint32_t v = 0;
+    for (std::size_t i = 0; i < 4; ++i)
+        v = (v << 8) | static_cast<unsigned char>(bytes[at + i]);
+    return v;
+}
+
+// The main file as a checkpoint leaves it when it stops part-way: the first `part` of the pages the
+// log holds (their last committed versions, in page order, as a checkpoint writes them) copied in.
+std::string checkpointedPart(std::string main, const std::string& log, double part) {
+    const std::size_t pageSize = bigEndian32(log, 8);
+    const std::size_t frameSize = 24 + pageSize;
+    std::map<std::uint32_t, std::size_t> lastVersion, committed; // page -> offset of its contents
+    for (std::size_t at = 32; at + frameSize <= log.size(); at += frameSize) {
+        if (log.compare(at + 8, 8, log, 16, 8) != 0)
+            break; // a frame of an earlier log
+        lastVersion[bigEndian32(log, at)] = at + 24;
+        if (bigEndian32(log, at + 4) != 0)
+            committed = lastVersion;
+    }
+    const auto pages = static_cast<std::size_t>(static_cast<double>(committed.size()) * part);
+    auto page = committed.begin();
+    for (std::size_t i = 0; i < pages; ++i, ++page) {
+        const std::size_t offset = (page->first - 1) * pageSize;
+        if (main.size() < offset + pageSize)
+            main.resize(offset + pageSize);
+        main.replace(offset, pageSize, log, page->second, pageSize);
+    }
+    return main;
+}
+
+void writeFile(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+} // namespace
+
+// A backend killed while it checkpoints leaves a main file of old and new pages and the log that
+// completes it: SQLite opens it whole, and so does the backend, with every account, every change
+// to one and the keys that signed their sessions.
+TEST(BackendRun, ADatabaseLeftHalfWayThroughACheckpointStartsWithEveryAccount) {
+    TemporaryFolder data;
     BackendOptions options;
     options.dataDir = data.path;
     options.port = 0;
-    Backend backend(options);
-    std::string error;
-    EXPECT_FALSE(backend.start(error)) << "served from a damaged database";
-    EXPECT_NE(error.find("the database " + database + " is damaged"), std::string::npos) << error;
-    EXPECT_EQ(contentsOf(database), bytes) << "the damaged file was changed";
-    auto after = namesIn(data.path);
-    after.erase(std::remove(after.begin(), after.end(), "backend.lock"), after.end());
-    EXPECT_EQ(after, before) << "no journal was made or replayed beside it";
+    const auto phone = [](int i) { return "+155501" + std::string(i < 10 ? "0" : "") + std::to_string(i); };
+    std::vector<SavedSession> sessions;
+    {
+        const RunningBackend first(options);
+        for (int i = 0; i < 30; ++i)
+            sessions.push_back(signUp(first, phone(i)));
+    }
+    // The second run changes accounts kept in the main file and adds more; it is "killed" after.
+    FilesOfADatabase killed;
+    {
+        const RunningBackend second(options);
+        for (int i = 0; i < 30; ++i)
+            ASSERT_EQ(second
+                          .request("PATCH", "/identity/v1/user",
+                                   json{{"displayName", "Rider " + std::to_string(i)}}.dump(),
+                                   bearer(sessions[static_cast<std::size_t>(i)].idToken))
+                          .status,
+                      200);
+        for (int i = 30; i < 60; ++i)
+            sessions.push_back(signUp(second, phone(i)));
+        killed = {contentsOf(data.path + "/backend.sqlite"), contentsOf(data.path + "/backend.sqlite-wal")};
+    }
+    ASSERT_GT(killed.log.size(), 32u) << "the second run's changes are in its log";
+
+    for (const double part : {0.2, 0.5, 0.8}) {
+        SCOPED_TRACE(part);
+        TemporaryFolder folder;
+        writeFile(folder.path + "/backend.sqlite", checkpointedPart(killed.main, killed.log, part));
+        writeFile(folder.path + "/backend.sqlite-wal", killed.log);
+        BackendOptions restart = options;
+        restart.dataDir = folder.path;
+        const RunningBackend backend(restart); // throws with the reason when it refuses the database
+        for (std::size_t i = 0; i < sessions.size(); ++i) {
+            const Answer user = backend.get("/identity/v1/user", bearer(sessions[i].idToken));
+            ASSERT_EQ(user.status, 200) << i << ": " << user.body;
+            EXPECT_EQ(user.document["user"].value("phoneNumber", ""), phone(static_cast<int>(i)));
+            if (i < 30) {
+                EXPECT_EQ(user.document["user"].value("displayName", ""), "Rider " + std::to_string(i));
+            }
+            EXPECT_EQ(signUp(backend, phone(static_cast<int>(i))).uid, sessions[i].uid) << i;
+        }
+    }
+}
+
+// A damaged database is refused when the backend starts, with a clear error, and left exactly as
+// it was, with its log if it has one: nothing is served from it and nothing written to it.
+TEST(BackendRun, ADamagedDatabaseIsRefusedAndLeftAsItIs) {
+    for (const bool withLog : {false, true}) {
+        SCOPED_TRACE(withLog ? "with a log" : "without a log");
+        TemporaryFolder data;
+        const std::string database = data.path + "/backend.sqlite";
+        FilesOfADatabase files;
+        {
+            // Some hundreds of kilobytes of records, so its middle holds tables' pages.
+            Storage storage(database);
+            for (int i = 0; i < 400; ++i)
+                storage.addBreadcrumbs("J" + std::to_string(i),
+                                       std::string(1000, static_cast<char>('a' + i % 26)),
+                                       Seconds(1700000000 + i));
+            (void)storage.userForPhone("+15550199");
+            files = {contentsOf(database), contentsOf(database + "-wal")};
+        }
+        if (!withLog)
+            files = {contentsOf(database), {}};
+        ASSERT_GT(files.main.size(), 300000u);
+        ASSERT_EQ(files.log.empty(), !withLog);
+        std::mt19937 random(65);
+        for (std::size_t i = files.main.size() / 2 - 32768; i < files.main.size() / 2 + 32768; ++i)
+            files.main[i] = static_cast<char>(random());
+        writeFile(database, files.main);
+        if (withLog)
+            writeFile(database + "-wal", files.log);
+        const auto before = namesIn(data.path);
+
+        BackendOptions options;
+        options.dataDir = data.path;
+        options.port = 0;
+        Backend backend(options);
+        std::string error;
+        EXPECT_FALSE(backend.start(error)) << "served from a damaged database";
+        EXPECT_NE(error.find("the database " + database + " is damaged"), std::string::npos) << error;
+        EXPECT_TRUE(contentsOf(database) == files.main) << "the damaged file was changed";
+        EXPECT_TRUE(contentsOf(database + "-wal") == files.log) << "its log was changed";
+        EXPECT_EQ(namesIn(data.path), before) << "no journal was made or replayed beside it";
+    }
+}
+
+// An empty (0-byte) database starts with no accounts and says so in the log, since the signing
+// keys it held are made anew; one whose log holds what was written is refused, as opening it
+// would delete the log.
+TEST(BackendRun, AnEmptyDatabaseSaysItStartsEmptyAndKeepsALogBesideIt) {
+    FilesOfADatabase written;
+    {
+        TemporaryFolder data;
+        Storage storage(data.path + "/backend.sqlite");
+        (void)storage.userForPhone("+15550188");
+        written.log = contentsOf(data.path + "/backend.sqlite-wal");
+    }
+    ASSERT_FALSE(written.log.empty());
+    for (const bool withLog : {false, true}) {
+        SCOPED_TRACE(withLog ? "with a log" : "without a log");
+        TemporaryFolder data;
+        const std::string database = data.path + "/backend.sqlite";
+        writeFile(database, "");
+        if (withLog)
+            writeFile(database + "-wal", written.log);
+        BackendOptions options;
+        options.dataDir = data.path;
+        options.port = 0;
+        Backend backend(options);
+        std::string error;
+        testing::internal::CaptureStderr();
+        const bool started = backend.start(error);
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(started, !withLog) << error;
+        if (withLog) {
+            EXPECT_NE(error.find("its write-ahead log " + database + "-wal holds"), std::string::npos)
+                << error;
+            EXPECT_EQ(contentsOf(database).size(), 0u);
+            EXPECT_TRUE(contentsOf(database + "-wal") == written.log) << "the log was thrown away";
+        } else {
+            EXPECT_NE(
+                log.find("the database " + database + " was empty (0 bytes): starting with no accounts"),
+                std::string::npos)
+                << log;
+        }
+    }
+}
+
+// The check copies the database beside itself: a disk that fills up while it copies ends the start
+// with a clear error and loses nothing, and the copy of a check that was killed goes at the next
+// start.
+TEST(BackendRun, ACheckThatFailsOrIsKilledHalfWayLosesNothing) {
+    TemporaryFolder data;
+    BackendOptions options;
+    options.dataDir = data.path;
+    options.port = 0;
+    SavedSession saved;
+    {
+        const RunningBackend first(options);
+        saved = signUp(first, "+15550177");
+        for (int i = 0; i < 200; ++i)
+            ASSERT_EQ(
+                first
+                    .request("POST", "/api/routes/J" + std::to_string(i) + "/feedback",
+                             json{{"score", 4}, {"code", "ROUTE_UNSAFE"}, {"comments", std::string(900, 'x')}}
+                                 .dump())
+                    .status,
+                201);
+    }
+    const std::string database = data.path + "/backend.sqlite";
+    const std::string bytes = contentsOf(database);
+    ASSERT_GT(bytes.size(), 100000u);
+    const auto before = namesIn(data.path);
+    {
+        // Files can grow to half the database's size, as a full disk stops them.
+        rlimit old{};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+        const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = old;
+        small.rlim_cur = bytes.size() / 2;
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        Backend backend(options);
+        std::string error;
+        const bool started = backend.start(error);
+        ::setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, previousHandler);
+        EXPECT_FALSE(started);
+        EXPECT_NE(error.find("cannot check the database " + database + ": cannot write "), std::string::npos)
+            << error;
+        EXPECT_NE(error.find(std::strerror(EFBIG)), std::string::npos) << error;
+    }
+    EXPECT_TRUE(contentsOf(database) == bytes);
+    EXPECT_EQ(namesIn(data.path), before) << "the half copy was left behind";
+
+    // A check killed half-way leaves its copy; the next start removes it and serves the account.
+    fs::create_directory(data.path + "/.backend.sqlite-check-Kx81Qp");
+    writeFile(data.path + "/.backend.sqlite-check-Kx81Qp/backend.sqlite", bytes.substr(0, bytes.size() / 2));
+    const RunningBackend next(options);
+    EXPECT_EQ(next.get("/identity/v1/user", bearer(saved.idToken)).status, 200);
+    EXPECT_FALSE(fs::exists(data.path + "/.backend.sqlite-check-Kx81Qp"));
 }
 
 // Each start removes the temporary data folders of runs that ended without removing their own

@@ -120,14 +120,16 @@ TEST(Journeys, EveryModeGivesConnectedLegsFromTheDepartureTime) {
 // The last instruction names the finish after the place picked (a search result, a stop), which
 // sits exactly on its spot, and after its street address where no place is: never a placeholder.
 TEST(Journeys, TheLastInstructionNamesTheFinish) {
-    const Answer found = sharedBackend().get("/api/places/search?location=" + kFrom + "&query=Queen%20Market");
+    const Answer found =
+        sharedBackend().get("/api/places/search?location=" + kFrom + "&query=Queen%20Market");
     ASSERT_EQ(found.status, 200);
     ASSERT_FALSE(found.document["features"].empty());
     const json& place = found.document["features"][0];
     const std::string name = place["properties"]["name"].get<std::string>();
     ASSERT_EQ(name, "Queen Market");
     const json& at = place["geometry"]["coordinates"];
-    const std::string placeAt = std::to_string(at[1].get<double>()) + "," + std::to_string(at[0].get<double>());
+    const std::string placeAt =
+        std::to_string(at[1].get<double>()) + "," + std::to_string(at[0].get<double>());
     // A spot with no place: the reverse lookup's street address names it.
     const Answer spot = sharedBackend().get("/api/places/at?location=" + kTo);
     ASSERT_EQ(spot.status, 200);
@@ -135,8 +137,9 @@ TEST(Journeys, TheLastInstructionNamesTheFinish) {
     for (const auto& [to, finish] : {std::pair{placeAt, name}, std::pair{kTo, address}}) {
         for (const char* types : {"walk", "road", "public_transport"}) {
             SCOPED_TRACE(std::string(types) + " to " + finish);
-            const Answer a = sharedBackend().get("/api/journeys?from=" + kFrom + "&to=" + to +
-                                                 "&departAt=2024-06-03T08:30:00%2B10:00&transportTypes=" + types);
+            const Answer a =
+                sharedBackend().get("/api/journeys?from=" + kFrom + "&to=" + to +
+                                    "&departAt=2024-06-03T08:30:00%2B10:00&transportTypes=" + types);
             ASSERT_EQ(a.status, 200) << a.body;
             ASSERT_FALSE(a.document["journeys"].empty());
             const json& directions = a.document["journeys"][0]["directions"];
@@ -205,6 +208,100 @@ TEST(Journeys, ArriveByIsHonoured) {
             const auto [dep, arr] = checkJourney(j, routeIdsOf(a.document));
             EXPECT_LE(arr, deadline) << types;
             EXPECT_GT(arr, deadline - 3600) << types << ": not needlessly early";
+        }
+    }
+}
+
+// A destination a short walk away is a trip of its own on foot: at night the planner does not
+// send the rider to wait hours for the first service, by day a ride is offered only when it gets
+// there sooner than the walk, and an answer that has a walk anyway has it once.
+TEST(Journeys, AShortWalkIsATripOfItsOwn) {
+    const std::string nearby = "-37.83000,144.94900"; // some 440 m east of kFrom as the crow flies
+    const struct {
+        const char* types;
+        const char* time;
+    } cases[] = {
+        {"public_transport", "departAt=2024-06-04T00:20:00%2B10:00"},
+        {"public_transport", "departAt=2024-06-03T08:30:00%2B10:00"},
+        {"public_transport", "arriveBy=2024-06-04T00:20:00%2B10:00"},
+        {"public_transport,walk", "departAt=2024-06-04T00:20:00%2B10:00"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.types) + " " + c.time);
+        const Answer a =
+            sharedBackend().get("/api/journeys?from=" + kFrom + "&to=" + nearby + "&" + c.time +
+                                "&favourPaths=paths&profile=maas_fastest&transportTypes=" + c.types);
+        ASSERT_EQ(a.status, 200) << a.body;
+        std::vector<json> walks;
+        for (const json& j : a.document["journeys"]) {
+            checkJourney(j, routeIdsOf(a.document));
+            if (j["transportType"] == "walk")
+                walks.push_back(j);
+        }
+        ASSERT_EQ(walks.size(), 1u) << a.body;
+        const json& walk = walks.front();
+        ASSERT_EQ(walk["legs"].size(), 1u);
+        EXPECT_EQ(walk["legs"][0]["type"], "walk");
+        EXPECT_GT(walk["distanceMeters"].get<double>(), 400);
+        EXPECT_LT(walk["durationSec"].get<Seconds>(), 15 * 60);
+        const bool arriveBy = std::string(c.time).rfind("arriveBy", 0) == 0;
+        const std::string asked = std::string(c.time).substr(std::string(c.time).find('=') + 1);
+        const Seconds at = *parseWireTime(asked.substr(0, 19) + "+10:00");
+        EXPECT_EQ(timeOf(walk[arriveBy ? "arrivalTime" : "departureTime"]), at);
+        for (const json& j : a.document["journeys"]) {
+            if (&j == &walk || j["transportType"] == "walk")
+                continue;
+            if (arriveBy) {
+                EXPECT_GT(timeOf(j["departureTime"]), timeOf(walk["departureTime"]))
+                    << "left before the walk";
+            } else {
+                EXPECT_LT(timeOf(j["arrivalTime"]), timeOf(walk["arrivalTime"]))
+                    << "got there after the walk";
+            }
+        }
+    }
+}
+
+// A trip starts along the street its origin lies on and turns into the street its destination
+// lies on before it arrives, whichever streets the route takes between: the rider is never told
+// to head along a cross street they are not on, nor to arrive with the last turn left out.
+TEST(Journeys, ATripStartsOnTheOriginsStreetAndTurnsIntoTheDestinationsOne) {
+    const auto streetOf = [](const std::string& address) { return address.substr(address.find(' ') + 1); };
+    BackendOptions pellOptions;
+    pellOptions.flavour = "pell";
+    const RunningBackend pell(pellOptions);
+    const struct {
+        const RunningBackend& backend;
+        const char* types;
+        const char* profile;
+        bool startsOnTheOriginsStreet; // a cyclist may set off along a path nearer than any street
+    } cases[] = {
+        {sharedBackend(), "road", "maas_fastest", true},
+        {sharedBackend(), "bicycle", "maas_quietest", true},
+        {pell, "road", "maas_fastest", true},
+        {pell, "bicycle", "maas_quietest", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.types) + " " + c.profile + (&c.backend == &pell ? " in pell" : ""));
+        const Answer origin = c.backend.get("/api/places/at?location=" + kFrom);
+        ASSERT_EQ(origin.status, 200);
+        const std::string originStreet = streetOf(origin.document["features"][0]["properties"]["name"]);
+        const Answer a =
+            c.backend.get("/api/journeys?from=" + kFrom + "&to=" + kTo +
+                          "&departAt=2026-03-05T09:00:00Z&favourPaths=paths&profile=" + c.profile +
+                          "&transportTypes=" + c.types);
+        ASSERT_EQ(a.status, 200) << a.body;
+        ASSERT_FALSE(a.document["journeys"].empty());
+        const json& directions = a.document["journeys"][0]["directions"];
+        ASSERT_GE(directions.size(), 3u);
+        const std::string finish = directions.back()["instruction"];
+        ASSERT_EQ(finish.rfind("Arrive at ", 0), 0u) << finish;
+        const std::string destinationStreet = streetOf(finish.substr(10));
+        const std::string lastTurn = directions[directions.size() - 2]["instruction"];
+        EXPECT_TRUE(lastTurn.ends_with(" onto " + destinationStreet)) << lastTurn << ", then " << finish;
+        if (c.startsOnTheOriginsStreet) {
+            EXPECT_TRUE(directions.front()["instruction"].get<std::string>().ends_with(" on " + originStreet))
+                << directions.front()["instruction"] << " from " << originStreet;
         }
     }
 }

@@ -17,11 +17,10 @@ cleanup() {
 trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
+# shellcheck source=run-stand-ins.sh
+source "$(dirname "$0")/run-stand-ins.sh"
+run_tree "$top" "$work"
 tree="$work/tree"
-mkdir -p "$tree/scripts" "$work/build/bin"
-cp "$top/run" "$tree/run"
-printf '#!/bin/sh\nexit 0\n' >"$tree/scripts/install-deps"
-printf '#!/bin/sh\nexit 0\n' >"$tree/scripts/build"
 cat >"$work/build/bin/orvel-sample-backend" <<'STANDIN'
 #!/usr/bin/env bash
 echo "orvel-sample-backend (orvel) listening on https://127.0.0.1:4$$"
