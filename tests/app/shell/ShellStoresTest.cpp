@@ -1,7 +1,9 @@
 // The shell's stores on virtual time: the start-up gate, the sign-in coordinator, the banner
 // store, the alert queue, the root container's screen choice, the forced update and the start-up
 // sequence.
+#include "FakeIdleService.h"
 #include "FullDisk.h"
+#include "PrivateSessionBus.h"
 #include "RecordingAnalytics.h"
 #include "ShellFixtures.h"
 
@@ -19,6 +21,7 @@
 #include "cards/CardPresentationStore.h"
 #include "platform/foundation/FatalError.h"
 #include "platform/foundation/Text.h"
+#include "platform/services/IdleTimer.h"
 #include "shell/AppContainer.h"
 #include "shell/AppContainerCoordinator.h"
 #include "shell/AppContainerViewState.h"
@@ -37,8 +40,11 @@
 
 #include <functional>
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFontDatabase>
 #include <QJsonObject>
+#include <QScopeGuard>
 #include <QTextStream>
 
 using namespace orvel;
@@ -697,7 +703,99 @@ TEST(SettingsStorageNoticeTest, UnsavedSessionTokensAreToldOnScreenLikeUnsavedSe
         << "a failure before watching";
 }
 
-// ---- scene: forced update, chat ---------------------------------------------------------------
+// ---- scene: forced update, chat, the screen kept on --------------------------------------------
+
+namespace {
+
+SceneDelegate::Dependencies sceneDependencies(GateWorld& world, const QString& flavour, IdleTimer& idleTimer,
+                                              std::vector<int>* exits = nullptr) {
+    return {flavour,
+            world.scheduler,
+            world.defaults,
+            *world.configurationStore,
+            *world.userStore,
+            world.identity,
+            world.notifications,
+            idleTimer,
+            [exits](int status) {
+                if (exits)
+                    exits->push_back(status);
+            },
+            [&world, flavour](AppContainerViewState& state, QObject* parent) {
+                static RecordingAnalytics analytics;
+                return new AppContainer(state,
+                                        {flavour,
+                                         world.scheduler,
+                                         world.defaults,
+                                         world.identity,
+                                         world.reachabilityService,
+                                         analytics,
+                                         world.notifications,
+                                         {}},
+                                        parent);
+            }};
+}
+
+// Runs the event loop until `done` holds (or a generous limit passes).
+template <class F>
+bool waitForBus(F done) {
+    const QDeadlineTimer limit(20000);
+    while (!done() && !limit.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+} // namespace
+
+// Each activation keeps the screen on with one inhibition of the desktop's screen saver, however
+// often the window becomes active; losing the activation gives it back, and a second round does
+// the same. Without the service the activation is still announced.
+TEST_F(GateTest, AnActiveWindowKeepsTheScreenOnWithOneInhibition) {
+    PrivateSessionBus bus;
+    if (!bus.start())
+        GTEST_SKIP() << "no dbus-daemon on this machine";
+    const auto disconnect = qScopeGuard([] {
+        for (const char* name : {"scene-client", "scene-server", "scene-bare"})
+            QDBusConnection::disconnectFromBus(QString::fromLatin1(name));
+    });
+    int activations = 0;
+    rx::AnyCancellable announced =
+        world.notifications.publisher(QString(NotificationName::didBecomeActiveNotification))
+            .sink([&](const Notification&) { ++activations; });
+    {
+        FakeIdleService screenSaver(bus.connect(QStringLiteral("scene-server")),
+                                    FakeIdleService::Kind::screenSaver);
+        IdleTimer idleTimer(bus.connect(QStringLiteral("scene-client")), QStringLiteral("Orvel"),
+                            QStringLiteral("In front"));
+        SceneDelegate scene(sceneDependencies(world, QStringLiteral("orvel"), idleTimer));
+        scene.connectScene();
+        for (int round = 1; round <= 2; ++round) {
+            SCOPED_TRACE(round);
+            scene.sceneDidBecomeActive();
+            ASSERT_TRUE(waitForBus([&] { return screenSaver.held().size() == 1; }));
+            scene.sceneWillEnterForeground();
+            scene.sceneDidBecomeActive();
+            scene.sceneDidBecomeActive();
+            scene.sceneWillResignActive();
+            // The give-back follows every Inhibit the activations sent.
+            ASSERT_TRUE(waitForBus([&] { return screenSaver.givenBack() == round; }));
+            EXPECT_EQ(screenSaver.asked().size(), round);
+            EXPECT_TRUE(screenSaver.held().isEmpty());
+        }
+        EXPECT_EQ(activations, 6);
+    }
+
+    // A bus without the service (nor the portal): activations are announced all the same.
+    IdleTimer bare(bus.connect(QStringLiteral("scene-bare")), QStringLiteral("Orvel"),
+                   QStringLiteral("In front"));
+    SceneDelegate scene(sceneDependencies(world, QStringLiteral("orvel"), bare));
+    scene.connectScene();
+    scene.sceneDidBecomeActive();
+    EXPECT_EQ(activations, 7);
+    scene.sceneWillResignActive();
+    scene.sceneDidBecomeActive();
+    EXPECT_EQ(activations, 8);
+}
 
 TEST_F(GateTest, ForcedUpdateOpensTheStorePageAndExitsWithStatusOneHalfASecondLater) {
     QJsonObject info{{QStringLiteral("APP_STORE_URL"), QStringLiteral("https://store.example/orvel")},
@@ -710,22 +808,8 @@ TEST_F(GateTest, ForcedUpdateOpensTheStorePageAndExitsWithStatusOneHalfASecondLa
     });
     std::vector<int> exits;
     ChatService::sharedInstance().resetForTesting();
-    SceneDelegate scene({QStringLiteral("zelvi"), world.scheduler, world.defaults, *world.configurationStore,
-                         *world.userStore, world.identity, world.notifications,
-                         [&](int status) { exits.push_back(status); },
-                         [&](AppContainerViewState& state, QObject* parent) {
-                             static RecordingAnalytics analytics;
-                             return new AppContainer(state,
-                                                     {QStringLiteral("zelvi"),
-                                                      world.scheduler,
-                                                      world.defaults,
-                                                      world.identity,
-                                                      world.reachabilityService,
-                                                      analytics,
-                                                      world.notifications,
-                                                      {}},
-                                                     parent);
-                         }});
+    IdleTimer idleTimer(QDBusConnection(QString()), QStringLiteral("Orvel"), QStringLiteral("In front"));
+    SceneDelegate scene(sceneDependencies(world, QStringLiteral("zelvi"), idleTimer, &exits));
     scene.connectScene();
     EXPECT_TRUE(scene.viewState()->showAnimatedSplashValue());
 
