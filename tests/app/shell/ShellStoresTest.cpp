@@ -10,6 +10,7 @@
 #include "app/common/AnalyticsUseCase.h"
 #include "app/common/Bundle.h"
 #include "app/common/ChatService.h"
+#include "app/common/CrashReporter.h"
 #include "app/common/DebugLog.h"
 #include "app/common/LocalizedString.h"
 #include "app/common/OrvelAlert.h"
@@ -18,6 +19,7 @@
 #include "app/kit/KeyboardNotifications.h"
 #include "app/kit/KeyboardObserver.h"
 #include "app/kit/OrvelBannerStore.h"
+#include "app/kit/OrvelColors.h"
 #include "cards/CardPresentationStore.h"
 #include "platform/foundation/FatalError.h"
 #include "platform/foundation/Text.h"
@@ -925,7 +927,35 @@ TEST(AppDelegateTest, AFailedNotificationAuthorisationIsLoggedNotFatal) {
         EXPECT_EQ(printed.lines().contains(
                       QStringLiteral("failed to get authorization for notifications with bus gone")),
                   c.logged);
+        // Remote registration is asked for whatever the answer, and fails at once on the desktop.
+        EXPECT_EQ(printed.lines().count(QStringLiteral("Push notifications registration failed with error : "
+                                                       "remote notifications are not available on this desktop")),
+                  1);
     }
+}
+
+// Crash reporting starts only with a token, and then in its order: the quietest own log, the start
+// with the shake gesture, the "STAGING" tag, the app's blue as the tint.
+TEST(AppDelegateTest, CrashReportingStartsWithATokenInItsOrder) {
+    CrashReporter& reporter = CrashReporter::sharedInstance();
+    const auto reset = qScopeGuard([&reporter] { reporter.resetForTesting(); });
+    {
+        reporter.resetForTesting();
+        ScopedPrintCapture printed;
+        CrashReportingManager::initialise(QString());
+        EXPECT_EQ(printed.lines(), QStringList{QStringLiteral("No Crash Reporter Access Token Found In Environment Variables")});
+        EXPECT_FALSE(reporter.isStarted());
+        EXPECT_TRUE(reporter.calls().isEmpty());
+    }
+    reporter.resetForTesting();
+    ScopedPrintCapture printed;
+    CrashReportingManager::initialise(QStringLiteral("0123456789abcdef0123456789abcdef"));
+    EXPECT_TRUE(printed.lines().isEmpty());
+    EXPECT_TRUE(reporter.isStarted());
+    const QColor blue = kit::OrvelColors::member("blue", false)->light;
+    EXPECT_EQ(reporter.calls(), (QStringList{QStringLiteral("setSdkDebugLogsLevel 4"), QStringLiteral("start shake"),
+                                             QStringLiteral("appendTag STAGING"),
+                                             QStringLiteral("setTintColor ") + blue.name()}));
 }
 
 TEST(AppDelegateTest, FontNamesJoinFamilyAndStyleLikeFaceNames) {
