@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDeadlineTimer>
 #include <QFile>
@@ -10,6 +11,16 @@
 #include <QTemporaryDir>
 
 namespace orvel::test {
+
+// Runs the event loop, where the bus's answers arrive, until `done` holds (or a generous limit
+// passes); answers whether it holds.
+template <class F>
+bool runEventsUntil(F done) {
+    const QDeadlineTimer limit(20000);
+    while (!done() && !limit.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
 
 // A message bus of the test's own (a dbus-daemon with a session bus's rules, listening in a
 // temporary folder), for stand-ins of desktop services. Ends with the object.

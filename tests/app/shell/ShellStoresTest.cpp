@@ -42,8 +42,6 @@
 
 #include <functional>
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QFontDatabase>
 #include <QJsonObject>
 #include <QScopeGuard>
@@ -738,15 +736,6 @@ SceneDelegate::Dependencies sceneDependencies(GateWorld& world, const QString& f
             }};
 }
 
-// Runs the event loop until `done` holds (or a generous limit passes).
-template <class F>
-bool waitForBus(F done) {
-    const QDeadlineTimer limit(20000);
-    while (!done() && !limit.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
-
 } // namespace
 
 // Each activation keeps the screen on with one inhibition of the desktop's screen saver, however
@@ -774,13 +763,13 @@ TEST_F(GateTest, AnActiveWindowKeepsTheScreenOnWithOneInhibition) {
         for (int round = 1; round <= 2; ++round) {
             SCOPED_TRACE(round);
             scene.sceneDidBecomeActive();
-            ASSERT_TRUE(waitForBus([&] { return screenSaver.held().size() == 1; }));
+            ASSERT_TRUE(runEventsUntil([&] { return screenSaver.held().size() == 1; }));
             scene.sceneWillEnterForeground();
             scene.sceneDidBecomeActive();
             scene.sceneDidBecomeActive();
             scene.sceneWillResignActive();
             // The give-back follows every Inhibit the activations sent.
-            ASSERT_TRUE(waitForBus([&] { return screenSaver.givenBack() == round; }));
+            ASSERT_TRUE(runEventsUntil([&] { return screenSaver.givenBack() == round; }));
             EXPECT_EQ(screenSaver.asked().size(), round);
             EXPECT_TRUE(screenSaver.held().isEmpty());
         }

@@ -5,24 +5,13 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
-
 #include <memory>
 
 namespace orvel {
 namespace {
 
 using test::FakeIdleService;
-
-// Runs the event loop until `done` holds (or a generous limit passes).
-template <class F>
-bool waitUntil(F done) {
-    const QDeadlineTimer limit(20000);
-    while (!done() && !limit.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
+using test::runEventsUntil;
 
 class IdleTimerTest : public ::testing::TestWithParam<FakeIdleService::Kind> {
 protected:
@@ -47,14 +36,14 @@ TEST_P(IdleTimerTest, HoldsOneInhibitionWhileDisabledAndGivesItBack) {
         SCOPED_TRACE(round);
         timer.setDisabled(true);
         timer.setDisabled(true); // while the first answer is on its way
-        ASSERT_TRUE(waitUntil([&] { return timer.isInhibiting(); }));
+        ASSERT_TRUE(runEventsUntil([&] { return timer.isInhibiting(); }));
         timer.setDisabled(true); // while one is held
         EXPECT_EQ(service.held().size(), 1);
 
         timer.setDisabled(false);
         // The give-back travels after any Inhibit sent before it, so once it has arrived every
         // Inhibit has too.
-        ASSERT_TRUE(waitUntil([&] { return service.givenBack() == round; }));
+        ASSERT_TRUE(runEventsUntil([&] { return service.givenBack() == round; }));
         EXPECT_EQ(service.asked().size(), round) << "one Inhibit per round";
         EXPECT_TRUE(service.held().isEmpty());
         EXPECT_FALSE(timer.isInhibiting());
@@ -78,29 +67,29 @@ TEST_P(IdleTimerTest, AnAnswerThatComesTooLateIsGivenBack) {
                                              QStringLiteral("Orvel"), QStringLiteral("In front"));
 
     timer->setDisabled(true);
-    ASSERT_TRUE(waitUntil([&] { return service.waiting() == 1; }));
+    ASSERT_TRUE(runEventsUntil([&] { return service.waiting() == 1; }));
     timer->setDisabled(false);
     service.answerHeld();
-    ASSERT_TRUE(waitUntil([&] { return service.givenBack() == 1; }));
+    ASSERT_TRUE(runEventsUntil([&] { return service.givenBack() == 1; }));
     EXPECT_TRUE(service.held().isEmpty());
     EXPECT_FALSE(timer->isInhibiting());
 
     timer->setDisabled(true);
-    ASSERT_TRUE(waitUntil([&] { return service.waiting() == 1; }));
+    ASSERT_TRUE(runEventsUntil([&] { return service.waiting() == 1; }));
     timer->setDisabled(false);
     timer->setDisabled(true);
     service.answerHeld();
-    ASSERT_TRUE(waitUntil([&] { return timer->isInhibiting(); }));
+    ASSERT_TRUE(runEventsUntil([&] { return timer->isInhibiting(); }));
     EXPECT_EQ(service.held().size(), 1);
     EXPECT_EQ(service.asked().size(), 2);
 
     timer->setDisabled(false);
-    ASSERT_TRUE(waitUntil([&] { return service.givenBack() == 2; }));
+    ASSERT_TRUE(runEventsUntil([&] { return service.givenBack() == 2; }));
     timer->setDisabled(true);
-    ASSERT_TRUE(waitUntil([&] { return service.waiting() == 1; }));
+    ASSERT_TRUE(runEventsUntil([&] { return service.waiting() == 1; }));
     timer.reset();
     service.answerHeld();
-    ASSERT_TRUE(waitUntil([&] { return service.givenBack() == 3; }));
+    ASSERT_TRUE(runEventsUntil([&] { return service.givenBack() == 3; }));
     EXPECT_TRUE(service.held().isEmpty());
 }
 

@@ -5,9 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QDBusConnectionInterface>
-#include <QDeadlineTimer>
 
 namespace orvel {
 namespace {
@@ -59,12 +57,10 @@ protected:
     // Runs the event loop and the scheduler until `done` holds (or a generous limit passes).
     template <class F>
     bool waitUntil(F done) {
-        const QDeadlineTimer limit(20000);
-        while (!done() && !limit.hasExpired()) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return test::runEventsUntil([&] {
             scheduler.runPending();
-        }
-        return done();
+            return done();
+        });
     }
 
     // Starts a private session bus; false when this machine has no bus daemon.
