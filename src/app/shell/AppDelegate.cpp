@@ -93,7 +93,8 @@ void AppDelegate::registerForNotifications() {
             print(QStringLiteral("failed to get authorization for notifications with ") + *error);
     });
     // Nothing is pushed to a desktop app: remote registration fails at once.
-    didFailToRegisterForRemoteNotifications(QStringLiteral("remote notifications are not available on this desktop"));
+    didFailToRegisterForRemoteNotifications(
+        QStringLiteral("remote notifications are not available on this desktop"));
 }
 
 void AppDelegate::didFailToRegisterForRemoteNotifications(const QString& error) {

@@ -917,9 +917,10 @@ TEST(AppDelegateTest, AFailedNotificationAuthorisationIsLoggedNotFatal) {
                       QStringLiteral("failed to get authorization for notifications with bus gone")),
                   c.logged);
         // Remote registration is asked for whatever the answer, and fails at once on the desktop.
-        EXPECT_EQ(printed.lines().count(QStringLiteral("Push notifications registration failed with error : "
-                                                       "remote notifications are not available on this desktop")),
-                  1);
+        EXPECT_EQ(
+            printed.lines().count(QStringLiteral("Push notifications registration failed with error : "
+                                                 "remote notifications are not available on this desktop")),
+            1);
     }
 }
 
@@ -932,7 +933,8 @@ TEST(AppDelegateTest, CrashReportingStartsWithATokenInItsOrder) {
         reporter.resetForTesting();
         ScopedPrintCapture printed;
         CrashReportingManager::initialise(QString());
-        EXPECT_EQ(printed.lines(), QStringList{QStringLiteral("No Crash Reporter Access Token Found In Environment Variables")});
+        EXPECT_EQ(printed.lines(), QStringList{QStringLiteral(
+                                       "No Crash Reporter Access Token Found In Environment Variables")});
         EXPECT_FALSE(reporter.isStarted());
         EXPECT_TRUE(reporter.calls().isEmpty());
     }
@@ -942,9 +944,10 @@ TEST(AppDelegateTest, CrashReportingStartsWithATokenInItsOrder) {
     EXPECT_TRUE(printed.lines().isEmpty());
     EXPECT_TRUE(reporter.isStarted());
     const QColor blue = kit::OrvelColors::member("blue", false)->light;
-    EXPECT_EQ(reporter.calls(), (QStringList{QStringLiteral("setSdkDebugLogsLevel 4"), QStringLiteral("start shake"),
-                                             QStringLiteral("appendTag STAGING"),
-                                             QStringLiteral("setTintColor ") + blue.name()}));
+    EXPECT_EQ(
+        reporter.calls(),
+        (QStringList{QStringLiteral("setSdkDebugLogsLevel 4"), QStringLiteral("start shake"),
+                     QStringLiteral("appendTag STAGING"), QStringLiteral("setTintColor ") + blue.name()}));
 }
 
 TEST(AppDelegateTest, FontNamesJoinFamilyAndStyleLikeFaceNames) {
