@@ -251,8 +251,8 @@ qsizetype endOfArray(const QString& text, qsizetype open) {
     return -1;
 }
 
-// The body with the ID token, phone numbers, names and e-mail addresses shown as "***", the
-// positions of a breadcrumb batch left out and every other coordinate rounded.
+} // namespace
+
 QString redactedBody(QString body) {
     static const QRegularExpression personal(QStringLiteral(
         R"re(("(?:jwtToken|idToken|[A-Za-z_]*(?:[Pp]hone|[Ee]mail|[Nn]ame)[A-Za-z_]*)"\s*:\s*)"(?:[^"\\]|\\.)*")re"));
@@ -268,8 +268,6 @@ QString redactedBody(QString body) {
     }
     return redactedPositions(body);
 }
-
-} // namespace
 
 QString redactedAddress(const QString& address) {
     const qsizetype query = address.indexOf(QLatin1Char('?'));

@@ -72,6 +72,11 @@ std::optional<QUrl> parseUrl(const QString& text);
 // 100 m, and a breadcrumb batch's positions are left out.
 QString cURL(const net::HttpRequest& request, bool pretty = false);
 
+// A request's or an answer's body as the log may show it: the ID token, phone numbers, names and
+// e-mail addresses shown as "***", the positions of a breadcrumb batch left out and every other
+// position rounded, as in cURL.
+QString redactedBody(QString body);
+
 // An address as the log may show it: its positions rounded to three decimals and its search text
 // shown as "***", as in cURL.
 QString redactedAddress(const QString& address);

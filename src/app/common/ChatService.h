@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/common/RecentCalls.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -32,14 +34,12 @@ public:
     // The most recent calls, oldest first ("configure", "registerUnidentifiedUser",
     // "registerIdentifiedUser", "hideWindow", "presentArticle <id>", "presentHelpCenter"); no
     // credentials, user ids or addresses.
-    const QStringList& calls() const { return m_calls; }
+    const QStringList& calls() const { return m_calls.list(); }
     void resetForTesting();
 
 private:
-    void record(const QString& call);
-
     bool m_configured = false;
-    QStringList m_calls;
+    RecentCalls m_calls;
 };
 
 } // namespace orvel

@@ -178,7 +178,8 @@ QString textualRepresentation(const QDateTime& instant) {
 }
 
 void printTexts(const QStringList& texts, QStringView separator, QStringView terminator) {
-    const QString line = texts.join(separator) + terminator.toString();
+    // Masked as Qt's messages are, so no line of the log pins the traveller down.
+    const QString line = redactedMessage(texts.join(separator)) + terminator.toString();
     {
         QMutexLocker lock(&g_captureMutex);
         if (g_capture) {

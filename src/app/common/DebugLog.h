@@ -15,7 +15,8 @@ namespace orvel {
 // The module-wide debug log: plain lines on standard output, with no levels, time stamps or
 // prefixes. Each value is written in our log's textual form ("true", "14.0", "nil",
 // "Optional(3)", ["a", "b"]), which the backend's log tools and the older logs share, the texts
-// are joined by single blanks and the line ends with "\n".
+// are joined by single blanks and the line ends with "\n". Every line is masked as Qt's messages
+// are (redactedMessage below): precise positions rounded, links' free texts hidden.
 //
 //     print(QStringLiteral("Speed"), 14.0, true);   // Speed 14.0 true
 //

@@ -8,6 +8,7 @@
 #include "app/common/AnalyticsManager.h"
 #include "app/common/Bundle.h"
 #include "app/common/ChatService.h"
+#include "app/common/CrashReporter.h"
 #include "app/common/DebugLog.h"
 #include "app/common/LocalizedString.h"
 #include "app/common/OrvelAlert.h"
@@ -263,7 +264,8 @@ void SettingsMenuController::openFaq() {
 void SettingsMenuController::reportABug() {
     if (m_services.isOrvel)
         return;
-    // This build has no bug-reporting service: a report is a mail to support.
+    // The reporting service has no report screen of its own here: its flow is a mail to support.
+    CrashReporter::sharedInstance().show();
     kit::MailClientContent mail;
     mail.recipients = QStringList{OrvelStaticContent::supportEmail()};
     mail.subject = LocalizedString::Settings::reportABug();

@@ -1,5 +1,6 @@
 #include "guidance/LocationBatchManager.h"
 
+#include "app/backend/OrvelApi.h"
 #include "app/common/DebugLog.h"
 #include "guidance/LocationBatchRecording.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -119,7 +120,7 @@ void LocationBatchManager::batchUserLocation() {
     auto token = m_deps.upload(batch).sink(
         [this, id](const rx::Completion<AnyError>& completion) { finishUpload(id, completion.failure); },
         [](const QByteArray& data) {
-            print(QStringLiteral("trackUserLocation ") + QString::fromUtf8(data));
+            print(QStringLiteral("trackUserLocation ") + redactedBody(QString::fromUtf8(data)));
         });
     const auto it =
         std::find_if(m_inFlight.begin(), m_inFlight.end(), [id](const InFlight& u) { return u.id == id; });

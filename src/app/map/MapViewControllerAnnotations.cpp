@@ -422,10 +422,9 @@ void MapViewController::addPolylineRoutes(const std::vector<PolylineRoute>& rout
             break;
         }
     }
-    // A route's identifier holds its ends' positions: the log shows them as coarsely as it shows
-    // every other position.
+    // A route's identifier holds its ends' positions, which the log rounds as it rounds every other.
     for (const QString& id : style.allLayerIdentifiers())
-        print(redactedMessage(id));
+        print(id);
 }
 
 } // namespace orvel

@@ -196,9 +196,8 @@ void MapViewController::handleMapLongPressed(map::LongPressState state, QPointF 
         if (lastPinnedAnnotation || isRegionChanging || !m_mapView)
             return;
         const Coordinate coordinate = toCoordinate(m_mapView->pointToCoordinate(point));
-        print(QStringLiteral("tapCoordinate ") +
-              redactedPositions(shortestDecimalText(coordinate.latitude) + QLatin1Char(',') +
-                                shortestDecimalText(coordinate.longitude)));
+        print(QStringLiteral("tapCoordinate ") + shortestDecimalText(coordinate.latitude) + QLatin1Char(',') +
+              shortestDecimalText(coordinate.longitude));
         lastPinnedAnnotation = std::make_shared<PinOnMapAnnotation>(coordinate);
         if (m_events.selectedPinOnMapAnnotation)
             m_events.selectedPinOnMapAnnotation->send(PinOnMapRequest{lastPinnedAnnotation, false});

@@ -3,8 +3,10 @@
 #include "app/backend/IdentityProvider.h"
 #include "app/common/AnalyticsUseCase.h"
 #include "app/common/Bundle.h"
+#include "app/common/CrashReporter.h"
 #include "app/common/DebugLog.h"
 #include "app/common/EnvironmentSecrets.h"
+#include "app/kit/Theme.h"
 #include "app/map/MapSdkManager.h"
 #include "platform/foundation/UserDefaults.h"
 
@@ -36,7 +38,7 @@ AppDelegate::AppDelegate(UserDefaults& defaults, NotificationService* notificati
     if (!m_steps.fontNames)
         m_steps.fontNames = &AppDelegate::fontNamesOf;
     if (!m_steps.initialiseCrashReporting)
-        m_steps.initialiseCrashReporting = &AppDelegate::initialiseCrashReporting;
+        m_steps.initialiseCrashReporting = [] { CrashReportingManager::initialise(); };
     if (!m_steps.initialiseMapSdk)
         m_steps.initialiseMapSdk = [] { MapSdkManager::initialise(); };
     if (!m_steps.initialiseIdentity)
@@ -90,7 +92,13 @@ void AppDelegate::registerForNotifications() {
         if (error)
             print(QStringLiteral("failed to get authorization for notifications with ") + *error);
     });
-    // Remote notifications have no registration on the desktop: nothing is pushed to the app.
+    // Nothing is pushed to a desktop app: remote registration fails at once.
+    didFailToRegisterForRemoteNotifications(
+        QStringLiteral("remote notifications are not available on this desktop"));
+}
+
+void AppDelegate::didFailToRegisterForRemoteNotifications(const QString& error) {
+    print(QStringLiteral("Push notifications registration failed with error : ") + error);
 }
 
 void AppDelegate::didReceiveRemoteNotification(const QVariantMap& payload) {
@@ -118,13 +126,20 @@ void AppDelegate::resetForTesting() {
     lastCategory().reset();
 }
 
-void AppDelegate::initialiseCrashReporting() {
-    if (EnvironmentSecrets::CrashReporterAccessToken.isEmpty()) {
+void CrashReportingManager::initialise() {
+    initialise(EnvironmentSecrets::CrashReporterAccessToken);
+}
+
+void CrashReportingManager::initialise(const QString& accessToken) {
+    if (accessToken.isEmpty()) {
         print("No Crash Reporter Access Token Found In Environment Variables");
         return;
     }
-    // No crash-reporting service runs on the desktop; the token only says one was wanted.
-    print("Crash reporting is off: no crash-reporting service runs in this build");
+    CrashReporter& reporter = CrashReporter::sharedInstance();
+    reporter.setSdkDebugLogsLevel(CrashReporter::LogLevel::none);
+    reporter.start(accessToken, CrashReporter::InvocationEvent::shake);
+    reporter.appendTag(QStringLiteral("STAGING"));
+    reporter.setTintColor(kit::Theme::shared()->color(QStringLiteral("blue")));
 }
 
 } // namespace orvel

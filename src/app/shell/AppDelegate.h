@@ -13,6 +13,18 @@ namespace orvel {
 class AnalyticsUseCase;
 class UserDefaults;
 
+// Crash reporting, started at launch when the build has the service's access token.
+class CrashReportingManager {
+public:
+    CrashReportingManager() = delete;
+    // With the build's token.
+    static void initialise();
+    // Without a token one line says so and nothing starts; with one the service gets its quietest
+    // own log level, then starts with the token and the shake gesture, then tags every report
+    // "STAGING" and takes the app's blue as its tint.
+    static void initialise(const QString& accessToken);
+};
+
 // The process's start-up and everything about notifications. Start-up configures the outside
 // services in a fixed order (font list, crash reporting, map SDK token, identity service), writes
 // the version row, takes the notification delegate role and asks for notification permission.
@@ -55,8 +67,10 @@ public:
     static std::optional<RemoteNotificationCategory> remoteNotificationCategory();
     static void resetForTesting();
 
-    // The real steps.
-    static void initialiseCrashReporting();
+    // Remote notifications cannot be registered on the desktop: registration fails at once and this
+    // prints the failure; nothing is retried.
+    void didFailToRegisterForRemoteNotifications(const QString& error);
+
     // "Family: X Font names: ["A", "B"]".
     // The font names of a family: the family and each of its styles joined with a hyphen,
     // without spaces ("Inter-Regular", "Inter-SemiBold"), as font files name their faces.

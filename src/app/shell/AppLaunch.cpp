@@ -31,6 +31,7 @@
 #include "platform/map/MapView.h"
 #include "platform/map/StylePrefetch.h"
 #include "platform/reactive/MainLoopScheduler.h"
+#include "platform/services/IdleTimer.h"
 #include "platform/services/NotificationService.h"
 #include "shell/AppContainer.h"
 #include "shell/AppDelegate.h"
@@ -531,8 +532,10 @@ int runApp(QGuiApplication& app, const LaunchOptions& launchOptions) {
         {defaults, NotificationCenter::defaultCenter(), scheduler,
          [](const LocationBatch& batch) { return NetworkManager::sharedInstance().trackUserLocation(batch); },
          batchRetry});
+    IdleTimer idleTimer(NotificationService::sessionBus(), QStringLiteral("Orvel"),
+                        QStringLiteral("Showing the map while the app is in front"));
     SceneDelegate scene({flavour, scheduler, defaults, launchConfigurationStore, userStore,
-                         IdentityProvider::sharedInstance(), NotificationCenter::defaultCenter(),
+                         IdentityProvider::sharedInstance(), NotificationCenter::defaultCenter(), idleTimer,
                          [](int status) { QCoreApplication::exit(status); },
                          [&](AppContainerViewState& viewState, QObject* parent) {
                              return new AppContainer(viewState,
@@ -580,14 +583,16 @@ int runApp(QGuiApplication& app, const LaunchOptions& launchOptions) {
     instance.setWindow(window);
     scene.appContainer()->viewAppeared();
     // The app is active while its window is visible, focused or not (it starts the chat outside
-    // the orvel flavour); a window restored after being minimised or hidden is the app's return to
-    // the foreground.
+    // the orvel flavour and keeps the screen on); a window restored after being minimised or hidden
+    // is the app's return to the foreground.
     ApplicationStateMonitor& appState = ApplicationStateMonitor::shared();
     auto hasBeenActive = std::make_shared<bool>(false);
     QObject::connect(&appState, &ApplicationStateMonitor::stateChanged, &scene,
                      [&scene, hasBeenActive](ApplicationState state) {
-                         if (state != ApplicationState::active)
+                         if (state != ApplicationState::active) {
+                             scene.sceneWillResignActive();
                              return;
+                         }
                          if (std::exchange(*hasBeenActive, true))
                              scene.sceneWillEnterForeground();
                          scene.sceneDidBecomeActive();

@@ -9,6 +9,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/reactive/Scheduler.h"
 #include "platform/reactive/WeakOwner.h"
+#include "platform/services/IdleTimer.h"
 #include "shell/AppContainer.h"
 #include "shell/AppContainerViewState.h"
 #include "shell/AppHostingController.h"
@@ -64,8 +65,14 @@ void SceneDelegate::connectScene() {
 }
 
 void SceneDelegate::sceneDidBecomeActive() {
-    // No icon badge and no screen dimming to manage on the desktop; the chat listens for this.
+    // The desktop has no icon badge to clear. The idle timer holds one inhibition however often
+    // this runs.
+    m_deps.idleTimer.setDisabled(true);
     m_deps.notificationCenter.post(QString(NotificationName::didBecomeActiveNotification));
+}
+
+void SceneDelegate::sceneWillResignActive() {
+    m_deps.idleTimer.setDisabled(false);
 }
 
 void SceneDelegate::sceneWillEnterForeground() {

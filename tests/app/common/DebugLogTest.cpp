@@ -49,10 +49,10 @@ void recordingHandler(QtMsgType, const QMessageLogContext&, const QString& messa
 
 } // namespace
 
-// Every message the app's handler passes on, Qt's own warnings included, holds no precise position
-// and no place's name: a link nothing could open comes out masked, and the rest of a message as it
-// was.
-TEST(DebugLog, MessagesLeaveOutPositionsAndPlaceNamesOfTheLinksTheyShow) {
+// Every message the app's handler passes on, Qt's own warnings included, and every line the debug
+// log prints hold no precise position and no place's name: a link nothing could open comes out
+// masked, and the rest of a message as it was.
+TEST(DebugLog, MessagesAndPrintedLinesLeaveOutPositionsAndPlaceNamesOfTheLinksTheyShow) {
     struct Case {
         const char* message;
         const char* shown;
@@ -77,6 +77,14 @@ TEST(DebugLog, MessagesLeaveOutPositionsAndPlaceNamesOfTheLinksTheyShow) {
     for (std::size_t i = 0; i < std::size(cases); ++i)
         EXPECT_EQ(g_handled[static_cast<qsizetype>(i)], QString::fromUtf8(cases[i].shown))
             << cases[i].message;
+
+    ScopedPrintCapture capture;
+    for (const Case& c : cases)
+        print(QString::fromUtf8(c.message));
+    const QStringList printed = capture.lines();
+    ASSERT_EQ(printed.size(), static_cast<qsizetype>(std::size(cases)));
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(printed[static_cast<qsizetype>(i)].toStdString(), cases[i].shown);
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #include "app/backend/UserStore.h"
 #include "app/common/Bundle.h"
 #include "app/common/ChatService.h"
+#include "app/common/CrashReporter.h"
 #include "app/common/LocalizedString.h"
 #include "app/common/OrvelAlert.h"
 #include "app/common/UrlOpener.h"
@@ -284,6 +285,7 @@ TEST(SettingsMenu, AboutRowsFollowTheFlavour) {
         SCOPED_TRACE(std::string(c.flavour) + " " + std::string(c.pageEnd ? c.pageEnd : "report"));
         MenuWorld w;
         ChatService::sharedInstance().resetForTesting();
+        CrashReporter::sharedInstance().resetForTesting();
         std::vector<QUrl> pages;
         std::vector<std::optional<QString>> titles;
         auto token = WebPages::requests().sink([&](const WebPageRequest& r) {
@@ -314,6 +316,9 @@ TEST(SettingsMenu, AboutRowsFollowTheFlavour) {
         if (c.row == &SettingsMenuController::openFaq || c.row == &SettingsMenuController::reportABug) {
             EXPECT_EQ(w.analytics.named, QStringList{QStringLiteral("faqs_tapped")});
         }
+        // Only the report row shows the reporting service's flow.
+        EXPECT_EQ(CrashReporter::sharedInstance().calls().contains(QStringLiteral("show")),
+                  c.row == &SettingsMenuController::reportABug);
         if (c.sheet == SettingsSheet::reportABug) {
             EXPECT_EQ(w.sheets.presentedSheet.get(), QStringLiteral("reportABug"));
             EXPECT_EQ(w.sheets.mailClientContent()->recipients,
@@ -323,6 +328,7 @@ TEST(SettingsMenu, AboutRowsFollowTheFlavour) {
         }
     }
     ChatService::sharedInstance().resetForTesting();
+    CrashReporter::sharedInstance().resetForTesting();
 }
 
 // The sheets open on content already stored: a view following the sheet reads the page's address

@@ -1,5 +1,6 @@
 #include "GuidanceFixtures.h"
 
+#include "app/common/DebugLog.h"
 #include "guidance/LocationBatchManager.h"
 #include "guidance/LocationBatchRecording.h"
 
@@ -156,6 +157,21 @@ TEST(LocationBatchManager, FailuresAreRetriedAtTheBackOrDroppedByKind) {
         EXPECT_EQ(w.storedRouteIds(), expected) << c.name;
         EXPECT_EQ(w.manager->inFlightCount(), 0u) << c.name;
     }
+}
+
+// The server's answer to a batch goes to the log as a request's body would: no names, no echoed
+// breadcrumbs, positions rounded.
+TEST(LocationBatchManager, TheServersAnswerIsLoggedMasked) {
+    QueueWorld w;
+    ScopedPrintCapture printed;
+    w.hand(batch("r"));
+    ASSERT_EQ(w.uploads.size(), 1u);
+    w.uploads[0]->answer.send(QByteArray(R"({"routeId":"r","displayName":"Ann Lee","breadcrumbs":)"
+                                         R"([{"location":{"latitude":-37.8183471,"longitude":144.9671234}}],)"
+                                         R"("at":"-37.8123456,144.9612345"})"));
+    EXPECT_EQ(printed.text().toStdString(), R"(trackUserLocation {"routeId":"r","displayName":"***",)"
+                                            R"("breadcrumbs":"***","at":"-37.812,144.961"})"
+                                            "\n");
 }
 
 TEST(LocationBatchManager, RestartLoadsValidEntriesAndTheTimerSendsTheFrontOne) {

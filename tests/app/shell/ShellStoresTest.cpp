@@ -1,13 +1,16 @@
 // The shell's stores on virtual time: the start-up gate, the sign-in coordinator, the banner
 // store, the alert queue, the root container's screen choice, the forced update and the start-up
 // sequence.
+#include "FakeIdleService.h"
 #include "FullDisk.h"
+#include "PrivateSessionBus.h"
 #include "RecordingAnalytics.h"
 #include "ShellFixtures.h"
 
 #include "app/common/AnalyticsUseCase.h"
 #include "app/common/Bundle.h"
 #include "app/common/ChatService.h"
+#include "app/common/CrashReporter.h"
 #include "app/common/DebugLog.h"
 #include "app/common/LocalizedString.h"
 #include "app/common/OrvelAlert.h"
@@ -16,9 +19,11 @@
 #include "app/kit/KeyboardNotifications.h"
 #include "app/kit/KeyboardObserver.h"
 #include "app/kit/OrvelBannerStore.h"
+#include "app/kit/OrvelColors.h"
 #include "cards/CardPresentationStore.h"
 #include "platform/foundation/FatalError.h"
 #include "platform/foundation/Text.h"
+#include "platform/services/IdleTimer.h"
 #include "shell/AppContainer.h"
 #include "shell/AppContainerCoordinator.h"
 #include "shell/AppContainerViewState.h"
@@ -39,6 +44,7 @@
 
 #include <QFontDatabase>
 #include <QJsonObject>
+#include <QScopeGuard>
 #include <QTextStream>
 
 using namespace orvel;
@@ -697,7 +703,90 @@ TEST(SettingsStorageNoticeTest, UnsavedSessionTokensAreToldOnScreenLikeUnsavedSe
         << "a failure before watching";
 }
 
-// ---- scene: forced update, chat ---------------------------------------------------------------
+// ---- scene: forced update, chat, the screen kept on --------------------------------------------
+
+namespace {
+
+SceneDelegate::Dependencies sceneDependencies(GateWorld& world, const QString& flavour, IdleTimer& idleTimer,
+                                              std::vector<int>* exits = nullptr) {
+    return {flavour,
+            world.scheduler,
+            world.defaults,
+            *world.configurationStore,
+            *world.userStore,
+            world.identity,
+            world.notifications,
+            idleTimer,
+            [exits](int status) {
+                if (exits)
+                    exits->push_back(status);
+            },
+            [&world, flavour](AppContainerViewState& state, QObject* parent) {
+                static RecordingAnalytics analytics;
+                return new AppContainer(state,
+                                        {flavour,
+                                         world.scheduler,
+                                         world.defaults,
+                                         world.identity,
+                                         world.reachabilityService,
+                                         analytics,
+                                         world.notifications,
+                                         {}},
+                                        parent);
+            }};
+}
+
+} // namespace
+
+// Each activation keeps the screen on with one inhibition of the desktop's screen saver, however
+// often the window becomes active; losing the activation gives it back, and a second round does
+// the same. Without the service the activation is still announced.
+TEST_F(GateTest, AnActiveWindowKeepsTheScreenOnWithOneInhibition) {
+    PrivateSessionBus bus;
+    if (!bus.start())
+        GTEST_SKIP() << "no dbus-daemon on this machine";
+    const auto disconnect = qScopeGuard([] {
+        for (const char* name : {"scene-client", "scene-server", "scene-bare"})
+            QDBusConnection::disconnectFromBus(QString::fromLatin1(name));
+    });
+    int activations = 0;
+    rx::AnyCancellable announced =
+        world.notifications.publisher(QString(NotificationName::didBecomeActiveNotification))
+            .sink([&](const Notification&) { ++activations; });
+    {
+        FakeIdleService screenSaver(bus.connect(QStringLiteral("scene-server")),
+                                    FakeIdleService::Kind::screenSaver);
+        IdleTimer idleTimer(bus.connect(QStringLiteral("scene-client")), QStringLiteral("Orvel"),
+                            QStringLiteral("In front"));
+        SceneDelegate scene(sceneDependencies(world, QStringLiteral("orvel"), idleTimer));
+        scene.connectScene();
+        for (int round = 1; round <= 2; ++round) {
+            SCOPED_TRACE(round);
+            scene.sceneDidBecomeActive();
+            ASSERT_TRUE(runEventsUntil([&] { return screenSaver.held().size() == 1; }));
+            scene.sceneWillEnterForeground();
+            scene.sceneDidBecomeActive();
+            scene.sceneDidBecomeActive();
+            scene.sceneWillResignActive();
+            // The give-back follows every Inhibit the activations sent.
+            ASSERT_TRUE(runEventsUntil([&] { return screenSaver.givenBack() == round; }));
+            EXPECT_EQ(screenSaver.asked().size(), round);
+            EXPECT_TRUE(screenSaver.held().isEmpty());
+        }
+        EXPECT_EQ(activations, 6);
+    }
+
+    // A bus without the service (nor the portal): activations are announced all the same.
+    IdleTimer bare(bus.connect(QStringLiteral("scene-bare")), QStringLiteral("Orvel"),
+                   QStringLiteral("In front"));
+    SceneDelegate scene(sceneDependencies(world, QStringLiteral("orvel"), bare));
+    scene.connectScene();
+    scene.sceneDidBecomeActive();
+    EXPECT_EQ(activations, 7);
+    scene.sceneWillResignActive();
+    scene.sceneDidBecomeActive();
+    EXPECT_EQ(activations, 8);
+}
 
 TEST_F(GateTest, ForcedUpdateOpensTheStorePageAndExitsWithStatusOneHalfASecondLater) {
     QJsonObject info{{QStringLiteral("APP_STORE_URL"), QStringLiteral("https://store.example/orvel")},
@@ -710,22 +799,8 @@ TEST_F(GateTest, ForcedUpdateOpensTheStorePageAndExitsWithStatusOneHalfASecondLa
     });
     std::vector<int> exits;
     ChatService::sharedInstance().resetForTesting();
-    SceneDelegate scene({QStringLiteral("zelvi"), world.scheduler, world.defaults, *world.configurationStore,
-                         *world.userStore, world.identity, world.notifications,
-                         [&](int status) { exits.push_back(status); },
-                         [&](AppContainerViewState& state, QObject* parent) {
-                             static RecordingAnalytics analytics;
-                             return new AppContainer(state,
-                                                     {QStringLiteral("zelvi"),
-                                                      world.scheduler,
-                                                      world.defaults,
-                                                      world.identity,
-                                                      world.reachabilityService,
-                                                      analytics,
-                                                      world.notifications,
-                                                      {}},
-                                                     parent);
-                         }});
+    IdleTimer idleTimer(QDBusConnection(QString()), QStringLiteral("Orvel"), QStringLiteral("In front"));
+    SceneDelegate scene(sceneDependencies(world, QStringLiteral("zelvi"), idleTimer, &exits));
     scene.connectScene();
     EXPECT_TRUE(scene.viewState()->showAnimatedSplashValue());
 
@@ -841,7 +916,38 @@ TEST(AppDelegateTest, AFailedNotificationAuthorisationIsLoggedNotFatal) {
         EXPECT_EQ(printed.lines().contains(
                       QStringLiteral("failed to get authorization for notifications with bus gone")),
                   c.logged);
+        // Remote registration is asked for whatever the answer, and fails at once on the desktop.
+        EXPECT_EQ(
+            printed.lines().count(QStringLiteral("Push notifications registration failed with error : "
+                                                 "remote notifications are not available on this desktop")),
+            1);
     }
+}
+
+// Crash reporting starts only with a token, and then in its order: the quietest own log, the start
+// with the shake gesture, the "STAGING" tag, the app's blue as the tint.
+TEST(AppDelegateTest, CrashReportingStartsWithATokenInItsOrder) {
+    CrashReporter& reporter = CrashReporter::sharedInstance();
+    const auto reset = qScopeGuard([&reporter] { reporter.resetForTesting(); });
+    {
+        reporter.resetForTesting();
+        ScopedPrintCapture printed;
+        CrashReportingManager::initialise(QString());
+        EXPECT_EQ(printed.lines(), QStringList{QStringLiteral(
+                                       "No Crash Reporter Access Token Found In Environment Variables")});
+        EXPECT_FALSE(reporter.isStarted());
+        EXPECT_TRUE(reporter.calls().isEmpty());
+    }
+    reporter.resetForTesting();
+    ScopedPrintCapture printed;
+    CrashReportingManager::initialise(QStringLiteral("0123456789abcdef0123456789abcdef"));
+    EXPECT_TRUE(printed.lines().isEmpty());
+    EXPECT_TRUE(reporter.isStarted());
+    const QColor blue = kit::OrvelColors::member("blue", false)->light;
+    EXPECT_EQ(
+        reporter.calls(),
+        (QStringList{QStringLiteral("setSdkDebugLogsLevel 4"), QStringLiteral("start shake"),
+                     QStringLiteral("appendTag STAGING"), QStringLiteral("setTintColor ") + blue.name()}));
 }
 
 TEST(AppDelegateTest, FontNamesJoinFamilyAndStyleLikeFaceNames) {

@@ -1,14 +1,11 @@
 #include "platform/services/NotificationService.h"
 #include "platform/reactive/VirtualScheduler.h"
 
+#include "PrivateSessionBus.h"
+
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QDBusConnectionInterface>
-#include <QDeadlineTimer>
-#include <QProcess>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 
 namespace orvel {
 namespace {
@@ -55,65 +52,21 @@ struct Delegate final : NotificationServiceDelegate {
 class NotificationServiceTest : public ::testing::Test {
 protected:
     rx::VirtualScheduler scheduler;
-    QTemporaryDir dir;
-    QProcess bus;
-    QString address;
-
-    ~NotificationServiceTest() override {
-        if (bus.state() != QProcess::NotRunning) {
-            bus.terminate();
-            bus.waitForFinished();
-        }
-    }
+    test::PrivateSessionBus bus;
 
     // Runs the event loop and the scheduler until `done` holds (or a generous limit passes).
     template <class F>
     bool waitUntil(F done) {
-        const QDeadlineTimer limit(20000);
-        while (!done() && !limit.hasExpired()) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return test::runEventsUntil([&] {
             scheduler.runPending();
-        }
-        return done();
+            return done();
+        });
     }
 
     // Starts a private session bus; false when this machine has no bus daemon.
-    bool startBus() {
-        const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
-        if (daemon.isEmpty())
-            return false;
-        QFile config(dir.filePath(QStringLiteral("bus.conf")));
-        if (!config.open(QIODevice::WriteOnly))
-            return false;
-        config.write(R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:dir=)" +
-                     dir.path().toUtf8() + R"(</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-)");
-        config.close();
-        bus.start(daemon, {QStringLiteral("--config-file=") + config.fileName(), QStringLiteral("--nofork"),
-                           QStringLiteral("--print-address=1")});
-        if (!bus.waitForStarted())
-            return false;
-        QByteArray printed;
-        waitUntil([&] {
-            printed += bus.readAllStandardOutput();
-            return printed.contains('\n') || bus.state() == QProcess::NotRunning;
-        });
-        address = QString::fromUtf8(printed).trimmed();
-        return !address.isEmpty();
-    }
+    bool startBus() { return bus.start(); }
 
-    QDBusConnection connect(const QString& name) { return QDBusConnection::connectToBus(address, name); }
+    QDBusConnection connect(const QString& name) { return bus.connect(name); }
 };
 
 TEST_F(NotificationServiceTest, WithoutABusNothingIsShownAndNothingFails) {
