@@ -275,13 +275,6 @@ public:
     ParkingFilterStore* filterParkingStateObject() const { return filterParkingState.get().get(); }
     ParkingTimeStore* parkingTimeStoreObject() const { return &m_parkingTimeStore; }
     OfferDiscountStore* offerDiscountStoreObject() const { return &m_offerDiscountStore; }
-    // Adopts a filter menu's working copy (see updateParkingFilter); nothing for an object that
-    // is not held by a shared pointer.
-    Q_INVOKABLE void applyParkingFilter(orvel::ParkingFilterStore* filter) {
-        if (filter)
-            if (auto shared = filter->weak_from_this().lock())
-                updateParkingFilter(std::move(shared));
-    }
 
 Q_SIGNALS:
     void selectedAnnotationChanged();
