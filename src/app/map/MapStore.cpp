@@ -1,6 +1,5 @@
 #include "MapStore.h"
 
-#include "app/backend/LaunchConfigurationStore.h"
 #include "app/backend/MapDataSource.h"
 #include "app/backend/OrvelApi.h"
 #include "app/common/DebugLog.h"
@@ -86,7 +85,9 @@ double sortDistance(const POIParkingAnnotation& place) {
 } // namespace
 
 MapStore::MapStore(MapDataSource& dataSource, const UserLocationDataSource& usersLocationDataSource,
-                   LaunchConfigurationStore& configuration, MapStoreType type,
+                   const ZoomLevelConfiguration& zoomConfiguration,
+                   const POIQueryToleranceConfiguration& toleranceConfiguration,
+                   const FeaturesConfiguration& featuresConfiguration, MapStoreType type,
                    ParkingTimeStore& parkingTimeStore, OfferDiscountStore& offerDiscountStore,
                    FavouriteManager& favouriteManager, UserDefaults& userDefaults, rx::Scheduler& scheduler,
                    const Clock& clock, const QString& flavour, const QTimeZone& timeZone, QObject* parent)
@@ -97,9 +98,9 @@ MapStore::MapStore(MapDataSource& dataSource, const UserLocationDataSource& user
     , mapType(type)
     , m_dataSource(dataSource)
     , m_usersLocationDataSource(usersLocationDataSource)
-    , m_zoomConfiguration(configuration)
-    , m_toleranceConfiguration(configuration)
-    , m_featuresConfiguration(configuration)
+    , m_zoomConfiguration(zoomConfiguration)
+    , m_toleranceConfiguration(toleranceConfiguration)
+    , m_featuresConfiguration(featuresConfiguration)
     , m_parkingTimeStore(parkingTimeStore)
     , m_offerDiscountStore(offerDiscountStore)
     , m_favouriteManager(favouriteManager)
@@ -174,6 +175,10 @@ MapStore::MapStore(MapDataSource& dataSource, const UserLocationDataSource& user
 MapStore::~MapStore() {
     reset();
     print(QStringLiteral("deinit MapStore"));
+}
+
+void MapStore::setActiveMap(FilterPOIType filter) {
+    mapType = filter == FilterPOIType::cycling ? MapStoreType::cycling : MapStoreType::publicTransport;
 }
 
 double MapStore::defaultZoomLevel() const {
