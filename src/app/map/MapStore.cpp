@@ -1,5 +1,6 @@
 #include "MapStore.h"
 
+#include "app/backend/LaunchConfigurationStore.h"
 #include "app/backend/MapDataSource.h"
 #include "app/backend/OrvelApi.h"
 #include "app/common/DebugLog.h"
@@ -8,6 +9,7 @@
 #include "app/common/OrvelStaticContent.h"
 #include "app/common/UserLocationDataSource.h"
 #include "app/favourites/FavouriteManager.h"
+#include "app/map/OfferDiscountStore.h"
 #include "app/model/OpeningHoursStatus.h"
 #include "app/parking/ParkingTimeStore.h"
 #include "platform/foundation/Clock.h"
@@ -512,6 +514,22 @@ void MapStore::reset() {
     m_fetchPOIParkingCancellable.cancel();
     m_fetchPointsOfInterestCancellable.cancel();
     m_cancellables.cancelAll();
+}
+
+GuidanceMapStoreFactory guidanceMapStoreFactory(MapDataSource& dataSource,
+                                                const UserLocationDataSource& usersLocationDataSource,
+                                                const LaunchConfigurationStore& configuration,
+                                                FavouriteManager& favouriteManager,
+                                                UserDefaults& userDefaults, rx::Scheduler& scheduler,
+                                                const Clock& clock, const QString& flavour) {
+    return [&dataSource, &usersLocationDataSource, &configuration, &favouriteManager, &userDefaults,
+            &scheduler, &clock, flavour] {
+        auto window = std::make_shared<ParkingTimeStore>(clock);
+        auto offers = std::make_shared<OfferDiscountStore>();
+        auto* map = new MapStore(dataSource, usersLocationDataSource, configuration, MapStoreType::cycling,
+                                 *window, *offers, favouriteManager, userDefaults, scheduler, clock, flavour);
+        return std::shared_ptr<MapStore>(map, [window, offers](MapStore* m) { delete m; });
+    };
 }
 
 } // namespace orvel

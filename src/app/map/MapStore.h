@@ -27,6 +27,7 @@ Q_MOC_INCLUDE("app/parking/ParkingTimeStore.h")
 Q_MOC_INCLUDE("app/map/OfferDiscountStore.h")
 
 #include <concepts>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -36,6 +37,7 @@ namespace orvel {
 class Clock;
 class FavouriteManager;
 class JourneyDetailItem;
+class LaunchConfigurationStore;
 class LocationSearchResult;
 class MapDataSource;
 class ParkingTimeStore;
@@ -359,5 +361,16 @@ private:
     rx::AnyCancellable m_fetchPointsOfInterestCancellable;
     rx::AnyCancellable m_fetchPOIParkingCancellable;
 };
+
+// Makes the map store of one guided trip: a cycling map of its own over the given services, with
+// a parking window and partner offers of its own that live as long as it does. The services must
+// outlive every store it makes.
+using GuidanceMapStoreFactory = std::function<std::shared_ptr<MapStore>()>;
+GuidanceMapStoreFactory guidanceMapStoreFactory(MapDataSource& dataSource,
+                                                const UserLocationDataSource& usersLocationDataSource,
+                                                const LaunchConfigurationStore& configuration,
+                                                FavouriteManager& favouriteManager,
+                                                UserDefaults& userDefaults, rx::Scheduler& scheduler,
+                                                const Clock& clock, const QString& flavour);
 
 } // namespace orvel
