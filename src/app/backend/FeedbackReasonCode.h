@@ -3,6 +3,7 @@
 #include "platform/json/DecodeError.h"
 
 #include <QHashFunctions>
+#include <QJsonObject>
 #include <QString>
 
 namespace orvel {
@@ -25,5 +26,7 @@ inline size_t qHash(const FeedbackReasonCode& reason, size_t seed = 0) {
 
 // {"code", "codeDescription"}, both required strings; other members are ignored.
 json::Decoded<FeedbackReasonCode> decodeFeedbackReasonCode(const json::Value& value);
+// Both keys, "code" and "codeDescription".
+QJsonObject toJson(const FeedbackReasonCode& reason);
 
 } // namespace orvel

@@ -12,6 +12,11 @@ json::Decoded<FeedbackReasonCode> decodeFeedbackReasonCode(const json::Value& va
     return d.finish(std::move(reason));
 }
 
+QJsonObject toJson(const FeedbackReasonCode& reason) {
+    return QJsonObject{{QStringLiteral("code"), reason.code},
+                       {QStringLiteral("codeDescription"), reason.codeDescription}};
+}
+
 namespace {
 
 using LC = LaunchConfiguration;
@@ -94,7 +99,8 @@ json::Decoded<LaunchConfiguration> decodeLaunchConfiguration(const QByteArray& b
 }
 
 QString LaunchConfiguration::description() const {
-    QString s = QStringLiteral("LaunchConfiguration(ios: VersionGate(currentVersion: %1, minVersion: %2, denylist: %3)")
+    QString s = QStringLiteral(
+                    "LaunchConfiguration(ios: VersionGate(currentVersion: %1, minVersion: %2, denylist: %3)")
                     .arg(textualRepresentation(ios.currentVersion), textualRepresentation(ios.minVersion),
                          textualRepresentation(ios.denylist));
     s += QStringLiteral(", defaultZoomLevel: ") + text(defaultZoomLevel);
@@ -105,11 +111,13 @@ QString LaunchConfiguration::description() const {
     s += QStringLiteral(", gpsUpdateDistanceMeters: ") + text(gpsUpdateDistanceMeters);
     s += QStringLiteral(", id: ") + textualRepresentation(id);
     if (features) {
-        s += QStringLiteral(", features: Feature(turnByTurn: %1, parking: %2, favourites: %3, offersAndDiscounts: %4)")
+        s += QStringLiteral(
+                 ", features: Feature(turnByTurn: %1, parking: %2, favourites: %3, offersAndDiscounts: %4)")
                  .arg(features->turnByTurn ? QStringLiteral("TurnByTurn") : QStringLiteral("nil"),
                       features->parking ? QStringLiteral("Parking") : QStringLiteral("nil"),
                       features->favourites ? QStringLiteral("FavouriteFeature") : QStringLiteral("nil"),
-                      features->offersAndDiscounts ? QStringLiteral("OffersAndDiscounts") : QStringLiteral("nil"));
+                      features->offersAndDiscounts ? QStringLiteral("OffersAndDiscounts")
+                                                   : QStringLiteral("nil"));
     } else {
         s += QStringLiteral(", features: nil");
     }

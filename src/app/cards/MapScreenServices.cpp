@@ -6,8 +6,6 @@
 #include "app/common/OrvelLocationManager.h"
 #include "app/favourites/FavouriteManager.h"
 #include "app/map/MapStore.h"
-#include "app/map/OfferDiscountStore.h"
-#include "app/parking/ParkingTimeStore.h"
 #include "platform/foundation/Clock.h"
 #include "platform/reactive/MainLoopScheduler.h"
 
@@ -35,14 +33,9 @@ CardCoordinatorServices::GuidanceMapStoreFactory guidanceMapStoreFactory(const M
                                                                          rx::Scheduler& scheduler,
                                                                          UserDefaults& defaults,
                                                                          const QString& flavour) {
-    return [services, &scheduler, &defaults, flavour] {
-        auto window = std::make_shared<ParkingTimeStore>(services.clock);
-        auto offers = std::make_shared<OfferDiscountStore>();
-        auto* map = new MapStore(services.mapData, services.usersLocation, services.configuration,
-                                 MapStoreType::cycling, *window, *offers, services.favouriteManager, defaults,
-                                 scheduler, services.clock, flavour);
-        return std::shared_ptr<MapStore>(map, [window, offers](MapStore* m) { delete m; });
-    };
+    return orvel::guidanceMapStoreFactory(services.mapData, services.usersLocation, services.configuration,
+                                          services.favouriteManager, defaults, scheduler, services.clock,
+                                          flavour);
 }
 
 } // namespace orvel

@@ -36,8 +36,8 @@ struct MapScreenServices {
     static MapScreenServices shared();
 };
 
-// Makes the map store of each guided trip: a cycling map of its own over `services`, with its own
-// parking window, which lives as long as the map store.
+// Makes the map store of each guided trip (see the map store's guidanceMapStoreFactory) over
+// `services`.
 CardCoordinatorServices::GuidanceMapStoreFactory guidanceMapStoreFactory(const MapScreenServices& services,
                                                                          rx::Scheduler& scheduler,
                                                                          UserDefaults& defaults,

@@ -99,6 +99,27 @@ void DashboardController::setMapStore(MapStore* map) {
     Q_EMIT changed();
 }
 
+void DashboardController::setFilterMenu(ParkingFilterMenu* menu) {
+    if (m_filterMenu == menu)
+        return;
+    m_filterMenu = menu;
+    Q_EMIT filterMenuChanged();
+}
+
+void DashboardController::setParkingFilterPresenter(const ParkingFilterPresenter& presenter) {
+    m_parkingFilterPresenter = presenter;
+    QPointer<DashboardController> self(this);
+    m_filterApply = presenter.tapUpdate.sink([self](const std::shared_ptr<ParkingFilterStore>& copy) {
+        if (!self)
+            return;
+        if (self->m_filterMenu)
+            self->m_filterMenu->close();
+        if (self->m_mapStore && copy)
+            self->m_mapStore->updateParkingFilter(copy);
+    });
+    Q_EMIT parkingFilterPresenterChanged();
+}
+
 void DashboardController::setParkingMode(bool parking) {
     if (m_parkingMode == parking)
         return;

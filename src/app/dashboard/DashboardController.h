@@ -11,6 +11,7 @@
 #include "favourites/FavouriteManager.h"
 #include "map/MapStore.h"
 #include "parking/OffStreetParkingListModel.h"
+#include "parking/ParkingFilterMenu.h"
 #include "parking/ParkingTimeStore.h"
 #include "platform/reactive/AnyCancellable.h"
 
@@ -47,6 +48,13 @@ class DashboardController : public QObject {
     Q_PROPERTY(bool showsNoParkingNotice READ showsNoParkingNotice NOTIFY changed)
     // A favourites read or upload that failed, to show with a retry; empty when all is well.
     Q_PROPERTY(QString problem READ problem NOTIFY changed)
+    // The parking filter's side menu, whose open flag the card keeps.
+    Q_PROPERTY(
+        orvel::ParkingFilterMenu* filterMenu READ filterMenu WRITE setFilterMenu NOTIFY filterMenuChanged)
+    // The map screen's carrier of the filter menu's Apply. The card is its listener: each copy sent
+    // there closes the side menu, then goes to the map store, which adopts it when it differs.
+    Q_PROPERTY(orvel::ParkingFilterPresenter parkingFilterPresenter READ parkingFilterPresenter WRITE
+                   setParkingFilterPresenter NOTIFY parkingFilterPresenterChanged)
 
 public:
     struct Services {
@@ -68,6 +76,10 @@ public:
 
     MapStore* mapStore() const { return m_mapStore; }
     void setMapStore(MapStore* map);
+    ParkingFilterMenu* filterMenu() const { return m_filterMenu; }
+    void setFilterMenu(ParkingFilterMenu* menu);
+    const ParkingFilterPresenter& parkingFilterPresenter() const { return m_parkingFilterPresenter; }
+    void setParkingFilterPresenter(const ParkingFilterPresenter& presenter);
     OffStreetParkingListModel* parkingList() const { return m_parkingList.get(); }
     bool showsZoomPanel() const { return m_parkingMode && m_zoomedOutForParking; }
     bool showsNoParkingNotice() const { return m_parkingMode && m_noParkingInArea; }
@@ -89,6 +101,8 @@ public:
 Q_SIGNALS:
     void changed();
     void mapStoreChanged();
+    void filterMenuChanged();
+    void parkingFilterPresenterChanged();
 
 private:
     Services m_services;
@@ -97,6 +111,9 @@ private:
     QPointer<MapStore> m_mapStore;
     std::unique_ptr<OffStreetParkingListModel> m_parkingList;
     rx::CancellableSet m_mapCancellables;
+    QPointer<ParkingFilterMenu> m_filterMenu;
+    ParkingFilterPresenter m_parkingFilterPresenter;
+    rx::AnyCancellable m_filterApply;
     bool m_zoomedOutForParking = false;
     bool m_noParkingInArea = false;
     std::vector<QMetaObject::Connection> m_connections;

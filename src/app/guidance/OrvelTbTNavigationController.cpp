@@ -41,6 +41,7 @@ OrvelTbTNavigationController::OrvelTbTNavigationController(
 }
 
 OrvelTbTNavigationController::~OrvelTbTNavigationController() {
+    print(QStringLiteral("deinit OrvelTbTNavigationController"));
     if (m_locationManager)
         m_locationManager->setDelegate(nullptr);
 }

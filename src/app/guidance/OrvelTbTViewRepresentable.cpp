@@ -250,6 +250,8 @@ void OrvelTbTViewRepresentable::makeIfReady() {
     QPointer<TurnByTurnNavigationViewState> viewState = m_viewState;
     m_cancellables.push_back(
         m_viewState->showArrivedView.receiveOn(scheduler).sink([viewState](bool arrived) {
+            print(QStringLiteral("showArrivedViewWarning received ") +
+                  (arrived ? QStringLiteral("true") : QStringLiteral("false")));
             if (viewState && arrived)
                 viewState->showArrivedViewPresented = true;
         }));

@@ -1,6 +1,7 @@
 #include "guidance/TurnByTurnNavigationStore.h"
 
 #include "app/backend/JourneySearchDataSource.h"
+#include "app/backend/LaunchConfigurationStore.h"
 #include "app/backend/NetworkManager.h"
 #include "app/backend/UserStore.h"
 #include "app/common/DebugLog.h"
@@ -8,6 +9,8 @@
 #include "app/common/LocalizedString.h"
 #include "app/common/OrvelDateFormatters.h"
 #include "app/common/OrvelLocationManager.h"
+#include "app/common/OrvelStaticContent.h"
+#include "app/favourites/FavouriteManager.h"
 #include "app/kit/Theme.h"
 #include "app/map/MapStore.h"
 #include "app/model/LocationSearchResult.h"
@@ -22,6 +25,7 @@
 #include "platform/foundation/GeoCoordinate.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/NumberText.h"
+#include "platform/foundation/UserDefaults.h"
 #include "platform/reactive/MainLoopScheduler.h"
 #include "platform/reactive/WeakOwner.h"
 #include "platform/speech/QtSpeechSynthesizer.h"
@@ -38,6 +42,19 @@ namespace {
 
 std::shared_ptr<speech::SpeechSynthesizer> defaultSpeaker() {
     return speech::QtSpeechSynthesizer::systemShared(rx::MainLoopScheduler::shared());
+}
+
+// The trip's map store: the one given, else one made by `make` (none without it).
+std::shared_ptr<MapStore> givenOrMade(std::shared_ptr<MapStore> given, const GuidanceMapStoreFactory& make) {
+    if (given || !make)
+        return given;
+    return make();
+}
+
+// The wall clock of the map stores made on the shared services.
+const Clock& systemClock() {
+    static SystemClock clock(&rx::MainLoopScheduler::shared());
+    return clock;
 }
 
 QString formatFloat(const char* format, double value) {
@@ -83,7 +100,7 @@ TurnByTurnNavigationStore::TurnByTurnNavigationStore(Services services, std::sha
                                                      std::shared_ptr<JourneyDetailItem> item, bool reroute,
                                                      bool rerouting, QObject* parent)
     : QObject(parent)
-    , mapStore(std::move(store))
+    , mapStore(givenOrMade(std::move(store), services.makeMapStore))
     , journeyDetailItem(std::move(item))
     , orvelSpeech(std::make_shared<OrvelSpeech>(services.speaker ? services.speaker : defaultSpeaker()))
     , remainDistanceLbl(LocalizedString::lookup(QStringLiteral("unit_km")))
@@ -135,11 +152,10 @@ TurnByTurnNavigationStore::TurnByTurnNavigationStore(Services services, std::sha
             return;
         self->speechUnavailableNotice = true;
         // A passing notice: it leaves the map's corner free again after a few seconds.
-        self->m_speechNoticeEnd = self->scheduler().scheduleAfter(
-            kSpeechNoticeDuration, [self] {
-                if (self)
-                    self->dismissSpeechNotice();
-            });
+        self->m_speechNoticeEnd = self->scheduler().scheduleAfter(kSpeechNoticeDuration, [self] {
+            if (self)
+                self->dismissSpeechNotice();
+        });
     });
     isReroute = reroute;
     isRerouting = rerouting;
@@ -149,11 +165,18 @@ TurnByTurnNavigationStore::TurnByTurnNavigationStore(Services services, std::sha
 TurnByTurnNavigationStore::TurnByTurnNavigationStore(std::shared_ptr<MapStore> store,
                                                      std::shared_ptr<JourneyDetailItem> item, bool reroute,
                                                      bool rerouting, QObject* parent)
-    : TurnByTurnNavigationStore(Services{rx::MainLoopScheduler::shared(),
-                                         OrvelLocationManager::sharedInstance(),
-                                         NetworkManager::sharedInstance(), UserStore::sharedInstance(),
-                                         NotificationCenter::defaultCenter()},
-                                std::move(store), std::move(item), reroute, rerouting, parent) {}
+    : TurnByTurnNavigationStore(
+          Services{.scheduler = rx::MainLoopScheduler::shared(),
+                   .usersLocation = OrvelLocationManager::sharedInstance(),
+                   .journeySearch = NetworkManager::sharedInstance(),
+                   .userStore = UserStore::sharedInstance(),
+                   .notificationCenter = NotificationCenter::defaultCenter(),
+                   .makeMapStore = guidanceMapStoreFactory(
+                       NetworkManager::sharedInstance(), OrvelLocationManager::sharedInstance(),
+                       LaunchConfigurationStore::sharedInstance(), FavouriteManager::defaultStore(),
+                       UserDefaults::sharedInstance(), rx::MainLoopScheduler::shared(), systemClock(),
+                       OrvelStaticContent::appFlavourString())},
+          std::move(store), std::move(item), reroute, rerouting, parent) {}
 
 TurnByTurnNavigationStore::~TurnByTurnNavigationStore() {
     reset();

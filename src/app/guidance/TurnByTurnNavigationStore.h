@@ -111,12 +111,14 @@ public:
         TBTFeedbackDataSource* feedbackDataSource = nullptr;
         // Whether the app is in its dark appearance; empty: the kit's theme.
         std::function<bool()> darkAppearance = {};
+        // Makes the trip's map store when none is given (a cycling map of its own); empty: none.
+        GuidanceMapStoreFactory makeMapStore = {};
     };
 
     TurnByTurnNavigationStore(Services services, std::shared_ptr<MapStore> mapStore,
                               std::shared_ptr<JourneyDetailItem> journeyDetailItem, bool isReroute,
                               bool isRerouting, QObject* parent = nullptr);
-    // On the app's shared services.
+    // On the app's shared services; without `mapStore` the store makes one of its own on them.
     TurnByTurnNavigationStore(std::shared_ptr<MapStore> mapStore,
                               std::shared_ptr<JourneyDetailItem> journeyDetailItem, bool isReroute,
                               bool isRerouting, QObject* parent = nullptr);

@@ -9,6 +9,7 @@
 #include "app/common/OrvelStaticContent.h"
 #include "app/common/UserLocationDataSource.h"
 #include "app/favourites/FavouriteManager.h"
+#include "app/map/OfferDiscountStore.h"
 #include "app/model/OpeningHoursStatus.h"
 #include "app/parking/ParkingTimeStore.h"
 #include "platform/foundation/Clock.h"
@@ -86,7 +87,9 @@ double sortDistance(const POIParkingAnnotation& place) {
 } // namespace
 
 MapStore::MapStore(MapDataSource& dataSource, const UserLocationDataSource& usersLocationDataSource,
-                   LaunchConfigurationStore& configuration, MapStoreType type,
+                   const ZoomLevelConfiguration& zoomConfiguration,
+                   const POIQueryToleranceConfiguration& toleranceConfiguration,
+                   const FeaturesConfiguration& featuresConfiguration, MapStoreType type,
                    ParkingTimeStore& parkingTimeStore, OfferDiscountStore& offerDiscountStore,
                    FavouriteManager& favouriteManager, UserDefaults& userDefaults, rx::Scheduler& scheduler,
                    const Clock& clock, const QString& flavour, const QTimeZone& timeZone, QObject* parent)
@@ -97,9 +100,9 @@ MapStore::MapStore(MapDataSource& dataSource, const UserLocationDataSource& user
     , mapType(type)
     , m_dataSource(dataSource)
     , m_usersLocationDataSource(usersLocationDataSource)
-    , m_zoomConfiguration(configuration)
-    , m_toleranceConfiguration(configuration)
-    , m_featuresConfiguration(configuration)
+    , m_zoomConfiguration(zoomConfiguration)
+    , m_toleranceConfiguration(toleranceConfiguration)
+    , m_featuresConfiguration(featuresConfiguration)
     , m_parkingTimeStore(parkingTimeStore)
     , m_offerDiscountStore(offerDiscountStore)
     , m_favouriteManager(favouriteManager)
@@ -174,6 +177,10 @@ MapStore::MapStore(MapDataSource& dataSource, const UserLocationDataSource& user
 MapStore::~MapStore() {
     reset();
     print(QStringLiteral("deinit MapStore"));
+}
+
+void MapStore::setActiveMap(FilterPOIType filter) {
+    mapType = filter == FilterPOIType::cycling ? MapStoreType::cycling : MapStoreType::publicTransport;
 }
 
 double MapStore::defaultZoomLevel() const {
@@ -507,6 +514,22 @@ void MapStore::reset() {
     m_fetchPOIParkingCancellable.cancel();
     m_fetchPointsOfInterestCancellable.cancel();
     m_cancellables.cancelAll();
+}
+
+GuidanceMapStoreFactory guidanceMapStoreFactory(MapDataSource& dataSource,
+                                                const UserLocationDataSource& usersLocationDataSource,
+                                                const LaunchConfigurationStore& configuration,
+                                                FavouriteManager& favouriteManager,
+                                                UserDefaults& userDefaults, rx::Scheduler& scheduler,
+                                                const Clock& clock, const QString& flavour) {
+    return [&dataSource, &usersLocationDataSource, &configuration, &favouriteManager, &userDefaults,
+            &scheduler, &clock, flavour] {
+        auto window = std::make_shared<ParkingTimeStore>(clock);
+        auto offers = std::make_shared<OfferDiscountStore>();
+        auto* map = new MapStore(dataSource, usersLocationDataSource, configuration, MapStoreType::cycling,
+                                 *window, *offers, favouriteManager, userDefaults, scheduler, clock, flavour);
+        return std::shared_ptr<MapStore>(map, [window, offers](MapStore* m) { delete m; });
+    };
 }
 
 } // namespace orvel

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "app/backend/AnyError.h"
+#include "app/backend/FeaturesConfiguration.h"
+#include "app/backend/POIQueryToleranceConfiguration.h"
+#include "app/backend/ZoomLevelConfiguration.h"
 #include "app/common/Coordinate.h"
 #include "app/map/FilterPOIType.h"
 #include "app/model/MapRegion.h"
@@ -23,6 +26,8 @@
 Q_MOC_INCLUDE("app/parking/ParkingTimeStore.h")
 Q_MOC_INCLUDE("app/map/OfferDiscountStore.h")
 
+#include <concepts>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -33,9 +38,6 @@ class Clock;
 class FavouriteManager;
 class JourneyDetailItem;
 class LaunchConfigurationStore;
-class ZoomLevelConfiguration;
-class POIQueryToleranceConfiguration;
-class FeaturesConfiguration;
 class LocationSearchResult;
 class MapDataSource;
 class ParkingTimeStore;
@@ -70,6 +72,13 @@ using LoadingState = LoadingStates::LoadingState;
 
 // Light or dark, as the window's appearance says; an unspecified appearance counts as light.
 enum class InterfaceStyle { unspecified, light, dark };
+
+// What the map reads of the launch configuration, held as one value: the feature switches, the
+// query padding and re-query tolerance, and the default zoom.
+template <class Configuration>
+concept MapStoreConfiguration = std::derived_from<Configuration, FeaturesConfiguration> &&
+    std::derived_from<Configuration, POIQueryToleranceConfiguration> &&
+    std::derived_from<Configuration, ZoomLevelConfiguration>;
 
 // Origin and destination of the trip shown on the map.
 struct FromToCoordinates {
@@ -135,14 +144,20 @@ public:
 
     // `flavour` is the build's flavour text ("orvel", "zelvi", "pell"): in "zelvi" both filters start
     // as cycling. `timeZone` is the device's zone, in which the parking window goes out.
-    // `parkingTimeStore`, `offerDiscountStore` (the home card's partner offers) and the services
-    // are shared with the creator and must outlive the store.
+    // `configuration`, `parkingTimeStore`, `offerDiscountStore` (the home card's partner offers) and
+    // the services are shared with the creator and must outlive the store.
+    template <MapStoreConfiguration Configuration>
     MapStore(MapDataSource& dataSource, const UserLocationDataSource& usersLocationDataSource,
-             LaunchConfigurationStore& configuration, MapStoreType mapType,
-             ParkingTimeStore& parkingTimeStore, OfferDiscountStore& offerDiscountStore,
-             FavouriteManager& favouriteManager, UserDefaults& userDefaults, rx::Scheduler& scheduler,
-             const Clock& clock, const QString& flavour,
-             const QTimeZone& timeZone = QTimeZone::systemTimeZone(), QObject* parent = nullptr);
+             const Configuration& configuration, MapStoreType mapType, ParkingTimeStore& parkingTimeStore,
+             OfferDiscountStore& offerDiscountStore, FavouriteManager& favouriteManager,
+             UserDefaults& userDefaults, rx::Scheduler& scheduler, const Clock& clock, const QString& flavour,
+             const QTimeZone& timeZone = QTimeZone::systemTimeZone(), QObject* parent = nullptr)
+        : MapStore(dataSource, usersLocationDataSource,
+                   static_cast<const ZoomLevelConfiguration&>(configuration),
+                   static_cast<const POIQueryToleranceConfiguration&>(configuration),
+                   static_cast<const FeaturesConfiguration&>(configuration), mapType, parkingTimeStore,
+                   offerDiscountStore, favouriteManager, userDefaults, scheduler, clock, flavour, timeZone,
+                   parent) {}
     ~MapStore() override;
 
     // ---- published state ---------------------------------------------------------------------
@@ -217,6 +232,9 @@ public:
     ParkingTimeStore& parkingTimeStore() const { return m_parkingTimeStore; }
 
     // ---- operations --------------------------------------------------------------------------
+    // The map for a point-of-interest filter: the cycling map for cycling, the public-transport map
+    // for any other.
+    virtual void setActiveMap(FilterPOIType filter);
     // The movement gate of the region pipeline: false under the cycling filter; true without a
     // last queried region or after any zoom change; otherwise true when the centre moved at least
     // 50 m (parking) or searchRadius x search padding x re-query tolerance (stops).
@@ -275,13 +293,6 @@ public:
     ParkingFilterStore* filterParkingStateObject() const { return filterParkingState.get().get(); }
     ParkingTimeStore* parkingTimeStoreObject() const { return &m_parkingTimeStore; }
     OfferDiscountStore* offerDiscountStoreObject() const { return &m_offerDiscountStore; }
-    // Adopts a filter menu's working copy (see updateParkingFilter); nothing for an object that
-    // is not held by a shared pointer.
-    Q_INVOKABLE void applyParkingFilter(orvel::ParkingFilterStore* filter) {
-        if (filter)
-            if (auto shared = filter->weak_from_this().lock())
-                updateParkingFilter(std::move(shared));
-    }
 
 Q_SIGNALS:
     void selectedAnnotationChanged();
@@ -309,6 +320,13 @@ Q_SIGNALS:
     void shouldShowZoomingToViewParkingsChanged();
 
 private:
+    MapStore(MapDataSource& dataSource, const UserLocationDataSource& usersLocationDataSource,
+             const ZoomLevelConfiguration& zoomConfiguration,
+             const POIQueryToleranceConfiguration& toleranceConfiguration,
+             const FeaturesConfiguration& featuresConfiguration, MapStoreType mapType,
+             ParkingTimeStore& parkingTimeStore, OfferDiscountStore& offerDiscountStore,
+             FavouriteManager& favouriteManager, UserDefaults& userDefaults, rx::Scheduler& scheduler,
+             const Clock& clock, const QString& flavour, const QTimeZone& timeZone, QObject* parent);
     // A failed fetch (not a cancelled one) is logged, sent to the host and shown in the loading
     // state; true when it was reported.
     bool reportFetchFailure(const rx::Completion<AnyError>& completion);
@@ -343,5 +361,16 @@ private:
     rx::AnyCancellable m_fetchPointsOfInterestCancellable;
     rx::AnyCancellable m_fetchPOIParkingCancellable;
 };
+
+// Makes the map store of one guided trip: a cycling map of its own over the given services, with
+// a parking window and partner offers of its own that live as long as it does. The services must
+// outlive every store it makes.
+using GuidanceMapStoreFactory = std::function<std::shared_ptr<MapStore>()>;
+GuidanceMapStoreFactory guidanceMapStoreFactory(MapDataSource& dataSource,
+                                                const UserLocationDataSource& usersLocationDataSource,
+                                                const LaunchConfigurationStore& configuration,
+                                                FavouriteManager& favouriteManager,
+                                                UserDefaults& userDefaults, rx::Scheduler& scheduler,
+                                                const Clock& clock, const QString& flavour);
 
 } // namespace orvel

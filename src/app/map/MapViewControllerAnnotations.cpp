@@ -240,20 +240,18 @@ void MapViewController::filterChanged() {
     if (!m_store)
         return;
     const FilterPOIType filter = m_store->filterActive.get();
+    m_store->setActiveMap(filter);
     switch (filter) {
     case FilterPOIType::cycling:
-        m_store->mapType = MapStoreType::cycling;
         m_store->selectedParkingAnnotation = nullptr;
         m_store->selectedAnnotation = nullptr;
         break;
     case FilterPOIType::parking:
-        m_store->mapType = MapStoreType::publicTransport;
         m_store->selectedAnnotation = nullptr;
         break;
     case FilterPOIType::none:
     case FilterPOIType::petrol:
     case FilterPOIType::public_transport:
-        m_store->mapType = MapStoreType::publicTransport;
         m_store->selectedParkingAnnotation = nullptr;
         break;
     }

@@ -35,13 +35,11 @@ void ParkingFilterMenu::close() {
     // The copy stays readable while the panel slides out; the next opening replaces it.
 }
 
-void ParkingFilterMenu::apply() {
+void ParkingFilterMenu::apply(const ParkingFilterPresenter& presenter) {
     if (!m_isOpen || !canApply())
         return;
     const std::shared_ptr<ParkingFilterStore> copy = m_copy;
-    close();
     presenter.tapUpdate.send(copy);
-    Q_EMIT applied(copy.get());
 }
 
 QString ParkingFilterMenu::heightText(double metres) const {

@@ -11,11 +11,11 @@
 namespace orvel {
 
 // The parking filter side menu's state: whether it is open, and the working copy the menu
-// edits. The copy is made from the applied filter when the menu opens and kept until it closes
-// or applies, so nothing the host publishes meanwhile (a parking search that lands, a new
-// window) throws away what the traveller is editing. Apply sends the copy on the presenter and
-// as `applied`, then closes; the host hands it to the map store, which adopts it only when it
-// differs from the applied filter.
+// edits. The copy is made from the applied filter when the menu opens and kept until it closes,
+// so nothing the host publishes meanwhile (a parking search that lands, a new window) throws
+// away what the traveller is editing. Apply only sends the copy on the presenter it is given;
+// the host that listens there closes the menu and hands the copy to the map store, which adopts
+// it only when it differs from the applied filter.
 class ParkingFilterMenu : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -36,16 +36,14 @@ public:
     // Apply needs at least one parking type.
     bool canApply() const { return m_copy && !m_copy->parkingTypeSelect.get().isEmpty(); }
 
-    // Carries Apply; the host may subscribe here instead of to `applied`.
-    ParkingFilterPresenter presenter;
-
     // Opens the menu on a fresh copy of the applied filter (once; opening an open menu keeps
     // the copy).
     Q_INVOKABLE void open();
     // Closes without applying: the copy is dropped.
     Q_INVOKABLE void close();
-    // Hands the copy over and closes. Nothing without a type selected.
-    Q_INVOKABLE void apply();
+    // Sends the copy on `presenter`; nothing else happens here. Nothing while closed or without a
+    // type selected.
+    Q_INVOKABLE void apply(const orvel::ParkingFilterPresenter& presenter);
 
     // The entry-height row's value: the "any" text below 1 m, else metres with one decimal.
     Q_INVOKABLE QString heightText(double metres) const;
@@ -55,7 +53,6 @@ Q_SIGNALS:
     void isOpenChanged();
     void workingCopyChanged();
     void canApplyChanged();
-    void applied(orvel::ParkingFilterStore* copy);
 
 private:
     QPointer<ParkingFilterStore> m_applied;

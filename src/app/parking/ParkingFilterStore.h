@@ -97,9 +97,15 @@ Q_SIGNALS:
     void filterChanged();
 };
 
-// Carries the filter menu's Apply: the menu sends its working copy, the host adopts it. Copies
-// share the one subject.
+// Carries the filter menu's Apply: the menu sends its working copy on `tapUpdate`, and the home
+// card, its one subscriber, closes the menu and hands the copy to the map store. The map screen
+// makes one and hands it to the home card, the side menu and the filter menu; copies share the
+// one subject.
 struct ParkingFilterPresenter {
+    Q_GADGET
+    QML_VALUE_TYPE(parkingFilterPresenter)
+
+public:
     rx::PassthroughSubject<std::shared_ptr<ParkingFilterStore>> tapUpdate;
 };
 

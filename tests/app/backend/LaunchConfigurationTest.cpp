@@ -2,9 +2,12 @@
 #include "app/backend/LaunchConfigurationDataSource.h"
 #include "app/backend/LaunchConfigurationStore.h"
 #include "app/common/DebugLog.h"
+#include "platform/json/Document.h"
 #include "platform/reactive/PassthroughSubject.h"
 #include "platform/reactive/Sources.h"
 #include "platform/reactive/VirtualScheduler.h"
+
+#include <QJsonDocument>
 
 #include <gtest/gtest.h>
 
@@ -18,6 +21,19 @@ QByteArray withIos(const char* rest) {
 }
 } // namespace
 
+// A reason written out has both keys and reads back as itself.
+TEST(FeedbackReasonCodeJson, WritesBothKeysAndReadsBackTheSameReason) {
+    const FeedbackReasonCode reason{QStringLiteral("R7"), QStringLiteral("Route was \"too\" busy")};
+    const QByteArray written = QJsonDocument(toJson(reason)).toJson(QJsonDocument::Compact);
+    const QJsonObject object = QJsonDocument::fromJson(written).object();
+    EXPECT_EQ(object.keys(), (QStringList{QStringLiteral("code"), QStringLiteral("codeDescription")}));
+    const auto document = json::Document::parse(written);
+    ASSERT_TRUE(document.ok());
+    const auto decoded = decodeFeedbackReasonCode(document.value().root());
+    ASSERT_TRUE(decoded.ok());
+    EXPECT_EQ(decoded.value(), reason);
+}
+
 TEST(LaunchConfigurationDocument, DecodingRules) {
     struct Case {
         QByteArray json;
@@ -25,27 +41,33 @@ TEST(LaunchConfigurationDocument, DecodingRules) {
         std::function<void(const LaunchConfiguration&)> check;
     };
     const std::vector<Case> cases{
-        {kMinimal, true, [](const LaunchConfiguration& c) {
+        {kMinimal, true,
+         [](const LaunchConfiguration& c) {
              EXPECT_FALSE(c.features);
              EXPECT_FALSE(c.defaultZoomLevel);
          }},
-        {withIos(R"(,"features":{})"), true, [](const LaunchConfiguration& c) {
+        {withIos(R"(,"features":{})"), true,
+         [](const LaunchConfiguration& c) {
              ASSERT_TRUE(c.features);
              EXPECT_FALSE(c.features->parking || c.features->favourites || c.features->turnByTurn);
          }},
-        {withIos(R"(,"features":null)"), true, [](const LaunchConfiguration& c) { EXPECT_FALSE(c.features); }},
+        {withIos(R"(,"features":null)"), true,
+         [](const LaunchConfiguration& c) { EXPECT_FALSE(c.features); }},
         {withIos(R"(,"features":{"parking":{"x":1},"favourites":false,"offersAndDiscounts":null})"), true,
          [](const LaunchConfiguration& c) {
              EXPECT_TRUE(c.features->parking);
              EXPECT_TRUE(c.features->favourites) << "false still switches it on";
              EXPECT_FALSE(c.features->offersAndDiscounts);
          }},
-        {withIos(R"(,"features":{"turnByTurn":{}})"), true, [](const LaunchConfiguration& c) {
+        {withIos(R"(,"features":{"turnByTurn":{}})"), true,
+         [](const LaunchConfiguration& c) {
              ASSERT_TRUE(c.features->turnByTurn);
              EXPECT_FALSE(c.features->turnByTurn->feedback);
          }},
-        {withIos(R"(,"features":{"turnByTurn":{"zoom":17,"feedback":{"reasonCodes":[{"code":"A","codeDescription":"a","x":1}]}}})"),
-         true, [](const LaunchConfiguration& c) {
+        {withIos(
+             R"(,"features":{"turnByTurn":{"zoom":17,"feedback":{"reasonCodes":[{"code":"A","codeDescription":"a","x":1}]}}})"),
+         true,
+         [](const LaunchConfiguration& c) {
              EXPECT_EQ(c.features->turnByTurn->zoom, 17.0);
              ASSERT_EQ(c.features->turnByTurn->feedback->reasonCodes.size(), 1u);
              EXPECT_EQ(c.features->turnByTurn->feedback->reasonCodes[0], (FeedbackReasonCode{"A", "a"}));
@@ -133,13 +155,15 @@ TEST_F(LaunchConfigurationStoreTest, GateDecisions) {
          ConfigurationFailureReason::versionToLow},
         {"2.3.1", "456", R"({"ios":{"minVersion":"2.3.1.456","denylist":[]}})", true, std::nullopt},
         {"2.3.1", std::nullopt, R"({"ios":{"minVersion":"2.3.1.0","denylist":[]}})", true, std::nullopt},
-        {"2.9.0", "1", R"({"ios":{"minVersion":"2.10","denylist":[]}})", false, ConfigurationFailureReason::versionToLow},
+        {"2.9.0", "1", R"({"ios":{"minVersion":"2.10","denylist":[]}})", false,
+         ConfigurationFailureReason::versionToLow},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.json.toStdString());
         auto store = makeStore(c.version, c.build);
         std::vector<std::pair<bool, bool>> seen; // (hasCompleted, meetsRequirements) at each emission
-        auto token = store->hasCompleted.publisher().sink([&](bool v) { seen.emplace_back(v, store->meetsRequirements); });
+        auto token = store->hasCompleted.publisher().sink(
+            [&](bool v) { seen.emplace_back(v, store->meetsRequirements); });
         source.answer(c.json);
         EXPECT_FALSE(store->hasCompleted.get()) << "answers are received on a later turn";
         scheduler.runUntilIdle();
@@ -157,7 +181,8 @@ TEST_F(LaunchConfigurationStoreTest, ValuesAndFallbacks) {
     EXPECT_EQ(store->requeryPaddingTolerancePercent(), 0.7);
     EXPECT_FALSE(store->isParkingEnabled() || store->isFavouritesEnabled() || store->isTurnByTurnEnabled() ||
                  store->isOffersAndDiscountsEnabled());
-    source.answer(withIos(R"(,"defaultZoomLevel":16.5,"minimumPollingIntervalSec":45,"features":{"parking":{},"turnByTurn":{"zoom":18}})"));
+    source.answer(withIos(
+        R"(,"defaultZoomLevel":16.5,"minimumPollingIntervalSec":45,"features":{"parking":{},"turnByTurn":{"zoom":18}})"));
     scheduler.runUntilIdle();
     EXPECT_EQ(store->defaultZoomLevel(), 16.5);
     EXPECT_EQ(store->minimumPollingIntervalSec(), 45);
@@ -243,9 +268,11 @@ TEST(IdentityConfiguration, EachFaultStopsWithItsMessage) {
     const std::vector<Case> cases{
         {QString(), "good", QStringLiteral("No Identity API Key Found In Environment Variables")},
         {QStringLiteral("k"), nullptr, QStringLiteral("No Identity Configuration Filename Found")},
-        {QStringLiteral("k"), "missing", QStringLiteral("Identity Configuration File Path Not Found : missing")},
+        {QStringLiteral("k"), "missing",
+         QStringLiteral("Identity Configuration File Path Not Found : missing")},
         {QStringLiteral("k"), "keyed", QStringLiteral("Remove Identity API Key from keyed.json")},
-        {QStringLiteral("k"), "broken", QStringLiteral("Failed to load Identity Options from Configuration File : broken")},
+        {QStringLiteral("k"), "broken",
+         QStringLiteral("Failed to load Identity Options from Configuration File : broken")},
     };
     ScopedThrowingFatalErrorHandler fatal;
     for (const Case& c : cases) {
@@ -261,5 +288,6 @@ TEST(IdentityConfiguration, EachFaultStopsWithItsMessage) {
     EXPECT_EQ(options.servicePath, QStringLiteral("/identity/v1"));
     // The options files the app ships are valid for every flavour.
     for (const char* flavour : {"IdentityService-orvel", "IdentityService-zelvi", "IdentityService-pell"})
-        EXPECT_NO_THROW((void)IdentityProvider::checkedOptions(QStringLiteral("k"), bundle(flavour), QStringLiteral(":/bundle")));
+        EXPECT_NO_THROW((void)IdentityProvider::checkedOptions(QStringLiteral("k"), bundle(flavour),
+                                                               QStringLiteral(":/bundle")));
 }

@@ -2,6 +2,7 @@
 // for the chosen window, and mirrors the map's two parking notices (zoom in; nothing here).
 #include "dashboard/DashboardController.h"
 #include "map/store/MapStoreFixtures.h"
+#include "parking/ParkingFilterMenu.h"
 
 #include <gtest/gtest.h>
 
@@ -123,6 +124,50 @@ TEST(HomeCardParking, ADroppedMapStopsFeedingTheCard) {
     world.store->shouldShowZoomingToViewParkings = true;
     world.scheduler.runPending();
     EXPECT_FALSE(card.showsZoomPanel());
+}
+
+// Apply in the side menu reaches the map only through the screen's presenter, whose one listener
+// is the card: it closes the menu, then hands the copy to the map store, which searches again only
+// for a changed filter.
+TEST(HomeCardParking, ApplyOnThePresenterClosesTheMenuThenReachesTheMap) {
+    MapStoreWorld world;
+    MapStore& store = *world.store;
+    store.filterActive = FilterPOIType::parking;
+    world.settle(regionAt(-37.81, 144.96, 15));
+    const std::size_t searches = world.data.parking.size();
+
+    const ParkingFilterPresenter screenPresenter;
+    ParkingFilterMenu menu;
+    menu.setAppliedFilter(store.filterParkingState.get().get());
+    DashboardController card(zelvi());
+    card.setMapStore(&store);
+    card.setFilterMenu(&menu);
+    card.setParkingFilterPresenter(screenPresenter);
+    const ParkingFilterPresenter sideMenusCopy = card.parkingFilterPresenter();
+
+    std::vector<bool> openWhenAdopted;
+    auto adopted = store.filterParkingState.publisher().sink(
+        [&](const std::shared_ptr<ParkingFilterStore>&) { openWhenAdopted.push_back(menu.isOpen()); });
+    openWhenAdopted.clear(); // the current value, delivered on subscribing
+
+    // An unchanged copy: the menu closes, the map keeps its filter and searches nothing.
+    const auto before = store.filterParkingState.get();
+    menu.open();
+    menu.apply(sideMenusCopy);
+    EXPECT_FALSE(menu.isOpen());
+    EXPECT_EQ(store.filterParkingState.get(), before);
+    EXPECT_EQ(world.data.parking.size(), searches);
+
+    // A vehicle height: closed first, then adopted and searched for with that height.
+    menu.open();
+    menu.workingCopy()->heightValue = 2.0;
+    const auto copy = menu.workingCopy();
+    menu.apply(sideMenusCopy);
+    EXPECT_FALSE(menu.isOpen());
+    EXPECT_EQ(store.filterParkingState.get(), copy);
+    EXPECT_EQ(openWhenAdopted, std::vector<bool>{false}) << "the menu is closed before the map adopts";
+    ASSERT_EQ(world.data.parking.size(), searches + 1);
+    EXPECT_EQ(world.data.parking.back().vehicleHeight, 2.0);
 }
 
 } // namespace

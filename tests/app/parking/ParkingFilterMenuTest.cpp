@@ -1,5 +1,5 @@
-// The filter side menu: its working copy lives from opening to closing, Apply hands it over
-// only with a type selected, and the height row's text.
+// The filter side menu: its working copy lives from opening to closing, Apply sends it on the
+// presenter only with a type selected, and the height row's text.
 #include "app/parking/ParkingFilterMenu.h"
 #include "app/common/LocalizedString.h"
 
@@ -30,36 +30,34 @@ TEST(ParkingFilterMenu, CopyIsMadeOnOpenAndKeptUntilClose) {
     EXPECT_EQ(menu.workingCopy()->heightValue.get(), 0.0);
 }
 
-TEST(ParkingFilterMenu, ApplyHandsOverTheCopyAndCloses) {
+TEST(ParkingFilterMenu, ApplyOnlySendsTheCopyOnThePresenter) {
     auto applied = std::make_shared<ParkingFilterStore>();
     ParkingFilterMenu menu;
     menu.setAppliedFilter(applied.get());
+    ParkingFilterPresenter presenter;
     std::vector<std::shared_ptr<ParkingFilterStore>> sent;
-    auto token = menu.presenter.tapUpdate.sink(
-        [&](const std::shared_ptr<ParkingFilterStore>& f) { sent.push_back(f); });
-    int signalled = 0;
-    QObject::connect(&menu, &ParkingFilterMenu::applied, [&](ParkingFilterStore*) { ++signalled; });
+    auto token =
+        presenter.tapUpdate.sink([&](const std::shared_ptr<ParkingFilterStore>& f) { sent.push_back(f); });
 
+    menu.apply(presenter); // closed: nothing
+    EXPECT_TRUE(sent.empty());
     menu.open();
     menu.workingCopy()->toggleParkingType(0);
     menu.workingCopy()->toggleParkingType(1);
     EXPECT_FALSE(menu.canApply());
-    menu.apply(); // no type: nothing
+    menu.apply(presenter); // no type: nothing
     EXPECT_TRUE(sent.empty());
-    EXPECT_TRUE(menu.isOpen());
 
     menu.workingCopy()->toggleParkingType(1);
     EXPECT_TRUE(menu.canApply());
     const auto copy = menu.workingCopy();
-    menu.apply();
+    menu.apply(presenter);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent.front(), copy);
     EXPECT_EQ(sent.front()->getfilterType(), QStringLiteral("on_street"));
-    EXPECT_EQ(signalled, 1);
-    EXPECT_FALSE(menu.isOpen());
-    // A closed menu applies nothing.
-    menu.apply();
-    EXPECT_EQ(sent.size(), 1u);
+    // Closing belongs to whoever listens on the presenter.
+    EXPECT_TRUE(menu.isOpen());
+    EXPECT_EQ(applied->getfilterType(), QStringLiteral("parking"));
 }
 
 TEST(ParkingFilterMenu, HeightText) {

@@ -18,6 +18,8 @@ ExpandableDockableCardView {
 
     required property MapStore mapStore
     required property CardPresentationViewState viewState
+    // The map screen's one carrier of the filter menu's Apply; the card is its one listener.
+    required property parkingFilterPresenter parkingFilterPresenter
     property QtObject coordinator: null
     property QtObject actions: null
     // The selected search result's name, shown in the search bar in parking mode.
@@ -108,11 +110,12 @@ ExpandableDockableCardView {
         id: controller
         favourites: root.actions && root.actions.favouriteManager ? root.actions.favouriteManager : null
         mapStore: root.mapStore
+        filterMenu: filterMenu
+        parkingFilterPresenter: root.parkingFilterPresenter
     }
     ParkingFilterMenu {
         id: filterMenu
         appliedFilter: root.mapStore.filterParkingState
-        onApplied: copy => root.mapStore.applyParkingFilter(copy)
     }
 
     MapOverlayControlsView {
@@ -291,7 +294,8 @@ ExpandableDockableCardView {
         anchors.fill: parent
         z: 10
         active: root.parkingViewsMade
-        Component.onCompleted: setSource(root.parkingViews + "SideMenuView.qml", { menu: filterMenu })
+        Component.onCompleted: setSource(root.parkingViews + "SideMenuView.qml",
+                                                 { menu: filterMenu, parkingFilterPresenter: root.parkingFilterPresenter })
         property Item focusBefore: null
         Connections {
             target: filterMenu

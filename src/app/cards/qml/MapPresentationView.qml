@@ -2,6 +2,7 @@ import QtQuick
 import Orvel.Kit
 import Orvel.AppMap
 import Orvel.Cards
+import Orvel.Parking
 import Orvel.Planner
 
 // The map screen, as the root container shows it once its start-up gate opens: the map and its
@@ -20,6 +21,9 @@ Item {
     // The kind of journey the screen was made for; the app passes public transport.
     property int mapPresentationMode: JourneySearchType.JourneySearchType.publicTransport
     property bool showsMap: true
+    // The screen's one carrier of the parking filter menu's Apply, handed to the home card (its one
+    // listener), the side menu and the filter menu.
+    property parkingFilterPresenter parkingFilterPresenter
     readonly property Item layers: content.item
 
     Rectangle {
@@ -38,6 +42,7 @@ Item {
             actions: root.actions
             showsMap: root.showsMap
             keyboardObserver: root.keyboardObserver
+            parkingFilterPresenter: root.parkingFilterPresenter
         }
     }
 }

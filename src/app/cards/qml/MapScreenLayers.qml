@@ -2,6 +2,7 @@ import QtQuick
 import Orvel.Kit
 import Orvel.AppMap
 import Orvel.Cards
+import Orvel.Parking
 
 // The map screen's layers: the live map with everything that floats over it, in a fixed order.
 // Which layer shows, and the free space above an open card, come from CardGeometryLayout; the
@@ -31,6 +32,8 @@ Item {
     // The on-screen keyboard's frame, handed to the search sheet, the planner, the feedback reasons
     // and the favourite card so they keep clear of it.
     property KeyboardObserver keyboardObserver: null
+    // Carries the parking filter menu's Apply to the home card.
+    required property parkingFilterPresenter parkingFilterPresenter
 
     readonly property MapStore mapStore: cardStore.mapStore
     readonly property alias layout: layout
@@ -269,6 +272,7 @@ Item {
                 minVisibleHeight: layout.minDashboardVisibleHeight
                 mapStore: root.mapStore
                 viewState: root.viewState
+                parkingFilterPresenter: root.parkingFilterPresenter
                 coordinator: root.coordinator
                 actions: root.actions
                 selectedResultName: root.cardStore.selectedSearchResultName

@@ -5,11 +5,12 @@ import Orvel.Cards
 import Orvel.Parking
 
 // The parking filter menu: back, Default, the parking types, the entry height and Apply. It
-// edits only the menu's working copy; Apply hands the copy over.
+// edits only the menu's working copy; Apply sends the copy on `presenter` and does nothing else.
 Rectangle {
     id: root
 
     required property ParkingFilterMenu menu
+    required property parkingFilterPresenter presenter
     readonly property ParkingFilterStore copy: menu.workingCopy
 
     color: Theme.colors.appSystemBackground
@@ -79,7 +80,7 @@ Rectangle {
             enabled: root.menu.canApply
             opacity: enabled ? 1 : 0.4
             accessibleName: applyText.text
-            onClicked: root.menu.apply()
+            onClicked: root.menu.apply(root.presenter)
             Text {
                 id: applyText
                 anchors.centerIn: parent

@@ -5,12 +5,14 @@ import Orvel.Parking
 // The parking filter's side menu: a panel that slides in from the leading edge over a dimmed
 // backdrop. A click on the backdrop, the back button or Escape closes it without applying.
 // Place it over the screen and drive it with `menu` (ParkingFilterMenu): open() it from the
-// filter button, and adopt `menu.applied` copies into the map store.
+// filter button. The filter menu inside sends Apply on `parkingFilterPresenter`, where the host
+// listens.
 Item {
     id: root
     objectName: "parkingSideMenu"
 
     required property ParkingFilterMenu menu
+    required property parkingFilterPresenter parkingFilterPresenter
     property real panelWidth: Math.min(width * 4 / 5, 360)
 
     // Shown until the panel is out and the backdrop has faded.
@@ -47,7 +49,8 @@ Item {
         Behavior on x { NumberAnimation { duration: 350; easing.type: Easing.InOutQuad } }
         active: root.menu.workingCopy !== null
         // By address, so the filter's views load when it first opens, not with the map screen.
-        Component.onCompleted: setSource(Qt.resolvedUrl("ParkingFilterView.qml"), { menu: root.menu })
+        Component.onCompleted: setSource(Qt.resolvedUrl("ParkingFilterView.qml"),
+                                                 { menu: root.menu, presenter: root.parkingFilterPresenter })
         // Keeps presses and wheel turns on the panel off the backdrop.
         PointerStop { z: -1 }
     }

@@ -3,6 +3,7 @@ import QtTest
 import Orvel.Kit
 import Orvel.AppMap
 import Orvel.Cards
+import Orvel.Parking
 import Orvel.DashboardTest
 
 // The home card's partner offers are the ones its map store holds: the card makes no store of
@@ -18,6 +19,8 @@ TestCase {
 
     readonly property MapStore map: DashboardTestSupport.mapStore
 
+    // The map screen's carrier of the filter menu's Apply.
+    property parkingFilterPresenter presenter
     CardGeometryLayout { id: geometry }
     Component {
         id: card
@@ -27,6 +30,7 @@ TestCase {
             minVisibleHeight: geometry.minDashboardVisibleHeight
             mapStore: DashboardTestSupport.mapStore
             viewState: DashboardTestSupport.viewState
+            parkingFilterPresenter: test.presenter
         }
     }
 

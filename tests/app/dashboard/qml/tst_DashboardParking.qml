@@ -23,6 +23,8 @@ TestCase {
     readonly property int parkingFilter: FilterPOIType.FilterPOIType.parking
     readonly property int stopsFilter: FilterPOIType.FilterPOIType.public_transport
 
+    // The map screen's carrier of the filter menu's Apply.
+    property parkingFilterPresenter presenter
     CardGeometryLayout { id: geometry }
     Component {
         id: card
@@ -32,6 +34,7 @@ TestCase {
             minVisibleHeight: geometry.minDashboardVisibleHeight
             mapStore: DashboardTestSupport.mapStore
             viewState: DashboardTestSupport.viewState
+            parkingFilterPresenter: test.presenter
         }
     }
 

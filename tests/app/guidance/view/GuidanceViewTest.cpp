@@ -2,6 +2,7 @@
 #include "QuickTestSetup.h"
 
 #include "app/common/ApplicationState.h"
+#include "app/common/DebugLog.h"
 #include "app/common/LocalizedString.h"
 #include "app/common/OrvelConstants.h"
 #include "app/kit/OrvelImages.h"
@@ -9,7 +10,6 @@
 #include "app/map/store/MapStoreFixtures.h"
 #include "guidance/FeedbackReasonSubmissionViewStore.h"
 #include "guidance/OrvelTbTViewRepresentable.h"
-#include "app/common/DebugLog.h"
 #include "guidance/TurnByTurnNavigationViewState.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/map/MapView.h"
@@ -306,7 +306,8 @@ TEST(GuidanceScreen, TheDistanceLineShowsOnlyAheadAndNoStepShowsNoBannerContent)
             for (int x = box.left(); x <= box.right(); ++x) {
                 const QColor c = shot.pixelColor(QPoint(x, y) * ratio);
                 if (std::abs(c.red() - ink.red()) + std::abs(c.green() - ink.green()) +
-                        std::abs(c.blue() - ink.blue()) < 40) {
+                        std::abs(c.blue() - ink.blue()) <
+                    40) {
                     top = top < 0 ? y : top;
                     bottom = y;
                     break;
@@ -318,8 +319,7 @@ TEST(GuidanceScreen, TheDistanceLineShowsOnlyAheadAndNoStepShowsNoBannerContent)
     for (const Instruction i :
          {Instruction{"Turn left", 1, true},
           Instruction{"Turn left onto Flinders Street and keep to the bike lane", 2, false},
-          Instruction{"Head north on Eskdale Street", 1, false},
-          Instruction{"Go right", 1, true}}) {
+          Instruction{"Head north on Eskdale Street", 1, false}, Instruction{"Go right", 1, true}}) {
         Direction step = *w.store->userDirection.get();
         step.instruction = QString::fromLatin1(i.text);
         w.store->userDirection = step;
@@ -517,7 +517,8 @@ TEST(GuidanceScreen, SpeechThatCannotBeHeardIsToldOnceBesideTheSoundButton) {
                                      {"viewState", QVariant::fromValue(&viewState)}});
     ASSERT_TRUE(other.item) << other.error.toStdString();
     quiet.move(kStart);
-    quiet.scheduler.advanceBy(TurnByTurnNavigationStore::kSpeechNoticeDuration - std::chrono::milliseconds(100));
+    quiet.scheduler.advanceBy(TurnByTurnNavigationStore::kSpeechNoticeDuration -
+                              std::chrono::milliseconds(100));
     other.settle();
     EXPECT_TRUE(other.find("tbtSpeechNotice")->isVisible());
     quiet.scheduler.advanceBy(std::chrono::milliseconds(100));
@@ -596,6 +597,35 @@ OrvelTbTViewRepresentable { })",
     OrvelTbTViewRepresentable* item = nullptr;
 };
 
+// A trip started with no map store makes its own with the screen's factory: a cycling map with a
+// parking window of its own, on which the guidance map makes its controller.
+TEST(GuidanceMapHost, ATripGivenNoMapStoreMakesACyclingOneThatTheMapRunsOn) {
+    test::MapStoreWorld maps;
+    GuidanceWorld w;
+    w.location.location.send(kStart);
+    TurnByTurnNavigationStore::Services services = w.services();
+    services.makeMapStore =
+        guidanceMapStoreFactory(maps.data, maps.location, *maps.configuration, maps.favourites, maps.defaults,
+                                maps.scheduler, maps.clock, QStringLiteral("orvel"));
+    w.store = std::make_unique<TurnByTurnNavigationStore>(services, nullptr, straightTrip(kStart, 3, 100),
+                                                          false, false);
+    ASSERT_TRUE(w.store->mapStore);
+    EXPECT_EQ(w.store->mapStore->mapType.get(), MapStoreType::cycling);
+    EXPECT_NE(&w.store->mapStore->parkingTimeStore(), &maps.parkingTime);
+
+    TurnByTurnNavigationViewState viewState;
+    ViewHost host(R"(
+import QtQuick
+import Orvel.Guidance
+OrvelTbTViewRepresentable { })",
+                  QVariantMap{{"store", QVariant::fromValue(w.store.get())},
+                              {"viewState", QVariant::fromValue(&viewState)}});
+    auto* item = qobject_cast<OrvelTbTViewRepresentable*>(host.item);
+    ASSERT_TRUE(item) << host.error.toStdString();
+    EXPECT_TRUE(item->controller());
+    EXPECT_TRUE(item->mapView());
+}
+
 TEST(GuidanceMapHost, AppliesEachRerouteOncePassesTheArrivalOnAndReturnsToTheForeground) {
     MapHost m;
     ASSERT_TRUE(m.show()) << m.host->error.toStdString();
@@ -617,14 +647,26 @@ TEST(GuidanceMapHost, AppliesEachRerouteOncePassesTheArrivalOnAndReturnsToTheFor
         w.store->isNeedUpdateAfterRerouting = false;
     }
 
-    // The controller's arrival reaches the screen's flag.
+    // The controller's arrival reaches the screen's flag, and each value is logged; a false one
+    // changes nothing.
     int arrivals = 0;
     rx::AnyCancellable counting =
         viewState.showArrivedView.sink([&](bool value) { arrivals += value ? 1 : 0; });
-    item->controller()->showArrivedViewWarning();
-    w.scheduler.runPending();
-    EXPECT_TRUE(viewState.showArrivedViewPresented.get());
-    EXPECT_EQ(arrivals, 1);
+    {
+        ScopedPrintCapture log;
+        viewState.showArrivedView.send(false);
+        w.scheduler.runPending();
+        EXPECT_FALSE(viewState.showArrivedViewPresented.get());
+        item->controller()->showArrivedViewWarning();
+        w.scheduler.runPending();
+        EXPECT_TRUE(viewState.showArrivedViewPresented.get());
+        EXPECT_EQ(arrivals, 1);
+        const QStringList lines = log.lines();
+        const QStringList received = lines.filter(QStringLiteral("showArrivedViewWarning received"));
+        EXPECT_EQ(received, (QStringList{QStringLiteral("showArrivedViewWarning received false"),
+                                         QStringLiteral("showArrivedViewWarning received true")}))
+            << log.text().toStdString();
+    }
     // Back in the foreground after the trip ended, the arrival is told again two seconds later.
     NotificationCenter::defaultCenter().post(QString(NotificationName::willEnterForegroundNotification));
     w.scheduler.runPending();
@@ -633,10 +675,12 @@ TEST(GuidanceMapHost, AppliesEachRerouteOncePassesTheArrivalOnAndReturnsToTheFor
     w.scheduler.advanceBy(std::chrono::milliseconds(200));
     EXPECT_EQ(arrivals, 2);
 
-    // The guidance screen's map going says so in the debug log.
+    // The guidance screen's map and its controller going say so in the debug log.
     ScopedPrintCapture log;
     m.host.reset();
     EXPECT_TRUE(log.lines().contains(QStringLiteral("deinit TurnByTurnNavigationViewCooordinator")))
+        << log.text().toStdString();
+    EXPECT_TRUE(log.lines().contains(QStringLiteral("deinit OrvelTbTNavigationController")))
         << log.text().toStdString();
 }
 
@@ -822,7 +866,8 @@ TEST(FeedbackSheet, AFailedSendSaysSoInTheAppsWordsAndOffersAnotherTry) {
         EXPECT_TRUE(host.find("feedbackThankyouBadge")->isVisible()) << c.name;
         // The thank-you panel is as tall as what it shows: under the message its 70 and the 32 of
         // the gap, no room kept for the failure, the text box and Submit it hid.
-        EXPECT_NEAR(host.sceneRect("feedbackReasonsPanel").bottom() - host.sceneRect("feedbackMessage").bottom(),
+        EXPECT_NEAR(host.sceneRect("feedbackReasonsPanel").bottom() -
+                        host.sceneRect("feedbackMessage").bottom(),
                     70 + 32, 1)
             << c.name;
     }

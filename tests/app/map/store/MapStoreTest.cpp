@@ -718,6 +718,72 @@ TEST(MapStoreStyle, StyleByMapTypePreferenceAndAppearance) {
     EXPECT_EQ(name(InterfaceStyle::light), QStringLiteral("/map/styles/cycling-light.json"));
 }
 
+// The map reads its configuration only through the three configuration interfaces: a
+// configuration of other values moves the default zoom, the stop query's padding, the re-query
+// gate and the parking switch.
+TEST(MapStoreConfiguration, AnotherConfigurationChangesWhatTheStoreDoes) {
+    struct FakeConfiguration final : FeaturesConfiguration,
+                                     POIQueryToleranceConfiguration,
+                                     ZoomLevelConfiguration {
+        bool parking = false;
+        bool isParkingEnabled() const override { return parking; }
+        bool isFavouritesEnabled() const override { return false; }
+        bool isOffersAndDiscountsEnabled() const override { return false; }
+        bool isTurnByTurnEnabled() const override { return false; }
+        std::optional<LaunchConfiguration::TurnByTurn> turnByTurn() const override { return std::nullopt; }
+        double searchPaddingPercent() const override { return 0.2; }
+        double requeryPaddingTolerancePercent() const override { return 0.1; }
+        double defaultZoomLevel() const override { return 11.5; }
+    } configuration;
+    MapStoreWorld world; // its services; its own store reads the launch configuration's defaults
+    MapStore store(world.data, world.location, configuration, MapStoreType::publicTransport,
+                   world.parkingTime, world.offers, world.favourites, world.defaults, world.scheduler,
+                   world.clock, QStringLiteral("orvel"), QTimeZone("Australia/Melbourne"));
+    world.store.reset();
+    EXPECT_DOUBLE_EQ(store.defaultZoomLevel(), 11.5);
+
+    const MapRegion queried = regionAt(-37.81, 144.96, 14);
+    store.mapRegion = queried;
+    world.scheduler.advanceBy(200ms);
+    ASSERT_EQ(world.data.stops.size(), 1u);
+    EXPECT_EQ(world.data.stops[0].radius,
+              queried.searchRadius + static_cast<qint64>(queried.searchRadius * 0.2));
+    // Re-query past 0.1 x 0.2 of the radius (the defaults would need 0.7 x 0.7 of it).
+    EXPECT_FALSE(
+        store.shouldProceedWithPOIQueryOnMapRegionUpdate(movedNorth(queried, 0.01 * queried.searchRadius)));
+    EXPECT_TRUE(
+        store.shouldProceedWithPOIQueryOnMapRegionUpdate(movedNorth(queried, 0.05 * queried.searchRadius)));
+
+    // Parking switched off asks for nothing; switched on, the same call searches.
+    store.retryFetchPOIParking(false, false);
+    EXPECT_TRUE(world.data.parking.empty());
+    configuration.parking = true;
+    store.retryFetchPOIParking(false, false);
+    EXPECT_EQ(world.data.parking.size(), 1u);
+}
+
+TEST(MapStoreStyle, ActiveMapIsCyclingOnlyForTheCyclingFilter) {
+    struct Case {
+        FilterPOIType filter;
+        MapStoreType map;
+    };
+    const Case cases[] = {{FilterPOIType::cycling, MapStoreType::cycling},
+                          {FilterPOIType::parking, MapStoreType::publicTransport},
+                          {FilterPOIType::public_transport, MapStoreType::publicTransport},
+                          {FilterPOIType::petrol, MapStoreType::publicTransport},
+                          {FilterPOIType::none, MapStoreType::publicTransport}};
+    MapStoreWorld world;
+    MapStore& store = *world.store;
+    for (const MapStoreType start : {MapStoreType::cycling, MapStoreType::publicTransport}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(toRaw(c.filter).toStdString());
+            store.mapType = start;
+            store.setActiveMap(c.filter);
+            EXPECT_EQ(store.mapType.get(), c.map);
+        }
+    }
+}
+
 TEST(MapStoreLegend, FirstParkingChoiceShowsTheLegendOnce) {
     MapStoreWorld world;
     MapStore& store = *world.store;

@@ -51,6 +51,61 @@ TEST(MapViewControllerSetUp, StartsOverTheFlavoursCityAndLoadsTheChosenStyle) {
     }
 }
 
+// A map store that notes every map the filter asks it for.
+class ActiveMapRecordingStore final : public MapStore {
+public:
+    using MapStore::MapStore;
+    void setActiveMap(FilterPOIType filter) override {
+        asked.push_back(filter);
+        MapStore::setActiveMap(filter);
+    }
+    std::vector<FilterPOIType> asked;
+};
+
+// Each filter asks the store for its map (the store's rule picks it), clears the selections the
+// filter hides and loads the map's style.
+TEST(MapViewControllerFilter, EachFilterAsksTheStoreForItsMapAndClearsWhatItHides) {
+    MapViewWorld w;
+    w.controller->setStore(nullptr);
+    auto made = std::make_unique<ActiveMapRecordingStore>(
+        w.data, w.location, *w.configuration, MapStoreType::publicTransport, w.parkingTime, w.offers,
+        w.favourites, w.defaults, w.scheduler, w.clock, QStringLiteral("orvel"),
+        QTimeZone("Australia/Melbourne"));
+    ActiveMapRecordingStore& store = *made;
+    w.store = std::move(made);
+    w.controller->setStore(&store);
+    w.load();
+    EXPECT_EQ(store.asked, std::vector<FilterPOIType>{FilterPOIType::public_transport});
+
+    struct Case {
+        FilterPOIType filter;
+        MapStoreType map;
+        bool keepsStop;
+        bool keepsParking;
+    };
+    const Case cases[] = {{FilterPOIType::cycling, MapStoreType::cycling, false, false},
+                          {FilterPOIType::parking, MapStoreType::publicTransport, false, true},
+                          {FilterPOIType::cycling, MapStoreType::cycling, false, false},
+                          {FilterPOIType::petrol, MapStoreType::publicTransport, true, false},
+                          {FilterPOIType::none, MapStoreType::publicTransport, true, false},
+                          {FilterPOIType::public_transport, MapStoreType::publicTransport, true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(toRaw(c.filter).toStdString());
+        store.asked.clear();
+        store.selectedAnnotation = stopAt(PointOfInterestType::bus_stop, "s", -37.81, 144.96);
+        store.selectedParkingAnnotation =
+            std::make_shared<POIParkingAnnotation>(POIParkingType::off_street, "p");
+        store.filterActive = c.filter;
+        w.settleMap();
+        EXPECT_EQ(store.asked, std::vector<FilterPOIType>{c.filter});
+        EXPECT_EQ(store.mapType.get(), c.map);
+        EXPECT_EQ(store.selectedAnnotation.get() != nullptr, c.keepsStop);
+        EXPECT_EQ(store.selectedParkingAnnotation.get() != nullptr, c.keepsParking);
+        EXPECT_TRUE(w.view.styleUri().toString().endsWith(
+            c.map == MapStoreType::cycling ? "cycling-light.json" : "public-transport-light.json"));
+    }
+}
+
 TEST(MapViewControllerSetUp, WithoutAStoreTheMapKeepsItsInitialCameraAndIgnoresTouches) {
     MapViewWorld w;
     w.controller->setStore(nullptr);

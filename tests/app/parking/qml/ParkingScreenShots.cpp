@@ -36,7 +36,7 @@ const char* sceneSource(const QString& scene) {
             Rectangle {
                 color: Theme.colors.mapAreaBackground
                 ParkingFilterMenu { id: menu }
-                SideMenuView { anchors.fill: parent; menu: menu }
+                SideMenuView { anchors.fill: parent; menu: menu; parkingFilterPresenter: support.presenter }
                 Component.onCompleted: { menu.open(); menu.workingCopy.heightValue = 2.5; menu.workingCopy.toggleParkingType(0); }
             })";
     if (scene == QLatin1String("time"))

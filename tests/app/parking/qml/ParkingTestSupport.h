@@ -11,6 +11,7 @@
 #include "app/model/POIParkingAnnotation.h"
 #include "app/parking/OffStreetParkingListModel.h"
 #include "app/parking/POIParkingDetailsStore.h"
+#include "app/parking/ParkingFilterStore.h"
 #include "app/parking/ParkingSearchTimePickerState.h"
 #include "app/parking/ParkingTimeStore.h"
 #include "platform/foundation/Clock.h"
@@ -61,6 +62,9 @@ class ParkingTestSupport : public QObject {
     Q_OBJECT
     Q_PROPERTY(orvel::ParkingTimeStore* window READ window CONSTANT)
     Q_PROPERTY(QString shotDir READ shotDir CONSTANT)
+    // A filter Apply carrier the views can be handed, and the parking types of every copy sent on it.
+    Q_PROPERTY(orvel::ParkingFilterPresenter presenter READ presenter CONSTANT)
+    Q_PROPERTY(QStringList appliedTypes READ appliedTypes NOTIFY appliedTypesChanged)
 
 public:
     ParkingTestSupport()
@@ -68,11 +72,22 @@ public:
         , m_window(m_clock)
         , m_configuration(m_configurationSource, QStringLiteral("1.0"), QStringLiteral("1"), m_scheduler) {
         orvel::LaunchConfigurationStore::setSharedInstanceForTesting(&m_configuration);
+        m_applyToken =
+            m_presenter.tapUpdate.sink([this](const std::shared_ptr<orvel::ParkingFilterStore>& copy) {
+                m_appliedTypes << copy->getfilterType();
+                Q_EMIT appliedTypesChanged();
+            });
     }
     ~ParkingTestSupport() override { orvel::LaunchConfigurationStore::setSharedInstanceForTesting(nullptr); }
 
     orvel::ParkingTimeStore* window() { return &m_window; }
     QString shotDir() const { return qEnvironmentVariable("ORVEL_PARKING_SHOTS"); }
+    orvel::ParkingFilterPresenter presenter() const { return m_presenter; }
+    QStringList appliedTypes() const { return m_appliedTypes; }
+    Q_INVOKABLE void clearApplied() {
+        m_appliedTypes.clear();
+        Q_EMIT appliedTypesChanged();
+    }
 
     // A fresh working copy of the window, as the map screen makes when the picker opens.
     Q_INVOKABLE orvel::ParkingSearchTimePickerState* openPicker() {
@@ -140,6 +155,9 @@ public:
     }
     Q_INVOKABLE int detailsRequests() const { return int(m_detailsSource.answers.size()); }
 
+Q_SIGNALS:
+    void appliedTypesChanged();
+
 private:
     orvel::rx::VirtualScheduler m_scheduler;
     ManualDetailsSource m_detailsSource;
@@ -151,4 +169,7 @@ private:
     std::unique_ptr<orvel::ParkingSearchTimePickerState> m_picker;
     std::unique_ptr<orvel::OffStreetParkingListModel> m_list;
     std::unique_ptr<orvel::POIParkingDetailsStore> m_details;
+    orvel::ParkingFilterPresenter m_presenter;
+    QStringList m_appliedTypes;
+    orvel::rx::AnyCancellable m_applyToken;
 };

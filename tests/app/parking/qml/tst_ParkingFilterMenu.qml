@@ -23,12 +23,14 @@ TestCase {
             height: 800
             property alias menu: menu
             property alias side: side
-            property var appliedCopies: []
-            ParkingFilterMenu {
-                id: menu
-                onApplied: copy => appliedCopies.push(copy.getfilterType())
+            ParkingFilterMenu { id: menu }
+            SideMenuView {
+                id: side
+                anchors.fill: parent
+                menu: menu
+                parkingFilterPresenter: ParkingTestSupport.presenter
             }
-            SideMenuView { id: side; anchors.fill: parent; menu: menu }
+            Component.onCompleted: ParkingTestSupport.clearApplied()
         }
     }
 
@@ -102,8 +104,9 @@ TestCase {
         verify(copy.isdifferenceWithDefault);
         verify(apply.enabled);
         press(apply);
-        compare(s.appliedCopies, ["parking"]);
-        verify(!s.menu.isOpen);
+        compare(ParkingTestSupport.appliedTypes, ["parking"]);
+        // Apply only sends the copy: closing is the listener's part.
+        verify(s.menu.isOpen);
     }
 
     function test_sliderKeysAndDefault() {
@@ -221,7 +224,7 @@ TestCase {
         s.side.forceActiveFocus();
         keyClick(Qt.Key_Escape);
         verify(!s.menu.isOpen);
-        compare(s.appliedCopies, []);
+        compare(ParkingTestSupport.appliedTypes, []);
         s.menu.open();
         compare(s.menu.workingCopy.heightValue, 0);
         Theme.appearanceOverride = "dark";
