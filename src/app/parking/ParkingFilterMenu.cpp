@@ -1,7 +1,7 @@
 #include "ParkingFilterMenu.h"
 
+#include "app/common/DistanceFormatter.h"
 #include "app/common/LocalizedString.h"
-#include "platform/foundation/NumberText.h"
 
 namespace orvel {
 
@@ -45,7 +45,7 @@ void ParkingFilterMenu::apply(const ParkingFilterPresenter& presenter) {
 QString ParkingFilterMenu::heightText(double metres) const {
     if (metres < 1)
         return LocalizedString::Map::ParkingFilter::parking_any();
-    return printfText("%.1f", metres) + LocalizedString::TbTNavigation::unit_m();
+    return toDistanceString(metres, 1);
 }
 
 } // namespace orvel

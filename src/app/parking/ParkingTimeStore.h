@@ -108,7 +108,6 @@ public:
     // when the present minute is another than its start's, as the picker's Now would; a window the
     // traveller set stays as it is.
     void refreshUnchosenWindow();
-    bool isWindowChosen() const { return m_windowChosen; }
 
     // The clock behind every "now" of the parking views: the initial window and its summaries,
     // the time picker's rules, the open status of the list's rows, the card and its rate box, and
