@@ -228,7 +228,6 @@ public:
     // preferCycleStyle is set, public-transport styles otherwise; dark for a dark appearance.
     QUrl styleURLFor(InterfaceStyle style) const;
     std::optional<MapRegion> lastQueriedMapRegion() const { return m_lastQueriedMapRegion; }
-    bool isInitialParkingFetching() const { return m_onInitialParkingFetching; }
     ParkingTimeStore& parkingTimeStore() const { return m_parkingTimeStore; }
 
     // ---- operations --------------------------------------------------------------------------

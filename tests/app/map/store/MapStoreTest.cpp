@@ -282,7 +282,6 @@ TEST(MapStoreParking, AroundTheTravellerUsesRadiusEnlargedBoundsAndEncodedTimes)
     EXPECT_EQ(request.bounds.sw, region.enLargeVisibleCoordinateBounds.sw);
     EXPECT_DOUBLE_EQ(request.latitude, -37.80); // the traveller, no place picked
     EXPECT_DOUBLE_EQ(request.zoom, 15);
-    EXPECT_TRUE(store.isInitialParkingFetching());
 
     ManualMapDataSource::answer(request.answer,
                                 featureCollection({parkingFeature("off_street", "1", -37.811, 144.961),
@@ -291,7 +290,10 @@ TEST(MapStoreParking, AroundTheTravellerUsesRadiusEnlargedBoundsAndEncodedTimes)
     EXPECT_TRUE(store.makeNearestParkingVisible.get());
     EXPECT_EQ(ids(store.pOIAreaOffstreetParkingAnnotations.get()), std::vector<QString>{"off_street_1"});
     EXPECT_EQ(store.pOIParkingAnnotations.get()->size(), 2u);
-    EXPECT_FALSE(store.isInitialParkingFetching());
+    // Answered: the next fetch that does not ask for the traveller's surroundings searches the view.
+    store.retryFetchPOIParking(false, false);
+    ASSERT_EQ(world.data.parking.size(), 2u);
+    EXPECT_EQ(world.data.parking[1].radius, -1);
     EXPECT_EQ(store.loadingState.get(), LoadingState::loaded);
 }
 
@@ -395,7 +397,10 @@ TEST(MapStoreParking, FeatureOffSendsNothingAndFailureRaisesTheError) {
     world.scheduler.runPending();
     EXPECT_EQ(store.loadingState.get(), LoadingState::error);
     EXPECT_TRUE(store.presentErrorAlertPublisher.value().has_value());
-    EXPECT_FALSE(store.isInitialParkingFetching());
+    // Failed: the next fetch searches the view, not the traveller's surroundings.
+    store.retryFetchPOIParking(false, false);
+    ASSERT_EQ(world.data.parking.size(), 2u);
+    EXPECT_EQ(world.data.parking[1].radius, -1);
 }
 
 TEST(MapStoreParking, ASelectedCarParkBlocksAreaFetchesUntilForcedThenFollowsTheFreshCopy) {
