@@ -1366,3 +1366,50 @@ TEST(AppE2E, GuidanceStartedAgainAndAgainInOneRunKeepsTheAppRunning) {
             EXPECT_FALSE(instruction.trimmed().isEmpty()) << run.output.toStdString();
     }
 }
+
+namespace {
+
+// Sets an environment variable for the apps a test runs, and takes it away after.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char* name, const QByteArray& value)
+        : m_name(name) {
+        qputenv(name, value);
+    }
+    ~ScopedEnvironment() { qunsetenv(m_name); }
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+private:
+    const char* m_name;
+};
+
+} // namespace
+
+// A guided trip planned and started in a real window, from a station to where the traveller
+// stands, arrives at once: the arrival sheet takes the keyboard as it shows, and its Done is pressed
+// by Return after Tab has gone round the sheet (nothing of the map screen under guidance joins the
+// Tab chain, so Return never opens the settings menu), by Escape and by keypad Enter, each on a trip
+// of its own in one run.
+TEST(AppE2E, TheArrivalSheetTakesTheKeysAfterARealGuidedTrip) {
+    const ScopedEnvironment standing("ORVEL_LOCATION", "fixed:-37.79500,144.97900");
+    Backend backend(QStringLiteral("orvel"));
+    ASSERT_FALSE(backend.url.isEmpty());
+    QTemporaryDir config;
+    // The station is the trip's start: the planner's places swapped.
+    const QString toArrival = QStringLiteral(
+        "visible:dashboardCard;tap:searchBar;visible:searchDestinationBar;type:searchDestinationBar:kestre;"
+        "text:Kestrel Station;key:Down;key:Return;visible:searchResultCardBody;tap:placeRouteButton;"
+        "visible:journeyRow_0;settle;tap:swapButton;settle;tap:pill_all;settle;tap:pill_bicycle;settle;"
+        "visible:journeyRow_0;tap:journeyRow_0;visible:startGuidanceButton;settle;tap:startGuidanceButton;"
+        "visible:tbtArrivedSheet;settle;value:tbtArrivedSheet:activeFocus:true;");
+    const QString backOnTheMap =
+        QStringLiteral("hidden:tbtArrivedSheet;visible:dashboardCard;settle;hidden:settingsMenu;");
+    const AppRun run =
+        runApp(QStringLiteral("orvel"), backend, config.path(),
+               kFirstLaunchToMap + toArrival + QStringLiteral("key:Tab;key:Tab;key:Tab;key:Return;") +
+                   backOnTheMap + toArrival + QStringLiteral("key:Escape;") + backOnTheMap + toArrival +
+                   QStringLiteral("key:Enter;") + backOnTheMap + QStringLiteral("quit"),
+               {}, {}, {}, /*inWindow=*/true);
+    EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+}
