@@ -1413,3 +1413,67 @@ TEST(AppE2E, TheArrivalSheetTakesTheKeysAfterARealGuidedTrip) {
                {}, {}, {}, /*inWindow=*/true);
     EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
 }
+
+namespace {
+
+// Tab and Shift+Tab, each round the whole sheet and more, the keyboard staying within the visible
+// item `sheet` after every press.
+QString tabRoundsWithin(const QString& sheet) {
+    QString steps;
+    for (const char* key : {"Tab", "Shift+Tab"})
+        for (int i = 0; i < 12; ++i)
+            steps += QStringLiteral("key:%1;focusin:%2;").arg(QLatin1String(key), sheet);
+    return steps;
+}
+
+} // namespace
+
+// In a real window the sign-in sheet a guest's star opens over the stop card keeps Tab within
+// itself, and the card under it takes no key: after Escape the card is still there, and the second
+// time, once the account is made, the star's favourite is saved on that card.
+TEST(AppE2E, TabStaysInTheSignInSheetAndTheStopCardUnderItTakesNoKey) {
+    Backend backend(QStringLiteral("orvel"));
+    ASSERT_FALSE(backend.url.isEmpty());
+    QTemporaryDir config;
+    const QString toSheet = QStringLiteral(
+        "tap:stopFavouriteButton;alert;tap:alertButton0;visible:signInPhoneStep;settle;focusin:signInSheet;");
+    const QString tabs = tabRoundsWithin(QStringLiteral("signInSheet"));
+    const AppRun run = runApp(
+        QStringLiteral("orvel"), backend, config.path(),
+        kFirstLaunchToMap + QStringLiteral("settle;tapmarker:stop;visible:stopCardLayer;settle;") + toSheet +
+            tabs +
+            QStringLiteral("key:Space;key:Escape;hidden:signInPhoneStep;visible:stopCardLayer;settle;") +
+            toSheet + tabs +
+            QStringLiteral(
+                "type:signInPhoneField:0491570331;tap:signInContinue;visible:signInCodeStep;settle;"
+                "type:signInCodeField:123456;tap:signInVerify;visible:signUpStep;settle;"
+                "type:signUpNameField:Ada Tester;type:signUpEmailField:ada@example.org;tap:signUpConsentBox;"
+                "tap:signUpCreate;hidden:signUpStep;visible:editFavouriteSave;settle;tap:editFavouriteSave;"
+                "hidden:editFavouriteCard;value:pointOfInterestDetailsCard:isFavourited:true;quit"),
+        {}, {}, {}, /*inWindow=*/true);
+    EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+}
+
+// In a real window pell's rating after a guided trip keeps Tab within itself; Escape then closes it
+// and the home card is back.
+TEST(AppE2E, TabStaysInTheRatingAfterAGuidedTrip) {
+    const ScopedEnvironment standing("ORVEL_LOCATION", "fixed:-37.79500,144.97900");
+    Backend backend(QStringLiteral("pell"));
+    ASSERT_FALSE(backend.url.isEmpty());
+    QTemporaryDir config;
+    const AppRun run = runApp(
+        QStringLiteral("pell"), backend, config.path(),
+        QStringLiteral(
+            "screen:map;settle;visible:dashboardCard;tap:searchBar;visible:searchDestinationBar;"
+            "type:searchDestinationBar:kelso;text:Kelso "
+            "Station;key:Down;key:Return;visible:searchResultCardBody;"
+            "tap:placeRouteButton;visible:journeyRow_0;settle;tap:swapButton;settle;tap:pill_all;settle;"
+            "tap:pill_bicycle;settle;visible:journeyRow_0;tap:journeyRow_0;visible:startGuidanceButton;"
+            "settle;"
+            "tap:startGuidanceButton;visible:tbtArrivedSheet;settle;key:Return;visible:endOfTripFeedbackView;"
+            "settle;focusin:endOfTripFeedbackView;") +
+            tabRoundsWithin(QStringLiteral("endOfTripFeedbackView")) +
+            QStringLiteral("key:Escape;hidden:endOfTripFeedbackView;visible:dashboardCard;quit"),
+        {}, {}, {}, /*inWindow=*/true);
+    EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+}
