@@ -1477,3 +1477,21 @@ TEST(AppE2E, TabStaysInTheRatingAfterAGuidedTrip) {
         {}, {}, {}, /*inWindow=*/true);
     EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
 }
+
+// In a real window, with a departure's run open on the stop card, a click on the open map and then
+// Escape closes the run alone: the card's departures are back; the next Escape closes the card.
+// Twice in one run.
+TEST(AppE2E, EscapeAfterAClickOnTheMapClosesTheRunAloneAndThenTheStopCard) {
+    Backend backend(QStringLiteral("orvel"));
+    ASSERT_FALSE(backend.url.isEmpty());
+    QTemporaryDir config;
+    const QString round = QStringLiteral(
+        "tapmarker:stop;visible:departureRowPress;settle;tap:departureRow2;visible:timetableList;settle;"
+        "click:300,200;settle;visible:timetableList;key:Escape;hidden:timetableList;visible:departureRow2;"
+        "settle;hidden:dashboardCard;key:Escape;hidden:departureRowPress;visible:dashboardCard;settle;");
+    const AppRun run =
+        runApp(QStringLiteral("orvel"), backend, config.path(),
+               kFirstLaunchToMap + QStringLiteral("settle;") + round + round + QStringLiteral("quit"), {}, {},
+               {}, /*inWindow=*/true);
+    EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+}

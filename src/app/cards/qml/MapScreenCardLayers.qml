@@ -23,6 +23,7 @@ Item {
     required property MapScreenLayers screen
     readonly property alias searchLayer: searchLayer
     readonly property alias plannerLayer: plannerLayer
+    readonly property alias stopLayer: stopLayer
 
     // ---- 8: search result (z 2.2) ----------------------------------------------------------
     CardLayer {
@@ -104,6 +105,7 @@ Item {
 
     // ---- 6 / 6b: stop card or parking card (z 2.5) -----------------------------------------
     CardLayer {
+        id: stopLayer
         viewState: root.screen.viewState
         objectName: "stopCardLayer"
         anchors.fill: parent

@@ -132,7 +132,12 @@ Item {
         case CardGeometryLayout.PinOnMap: closePinCard(); return true;
         case CardGeometryLayout.FindingOnMap: backFromPicking(); return true;
         case CardGeometryLayout.ItemsOnMap: backFromPicking(); return true;
-        case CardGeometryLayout.StopCard: closeStopCard(); return true;
+        case CardGeometryLayout.StopCard:
+            // A focused departure (its run's timetable) goes first, whatever has the keyboard.
+            const stopCard = cardLayers.item ? cardLayers.item.stopLayer.item : null;
+            if (!(stopCard && stopCard.closeFocusedDeparture()))
+                closeStopCard();
+            return true;
         case CardGeometryLayout.ParkingCard: closeParkingCard(); return true;
         case CardGeometryLayout.Planner:
             // The planner's own open sheet goes first.
