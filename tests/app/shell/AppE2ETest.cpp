@@ -1384,6 +1384,24 @@ private:
     const char* m_name;
 };
 
+// Where the traveller stands in the trips below (ORVEL_LOCATION).
+constexpr const char* kStanding = "fixed:-37.79500,144.97900";
+
+// From the home card to the arrival sheet: the station found by `typed` (named `station`) is the
+// trip's start (the planner's places swapped), where the traveller stands its end, so the guided
+// trip started arrives at once.
+QString tripToArrival(const QString& typed, const QString& station) {
+    return QStringLiteral("visible:dashboardCard;tap:searchBar;visible:searchDestinationBar;type:"
+                          "searchDestinationBar:%1;"
+                          "text:%2;key:Down;key:Return;visible:searchResultCardBody;tap:placeRouteButton;"
+                          "visible:journeyRow_0;settle;tap:swapButton;settle;tap:pill_all;settle;tap:pill_"
+                          "bicycle;settle;"
+                          "visible:journeyRow_0;tap:journeyRow_0;visible:startGuidanceButton;settle;tap:"
+                          "startGuidanceButton;"
+                          "visible:tbtArrivedSheet;settle;")
+        .arg(typed, station);
+}
+
 } // namespace
 
 // A guided trip planned and started in a real window, from a station to where the traveller
@@ -1392,17 +1410,12 @@ private:
 // Tab chain, so Return never opens the settings menu), by Escape and by keypad Enter, each on a trip
 // of its own in one run.
 TEST(AppE2E, TheArrivalSheetTakesTheKeysAfterARealGuidedTrip) {
-    const ScopedEnvironment standing("ORVEL_LOCATION", "fixed:-37.79500,144.97900");
+    const ScopedEnvironment standing("ORVEL_LOCATION", kStanding);
     Backend backend(QStringLiteral("orvel"));
     ASSERT_FALSE(backend.url.isEmpty());
     QTemporaryDir config;
-    // The station is the trip's start: the planner's places swapped.
-    const QString toArrival = QStringLiteral(
-        "visible:dashboardCard;tap:searchBar;visible:searchDestinationBar;type:searchDestinationBar:kestre;"
-        "text:Kestrel Station;key:Down;key:Return;visible:searchResultCardBody;tap:placeRouteButton;"
-        "visible:journeyRow_0;settle;tap:swapButton;settle;tap:pill_all;settle;tap:pill_bicycle;settle;"
-        "visible:journeyRow_0;tap:journeyRow_0;visible:startGuidanceButton;settle;tap:startGuidanceButton;"
-        "visible:tbtArrivedSheet;settle;value:tbtArrivedSheet:activeFocus:true;");
+    const QString toArrival = tripToArrival(QStringLiteral("kestre"), QStringLiteral("Kestrel Station")) +
+                              QStringLiteral("value:tbtArrivedSheet:activeFocus:true;");
     const QString backOnTheMap =
         QStringLiteral("hidden:tbtArrivedSheet;visible:dashboardCard;settle;hidden:settingsMenu;");
     const AppRun run =
@@ -1457,21 +1470,15 @@ TEST(AppE2E, TabStaysInTheSignInSheetAndTheStopCardUnderItTakesNoKey) {
 // In a real window pell's rating after a guided trip keeps Tab within itself; Escape then closes it
 // and the home card is back.
 TEST(AppE2E, TabStaysInTheRatingAfterAGuidedTrip) {
-    const ScopedEnvironment standing("ORVEL_LOCATION", "fixed:-37.79500,144.97900");
+    const ScopedEnvironment standing("ORVEL_LOCATION", kStanding);
     Backend backend(QStringLiteral("pell"));
     ASSERT_FALSE(backend.url.isEmpty());
     QTemporaryDir config;
     const AppRun run = runApp(
         QStringLiteral("pell"), backend, config.path(),
-        QStringLiteral(
-            "screen:map;settle;visible:dashboardCard;tap:searchBar;visible:searchDestinationBar;"
-            "type:searchDestinationBar:kelso;text:Kelso "
-            "Station;key:Down;key:Return;visible:searchResultCardBody;"
-            "tap:placeRouteButton;visible:journeyRow_0;settle;tap:swapButton;settle;tap:pill_all;settle;"
-            "tap:pill_bicycle;settle;visible:journeyRow_0;tap:journeyRow_0;visible:startGuidanceButton;"
-            "settle;"
-            "tap:startGuidanceButton;visible:tbtArrivedSheet;settle;key:Return;visible:endOfTripFeedbackView;"
-            "settle;focusin:endOfTripFeedbackView;") +
+        QStringLiteral("screen:map;settle;") +
+            tripToArrival(QStringLiteral("kelso"), QStringLiteral("Kelso Station")) +
+            QStringLiteral("key:Return;visible:endOfTripFeedbackView;settle;focusin:endOfTripFeedbackView;") +
             tabRoundsWithin(QStringLiteral("endOfTripFeedbackView")) +
             QStringLiteral("key:Escape;hidden:endOfTripFeedbackView;visible:dashboardCard;quit"),
         {}, {}, {}, /*inWindow=*/true);
