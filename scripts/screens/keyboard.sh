@@ -2,7 +2,10 @@
 # each with its field being typed into: the destination search, the planner's place search and the
 # favourite card's nickname and the end-of-trip reasons' comment (zelvi and pell: orvel's home card
 # keeps no places and orvel asks for no rating), in every look:
-# out/screenshots/keyboard/<flavour>-<sheet>-<look>-<scale>x-<size>.png.
+# out/screenshots/keyboard/<flavour>-<sheet>-<look>-<scale>x-<size>.png; and the narrow window on a
+# screen of 1920 x 1200 points, much larger than the window, where the keyboard along the screen's
+# foot reaches far beyond the window, at 1x and 2x:
+# out/screenshots/keyboard/<flavour>-<sheet>-light-<scale>x-430x900-on-1920x1200.png.
 # Sourced by scripts/screenshots.
 
 keyboard_look() { # flavour look scale size suffix
@@ -37,5 +40,9 @@ keyboard_number=0
 for flavour in "${flavours[@]}"; do
   start_backend "$flavour"
   each_look keyboard_look "$flavour"
+  for scale in 1 2; do
+    wanted_look "light-${scale}x-430x900" || continue
+    shot_screen=1920x1200 keyboard_look "$flavour" light $scale 430x900 "light-${scale}x-430x900-on-1920x1200"
+  done
   stop_backend
 done

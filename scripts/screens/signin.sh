@@ -4,8 +4,9 @@
 # backend refuses, and the error alert of an expired code (a test number ending in 999 gets a code
 # that has already expired), and the sheet as a guest's star on a stop card opens it (after the
 # sign-in-required alert's Sign In), and the number step over the on-screen keyboard of a touch
-# screen (Qt's virtual keyboard) with a number typed:
-# out/screenshots/signin/<flavour>-<screen>-<look>-<scale>x-<size>.png.
+# screen (Qt's virtual keyboard) with a number typed, also on a screen of 1920 x 1200 points, much
+# larger than the window: out/screenshots/signin/<flavour>-<screen>-<look>-<scale>x-<size>.png
+# (<size>-on-1920x1200 for the larger screen).
 # Sourced by scripts/screenshots.
 
 signin_sheet() { # flavour: the steps from a first launch to the sheet's number step
@@ -69,5 +70,11 @@ for flavour in "${flavours[@]}"; do
   each_look signin_look "$flavour"
   each_look signin_star_look "$flavour"
   each_look signin_keyboard_look "$flavour"
+  # The same on a screen much larger than the window, whose foot the keyboard spans.
+  for scale in 1 2; do
+    wanted_look "light-${scale}x-430x900" || continue
+    shot_screen=1920x1200 signin_keyboard_look "$flavour" light $scale 430x900 \
+      "light-${scale}x-430x900-on-1920x1200"
+  done
   stop_backend
 done

@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QInputMethod>
 #include <QQuickWindow>
+#include <QScreen>
 #include <QWindow>
 
 namespace orvel::kit {
@@ -33,13 +34,28 @@ void takeDownKeyboardWindows() {
     }
 }
 
+QRectF keyboardOverWindow(QRectF keyboard, const QRectF& window, const QRectF& screen) {
+    if (keyboard.isEmpty())
+        return {};
+    // What of the window hangs below the screen's foot is seen by no one: a keyboard along the foot
+    // covers it as well.
+    if (keyboard.bottom() >= screen.bottom() - 1 && window.bottom() > keyboard.bottom())
+        keyboard.setBottom(window.bottom());
+    const QRectF over = keyboard.intersected(window);
+    return over.isEmpty() ? QRectF() : over.translated(-window.topLeft());
+}
+
 void KeyboardNotifications::readInputMethod() {
     const QInputMethod* inputMethod = QGuiApplication::inputMethod();
     QRectF frame = inputMethod->keyboardRectangle();
     // The on-screen keyboard is a window of its own along the bottom of the screen, and reports
-    // its frame in screen coordinates; the views that make room for it lay out in their window's.
-    if (const QWindow* window = QGuiApplication::focusWindow(); window && !frame.isEmpty())
-        frame.translate(-QPointF(window->mapToGlobal(QPoint(0, 0))));
+    // its frame in screen coordinates; the views that make room for it lay out in their window's,
+    // and only the keyboard's part over their window is in their way.
+    if (const QWindow* window = QGuiApplication::focusWindow(); window && !frame.isEmpty()) {
+        const QRectF area(QPointF(window->mapToGlobal(QPoint(0, 0))), QSizeF(window->size()));
+        const QScreen* screen = window->screen();
+        frame = keyboardOverWindow(frame, area, screen ? QRectF(screen->geometry()) : area);
+    }
     inputMethodChanged(inputMethod->isVisible(), inputMethod->isAnimating(), frame);
 }
 

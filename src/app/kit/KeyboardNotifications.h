@@ -12,7 +12,8 @@ namespace orvel::kit {
 
 // The four notifications of the on-screen keyboard, posted on a NotificationCenter. The show
 // notifications carry the keyboard's frame at the end of its move under `frameEndUserInfoKey`
-// (a QRectF in the coordinates of the window being typed into) when the platform knows it.
+// (a QRectF in the coordinates of the window being typed into, cut to that window: the part of
+// the keyboard over it) when the platform knows it.
 namespace KeyboardNotification {
 inline constexpr QLatin1String willShow{"KeyboardWillShowNotification"};
 inline constexpr QLatin1String didShow{"KeyboardDidShowNotification"};
@@ -40,6 +41,13 @@ inline constexpr QLatin1String frameEndUserInfoKey{"KeyboardFrameEndUserInfoKey"
 // a window still on the screen would then be taken down over the closed connection (a crash), and
 // one that had set a cursor would make a cursor again without an application (an abort).
 void takeDownKeyboardWindows();
+
+// The part of the on-screen keyboard over a window, in the window's coordinates, from the
+// keyboard's, the window's and the screen's frames on the screen: empty where it covers nothing of
+// the window. The keyboard spans the screen's foot, which on a screen larger than the window
+// reaches beyond the window's edges; a window hanging below the screen's foot is covered down to
+// its bottom by a keyboard along the foot.
+QRectF keyboardOverWindow(QRectF keyboard, const QRectF& window, const QRectF& screen);
 
 class KeyboardNotifications : public QObject {
     Q_OBJECT

@@ -85,7 +85,8 @@ const QStringList kKinds = {
     QStringLiteral("dragitem"),   QStringLiteral("taptext"),    QStringLiteral("minimise"),
     QStringLiteral("shown"),      QStringLiteral("prop"),       QStringLiteral("geometry"),
     QStringLiteral("close"),      QStringLiteral("marker"),     QStringLiteral("onmap"),
-    QStringLiteral("offline"),    QStringLiteral("sweep"),      QStringLiteral("activate")};
+    QStringLiteral("offline"),    QStringLiteral("sweep"),      QStringLiteral("activate"),
+    QStringLiteral("focusin")};
 
 // Presses at `from`, moves vertically by `by` in small steps and releases: a finger's drag.
 void dragVertically(QWindow& window, QPoint from, int by) {
@@ -209,7 +210,8 @@ bool TestDriver::sweep(const QString& state) {
     for (const QString& line : faults)
         say(line);
     if (!faults.isEmpty()) {
-        fail(QStringLiteral("the map takes the pointer over a drawn surface, or misses it over the open map"));
+        fail(
+            QStringLiteral("the map takes the pointer over a drawn surface, or misses it over the open map"));
         return false;
     }
     say(QStringLiteral("sweep: %1: clean").arg(state));
@@ -366,6 +368,11 @@ void TestDriver::next() {
             QQuickItem* item = findVisibleItem(argument.section(QLatin1Char(':'), 0, 0));
             if (!item || item->property(qPrintable(argument.section(QLatin1Char(':'), 1, 1))).toString() !=
                              argument.section(QLatin1Char(':'), 2))
+                return;
+        } else if (kind == QLatin1String("focusin")) {
+            QQuickItem* item = findVisibleItem(argument);
+            QQuickItem* focused = m_window.activeFocusItem();
+            if (!item || !focused || !(focused == item || item->isAncestorOf(focused)))
                 return;
         } else if (kind == QLatin1String("gate")) {
             // gate:PATH says "gate: PATH" and holds the script until that file exists: the test
@@ -564,8 +571,8 @@ void TestDriver::next() {
             // taps it: a tap finds what the map draws where it lands, and the map decides it was a
             // tap only a moment later.
             // KIND:PREFIX keeps to the stops whose id starts with PREFIX.
-            const auto point = markerPoint(argument.section(QLatin1Char(':'), 0, 0),
-                                           argument.section(QLatin1Char(':'), 1));
+            const auto point =
+                markerPoint(argument.section(QLatin1Char(':'), 0, 0), argument.section(QLatin1Char(':'), 1));
             if (!point)
                 return;
             if (!stillSinceLastFrame(point->toPoint())) {

@@ -35,6 +35,8 @@ class AppHostingController;
 //   visible:OBJECTNAME wait until an item with that object name is visible
 //   hidden:OBJECTNAME  wait until no item with that object name is visible
 //   value:OBJ:PROP:TEXT wait until the visible item OBJ's property PROP reads TEXT ("true")
+//   focusin:OBJECTNAME wait until the item that has the keyboard is the visible item with that
+//                      object name or lies within it
 //   text:TEXT          wait until a visible item shows exactly TEXT (its text property)
 //   notext:TEXT        wait until no visible item shows exactly TEXT
 //   taptext:TEXT       click the centre of the first visible item showing exactly TEXT (a chip

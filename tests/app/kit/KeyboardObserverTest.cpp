@@ -144,4 +144,34 @@ TEST(KeyboardNotifications, TellWillBeforeDidFromTheInputMethodsReadings) {
     }
 }
 
+// The keyboard's part over the window: the keyboard spans the screen's foot, the views lay out in
+// the window.
+TEST(KeyboardNotifications, TellTheKeyboardsPartOverTheWindowInItsCoordinates) {
+    const QRectF screen(0, 0, 1920, 1200);
+    const QRectF keyboard(0, 790, 1920, 410);
+    struct Case {
+        const char* name;
+        QRectF keyboard;
+        QRectF window;
+        QRectF told;
+    };
+    const std::vector<Case> cases = {
+        {"a window at the screen's foot", keyboard, QRectF(300, 300, 430, 900), QRectF(0, 490, 430, 410)},
+        {"a window above the foot: only its bottom is covered", keyboard, QRectF(0, 0, 430, 900),
+         QRectF(0, 790, 430, 110)},
+        {"a window standing over the keyboard's left end", keyboard, QRectF(-100, 100, 430, 900),
+         QRectF(100, 690, 330, 210)},
+        {"a window clear of the keyboard", keyboard, QRectF(500, 0, 430, 700), QRectF()},
+        {"a window hanging below the foot is covered to its bottom", keyboard, QRectF(0, 400, 430, 900),
+         QRectF(0, 390, 430, 510)},
+        {"a keyboard floating above the foot covers its own frame", QRectF(0, 500, 1920, 300),
+         QRectF(0, 400, 430, 900), QRectF(0, 100, 430, 300)},
+        {"no keyboard frame", QRectF(), QRectF(0, 0, 430, 900), QRectF()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(orvel::kit::keyboardOverWindow(c.keyboard, c.window, screen), c.told);
+    }
+}
+
 } // namespace

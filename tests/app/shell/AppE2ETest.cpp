@@ -1366,3 +1366,139 @@ TEST(AppE2E, GuidanceStartedAgainAndAgainInOneRunKeepsTheAppRunning) {
             EXPECT_FALSE(instruction.trimmed().isEmpty()) << run.output.toStdString();
     }
 }
+
+namespace {
+
+// Sets an environment variable for the apps a test runs, and takes it away after.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char* name, const QByteArray& value)
+        : m_name(name) {
+        qputenv(name, value);
+    }
+    ~ScopedEnvironment() { qunsetenv(m_name); }
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+private:
+    const char* m_name;
+};
+
+// Where the traveller stands in the trips below (ORVEL_LOCATION).
+constexpr const char* kStanding = "fixed:-37.79500,144.97900";
+
+// From the home card to the arrival sheet: the station found by `typed` (named `station`) is the
+// trip's start (the planner's places swapped), where the traveller stands its end, so the guided
+// trip started arrives at once.
+QString tripToArrival(const QString& typed, const QString& station) {
+    return QStringLiteral("visible:dashboardCard;tap:searchBar;visible:searchDestinationBar;type:"
+                          "searchDestinationBar:%1;"
+                          "text:%2;key:Down;key:Return;visible:searchResultCardBody;tap:placeRouteButton;"
+                          "visible:journeyRow_0;settle;tap:swapButton;settle;tap:pill_all;settle;tap:pill_"
+                          "bicycle;settle;"
+                          "visible:journeyRow_0;tap:journeyRow_0;visible:startGuidanceButton;settle;tap:"
+                          "startGuidanceButton;"
+                          "visible:tbtArrivedSheet;settle;")
+        .arg(typed, station);
+}
+
+} // namespace
+
+// A guided trip planned and started in a real window, from a station to where the traveller
+// stands, arrives at once: the arrival sheet takes the keyboard as it shows, and its Done is pressed
+// by Return after Tab has gone round the sheet (nothing of the map screen under guidance joins the
+// Tab chain, so Return never opens the settings menu), by Escape and by keypad Enter, each on a trip
+// of its own in one run.
+TEST(AppE2E, TheArrivalSheetTakesTheKeysAfterARealGuidedTrip) {
+    const ScopedEnvironment standing("ORVEL_LOCATION", kStanding);
+    Backend backend(QStringLiteral("orvel"));
+    ASSERT_FALSE(backend.url.isEmpty());
+    QTemporaryDir config;
+    const QString toArrival = tripToArrival(QStringLiteral("kestre"), QStringLiteral("Kestrel Station")) +
+                              QStringLiteral("value:tbtArrivedSheet:activeFocus:true;");
+    const QString backOnTheMap =
+        QStringLiteral("hidden:tbtArrivedSheet;visible:dashboardCard;settle;hidden:settingsMenu;");
+    const AppRun run =
+        runApp(QStringLiteral("orvel"), backend, config.path(),
+               kFirstLaunchToMap + toArrival + QStringLiteral("key:Tab;key:Tab;key:Tab;key:Return;") +
+                   backOnTheMap + toArrival + QStringLiteral("key:Escape;") + backOnTheMap + toArrival +
+                   QStringLiteral("key:Enter;") + backOnTheMap + QStringLiteral("quit"),
+               {}, {}, {}, /*inWindow=*/true);
+    EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+}
+
+namespace {
+
+// Tab and Shift+Tab, each round the whole sheet and more, the keyboard staying within the visible
+// item `sheet` after every press.
+QString tabRoundsWithin(const QString& sheet) {
+    QString steps;
+    for (const char* key : {"Tab", "Shift+Tab"})
+        for (int i = 0; i < 12; ++i)
+            steps += QStringLiteral("key:%1;focusin:%2;").arg(QLatin1String(key), sheet);
+    return steps;
+}
+
+} // namespace
+
+// In a real window the sign-in sheet a guest's star opens over the stop card keeps Tab within
+// itself, and the card under it takes no key: after Escape the card is still there, and the second
+// time, once the account is made, the star's favourite is saved on that card.
+TEST(AppE2E, TabStaysInTheSignInSheetAndTheStopCardUnderItTakesNoKey) {
+    Backend backend(QStringLiteral("orvel"));
+    ASSERT_FALSE(backend.url.isEmpty());
+    QTemporaryDir config;
+    const QString toSheet = QStringLiteral(
+        "tap:stopFavouriteButton;alert;tap:alertButton0;visible:signInPhoneStep;settle;focusin:signInSheet;");
+    const QString tabs = tabRoundsWithin(QStringLiteral("signInSheet"));
+    const AppRun run = runApp(
+        QStringLiteral("orvel"), backend, config.path(),
+        kFirstLaunchToMap + QStringLiteral("settle;tapmarker:stop;visible:stopCardLayer;settle;") + toSheet +
+            tabs +
+            QStringLiteral("key:Space;key:Escape;hidden:signInPhoneStep;visible:stopCardLayer;settle;") +
+            toSheet + tabs +
+            QStringLiteral(
+                "type:signInPhoneField:0491570331;tap:signInContinue;visible:signInCodeStep;settle;"
+                "type:signInCodeField:123456;tap:signInVerify;visible:signUpStep;settle;"
+                "type:signUpNameField:Ada Tester;type:signUpEmailField:ada@example.org;tap:signUpConsentBox;"
+                "tap:signUpCreate;hidden:signUpStep;visible:editFavouriteSave;settle;tap:editFavouriteSave;"
+                "hidden:editFavouriteCard;value:pointOfInterestDetailsCard:isFavourited:true;quit"),
+        {}, {}, {}, /*inWindow=*/true);
+    EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+}
+
+// In a real window pell's rating after a guided trip keeps Tab within itself; Escape then closes it
+// and the home card is back.
+TEST(AppE2E, TabStaysInTheRatingAfterAGuidedTrip) {
+    const ScopedEnvironment standing("ORVEL_LOCATION", kStanding);
+    Backend backend(QStringLiteral("pell"));
+    ASSERT_FALSE(backend.url.isEmpty());
+    QTemporaryDir config;
+    const AppRun run = runApp(
+        QStringLiteral("pell"), backend, config.path(),
+        QStringLiteral("screen:map;settle;") +
+            tripToArrival(QStringLiteral("kelso"), QStringLiteral("Kelso Station")) +
+            QStringLiteral("key:Return;visible:endOfTripFeedbackView;settle;focusin:endOfTripFeedbackView;") +
+            tabRoundsWithin(QStringLiteral("endOfTripFeedbackView")) +
+            QStringLiteral("key:Escape;hidden:endOfTripFeedbackView;visible:dashboardCard;quit"),
+        {}, {}, {}, /*inWindow=*/true);
+    EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+}
+
+// In a real window, with a departure's run open on the stop card, a click on the open map and then
+// Escape closes the run alone: the card's departures are back; the next Escape closes the card.
+// Twice in one run.
+TEST(AppE2E, EscapeAfterAClickOnTheMapClosesTheRunAloneAndThenTheStopCard) {
+    Backend backend(QStringLiteral("orvel"));
+    ASSERT_FALSE(backend.url.isEmpty());
+    QTemporaryDir config;
+    const QString round = QStringLiteral(
+        "tapmarker:stop;visible:departureRowPress;settle;tap:departureRow2;visible:timetableList;settle;"
+        "click:300,200;settle;visible:timetableList;key:Escape;hidden:timetableList;visible:departureRow2;"
+        "settle;hidden:dashboardCard;key:Escape;hidden:departureRowPress;visible:dashboardCard;settle;");
+    const AppRun run =
+        runApp(QStringLiteral("orvel"), backend, config.path(),
+               kFirstLaunchToMap + QStringLiteral("settle;") + round + round + QStringLiteral("quit"), {}, {},
+               {}, /*inWindow=*/true);
+    EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+}

@@ -8,6 +8,9 @@ import QtQuick
 // leaving layer takes no input; shown again while it leaves, it returns to its place at once with
 // what it holds.
 //
+// A `covered` layer lies under one that takes the whole window and its keys: it takes no input and
+// has no place in the Tab chain.
+//
 // `movesWhole` off leaves the layer in place and only reports the offset in `slideOffset`, for a
 // layer whose card alone moves while the rest of it (a back button) simply comes and goes.
 Loader {
@@ -23,10 +26,11 @@ Loader {
     property bool keepsWhileLeaving: true
     // How far down the layer is moved.
     property real slideOffset: 0
+    property bool covered: false
     readonly property bool leaving: active && !shown
 
     active: false
-    enabled: shown
+    enabled: shown && !covered
     transform: Translate { y: root.movesWhole ? root.slideOffset : 0 }
 
     function animatedChange() {

@@ -15,13 +15,15 @@ import Orvel.Dashboard
 // 3, finding on map 4, dropped pin 5, favourite editing 9, feedback 10, pickers 12, settings 13.
 // None of them shows when the map screen comes up, so the screen loads this file, and with it the
 // types of every card, while its first frames are drawn (MapScreenLayers); each layer is still
-// made only while it shows.
+// made only while it shows. A layer under the one that takes the whole window and its keys (the
+// screen's keyFloor) is covered.
 Item {
     id: root
 
     required property MapScreenLayers screen
     readonly property alias searchLayer: searchLayer
     readonly property alias plannerLayer: plannerLayer
+    readonly property alias stopLayer: stopLayer
 
     // ---- 8: search result (z 2.2) ----------------------------------------------------------
     CardLayer {
@@ -30,6 +32,7 @@ Item {
         objectName: "searchResultLayer"
         anchors.fill: parent
         z: 2.2
+        covered: z < root.screen.keyFloor
         shown: root.screen.layout.searchResultShown
         sourceComponent: Item {
             id: result
@@ -63,6 +66,7 @@ Item {
         objectName: "searchLayer"
         anchors.fill: parent
         z: 2.3
+        covered: z < root.screen.keyFloor
         shown: root.screen.layout.searchShown
         // The sheet covers the whole column, the filter bar included.
         sourceComponent: Item {
@@ -88,6 +92,7 @@ Item {
         objectName: "tripDetailsLayer"
         anchors.fill: parent
         z: 2.4
+        covered: z < root.screen.keyFloor
         shown: root.screen.layout.tripDetailsShown
         sourceComponent: JourneyDetailsCardView {
             item: root.screen.cardStore.journeyDetailsItemHandle
@@ -100,10 +105,12 @@ Item {
 
     // ---- 6 / 6b: stop card or parking card (z 2.5) -----------------------------------------
     CardLayer {
+        id: stopLayer
         viewState: root.screen.viewState
         objectName: "stopCardLayer"
         anchors.fill: parent
         z: 2.5
+        covered: z < root.screen.keyFloor
         shown: root.screen.layout.stopCardShown
         sourceComponent: PointOfInterestDetailsCardView {
             store: root.screen.cardStore.pointOfInterestDetailsStore
@@ -121,6 +128,7 @@ Item {
         objectName: "parkingCardLayer"
         anchors.fill: parent
         z: 2.5
+        covered: z < root.screen.keyFloor
         shown: root.screen.layout.parkingCardShown
         sourceComponent: ParkingDetailsCardView {
             readonly property var eta: root.screen.actions && root.screen.actions.parkingDistanceInfo !== undefined
@@ -143,6 +151,7 @@ Item {
         objectName: "plannerLayer"
         anchors.fill: parent
         z: 2.5
+        covered: z < root.screen.keyFloor
         shown: root.screen.layout.plannerShown
         sourceComponent: JourneySearchView {
             store: root.screen.cardStore.journeySearchStore
@@ -167,6 +176,7 @@ Item {
         width: root.screen.width
         height: parent.height
         z: 3
+        covered: z < root.screen.keyFloor
         shown: root.screen.layout.overlay === CardGeometryLayout.GuidanceOverlay
         slides: false
         sourceComponent: TurnByTurnNavigationView {
@@ -181,6 +191,7 @@ Item {
         objectName: "findingOnMapLayer"
         anchors.fill: parent
         z: 4
+        covered: z < root.screen.keyFloor
         shown: root.screen.layout.overlay === CardGeometryLayout.FindingOnMapOverlay
         sourceComponent: FindingOnMapView {
             mapStore: root.screen.mapStore
@@ -193,6 +204,7 @@ Item {
         objectName: "pinOnMapLayer"
         anchors.fill: parent
         z: 5
+        covered: z < root.screen.keyFloor
         shown: root.screen.layout.overlay === CardGeometryLayout.PinOnMapOverlay
         // Only the card slides; the back button above it simply goes.
         movesWhole: false
@@ -230,6 +242,7 @@ Item {
         objectName: "editFavouriteLayer"
         anchors.fill: parent
         z: 9
+        covered: z < root.screen.keyFloor
         shown: root.screen.layout.sheet === CardGeometryLayout.EditFavouriteSheet
         // No place and no stop: nothing to edit, no card.
         sourceComponent: root.screen.actions && root.screen.actions.editFavouriteController ? editFavouriteCard : null
@@ -250,6 +263,7 @@ Item {
         width: root.screen.width
         height: parent.height
         z: 10
+        covered: z < root.screen.keyFloor
         shown: root.screen.layout.sheet === CardGeometryLayout.FeedbackSheet
         sourceComponent: EndOfTripFeedbackView {
             cardWidth: root.screen.cardWidth > 0 ? root.screen.cardWidth : width
@@ -269,6 +283,7 @@ Item {
         width: root.screen.width
         height: parent.height
         z: 12
+        covered: z < root.screen.keyFloor
         // Made when the picker opens and kept until it closes: the traveller's working choice
         // survives every change of the screen in between. It comes and goes in an animation of
         // its own, whoever writes its flags: the sheet moves while the backdrop fades.
@@ -290,6 +305,7 @@ Item {
         width: root.screen.width
         height: parent.height
         z: 12
+        covered: z < root.screen.keyFloor
         alwaysSlides: true
         movesWhole: false
         shown: root.screen.layout.sortPickerShown
@@ -308,6 +324,7 @@ Item {
         objectName: "settingsLayer"
         anchors.fill: parent
         z: 13
+        covered: z < root.screen.keyFloor
         // The panel opens and closes in an animation of its own.
         alwaysSlides: true
         shown: root.screen.layout.settingsShown

@@ -38,11 +38,17 @@ Item {
     readonly property MapStore mapStore: cardStore.mapStore
     readonly property alias layout: layout
     readonly property real cardWidth: layout.cardColumnWidth
+    // The z of the topmost layer that takes the whole window and its keys while it shows (the
+    // end-of-trip rating 10, guidance 3), or 0. It takes the keyboard as it shows; every layer
+    // below it takes no key, no click and no place in the Tab chain, so Tab stays in it.
+    readonly property real keyFloor: layout.sheet === CardGeometryLayout.FeedbackSheet ? 10
+                                     : layout.overlay === CardGeometryLayout.GuidanceOverlay ? 3 : 0
 
-    // The screen takes the keyboard when it comes up, so Tab works before any click. Escape is the
-    // window's: it calls closeTopmost().
+    // The screen takes the keyboard when it comes up, so Tab works before any click, and again
+    // when the last layer that took it goes. Escape is the window's: it calls closeTopmost().
     focus: true
     Component.onCompleted: forceActiveFocus()
+    onKeyFloorChanged: if (keyFloor === 0) forceActiveFocus()
 
     CardGeometryLayout {
         id: layout
@@ -129,7 +135,12 @@ Item {
         case CardGeometryLayout.PinOnMap: closePinCard(); return true;
         case CardGeometryLayout.FindingOnMap: backFromPicking(); return true;
         case CardGeometryLayout.ItemsOnMap: backFromPicking(); return true;
-        case CardGeometryLayout.StopCard: closeStopCard(); return true;
+        case CardGeometryLayout.StopCard:
+            // A focused departure (its run's timetable) goes first, whatever has the keyboard.
+            const stopCard = cardLayers.item ? cardLayers.item.stopLayer.item : null;
+            if (!(stopCard && stopCard.closeFocusedDeparture()))
+                closeStopCard();
+            return true;
         case CardGeometryLayout.ParkingCard: closeParkingCard(); return true;
         case CardGeometryLayout.Planner:
             // The planner's own open sheet goes first.
@@ -153,6 +164,7 @@ Item {
         id: mapLoader
         objectName: "mapHost"
         anchors.fill: parent
+        enabled: root.keyFloor === 0
         active: root.showsMap && !layout.mapLoadingErrorShown
         sourceComponent: OrvelMapView {
             store: root.mapStore
@@ -166,6 +178,7 @@ Item {
     Loader {
         objectName: "mapLoadingError"
         anchors.fill: parent
+        enabled: root.keyFloor === 0
         active: layout.mapLoadingErrorShown
         sourceComponent: MapLoadingErrorView {
             onRetry: layout.clearMapLoadingError()
@@ -185,6 +198,7 @@ Item {
         readonly property bool columnCovered: layout.settingsShown || layout.searchShown || layout.plannerShown
                                               || layout.overlay === CardGeometryLayout.GuidanceOverlay
         visible: layout.filterGroupShown && !(besideColumn && columnCovered)
+        enabled: root.keyFloor === 0
         width: besideColumn ? root.width : column.width
         height: filterBar.height + 44
 
@@ -241,6 +255,7 @@ Item {
             viewState: root.viewState
             objectName: "itemsOnMapLayer"
             anchors.fill: parent
+            covered: root.keyFloor > 0
             shown: layout.overlay === CardGeometryLayout.ItemsOnMapOverlay
             slides: false
             sourceComponent: Item {
@@ -266,6 +281,7 @@ Item {
             id: dashboardLoader
             objectName: "dashboardLayer"
             anchors.fill: parent
+            covered: root.keyFloor > 0
             z: 1
             shown: layout.dashboardShown
             sourceComponent: DashboardSlot {

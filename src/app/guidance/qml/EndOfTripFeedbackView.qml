@@ -27,7 +27,9 @@ Item {
     // How far below its place the reason screen waits: the sheet's height while hidden.
     property real submissionViewOffSet: height
 
+    // The sheet takes the keyboard as it comes: Tab goes through its controls.
     focus: true
+    Component.onCompleted: forceActiveFocus()
     Keys.onEscapePressed: root.closeOrSkip()
 
     function closeOrSkip() {

@@ -16,9 +16,11 @@ Rectangle {
     implicitHeight: column.implicitHeight
     radius: 20
     color: Theme.colors.appSystemBackground
+    // The sheet takes the keyboard as it shows. Done is its one control: Escape, Enter and Return
+    // press it, as they press the default button of an alert.
     focus: true
-    // Done is the sheet's one control: Escape, Enter and Return press it, as they press the
-    // default button of an alert.
+    onVisibleChanged: if (visible) forceActiveFocus()
+    Component.onCompleted: if (visible) forceActiveFocus()
     Keys.onEscapePressed: root.doneTapped()
     Keys.onReturnPressed: root.doneTapped()
     Keys.onEnterPressed: root.doneTapped()

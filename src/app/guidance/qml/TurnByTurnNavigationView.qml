@@ -21,6 +21,9 @@ Item {
 
     signal endAction(bool isFinished)
 
+    // Guidance takes the keyboard as it comes (the arrival sheet takes it as it shows): Tab goes
+    // through its controls.
+    Component.onCompleted: if (!root.showsArrival) forceActiveFocus()
 
     Rectangle { anchors.fill: parent; color: Theme.colors.appSystemBackground }
 

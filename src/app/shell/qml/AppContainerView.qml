@@ -21,6 +21,8 @@ Item {
         objectName: "currentScreen"
         anchors.fill: parent
         anchors.topMargin: bannerView.coveredHeight
+        // Under the sign-in sheet the screen takes no key, no click and no place in the Tab chain.
+        enabled: !root.container.showSignInSheet
         sourceComponent: {
             switch (root.container.currentScreen) {
             case AppContainer.StaticSplash: return staticSplash;

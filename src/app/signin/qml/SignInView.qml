@@ -15,18 +15,12 @@ Item {
     required property SignInViewState viewState
     // Tells where the on-screen keyboard is, as it starts to show (none in a host without one).
     property KeyboardObserver keyboardObserver: null
-    // How far the keyboard reaches up over the sheet, which rests on the window's bottom edge. The
-    // frame is in the window's coordinates; one not known yet, or beside the window, takes nothing.
-    readonly property real keyboardOverlap: {
-        const observer = root.keyboardObserver;
-        const window = root.Window.window;
-        if (!observer || !window)
-            return 0;
-        const frame = observer.keyboardRect;
-        if (frame === observer.unknownRect || frame.width <= 0 || frame.height <= 0
-                || frame.x >= window.width || frame.x + frame.width <= 0)
-            return 0;
-        return Math.max(0, Math.min(root.height, window.height - frame.y));
+    // How far the keyboard reaches up over the sheet, which rests on the window's bottom edge: the
+    // height of the keyboard's part over the window, as the observer tells it.
+    readonly property real keyboardOverlap: Math.max(0, Math.min(root.height, keyboard.height))
+    KeyboardHeight {
+        id: keyboard
+        observer: root.keyboardObserver
     }
 
     // The host may keep this view and hand it the next sheet's state, or hide it: each showing

@@ -289,13 +289,11 @@ Item {
         }
     }
 
-    // Escape first closes a focused departure, then the card (the map screen handles that).
-    Keys.onEscapePressed: event => {
-        if (root.focused !== null) {
-            root.departures.clearFocus();
-            event.accepted = true;
-        } else {
-            event.accepted = false;
-        }
+    // The window's Escape closes a focused departure before the card: true when there was one.
+    function closeFocusedDeparture() {
+        if (root.focused === null)
+            return false;
+        root.departures.clearFocus();
+        return true;
     }
 }

@@ -5,12 +5,14 @@ import Orvel.Kit
 import Orvel.SignInTest
 
 // The sheet over the platform's on-screen keyboard: focusing the number field brings the keyboard
-// up, the observer tells its frame in the window's coordinates, and the field and Continue stay
-// above it; the keyboard gone, the frame is empty and the step takes the whole sheet again.
+// up, the observer tells its part over the window in the window's coordinates (the keyboard spans
+// the screen's foot, which may reach far beyond the window), and the field and Continue stay above
+// it, Continue just above; the keyboard gone, the frame is empty and the step takes the whole sheet
+// again.
 Item {
     id: host
     width: 430
-    height: 700
+    height: 900
 
     Component {
         id: sheet
@@ -39,22 +41,29 @@ Item {
             waitForRendering(view);
             const field = findChild(view, "signInPhoneField");
             const button = findChild(view, "signInContinue");
+            const resting = spanOf(button);
 
             mouseClick(field);
             tryVerify(() => Qt.inputMethod.visible, 5000, "the on-screen keyboard shows");
             tryVerify(() => observer.keyboardRect.height > 0, 5000, "the observer tells the keyboard's frame");
-            // The keyboard tells its frame on the screen; the observer in the window.
+            // The keyboard tells its frame on the screen; the observer its part over the window, in
+            // the window's coordinates, down to the window's foot.
             const onScreen = Qt.inputMethod.keyboardRectangle;
             const origin = host.mapToGlobal(0, 0);
             const frame = observer.keyboardRect;
             compare(frame.y, onScreen.y - origin.y);
-            compare(frame.height, onScreen.height);
+            compare(frame.x, 0);
+            compare(frame.width, host.width);
+            compare(frame.y + frame.height, host.height);
             verify(frame.y < host.height, "the keyboard covers the bottom of the window");
+            compare(view.keyboardOverlap, frame.height);
 
             // Once the step has made room, the field (whole, inside its scrolled form) and
             // Continue are above the keyboard.
             tryVerify(() => spanOf(button).bottom <= frame.y, 5000, "Continue sits above the keyboard");
             tryVerify(() => spanOf(field).bottom <= frame.y, 5000, "the field is above the keyboard");
+            tryVerify(() => Math.abs(resting.bottom - spanOf(button).bottom - frame.height) <= 1, 5000,
+                      "Continue moves up by the keyboard's height over the window, no further");
             let form = field.parent;
             while (form.flickableDirection === undefined)
                 form = form.parent;

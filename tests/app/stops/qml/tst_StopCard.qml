@@ -213,10 +213,11 @@ TestCase {
         verify(findNamed(card, "timetableTransportIcon").visible);
         compare(findNamed(card, "timetableContent").x, 40);
 
-        card.forceActiveFocus();
-        keyClick(Qt.Key_Escape);
+        // The window's Escape closes the focused departure first, and then there is none.
+        verify(card.closeFocusedDeparture());
         tryVerify(() => findNamed(card, "stopNormalContent").visible);
         compare(StopsTestSupport.store.departures.focusedDeparture, null);
+        verify(!card.closeFocusedDeparture());
     }
 
     function test_the_run_fades_before_boarding_and_scrolls_to_the_current_stop() {

@@ -8,11 +8,13 @@ import Orvel.MapScreenTest
 
 // The map screen's sheets over the platform's on-screen keyboard: the screen hands its observer to
 // each; with the field focused the keyboard shows, and the field and the sheet's bottom control
-// stay above it; with the keyboard gone the sheet lies as it did before.
+// stay above it, the sheet moved by no more than the keyboard's part over the window (the keyboard
+// spans the screen's foot, which may reach far beyond the window); with the keyboard gone the sheet
+// lies as it did before.
 Item {
     id: host
     width: 430
-    height: 700
+    height: 900
 
     readonly property var support: MapScreenTestSupport
     readonly property var vs: MapScreenTestSupport.viewState
@@ -97,7 +99,9 @@ Item {
                     feedback.submissionViewOffSet = 0;
                     // The last reason takes a comment.
                     mouseClick(find(feedback, "feedbackReason1"));
-                    return { field: find(feedback, "feedbackOtherText"), bottom: find(feedback, "feedbackSubmit") };
+                    return { field: find(feedback, "feedbackOtherText"),
+                             bottom: find(feedback, "feedbackSubmit"),
+                             rests: find(feedback, "feedbackReasonsPanel") };
                 } },
                 { tag: "favourite card", open: screen => {
                     support.pickPlace("Market");
@@ -131,10 +135,24 @@ Item {
             tryVerify(() => observer.keyboardRect.height > 0, 5000, "the observer tells the keyboard's frame");
             const frame = observer.keyboardRect;
             verify(frame.y < host.height, "the keyboard covers the bottom of the window");
-            const gap = data.gap || 0;
+            // The observer tells the keyboard's part over the window: it ends at the window's foot.
+            compare(frame.x, 0);
+            compare(frame.width, host.width);
+            compare(frame.y + frame.height, host.height, "the frame is cut to the window");
+            const gap = sheet.gap || 0;
             tryVerify(() => spanOf(field).bottom + gap <= frame.y, 5000, "the field is above the keyboard");
             tryVerify(() => spanOf(bottom).bottom <= frame.y, 5000, "the bottom control is above the keyboard");
             verify(spanOf(field).top >= 0, "the field is in the window");
+            // The sheet keeps to the room over the keyboard, all of it: a padded sheet rests on the
+            // keyboard, a lifted card moves its field just clear of it.
+            if (gap) {
+                const lifted = Math.min(frame.y, before.field.bottom + gap);
+                tryVerify(() => Math.abs(spanOf(field).bottom + gap - lifted) <= 1, 5000,
+                          "the card lifts its field just clear of the keyboard");
+            } else {
+                tryVerify(() => Math.abs(spanOf(sheet.rests || bottom).bottom - frame.y) <= 1, 5000,
+                          "the sheet rests on the keyboard");
+            }
 
             taker.forceActiveFocus();
             tryVerify(() => !Qt.inputMethod.visible, 5000, "the keyboard hides");
