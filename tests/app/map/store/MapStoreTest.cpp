@@ -290,11 +290,11 @@ TEST(MapStoreParking, AroundTheTravellerUsesRadiusEnlargedBoundsAndEncodedTimes)
     EXPECT_TRUE(store.makeNearestParkingVisible.get());
     EXPECT_EQ(ids(store.pOIAreaOffstreetParkingAnnotations.get()), std::vector<QString>{"off_street_1"});
     EXPECT_EQ(store.pOIParkingAnnotations.get()->size(), 2u);
+    EXPECT_EQ(store.loadingState.get(), LoadingState::loaded);
     // Answered: the next fetch that does not ask for the traveller's surroundings searches the view.
     store.retryFetchPOIParking(false, false);
     ASSERT_EQ(world.data.parking.size(), 2u);
     EXPECT_EQ(world.data.parking[1].radius, -1);
-    EXPECT_EQ(store.loadingState.get(), LoadingState::loaded);
 }
 
 // Each parking search brings the window up to date: after the picker's Done, a window that still
