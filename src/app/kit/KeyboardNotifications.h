@@ -22,19 +22,6 @@ inline constexpr QLatin1String didHide{"KeyboardDidHideNotification"};
 inline constexpr QLatin1String frameEndUserInfoKey{"KeyboardFrameEndUserInfoKey"};
 } // namespace KeyboardNotification
 
-// Posts the keyboard notifications from the platform's input method (QInputMethod). Where no
-// on-screen keyboard exists (a desktop without one) the input method never shows and nothing is
-// posted.
-//
-// The input method reports a visibility, an animating flag and a frame, each with a change
-// signal, in no fixed order. They map to the notifications so:
-// - "will show": the keyboard is visible and its frame is known (the frame it moves to), or it
-//   is visible and stands still without a frame (then the notification has none). A new frame
-//   while it shows (the keyboard resized or the window moved) is a new "will show".
-// - "did show": after "will show", once the keyboard has stopped animating.
-// - "will hide": the keyboard is no longer visible; "did hide" once it has stopped animating.
-// Each "will" comes before its "did"; a hide is always told in full, also when a new show
-// interrupts it.
 // Takes the on-screen keyboard's window off the window system while the application lives; called
 // as the application ends, before the application object goes. Qt's keyboard deletes its window
 // with the platform integration, after the application object and its window-system connection:
@@ -49,6 +36,19 @@ void takeDownKeyboardWindows();
 // its bottom by a keyboard along the foot.
 QRectF keyboardOverWindow(QRectF keyboard, const QRectF& window, const QRectF& screen);
 
+// Posts the keyboard notifications from the platform's input method (QInputMethod). Where no
+// on-screen keyboard exists (a desktop without one) the input method never shows and nothing is
+// posted.
+//
+// The input method reports a visibility, an animating flag and a frame, each with a change
+// signal, in no fixed order. They map to the notifications so:
+// - "will show": the keyboard is visible and its frame is known (the frame it moves to), or it
+//   is visible and stands still without a frame (then the notification has none). A new frame
+//   while it shows (the keyboard resized or the window moved) is a new "will show".
+// - "did show": after "will show", once the keyboard has stopped animating.
+// - "will hide": the keyboard is no longer visible; "did hide" once it has stopped animating.
+// Each "will" comes before its "did"; a hide is always told in full, also when a new show
+// interrupts it.
 class KeyboardNotifications : public QObject {
     Q_OBJECT
 

@@ -62,6 +62,8 @@ Item {
     readonly property real placeholderHeight: Math.min(60, contentWidth * 48 / 343)
     // The type switch's animation: the chip outlines and the nickname block change over it.
     readonly property int typeSwitchDuration: 350
+    // The panel's move clear of the on-screen keyboard, as the keyboard slides in or out.
+    readonly property int keyboardLiftDuration: 350
 
     // Clicks on the free map area above the panel reach the map.
     Connections {
@@ -93,7 +95,7 @@ Item {
         focus: true
         transform: Translate {
             y: -keyboardAvoidance.lift
-            Behavior on y { NumberAnimation { duration: root.typeSwitchDuration; easing.type: Easing.InOutQuad } }
+            Behavior on y { NumberAnimation { duration: root.keyboardLiftDuration; easing.type: Easing.InOutQuad } }
         }
 
         CardShadow {
