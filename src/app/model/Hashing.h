@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <type_traits>
 #include <vector>
 
 namespace orvel::hashing {
@@ -42,6 +43,13 @@ std::size_t value(const std::vector<T>& v) noexcept {
     for (const T& element : v)
         seed = combine(seed, value(element));
     return seed;
+}
+
+// An enumeration that hashes by its case.
+template <class E>
+requires std::is_enum_v<E>
+constexpr std::size_t byCase(E e, std::size_t seed) noexcept {
+    return ::qHash(static_cast<std::underlying_type_t<E>>(e), seed);
 }
 
 // The members of one value, in declaration order, folded into `seed`.

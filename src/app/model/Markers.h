@@ -1,7 +1,7 @@
 #pragma once
 
 // Empty markers of the kinds a model type belongs to. Nothing reads a member through them; they
-// say which types are what, and the compiler checks it where that matters.
+// record which types are what.
 namespace orvel {
 
 // A type that serves as the properties of a map feature: the stop and the parking details record.

@@ -22,16 +22,16 @@ std::optional<ParkingAvailabilityType> parkingAvailabilityTypeFromRaw(QStringVie
 
 // The four kinds compare and hash by case (std::hash does so for every enumeration).
 inline size_t qHash(POIParkingType type, size_t seed = 0) noexcept {
-    return ::qHash(static_cast<int>(type), seed);
+    return hashing::byCase(type, seed);
 }
 inline size_t qHash(ParkingAvailabilityType type, size_t seed = 0) noexcept {
-    return ::qHash(static_cast<int>(type), seed);
+    return hashing::byCase(type, seed);
 }
 inline size_t qHash(OffStreetParking type, size_t seed = 0) noexcept {
-    return ::qHash(static_cast<int>(type), seed);
+    return hashing::byCase(type, seed);
 }
 inline size_t qHash(OnStreetParking type, size_t seed = 0) noexcept {
-    return ::qHash(static_cast<int>(type), seed);
+    return hashing::byCase(type, seed);
 }
 
 // Travel estimate to a car park.

@@ -69,7 +69,7 @@ std::optional<OpeningHourType> openingHourTypeFromRaw(QStringView raw);
 const std::vector<OpeningHourType>& allOpeningHourTypes();
 QString displayText(OpeningHourType type);
 inline size_t qHash(OpeningHourType type, size_t seed = 0) noexcept {
-    return ::qHash(static_cast<int>(type), seed);
+    return hashing::byCase(type, seed);
 }
 
 struct OpeningHour {

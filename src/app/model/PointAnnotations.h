@@ -125,7 +125,7 @@ private:
 
 // The end kind hashes by its case.
 inline size_t qHash(JourneyRouteAnnotation::PointType type, size_t seed = 0) noexcept {
-    return ::qHash(static_cast<int>(type), seed);
+    return hashing::byCase(type, seed);
 }
 
 // The highlighted favourite pin of a favourite type.
