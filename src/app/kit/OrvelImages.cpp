@@ -5,6 +5,8 @@
 #include "app/model/POIParking.h"
 #include "app/model/PointOfInterest.h"
 
+#include <QFile>
+
 #include <array>
 
 namespace orvel::kit {
@@ -245,6 +247,16 @@ QString OrvelImages::parkingLegendIcon(OnStreetParking state) {
     case OnStreetParking::notprovidedOnStreet: return QStringLiteral("icn-parking-pin_meter_active");
     }
     return QStringLiteral("icn-parking-pin_meter_active");
+}
+
+std::optional<QByteArray> OrvelImages::dataAsset(QStringView name) {
+    // A name, not a path: nothing outside the catalogue's data folder can be reached through it.
+    if (name.isEmpty() || name.contains(u'/'))
+        return std::nullopt;
+    QFile file(QStringLiteral(":/orvel/kit/data/") + name.toString());
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return file.readAll();
 }
 
 } // namespace orvel::kit

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QColor>
 #include <QImage>
 #include <QSize>
@@ -42,6 +43,10 @@ public:
 
     // The "image://orvel/..." address under which QML shows the asset.
     static QString url(QStringView asset, const QColor& tint, bool dark);
+
+    // The bytes of the catalogue's data asset `name` (the splash animations "zelvi_animation_logo"
+    // and "splash-wayloom-transparent"); none when the catalogue holds no such asset.
+    static std::optional<QByteArray> dataAsset(QStringView name);
 
     // Lookups (asset names).
     static QString manoeuvreIcon(DirectionAction action, const std::optional<QString>& transportType);

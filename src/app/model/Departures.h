@@ -2,6 +2,7 @@
 
 #include "app/common/DateTimeZone.h"
 #include "app/model/Geometry.h"
+#include "app/model/Markers.h"
 #include "app/model/PointOfInterest.h"
 
 #include <QByteArray>
@@ -26,7 +27,7 @@ struct DepartureTimetable {
 json::Decoded<DepartureTimetable> decodeDepartureTimetable(const QByteArray& body);
 
 // One departure of a stop.
-struct ScheduledDeparture {
+struct ScheduledDeparture : Departure {
     QString routeId;
     std::optional<QString> runId;
     std::optional<QString> runUri;

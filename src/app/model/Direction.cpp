@@ -41,6 +41,10 @@ QString toRaw(DirectionAction action) {
     return QLatin1String(kActionTexts[static_cast<int>(action)]);
 }
 
+size_t qHash(DirectionAction action, size_t seed) noexcept {
+    return qHash(QLatin1StringView(kActionTexts[static_cast<int>(action)]), seed);
+}
+
 std::optional<DirectionAction> directionActionFromRaw(QStringView raw) {
     for (int i = 0; i < 16; ++i) {
         if (raw == QLatin1String(kActionTexts[i]))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/model/Hashing.h"
 #include "platform/json/Value.h"
 
 #include <QJsonObject>
@@ -31,6 +32,8 @@ enum class DirectionAction {
 QString toRaw(DirectionAction action);
 std::optional<DirectionAction> directionActionFromRaw(QStringView raw);
 const std::vector<DirectionAction>& allDirectionActions();
+// The hash of the JSON text ("switch-mode").
+size_t qHash(DirectionAction action, size_t seed = 0) noexcept;
 
 struct Remaining {
     std::optional<double> distanceMeters;
@@ -38,6 +41,10 @@ struct Remaining {
     std::optional<QString> time;
     friend bool operator==(const Remaining&, const Remaining&) = default;
 };
+
+inline size_t qHash(const Remaining& r, size_t seed = 0) noexcept {
+    return hashing::members(seed, r.distanceMeters, r.timeInSec, r.time);
+}
 
 // One manoeuvre of a planned trip.
 struct Direction {
@@ -64,6 +71,17 @@ struct Direction {
     friend bool operator==(const Direction&, const Direction&) = default;
 };
 
+// Every member, the action by its JSON text.
+inline size_t qHash(const Direction& d, size_t seed = 0) noexcept {
+    return hashing::members(seed, d.instruction, d.direction, d.action, d.lat, d.lon, d.transportType,
+                            d.nextDistance, d.distanceForward, d.distanceForwardString, d.remaining,
+                            d.elevation);
+}
+
 json::Decoded<Direction> decodeDirection(const json::Value& value);
 
 } // namespace orvel
+
+QT_SPECIALIZE_STD_HASH_TO_CALL_QHASH_BY_VALUE(orvel::DirectionAction)
+QT_SPECIALIZE_STD_HASH_TO_CALL_QHASH_BY_CREF(orvel::Remaining)
+QT_SPECIALIZE_STD_HASH_TO_CALL_QHASH_BY_CREF(orvel::Direction)

@@ -149,6 +149,10 @@ QString toRaw(JourneyTransportType type) {
     return QLatin1String(kTripTexts[static_cast<int>(type)]);
 }
 
+size_t qHash(JourneyTransportType type, size_t seed) noexcept {
+    return qHash(QLatin1StringView(kTripTexts[static_cast<int>(type)]), seed);
+}
+
 std::optional<JourneyTransportType> journeyTransportTypeFromRaw(QStringView raw) {
     return fromTexts<JourneyTransportType>(kTripTexts, raw);
 }
@@ -171,6 +175,10 @@ QString allTypesQueryParameter() {
 
 QString toRaw(JourneyLegType type) {
     return QLatin1String(kLegTexts[static_cast<int>(type)]);
+}
+
+size_t qHash(JourneyLegType type, size_t seed) noexcept {
+    return qHash(QLatin1StringView(kLegTexts[static_cast<int>(type)]), seed);
 }
 
 std::optional<JourneyLegType> journeyLegTypeFromRaw(QStringView raw) {

@@ -3,6 +3,8 @@
 #include "app/common/DateTimeZone.h"
 #include "app/model/Direction.h"
 #include "app/model/Geometry.h"
+#include "app/model/Hashing.h"
+#include "app/model/Markers.h"
 #include "app/model/PointOfInterest.h"
 
 #include <QByteArray>
@@ -18,14 +20,17 @@ std::optional<JourneyTransportType> journeyTransportTypeFromRaw(QStringView raw)
 const std::vector<JourneyTransportType>& allJourneyTransportTypes();
 // "public_transport,walk,bicycle,road"
 QString allTypesQueryParameter();
+// Both kinds hash by their JSON text ("bicycle" for cycle).
+size_t qHash(JourneyTransportType type, size_t seed = 0) noexcept;
 
 enum class JourneyLegType { walk, cycle, drive, train, tram, bus, ferry };
 QString toRaw(JourneyLegType type);
 std::optional<JourneyLegType> journeyLegTypeFromRaw(QStringView raw);
 QString title(JourneyLegType type);
+size_t qHash(JourneyLegType type, size_t seed = 0) noexcept;
 
 // The boarding details of a public-transport leg.
-struct JourneyDeparture {
+struct JourneyDeparture : Departure {
     QString routeId;
     std::vector<QString> disruptionIds;
     std::optional<QString> departureArea;
@@ -82,3 +87,6 @@ json::Decoded<JourneyRoutes> decodeJourneyRoutes(const json::Value& value);
 json::Decoded<DateTimeZone> wireDateTimeZone(const json::Value& text, const QTimeZone& zone);
 
 } // namespace orvel
+
+QT_SPECIALIZE_STD_HASH_TO_CALL_QHASH_BY_VALUE(orvel::JourneyTransportType)
+QT_SPECIALIZE_STD_HASH_TO_CALL_QHASH_BY_VALUE(orvel::JourneyLegType)

@@ -20,6 +20,20 @@ QString toRaw(OnStreetParking type);
 std::optional<POIParkingType> poiParkingTypeFromRaw(QStringView raw);
 std::optional<ParkingAvailabilityType> parkingAvailabilityTypeFromRaw(QStringView raw);
 
+// The four kinds compare and hash by case (std::hash does so for every enumeration).
+inline size_t qHash(POIParkingType type, size_t seed = 0) noexcept {
+    return hashing::byCase(type, seed);
+}
+inline size_t qHash(ParkingAvailabilityType type, size_t seed = 0) noexcept {
+    return hashing::byCase(type, seed);
+}
+inline size_t qHash(OffStreetParking type, size_t seed = 0) noexcept {
+    return hashing::byCase(type, seed);
+}
+inline size_t qHash(OnStreetParking type, size_t seed = 0) noexcept {
+    return hashing::byCase(type, seed);
+}
+
 // Travel estimate to a car park.
 struct ETAModel {
     JourneyLegType transportType = JourneyLegType::drive;
@@ -47,7 +61,7 @@ QString distanceText(float metres);
 QString parseTimeInterval(double seconds);
 
 // One parking place's details document.
-struct POIParking {
+struct POIParking : BasePOIParking {
     QString name;
     QString id;
     POIParkingType type = POIParkingType::off_street;

@@ -11,6 +11,7 @@
 #include <QVariantMap>
 
 #include <array>
+#include <concepts>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -37,6 +38,13 @@ struct PointAnnotation {
     std::array<double, 2> iconOffset{0.0, 0.0};
 };
 
+// A map marker: it holds the point annotation the map draws, to read and to change.
+template <class T>
+concept BasePointAnnotationProtocol = requires(T& marker, const T& held) {
+    { marker.pointAnnotation } -> std::same_as<PointAnnotation&>;
+    { held.pointAnnotation } -> std::same_as<const PointAnnotation&>;
+};
+
 // The base of every map marker: a wrapped point annotation, equality by its id.
 class BasePointAnnotation {
 public:
@@ -59,6 +67,7 @@ public:
     // The user info of a marker that carries a name: {"name": name}.
     static QVariantMap nameInfo(QString name);
 };
+static_assert(BasePointAnnotationProtocol<BasePointAnnotation>);
 
 enum class FeatureType { poi, parking };
 QString toRaw(FeatureType type);
@@ -113,6 +122,11 @@ public:
 private:
     JourneyRouteAnnotation(PointType type, const Coordinate& coordinate);
 };
+
+// The end kind hashes by its case.
+inline size_t qHash(JourneyRouteAnnotation::PointType type, size_t seed = 0) noexcept {
+    return hashing::byCase(type, seed);
+}
 
 // The highlighted favourite pin of a favourite type.
 AnnotationImage pinImageForFavouriteType(FavouriteType type);

@@ -62,6 +62,10 @@ QString toRaw(PointOfInterestType type) {
     return QLatin1String(info(type).raw);
 }
 
+size_t qHash(PointOfInterestType type, size_t seed) noexcept {
+    return qHash(QLatin1StringView(info(type).raw), seed);
+}
+
 std::optional<PointOfInterestType> pointOfInterestTypeFromRaw(QStringView raw) {
     for (const TypeInfo& t : kTypes) {
         if (raw == QLatin1String(t.raw))

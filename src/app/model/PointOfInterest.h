@@ -1,6 +1,8 @@
 #pragma once
 
 #include "app/model/Geometry.h"
+#include "app/model/Hashing.h"
+#include "app/model/Markers.h"
 
 #include <QJsonObject>
 #include <QString>
@@ -25,6 +27,8 @@ std::optional<PointOfInterestType> pointOfInterestTypeFromRaw(QStringView raw);
 const std::vector<PointOfInterestType>& allPointOfInterestTypes();
 // The capitalised plural title of the kind ("trains", "trams", "buses", "ferries").
 QString titlePlural(PointOfInterestType type);
+// The hash of the raw value.
+size_t qHash(PointOfInterestType type, size_t seed = 0) noexcept;
 
 struct Route {
     QString id;
@@ -34,6 +38,10 @@ struct Route {
     friend bool operator==(const Route&, const Route&) = default;
 };
 
+inline size_t qHash(const Route& r, size_t seed = 0) noexcept {
+    return hashing::members(seed, r.id, r.name, r.hexColor, r.nightService);
+}
+
 struct Disruption {
     QString id;
     std::optional<QString> title;
@@ -42,8 +50,13 @@ struct Disruption {
     friend bool operator==(const Disruption&, const Disruption&) = default;
 };
 
+inline size_t qHash(const Disruption& d, size_t seed = 0) noexcept {
+    return hashing::members(seed, d.id, d.title, d.description, d.url);
+}
+
 // A stop or station with its routes and disruptions, and the three members only the app sets.
-struct PointOfInterest {
+// Identified by its id: it has no equality or hash of its own.
+struct PointOfInterest : BasePointOfInterest {
     QString id;
     QString name;
     PointOfInterestType type = PointOfInterestType::bus_stop;
@@ -81,3 +94,7 @@ struct FavouriteTransport;
 FavouriteTransport toCompactFavourite(const PointOfInterest& stop);
 
 } // namespace orvel
+
+QT_SPECIALIZE_STD_HASH_TO_CALL_QHASH_BY_VALUE(orvel::PointOfInterestType)
+QT_SPECIALIZE_STD_HASH_TO_CALL_QHASH_BY_CREF(orvel::Route)
+QT_SPECIALIZE_STD_HASH_TO_CALL_QHASH_BY_CREF(orvel::Disruption)

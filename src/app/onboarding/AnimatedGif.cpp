@@ -1,6 +1,7 @@
 #include "onboarding/AnimatedGif.h"
 
 #include "app/common/DebugLog.h"
+#include "app/kit/OrvelImages.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -161,6 +162,16 @@ std::optional<AnimatedGif> AnimatedGif::named(const QString& name) {
     return readGifFile(file, name);
 }
 
+std::optional<AnimatedGif> AnimatedGif::fromAsset(const QString& name) {
+    const std::optional<QByteArray> data = kit::OrvelImages::dataAsset(name);
+    if (!data) {
+        print(QStringLiteral("The image named \"") + name +
+              QStringLiteral("\" cannot be turned into a data asset"));
+        return std::nullopt;
+    }
+    return fromData(*data);
+}
+
 std::optional<AnimatedGif> AnimatedGif::fromUrl(const QString& urlText) {
     const QUrl url(urlText, QUrl::StrictMode);
     if (urlText.isEmpty() || !url.isValid()) {
@@ -211,18 +222,27 @@ void AnimatedGifView::componentComplete() {
 }
 
 void AnimatedGifView::loadGif(const QString& name) {
-    QThreadPool::globalInstance()->start([view = QPointer<AnimatedGifView>(this), name] {
-        auto gif = AnimatedGif::named(name);
-        // Queued to the main thread, where the view lives: the application, not the view, takes
-        // the call, so a view destroyed meanwhile is never posted to; it is simply not shown.
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [view, gif = std::move(gif)]() mutable {
-                if (view)
-                    view->show(std::move(gif));
-            },
-            Qt::QueuedConnection);
-    });
+    decodeOnWorker([name] { return AnimatedGif::named(name); });
+}
+
+void AnimatedGifView::loadGifAsset(const QString& name) {
+    decodeOnWorker([name] { return AnimatedGif::fromAsset(name); });
+}
+
+void AnimatedGifView::decodeOnWorker(std::function<std::optional<AnimatedGif>()> decode) {
+    QThreadPool::globalInstance()->start(
+        [view = QPointer<AnimatedGifView>(this), decode = std::move(decode)] {
+            auto gif = decode();
+            // Queued to the main thread, where the view lives: the application, not the view, takes
+            // the call, so a view destroyed meanwhile is never posted to; it is simply not shown.
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [view, gif = std::move(gif)]() mutable {
+                    if (view)
+                        view->show(std::move(gif));
+                },
+                Qt::QueuedConnection);
+        });
 }
 
 void AnimatedGifView::show(std::optional<AnimatedGif> gif) {

@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QtQml/qqmlregistration.h>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -41,6 +42,9 @@ struct AnimatedGif {
     static double delayForImageAtIndex(int index, const QByteArray& source);
     // The bundled GIF "<name>.gif" of the app's resources; none (and a debug line) when missing.
     static std::optional<AnimatedGif> named(const QString& name);
+    // The data asset `name` of the kit's image catalogue; none (and a debug line) when the
+    // catalogue holds no such asset.
+    static std::optional<AnimatedGif> fromAsset(const QString& name);
     // The GIF at a URL given as text: a local file ("file:") or one of the app's resources
     // ("qrc:"). None, and a debug line, for text that is no URL and for a URL whose bytes cannot be
     // read, which includes every address off this machine (nothing here waits on the network).
@@ -77,6 +81,8 @@ public:
     // in place of what the view showed (nothing when it cannot be read). A view destroyed while the
     // worker decodes is left alone.
     Q_INVOKABLE void loadGif(const QString& name);
+    // The same for the data asset `name` of the kit's image catalogue.
+    Q_INVOKABLE void loadGifAsset(const QString& name);
 
     QString gifName() const { return m_gifName; }
     void setGifName(const QString& name);
@@ -106,6 +112,8 @@ protected:
 private:
     void advance();
     void updatePlaying();
+    // Runs `decode` on a worker and shows its result back on this view's thread.
+    void decodeOnWorker(std::function<std::optional<AnimatedGif>()> decode);
     void show(std::optional<AnimatedGif> gif);
 
     QString m_gifName;

@@ -209,31 +209,66 @@ TEST(AnimatedGifDecoding, UrlsOfLocalFilesAndResourcesPlayOthersGiveALine) {
 }
 
 TEST(AnimatedGifPlayer, LoadsAGifLaterInPlaceOfWhatItShowed) {
+    // By the bundled GIF's name and by the catalogue's data asset of that name.
+    const std::pair<const char*, void (AnimatedGifView::*)(const QString&)> loaders[] = {
+        {"bundled", &AnimatedGifView::loadGif},
+        {"asset", &AnimatedGifView::loadGifAsset},
+    };
     const auto expected = AnimatedGif::named(QStringLiteral("splash-wayloom-transparent"));
     ASSERT_TRUE(expected);
-    AnimatedGifView view;
-    QSignalSpy changed(&view, &AnimatedGifView::imageChanged);
-    view.loadGif(QStringLiteral("splash-wayloom-transparent"));
-    EXPECT_FALSE(view.hasImage()) << "decoded on a worker; shown on a later turn of this thread";
-    ASSERT_TRUE(changed.wait(5000));
-    EXPECT_TRUE(view.hasImage());
-    EXPECT_EQ(view.frameCount(), expected->frames.size());
-    EXPECT_EQ(view.durationMs(), expected->durationMs);
+    for (const auto& [kind, load] : loaders) {
+        SCOPED_TRACE(kind);
+        AnimatedGifView view;
+        QSignalSpy changed(&view, &AnimatedGifView::imageChanged);
+        (view.*load)(QStringLiteral("splash-wayloom-transparent"));
+        EXPECT_FALSE(view.hasImage()) << "decoded on a worker; shown on a later turn of this thread";
+        ASSERT_TRUE(changed.wait(5000));
+        EXPECT_TRUE(view.hasImage());
+        EXPECT_EQ(view.frameCount(), expected->frames.size());
+        EXPECT_EQ(view.frameMs(), expected->frameMs);
+        EXPECT_EQ(view.durationMs(), expected->durationMs);
 
-    // A name with nothing behind it empties the view.
-    ScopedPrintCapture capture;
-    view.loadGif(QStringLiteral("no-such-animation"));
-    ASSERT_TRUE(changed.wait(5000));
-    EXPECT_FALSE(view.hasImage());
-    EXPECT_EQ(view.frameCount(), 0);
-    EXPECT_EQ(capture.lines().size(), 1);
+        // A name with nothing behind it empties the view.
+        ScopedPrintCapture capture;
+        (view.*load)(QStringLiteral("no-such-animation"));
+        ASSERT_TRUE(changed.wait(5000));
+        EXPECT_FALSE(view.hasImage());
+        EXPECT_EQ(view.frameCount(), 0);
+        EXPECT_EQ(capture.lines().size(), 1);
 
-    // A view gone before its GIF is decoded is left alone.
-    auto* gone = new AnimatedGifView;
-    gone->loadGif(QStringLiteral("zelvi_animation_logo"));
-    delete gone;
-    QThreadPool::globalInstance()->waitForDone();
-    QCoreApplication::processEvents();
+        // A view gone before its GIF is decoded is left alone.
+        auto* gone = new AnimatedGifView;
+        (gone->*load)(QStringLiteral("zelvi_animation_logo"));
+        delete gone;
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+    }
+}
+
+TEST(AnimatedGifDecoding, CatalogueAssetsPlayAsTheBundledGifsAndAMissingOneGivesALine) {
+    for (const char* name : {"zelvi_animation_logo", "splash-wayloom-transparent"}) {
+        SCOPED_TRACE(name);
+        const auto bundled = AnimatedGif::named(QString::fromLatin1(name));
+        ASSERT_TRUE(bundled);
+        ScopedPrintCapture capture;
+        const auto asset = AnimatedGif::fromAsset(QString::fromLatin1(name));
+        ASSERT_TRUE(asset);
+        EXPECT_TRUE(capture.lines().isEmpty());
+        EXPECT_EQ(asset->frameMs, bundled->frameMs);
+        EXPECT_EQ(asset->durationMs, bundled->durationMs);
+        EXPECT_EQ(asset->frames, bundled->frames);
+    }
+    // Assets go by name alone: no extension, no path out of the catalogue's data.
+    for (const char* name :
+         {"no-such-animation", "zelvi_animation_logo.gif", "", "../fonts/materialdesignicons-webfont.ttf"}) {
+        SCOPED_TRACE(name);
+        ScopedPrintCapture capture;
+        EXPECT_FALSE(AnimatedGif::fromAsset(QString::fromLatin1(name)));
+        ASSERT_EQ(capture.lines().size(), 1);
+        EXPECT_TRUE(
+            capture.lines().constFirst().contains(QLatin1String("cannot be turned into a data asset")))
+            << capture.text().toStdString();
+    }
 }
 
 TEST(AnimatedGifPlayer, FollowsTheClockLoopingAndPlacesByContentMode) {

@@ -67,6 +67,8 @@ ExpandableCardView {
                 id: header
                 objectName: "parkingHeader"
                 width: parent.width
+                // The height of the header's loading placeholder and of its error view.
+                readonly property real expectedMinimumHeight: 90
 
                 // Stacked in a column, so the header is as high as the view that shows: a
                 // hidden one takes no room.
@@ -225,7 +227,7 @@ ExpandableCardView {
                     }
                     Item {
                         width: parent.width
-                        height: 90
+                        height: header.expectedMinimumHeight
                         visible: !card.hasParking
                         Column {
                             anchors.centerIn: parent
@@ -260,7 +262,7 @@ ExpandableCardView {
                             x: 16
                             y: 8
                             width: parent.width - 32
-                            height: 90 - 16
+                            height: header.expectedMinimumHeight - 16
                             dimmedOpacity: 0.4
                             content: Component {
                                 OrvelIcon {

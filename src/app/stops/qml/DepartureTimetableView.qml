@@ -51,7 +51,7 @@ Item {
                 ShimmerView {
                     // The column's width: inside the shimmer, `content` names its own content.
                     width: parent.width
-                    height: 34
+                    height: TimetableLayout.kTimeTableRowHeight
                     dimmedOpacity: 0.4
                     running: root.loading
                     content: Component {
@@ -108,7 +108,7 @@ Item {
                 title: step.stop.name
                 time: step.stop.time
                 lineColor: root.store.routeColor
-                rowHeight: 34
+                rowHeight: TimetableLayout.kTimeTableRowHeight
                 font: Theme.font(14, Font.Normal)
                 isFirst: step.stop.isFirst
                 isLast: step.stop.isLast

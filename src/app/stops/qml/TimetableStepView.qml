@@ -21,7 +21,7 @@ Item {
     required property string title
     property string time: ""
     required property color lineColor
-    property real rowHeight: 34
+    property real rowHeight: TimetableLayout.kTimeTableRowHeight
     property font font: Theme.font(14, Font.Normal)
     property bool isFirst: false
     property bool isLast: false

@@ -1,0 +1,3 @@
+#include "TimetableLayout.h"
+
+#include "moc_TimetableLayout.cpp"
