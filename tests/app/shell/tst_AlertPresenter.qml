@@ -45,6 +45,10 @@ Item {
             return null;
         }
         function alertButton(index) { return findItem(dialog().contentItem, "alertButton" + index); }
+        // An alert, whatever buttons it has after the one before, logs no warning.
+        function init() {
+            failOnWarning(/.?/);
+        }
         function cleanup() {
             ShellTestSupport.setDesktopWithoutBrowser(false);
             host.width = 430;

@@ -85,6 +85,19 @@ Item {
             }
         }
 
+        // A favourite whose upload failed stays starred (the next change uploads it again): the
+        // card says the save failed, with a retry, so the star never reads as saved.
+        ProblemLine {
+            objectName: "placeFavouritesProblem"
+            retryName: "placeFavouritesRetry"
+            x: 16
+            width: parent.width - 32
+            text: root.favouriteManager !== null && root.favouriteManager.hasSavingError
+                  && controller.showsFavouriteButton ? Strings.text("error_alert_generic_message") : ""
+            retryText: Strings.capitalized("shared_retry")
+            onRetryTapped: root.favouriteManager.retry()
+        }
+
         ChromeButton {
             objectName: "placeRouteButton"
             x: 16

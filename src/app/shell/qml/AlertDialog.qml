@@ -25,15 +25,15 @@ Item {
         property string title: ""
         property string message: ""
         property bool actionSheet: false
-        property var titles: []
-        property var roles: []
+        // The buttons as { title, role }, set in one piece: a title never meets the role of
+        // another alert's button while the list changes.
+        property var buttons: []
         readonly property int defaultIndex: {
-            for (let i = 0; i < roles.length; ++i)
-                if (roles[i] !== AppHostingController.CancelRole)
-                    return i;
-            return roles.length > 0 ? 0 : -1;
+            const at = buttons.findIndex(button => button.role !== AppHostingController.CancelRole);
+            return at >= 0 || buttons.length === 0 ? at : 0;
         }
-        readonly property int cancelIndex: roles.indexOf(AppHostingController.CancelRole)
+        readonly property int cancelIndex:
+            buttons.findIndex(button => button.role === AppHostingController.CancelRole)
 
         function press(index) {
             if (index >= 0 && dialog.opened)
@@ -101,12 +101,12 @@ Item {
                 }
             }
             Repeater {
-                model: dialog.titles
+                model: dialog.buttons
                 delegate: ColumnLayout {
                     id: buttonRow
                     required property int index
-                    required property string modelData
-                    readonly property int role: dialog.roles[index]
+                    required property var modelData
+                    readonly property int role: modelData.role
                     Layout.fillWidth: true
                     spacing: 0
                     Rectangle {
@@ -120,7 +120,7 @@ Item {
                         implicitHeight: 48
                         activeFocusOnTab: true
                         Accessible.role: Accessible.Button
-                        Accessible.name: buttonRow.modelData
+                        Accessible.name: buttonRow.modelData.title
                         Keys.onSpacePressed: dialog.press(buttonRow.index)
                         Keys.onReturnPressed: dialog.press(buttonRow.index)
                         Keys.onEnterPressed: dialog.press(buttonRow.index)
@@ -142,7 +142,7 @@ Item {
                         Text {
                             anchors.centerIn: parent
                             width: parent.width - 24
-                            text: buttonRow.modelData
+                            text: buttonRow.modelData.title
                             font: Theme.font(16, buttonRow.role === AppHostingController.CancelRole ? Font.DemiBold : Font.Medium)
                             color: buttonRow.role === AppHostingController.DestructiveRole ? Theme.colors.red
                                                                                            : Theme.colors.highlightLinkColor
@@ -198,8 +198,9 @@ Item {
             dialog.title = root.hosting.alertTitle;
             dialog.message = root.hosting.alertMessage;
             dialog.actionSheet = root.hosting.alertIsActionSheet;
-            dialog.roles = root.hosting.alertButtonRoles;
-            dialog.titles = root.hosting.alertButtonTitles;
+            const roles = root.hosting.alertButtonRoles;
+            dialog.buttons = root.hosting.alertButtonTitles.map(
+                (title, i) => ({ title: title, role: roles[i] }));
             if (!dialog.visible && root.keyboardBefore === null)
                 root.keyboardBefore = root.Window.activeFocusItem;
             dialog.open();

@@ -3,8 +3,10 @@
 // virtual time, already loaded with a home, and favourite cards opened on it.
 #include "app/backend/LaunchConfigurationDataSource.h"
 #include "app/backend/LaunchConfigurationStore.h"
+#include "app/common/Bundle.h"
 #include "app/favourites/EditFavouriteController.h"
 #include "app/favourites/LimitedTextModel.h"
+#include "app/search/PlaceCardController.h"
 #include "app/stops/PointOfInterestDetailsStore.h"
 #include "app/stops/ScheduledDeparturesConfiguration.h"
 #include "favourites/FavouritesFixtures.h"
@@ -52,6 +54,7 @@ public:
         // The stop stores go before the clock they read.
         m_world.manager.clearFavourites();
         LaunchConfigurationStore::setSharedInstanceForTesting(nullptr);
+        Bundle::setMainForTesting(nullptr);
     }
 
     int uploads() const { return int(m_world.backend.uploads.size()); }
@@ -135,6 +138,23 @@ public:
         m_world.scheduler.runUntilIdle();
         Q_EMIT changed();
     }
+    // Shows the place "Queen Market" on a place card of a build whose cards offer favourites.
+    Q_INVOKABLE void showPlace(orvel::PlaceCardController* card) {
+        Bundle::setMainForTesting(std::make_shared<Bundle>(QJsonObject{{"APP_FLAVOUR", "zelvi"}}));
+        LaunchConfiguration document;
+        document.ios.minVersion = QStringLiteral("1.0");
+        document.features = LaunchConfiguration::Feature{};
+        document.features->favourites = LaunchConfiguration::FavouriteFeature{};
+        m_configurationSource.pending.send(document);
+        m_world.scheduler.runUntilIdle();
+        card->setPlace(queenMarket());
+    }
+    // Stars "Queen Market" as a place of the "other" type; its upload waits for an answer.
+    Q_INVOKABLE void starPlace() {
+        m_world.manager.addFavouriteItem(FavouriteItem::draftItem(*queenMarket(), FavouriteType::other));
+        m_world.scheduler.runUntilIdle();
+        Q_EMIT changed();
+    }
     Q_INVOKABLE void failUpload() {
         m_world.backend.failSave();
         m_world.scheduler.runUntilIdle();
@@ -164,6 +184,15 @@ private:
         auto* card = new EditFavouriteController(m_world.manager, m_nickname, std::move(target),
                                                  std::move(actions), this);
         return card;
+    }
+    // A search result whose id is the one its favourite takes (the place's coordinates).
+    static std::shared_ptr<const DestinationResult> queenMarket() {
+        const Geometry at = Geometry::fromPosition(-37.81, 144.96);
+        const DestinationResult found(QString(), at, QStringLiteral("Queen Market"),
+                                      QStringLiteral("7 Queen St"), QString());
+        return std::make_shared<const DestinationResult>(
+            FavouriteItem::draftItem(found, FavouriteType::other).id(), at, found.name(), found.address(),
+            QString());
     }
     void record(const QString& outcome) {
         m_outcomes.append(outcome);
