@@ -184,7 +184,7 @@ Item {
         shown: root.screen.layout.overlay === CardGeometryLayout.FindingOnMapOverlay
         sourceComponent: FindingOnMapView {
             mapStore: root.screen.mapStore
-            onBackTapped: root.screen.backFromPicking()
+            onBackTapped: root.screen.backFromFindingOnMap()
         }
     }
     CardLayer {

@@ -55,6 +55,8 @@ TestCase {
             function backFromDroppedPin() { record("backFromDroppedPin"); }
             function backFromPinOnMapCard() { record("backFromPinOnMapCard"); }
             function backToDestinationOrJourneySearch() { record("backToDestinationOrJourneySearch"); }
+            function dismissEndOfTripFeedback() { record("dismissEndOfTripFeedback"); }
+            property QtObject feedbackStore: null
         }
     }
 
@@ -595,15 +597,18 @@ TestCase {
         compare(layer.slideOffset, 0);
     }
 
-    // Each back and close control of the result and dropped-pin layers runs its own screen action;
-    // Escape runs what the topmost close control runs. Only the result's close runs in the card
-    // animation: the result's back and the dropped pin's back and close are plain writes, so the
-    // dropped-pin layer goes at once rather than sliding away.
+    // Each back and close control of the result, dropped-pin, choose-on-map, items-on-map and
+    // feedback layers runs its own screen action; Escape runs what the topmost close control runs.
+    // Only the result's close and the items-on-map back run in the card animation: the others are
+    // plain writes, so the screen they return to shows at once rather than after a slide.
     function test_controlsRunTheirActions_data() {
         const result = () => { support.pickPlace("Pier"); vs.dashboardCardPresented = false;
                                vs.selectedSearchResultCardPresented = true; };
         const pin = () => { support.pickPlace("Dropped pin"); vs.dashboardCardPresented = false;
                             vs.pinOnMapDetailInfoCardPresented = true; };
+        const finding = () => { vs.dashboardCardPresented = false; vs.findingOnMapPresented = true; };
+        const items = () => { vs.dashboardCardPresented = false; vs.searchItemsOnMapPresented = true; };
+        const feedback = () => { vs.endOfTripFeedbackPresented = true; };
         return [
             { tag: "result back button", setup: result, layer: "searchResultLayer", control: "backButton",
               calls: ["backFromSearchResult"] },
@@ -624,7 +629,19 @@ TestCase {
             { tag: "dropped-pin back button with no place picked",
               setup: () => { vs.dashboardCardPresented = false; vs.pinOnMapDetailInfoCardPresented = true; },
               layer: "pinOnMapLayer", control: "backButton", hiddenCard: "pinCard",
-              calls: ["backFromDroppedPin"], closesFlag: "pinOnMapDetailInfoCardPresented" }
+              calls: ["backFromDroppedPin"], closesFlag: "pinOnMapDetailInfoCardPresented" },
+            { tag: "choose-on-map back button", setup: finding, layer: "findingOnMapLayer", control: "backButton",
+              calls: ["backToDestinationOrJourneySearch"] },
+            { tag: "choose-on-map card by Escape", setup: finding, layer: "findingOnMapLayer", control: "",
+              calls: ["backToDestinationOrJourneySearch"] },
+            { tag: "items-on-map back button", setup: items, layer: "itemsOnMapLayer", control: "backButton",
+              calls: ["backToDestinationOrJourneySearch (animated)"] },
+            { tag: "items on the map by Escape", setup: items, layer: "itemsOnMapLayer", control: "",
+              calls: ["backToDestinationOrJourneySearch (animated)"] },
+            { tag: "feedback close button", setup: feedback, layer: "feedbackLayer", control: "feedbackRatingCloseButton",
+              calls: ["dismissEndOfTripFeedback"] },
+            { tag: "feedback by Escape", setup: feedback, layer: "feedbackLayer", control: "",
+              calls: ["dismissEndOfTripFeedback"] }
         ];
     }
 
