@@ -2,6 +2,7 @@
 #include "QuickTestSetup.h"
 
 #include "app/common/ApplicationState.h"
+#include "app/common/DebugLog.h"
 #include "app/common/LocalizedString.h"
 #include "app/common/OrvelConstants.h"
 #include "app/kit/OrvelImages.h"
@@ -9,7 +10,6 @@
 #include "app/map/store/MapStoreFixtures.h"
 #include "guidance/FeedbackReasonSubmissionViewStore.h"
 #include "guidance/OrvelTbTViewRepresentable.h"
-#include "app/common/DebugLog.h"
 #include "guidance/TurnByTurnNavigationViewState.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/map/MapView.h"
@@ -306,7 +306,8 @@ TEST(GuidanceScreen, TheDistanceLineShowsOnlyAheadAndNoStepShowsNoBannerContent)
             for (int x = box.left(); x <= box.right(); ++x) {
                 const QColor c = shot.pixelColor(QPoint(x, y) * ratio);
                 if (std::abs(c.red() - ink.red()) + std::abs(c.green() - ink.green()) +
-                        std::abs(c.blue() - ink.blue()) < 40) {
+                        std::abs(c.blue() - ink.blue()) <
+                    40) {
                     top = top < 0 ? y : top;
                     bottom = y;
                     break;
@@ -318,8 +319,7 @@ TEST(GuidanceScreen, TheDistanceLineShowsOnlyAheadAndNoStepShowsNoBannerContent)
     for (const Instruction i :
          {Instruction{"Turn left", 1, true},
           Instruction{"Turn left onto Flinders Street and keep to the bike lane", 2, false},
-          Instruction{"Head north on Eskdale Street", 1, false},
-          Instruction{"Go right", 1, true}}) {
+          Instruction{"Head north on Eskdale Street", 1, false}, Instruction{"Go right", 1, true}}) {
         Direction step = *w.store->userDirection.get();
         step.instruction = QString::fromLatin1(i.text);
         w.store->userDirection = step;
@@ -517,7 +517,8 @@ TEST(GuidanceScreen, SpeechThatCannotBeHeardIsToldOnceBesideTheSoundButton) {
                                      {"viewState", QVariant::fromValue(&viewState)}});
     ASSERT_TRUE(other.item) << other.error.toStdString();
     quiet.move(kStart);
-    quiet.scheduler.advanceBy(TurnByTurnNavigationStore::kSpeechNoticeDuration - std::chrono::milliseconds(100));
+    quiet.scheduler.advanceBy(TurnByTurnNavigationStore::kSpeechNoticeDuration -
+                              std::chrono::milliseconds(100));
     other.settle();
     EXPECT_TRUE(other.find("tbtSpeechNotice")->isVisible());
     quiet.scheduler.advanceBy(std::chrono::milliseconds(100));
@@ -822,7 +823,8 @@ TEST(FeedbackSheet, AFailedSendSaysSoInTheAppsWordsAndOffersAnotherTry) {
         EXPECT_TRUE(host.find("feedbackThankyouBadge")->isVisible()) << c.name;
         // The thank-you panel is as tall as what it shows: under the message its 70 and the 32 of
         // the gap, no room kept for the failure, the text box and Submit it hid.
-        EXPECT_NEAR(host.sceneRect("feedbackReasonsPanel").bottom() - host.sceneRect("feedbackMessage").bottom(),
+        EXPECT_NEAR(host.sceneRect("feedbackReasonsPanel").bottom() -
+                        host.sceneRect("feedbackMessage").bottom(),
                     70 + 32, 1)
             << c.name;
     }
@@ -909,6 +911,35 @@ TEST(FeedbackSheet, AReasonCardTallerThanTheWindowScrollsToSubmitAndNoWheelReach
     host.click("feedbackSubmit");
     ASSERT_EQ(backend.calls.size(), 1u);
     EXPECT_EQ(backend.calls[0].comment, QStringLiteral("the bridge was closed"));
+}
+
+// The close button runs its action while the field being typed in still holds the keyboard, and
+// only then takes the keyboard away.
+TEST(FeedbackSheet, TheCloseButtonRunsItsActionThenDismissesTheKeyboard) {
+    ViewHost host(R"(
+import QtQuick
+import Orvel.Guidance
+Item {
+    id: host
+    property int closes: 0
+    property bool typingAtClose: false
+    TextInput { id: field; objectName: "typedField"; width: 200; height: 30 }
+    FeedbackCloseButton {
+        objectName: "feedbackCloseButton"
+        y: 100
+        onClicked: { host.closes++; host.typingAtClose = field.activeFocus; }
+    }
+})",
+                  {});
+    ASSERT_TRUE(host.item) << host.error.toStdString();
+    for (int round = 1; round <= 2; ++round) {
+        host.find("typedField")->forceActiveFocus();
+        ASSERT_TRUE(host.find("typedField")->hasActiveFocus());
+        host.click("feedbackCloseButton");
+        EXPECT_EQ(host.object->property("closes").toInt(), round);
+        EXPECT_TRUE(host.object->property("typingAtClose").toBool()) << "the action runs first";
+        EXPECT_FALSE(host.find("typedField")->hasActiveFocus()) << "then the keyboard goes";
+    }
 }
 
 TEST(FeedbackSheet, CloseInTheReasonsSkipsBackToTheRatingAndSubmitSendsWithNoReason) {
