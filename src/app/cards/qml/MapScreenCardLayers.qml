@@ -108,8 +108,13 @@ Item {
         sourceComponent: PointOfInterestDetailsCardView {
             store: root.screen.cardStore.pointOfInterestDetailsStore
             topPadding: root.screen.layout.availableTopSpace
-            isFavourited: root.screen.cardStore.pointOfInterestDetailsStore
-                          ? root.screen.cardStore.pointOfInterestDetailsStore.isFavourite : false
+            // The star follows the saved stops, not the stop's details: a saved stop shows its
+            // star while its details load, and a change made elsewhere shows at once.
+            isFavourited: {
+                const details = root.screen.cardStore.pointOfInterestDetailsStore;
+                const favourites = root.screen.actions ? root.screen.actions.favouriteManager : null;
+                return !!details && !!favourites && favourites.favouriteStopIds.indexOf(details.pointOfInterestId) >= 0;
+            }
             onCloseRequested: root.screen.closeStopCard()
             onRouteHereRequested: root.screen.act("routeToSelectedStop")
             favouriteManager: root.screen.actions && root.screen.actions.favouriteManager ? root.screen.actions.favouriteManager : null

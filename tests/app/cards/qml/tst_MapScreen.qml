@@ -485,6 +485,32 @@ TestCase {
         }
     }
 
+    // The stop card's star follows the saved stops, not the stop's details: a saved stop shows a
+    // filled star while its details still load, and a stop saved or removed elsewhere while the card
+    // is open shows its new state.
+    function test_stopCardStarFollowsTheSavedStops() {
+        const screen = makeScreen();
+        const filled = Images.member("Favourite.favourited_yellow_ic");
+        const empty = Images.member("Favourite.unfavourite_btn_ic");
+        for (let round = 0; round < 2; ++round) {
+            support.setFavouriteStops(["stop-0", "stop-1"]);
+            support.showStop(true);
+            const layer = layerOf(screen, "stopCardLayer");
+            tryVerify(() => layer.item !== null);
+            verify(!support.cardStore.pointOfInterestDetailsStore.isLoaded, "the details are still loading");
+            const star = findChild(layer.item, "stopFavouriteIcon");
+            compare(star.name, filled);
+            support.setFavouriteStops(["stop-0"]);
+            compare(star.name, empty);
+            support.setFavouriteStops(["stop-1"]);
+            compare(star.name, filled);
+            support.setFavouriteStops([]);
+            vs.pointOfInterestDetailsCardPresented = false;
+            support.clearCards();
+            waitForLeavingLayers(screen);
+        }
+    }
+
     // The two place cards: the dropped pin's close button is 50 wide and, while its address loads,
     // the loading art stands in for the texts; both leave 32 under the route button.
     function test_placeCardsLayOutTheirButtonsAndTheLoadingArt() {
