@@ -360,25 +360,12 @@ Item {
                             }
                             Repeater {
                                 model: root.card.routes
-                                ChromeButton {
-                                    id: routeChip
+                                RouteFilterView {
                                     required property var modelData
-                                    objectName: "favouriteRoute_" + routeChip.modelData.name
-                                    width: capsule.implicitWidth
-                                    height: capsule.implicitHeight
-                                    accessibleName: routeChip.modelData.name
-                                    onClicked: root.card.toggleRoute(routeChip.modelData.id)
-                                    RouteCapsule {
-                                        id: capsule
-                                        name: routeChip.modelData.name
-                                        color: routeChip.modelData.hexColor !== "" ? routeChip.modelData.hexColor
-                                                                                  : Theme.colors.appTextColor
-                                        isNightService: routeChip.modelData.nightService
-                                        isFilled: routeChip.modelData.selected
-                                        isForFavouriteSelection: true
-                                        font: Theme.font(15, Font.Bold)
-                                        padding: Qt.size(8, 6)
-                                    }
+                                    chip: modelData
+                                    isForFavouriteSelection: true
+                                    objectName: "favouriteRoute_" + modelData.name
+                                    onClicked: root.card.toggleRoute(modelData.id)
                                 }
                             }
                         }
