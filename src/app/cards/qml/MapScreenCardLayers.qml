@@ -128,14 +128,11 @@ Item {
         z: 2.5
         shown: root.screen.layout.parkingCardShown
         sourceComponent: ParkingDetailsCardView {
-            readonly property var eta: root.screen.actions && root.screen.actions.parkingDistanceInfo !== undefined
-                                       ? root.screen.actions.parkingDistanceInfo : null
             topPadding: root.screen.layout.availableTopSpace
             store: root.screen.cardStore.pOIParkingDetailsStore
-            etaText: eta ? eta.text : ""
-            etaWalking: eta ? eta.walking : false
-            showsEta: eta !== null && (eta.nearbyDestination || root.screen.mapStore.hasUserLocation)
-            etaCost: eta ? eta.cost : -1
+            etaInfo: root.screen.actions && root.screen.actions.parkingDistanceInfo !== undefined
+                     ? root.screen.actions.parkingDistanceInfo : null
+            userLocationVisible: root.screen.mapStore.hasUserLocation
             onCloseTapped: root.screen.closeParkingCard()
             onEditTime: root.screen.act("openParkingTimePicker")
         }

@@ -14,11 +14,19 @@ ExpandableCardView {
     objectName: "parkingDetailsCard"
 
     required property POIParkingDetailsStore store
-    // The distance line (the card screen's distance info).
-    property string etaText: ""
-    property bool etaWalking: false
-    property bool showsEta: false
-    property real etaCost: -1
+    // The distance line's figures (the map screen's distance info: text, walking, nearbyDestination
+    // and cost) and whether the traveller's position is known.
+    property var etaInfo: null
+    property bool userLocationVisible: false
+    // The figures as they were when the card first showed its car park, kept while it stays: later
+    // values of etaInfo do not replace them. Another car park in the card takes its own.
+    property var shownEta: null
+    function takeEta() {
+        const eta = root.etaInfo;
+        root.shownEta = eta ? { text: eta.text, walking: eta.walking, nearbyDestination: eta.nearbyDestination,
+                                cost: eta.cost } : null;
+    }
+    onStoreChanged: takeEta()
 
     signal closeTapped()
     signal editTime()
@@ -26,11 +34,14 @@ ExpandableCardView {
     onDismissed: root.closeTapped()
 
     ParkingCardModel { id: card; detailsStore: root.store; dark: Theme.dark }
-    MyRateModel { id: rate; detailsStore: root.store; etaCost: root.etaCost }
+    MyRateModel { id: rate; detailsStore: root.store; etaCost: root.shownEta ? root.shownEta.cost : -1 }
 
     property bool viewMoreOpenHours: false
 
-    Component.onCompleted: card.cardShown()
+    Component.onCompleted: {
+        takeEta();
+        card.cardShown();
+    }
 
     MapCardBackButton {
         objectName: "parkingBackButton"
@@ -215,9 +226,9 @@ ExpandableCardView {
                             x: 18
                             width: parent.width - 36
                             model: rate
-                            etaText: root.etaText
-                            etaWalking: root.etaWalking
-                            showsEta: root.showsEta
+                            etaText: root.shownEta ? root.shownEta.text : ""
+                            etaWalking: root.shownEta ? root.shownEta.walking : false
+                            showsEta: root.shownEta !== null && (root.shownEta.nearbyDestination || root.userLocationVisible)
                             onEditTime: root.editTime()
                             onBookNow: rate.bookNow()
                         }
