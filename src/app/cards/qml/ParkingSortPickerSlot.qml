@@ -19,7 +19,7 @@ Item {
 
     // The width of the card column the sheet is centred in, from the slot's leading edge.
     property real cardWidth: width
-    // How far down the card is while it comes or goes; the backdrop fades with it.
+    // How far down the sheet is while it comes or goes: the card and its backdrop move as one.
     property real slideOffset: 0
 
     signal cancelled()
@@ -29,8 +29,9 @@ Item {
     Rectangle {
         objectName: "sortPickerBackdrop"
         anchors.fill: parent
+        transform: Translate { y: root.slideOffset }
         color: "black"
-        opacity: 0.3 * (root.height > 0 ? 1 - Math.min(1, root.slideOffset / root.height) : 1)
+        opacity: 0.3
         PointerStop {}
         MouseArea { anchors.fill: parent; onClicked: root.cancelled() }
     }

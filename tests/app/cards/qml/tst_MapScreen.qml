@@ -831,19 +831,20 @@ TestCase {
     }
 
     // The parking pickers come and go by plain writes (outside the card animation), in an
-    // animation of their own: the sheet moves in from and out to the bottom edge while the
-    // backdrop stays in place and fades.
-    function test_parkingPickersSlideTheirSheetAndFadeTheirBackdrop_data() {
+    // animation of their own: the sheet moves in from and out to the bottom edge. The time
+    // picker's backdrop stays in place and fades; the sort sheet's backdrop is part of the sheet
+    // and moves with it.
+    function test_parkingPickersComeAndGoAtTheBottomEdge_data() {
         return [
             { tag: "time picker", flag: "isParkingTimePickerPresented", layer: "timePickerLayer",
-              sheet: "dockedCard", backdrop: "timePickerBackdrop", dim: 0.5,
+              sheet: "dockedCard", backdrop: "timePickerBackdrop", dim: 0.5, backdropMoves: false,
               close: picker => mouseClick(findChild(picker, "doneButton")) },
             { tag: "sort picker", flag: "showSortByParkingTimePickerPresented", layer: "sortPickerLayer",
-              sheet: "sortPickerCard", backdrop: "sortPickerBackdrop", dim: 0.3,
+              sheet: "sortPickerCard", backdrop: "sortPickerBackdrop", dim: 0.3, backdropMoves: true,
               close: picker => mouseClick(findChild(picker, "sort_parking_distance")) },
         ];
     }
-    function test_parkingPickersSlideTheirSheetAndFadeTheirBackdrop(data) {
+    function test_parkingPickersComeAndGoAtTheBottomEdge(data) {
         const screen = makeScreen();
         const inAnimation = [];
         const record = () => inAnimation.push(vs.isInCardAnimation());
@@ -854,19 +855,24 @@ TestCase {
             const picker = layer.item;
             const sheet = findChild(picker, data.sheet);
             const backdrop = findChild(picker, data.backdrop);
+            // The backdrop either moves with the sheet at its full dimming or stays and fades.
+            const backdropFollows = () => {
+                const backdropY = backdrop.mapToItem(screen, 0, 0).y;
+                if (data.backdropMoves)
+                    return Math.abs(backdropY - layer.slideOffset) < 0.5 && backdrop.opacity === data.dim;
+                return backdropY === 0 && backdrop.opacity < data.dim;
+            };
             verify(layer.slideOffset > 0, "the sheet comes up from the bottom edge");
-            verify(backdrop.opacity < data.dim, "the backdrop fades in");
-            compare(backdrop.mapToItem(screen, 0, 0).y, 0, "the backdrop stays in place");
+            verify(backdropFollows(), "the backdrop comes in as the sheet does");
             tryCompare(layer, "slideOffset", 0, 5000);
             fuzzyCompare(backdrop.opacity, data.dim, 0.001);
+            compare(backdrop.mapToItem(screen, 0, 0).y, 0);
             const restY = sheet.mapToItem(screen, 0, 0).y;
             data.close(picker);
             compare(vs[data.flag], false);
             verify(layer.active && !layer.enabled, "still there while it leaves, taking no input");
-            tryVerify(() => !layer.active || (sheet.mapToItem(screen, 0, 0).y > restY && backdrop.opacity < data.dim),
-                      5000, "the sheet moves down as the backdrop fades");
-            if (layer.active)
-                compare(backdrop.mapToItem(screen, 0, 0).y, 0, "the backdrop stays in place");
+            tryVerify(() => !layer.active || (sheet.mapToItem(screen, 0, 0).y > restY && backdropFollows()),
+                      5000, "the sheet moves down, the backdrop with it or fading");
             tryVerify(() => !layer.active, 5000, "then it is removed");
             compare(inAnimation, [false, false], "both flags are plain writes");
         } finally {
