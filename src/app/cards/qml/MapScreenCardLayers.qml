@@ -292,11 +292,11 @@ Item {
         width: root.screen.width
         height: parent.height
         z: 12
+        // It comes and goes in an animation of its own, whoever writes its flag: the sheet moves
+        // whole, its backdrop with it.
         alwaysSlides: true
-        movesWhole: false
         shown: root.screen.layout.sortPickerShown
         sourceComponent: ParkingSortPickerSlot {
-            slideOffset: sortPickerLoader.slideOffset
             cardWidth: root.screen.cardWidth > 0 ? root.screen.cardWidth : width
             filter: root.screen.mapStore.filterParkingState
             onCancelled: root.screen.closeSortPicker()

@@ -19,8 +19,6 @@ Item {
 
     // The width of the card column the sheet is centred in, from the slot's leading edge.
     property real cardWidth: width
-    // How far down the sheet is while it comes or goes: the card and its backdrop move as one.
-    property real slideOffset: 0
 
     signal cancelled()
     // The chosen order, a ParkingSortType; the owner writes it into the filter.
@@ -29,7 +27,6 @@ Item {
     Rectangle {
         objectName: "sortPickerBackdrop"
         anchors.fill: parent
-        transform: Translate { y: root.slideOffset }
         color: "black"
         opacity: 0.3
         PointerStop {}
@@ -37,7 +34,6 @@ Item {
     }
     Rectangle {
         objectName: "sortPickerCard"
-        transform: Translate { y: root.slideOffset }
         x: Math.round((root.cardWidth - width) / 2)
         y: Math.round((parent.height - height) / 2)
         width: Math.min(root.cardWidth - 40, 390)

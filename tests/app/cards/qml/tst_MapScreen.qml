@@ -924,6 +924,8 @@ TestCase {
             const sort = layerOf(screen, "sortPickerLayer").item;
             const backdrop = findChild(sort, "sortPickerBackdrop");
             const card = findChild(sort, "sortPickerCard");
+            // The backdrop comes up with the sheet.
+            tryCompare(layerOf(screen, "sortPickerLayer"), "slideOffset", 0, 5000);
             compare(backdrop.mapToItem(screen, 0, 0).x, 0);
             compare(backdrop.width, 1280);
             compare(card.width, 390);
