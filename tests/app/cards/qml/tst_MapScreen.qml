@@ -523,6 +523,8 @@ TestCase {
         const close = findChild(body, "closeButton");
         compare(close.width, 50);
         compare(close.height, 40);
+        // The dropped pin's close button reaches the trailing edge; the picked place's keeps 6.
+        compare(close.mapToItem(body, close.width, 0).x, body.width);
         const placeholder = findChild(body, "placeLoadingPlaceholder");
         compare(placeholder.visible, true);
         compare(placeholder.y, 60);
@@ -543,6 +545,8 @@ TestCase {
         tryVerify(() => result.item !== null);
         const resultClose = findChild(result.item, "closeButton");
         compare(resultClose.width, 40);
+        const resultCard = findChild(result.item, "searchResultCardBody");
+        compare(resultClose.mapToItem(resultCard, resultClose.width, 0).x, resultCard.width - 6);
         const resultRoute = findChild(result.item, "placeRouteButton");
         const resultBody = resultRoute.parent.parent;
         compare(resultBody.height - (resultRoute.y + resultRoute.height), 8 + 32);
