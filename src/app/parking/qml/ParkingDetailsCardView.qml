@@ -109,7 +109,8 @@ ExpandableCardView {
                                 Text {
                                     id: nameText
                                     objectName: "parkingCardName"
-                                    width: parent.width - routeButton.width - 8
+                                    // 16 clear of the route button.
+                                    width: parent.width - routeButton.width - 16
                                     text: card.name
                                     wrapMode: Text.WordWrap
                                     font: Theme.font(16, Font.DemiBold)
@@ -151,12 +152,14 @@ ExpandableCardView {
                                 Text {
                                     objectName: "parkingHoursNotAvailable"
                                     visible: !card.hasHours
+                                    topPadding: 3
                                     text: Strings.text("parking_time_not_available")
                                     font: Theme.font(12, Font.Normal)
                                     color: Theme.colors.Parking_secondaryTextColor
                                 }
                                 Row {
                                     visible: card.hasHours
+                                    topPadding: 3
                                     spacing: 0
                                     OpenStatusText {
                                         objectName: "parkingCardStatus"
@@ -170,11 +173,18 @@ ExpandableCardView {
                                     }
                                     ChromeButton {
                                         objectName: "parkingViewMoreHours"
-                                        width: 26
+                                        // The arrow with 8 on either side, on the card's ground.
+                                        width: 8 + 8 + 8
                                         height: 16
                                         radius: 4
                                         accessibleName: Strings.text("parking_detail_view_more")
                                         onClicked: root.viewMoreOpenHours = !root.viewMoreOpenHours
+                                        Rectangle {
+                                            objectName: "parkingViewMoreGround"
+                                            anchors.fill: parent
+                                            z: -1
+                                            color: Theme.colors.appSystemBackground
+                                        }
                                         OrvelIcon {
                                             objectName: "parkingHoursArrow"
                                             anchors.centerIn: parent

@@ -397,9 +397,9 @@ TestCase {
     }
 
     // A street segment's restrictions: each divider between two bands starts at the rows' leading
-    // padding and stops at their trailing padding, where the right column ends, not at the card's
-    // edge; the last band has none.
-    function test_restrictionDividersKeepTheRowsPadding() {
+    // padding and spans the band's full width, past the right column's trailing padding; the last
+    // band has none.
+    function test_restrictionDividersSpanTheBands() {
         const card = loadStreetCard({});
         const dividers = [];
         for (let i = 0; i < 2; ++i) {
@@ -412,7 +412,7 @@ TestCase {
         const left = dividers[0].mapToItem(card, 0, 0).x;
         const right = dividers[0].mapToItem(card, dividers[0].width, 0).x;
         compare(left, 36);
-        compare(right, card.width - 16);
+        compare(right, card.width);
     }
 
     // The distance line under the rate box: its icon, walking or driving, sits on the middle of
