@@ -119,9 +119,11 @@ Item {
 
             // Header.
             Item {
+                id: headerRow
                 width: parent.width
-                height: 56
+                height: Math.max(56, titleRow.height + 16)
                 Row {
+                    id: titleRow
                     x: 16
                     anchors.verticalCenter: parent.verticalCenter
                     spacing: 8
@@ -130,14 +132,20 @@ Item {
                         name: "favourited_btn_ic"
                         size: 16
                     }
-                    Text {
+                    // A title too long for the row wraps, 4 points between its lines.
+                    SpacedText {
+                        objectName: "editFavouriteTitle"
                         anchors.verticalCenter: parent.verticalCenter
+                        width: Math.min(implicitWidth, headerRow.width - 16 - 16 - 8 - closeButton.width - 16)
+                        wrapMode: Text.WordWrap
+                        lineSpacing: 4
                         text: root.card.title
                         font: Theme.font(20, Font.DemiBold)
                         color: Theme.colors.appTextColor
                     }
                 }
                 CardCloseButton {
+                    id: closeButton
                     objectName: "editFavouriteClose"
                     anchors.right: parent.right
                     anchors.rightMargin: 16
@@ -242,8 +250,9 @@ Item {
                                             height: 24
                                             tint: Theme.colors.appTextColor
                                         }
-                                        Text {
+                                        SpacedText {
                                             anchors.verticalCenter: parent.verticalCenter
+                                            lineSpacing: 5
                                             text: typeChip.offered ? typeChip.offered.label : ""
                                             font: Theme.font(15, Font.DemiBold)
                                             color: Theme.colors.appTextColor
