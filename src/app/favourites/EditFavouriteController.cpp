@@ -6,6 +6,7 @@
 #include "app/common/LocalizedString.h"
 #include "platform/foundation/Text.h"
 #include "platform/reactive/WeakOwner.h"
+#include "stops/PointOfInterestDetailsStore.h"
 
 #include <QVariantMap>
 
@@ -162,11 +163,7 @@ QVariantList EditFavouriteController::routes() const {
     for (const Route& route : m_target.pointOfInterest->routes) {
         const bool selected = std::any_of(m_selectedRoutesFilters.begin(), m_selectedRoutesFilters.end(),
                                           [&](const Route& r) { return r.id == route.id; });
-        list.append(QVariantMap{{QStringLiteral("id"), route.id},
-                                {QStringLiteral("name"), route.name},
-                                {QStringLiteral("hexColor"), route.hexColor},
-                                {QStringLiteral("nightService"), route.nightService},
-                                {QStringLiteral("selected"), selected}});
+        list.append(PointOfInterestDetailsStore::routeChip(route, selected, false));
     }
     return list;
 }

@@ -329,6 +329,13 @@ bool FavouriteManager::isPOIFavourited(const QString& id) const {
                        [&](const PointOfInterest& stop) { return stop.id == id; });
 }
 
+QStringList FavouriteManager::favouriteStopIds() const {
+    QStringList ids;
+    for (const PointOfInterest& stop : favouritePOIItems.get())
+        ids.append(stop.id);
+    return ids;
+}
+
 void FavouriteManager::clearFavourites() {
     m_fetchFavouritesCancellable.cancel();
     m_saveFavouritesCancellable.cancel();

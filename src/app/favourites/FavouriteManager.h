@@ -12,6 +12,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
@@ -55,6 +56,8 @@ class FavouriteManager : public QObject {
     Q_PROPERTY(bool hasFetchingError READ hasFetchingError NOTIFY statusChanged)
     Q_PROPERTY(bool hasSavingError READ hasSavingError NOTIFY statusChanged)
     Q_PROPERTY(bool canEdit READ canEdit NOTIFY canEditChanged)
+    // The ids of the saved stops, in their order: a stop card's star follows them.
+    Q_PROPERTY(QStringList favouriteStopIds READ favouriteStopIds NOTIFY favouritePOIItemsChanged)
 
 public:
     FavouriteManager(FavouritesDataSource& dataSource, FavouriteStopServices stops, rx::Scheduler& scheduler,
@@ -96,6 +99,7 @@ public:
     // Removes the stop and its store (its details request cancelled) and uploads.
     bool deleteFavouritePOIItem(const PointOfInterest& poi);
     bool isPOIFavourited(const QString& id) const;
+    QStringList favouriteStopIds() const;
 
     // Sign-out: running requests cancelled, every list emptied, changes refused until the next
     // user's document is read.

@@ -197,7 +197,7 @@ QString OrvelTbTNavigationController::roundUpAnnoumentDistance(double x) {
     if (x >= 1000) {
         const QString format =
             x >= 2000 ? QStringLiteral("%.1f kilometers") : QStringLiteral("%.1f kilometer");
-        return printfFloatText(format.toLatin1().constData(), x / 1000.0);
+        return printfText(format.toLatin1().constData(), x / 1000.0);
     }
     const int n = static_cast<int>(std::round(x / 10.0) * 10.0);
     return QString::number(n) + (n >= 2 ? QStringLiteral(" meters") : QStringLiteral(" meter"));

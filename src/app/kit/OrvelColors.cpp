@@ -27,6 +27,7 @@ enum class Sys {
     systemGray,
     systemRed,
     systemBackground,
+    systemGroupedBackground,
     secondarySystemBackground,
     secondaryLabel,
     label,
@@ -62,6 +63,8 @@ ThemedColor systemColor(Sys s) {
         return pair("#E53935", "#FF5249");
     case Sys::systemBackground:
         return pair("#FFFFFF", "#000000");
+    case Sys::systemGroupedBackground:
+        return pair("#F2F2F6", "#000000");
     case Sys::secondarySystemBackground:
         return pair("#F2F2F6", "#1C1C1F");
     case Sys::secondaryLabel:
@@ -140,12 +143,14 @@ const std::array kColourMembers = {
     MemberEntry{"secondaryAppTextColor", "SecondBlackTextColor", nullptr, sys(Sys::secondaryLabel)},
     MemberEntry{"appSystemBackground", "AppSystemBackground", nullptr, sys(Sys::systemBackground)},
     MemberEntry{"cardHeaderViewBackground", "CardHeaderViewBg", nullptr, sys(Sys::systemBackground)},
-    // Behind the guidance card's header.
+    // Behind the cards' headers and the guidance card's.
     MemberEntry{"headerCarBackground", "HeaderCarBG", nullptr, sys(Sys::label)},
     MemberEntry{"listViewBackground", "CardContentViewBg", nullptr, sys(Sys::secondarySystemBackground)},
     MemberEntry{"greenCheckedBox", "GreenCheckedColor", nullptr, memberOf("green")},
     MemberEntry{"grayTextColor", "GrayTextColor", nullptr, memberOf("gray")},
     MemberEntry{"systemGray2", nullptr, nullptr, sys(Sys::systemGray2)},
+    // The ground of a list drawn as grouped rows: the departures while they load.
+    MemberEntry{"systemGroupedBackground", nullptr, nullptr, sys(Sys::systemGroupedBackground)},
     // The placeholder rows of a run timetable that is still loading.
     MemberEntry{"systemGray3", nullptr, nullptr, sys(Sys::systemGray3)},
     // The ground of the sign-in sheet's text fields.

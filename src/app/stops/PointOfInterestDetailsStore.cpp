@@ -285,21 +285,25 @@ QVariantList PointOfInterestDetailsStore::routeChips() const {
     all.insert(QStringLiteral("favourite"), false);
     chips.append(all);
     for (const Route& route : stop->routes) {
-        QVariantMap chip;
-        chip.insert(QStringLiteral("id"), route.id);
-        chip.insert(QStringLiteral("showAll"), false);
-        chip.insert(QStringLiteral("name"), route.name);
-        const QColor colour = colorFromHex(route.hexColor);
-        chip.insert(QStringLiteral("color"), colour);
-        chip.insert(QStringLiteral("colorDark"), colour);
-        chip.insert(QStringLiteral("nightService"), route.nightService);
-        chip.insert(QStringLiteral("selected"), hasRoute(selection, route.id));
         const bool favourite =
             stop->favouritedRoutes.empty() ? stop->isFavourite : hasRoute(stop->favouritedRoutes, route.id);
-        chip.insert(QStringLiteral("favourite"), favourite);
-        chips.append(chip);
+        chips.append(routeChip(route, hasRoute(selection, route.id), favourite));
     }
     return chips;
+}
+
+QVariantMap PointOfInterestDetailsStore::routeChip(const Route& route, bool selected, bool favourite) {
+    QVariantMap chip;
+    chip.insert(QStringLiteral("id"), route.id);
+    chip.insert(QStringLiteral("showAll"), false);
+    chip.insert(QStringLiteral("name"), route.name);
+    const QColor colour = colorFromHex(route.hexColor);
+    chip.insert(QStringLiteral("color"), colour);
+    chip.insert(QStringLiteral("colorDark"), colour);
+    chip.insert(QStringLiteral("nightService"), route.nightService);
+    chip.insert(QStringLiteral("selected"), selected);
+    chip.insert(QStringLiteral("favourite"), favourite);
+    return chip;
 }
 
 void PointOfInterestDetailsStore::presentDisruptions() const {

@@ -11,6 +11,7 @@
 
 #include <QObject>
 #include <QVariantList>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
@@ -171,6 +172,8 @@ public:
 
     // The title of a stop's disruption button: stop alerts or station alerts by the kind.
     static QString alertsTitle(PointOfInterestType type);
+    // One route's chip, as routeChips lists it; the favourite editor's route choice shows the same.
+    static QVariantMap routeChip(const Route& route, bool selected, bool favourite);
 
 Q_SIGNALS:
     void pointOfInterestChanged();

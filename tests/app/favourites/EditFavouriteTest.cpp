@@ -236,6 +236,47 @@ TEST(EditFavouriteStop, RoutesCompareAsSetsAndSelectingEveryRouteMeansAllLines) 
     EXPECT_TRUE(card->canSave());
 }
 
+// The chips' taps, on a stop serving r1, r2 and r3: in the editor choosing the last missing route
+// means all lines; the stop card's strip never collapses. A saved route the stop no longer serves
+// counts for nothing, so two chosen routes of three never read as "all lines".
+TEST(RouteChipTaps, FollowTheTapRulesInTheEditorAndTheStopCard) {
+    struct Case {
+        const char* name;
+        bool editor;
+        std::vector<Route> selection;
+        const char* tapped;
+        std::vector<QString> expected;
+    };
+    Route renamed = routeId("r1");
+    renamed.name = QStringLiteral("an older name");
+    const Case cases[] = {
+        {"editor: the third of three chosen is all lines", true, {routeId("r1"), routeId("r3")}, "r2", {}},
+        {"editor: a second route joins the first", true, {routeId("r1")}, "r3", {"r1", "r3"}},
+        {"editor: a stale saved route does not count towards all lines",
+         true,
+         {routeId("r3"), routeId("r9")},
+         "r1",
+         {"r3", "r9", "r1"}},
+        {"editor: a chosen route comes off by its id, whatever its name",
+         true,
+         {renamed, routeId("r3")},
+         "r1",
+         {"r3"}},
+        {"editor: a route the stop does not serve is not added", true, {routeId("r1")}, "r7", {"r1"}},
+        {"stop card: every route chosen stays chosen",
+         false,
+         {routeId("r1"), routeId("r3")},
+         "r2",
+         {"r1", "r3", "r2"}},
+    };
+    const std::vector<Route> served = tramStop().routes;
+    for (const Case& c : cases) {
+        const std::vector<Route> after =
+            toggledRouteSelection(c.selection, QString::fromLatin1(c.tapped), served, c.editor);
+        EXPECT_EQ(idsOf(after), c.expected) << c.name;
+    }
+}
+
 // A saved route the stop no longer lists counts for nothing: all lines only once every route the
 // stop lists is chosen, and the stale one can still be taken off; a doubled entry goes whole.
 TEST(EditFavouriteStop, AllLinesNeedsEveryListedRouteAndStaleOrDoubledRoutesComeOff) {

@@ -125,8 +125,17 @@ TEST(Geometry, WrongDirection) {
 
 TEST(Geometry, SpokenDistances) {
     const std::vector<std::pair<double, QString>> cases{
-        {4, "0 meter"},          {5, "10 meters"},        {14.9, "10 meters"},      {995, "1000 meters"},
-        {1000, "1.0 kilometer"}, {1999, "2.0 kilometer"}, {2000, "2.0 kilometers"}, {2560, "2.6 kilometers"},
+        {4, "0 meter"},
+        {5, "10 meters"},
+        {14.9, "10 meters"},
+        {995, "1000 meters"},
+        {1000, "1.0 kilometer"},
+        {1999, "2.0 kilometer"},
+        {2000, "2.0 kilometers"},
+        {2560, "2.6 kilometers"},
+        // Kilometres are rounded from the double: in single precision these come out as 1.0 and 2.2.
+        {1050, "1.1 kilometer"},
+        {2150, "2.1 kilometers"},
     };
     for (const auto& [x, text] : cases)
         EXPECT_EQ(Controller::roundUpAnnoumentDistance(x), text) << x;
@@ -280,7 +289,8 @@ TEST(Guidance, StartedFarFromTheRouteTheFirstMoveThatCountsAsksForANewJourney) {
     const Coordinate standing = offset(kStart, -300, 700); // about 760 m from the start
     w.move(standing);
     EXPECT_EQ(w.spokenTexts(), QStringList{"Step 0"});
-    for (const Coordinate& jitter : {offset(standing, 3, 0), offset(standing, 0, -4), offset(standing, -4.9, 0)})
+    for (const Coordinate& jitter :
+         {offset(standing, 3, 0), offset(standing, 0, -4), offset(standing, -4.9, 0)})
         w.move(jitter);
     EXPECT_TRUE(w.journeys.requests.empty());
     EXPECT_EQ(w.store->reRouteAction.value(), 0);
@@ -625,8 +635,7 @@ TEST(Announcements, TheThresholdsOnTheirOwn) {
             w.store->orvelSpeech->textToSpeech(QStringLiteral("still talking"), false, false);
         const auto before = w.speaker->spoken.size();
         w.controller->announceLeaveStepPointRangeIfNeeded(c.behind, c.segment, step);
-        EXPECT_EQ(w.speaker->spoken.size() - before, c.spoken ? 1u : 0u)
-            << c.behind << " " << c.segment;
+        EXPECT_EQ(w.speaker->spoken.size() - before, c.spoken ? 1u : 0u) << c.behind << " " << c.segment;
         EXPECT_EQ(w.controller->isNeedReadLeaveStepRangeDirection, !c.spoken) << c.behind << " " << c.segment;
     }
     EXPECT_EQ(w.spokenTexts().last(), QStringLiteral("In 10 meters Turn left"));

@@ -32,7 +32,7 @@ Item {
         anchors.fill: parent
         radius: 10
         corners: 1 | 2
-        color: Theme.colors.cardHeaderViewBackground
+        color: Theme.colors.headerCarBackground
     }
 
     Column {

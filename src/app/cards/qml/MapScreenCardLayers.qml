@@ -115,8 +115,13 @@ Item {
         sourceComponent: PointOfInterestDetailsCardView {
             store: root.screen.cardStore.pointOfInterestDetailsStore
             topPadding: root.screen.layout.availableTopSpace
-            isFavourited: root.screen.cardStore.pointOfInterestDetailsStore
-                          ? root.screen.cardStore.pointOfInterestDetailsStore.isFavourite : false
+            // The star follows the saved stops, not the stop's details: a saved stop shows its
+            // star while its details load, and a change made elsewhere shows at once.
+            isFavourited: {
+                const details = root.screen.cardStore.pointOfInterestDetailsStore;
+                const favourites = root.screen.actions ? root.screen.actions.favouriteManager : null;
+                return !!details && !!favourites && favourites.favouriteStopIds.indexOf(details.pointOfInterestId) >= 0;
+            }
             onCloseRequested: root.screen.closeStopCard()
             onRouteHereRequested: root.screen.act("routeToSelectedStop")
             favouriteManager: root.screen.actions && root.screen.actions.favouriteManager ? root.screen.actions.favouriteManager : null
@@ -131,14 +136,11 @@ Item {
         covered: z < root.screen.keyFloor
         shown: root.screen.layout.parkingCardShown
         sourceComponent: ParkingDetailsCardView {
-            readonly property var eta: root.screen.actions && root.screen.actions.parkingDistanceInfo !== undefined
-                                       ? root.screen.actions.parkingDistanceInfo : null
             topPadding: root.screen.layout.availableTopSpace
             store: root.screen.cardStore.pOIParkingDetailsStore
-            etaText: eta ? eta.text : ""
-            etaWalking: eta ? eta.walking : false
-            showsEta: eta !== null && (eta.nearbyDestination || root.screen.mapStore.hasUserLocation)
-            etaCost: eta ? eta.cost : -1
+            etaInfo: root.screen.actions && root.screen.actions.parkingDistanceInfo !== undefined
+                     ? root.screen.actions.parkingDistanceInfo : null
+            userLocationVisible: root.screen.mapStore.hasUserLocation
             onCloseTapped: root.screen.closeParkingCard()
             onEditTime: root.screen.act("openParkingTimePicker")
         }
@@ -195,7 +197,7 @@ Item {
         shown: root.screen.layout.overlay === CardGeometryLayout.FindingOnMapOverlay
         sourceComponent: FindingOnMapView {
             mapStore: root.screen.mapStore
-            onBackTapped: root.screen.backFromPicking()
+            onBackTapped: root.screen.backFromFindingOnMap()
         }
     }
     CardLayer {
@@ -306,11 +308,11 @@ Item {
         height: parent.height
         z: 12
         covered: z < root.screen.keyFloor
+        // It comes and goes in an animation of its own, whoever writes its flag: the sheet moves
+        // whole, its backdrop with it.
         alwaysSlides: true
-        movesWhole: false
         shown: root.screen.layout.sortPickerShown
         sourceComponent: ParkingSortPickerSlot {
-            slideOffset: sortPickerLoader.slideOffset
             cardWidth: root.screen.cardWidth > 0 ? root.screen.cardWidth : width
             filter: root.screen.mapStore.filterParkingState
             onCancelled: root.screen.closeSortPicker()

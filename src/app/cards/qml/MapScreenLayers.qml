@@ -70,8 +70,8 @@ Item {
     // ---- close actions, shared by the close buttons, the swipes and Escape -------------------
     // The cards' own close and back controls close inside the card animation, so their layers
     // slide away; the favourite card's outcomes do not, nor do the back controls of a search
-    // result and the back and close controls of a dropped pin, which show the screen they return
-    // to at once.
+    // result, the back and close controls of a dropped pin, the choose-on-map card's back and the
+    // end-of-trip feedback's close, which show the screen they return to at once.
     function animated(change) { root.viewState.animateCards(change); }
     function closeStopCard() {
         animated(() => {
@@ -116,9 +116,10 @@ Item {
         root.viewState.pinOnMapDetailInfoCardPresented = false;
         root.act("backFromDroppedPin");
     }
-    function backFromPicking() { animated(() => root.act("backToDestinationOrJourneySearch")); }
+    function backFromFindingOnMap() { root.act("backToDestinationOrJourneySearch"); }
+    function backFromItemsOnMap() { animated(() => root.act("backToDestinationOrJourneySearch")); }
     function closeEditing() { root.act("discardEditingItem"); }
-    function closeFeedback() { animated(() => root.act("dismissEndOfTripFeedback")); }
+    function closeFeedback() { root.act("dismissEndOfTripFeedback"); }
     // The parking pickers close by plain writes: their layers move by an animation of their own.
     function closeTimePicker() { root.act("parkingTimePickerDone"); }
     function closeSortPicker() { root.act("sortPickerCancel"); }
@@ -133,8 +134,8 @@ Item {
         case CardGeometryLayout.Feedback: closeFeedback(); return true;
         case CardGeometryLayout.EditFavourite: closeEditing(); return true;
         case CardGeometryLayout.PinOnMap: closePinCard(); return true;
-        case CardGeometryLayout.FindingOnMap: backFromPicking(); return true;
-        case CardGeometryLayout.ItemsOnMap: backFromPicking(); return true;
+        case CardGeometryLayout.FindingOnMap: backFromFindingOnMap(); return true;
+        case CardGeometryLayout.ItemsOnMap: backFromItemsOnMap(); return true;
         case CardGeometryLayout.StopCard:
             // A focused departure (its run's timetable) goes first, whatever has the keyboard.
             const stopCard = cardLayers.item ? cardLayers.item.stopLayer.item : null;
@@ -261,7 +262,7 @@ Item {
             sourceComponent: Item {
                 MapCardBackButton {
                     y: 20
-                    onClicked: root.backFromPicking()
+                    onClicked: root.backFromItemsOnMap()
                 }
                 // With no card in the column the controls keep to the map's trailing corner.
                 MapOverlayControlsView {

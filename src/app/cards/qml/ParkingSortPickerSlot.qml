@@ -19,8 +19,6 @@ Item {
 
     // The width of the card column the sheet is centred in, from the slot's leading edge.
     property real cardWidth: width
-    // How far down the card is while it comes or goes; the backdrop fades with it.
-    property real slideOffset: 0
 
     signal cancelled()
     // The chosen order, a ParkingSortType; the owner writes it into the filter.
@@ -30,13 +28,12 @@ Item {
         objectName: "sortPickerBackdrop"
         anchors.fill: parent
         color: "black"
-        opacity: 0.3 * (root.height > 0 ? 1 - Math.min(1, root.slideOffset / root.height) : 1)
+        opacity: 0.3
         PointerStop {}
         MouseArea { anchors.fill: parent; onClicked: root.cancelled() }
     }
     Rectangle {
         objectName: "sortPickerCard"
-        transform: Translate { y: root.slideOffset }
         x: Math.round((root.cardWidth - width) / 2)
         y: Math.round((parent.height - height) / 2)
         width: Math.min(root.cardWidth - 40, 390)

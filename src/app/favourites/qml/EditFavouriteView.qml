@@ -121,9 +121,11 @@ Item {
 
             // Header.
             Item {
+                id: headerRow
                 width: parent.width
-                height: 56
+                height: Math.max(56, titleRow.height + 16)
                 Row {
+                    id: titleRow
                     x: 16
                     anchors.verticalCenter: parent.verticalCenter
                     spacing: 8
@@ -132,14 +134,20 @@ Item {
                         name: "favourited_btn_ic"
                         size: 16
                     }
-                    Text {
+                    // A title too long for the row wraps, 4 points between its lines.
+                    SpacedText {
+                        objectName: "editFavouriteTitle"
                         anchors.verticalCenter: parent.verticalCenter
+                        width: Math.min(implicitWidth, headerRow.width - 16 - 16 - 8 - closeButton.width - 16)
+                        wrapMode: Text.WordWrap
+                        lineSpacing: 4
                         text: root.card.title
                         font: Theme.font(20, Font.DemiBold)
                         color: Theme.colors.appTextColor
                     }
                 }
                 CardCloseButton {
+                    id: closeButton
                     objectName: "editFavouriteClose"
                     anchors.right: parent.right
                     anchors.rightMargin: 16
@@ -244,8 +252,9 @@ Item {
                                             height: 24
                                             tint: Theme.colors.appTextColor
                                         }
-                                        Text {
+                                        SpacedText {
                                             anchors.verticalCenter: parent.verticalCenter
+                                            lineSpacing: 5
                                             text: typeChip.offered ? typeChip.offered.label : ""
                                             font: Theme.font(15, Font.DemiBold)
                                             color: Theme.colors.appTextColor
@@ -362,25 +371,12 @@ Item {
                             }
                             Repeater {
                                 model: root.card.routes
-                                ChromeButton {
-                                    id: routeChip
+                                RouteFilterView {
                                     required property var modelData
-                                    objectName: "favouriteRoute_" + routeChip.modelData.name
-                                    width: capsule.implicitWidth
-                                    height: capsule.implicitHeight
-                                    accessibleName: routeChip.modelData.name
-                                    onClicked: root.card.toggleRoute(routeChip.modelData.id)
-                                    RouteCapsule {
-                                        id: capsule
-                                        name: routeChip.modelData.name
-                                        color: routeChip.modelData.hexColor !== "" ? routeChip.modelData.hexColor
-                                                                                  : Theme.colors.appTextColor
-                                        isNightService: routeChip.modelData.nightService
-                                        isFilled: routeChip.modelData.selected
-                                        isForFavouriteSelection: true
-                                        font: Theme.font(15, Font.Bold)
-                                        padding: Qt.size(8, 6)
-                                    }
+                                    chip: modelData
+                                    isForFavouriteSelection: true
+                                    objectName: "favouriteRoute_" + modelData.name
+                                    onClicked: root.card.toggleRoute(modelData.id)
                                 }
                             }
                         }

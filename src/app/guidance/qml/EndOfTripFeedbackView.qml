@@ -202,6 +202,7 @@ Item {
         }
 
         FeedbackCloseButton {
+            objectName: "feedbackRatingCloseButton"
             anchors.top: parent.top
             anchors.right: parent.right
             onClicked: root.closeTapped()

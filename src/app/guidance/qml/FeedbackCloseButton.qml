@@ -3,7 +3,8 @@ import Orvel.Kit
 import Orvel.Guidance
 
 // The close button of the feedback sheets: a filled cross in a circle, 20 points, with 16 points
-// of touch area on every side; reached with Tab, pressed with Enter or Space.
+// of touch area on every side; reached with Tab, pressed with Enter or Space. A click runs the close
+// action first and then dismisses the keyboard, by taking the focus from the field that held it.
 Item {
     id: root
 
@@ -27,7 +28,7 @@ Item {
     }
     MouseArea {
         anchors.fill: parent
-        onClicked: { root.forceActiveFocus(); root.clicked(); }
+        onClicked: { root.clicked(); root.forceActiveFocus(); }
     }
     Rectangle {
         anchors.centerIn: parent

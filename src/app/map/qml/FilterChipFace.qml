@@ -47,24 +47,43 @@ Item {
             height: 24
             tint: root.foreground
         }
-        Text {
-            id: title
-            objectName: "chipTitle"
+        // A long title shrinks, down to half its size (7.5 points), rather than wrapping; past
+        // that it is cut short. The text is drawn at its size and scaled, so the least size is
+        // not rounded to a whole pixel.
+        Item {
+            id: titleBox
+            objectName: "chipTitleBox"
             anchors.verticalCenter: parent.verticalCenter
             // 8 of inset before the title; the icon and the stack's spacing take the rest.
-            leftPadding: 8
-            width: Math.min(implicitWidth, root.width - 26 - (icon.visible ? icon.width + parent.spacing : 0))
+            readonly property real room: Math.max(0, root.width - 26 - (icon.visible ? icon.width + parent.spacing : 0) - 8)
+            readonly property real titleScale: Math.max(0.5, Math.min(1, room / Math.max(1, metrics.advanceWidth)))
+            width: 8 + Math.min(metrics.advanceWidth * titleScale, room)
             // The full size's line height, the shrunk text centred in it: it stays on the icon's
             // centre line.
             height: 24
-            verticalAlignment: Text.AlignVCenter
-            text: MapChrome.chipTitle(root.filterItem)
-            font: Theme.font(15, Font.DemiBold)
-            color: root.foreground
-            maximumLineCount: 1
-            // A long title shrinks to at most half its size rather than wrapping.
-            fontSizeMode: Text.HorizontalFit
-            minimumPixelSize: 8
+            TextMetrics {
+                id: metrics
+                font: title.font
+                text: title.text
+            }
+            Text {
+                id: title
+                objectName: "chipTitle"
+                x: 8
+                width: Math.min(Math.ceil(metrics.advanceWidth), titleBox.room / titleBox.titleScale)
+                height: parent.height
+                verticalAlignment: Text.AlignVCenter
+                text: MapChrome.chipTitle(root.filterItem)
+                font: Theme.font(15, Font.DemiBold)
+                color: root.foreground
+                maximumLineCount: 1
+                elide: Text.ElideRight
+                transform: Scale {
+                    origin.y: title.height / 2
+                    xScale: titleBox.titleScale
+                    yScale: titleBox.titleScale
+                }
+            }
         }
     }
 }

@@ -33,8 +33,13 @@ Item {
                 anchors.fill: parent
                 color: root.zelvi ? "#1D2D5A" : "#3558C8" // under the picture while it is drawn
             }
+            // The picture's frame is the window's width and 16 taller than the window, its bottom
+            // on the window's: its top 16 lies above the window.
             Image {
-                anchors.fill: parent
+                objectName: "splashBackground"
+                anchors.bottom: parent.bottom
+                width: parent.width
+                height: parent.height + 16
                 source: Images.url(root.zelvi ? "zelvi_launchscreen_bg" : "pell_launchscreen_bg", false)
                 sourceSize: Qt.size(width, height)
                 fillMode: Image.PreserveAspectCrop

@@ -136,12 +136,14 @@ Column {
         width: root.width
         color: Theme.colors.Parking_lineSeparateColor
     }
-    Text {
+    SpacedText {
+        objectName: "onStreetNote"
         x: 17
         topPadding: 7
         bottomPadding: 15
         width: root.width - 34
         wrapMode: Text.WordWrap
+        lineSpacing: 5
         text: Strings.text("on_street_viewed_map_only")
         font: Theme.font(10, Font.Normal)
         color: Theme.colors.secondaryAppTextColor

@@ -14,11 +14,19 @@ ExpandableCardView {
     objectName: "parkingDetailsCard"
 
     required property POIParkingDetailsStore store
-    // The distance line (the card screen's distance info).
-    property string etaText: ""
-    property bool etaWalking: false
-    property bool showsEta: false
-    property real etaCost: -1
+    // The distance line's figures (the map screen's distance info: text, walking, nearbyDestination
+    // and cost) and whether the traveller's position is known.
+    property var etaInfo: null
+    property bool userLocationVisible: false
+    // The figures as they were when the card first showed its car park, kept while it stays: later
+    // values of etaInfo do not replace them. Another car park in the card takes its own.
+    property var shownEta: null
+    function takeEta() {
+        const eta = root.etaInfo;
+        root.shownEta = eta ? { text: eta.text, walking: eta.walking, nearbyDestination: eta.nearbyDestination,
+                                cost: eta.cost } : null;
+    }
+    onStoreChanged: takeEta()
 
     signal closeTapped()
     signal editTime()
@@ -26,11 +34,14 @@ ExpandableCardView {
     onDismissed: root.closeTapped()
 
     ParkingCardModel { id: card; detailsStore: root.store; dark: Theme.dark }
-    MyRateModel { id: rate; detailsStore: root.store; etaCost: root.etaCost }
+    MyRateModel { id: rate; detailsStore: root.store; etaCost: root.shownEta ? root.shownEta.cost : -1 }
 
     property bool viewMoreOpenHours: false
 
-    Component.onCompleted: card.cardShown()
+    Component.onCompleted: {
+        takeEta();
+        card.cardShown();
+    }
 
     MapCardBackButton {
         objectName: "parkingBackButton"
@@ -100,7 +111,8 @@ ExpandableCardView {
                                 Text {
                                     id: nameText
                                     objectName: "parkingCardName"
-                                    width: parent.width - routeButton.width - 8
+                                    // 16 clear of the route button.
+                                    width: parent.width - routeButton.width - 16
                                     text: card.name
                                     wrapMode: Text.WordWrap
                                     font: Theme.font(16, Font.DemiBold)
@@ -142,12 +154,14 @@ ExpandableCardView {
                                 Text {
                                     objectName: "parkingHoursNotAvailable"
                                     visible: !card.hasHours
+                                    topPadding: 3
                                     text: Strings.text("parking_time_not_available")
                                     font: Theme.font(12, Font.Normal)
                                     color: Theme.colors.Parking_secondaryTextColor
                                 }
                                 Row {
                                     visible: card.hasHours
+                                    topPadding: 3
                                     spacing: 0
                                     OpenStatusText {
                                         objectName: "parkingCardStatus"
@@ -161,11 +175,18 @@ ExpandableCardView {
                                     }
                                     ChromeButton {
                                         objectName: "parkingViewMoreHours"
-                                        width: 26
+                                        // The arrow with 8 on either side, on the card's ground.
+                                        width: 8 + 8 + 8
                                         height: 16
                                         radius: 4
                                         accessibleName: Strings.text("parking_detail_view_more")
                                         onClicked: root.viewMoreOpenHours = !root.viewMoreOpenHours
+                                        Rectangle {
+                                            objectName: "parkingViewMoreGround"
+                                            anchors.fill: parent
+                                            z: -1
+                                            color: Theme.colors.appSystemBackground
+                                        }
                                         OrvelIcon {
                                             objectName: "parkingHoursArrow"
                                             anchors.centerIn: parent
@@ -217,9 +238,9 @@ ExpandableCardView {
                             x: 18
                             width: parent.width - 36
                             model: rate
-                            etaText: root.etaText
-                            etaWalking: root.etaWalking
-                            showsEta: root.showsEta
+                            etaText: root.shownEta ? root.shownEta.text : ""
+                            etaWalking: root.shownEta ? root.shownEta.walking : false
+                            showsEta: root.shownEta !== null && (root.shownEta.nearbyDestination || root.userLocationVisible)
                             onEditTime: root.editTime()
                             onBookNow: rate.bookNow()
                         }

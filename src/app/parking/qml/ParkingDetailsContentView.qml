@@ -40,14 +40,21 @@ Column {
                 font: Theme.font(12, Font.Normal)
                 color: root.details.availabilityColor
             }
-            OrvelIcon {
-                visible: name !== ""
-                name: root.details.availabilityKind === "vacancies" ? "icn_live_green"
-                    : root.details.availabilityKind === "full" ? "icn_live_red" : ""
-                x: 2
-                y: -7
-                size: 14
-                tint: root.details.availabilityColor
+            // The live mark, 2 to the right of the headline and 7 up, inside the row.
+            Item {
+                visible: liveIcon.name !== ""
+                width: 2 + liveIcon.width
+                height: liveIcon.height
+                OrvelIcon {
+                    id: liveIcon
+                    objectName: "parkingLiveIcon"
+                    name: root.details.availabilityKind === "vacancies" ? "icn_live_green"
+                        : root.details.availabilityKind === "full" ? "icn_live_red" : ""
+                    x: 2
+                    y: -7
+                    size: 14
+                    tint: root.details.availabilityColor
+                }
             }
         }
         Text {
@@ -275,11 +282,11 @@ Column {
                         }
                     }
                 }
-                // The divider keeps the rows' trailing padding: it ends where the right column does.
+                // The divider spans the band's full width, past the right column's trailing padding.
                 Rectangle {
                     objectName: "parkingRestrictionDivider"
                     visible: restriction.modelData.separator
-                    width: parent.width - 16
+                    width: parent.width
                     height: 0.5
                     color: Theme.colors.ParkingDetail_lineSeperator
                 }

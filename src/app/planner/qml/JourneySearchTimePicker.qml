@@ -153,9 +153,10 @@ Item {
                                 border.color: Theme.colors.searchbarBackground
                             }
                             Text {
+                                objectName: "segmentTitle"
                                 anchors.centerIn: parent
                                 text: segment.modelData.title
-                                font: Theme.font(16, segment.chosen ? Font.DemiBold : Font.Normal)
+                                font: Theme.font(16, Font.Normal)
                                 color: Theme.colors.appTextColor
                             }
                         }

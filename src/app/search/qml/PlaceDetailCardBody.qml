@@ -127,10 +127,11 @@ Item {
         Item { width: 1; height: 32 }
     }
 
-    // Favourite slot (kept when empty) and close button.
+    // Favourite slot (kept when empty) and close button; a picked place's close button keeps 6
+    // points from the trailing edge, a dropped pin's wider one none.
     Row {
         anchors.right: parent.right
-        anchors.rightMargin: 6
+        anchors.rightMargin: root.isDroppedPin ? 0 : 6
         y: root.isDroppedPin ? 5 : 8
         Item {
             width: 40

@@ -61,6 +61,17 @@ Item {
             objectName: "stopNormalContent"
             visible: root.focused === null
             anchors.fill: parent
+            // Closing a focused departure fades the stop's header and list back in (the default
+            // animation, 0.35 s ease-in-out); focusing one swaps at once.
+            NumberAnimation {
+                id: unfocusFade
+                target: normal
+                property: "opacity"
+                from: 0
+                to: 1
+                duration: 350
+                easing.type: Easing.InOutQuad
+            }
 
             // The favourite button, where favourites are offered; inert until the stop loads. Made
             // before the header, so Tab reaches it before the header's actions and route chips; it
@@ -262,7 +273,7 @@ Item {
                 width: parent.width
                 isDraggable: true
                 hasCloseAction: true
-                onCloseTapped: root.departures.clearFocus()
+                onCloseTapped: root.closeFocus()
 
                 ScheduledDepartureDetailsInfoView {
                     x: 16
@@ -289,11 +300,17 @@ Item {
         }
     }
 
+    // Closes the focused departure: the stop's own content comes back in the default animation.
+    function closeFocus() {
+        root.departures.clearFocus();
+        unfocusFade.restart();
+    }
+
     // The window's Escape closes a focused departure before the card: true when there was one.
     function closeFocusedDeparture() {
         if (root.focused === null)
             return false;
-        root.departures.clearFocus();
+        root.closeFocus();
         return true;
     }
 }

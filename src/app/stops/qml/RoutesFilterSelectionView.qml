@@ -27,35 +27,15 @@ Flickable {
 
         Repeater {
             model: root.store ? root.store.routeChips : []
-            PressableArea {
-                id: chip
+            RouteFilterView {
                 required property var modelData
-                required property int index
+                chip: modelData
                 objectName: modelData.showAll ? "routeChipAll" : "routeChip_" + modelData.id
-                width: capsule.width
-                height: capsule.height
-                radius: height / 2
-                showsPress: false
-                accessibleName: capsule.Accessible.name
-                Accessible.description: Strings.text(chip.modelData.selected ? "accessibility_selected"
-                                                                                     : "accessibility_filter")
                 onClicked: {
-                    if (chip.modelData.showAll)
+                    if (modelData.showAll)
                         root.store.selectAllRoutes();
                     else
-                        root.store.toggleRoute(chip.modelData.id);
-                }
-                RouteCapsule {
-                    id: capsule
-                    width: implicitWidth
-                    height: implicitHeight
-                    name: chip.modelData.name
-                    color: Theme.dark ? chip.modelData.colorDark : chip.modelData.color
-                    isNightService: chip.modelData.nightService
-                    isFilled: chip.modelData.selected
-                    showFavIndicator: chip.modelData.favourite
-                    font: Theme.font(15, Font.Bold)
-                    padding: Qt.size(8, 6)
+                        root.store.toggleRoute(modelData.id);
                 }
             }
         }

@@ -24,6 +24,13 @@ Item {
         color: Theme.colors.listViewBackground
     }
 
+    // The placeholder rows lie on the grouped list's ground.
+    Rectangle {
+        objectName: "departuresLoadingGround"
+        visible: root.shown === "loading"
+        anchors.fill: parent
+        color: Theme.colors.systemGroupedBackground
+    }
     Column {
         objectName: "departuresLoading"
         visible: root.shown === "loading"

@@ -27,7 +27,6 @@
 #include "app/kit/KeyboardNotifications.h"
 #include "app/kit/KeyboardObserver.h"
 #include "app/kit/OrvelBannerStore.h"
-#include "app/shell/TestDriver.h"
 #include "app/map/MapChromeHost.h"
 #include "app/model/LocationSearchResult.h"
 #include "app/model/POIParkingAnnotation.h"
@@ -37,6 +36,7 @@
 #include "app/planner/JourneySearchStore.h"
 #include "app/search/SearchDestinationListItem.h"
 #include "app/search/SearchDestinationStore.h"
+#include "app/shell/TestDriver.h"
 #include "app/stops/PointOfInterestDetailsStore.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/net/NetworkPathSource.h"
@@ -44,9 +44,9 @@
 #include "platform/reactive/AnyPublisher.h"
 #include "platform/reactive/MainLoopScheduler.h"
 
-#include <QObject>
 #include <QGuiApplication>
 #include <QImage>
+#include <QObject>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -204,6 +204,13 @@ public:
                      : nullptr;
         m_viewState->pointOfInterestDetailsCardPresented = true;
     }
+    // The traveller's saved stops, by id, as a loaded favourites document leaves them.
+    Q_INVOKABLE void setFavouriteStops(const QStringList& ids) {
+        std::vector<PointOfInterest> stops;
+        for (const QString& id : ids)
+            stops.push_back(PointOfInterest{.id = id});
+        m_world.favourites.favouritePOIItems = std::move(stops);
+    }
     Q_INVOKABLE void showParking(bool selected) {
         m_cardStore->pOIParkingDetailsStore = std::make_shared<POIParkingDetailsStore>(
             QStringLiteral("park-1"), POIParkingType::off_street, m_world.parkingTime, m_parkingDetails,
@@ -293,8 +300,8 @@ public:
     Q_INVOKABLE orvel::kit::KeyboardObserver* keyboardObserver() {
         if (!m_keyboardObserver) {
             m_keyboardNotifications = std::make_unique<kit::KeyboardNotifications>(m_keyboardCenter);
-            m_keyboardObserver =
-                std::make_unique<kit::KeyboardObserver>(false, m_keyboardCenter, rx::MainLoopScheduler::shared());
+            m_keyboardObserver = std::make_unique<kit::KeyboardObserver>(false, m_keyboardCenter,
+                                                                         rx::MainLoopScheduler::shared());
             QQmlEngine::setObjectOwnership(m_keyboardObserver.get(), QQmlEngine::CppOwnership);
         }
         return m_keyboardObserver.get();
@@ -320,7 +327,8 @@ public:
             const QPointF offset = keyboard->mapToGlobal(QPointF(0, 0)) - window->mapToGlobal(QPointF(0, 0));
             for (const QQuickItem* key : keyboard->contentItem()->findChildren<QQuickItem*>()) {
                 const QString text = key->property("text").toString();
-                if (!key->isVisible() || !key->inherits("QQuickText") || text.size() != 1 || !text[0].isLetter())
+                if (!key->isVisible() || !key->inherits("QQuickText") || text.size() != 1 ||
+                    !text[0].isLetter())
                     continue;
                 const QRectF onKeyboard = key->mapRectToScene(QRectF(0, 0, key->width(), key->height()));
                 const QRectF inWindow = onKeyboard.translated(offset);

@@ -55,6 +55,8 @@ TestCase {
             function backFromDroppedPin() { record("backFromDroppedPin"); }
             function backFromPinOnMapCard() { record("backFromPinOnMapCard"); }
             function backToDestinationOrJourneySearch() { record("backToDestinationOrJourneySearch"); }
+            function dismissEndOfTripFeedback() { record("dismissEndOfTripFeedback"); }
+            property QtObject feedbackStore: null
         }
     }
 
@@ -483,6 +485,32 @@ TestCase {
         }
     }
 
+    // The stop card's star follows the saved stops, not the stop's details: a saved stop shows a
+    // filled star while its details still load, and a stop saved or removed elsewhere while the card
+    // is open shows its new state.
+    function test_stopCardStarFollowsTheSavedStops() {
+        const screen = makeScreen();
+        const filled = Images.member("Favourite.favourited_yellow_ic");
+        const empty = Images.member("Favourite.unfavourite_btn_ic");
+        for (let round = 0; round < 2; ++round) {
+            support.setFavouriteStops(["stop-0", "stop-1"]);
+            support.showStop(true);
+            const layer = layerOf(screen, "stopCardLayer");
+            tryVerify(() => layer.item !== null);
+            verify(!support.cardStore.pointOfInterestDetailsStore.isLoaded, "the details are still loading");
+            const star = findChild(layer.item, "stopFavouriteIcon");
+            compare(star.name, filled);
+            support.setFavouriteStops(["stop-0"]);
+            compare(star.name, empty);
+            support.setFavouriteStops(["stop-1"]);
+            compare(star.name, filled);
+            support.setFavouriteStops([]);
+            vs.pointOfInterestDetailsCardPresented = false;
+            support.clearCards();
+            waitForLeavingLayers(screen);
+        }
+    }
+
     // The two place cards: the dropped pin's close button is 50 wide and, while its address loads,
     // the loading art stands in for the texts; both leave 32 under the route button.
     function test_placeCardsLayOutTheirButtonsAndTheLoadingArt() {
@@ -495,6 +523,8 @@ TestCase {
         const close = findChild(body, "closeButton");
         compare(close.width, 50);
         compare(close.height, 40);
+        // The dropped pin's close button reaches the trailing edge; the picked place's keeps 6.
+        compare(close.mapToItem(body, close.width, 0).x, body.width);
         const placeholder = findChild(body, "placeLoadingPlaceholder");
         compare(placeholder.visible, true);
         compare(placeholder.y, 60);
@@ -515,6 +545,8 @@ TestCase {
         tryVerify(() => result.item !== null);
         const resultClose = findChild(result.item, "closeButton");
         compare(resultClose.width, 40);
+        const resultCard = findChild(result.item, "searchResultCardBody");
+        compare(resultClose.mapToItem(resultCard, resultClose.width, 0).x, resultCard.width - 6);
         const resultRoute = findChild(result.item, "placeRouteButton");
         const resultBody = resultRoute.parent.parent;
         compare(resultBody.height - (resultRoute.y + resultRoute.height), 8 + 32);
@@ -595,15 +627,18 @@ TestCase {
         compare(layer.slideOffset, 0);
     }
 
-    // Each back and close control of the result and dropped-pin layers runs its own screen action;
-    // Escape runs what the topmost close control runs. Only the result's close runs in the card
-    // animation: the result's back and the dropped pin's back and close are plain writes, so the
-    // dropped-pin layer goes at once rather than sliding away.
+    // Each back and close control of the result, dropped-pin, choose-on-map, items-on-map and
+    // feedback layers runs its own screen action; Escape runs what the topmost close control runs.
+    // Only the result's close and the items-on-map back run in the card animation: the others are
+    // plain writes, so the screen they return to shows at once rather than after a slide.
     function test_controlsRunTheirActions_data() {
         const result = () => { support.pickPlace("Pier"); vs.dashboardCardPresented = false;
                                vs.selectedSearchResultCardPresented = true; };
         const pin = () => { support.pickPlace("Dropped pin"); vs.dashboardCardPresented = false;
                             vs.pinOnMapDetailInfoCardPresented = true; };
+        const finding = () => { vs.dashboardCardPresented = false; vs.findingOnMapPresented = true; };
+        const items = () => { vs.dashboardCardPresented = false; vs.searchItemsOnMapPresented = true; };
+        const feedback = () => { vs.endOfTripFeedbackPresented = true; };
         return [
             { tag: "result back button", setup: result, layer: "searchResultLayer", control: "backButton",
               calls: ["backFromSearchResult"] },
@@ -624,7 +659,19 @@ TestCase {
             { tag: "dropped-pin back button with no place picked",
               setup: () => { vs.dashboardCardPresented = false; vs.pinOnMapDetailInfoCardPresented = true; },
               layer: "pinOnMapLayer", control: "backButton", hiddenCard: "pinCard",
-              calls: ["backFromDroppedPin"], closesFlag: "pinOnMapDetailInfoCardPresented" }
+              calls: ["backFromDroppedPin"], closesFlag: "pinOnMapDetailInfoCardPresented" },
+            { tag: "choose-on-map back button", setup: finding, layer: "findingOnMapLayer", control: "backButton",
+              calls: ["backToDestinationOrJourneySearch"] },
+            { tag: "choose-on-map card by Escape", setup: finding, layer: "findingOnMapLayer", control: "",
+              calls: ["backToDestinationOrJourneySearch"] },
+            { tag: "items-on-map back button", setup: items, layer: "itemsOnMapLayer", control: "backButton",
+              calls: ["backToDestinationOrJourneySearch (animated)"] },
+            { tag: "items on the map by Escape", setup: items, layer: "itemsOnMapLayer", control: "",
+              calls: ["backToDestinationOrJourneySearch (animated)"] },
+            { tag: "feedback close button", setup: feedback, layer: "feedbackLayer", control: "feedbackRatingCloseButton",
+              calls: ["dismissEndOfTripFeedback"] },
+            { tag: "feedback by Escape", setup: feedback, layer: "feedbackLayer", control: "",
+              calls: ["dismissEndOfTripFeedback"] }
         ];
     }
 
@@ -788,19 +835,20 @@ TestCase {
     }
 
     // The parking pickers come and go by plain writes (outside the card animation), in an
-    // animation of their own: the sheet moves in from and out to the bottom edge while the
-    // backdrop stays in place and fades.
-    function test_parkingPickersSlideTheirSheetAndFadeTheirBackdrop_data() {
+    // animation of their own: the sheet moves in from and out to the bottom edge. The time
+    // picker's backdrop stays in place and fades; the sort sheet's backdrop is part of the sheet
+    // and moves with it.
+    function test_parkingPickersComeAndGoAtTheBottomEdge_data() {
         return [
             { tag: "time picker", flag: "isParkingTimePickerPresented", layer: "timePickerLayer",
-              sheet: "dockedCard", backdrop: "timePickerBackdrop", dim: 0.5,
+              sheet: "dockedCard", backdrop: "timePickerBackdrop", dim: 0.5, backdropMoves: false,
               close: picker => mouseClick(findChild(picker, "doneButton")) },
             { tag: "sort picker", flag: "showSortByParkingTimePickerPresented", layer: "sortPickerLayer",
-              sheet: "sortPickerCard", backdrop: "sortPickerBackdrop", dim: 0.3,
+              sheet: "sortPickerCard", backdrop: "sortPickerBackdrop", dim: 0.3, backdropMoves: true,
               close: picker => mouseClick(findChild(picker, "sort_parking_distance")) },
         ];
     }
-    function test_parkingPickersSlideTheirSheetAndFadeTheirBackdrop(data) {
+    function test_parkingPickersComeAndGoAtTheBottomEdge(data) {
         const screen = makeScreen();
         const inAnimation = [];
         const record = () => inAnimation.push(vs.isInCardAnimation());
@@ -811,19 +859,24 @@ TestCase {
             const picker = layer.item;
             const sheet = findChild(picker, data.sheet);
             const backdrop = findChild(picker, data.backdrop);
+            // The backdrop either moves with the sheet at its full dimming or stays and fades.
+            const backdropFollows = () => {
+                const backdropY = backdrop.mapToItem(screen, 0, 0).y;
+                if (data.backdropMoves)
+                    return Math.abs(backdropY - layer.slideOffset) < 0.5 && backdrop.opacity === data.dim;
+                return backdropY === 0 && backdrop.opacity < data.dim;
+            };
             verify(layer.slideOffset > 0, "the sheet comes up from the bottom edge");
-            verify(backdrop.opacity < data.dim, "the backdrop fades in");
-            compare(backdrop.mapToItem(screen, 0, 0).y, 0, "the backdrop stays in place");
+            verify(backdropFollows(), "the backdrop comes in as the sheet does");
             tryCompare(layer, "slideOffset", 0, 5000);
             fuzzyCompare(backdrop.opacity, data.dim, 0.001);
+            compare(backdrop.mapToItem(screen, 0, 0).y, 0);
             const restY = sheet.mapToItem(screen, 0, 0).y;
             data.close(picker);
             compare(vs[data.flag], false);
             verify(layer.active && !layer.enabled, "still there while it leaves, taking no input");
-            tryVerify(() => !layer.active || (sheet.mapToItem(screen, 0, 0).y > restY && backdrop.opacity < data.dim),
-                      5000, "the sheet moves down as the backdrop fades");
-            if (layer.active)
-                compare(backdrop.mapToItem(screen, 0, 0).y, 0, "the backdrop stays in place");
+            tryVerify(() => !layer.active || (sheet.mapToItem(screen, 0, 0).y > restY && backdropFollows()),
+                      5000, "the sheet moves down, the backdrop with it or fading");
             tryVerify(() => !layer.active, 5000, "then it is removed");
             compare(inAnimation, [false, false], "both flags are plain writes");
         } finally {
@@ -875,6 +928,8 @@ TestCase {
             const sort = layerOf(screen, "sortPickerLayer").item;
             const backdrop = findChild(sort, "sortPickerBackdrop");
             const card = findChild(sort, "sortPickerCard");
+            // The backdrop comes up with the sheet.
+            tryCompare(layerOf(screen, "sortPickerLayer"), "slideOffset", 0, 5000);
             compare(backdrop.mapToItem(screen, 0, 0).x, 0);
             compare(backdrop.width, 1280);
             compare(card.width, 390);

@@ -108,8 +108,12 @@ TestCase {
         const allLinesColour = findItem(card, "favouriteAllLinesCapsule").color;
         verify(Qt.colorEqual(allLinesColour, Theme.transportColor("tram_stop", Theme.dark)));
         verify(!Qt.colorEqual(allLinesColour, Theme.colors.appTextColor));
-        mouseClick(findItem(card, "favouriteRoute_57"));
+        // The route chips are the stop card's: their value says whether each is chosen.
+        const route = findItem(card, "favouriteRoute_57");
+        compare(route.Accessible.description, Strings.text("accessibility_filter"));
+        mouseClick(route);
         compare(controller.allLines, false);
+        compare(findItem(card, "favouriteRoute_57").Accessible.description, Strings.text("accessibility_selected"));
         mouseClick(findItem(card, "favouriteAllLines"));
         compare(controller.allLines, true);
         const before = FavouritesViewTestSupport.uploads;

@@ -956,6 +956,35 @@ TEST(FeedbackSheet, AReasonCardTallerThanTheWindowScrollsToSubmitAndNoWheelReach
     EXPECT_EQ(backend.calls[0].comment, QStringLiteral("the bridge was closed"));
 }
 
+// The close button runs its action while the field being typed in still holds the keyboard, and
+// only then takes the keyboard away.
+TEST(FeedbackSheet, TheCloseButtonRunsItsActionThenDismissesTheKeyboard) {
+    ViewHost host(R"(
+import QtQuick
+import Orvel.Guidance
+Item {
+    id: host
+    property int closes: 0
+    property bool typingAtClose: false
+    TextInput { id: field; objectName: "typedField"; width: 200; height: 30 }
+    FeedbackCloseButton {
+        objectName: "feedbackCloseButton"
+        y: 100
+        onClicked: { host.closes++; host.typingAtClose = field.activeFocus; }
+    }
+})",
+                  {});
+    ASSERT_TRUE(host.item) << host.error.toStdString();
+    for (int round = 1; round <= 2; ++round) {
+        host.find("typedField")->forceActiveFocus();
+        ASSERT_TRUE(host.find("typedField")->hasActiveFocus());
+        host.click("feedbackCloseButton");
+        EXPECT_EQ(host.object->property("closes").toInt(), round);
+        EXPECT_TRUE(host.object->property("typingAtClose").toBool()) << "the action runs first";
+        EXPECT_FALSE(host.find("typedField")->hasActiveFocus()) << "then the keyboard goes";
+    }
+}
+
 TEST(FeedbackSheet, CloseInTheReasonsSkipsBackToTheRatingAndSubmitSendsWithNoReason) {
     FakeFeedback backend;
     FeedbackReasonSubmissionViewStore store({{"UNSAFE", "Felt unsafe"}, {"OTHER", "Something else"}},

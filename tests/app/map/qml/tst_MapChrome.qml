@@ -75,7 +75,8 @@ TestCase {
         compare(findChild(bar, "chip_" + FilterPOIType.FilterPOIType.parking).children.length > 0, true);
         // Every title fits its chip at the chips' one size: none is shrunk below the others.
         const sizes = chipOrder(bar).map(
-            (item) => findChild(findChild(bar, "chip_" + item), "chipTitle").fontInfo.pixelSize);
+            (item) => findChild(findChild(bar, "chip_" + item), "chipTitle").fontInfo.pixelSize
+                      * findChild(findChild(bar, "chip_" + item), "chipTitleBox").titleScale);
         compare(sizes, [sizes[0], sizes[0], sizes[0]]);
         verify(sizes[0] >= 15, "titles drawn at " + sizes);
         Theme.flavour = "pell";

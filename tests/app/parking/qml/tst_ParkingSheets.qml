@@ -397,9 +397,9 @@ TestCase {
     }
 
     // A street segment's restrictions: each divider between two bands starts at the rows' leading
-    // padding and stops at their trailing padding, where the right column ends, not at the card's
-    // edge; the last band has none.
-    function test_restrictionDividersKeepTheRowsPadding() {
+    // padding and spans the band's full width, past the right column's trailing padding; the last
+    // band has none.
+    function test_restrictionDividersSpanTheBands() {
         const card = loadStreetCard({});
         const dividers = [];
         for (let i = 0; i < 2; ++i) {
@@ -412,7 +412,7 @@ TestCase {
         const left = dividers[0].mapToItem(card, 0, 0).x;
         const right = dividers[0].mapToItem(card, dividers[0].width, 0).x;
         compare(left, 36);
-        compare(right, card.width - 16);
+        compare(right, card.width);
     }
 
     // The distance line under the rate box: its icon, walking or driving, sits on the middle of
@@ -421,12 +421,43 @@ TestCase {
         return [{ tag: "driving", walking: false }, { tag: "walking", walking: true }];
     }
     function test_distanceIconIsCentredOnItsText(data) {
-        const card = loadStreetCard({ showsEta: true, etaWalking: data.walking, etaText: "261m From your current location" });
+        const card = loadStreetCard({ userLocationVisible: true,
+                                      etaInfo: { text: "261m From your current location", walking: data.walking,
+                                                 nearbyDestination: false, cost: -1 } });
         const icon = findChild(card, "parkingEtaIcon");
         const text = findChild(card, "parkingEtaText");
         verify(icon.visible && text.visible);
         const iconMiddle = icon.mapToItem(card, 0, icon.height / 2).y;
         const textMiddle = text.mapToItem(card, 0, text.height / 2).y;
         fuzzyCompare(iconMiddle, textMiddle, 0.5);
+    }
+
+    // The distance line keeps the figures it had when the card first showed its car park: a later
+    // distance info does not replace them while the card stays. The line shows once a position is
+    // known, and another car park in the card takes its own figures.
+    function test_distanceLineIsTakenWhenTheCardFirstShowsItsCarPark() {
+        const eta = (text, nearby) => ({ text: text, walking: nearby, nearbyDestination: nearby, cost: -1 });
+        const card = loadStreetCard({ etaInfo: eta("261m From your current location", false) });
+        const line = findChild(card, "parkingEtaText");
+        verify(!line.visible, "no position yet, nothing near a destination");
+        card.userLocationVisible = true;
+        verify(line.visible, "the line shows once a position is known");
+        compare(line.text, "261m From your current location");
+        card.etaInfo = eta("1.2km From your current location", false);
+        compare(line.text, "261m From your current location");
+        card.etaInfo = eta("80m From Pier • 2 min", true);
+        compare(line.text, "261m From your current location");
+        compare(findChild(card, "parkingEtaIcon").name, "Car_Icon");
+        card.userLocationVisible = false;
+        verify(!line.visible);
+
+        card.store = ParkingTestSupport.makeDetailsStore();
+        compare(line.text, "80m From Pier • 2 min");
+        ParkingTestSupport.answerDetailsWith(JSON.stringify({
+            id: "st-4", description: "Flinders Street", type: "on_street", latitude: -37.81, longitude: 144.96,
+            parkingOptions: []
+        }));
+        tryVerify(() => line.visible, 5000, "near a destination the line shows without a position");
+        compare(findChild(card, "parkingEtaIcon").name, "Walk_Icon");
     }
 }

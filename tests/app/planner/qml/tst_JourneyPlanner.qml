@@ -224,7 +224,12 @@ Item {
             verify(view.isTimePickerPresented);
             const sheet = timeSheet(view);
             verify(!find(sheet, "nowButton").enabled);
+            // The chosen side is told by its ground; both titles stay in regular weight.
+            const weights = () => ["departAtSegment", "arriveBySegment"].map(
+                              name => find(find(sheet, name), "segmentTitle").font.weight);
+            compare(weights(), [Font.Normal, Font.Normal]);
             mouseClick(find(sheet, "arriveBySegment"));
+            compare(weights(), [Font.Normal, Font.Normal]);
             mouseClick(find(sheet, "nextDay"));
             mouseClick(find(sheet, "nextDay"));
             mouseClick(find(sheet, "doneButton"));

@@ -260,6 +260,10 @@ TestCase {
         tryVerify(() => findNamed(card, "stopNormalContent").visible);
         compare(StopsTestSupport.store.departures.focusedDeparture, null);
         compare(StopsTestSupport.store.timetableStore, null);
+        // The stop's header and list come back in an animation, not at once.
+        const normal = findNamed(card, "stopNormalContent");
+        verify(normal.opacity < 1, "the stop fades back in");
+        tryCompare(normal, "opacity", 1, 5000);
     }
 
     function test_a_chip_refetches_with_the_loading_placeholder() {
