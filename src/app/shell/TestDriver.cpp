@@ -119,6 +119,22 @@ bool takesLeftButton(QQuickItem& item, QPointF scene) {
     return !link.isEmpty();
 }
 
+// Scrolls the nearest list holding `item` until the item stands at its top, or as far as it goes.
+void scrollToListTop(QQuickItem& item) {
+    for (QQuickItem* scroller = item.parentItem(); scroller; scroller = scroller->parentItem()) {
+        auto* content = scroller->inherits("QQuickFlickable")
+                            ? scroller->property("contentItem").value<QQuickItem*>()
+                            : nullptr;
+        if (!content)
+            continue;
+        const qreal top = item.mapRectToItem(content, QRectF(0, 0, item.width(), item.height())).top();
+        const qreal last =
+            std::max<qreal>(0, scroller->property("contentHeight").toReal() - scroller->height());
+        scroller->setProperty("contentY", std::clamp<qreal>(top, 0, last));
+        return;
+    }
+}
+
 // The item a left press at `scene` reaches first within `item`, walking the visual tree as the
 // window delivers a press: from the top of the stacking order down, passing over hidden and
 // disabled items with all they hold and whatever lies outside a clipping item, and stopping at
@@ -267,8 +283,8 @@ QQuickItem* TestDriver::findVisibleText(const QString& text) const {
 
 bool TestDriver::takesPress(QQuickItem& item) const {
     const QPointF centre = item.mapToScene(QPointF(item.width() / 2, item.height() / 2));
-    QQuickItem* pressed = pressedItem(*m_window.contentItem(), centre, item);
-    return pressed && (pressed == &item || item.isAncestorOf(pressed)) && takesLeftButton(*pressed, centre);
+    QQuickItem* pressed = pressedItem(item, centre, item);
+    return pressed && takesLeftButton(*pressed, centre);
 }
 
 std::optional<QPoint> TestDriver::pressPoint(QQuickItem& item) {
@@ -398,6 +414,11 @@ void TestDriver::next() {
                 m_waiting = QStringLiteral("no visible %1N takes a press").arg(argument);
                 return;
             }
+            // A row below the part of its card that shows (the rows above it have left) is
+            // scrolled to the top of its list, as a traveller scrolls to reach it.
+            const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+            if (!QRectF(QPointF(0, 0), m_window.size()).contains(centre))
+                scrollToListTop(*item);
             if (!click(*item))
                 return;
         } else if (kind == QLatin1String("value")) {
