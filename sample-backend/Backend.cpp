@@ -90,7 +90,8 @@ FaultPlan Backend::Impl::faultFor(const Request& req) {
     else {
         std::lock_guard lock(armedMutex);
         for (auto it = armed.begin(); it != armed.end(); ++it)
-            if (req.path.rfind(it->pathPrefix, 0) == 0 && req.path.size() >= it->pathSuffix.size() &&
+            if ((it->method.empty() || it->method == req.method) && req.path.rfind(it->pathPrefix, 0) == 0 &&
+                req.path.size() >= it->pathSuffix.size() &&
                 req.path.compare(req.path.size() - it->pathSuffix.size(), std::string::npos,
                                  it->pathSuffix) == 0) {
                 text = it->fault;
@@ -139,6 +140,8 @@ httplib::Server::Handler Backend::Impl::wrap(Handler handler) {
         } catch (...) {
             sendJson(res, errorBody("Server error", "The request could not be completed."), 500);
         }
+        if (fault.holdMs > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(fault.holdMs));
         if (fault.malformed && !res.body.empty()) {
             // Same status and headers, a body that no JSON reader accepts.
             res.body = res.body.substr(0, res.body.size() / 2) + "<<malformed>>";

@@ -42,6 +42,7 @@ struct Backend::Impl {
     struct Armed {
         std::string pathPrefix;
         std::string pathSuffix; // empty: any path of the prefix
+        std::string method;     // empty: any method
         std::string fault;
         int remaining;
     };

@@ -27,11 +27,16 @@ void Backend::Impl::testBreadcrumbs(const Request& req, Response& res) {
 void Backend::Impl::armFault(const Request& req, Response& res) {
     requireTestMode();
     const json body = parseBody(req);
-    Armed a{requiredString(body, "pathPrefix"), "", requiredString(body, "fault"), 1};
+    Armed a{requiredString(body, "pathPrefix"), "", "", requiredString(body, "fault"), 1};
     if (const json* s = member(body, "pathSuffix")) {
         if (!s->is_string())
             badRequest("The member 'pathSuffix' must be text.");
         a.pathSuffix = s->get<std::string>();
+    }
+    if (const json* m = member(body, "method")) {
+        if (!m->is_string())
+            badRequest("The member 'method' must be text.");
+        a.method = m->get<std::string>();
     }
     parseFault(a.fault); // rejects a bad fault now rather than on the request it hits
     if (const json* c = member(body, "count")) {

@@ -251,11 +251,14 @@ FaultPlan parseFault(const std::string& text) {
             f.oversize = integerParam(part.substr(9), "oversize", 1, 1LL << 34);
         else if (part.rfind("delay=", 0) == 0)
             f.delayMs = static_cast<int>(integerParam(part.substr(6), "delay", 0, 30000));
+        else if (part.rfind("hold=", 0) == 0)
+            f.holdMs = static_cast<int>(integerParam(part.substr(5), "hold", 0, 30000));
         else if (part.rfind("status=", 0) == 0)
             f.status = static_cast<int>(integerParam(part.substr(7), "status", 400, 599));
         else
             badRequest("Unknown fault '" + part +
-                       "': use delay=MS, status=CODE, drop, truncate, malformed, oversize=BYTES or endless.");
+                       "': use delay=MS, hold=MS, status=CODE, drop, truncate, malformed, oversize=BYTES or "
+                       "endless.");
     }
     return f;
 }

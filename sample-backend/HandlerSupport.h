@@ -66,13 +66,16 @@ json point(LatLng p);
 // What a test asks a request to suffer, from a header, a parameter or an armed fault.
 struct FaultPlan {
     int delayMs = 0;
+    // The request is carried out at once and its answer held back this long.
+    int holdMs = 0;
     int status = 0;
     bool drop = false, truncate = false, malformed = false;
     // The answer padded with blanks to this many bytes, or padded without end.
     long long oversize = 0;
     bool endless = false;
     bool any() const {
-        return delayMs > 0 || status > 0 || drop || truncate || malformed || oversize > 0 || endless;
+        return delayMs > 0 || holdMs > 0 || status > 0 || drop || truncate || malformed || oversize > 0 ||
+               endless;
     }
 };
 

@@ -18,11 +18,16 @@ parking_screens() { # flavour look scale size suffix
   # in each flavour's region and window; where the list shows none, the card's rate bands and its
   # contact are left out. Back from a card the list is raised by its time bar wherever the card
   # came to rest, and scrolled to that car park's row.
-  local banded=""
+  # Where the rates follow, the first card is opened from a car park named (one near the
+  # traveller), not from the list's first row: the list is sorted by price, and at some times of
+  # day its cheapest car park lies where the card's framing takes the banded one out of view.
+  local banded="" near=""
   case "$flavour-$size" in
-    orvel-*) banded="Exchange Car Park" ;;
-    pell-1280x800) banded="Exchange Car Park" ;;
+    orvel-*) banded="Exchange Car Park" near="Market Car Park" ;;
+    pell-1280x800) banded="Exchange Car Park" near="Lanes Car Park" ;;
   esac
+  local opened="tap:parkingRow_0"
+  [ -z "$near" ] || opened="reveal:parkingRowName_$near;settle;taptext:$near"
   local rates=""
   [ -z "$banded" ] || rates="tap:parkingViewMoreHours;settle;tap:parkingBackButton;hidden:parkingAvailability;settle;dragitem:parkingTimeBar,-450;settle;reveal:parkingRowName_$banded;settle;taptext:$banded;visible:parkingAvailability;settle;reveal:parkingRatesToggle;settle;tap:parkingRatesToggle;visible:parkingRateBand_1;reveal:parkingRateBand_1;settle;shot:$p-card-rates-$suffix.png;reveal:parkingPhoneNumber;settle;shot:$p-card-more-$suffix.png"
   if [ "$size" = 430x900 ]; then
@@ -38,7 +43,7 @@ parking_screens() { # flavour look scale size suffix
   # One step closer the dashboard shows the list under its search bar; dragged up, its rows. The
   # map draws its labels and a moved camera's tiles a moment after it stands still: the shots of
   # the map wait for them (at twice the scale on a busy machine they lag by a second or more).
-  live_drive "$flavour" "$size" "$scale" "$filter;settle;wheel:$map,2;hidden:zoomInForParkingPanel;settle;visible:parkingTimeBar;drag:$handle,-450;settle;wait:1500;shot:$p-list-$suffix.png;tap:parkingTimeBar;visible:parkingTimePicker;settle;shot:$p-timepicker-$suffix.png;key:Escape;hidden:parkingTimePicker;tap:parkingSortBar;visible:sortPickerCard;settle;shot:$p-sortpicker-$suffix.png;key:Escape;hidden:sortPickerCard;settle;$leaving;tap:parkingRow_0;visible:parkingAvailability;settle;settle;shot:$p-card-$suffix.png;tap:parkingViewMoreHours;settle;shot:$p-card-hours-$suffix.png${rates:+;$rates};quit"
+  live_drive "$flavour" "$size" "$scale" "$filter;settle;wheel:$map,2;hidden:zoomInForParkingPanel;settle;visible:parkingTimeBar;drag:$handle,-450;settle;wait:1500;shot:$p-list-$suffix.png;tap:parkingTimeBar;visible:parkingTimePicker;settle;shot:$p-timepicker-$suffix.png;key:Escape;hidden:parkingTimePicker;tap:parkingSortBar;visible:sortPickerCard;settle;shot:$p-sortpicker-$suffix.png;key:Escape;hidden:sortPickerCard;settle;$leaving;$opened;visible:parkingAvailability;settle;settle;shot:$p-card-$suffix.png;tap:parkingViewMoreHours;settle;shot:$p-card-hours-$suffix.png${rates:+;$rates};quit"
 
   # Far outside the region (about 25 km north of its centre) the map, taken to the traveller,
   # finds no car parks: the notice, then one step closer the empty list.

@@ -1,17 +1,17 @@
-# The stop card on the live map: its departures, the disruption sheet of the stop (and its OK
-# button reached with Tab, which keeps to the sheet), and the run timetable of the third
-# departure (the list keeps a minute of departed rows at its top: the third is still to come
-# when the script reaches it, where the second may have left); then the card while the stop loads (the backend
-# holds it back), the retry banner a failed load leaves when the card closes, the card whose
-# departures failed (the stop's details served) with its Try Again, a run timetable loading and
-# failing, a late and an early departure (a backend whose first two departures still to come run
-# late and early), a poll of the departures that failed after they had loaded (the list gives way to
-# the failure and its Try Again), and a stop with no departures (a synthetic bus stop of the backend, served by no
-# line). Each look (light and dark, 1x and 2x, 1280x800 and 430x900), in orvel. Sourced by
-# scripts/screenshots.
+# The stop card on the live map: its departures, the disruption sheet of the stop (and its OK button
+# reached with Tab, which keeps to the sheet), and the run timetable of the first departure still to
+# come when the script reaches it (the list keeps a minute of departed rows at its top, and a
+# departed row takes no click: on a loaded machine any row may have left by then); then the card
+# while the stop loads (the backend holds it back), the retry banner a failed load leaves when the
+# card closes, the card whose departures failed (the stop's details served) with its Try Again, a
+# run timetable loading and failing, a late and an early departure (a backend whose first two
+# departures still to come run late and early), a poll of the departures that failed after they had
+# loaded (the list gives way to the failure and its Try Again), and a stop with no departures (a
+# synthetic bus stop of the backend, served by no line). Each look (light and dark, 1x and 2x,
+# 1280x800 and 430x900), in orvel. Sourced by scripts/screenshots.
 stops_shots() { # look scale size suffix
   local look=$1 scale=$2 size=$3 suffix=$4 p="$out/stops"
-  live_drive orvel "$size" "$scale" "appearance:$look;$(to_map orvel);tapmarker:stop;visible:departureRowPress;settle;shot:$p/stop-card-$suffix.png;tap:stopAlertsButton;visible:disruptionAlertsView;settle;shot:$p/stop-disruptions-$suffix.png;key:Tab;settle;shot:$p/stop-disruptions-keyboard-$suffix.png;key:Escape;hidden:disruptionAlertsView;tap:departureRow2;visible:timetableList;visible:stop_1;settle;settle;shot:$p/stop-run-timetable-$suffix.png;quit"
+  live_drive orvel "$size" "$scale" "appearance:$look;$(to_map orvel);tapmarker:stop;visible:departureRowPress;settle;shot:$p/stop-card-$suffix.png;tap:stopAlertsButton;visible:disruptionAlertsView;settle;shot:$p/stop-disruptions-$suffix.png;key:Tab;settle;shot:$p/stop-disruptions-keyboard-$suffix.png;key:Escape;hidden:disruptionAlertsView;tapfirst:departureRow;visible:timetableList;visible:stop_1;settle;settle;shot:$p/stop-run-timetable-$suffix.png;quit"
   # One stop's details and departures (not the map's list of stops) held back, then refused.
   arm_fault /api/points-of-interest/ delay=8000 1000
   live_drive orvel "$size" "$scale" "appearance:$look;$(to_map orvel);tapmarker:stop;visible:stopHeaderLoading;settle;shot:$p/stop-loading-$suffix.png;quit"
@@ -25,10 +25,10 @@ stops_shots() { # look scale size suffix
   clear_faults
   # A departure's run held back, then refused (the banner says so over the empty timetable).
   arm_fault /api/runs/ delay=8000 1000
-  live_drive orvel "$size" "$scale" "appearance:$look;$(to_map orvel);tapmarker:stop;tap:departureRow2;visible:timetableLoading;settle;shot:$p/stop-run-loading-$suffix.png;quit"
+  live_drive orvel "$size" "$scale" "appearance:$look;$(to_map orvel);tapmarker:stop;tapfirst:departureRow;visible:timetableLoading;settle;shot:$p/stop-run-loading-$suffix.png;quit"
   clear_faults
   arm_fault /api/runs/ status=503 1000
-  live_drive orvel "$size" "$scale" "appearance:$look;$(to_map orvel);tapmarker:stop;tap:departureRow2;visible:bannerStrip;settle;shot:$p/stop-run-error-$suffix.png;quit"
+  live_drive orvel "$size" "$scale" "appearance:$look;$(to_map orvel);tapmarker:stop;tapfirst:departureRow;visible:bannerStrip;settle;shot:$p/stop-run-error-$suffix.png;quit"
   clear_faults
 }
 stops_failed_poll() { # look scale size suffix

@@ -58,6 +58,22 @@ TEST(Faults, AnArmedFaultCanNameTheEndOfItsPath) {
     EXPECT_EQ(sharedBackend().request("POST", "/test/faults", R"({"pathPrefix":"/api/","pathSuffix":3,"fault":"drop"})").status, 400);
 }
 
+TEST(Faults, AnArmedFaultCanNameItsMethod) {
+    // Armed for a path's changes only: reading the same path is served and leaves it armed.
+    ASSERT_EQ(sharedBackend()
+                  .request("POST", "/test/faults",
+                           R"({"pathPrefix":"/identity/v1/user","method":"PATCH","fault":"status=503"})")
+                  .status,
+              200);
+    EXPECT_EQ(sharedBackend().get("/identity/v1/user").status, 401) << "unsigned, as without the fault";
+    EXPECT_EQ(sharedBackend().request("PATCH", "/identity/v1/user", "{}").status, 503);
+    EXPECT_EQ(sharedBackend().request("PATCH", "/identity/v1/user", "{}").status, 401) << "once only";
+    EXPECT_EQ(sharedBackend()
+                  .request("POST", "/test/faults", R"({"pathPrefix":"/api/","method":3,"fault":"drop"})")
+                  .status,
+              400);
+}
+
 TEST(Faults, OutsideTestModeFaultsAreIgnored) {
     // ctest sets ORVEL_TEST_MODE for every test; this server must not take it as test mode.
     BackendOptions o;

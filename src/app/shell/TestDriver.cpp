@@ -86,7 +86,7 @@ const QStringList kKinds = {
     QStringLiteral("shown"),      QStringLiteral("prop"),       QStringLiteral("geometry"),
     QStringLiteral("close"),      QStringLiteral("marker"),     QStringLiteral("onmap"),
     QStringLiteral("offline"),    QStringLiteral("sweep"),      QStringLiteral("activate"),
-    QStringLiteral("focusin")};
+    QStringLiteral("focusin"),    QStringLiteral("tapfirst")};
 
 // Presses at `from`, moves vertically by `by` in small steps and releases: a finger's drag.
 void dragVertically(QWindow& window, QPoint from, int by) {
@@ -102,6 +102,37 @@ int stepAllowanceMs() {
     bool ok = false;
     const int seconds = qEnvironmentVariableIntValue("ORVEL_TEST_STEP_SECONDS", &ok);
     return ok && seconds > 0 && seconds <= 3600 ? seconds * 1000 : 20000;
+}
+
+// Whether `item` takes a left press at `scene`: a mouse area has an `enabled` of its own, apart
+// from the item's, and one switched off lets the press through to what lies under it; a text
+// takes a press only on a link it shows.
+bool takesLeftButton(QQuickItem& item, QPointF scene) {
+    if (!(item.acceptedMouseButtons() & Qt::LeftButton) || !item.property("enabled").toBool())
+        return false;
+    if (!item.inherits("QQuickText"))
+        return true;
+    const QPointF at = item.mapFromScene(scene);
+    QString link;
+    QMetaObject::invokeMethod(&item, "linkAt", Q_RETURN_ARG(QString, link), Q_ARG(qreal, at.x()),
+                              Q_ARG(qreal, at.y()));
+    return !link.isEmpty();
+}
+
+// Scrolls the nearest list holding `item` until the item stands at its top, or as far as it goes.
+void scrollToListTop(QQuickItem& item) {
+    for (QQuickItem* scroller = item.parentItem(); scroller; scroller = scroller->parentItem()) {
+        auto* content = scroller->inherits("QQuickFlickable")
+                            ? scroller->property("contentItem").value<QQuickItem*>()
+                            : nullptr;
+        if (!content)
+            continue;
+        const qreal top = item.mapRectToItem(content, QRectF(0, 0, item.width(), item.height())).top();
+        const qreal last =
+            std::max<qreal>(0, scroller->property("contentHeight").toReal() - scroller->height());
+        scroller->setProperty("contentY", std::clamp<qreal>(top, 0, last));
+        return;
+    }
 }
 
 // The item a left press at `scene` reaches first within `item`, walking the visual tree as the
@@ -122,7 +153,7 @@ QQuickItem* pressedItem(QQuickItem& item, QPointF scene, const QQuickItem& targe
         if (QQuickItem* found = pressedItem(**child, scene, target))
             return found;
     }
-    if (inside && (&item == &target || (item.acceptedMouseButtons() & Qt::LeftButton)))
+    if (inside && (&item == &target || takesLeftButton(item, scene)))
         return &item;
     return nullptr;
 }
@@ -251,6 +282,12 @@ QQuickItem* TestDriver::findVisibleText(const QString& text) const {
     return findVisible([&](const QQuickItem& item) { return item.property("text").toString() == text; });
 }
 
+bool TestDriver::takesPress(QQuickItem& item) const {
+    const QPointF centre = item.mapToScene(QPointF(item.width() / 2, item.height() / 2));
+    QQuickItem* pressed = pressedItem(item, centre, item);
+    return pressed && takesLeftButton(*pressed, centre);
+}
+
 std::optional<QPoint> TestDriver::pressPoint(QQuickItem& item) {
     const QPointF centre = item.mapToScene(QPointF(item.width() / 2, item.height() / 2));
     const QPoint at = centre.toPoint();
@@ -362,6 +399,28 @@ void TestDriver::next() {
         } else if (kind == QLatin1String("tap")) {
             QQuickItem* item = findVisibleItem(argument);
             if (!item || !click(*item))
+                return;
+        } else if (kind == QLatin1String("tapfirst")) {
+            // The rows are looked at afresh on every poll: one that stops taking presses while the
+            // step waits for it to stand still (a departure that leaves) gives way to the next.
+            QQuickItem* item = nullptr;
+            for (int i = 0; !item; ++i) {
+                QQuickItem* row = findVisibleItem(argument + QString::number(i));
+                if (!row)
+                    break;
+                if (takesPress(*row))
+                    item = row;
+            }
+            if (!item) {
+                m_waiting = QStringLiteral("no visible %1N takes a press").arg(argument);
+                return;
+            }
+            // A row below the part of its card that shows (the rows above it have left) is
+            // scrolled to the top of its list, as a traveller scrolls to reach it.
+            const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+            if (!QRectF(QPointF(0, 0), m_window.size()).contains(centre))
+                scrollToListTop(*item);
+            if (!click(*item))
                 return;
         } else if (kind == QLatin1String("value")) {
             // value:OBJECTNAME:PROPERTY:TEXT waits until that visible item's property reads TEXT.

@@ -32,6 +32,11 @@ class AppHostingController;
 //                      would reach it: the item is enabled, its centre lies inside the window and
 //                      has not moved since the last frame, and nothing over it takes the press
 //                      (a sheet still sliding away); taptext, type and dragitem wait the same way
+//   tapfirst:PREFIX    click the first of the visible items PREFIX0, PREFIX1, ... that takes a left
+//                      press at its centre (an enabled mouse area it holds lies there: a departed
+//                      departure's row takes none), scrolled to the top of its list when its centre
+//                      lies outside the window, waiting as tap does; rows that turn inert meanwhile
+//                      are passed by
 //   visible:OBJECTNAME wait until an item with that object name is visible
 //   hidden:OBJECTNAME  wait until no item with that object name is visible
 //   value:OBJ:PROP:TEXT wait until the visible item OBJ's property PROP reads TEXT ("true")
@@ -108,6 +113,9 @@ private:
     QQuickItem* findVisibleItem(const QString& objectName) const;
     // The first visible item whose text property is `text`.
     QQuickItem* findVisibleText(const QString& text) const;
+    // True when a left press at the centre of `item`, whatever lies over it, reaches a mouse area
+    // `item` holds, or the item itself when it takes the left button.
+    bool takesPress(QQuickItem& item) const;
     // Where a press on `item` lands once the item can take it (see tap), or nothing yet, with
     // the reason kept for the step's timeout.
     std::optional<QPoint> pressPoint(QQuickItem& item);

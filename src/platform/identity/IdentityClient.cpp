@@ -467,8 +467,11 @@ struct IdentityClient::Impl : std::enable_shared_from_this<IdentityClient::Impl>
     }
 
     void updateProfile(const QJsonObject& change, Completion completion) {
-        auto adoptUser = [](Impl& self, const net::HttpResponse& response,
-                            bool sameSession) -> std::optional<ServiceError> {
+        // Changes may run side by side and their answers come back in any order: an answer
+        // carries the whole record as the service held it then, so only the field the change set
+        // is taken from it. A later answer that predates another change never undoes that one.
+        auto adoptUser = [change](Impl& self, const net::HttpResponse& response,
+                                  bool sameSession) -> std::optional<ServiceError> {
             auto user = readAnswer(response.body, +[](const json::Value& root) {
                 json::Decoder d(root);
                 UserRecord record = d.required("user", &decodeUser);
@@ -477,7 +480,11 @@ struct IdentityClient::Impl : std::enable_shared_from_this<IdentityClient::Impl>
             if (!user.ok())
                 return user.error();
             if (self.session && sameSession && self.session->user.uid == user.value().uid) {
-                self.session->user = user.value();
+                UserRecord& held = self.session->user;
+                if (change.contains(QLatin1String("displayName")))
+                    held.displayName = user.value().displayName;
+                if (change.contains(QLatin1String("email")))
+                    held.email = user.value().email;
                 self.save();
             }
             return std::nullopt;

@@ -22,6 +22,7 @@ public:
         : m_tts(new QTextToSpeech(this)) {
         connect(m_tts, &QTextToSpeech::stateChanged, this,
                 [this](QTextToSpeech::State state) { Q_EMIT stateChanged(fromQt(state)); });
+        qCInfo(lcSpeech).noquote() << "speech engine loaded:" << m_tts->engine();
     }
     State state() const override { return fromQt(m_tts->state()); }
     QString errorString() const override { return m_tts->errorString(); }

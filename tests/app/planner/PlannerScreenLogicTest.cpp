@@ -455,11 +455,10 @@ TEST(JourneyCard, StartsMinimisedFollowsOnlyFromTheEndsAndReportsEverySettle) {
 }
 
 TEST(TripDetails, CyclingHeaderTextsAndDirectionRows) {
+    // Up to 1,000 m whole metres, then kilometres to one place: the unit follows the number.
     for (const auto& [meters, text] : std::vector<std::pair<double, QString>>{
-             {1000, "1000"}, {1000.4, "1.0"}, {999.6, "1000"}, {12345, "12.3"}})
-        EXPECT_TRUE(JourneyDetailsController::distanceText(meters).startsWith(text)) << meters;
-    EXPECT_TRUE(
-        JourneyDetailsController::distanceText(1000).endsWith(LocalizedString::TbTNavigation::unit_m()));
+             {0, "0m"}, {999.6, "1000m"}, {1000, "1000m"}, {1000.4, "1.0km"}, {12345, "12.3km"}})
+        EXPECT_EQ(JourneyDetailsController::distanceText(meters), text) << meters;
     EXPECT_EQ(JourneyDetailsController::getDurationText(QStringLiteral("1 hr 20 mins")),
               QStringLiteral("1hr 20mins"));
     EXPECT_EQ(JourneyDetailsController::getDurationText(QStringLiteral("25 mins")), QStringLiteral("25mins"));

@@ -1359,6 +1359,15 @@ TEST(AppE2E, GuidanceStartedAgainAndAgainInOneRunKeepsTheAppRunning) {
         const AppRun run = runApp(flavour, backend, config.path(), script + QStringLiteral("quit"), {}, {}, {},
                                   /*inWindow=*/true);
         ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+        // The point is a speech engine's work cut short again and again: without one, or with one
+        // that would not start, the trips ran but nothing was said.
+        for (const QString& line : run.output.split(QLatin1Char('\n')))
+            if (line.contains(QLatin1String("no speech engine installed")) ||
+                line.contains(QLatin1String("speech engine failed to start")))
+                GTEST_SKIP() << "no working speech engine here (./test installs one through "
+                                "scripts/install-deps), the app said: "
+                             << line.toStdString();
+        EXPECT_TRUE(run.output.contains(QLatin1String("speech engine loaded: "))) << run.output.toStdString();
         // Every trip showed its first instruction.
         const QStringList instructions = shownTexts(run.output, QStringLiteral("tbtInstruction"));
         EXPECT_EQ(instructions.size(), endings.size()) << run.output.toStdString();

@@ -161,3 +161,46 @@ TEST_F(IdentityClientTest, ARevokedSessionEndsAtTheNextRefresh) {
     }, kDeadlineMs));
     EXPECT_FALSE(other->currentUser());
 }
+
+// The name and the e-mail are changed side by side, and their answers may come back in either
+// order. Here the name's answer, made before the e-mail was set, is held back until the e-mail's
+// has arrived: the late answer undoes nothing, now, on the service or after a restart.
+TEST_F(IdentityClientTest, ALateProfileAnswerUndoesNoChangeAnsweredBeforeIt) {
+    auto client = makeClient();
+    signIn(*client, QStringLiteral("+15550146"));
+    const auto idToken = token(*client, false).first;
+    ASSERT_TRUE(idToken);
+    ASSERT_EQ(
+        backend
+            .request("POST", "/test/faults",
+                     R"({"pathPrefix":"/identity/v1/user","method":"PATCH","fault":"hold=5000","count":1})")
+            .status,
+        200);
+    int answered = 0;
+    std::optional<ServiceError> error;
+    client->updateDisplayName(QStringLiteral("Ada Tester"), [&](std::optional<ServiceError> e) {
+        error = error ? error : e;
+        ++answered;
+    });
+    // The e-mail change starts once the service has set the name (its answer is still held).
+    const auto onService = [&](const char* member, const char* value) {
+        const auto user = backend.get("/identity/v1/user", backend::test::bearer(idToken->toStdString()));
+        if (user.status != 200 || !user.document["user"][member].is_string())
+            return false;
+        return user.document["user"][member].get<std::string>() == value;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return onService("displayName", "Ada Tester"); }, kDeadlineMs));
+    client->updateEmail(QStringLiteral("ada@example.org"), [&](std::optional<ServiceError> e) {
+        error = error ? error : e;
+        ++answered;
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answered == 2; }, kDeadlineMs));
+    ASSERT_FALSE(error) << error->description().toStdString();
+    EXPECT_TRUE(onService("email", "ada@example.org"));
+    const auto restarted = makeClient();
+    for (const IdentityClient* seen : {client.get(), restarted.get()}) {
+        ASSERT_TRUE(seen->currentUser());
+        EXPECT_EQ(seen->currentUser()->displayName, QStringLiteral("Ada Tester"));
+        EXPECT_EQ(seen->currentUser()->email, QStringLiteral("ada@example.org"));
+    }
+}

@@ -66,7 +66,7 @@ TestCase {
         const actions = createTemporaryObject(recordingActions, test);
         const opened = openPlaceSearch(actions);
         const store = opened.planner.store;
-        compare(store.searchResultFor, 1);
+        compare(store.searchResultFor, JourneySearchStore.SearchResultFor.from);
         // The list makes its footer when it is first laid out.
         let button = null;
         tryVerify(() => (button = findChild(opened.search, "findOnMapButton")) !== null && button.visible);

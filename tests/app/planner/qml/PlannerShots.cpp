@@ -51,7 +51,12 @@ bool render(const QString& dir, const QString& appearance, const QString& scene)
             Item {
                 property QtObject store
                 property alias view: view
-                JourneySearchView { id: view; anchors.fill: parent; store: parent.store; searchType: 2 }
+                JourneySearchView {
+                    id: view
+                    anchors.fill: parent
+                    store: parent.store
+                    searchType: JourneySearchType.JourneySearchType.all
+                }
             }
         )",
                           QUrl(QStringLiteral("qrc:/planner-shots/planner.qml")));

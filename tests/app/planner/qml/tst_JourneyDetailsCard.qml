@@ -48,7 +48,7 @@ Item {
             const view = createTemporaryObject(card, host, {item: PlannerTestSupport.makeTrip(true)});
             verify(find(view, "cyclingHeader"));
             compare(find(view, "tripDuration").text, "1hr 20mins"); // the trip takes 80 minutes
-            verify(find(view, "tripDistance").text.startsWith("1.0"));
+            compare(find(view, "tripDistance").text, "1.0km • 9:20am"); // 1,000.4 m, arriving 80 minutes on
             verify(find(view, "tripElevation").visible);
             compare(view.controller.directionRows.length, 4);
             compare(view.gesture.viewMode, JourneyCardGesture.Minimized);
@@ -125,6 +125,24 @@ Item {
             const two = createTemporaryObject(spaced, host, {text: "A destination name long enough to wrap"});
             verify(two.lineCount >= 2);
             compare(two.height, two.lineCount * (metrics13.height + 5));
+        }
+
+        // The card's texts that wrap keep those 5 points: the destination, and the directions'
+        // titles and distances (given texts long enough to wrap where they stand).
+        function test_theCardsWrappedTextsKeepFivePointsBetweenTheirLines() {
+            const trip = createTemporaryObject(card, host, {item: PlannerTestSupport.makeTrip(false)});
+            const ride = createTemporaryObject(card, host, {item: PlannerTestSupport.makeTrip(true)});
+            ride.gesture.setViewPosition(JourneyCardGesture.FullScreen);
+            const row = find(ride, "directionRow_1");
+            const texts = [find(trip, "tripDestination"), find(row, "directionTitle"),
+                           find(row, "directionSubtitle")];
+            for (const text of texts) {
+                text.text = "Turn left onto the long street that runs all the way down to the harbour and on";
+                tryVerify(() => text.lineCount >= 2, 5000, text.objectName);
+                const font = createTemporaryQmlObject("import QtQuick; FontMetrics {}", text);
+                font.font = text.font;
+                compare(text.height, text.lineCount * (font.height + 5), text.objectName);
+            }
         }
 
         function test_aPublicTransportTripShowsTheTimelineAndExpandsItsStops() {

@@ -386,7 +386,7 @@ Item {
         // The place search is a sheet of its own here: its header keeps 16 points from its top
         // (the map screen's search starts at its top).
         function test_thePlaceSearchSheetKeepsItsHeader16PointsDown() {
-            const view = make(2);
+            const view = make(JourneySearchType.JourneySearchType.all);
             waitForRendering(view);
             mouseClick(find(view, "fromField"));
             const search = find(view, "plannerPlaceSearch");
