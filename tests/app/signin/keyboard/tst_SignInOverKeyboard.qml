@@ -41,7 +41,15 @@ Item {
             waitForRendering(view);
             const field = findChild(view, "signInPhoneField");
             const button = findChild(view, "signInContinue");
-            const resting = spanOf(button);
+            // Where Continue rests once the sheet stands still (on a loaded machine it may still be
+            // coming in after its first frame).
+            let resting = spanOf(button);
+            tryVerify(() => {
+                const now = spanOf(button);
+                const still = now.bottom === resting.bottom;
+                resting = now;
+                return still;
+            }, 5000, "the sheet stands still before the field is clicked");
 
             mouseClick(field);
             tryVerify(() => Qt.inputMethod.visible, 5000, "the on-screen keyboard shows");
@@ -62,7 +70,8 @@ Item {
             // Continue are above the keyboard.
             tryVerify(() => spanOf(button).bottom <= frame.y, 5000, "Continue sits above the keyboard");
             tryVerify(() => spanOf(field).bottom <= frame.y, 5000, "the field is above the keyboard");
-            tryVerify(() => Math.abs(resting.bottom - spanOf(button).bottom - frame.height) <= 1, 5000,
+            const lift = () => resting.bottom - spanOf(button).bottom;
+            tryVerify(() => Math.abs(lift() - observer.keyboardRect.height) <= 1, 5000,
                       "Continue moves up by the keyboard's height over the window, no further");
             let form = field.parent;
             while (form.flickableDirection === undefined)
