@@ -1502,8 +1502,9 @@ TEST(AppE2E, EscapeAfterAClickOnTheMapClosesTheRunAloneAndThenTheStopCard) {
     ASSERT_FALSE(backend.url.isEmpty());
     QTemporaryDir config;
     const QString round = QStringLiteral(
-        "tapmarker:stop;visible:departureRowPress;settle;tap:departureRow2;visible:timetableList;settle;"
-        "click:300,200;settle;visible:timetableList;key:Escape;hidden:timetableList;visible:departureRow2;"
+        // The first departure still to come: a departed row takes no click.
+        "tapmarker:stop;visible:departureRowPress;settle;tapfirst:departureRow;visible:timetableList;settle;"
+        "click:300,200;settle;visible:timetableList;key:Escape;hidden:timetableList;visible:departureRowPress;"
         "settle;hidden:dashboardCard;key:Escape;hidden:departureRowPress;visible:dashboardCard;settle;");
     const AppRun run =
         runApp(QStringLiteral("orvel"), backend, config.path(),
