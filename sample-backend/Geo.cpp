@@ -13,7 +13,8 @@ double rad(double d) {
 }
 
 void encodeValue(long long v, std::string& out) {
-    unsigned long long u = v < 0 ? ~(static_cast<unsigned long long>(v) << 1) : static_cast<unsigned long long>(v) << 1;
+    unsigned long long u =
+        v < 0 ? ~(static_cast<unsigned long long>(v) << 1) : static_cast<unsigned long long>(v) << 1;
     while (u >= 0x20) {
         out.push_back(static_cast<char>((0x20 | (u & 0x1f)) + 63));
         u >>= 5;
@@ -80,7 +81,8 @@ std::vector<LatLng> decodePolyline(const std::string& encoded) {
 }
 
 LatLng LocalFrame::toLatLng(double x, double y) const {
-    return {centre.lat + y / kMetresPerDegree, centre.lng + x / (kMetresPerDegree * std::cos(rad(centre.lat)))};
+    return {centre.lat + y / kMetresPerDegree,
+            centre.lng + x / (kMetresPerDegree * std::cos(rad(centre.lat)))};
 }
 
 void LocalFrame::toXY(LatLng p, double& x, double& y) const {

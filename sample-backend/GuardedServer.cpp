@@ -452,8 +452,9 @@ private:
         if (lengthsDiffer || lengthUnreadable || (length && transferCoded)) {
             c.refuse(errorAnswer(400, "Bad Request",
                                  lengthUnreadable ? "The request's Content-Length is not a number."
-                                 : lengthsDiffer  ? "The request gives two different Content-Length values."
-                                                  : "The request gives both Content-Length and Transfer-Encoding."));
+                                 : lengthsDiffer
+                                     ? "The request gives two different Content-Length values."
+                                     : "The request gives both Content-Length and Transfer-Encoding."));
             return Progress::waiting;
         }
         // An oversized length is the server's to refuse, at once.

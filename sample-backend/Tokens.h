@@ -16,7 +16,8 @@ public:
     std::string sign(const nlohmann::json& claims) const;
     // The claims when the signature matches, the token has not expired ("exp" > now) and its
     // "aud" equals `audience`; nullopt otherwise.
-    std::optional<nlohmann::json> verify(const std::string& token, const std::string& audience, Seconds now) const;
+    std::optional<nlohmann::json> verify(const std::string& token, const std::string& audience,
+                                         Seconds now) const;
 
 private:
     std::string key_;

@@ -43,7 +43,9 @@ void requestLoop(benchmark::State& state, const std::string& path) {
 }
 
 void BM_HealthPeer(benchmark::State& state) { requestLoop(state, "/health"); }
-void BM_Departures(benchmark::State& state) { requestLoop(state, "/api/points-of-interest/S0004/departures?limit=20"); }
+void BM_Departures(benchmark::State& state) {
+    requestLoop(state, "/api/points-of-interest/S0004/departures?limit=20");
+}
 void BM_PointsOfInterest(benchmark::State& state) {
     requestLoop(state, "/api/points-of-interest?type=all&location=-37.81245,144.95951&radius=1500&zoom=15.0");
 }

@@ -18,10 +18,13 @@ using namespace orvel::backend::test;
 
 namespace {
 const std::string kCentre = "-37.81245,144.95951";
-const std::set<std::string> kStopTypes = {"train_station", "tram_stop", "bus_stop", "ferry_stop", "night_bus_stop", "tarni_station"};
+const std::set<std::string> kStopTypes = {"train_station", "tram_stop",      "bus_stop",
+                                          "ferry_stop",    "night_bus_stop", "tarni_station"};
 
 bool isString(const json& o, const char* key) { return o.contains(key) && o[key].is_string(); }
-bool isStringOrNull(const json& o, const char* key) { return o.contains(key) && (o[key].is_string() || o[key].is_null()); }
+bool isStringOrNull(const json& o, const char* key) {
+    return o.contains(key) && (o[key].is_string() || o[key].is_null());
+}
 
 void expectPoint(const json& geometry) {
     ASSERT_TRUE(geometry.is_object());
@@ -50,8 +53,8 @@ TEST(ApiShape, LaunchConfigurationCarriesTheGateAndFeatures) {
     EXPECT_TRUE(isString(d["ios"], "minVersion"));
     ASSERT_TRUE(d["ios"]["denylist"].is_array());
     EXPECT_TRUE(d["minimumPollingIntervalSec"].is_number_integer());
-    for (const char* k : {"defaultZoomLevel", "searchPaddingPercent", "requeryPaddingTolerancePercent", "gpsUpdateIntervalSec",
-                          "gpsUpdateDistanceMeters"})
+    for (const char* k : {"defaultZoomLevel", "searchPaddingPercent", "requeryPaddingTolerancePercent",
+                          "gpsUpdateIntervalSec", "gpsUpdateDistanceMeters"})
         EXPECT_TRUE(d[k].is_number()) << k;
     const json& tbt = d["features"]["turnByTurn"];
     ASSERT_TRUE(tbt.is_object());
@@ -76,7 +79,8 @@ TEST(ApiShape, VersionGateIsConfigurable) {
 }
 
 TEST(ApiShape, StopsAroundAPointAreStopFeaturesWithinTheRadius) {
-    const Answer a = sharedBackend().get("/api/points-of-interest?type=all&location=" + kCentre + "&radius=600&zoom=15.0");
+    const Answer a =
+        sharedBackend().get("/api/points-of-interest?type=all&location=" + kCentre + "&radius=600&zoom=15.0");
     ASSERT_EQ(a.status, 200);
     const json& features = a.document["features"];
     ASSERT_FALSE(features.empty());
@@ -86,34 +90,39 @@ TEST(ApiShape, StopsAroundAPointAreStopFeaturesWithinTheRadius) {
         EXPECT_EQ(p["property-identifier"], "point_of_interest");
         EXPECT_TRUE(isString(p, "id") && isString(p, "name"));
         EXPECT_TRUE(kStopTypes.count(p["type"].get<std::string>())) << p;
-        const LatLng at{f["geometry"]["coordinates"][1].get<double>(), f["geometry"]["coordinates"][0].get<double>()};
+        const LatLng at{f["geometry"]["coordinates"][1].get<double>(),
+                        f["geometry"]["coordinates"][0].get<double>()};
         EXPECT_LE(distanceMeters(at, {-37.81245, 144.95951}), 601.0);
     }
-    const Answer trams = sharedBackend().get("/api/points-of-interest?type=tram_stop&location=" + kCentre + "&radius=3000&zoom=15.0&limit=5.0");
+    const Answer trams = sharedBackend().get("/api/points-of-interest?type=tram_stop&location=" + kCentre +
+                                             "&radius=3000&zoom=15.0&limit=5.0");
     ASSERT_EQ(trams.status, 200);
     EXPECT_EQ(trams.document["features"].size(), 5u);
     for (const json& f : trams.document["features"])
         EXPECT_EQ(f["properties"]["type"], "tram_stop");
     // The map asks for every kind of stop as "public_transport": the same stops as "all".
-    const Answer transit = sharedBackend().get("/api/points-of-interest?type=public_transport&location=" + kCentre +
-                                               "&radius=600&zoom=15.0");
+    const Answer transit = sharedBackend().get(
+        "/api/points-of-interest?type=public_transport&location=" + kCentre + "&radius=600&zoom=15.0");
     ASSERT_EQ(transit.status, 200);
     EXPECT_EQ(transit.document["features"], features);
 }
 
 TEST(ApiShape, StopDetailsHoldRoutesAndDisruptions) {
     // The busiest stop near the centre: the first one of the list.
-    const Answer list = sharedBackend().get("/api/points-of-interest?location=" + kCentre + "&radius=300&zoom=16.0");
+    const Answer list =
+        sharedBackend().get("/api/points-of-interest?location=" + kCentre + "&radius=300&zoom=16.0");
     ASSERT_FALSE(list.document["features"].empty());
     bool sawDisruption = false;
     for (const json& f : list.document["features"]) {
-        const Answer a = sharedBackend().get("/api/points-of-interest/" + f["properties"]["id"].get<std::string>());
+        const Answer a =
+            sharedBackend().get("/api/points-of-interest/" + f["properties"]["id"].get<std::string>());
         ASSERT_EQ(a.status, 200);
         const json& first = a.document["features"][0];
         expectPoint(first["geometry"]);
         const json& p = first["properties"];
         EXPECT_EQ(p["property-identifier"], "point_of_interest");
-        EXPECT_TRUE(isString(p, "id") && isString(p, "name") && kStopTypes.count(p["type"].get<std::string>()));
+        EXPECT_TRUE(isString(p, "id") && isString(p, "name") &&
+                    kStopTypes.count(p["type"].get<std::string>()));
         const json& details = p["point-of-interest-details"];
         EXPECT_TRUE(isStringOrNull(details, "address"));
         ASSERT_FALSE(details["routes"].empty());
@@ -132,16 +141,16 @@ TEST(ApiShape, StopDetailsHoldRoutesAndDisruptions) {
 
 // A station's alert about its lifts names that station, in its details and its departures alike.
 TEST(ApiShape, AStationsLiftAlertNamesTheStationItself) {
-    const Answer list =
-        sharedBackend().get("/api/points-of-interest?type=train_station&location=" + kCentre + "&radius=20000&zoom=12.0");
+    const Answer list = sharedBackend().get("/api/points-of-interest?type=train_station&location=" + kCentre +
+                                            "&radius=20000&zoom=12.0");
     ASSERT_EQ(list.status, 200);
     int stations = 0;
     for (const json& f : list.document["features"]) {
         const std::string id = f["properties"]["id"].get<std::string>();
         const std::string name = f["properties"]["name"].get<std::string>();
         const Answer details = sharedBackend().get("/api/points-of-interest/" + id);
-        const Answer departures = sharedBackend().get("/api/points-of-interest/" + id + "/departures?limit=20",
-                                                      pinnedNow());
+        const Answer departures =
+            sharedBackend().get("/api/points-of-interest/" + id + "/departures?limit=20", pinnedNow());
         ASSERT_EQ(details.status, 200);
         ASSERT_EQ(departures.status, 200) << departures.body;
         for (const json* alerts : {&details.document["features"][0]["properties"]["point-of-interest-details"]
@@ -201,7 +210,8 @@ TEST(ApiShape, TimesAreNamedInTheFlavoursOwnZone) {
                                         "&radius=2000&zoom=15.0");
         ASSERT_FALSE(list.document["features"].empty()) << c.flavour;
         const std::string stopId = list.document["features"][0]["properties"]["id"];
-        const Answer a = backend.get("/api/points-of-interest/" + stopId + "/departures?limit=1", pinnedNow());
+        const Answer a =
+            backend.get("/api/points-of-interest/" + stopId + "/departures?limit=1", pinnedNow());
         ASSERT_EQ(a.status, 200) << c.flavour;
         ASSERT_FALSE(a.document["departures"].empty()) << c.flavour;
         EXPECT_EQ(a.document["departures"][0]["scheduledDepartureTimeZone"], c.zone) << c.flavour;
@@ -209,9 +219,11 @@ TEST(ApiShape, TimesAreNamedInTheFlavoursOwnZone) {
 }
 
 TEST(ApiShape, DeparturesAndTheTimetableOfTheirRun) {
-    const Answer list = sharedBackend().get("/api/points-of-interest?type=tram_stop&location=" + kCentre + "&radius=2000&zoom=15.0&limit=1.0");
+    const Answer list = sharedBackend().get("/api/points-of-interest?type=tram_stop&location=" + kCentre +
+                                            "&radius=2000&zoom=15.0&limit=1.0");
     const std::string stopId = list.document["features"][0]["properties"]["id"];
-    const Answer a = sharedBackend().get("/api/points-of-interest/" + stopId + "/departures?limit=6", pinnedNow());
+    const Answer a =
+        sharedBackend().get("/api/points-of-interest/" + stopId + "/departures?limit=6", pinnedNow());
     ASSERT_EQ(a.status, 200);
     const json& deps = a.document["departures"];
     ASSERT_EQ(deps.size(), 6u);
@@ -234,7 +246,8 @@ TEST(ApiShape, DeparturesAndTheTimetableOfTheirRun) {
         EXPECT_GE(d["departingInSec"].get<long long>(), -60);
         previous = d["departingInSec"];
         // The timetable view finds the stop among the dash-separated parts of the departure id.
-        EXPECT_NE(("-" + d["departureId"].get<std::string>() + "-").find("-" + stopId + "-"), std::string::npos);
+        EXPECT_NE(("-" + d["departureId"].get<std::string>() + "-").find("-" + stopId + "-"),
+                  std::string::npos);
     }
     const json& first = deps[0];
     const Answer run = sharedBackend().get("/api" + first["runUri"].get<std::string>());
@@ -242,7 +255,8 @@ TEST(ApiShape, DeparturesAndTheTimetableOfTheirRun) {
     bool containsStop = false;
     std::optional<Seconds> last;
     for (const json& s : run.document["steps"]) {
-        EXPECT_TRUE(isString(s, "stopId") && isString(s, "stopName") && s["lat"].is_number() && s["long"].is_number());
+        EXPECT_TRUE(isString(s, "stopId") && isString(s, "stopName") && s["lat"].is_number() &&
+                    s["long"].is_number());
         ASSERT_TRUE(isWireTime(s["departureTime"]));
         const Seconds t = *parseWireTime(s["departureTime"].get<std::string>());
         if (last) {
@@ -258,7 +272,8 @@ TEST(ApiShape, DeparturesAndTheTimetableOfTheirRun) {
 
     // The routes filter keeps only the named routes.
     const std::string oneRoute = first["routeId"];
-    const Answer filtered = sharedBackend().get("/api/points-of-interest/" + stopId + "/departures?routes=" + oneRoute + "&limit=20", pinnedNow());
+    const Answer filtered = sharedBackend().get(
+        "/api/points-of-interest/" + stopId + "/departures?routes=" + oneRoute + "&limit=20", pinnedNow());
     ASSERT_EQ(filtered.status, 200);
     ASSERT_FALSE(filtered.document["departures"].empty());
     for (const json& d : filtered.document["departures"])
@@ -300,9 +315,11 @@ TEST(ApiShape, OffScheduleMakesTheFirstDeparturesToComeLateAndEarly) {
 }
 
 TEST(ApiShape, ParkingAreasAndDetailsFollowTheWindow) {
-    const std::string box = "&bound.north=-37.78&bound.east=144.99&bound.south=-37.85&bound.west=144.93&zoom=14";
-    const Answer a = sharedBackend().get("/api/parking/locations?type=parking&location=" + kCentre + box +
-                                         "&arriveBy=2024-06-03T10:00:00%2B10:00&departAt=2024-06-03T12:00:00%2B10:00");
+    const std::string box =
+        "&bound.north=-37.78&bound.east=144.99&bound.south=-37.85&bound.west=144.93&zoom=14";
+    const Answer a =
+        sharedBackend().get("/api/parking/locations?type=parking&location=" + kCentre + box +
+                            "&arriveBy=2024-06-03T10:00:00%2B10:00&departAt=2024-06-03T12:00:00%2B10:00");
     ASSERT_EQ(a.status, 200);
     const json& features = a.document["features"];
     ASSERT_GE(features.size(), 50u);
@@ -315,7 +332,8 @@ TEST(ApiShape, ParkingAreasAndDetailsFollowTheWindow) {
                     p["parking-availability"] == "not_provided");
         EXPECT_TRUE(p["cost"].is_number() && p["number-of-bays"].is_number() && p["distance"].is_number());
         const json& route = p["routes"][0];
-        EXPECT_TRUE(isString(route, "transportType") && isString(route, "arrivalTime") && route["durationSec"].is_number());
+        EXPECT_TRUE(isString(route, "transportType") && isString(route, "arrivalTime") &&
+                    route["durationSec"].is_number());
         geometries.insert(f["geometry"]["type"]);
         if (p["type"] == "off_street") {
             for (const auto& [day, hours] : p["opening-hours"].items())
@@ -325,19 +343,22 @@ TEST(ApiShape, ParkingAreasAndDetailsFollowTheWindow) {
     EXPECT_EQ(geometries, (std::set<std::string>{"Point", "LineString", "MultiPolygon"}));
 
     // A tall vehicle sees fewer car parks.
-    const Answer tall = sharedBackend().get("/api/parking/locations?type=off_street&location=" + kCentre + box + "&vehicleHeight=2.4");
-    const Answer any = sharedBackend().get("/api/parking/locations?type=off_street&location=" + kCentre + box);
+    const Answer tall = sharedBackend().get("/api/parking/locations?type=off_street&location=" + kCentre +
+                                            box + "&vehicleHeight=2.4");
+    const Answer any =
+        sharedBackend().get("/api/parking/locations?type=off_street&location=" + kCentre + box);
     EXPECT_LT(tall.document["features"].size(), any.document["features"].size());
 
-    const Answer d = sharedBackend().get("/api/parking/locations/off_street/CP002?arriveBy=2024-06-03T10:00:00%2B10:00&location=" + kCentre);
+    const Answer d = sharedBackend().get(
+        "/api/parking/locations/off_street/CP002?arriveBy=2024-06-03T10:00:00%2B10:00&location=" + kCentre);
     ASSERT_EQ(d.status, 200);
     const json& p = d.document;
     EXPECT_TRUE(isString(p, "id") && isString(p, "description") && p["type"] == "off_street");
     EXPECT_TRUE(p["latitude"].is_number() && p["longitude"].is_number());
     ASSERT_FALSE(p["parkingOptions"].empty());
     for (const json& band : p["parkingOptions"]) {
-        EXPECT_TRUE(isString(band, "name") && isStringOrNull(band, "notes") && isStringOrNull(band, "startTime") &&
-                    isStringOrNull(band, "endTime"));
+        EXPECT_TRUE(isString(band, "name") && isStringOrNull(band, "notes") &&
+                    isStringOrNull(band, "startTime") && isStringOrNull(band, "endTime"));
         ASSERT_TRUE(band["days"].is_array());
         for (const json& price : band["prices"])
             EXPECT_TRUE(isString(price, "label") && price["price"].is_number());
@@ -347,7 +368,8 @@ TEST(ApiShape, ParkingAreasAndDetailsFollowTheWindow) {
     EXPECT_TRUE(p["distance"].is_number());
     // The app asks by the id it composed from the map's answer ("<type>_<id>"): the same place.
     const Answer composed = sharedBackend().get(
-        "/api/parking/locations/off_street/off_street_CP002?arriveBy=2024-06-03T10:00:00%2B10:00&location=" + kCentre);
+        "/api/parking/locations/off_street/off_street_CP002?arriveBy=2024-06-03T10:00:00%2B10:00&location=" +
+        kCentre);
     ASSERT_EQ(composed.status, 200);
     EXPECT_EQ(composed.document, d.document);
     const Answer street = sharedBackend().get("/api/parking/locations/on_street/OS001");
@@ -359,8 +381,10 @@ TEST(ApiShape, ParkingAreasAndDetailsFollowTheWindow) {
 TEST(ApiShape, ParkingAvailabilityChangesOverTheDay) {
     int changed = 0;
     for (const char* id : {"CP001", "CP002", "CP003", "CP004"}) {
-        const Answer night = sharedBackend().get(std::string("/api/parking/locations/off_street/") + id + "?arriveBy=2024-06-03T03:00:00%2B10:00");
-        const Answer noon = sharedBackend().get(std::string("/api/parking/locations/off_street/") + id + "?arriveBy=2024-06-03T12:30:00%2B10:00");
+        const Answer night = sharedBackend().get(std::string("/api/parking/locations/off_street/") + id +
+                                                 "?arriveBy=2024-06-03T03:00:00%2B10:00");
+        const Answer noon = sharedBackend().get(std::string("/api/parking/locations/off_street/") + id +
+                                                "?arriveBy=2024-06-03T12:30:00%2B10:00");
         ASSERT_EQ(night.status, 200);
         if (night.document.contains("freeBays") && night.document["freeBays"] != noon.document["freeBays"])
             ++changed;
@@ -375,7 +399,8 @@ TEST(ApiShape, PlacesSearchAndReverseLookup) {
     for (const json& f : a.document["features"]) {
         expectPoint(f["geometry"]);
         const json& p = f["properties"];
-        EXPECT_TRUE(isString(p, "id") && isString(p, "name") && isString(p, "address") && isString(p, "type"));
+        EXPECT_TRUE(isString(p, "id") && isString(p, "name") && isString(p, "address") &&
+                    isString(p, "type"));
         EXPECT_FALSE(p["name"].get<std::string>().empty());
     }
     // An encoded "&" is part of the text, not a new parameter.
@@ -394,12 +419,14 @@ TEST(ApiShape, PlacesSearchAndReverseLookup) {
 }
 
 TEST(ApiShape, BreadcrumbsAndFeedbackAreStoredAndReadBack) {
-    const json batch = {{"routeId", "J1"},
-                        {"rerouteIndex", 0},
-                        {"breadcrumbs", {{{"recordedTimestamp", "2024-06-03T08:30:12+10:00"},
-                                          {"location", {{"latitude", -37.81}, {"longitude", 144.96}, {"gpsQualityHdop", 5.0}}},
-                                          {"speedAverageKph", 4.2},
-                                          {"currentDirectionStep", json::object()}}}}};
+    const json batch = {
+        {"routeId", "J1"},
+        {"rerouteIndex", 0},
+        {"breadcrumbs",
+         {{{"recordedTimestamp", "2024-06-03T08:30:12+10:00"},
+           {"location", {{"latitude", -37.81}, {"longitude", 144.96}, {"gpsQualityHdop", 5.0}}},
+           {"speedAverageKph", 4.2},
+           {"currentDirectionStep", json::object()}}}}};
     const Answer posted = sharedBackend().request("POST", "/api/routes/J1/locations", batch.dump(2));
     ASSERT_EQ(posted.status, 201);
     EXPECT_FALSE(posted.body.empty());
@@ -445,7 +472,8 @@ TEST(ApiShape, BadParametersGet400WithTheErrorBody) {
         std::string path;
         std::string body;
     };
-    const std::string box = "&bound.north=-37.78&bound.east=144.99&bound.south=-37.85&bound.west=144.93&zoom=14";
+    const std::string box =
+        "&bound.north=-37.78&bound.east=144.99&bound.south=-37.85&bound.west=144.93&zoom=14";
     const Case cases[] = {
         {"GET", "/api/app-config", ""},
         {"GET", "/api/app-config?flavour=Orvel", ""},
@@ -456,8 +484,14 @@ TEST(ApiShape, BadParametersGet400WithTheErrorBody) {
         {"GET", "/api/points-of-interest/S0001/departures?limit=0", ""},
         {"GET", "/api/points-of-interest/S0001/departures?limit=1e9", ""},
         {"GET", "/api/parking/locations?type=garage&location=" + kCentre + box, ""},
-        {"GET", "/api/parking/locations?type=parking&location=" + kCentre + "&bound.north=-37.9&bound.east=144.99&bound.south=-37.85&bound.west=144.93&zoom=14", ""},
-        {"GET", "/api/parking/locations?type=parking&location=" + kCentre + box + "&arriveBy=2024-06-03T12:00:00%2B10:00&departAt=2024-06-03T10:00:00%2B10:00", ""},
+        {"GET",
+         "/api/parking/locations?type=parking&location=" + kCentre +
+             "&bound.north=-37.9&bound.east=144.99&bound.south=-37.85&bound.west=144.93&zoom=14",
+         ""},
+        {"GET",
+         "/api/parking/locations?type=parking&location=" + kCentre + box +
+             "&arriveBy=2024-06-03T12:00:00%2B10:00&departAt=2024-06-03T10:00:00%2B10:00",
+         ""},
         {"GET", "/api/parking/locations?type=parking&location=" + kCentre + box + "&vehicleHeight=-1", ""},
         {"GET", "/api/parking/locations/garage/CP001", ""},
         {"GET", "/api/parking/locations/off_street/CP001?arriveBy=tomorrow", ""},

@@ -58,8 +58,9 @@ bool isErrorBody(const json& doc) {
     if (!doc.is_object() || !doc.contains("errors") || !doc["errors"].is_array() || doc["errors"].empty())
         return false;
     const json& e = doc["errors"][0];
-    return e.is_object() && e.contains("title") && e["title"].is_string() && !e["title"].get<std::string>().empty() &&
-           e.contains("detail") && e["detail"].is_string() && !e["detail"].get<std::string>().empty();
+    return e.is_object() && e.contains("title") && e["title"].is_string() &&
+           !e["title"].get<std::string>().empty() && e.contains("detail") && e["detail"].is_string() &&
+           !e["detail"].get<std::string>().empty();
 }
 
 bool isWireTime(const json& value) {

@@ -25,7 +25,9 @@ public:
     ~RunningBackend();
     Answer request(const std::string& method, const std::string& path, const std::string& body = {},
                    const httplib::Headers& headers = {}) const;
-    Answer get(const std::string& path, const httplib::Headers& headers = {}) const { return request("GET", path, {}, headers); }
+    Answer get(const std::string& path, const httplib::Headers& headers = {}) const {
+        return request("GET", path, {}, headers);
+    }
     int httpsPort() const { return backend_.httpsPort(); }
     int httpPort() const { return backend_.httpPort(); }
     std::uint64_t paddingSent() const { return backend_.paddingSent(); }

@@ -38,24 +38,37 @@ TEST(Faults, BrokenTransfersAndBodies) {
 }
 
 TEST(Faults, ArmedFaultsHitTheNextRequestsOfAPath) {
-    ASSERT_EQ(sharedBackend().request("POST", "/test/faults", R"({"pathPrefix":"/api/places/","fault":"status=503","count":2})").status, 200);
-    EXPECT_EQ(sharedBackend().get("/api/app-config?flavour=orvel").status, 200) << "other paths are untouched";
+    ASSERT_EQ(sharedBackend()
+                  .request("POST", "/test/faults",
+                           R"({"pathPrefix":"/api/places/","fault":"status=503","count":2})")
+                  .status,
+              200);
+    EXPECT_EQ(sharedBackend().get("/api/app-config?flavour=orvel").status, 200)
+        << "other paths are untouched";
     EXPECT_EQ(sharedBackend().get("/api/places/at?location=-37.81,144.96").status, 503);
     EXPECT_EQ(sharedBackend().get("/api/places/at?location=-37.81,144.96").status, 503);
     EXPECT_EQ(sharedBackend().get("/api/places/at?location=-37.81,144.96").status, 200);
-    EXPECT_EQ(sharedBackend().request("POST", "/test/faults", R"({"pathPrefix":"/api/","fault":"boom"})").status, 400);
+    EXPECT_EQ(
+        sharedBackend().request("POST", "/test/faults", R"({"pathPrefix":"/api/","fault":"boom"})").status,
+        400);
 }
 
 TEST(Faults, AnArmedFaultCanNameTheEndOfItsPath) {
     // A stop's departures fail while its details, under the same prefix, are still served.
-    ASSERT_EQ(sharedBackend().request("POST", "/test/faults",
-                                      R"({"pathPrefix":"/api/points-of-interest/","pathSuffix":"/departures","fault":"status=503","count":1})")
-                  .status,
-              200);
+    ASSERT_EQ(
+        sharedBackend()
+            .request(
+                "POST", "/test/faults",
+                R"({"pathPrefix":"/api/points-of-interest/","pathSuffix":"/departures","fault":"status=503","count":1})")
+            .status,
+        200);
     EXPECT_EQ(sharedBackend().get("/api/points-of-interest/S0004").status, 200);
     EXPECT_EQ(sharedBackend().get("/api/points-of-interest/S0004/departures").status, 503);
     EXPECT_EQ(sharedBackend().get("/api/points-of-interest/S0004/departures").status, 200);
-    EXPECT_EQ(sharedBackend().request("POST", "/test/faults", R"({"pathPrefix":"/api/","pathSuffix":3,"fault":"drop"})").status, 400);
+    EXPECT_EQ(sharedBackend()
+                  .request("POST", "/test/faults", R"({"pathPrefix":"/api/","pathSuffix":3,"fault":"drop"})")
+                  .status,
+              400);
 }
 
 TEST(Faults, AnArmedFaultCanNameItsMethod) {

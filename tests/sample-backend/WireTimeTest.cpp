@@ -34,11 +34,13 @@ TEST(WireTime, FormatsRegionTimeAcrossDaylightSavingChanges) {
 
 TEST(WireTime, ParsesTheOffsetFormsAndRejectsBrokenTexts) {
     const Seconds ref = *parseWireTime("2024-05-04T00:15:00Z");
-    for (const char* same : {"2024-05-04T10:15:00+10:00", "2024-05-04T10:15:00+1000", "2024-05-04T10:15+10:00",
-                             "2024-05-04T10:15:00 10:00", "2024-05-04T10:15:00.250+10:00", "2024-05-04T10:15:00+10"})
+    for (const char* same :
+         {"2024-05-04T10:15:00+10:00", "2024-05-04T10:15:00+1000", "2024-05-04T10:15+10:00",
+          "2024-05-04T10:15:00 10:00", "2024-05-04T10:15:00.250+10:00", "2024-05-04T10:15:00+10"})
         EXPECT_EQ(parseWireTime(same), ref) << same;
-    for (const char* bad : {"", "2024-05-04", "2024-05-04T10:15:00", "2024-13-04T10:15:00Z", "2024-05-04T25:00:00Z",
-                            "2024-05-04T10:15:00+10:00x", "yyyy-MM-ddTHH:mm:ssZ", "2024-05-04T10:15:00+1"})
+    for (const char* bad :
+         {"", "2024-05-04", "2024-05-04T10:15:00", "2024-13-04T10:15:00Z", "2024-05-04T25:00:00Z",
+          "2024-05-04T10:15:00+10:00x", "yyyy-MM-ddTHH:mm:ssZ", "2024-05-04T10:15:00+1"})
         EXPECT_FALSE(parseWireTime(bad)) << bad;
 }
 

@@ -43,13 +43,14 @@ struct SampleBackendClient {
         OrvelApi::setOriginForTesting(origin);
         configureBackendHttpClient(http);
         identityClient = std::make_unique<identity::IdentityClient>(
-            http, QUrl(origin + "/identity/v1"), identity::IdentityOptions{"key", "orvel-sample", "/identity/v1"},
-            defaults, clock, rx::MainLoopScheduler::shared());
+            http, QUrl(origin + "/identity/v1"),
+            identity::IdentityOptions{"key", "orvel-sample", "/identity/v1"}, defaults, clock,
+            rx::MainLoopScheduler::shared());
         provider = std::make_unique<IdentityProvider>(*identityClient, defaults);
         userStore = std::make_unique<UserStore>(*provider, defaults, rx::MainLoopScheduler::shared(), center);
         manager = std::make_unique<NetworkManager>(
-            std::make_shared<NetworkRequestManager>(http, rx::MainLoopScheduler::shared()), *userStore, *provider,
-            clock, rx::MainLoopScheduler::shared(), std::move(extraHeaders));
+            std::make_shared<NetworkRequestManager>(http, rx::MainLoopScheduler::shared()), *userStore,
+            *provider, clock, rx::MainLoopScheduler::shared(), std::move(extraHeaders));
     }
     ~SampleBackendClient() { OrvelApi::setOriginForTesting(std::nullopt); }
     SampleBackendClient(const SampleBackendClient&) = delete;

@@ -33,8 +33,12 @@ struct APIError {
     StatusCodeError status;            // for statusCode
     std::optional<QString> urlString; // for invalidURL
 
-    static APIError statusCodeError(StatusCodeError error) { return APIError{Kind::statusCode, std::move(error), {}}; }
-    static APIError invalidURL(std::optional<QString> url) { return APIError{Kind::invalidURL, {}, std::move(url)}; }
+    static APIError statusCodeError(StatusCodeError error) {
+        return APIError{Kind::statusCode, std::move(error), {}};
+    }
+    static APIError invalidURL(std::optional<QString> url) {
+        return APIError{Kind::invalidURL, {}, std::move(url)};
+    }
     static APIError badResponse() { return APIError{Kind::badResponse, {}, {}}; }
     static APIError badData() { return APIError{Kind::badData, {}, {}}; }
     static APIError unauthorized() { return APIError{Kind::unauthorized, {}, {}}; }

@@ -30,12 +30,16 @@ QString AnyError::description() const {
     struct Describe {
         QString operator()(const APIError& e) const { return e.errorDescription(); }
         QString operator()(const net::UrlError& e) const {
-            return QStringLiteral("URLError %1 (%2): %3").arg(e.code()).arg(QLatin1String(net::toRaw(e.kind)), e.message);
+            return QStringLiteral("URLError %1 (%2): %3")
+                .arg(e.code())
+                .arg(QLatin1String(net::toRaw(e.kind)), e.message);
         }
         QString operator()(const json::DecodeError& e) const {
             return QStringLiteral("DecodingError: ") + e.toString();
         }
-        QString operator()(IdentityError e) const { return QStringLiteral("IdentityError.") + QLatin1String(toRaw(e)); }
+        QString operator()(IdentityError e) const {
+            return QStringLiteral("IdentityError.") + QLatin1String(toRaw(e));
+        }
         QString operator()(const identity::ServiceError& e) const { return e.description(); }
     };
     return std::visit(Describe{}, m_error);

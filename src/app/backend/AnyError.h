@@ -25,7 +25,9 @@ public:
     const net::UrlError* urlError() const { return std::get_if<net::UrlError>(&m_error); }
     const json::DecodeError* decodeError() const { return std::get_if<json::DecodeError>(&m_error); }
     const IdentityError* identityError() const { return std::get_if<IdentityError>(&m_error); }
-    const identity::ServiceError* identityServiceError() const { return std::get_if<identity::ServiceError>(&m_error); }
+    const identity::ServiceError* identityServiceError() const {
+        return std::get_if<identity::ServiceError>(&m_error);
+    }
 
     bool isAPIError(APIError::Kind kind) const { return apiError() && apiError()->kind == kind; }
     // A backend answer with this HTTP status (one outside 200-299 other than 401).

@@ -27,7 +27,8 @@ QStringList BundlePinnedKeyProvider::allowedKeys() {
     const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
     if (error.error != QJsonParseError::NoError || document.isNull())
         fatalError(QStringLiteral("Error loading/deserialising keys.json file"));
-    const QJsonValue keys = document.isObject() ? document.object().value(QLatin1String("keys")) : QJsonValue();
+    const QJsonValue keys =
+        document.isObject() ? document.object().value(QLatin1String("keys")) : QJsonValue();
     if (!keys.isArray())
         fatalError(QStringLiteral("Unexpected JSON Structure"));
     QStringList list;
@@ -36,14 +37,16 @@ QStringList BundlePinnedKeyProvider::allowedKeys() {
             fatalError(QStringLiteral("Unexpected JSON Structure"));
         const QString text = entry.toString();
         if (!text.startsWith(QLatin1String("sha256/")))
-            fatalError(QStringLiteral("Invalidly formatted key entry. Expecting 'sha256/<PublicKeyInfoHash>'"));
+            fatalError(
+                QStringLiteral("Invalidly formatted key entry. Expecting 'sha256/<PublicKeyInfoHash>'"));
         list.append(text.mid(7));
     }
     m_keys = list;
     return list;
 }
 
-void installCertificatePinning(net::HttpClient& client, const QString& pinnedHost, PublicKeyHashProvider& keys) {
+void installCertificatePinning(net::HttpClient& client, const QString& pinnedHost,
+                               PublicKeyHashProvider& keys) {
     net::PinSet pins = client.pinSet();
     bool any = false;
     for (const QString& key : keys.allowedKeys())

@@ -34,7 +34,8 @@ private:
 
 // Pins `pinnedHost` to the provider's keys on `client`: a connection whose key matches none fails
 // (an empty list refuses every connection to the host). Other hosts are not affected.
-void installCertificatePinning(net::HttpClient& client, const QString& pinnedHost, PublicKeyHashProvider& keys);
+void installCertificatePinning(net::HttpClient& client, const QString& pinnedHost,
+                               PublicKeyHashProvider& keys);
 
 // Sets up a client for the backend and the identity service: the backend host pinned to the
 // bundled keys, and the bundled certificate of the sample backend trusted for that host (it is

@@ -15,7 +15,8 @@ class FavouritesDataSource {
 public:
     virtual ~FavouritesDataSource() = default;
     virtual rx::AnyPublisher<QByteArray, AnyError> fetchFavourites() = 0;
-    virtual rx::AnyPublisher<QByteArray, AnyError> saveFavourites(const std::vector<Favouritable>& favourites) = 0;
+    virtual rx::AnyPublisher<QByteArray, AnyError>
+    saveFavourites(const std::vector<Favouritable>& favourites) = 0;
 };
 
 // What the favourites manager is doing, for the screens that show it.

@@ -54,7 +54,8 @@ identity::IdentityOptions IdentityProvider::checkedOptions(const QString& apiKey
     if (name->isEmpty() || !QFileInfo(path).isFile())
         fatalError(QStringLiteral("Identity Configuration File Path Not Found : ") + *name);
     // The key belongs in the build secrets only; a copy in the app's files would ship it.
-    if (const auto keys = identity::IdentityOptions::keysInFile(path); keys && keys->contains(QLatin1String("API_KEY")))
+    if (const auto keys = identity::IdentityOptions::keysInFile(path);
+        keys && keys->contains(QLatin1String("API_KEY")))
         fatalError(QStringLiteral("Remove Identity API Key from ") + *name + QStringLiteral(".json"));
     auto options = identity::IdentityOptions::fromFile(path);
     if (!options)
@@ -64,7 +65,8 @@ identity::IdentityOptions IdentityProvider::checkedOptions(const QString& apiKey
 }
 
 void IdentityProvider::initialise() {
-    configuredOptions() = checkedOptions(EnvironmentSecrets::IdentityApiKey, *Bundle::main(), QStringLiteral(":/bundle"));
+    configuredOptions() =
+        checkedOptions(EnvironmentSecrets::IdentityApiKey, *Bundle::main(), QStringLiteral(":/bundle"));
 }
 
 IdentityProvider& IdentityProvider::sharedInstance() {
@@ -76,8 +78,9 @@ IdentityProvider& IdentityProvider::sharedInstance() {
         configureSharedBackendHttpClient();
         static SystemClock clock;
         const QUrl serviceUrl(OrvelApi::origin() + configuredOptions()->servicePath);
-        static identity::IdentityClient client(net::HttpClient::sharedInstance(), serviceUrl, *configuredOptions(),
-                                               UserDefaults::sharedInstance(), clock, rx::MainLoopScheduler::shared());
+        static identity::IdentityClient client(net::HttpClient::sharedInstance(), serviceUrl,
+                                               *configuredOptions(), UserDefaults::sharedInstance(), clock,
+                                               rx::MainLoopScheduler::shared());
         static IdentityProvider provider(client, UserDefaults::sharedInstance());
         return &provider;
     }();
@@ -92,10 +95,11 @@ IdentityProvider::IdentityProvider(identity::IdentityClient& client, UserDefault
     : m_client(client)
     , m_defaults(defaults) {
     auto subject = m_currentUserState;
-    m_listener = m_client.addStateDidChangeListener([subject](const std::optional<identity::UserRecord>& record) {
-        print("State Did Change Listener");
-        subject.send(CurrentUserState{userOf(record)});
-    });
+    m_listener =
+        m_client.addStateDidChangeListener([subject](const std::optional<identity::UserRecord>& record) {
+            print("State Did Change Listener");
+            subject.send(CurrentUserState{userOf(record)});
+        });
     std::weak_ptr<int> alive = m_alive;
     m_client.installationId([this, alive](Result<QString, identity::ServiceError> result) {
         if (alive.expired())
@@ -124,17 +128,18 @@ rx::AnyPublisher<bool, AnyError> IdentityProvider::verifyPhoneNumber(const QStri
     UserDefaults* defaults = &m_defaults;
     std::weak_ptr<int> alive = m_alive;
     return rx::Future<bool, AnyError>([&](auto promise) {
-        client->verifyPhoneNumber(phoneNumber, [promise, defaults, alive](Result<QString, identity::ServiceError> result) {
-            if (!result.ok()) {
-                print(QStringLiteral("Error : ") + result.error().description());
-                promise(Result<bool, AnyError>::failure(result.error()));
-                return;
-            }
-            if (!alive.expired())
-                defaults->setValue(QLatin1String(verificationIdKey), result.value());
-            print("Sign In using verificationID and the code sent to the user");
-            promise(Result<bool, AnyError>::success(true));
-        });
+        client->verifyPhoneNumber(
+            phoneNumber, [promise, defaults, alive](Result<QString, identity::ServiceError> result) {
+                if (!result.ok()) {
+                    print(QStringLiteral("Error : ") + result.error().description());
+                    promise(Result<bool, AnyError>::failure(result.error()));
+                    return;
+                }
+                if (!alive.expired())
+                    defaults->setValue(QLatin1String(verificationIdKey), result.value());
+                print("Sign In using verificationID and the code sent to the user");
+                promise(Result<bool, AnyError>::success(true));
+            });
     });
 }
 
@@ -146,14 +151,15 @@ rx::AnyPublisher<bool, AnyError> IdentityProvider::signInWithCredentials(const Q
     }
     identity::IdentityClient* client = &m_client;
     return rx::Future<bool, AnyError>([&](auto promise) {
-        client->signIn(*verificationId, verificationCode, [promise, client](std::optional<identity::ServiceError> error) {
-            if (error)
-                promise(Result<bool, AnyError>::failure(*error));
-            else if (client->currentUser())
-                promise(Result<bool, AnyError>::success(true));
-            else
-                promise(Result<bool, AnyError>::failure(IdentityError::noCurrentUser));
-        });
+        client->signIn(*verificationId, verificationCode,
+                       [promise, client](std::optional<identity::ServiceError> error) {
+                           if (error)
+                               promise(Result<bool, AnyError>::failure(*error));
+                           else if (client->currentUser())
+                               promise(Result<bool, AnyError>::success(true));
+                           else
+                               promise(Result<bool, AnyError>::failure(IdentityError::noCurrentUser));
+                       });
     });
 }
 
@@ -162,7 +168,8 @@ rx::AnyPublisher<QString, AnyError> IdentityProvider::getToken(bool forceRefresh
         return rx::Fail<QString, AnyError>(IdentityError::noCurrentUser);
     identity::IdentityClient* client = &m_client;
     return rx::Future<QString, AnyError>([&](auto promise) {
-        client->getIdToken(forceRefresh, [promise](std::optional<QString> token, std::optional<identity::ServiceError> error) {
+        client->getIdToken(forceRefresh, [promise](std::optional<QString> token,
+                                                   std::optional<identity::ServiceError> error) {
             if (error)
                 promise(Result<QString, AnyError>::failure(*error));
             else if (token)
@@ -173,7 +180,8 @@ rx::AnyPublisher<QString, AnyError> IdentityProvider::getToken(bool forceRefresh
     });
 }
 
-rx::AnyPublisher<bool, AnyError> IdentityProvider::updateUserProfile(const QString& displayName, const QString& email) {
+rx::AnyPublisher<bool, AnyError> IdentityProvider::updateUserProfile(const QString& displayName,
+                                                                     const QString& email) {
     if (!m_client.currentUser())
         return rx::Fail<bool, AnyError>(IdentityError::noCurrentUser);
     identity::IdentityClient* client = &m_client;
@@ -201,7 +209,9 @@ rx::AnyPublisher<bool, AnyError> IdentityProvider::updateUserProfile(const QStri
     std::weak_ptr<int> alive = m_alive;
     return change(true, displayName)
         .zip(change(false, email))
-        .map([](const std::tuple<bool, bool>& results) { return std::get<0>(results) && std::get<1>(results); })
+        .map([](const std::tuple<bool, bool>& results) {
+            return std::get<0>(results) && std::get<1>(results);
+        })
         .handleEvents({.receiveCompletion = [this, alive](const rx::Completion<AnyError>& completion) {
             if (completion.isFinished() && !alive.expired())
                 publishCurrentUser();

@@ -46,7 +46,8 @@ public:
     rx::AnyPublisher<bool, AnyError> verifyPhoneNumber(const QString& phoneNumber) override;
     rx::AnyPublisher<bool, AnyError> signInWithCredentials(const QString& verificationCode) override;
     rx::AnyPublisher<QString, AnyError> getToken(bool forceRefresh) override;
-    rx::AnyPublisher<bool, AnyError> updateUserProfile(const QString& displayName, const QString& email) override;
+    rx::AnyPublisher<bool, AnyError> updateUserProfile(const QString& displayName,
+                                                       const QString& email) override;
     void logout() override;
     rx::AnyPublisher<bool, AnyError> deleteAccount() override;
     rx::AnyPublisher<bool> sessionUnsavedPublisher() const override;

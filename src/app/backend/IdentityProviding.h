@@ -33,7 +33,8 @@ public:
     // The signed-in user's ID token; `forceRefresh` asks the service for a new one.
     virtual rx::AnyPublisher<QString, AnyError> getToken(bool forceRefresh) = 0;
     // Sets display name and e-mail; true when both changed. The refreshed user is reported after.
-    virtual rx::AnyPublisher<bool, AnyError> updateUserProfile(const QString& displayName, const QString& email) = 0;
+    virtual rx::AnyPublisher<bool, AnyError> updateUserProfile(const QString& displayName,
+                                                               const QString& email) = 0;
     // Signs out; never fails towards the caller. The signed-out state is reported after.
     virtual void logout() = 0;
     // Deletes the account with its data on the service; the signed-out state is reported after.

@@ -18,9 +18,9 @@ public:
     virtual ~JourneySearchDataSource() = default;
     // At least one of the two times must be given.
     virtual rx::AnyPublisher<JourneyRoutes, AnyError>
-    searchJourneyPlanner(const Coordinate& fromCoordinate, const Coordinate& toCoordinate, const QString& transportTypes,
-                         const std::optional<QDateTime>& departingAt, const std::optional<QDateTime>& arrivingBy,
-                         SortType sortType) = 0;
+    searchJourneyPlanner(const Coordinate& fromCoordinate, const Coordinate& toCoordinate,
+                         const QString& transportTypes, const std::optional<QDateTime>& departingAt,
+                         const std::optional<QDateTime>& arrivingBy, SortType sortType) = 0;
 };
 
 } // namespace orvel

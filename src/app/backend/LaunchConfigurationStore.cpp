@@ -63,11 +63,10 @@ int compareVersionsNumerically(const QString& a, const QString& b) {
     return 0;
 }
 
-LaunchConfigurationStore::LaunchConfigurationStore(LaunchConfigurationDataSource& dataSource,
-                                                   const QString& appVersionString,
-                                                   const std::optional<QString>& buildNo, rx::Scheduler& scheduler,
-                                                   std::optional<rx::AnyPublisher<net::NetworkPath>> networkPaths,
-                                                   QObject* parent)
+LaunchConfigurationStore::LaunchConfigurationStore(
+    LaunchConfigurationDataSource& dataSource, const QString& appVersionString,
+    const std::optional<QString>& buildNo, rx::Scheduler& scheduler,
+    std::optional<rx::AnyPublisher<net::NetworkPath>> networkPaths, QObject* parent)
     : QObject(parent)
     , m_dataSource(dataSource)
     , m_versionAndBuildNoString(appVersionString + QLatin1Char('.') + buildNo.value_or(QStringLiteral("0")))
@@ -75,11 +74,13 @@ LaunchConfigurationStore::LaunchConfigurationStore(LaunchConfigurationDataSource
     hasCompleted.setNotify([this] { Q_EMIT hasCompletedChanged(); });
     if (networkPaths) {
         // A fetch that failed is tried again once the network is usable again.
-        networkPaths->sink(rx::weakly(this, [](LaunchConfigurationStore& self, const net::NetworkPath& path) {
-                         if (path.status == net::PathStatus::satisfied && self.hasCompleted.get() && self.error &&
-                             self.m_inFlight == 0)
-                             self.retryFetch();
-                     }))
+        networkPaths
+            ->sink(rx::weakly(this,
+                              [](LaunchConfigurationStore& self, const net::NetworkPath& path) {
+                                  if (path.status == net::PathStatus::satisfied && self.hasCompleted.get() &&
+                                      self.error && self.m_inFlight == 0)
+                                      self.retryFetch();
+                              }))
             .store(m_cancellables);
     }
     fetchConfiguration();
@@ -90,7 +91,8 @@ LaunchConfigurationStore::~LaunchConfigurationStore() = default;
 LaunchConfigurationStore& LaunchConfigurationStore::sharedInstance() {
     if (LaunchConfigurationStore* store = sharedLaunchConfigurationStoreOverride())
         return *store;
-    static LaunchConfigurationStore store(NetworkManager::sharedInstance(), Bundle::main()->versionNumberString(),
+    static LaunchConfigurationStore store(NetworkManager::sharedInstance(),
+                                          Bundle::main()->versionNumberString(),
                                           Bundle::main()->ciBuildNumber(), rx::MainLoopScheduler::shared(),
                                           net::Reachability::sharedInstance().pathUpdates());
     return store;
@@ -131,8 +133,8 @@ void LaunchConfigurationStore::retryFetch() {
     fetchConfiguration();
 }
 
-LaunchConfigurationStore::GateResult
-LaunchConfigurationStore::checkConfigurationMeetsRequirements(const std::optional<LaunchConfiguration>& configuration) const {
+LaunchConfigurationStore::GateResult LaunchConfigurationStore::checkConfigurationMeetsRequirements(
+    const std::optional<LaunchConfiguration>& configuration) const {
     if (!configuration)
         return {false, ConfigurationFailureReason::unknown};
     if (configuration->ios.denylist.contains(m_versionAndBuildNoString))

@@ -92,7 +92,8 @@ private:
         bool meets = false;
         std::optional<ConfigurationFailureReason> reason;
     };
-    GateResult checkConfigurationMeetsRequirements(const std::optional<LaunchConfiguration>& configuration) const;
+    GateResult
+    checkConfigurationMeetsRequirements(const std::optional<LaunchConfiguration>& configuration) const;
 
     LaunchConfigurationDataSource& m_dataSource;
     QString m_versionAndBuildNoString;

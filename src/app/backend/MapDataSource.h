@@ -19,9 +19,9 @@ public:
                                                                          qint64 radius, double zoom) = 0;
     // The times come percent-encoded; a vehicle height below 1 means no height filter.
     virtual rx::AnyPublisher<QByteArray, AnyError>
-    fetchPOIParking(const std::optional<QString>& startTime, const std::optional<QString>& endTime, double latitude,
-                    double longitude, qint64 radius, const OrvelApi::Bounds& bounds, double zoom,
-                    double vehicleHeight) = 0;
+    fetchPOIParking(const std::optional<QString>& startTime, const std::optional<QString>& endTime,
+                    double latitude, double longitude, qint64 radius, const OrvelApi::Bounds& bounds,
+                    double zoom, double vehicleHeight) = 0;
 };
 
 } // namespace orvel

@@ -89,7 +89,8 @@ QString profileOf(SortType sortType) {
 }
 
 void removeHeader(net::HttpRequest& request, const QByteArray& name) {
-    request.headers.removeIf([&](const auto& field) { return field.first.compare(name, Qt::CaseInsensitive) == 0; });
+    request.headers.removeIf(
+        [&](const auto& field) { return field.first.compare(name, Qt::CaseInsensitive) == 0; });
 }
 
 template <class T>
@@ -110,7 +111,8 @@ bool isSerialisable(const QJsonValue& value) {
     }
     if (value.isObject()) {
         const QJsonObject object = value.toObject();
-        return std::all_of(object.begin(), object.end(), [](const QJsonValue& v) { return isSerialisable(v); });
+        return std::all_of(object.begin(), object.end(),
+                           [](const QJsonValue& v) { return isSerialisable(v); });
     }
     return true;
 }
@@ -133,7 +135,8 @@ NetworkManager::Device NetworkManager::Device::current() {
     const QByteArray machine = QSysInfo::machineUniqueId();
     if (!machine.isEmpty()) {
         static const QUuid vendorNamespace(QStringLiteral("6f2b8a61-4c1e-4f0a-9d7e-0a6c1b2e3f41"));
-        device.vendorId = QUuid::createUuidV5(vendorNamespace, machine).toString(QUuid::WithoutBraces).toUpper();
+        device.vendorId =
+            QUuid::createUuidV5(vendorNamespace, machine).toString(QUuid::WithoutBraces).toUpper();
     }
     QFile product(QStringLiteral("/sys/devices/virtual/dmi/id/product_name"));
     if (product.open(QIODevice::ReadOnly))
@@ -144,8 +147,9 @@ NetworkManager::Device NetworkManager::Device::current() {
 }
 
 struct NetworkManager::Impl : std::enable_shared_from_this<NetworkManager::Impl> {
-    Impl(std::shared_ptr<NetworkRequestManager> runner, UserStore& userStore, IdentityProviding& identity, Clock& clock,
-         rx::Scheduler& scheduler, std::optional<net::HttpHeaders> additionalHeaders, Device device)
+    Impl(std::shared_ptr<NetworkRequestManager> runner, UserStore& userStore, IdentityProviding& identity,
+         Clock& clock, rx::Scheduler& scheduler, std::optional<net::HttpHeaders> additionalHeaders,
+         Device device)
         : runner(std::move(runner))
         , userStore(userStore)
         , identity(identity)
@@ -208,7 +212,8 @@ struct NetworkManager::Impl : std::enable_shared_from_this<NetworkManager::Impl>
 
     net::HttpHeaders trackingHeaders() const {
         net::HttpRequest r = withCommonHeaders();
-        r.setHeader(kRequestTime, OrvelDateFormatters::API::trackingTimestampOut().string(clock.now()).toUtf8());
+        r.setHeader(kRequestTime,
+                    OrvelDateFormatters::API::trackingTimestampOut().string(clock.now()).toUtf8());
         writeIds(r);
         return r.headers;
     }
@@ -305,16 +310,17 @@ struct NetworkManager::Impl : std::enable_shared_from_this<NetworkManager::Impl>
             return rx::Fail<QString, AnyError>(APIError::unauthorized());
         print("Get User Token");
         std::weak_ptr<Impl> weak = weak_from_this();
-        return identity.getToken(false).flatMap([weak](const QString& idToken) -> rx::AnyPublisher<QString, AnyError> {
-            auto self = weak.lock();
-            if (!self)
-                return rx::Fail<QString, AnyError>(APIError::unauthorized());
-            if (self->exchangedIdToken == idToken && self->jwt) {
-                print("🔑 Authentication Establised");
-                return rx::Just<AnyError>(*self->jwt);
-            }
-            return self->exchange(idToken);
-        });
+        return identity.getToken(false).flatMap(
+            [weak](const QString& idToken) -> rx::AnyPublisher<QString, AnyError> {
+                auto self = weak.lock();
+                if (!self)
+                    return rx::Fail<QString, AnyError>(APIError::unauthorized());
+                if (self->exchangedIdToken == idToken && self->jwt) {
+                    print("🔑 Authentication Establised");
+                    return rx::Just<AnyError>(*self->jwt);
+                }
+                return self->exchange(idToken);
+            });
     }
 
     static net::HttpRequest authorised(net::HttpRequest request, const QString& token) {
@@ -322,7 +328,8 @@ struct NetworkManager::Impl : std::enable_shared_from_this<NetworkManager::Impl>
         return request;
     }
 
-    rx::AnyPublisher<net::HttpRequest, AnyError> establishUserAuthentication(const net::HttpRequest& request) {
+    rx::AnyPublisher<net::HttpRequest, AnyError>
+    establishUserAuthentication(const net::HttpRequest& request) {
         return establishUserAuthentication().receiveOn(scheduler).map(
             [request](const QString& token) { return authorised(request, token); });
     }
@@ -338,16 +345,17 @@ struct NetworkManager::Impl : std::enable_shared_from_this<NetworkManager::Impl>
             return self->runner->request(authorised(request, token), 1);
         };
         return establishUserAuthentication().receiveOn(scheduler).flatMap([weak, send](const QString& token) {
-            return send(token).catchError([weak, send, token](const AnyError& error) -> rx::AnyPublisher<QByteArray, AnyError> {
-                auto self = weak.lock();
-                if (!self || !error.isAPIError(APIError::Kind::unauthorized))
-                    return rx::Fail<QByteArray, AnyError>(error);
-                if (self->jwt == token) {
-                    self->jwt.reset();
-                    self->exchangedIdToken.reset();
-                }
-                return self->establishUserAuthentication().receiveOn(self->scheduler).flatMap(send);
-            });
+            return send(token).catchError(
+                [weak, send, token](const AnyError& error) -> rx::AnyPublisher<QByteArray, AnyError> {
+                    auto self = weak.lock();
+                    if (!self || !error.isAPIError(APIError::Kind::unauthorized))
+                        return rx::Fail<QByteArray, AnyError>(error);
+                    if (self->jwt == token) {
+                        self->jwt.reset();
+                        self->exchangedIdToken.reset();
+                    }
+                    return self->establishUserAuthentication().receiveOn(self->scheduler).flatMap(send);
+                });
         });
     }
 };
@@ -355,8 +363,8 @@ struct NetworkManager::Impl : std::enable_shared_from_this<NetworkManager::Impl>
 NetworkManager::NetworkManager(std::shared_ptr<NetworkRequestManager> runner, UserStore& userStore,
                                IdentityProviding& identity, Clock& clock, rx::Scheduler& scheduler,
                                std::optional<net::HttpHeaders> additionalHeaders, Device device)
-    : d(std::make_shared<Impl>(std::move(runner), userStore, identity, clock, scheduler, std::move(additionalHeaders),
-                               std::move(device))) {
+    : d(std::make_shared<Impl>(std::move(runner), userStore, identity, clock, scheduler,
+                               std::move(additionalHeaders), std::move(device))) {
     std::weak_ptr<Impl> weak = d;
     // Signing out forgets the bearer token.
     userStore.user.publisher()
@@ -380,9 +388,10 @@ NetworkManager& NetworkManager::sharedInstance() {
         configureSharedBackendHttpClient();
         UserStore& userStore = UserStore::sharedInstance();
         static SystemClock clock;
-        static NetworkManager manager(
-            std::make_shared<NetworkRequestManager>(net::HttpClient::sharedInstance(), rx::MainLoopScheduler::shared()),
-            userStore, IdentityProvider::sharedInstance(), clock, rx::MainLoopScheduler::shared());
+        static NetworkManager manager(std::make_shared<NetworkRequestManager>(
+                                          net::HttpClient::sharedInstance(), rx::MainLoopScheduler::shared()),
+                                      userStore, IdentityProvider::sharedInstance(), clock,
+                                      rx::MainLoopScheduler::shared());
         return &manager;
     }();
     return *shared;
@@ -404,7 +413,8 @@ rx::AnyPublisher<QString, AnyError> NetworkManager::establishUserAuthentication(
     return d->establishUserAuthentication();
 }
 
-rx::AnyPublisher<net::HttpRequest, AnyError> NetworkManager::establishUserAuthentication(const net::HttpRequest& request) {
+rx::AnyPublisher<net::HttpRequest, AnyError>
+NetworkManager::establishUserAuthentication(const net::HttpRequest& request) {
     return d->establishUserAuthentication(request);
 }
 
@@ -413,17 +423,15 @@ rx::AnyPublisher<LaunchConfiguration, AnyError> NetworkManager::fetchLaunchConfi
                                         &decodeLaunchConfiguration);
 }
 
-rx::AnyPublisher<QByteArray, AnyError> NetworkManager::fetchPointsOfInterest(const std::optional<QString>& type,
-                                                                             double latitude, double longitude,
-                                                                             qint64 radius, double zoom) {
+rx::AnyPublisher<QByteArray, AnyError>
+NetworkManager::fetchPointsOfInterest(const std::optional<QString>& type, double latitude, double longitude,
+                                      qint64 radius, double zoom) {
     return d->get(OrvelApi::pointsOfInterestUrl(type, latitude, longitude, radius, zoom), 1, kMapAnswer);
 }
 
-rx::AnyPublisher<QByteArray, AnyError> NetworkManager::fetchPOIParking(const std::optional<QString>& startTime,
-                                                                       const std::optional<QString>& endTime,
-                                                                       double latitude, double longitude, qint64 radius,
-                                                                       const OrvelApi::Bounds& bounds, double zoom,
-                                                                       double vehicleHeight) {
+rx::AnyPublisher<QByteArray, AnyError> NetworkManager::fetchPOIParking(
+    const std::optional<QString>& startTime, const std::optional<QString>& endTime, double latitude,
+    double longitude, qint64 radius, const OrvelApi::Bounds& bounds, double zoom, double vehicleHeight) {
     return d->get(OrvelApi::pOIParkingUrl(startTime, endTime, latitude, longitude, radius, bounds, zoom,
                                           std::nullopt, vehicleHeight),
                   1, kMapAnswer);
@@ -433,20 +441,18 @@ rx::AnyPublisher<QByteArray, AnyError> NetworkManager::fetchPointOfInterestDetai
     return d->get(OrvelApi::pointOfInterestDetailsUrl(id), 0, kDetailAnswer);
 }
 
-rx::AnyPublisher<QByteArray, AnyError> NetworkManager::fetchPOIParkingDetails(const QString& parkingId,
-                                                                              const QString& type,
-                                                                              const std::optional<QString>& startTime,
-                                                                              const std::optional<QString>& endTime,
-                                                                              std::optional<double> latitude,
-                                                                              std::optional<double> longitude) {
-    const QString address = OrvelApi::pOIParkingDetailsUrl(parkingId, type, startTime, endTime, latitude, longitude);
+rx::AnyPublisher<QByteArray, AnyError> NetworkManager::fetchPOIParkingDetails(
+    const QString& parkingId, const QString& type, const std::optional<QString>& startTime,
+    const std::optional<QString>& endTime, std::optional<double> latitude, std::optional<double> longitude) {
+    const QString address =
+        OrvelApi::pOIParkingDetailsUrl(parkingId, type, startTime, endTime, latitude, longitude);
     print(QStringLiteral("fetchPOIParkingDetails"), redactedAddress(address));
     return d->get(address, 0, kDetailAnswer);
 }
 
-rx::AnyPublisher<ScheduledDepartures, AnyError> NetworkManager::fetchScheduledDepartures(const QString& pointOfInterestId,
-                                                                                         const QStringList& routeIds,
-                                                                                         qint64 limit) {
+rx::AnyPublisher<ScheduledDepartures, AnyError>
+NetworkManager::fetchScheduledDepartures(const QString& pointOfInterestId, const QStringList& routeIds,
+                                         qint64 limit) {
     return decoded<ScheduledDepartures>(
         d->get(OrvelApi::pointOfInterestDeparturesUrl(pointOfInterestId, routeIds, limit), 1, kDetailAnswer),
         &decodeScheduledDepartures);
@@ -457,8 +463,9 @@ rx::AnyPublisher<DepartureTimetable, AnyError> NetworkManager::fetchDepartureTim
                                        &decodeDepartureTimetable);
 }
 
-rx::AnyPublisher<QByteArray, AnyError> NetworkManager::searchDestinationsData(const QString& searchText,
-                                                                              const std::optional<Coordinate>& proximity) {
+rx::AnyPublisher<QByteArray, AnyError>
+NetworkManager::searchDestinationsData(const QString& searchText,
+                                       const std::optional<Coordinate>& proximity) {
     const QString address = OrvelApi::locationSearch(searchText, proximity);
     print(redactedAddress(address));
     return d->get(address, 1, kDetailAnswer);
@@ -472,13 +479,16 @@ rx::AnyPublisher<QByteArray, AnyError> NetworkManager::searchPlaceData(const Coo
 
 rx::AnyPublisher<JourneyRoutes, AnyError>
 NetworkManager::searchJourneyPlanner(const Coordinate& fromCoordinate, const Coordinate& toCoordinate,
-                                     const QString& transportTypes, const std::optional<QDateTime>& departingAt,
+                                     const QString& transportTypes,
+                                     const std::optional<QDateTime>& departingAt,
                                      const std::optional<QDateTime>& arrivingBy, SortType sortType) {
     const DateFormatter format = OrvelDateFormatters::API::requestOut();
-    const std::optional<QString> departAt = departingAt ? std::optional<QString>(format.string(*departingAt)) : std::nullopt;
-    const std::optional<QString> arriveBy = arrivingBy ? std::optional<QString>(format.string(*arrivingBy)) : std::nullopt;
-    const QString address =
-        OrvelApi::journeySearch(fromCoordinate, toCoordinate, transportTypes, departAt, arriveBy, profileOf(sortType));
+    const std::optional<QString> departAt =
+        departingAt ? std::optional<QString>(format.string(*departingAt)) : std::nullopt;
+    const std::optional<QString> arriveBy =
+        arrivingBy ? std::optional<QString>(format.string(*arrivingBy)) : std::nullopt;
+    const QString address = OrvelApi::journeySearch(fromCoordinate, toCoordinate, transportTypes, departAt,
+                                                    arriveBy, profileOf(sortType));
     print(redactedAddress(address));
     if (!departAt && !arriveBy)
         return rx::Fail<JourneyRoutes, AnyError>(APIError::invalidURL(address));
@@ -495,7 +505,8 @@ rx::AnyPublisher<QByteArray, AnyError> NetworkManager::trackUserLocation(const L
     return d->postTracking(OrvelApi::locationTracking(locationBatch.mainRouteId), body);
 }
 
-rx::AnyPublisher<QByteArray, AnyError> NetworkManager::feedback(int score, const QString& code, const QString& comment) {
+rx::AnyPublisher<QByteArray, AnyError> NetworkManager::feedback(int score, const QString& code,
+                                                                const QString& comment) {
     const QString routeId = d->userStore.mainRouteId.value_or(QString());
     if (routeId.isEmpty()) {
         // Without a trip there is no address to post to; the caller learns it instead of losing
@@ -518,7 +529,8 @@ rx::AnyPublisher<QByteArray, AnyError> NetworkManager::fetchFavourites() {
     return d->secured(Impl::makeRequest(*url, "GET", d->securedHeaders(), kDetailAnswer));
 }
 
-rx::AnyPublisher<QByteArray, AnyError> NetworkManager::saveFavourites(const std::vector<Favouritable>& favourites) {
+rx::AnyPublisher<QByteArray, AnyError>
+NetworkManager::saveFavourites(const std::vector<Favouritable>& favourites) {
     const QString address = OrvelApi::favouritesUrl();
     const auto url = OrvelApi::parseUrl(address);
     if (!url)

@@ -55,9 +55,9 @@ public:
 
     // `runner` sends the requests; `scheduler` is the main loop (token results and the
     // signed-out subscription are received there); `clock` stamps "recordedTimestamp".
-    NetworkManager(std::shared_ptr<NetworkRequestManager> runner, UserStore& userStore, IdentityProviding& identity,
-                   Clock& clock, rx::Scheduler& scheduler, std::optional<net::HttpHeaders> additionalHeaders = {},
-                   Device device = Device::current());
+    NetworkManager(std::shared_ptr<NetworkRequestManager> runner, UserStore& userStore,
+                   IdentityProviding& identity, Clock& clock, rx::Scheduler& scheduler,
+                   std::optional<net::HttpHeaders> additionalHeaders = {}, Device device = Device::current());
     ~NetworkManager() override;
     NetworkManager(const NetworkManager&) = delete;
     NetworkManager& operator=(const NetworkManager&) = delete;
@@ -81,36 +81,39 @@ public:
     rx::AnyPublisher<net::HttpRequest, AnyError> establishUserAuthentication(const net::HttpRequest& request);
 
     rx::AnyPublisher<LaunchConfiguration, AnyError> fetchLaunchConfiguration() override;
-    rx::AnyPublisher<QByteArray, AnyError> fetchPointsOfInterest(const std::optional<QString>& type, double latitude,
-                                                                 double longitude, qint64 radius, double zoom) override;
+    rx::AnyPublisher<QByteArray, AnyError> fetchPointsOfInterest(const std::optional<QString>& type,
+                                                                 double latitude, double longitude,
+                                                                 qint64 radius, double zoom) override;
     rx::AnyPublisher<QByteArray, AnyError> fetchPOIParking(const std::optional<QString>& startTime,
-                                                           const std::optional<QString>& endTime, double latitude,
-                                                           double longitude, qint64 radius,
+                                                           const std::optional<QString>& endTime,
+                                                           double latitude, double longitude, qint64 radius,
                                                            const OrvelApi::Bounds& bounds, double zoom,
                                                            double vehicleHeight) override;
     rx::AnyPublisher<QByteArray, AnyError> fetchPointOfInterestDetails(const QString& id) override;
-    rx::AnyPublisher<QByteArray, AnyError> fetchPOIParkingDetails(const QString& parkingId, const QString& type,
-                                                                  const std::optional<QString>& startTime,
-                                                                  const std::optional<QString>& endTime,
-                                                                  std::optional<double> latitude,
-                                                                  std::optional<double> longitude) override;
+    rx::AnyPublisher<QByteArray, AnyError>
+    fetchPOIParkingDetails(const QString& parkingId, const QString& type,
+                           const std::optional<QString>& startTime, const std::optional<QString>& endTime,
+                           std::optional<double> latitude, std::optional<double> longitude) override;
     rx::AnyPublisher<ScheduledDepartures, AnyError> fetchScheduledDepartures(const QString& pointOfInterestId,
                                                                              const QStringList& routeIds,
                                                                              qint64 limit) override;
     rx::AnyPublisher<DepartureTimetable, AnyError> fetchDepartureTimetable(const QString& path) override;
     rx::AnyPublisher<QByteArray, AnyError>
-    searchDestinationsData(const QString& searchText, const std::optional<Coordinate>& proximityCoordinate) override;
+    searchDestinationsData(const QString& searchText,
+                           const std::optional<Coordinate>& proximityCoordinate) override;
     rx::AnyPublisher<QByteArray, AnyError> searchPlaceData(const Coordinate& coordinate);
     rx::AnyPublisher<JourneyRoutes, AnyError>
-    searchJourneyPlanner(const Coordinate& fromCoordinate, const Coordinate& toCoordinate, const QString& transportTypes,
-                         const std::optional<QDateTime>& departingAt, const std::optional<QDateTime>& arrivingBy,
-                         SortType sortType) override;
+    searchJourneyPlanner(const Coordinate& fromCoordinate, const Coordinate& toCoordinate,
+                         const QString& transportTypes, const std::optional<QDateTime>& departingAt,
+                         const std::optional<QDateTime>& arrivingBy, SortType sortType) override;
     // Sent now; the returned publisher replays the outcome of that one request.
     rx::AnyPublisher<QByteArray, AnyError> trackUserLocation(const LocationBatch& locationBatch);
     // Sent now for the trip in progress; without one it fails with invalidURL and sends nothing.
-    rx::AnyPublisher<QByteArray, AnyError> feedback(int score, const QString& code, const QString& comment) override;
+    rx::AnyPublisher<QByteArray, AnyError> feedback(int score, const QString& code,
+                                                    const QString& comment) override;
     rx::AnyPublisher<QByteArray, AnyError> fetchFavourites() override;
-    rx::AnyPublisher<QByteArray, AnyError> saveFavourites(const std::vector<Favouritable>& favourites) override;
+    rx::AnyPublisher<QByteArray, AnyError>
+    saveFavourites(const std::vector<Favouritable>& favourites) override;
 
 private:
     struct Impl;

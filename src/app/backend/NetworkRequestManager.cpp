@@ -21,19 +21,21 @@ Result<QByteArray, APIError> tryMapApiErrors(const net::HttpResponse& response) 
     }
     if (response.statusCode == 401)
         return R::failure(APIError::unauthorized());
-    return R::failure(APIError::statusCodeError(StatusCodeError::fromResponse(response.statusCode, response.body)));
+    return R::failure(
+        APIError::statusCodeError(StatusCodeError::fromResponse(response.statusCode, response.body)));
 }
 
 NetworkRequestManager::NetworkRequestManager(net::HttpClient& session, rx::Scheduler& scheduler)
-    : NetworkRequestManager([client = &session](const net::HttpRequest& r) { return client->dataTaskPublisher(r); },
-                            scheduler) {}
+    : NetworkRequestManager(
+          [client = &session](const net::HttpRequest& r) { return client->dataTaskPublisher(r); },
+          scheduler) {}
 
 NetworkRequestManager::NetworkRequestManager(DataTaskFactory dataTask, rx::Scheduler& scheduler)
     : m_dataTask(std::move(dataTask))
     , m_scheduler(scheduler) {}
 
-rx::AnyPublisher<QByteArray, AnyError> NetworkRequestManager::request(const net::HttpRequest& request, int retryCount,
-                                                                      bool /*debugOutput*/) const {
+rx::AnyPublisher<QByteArray, AnyError>
+NetworkRequestManager::request(const net::HttpRequest& request, int retryCount, bool /*debugOutput*/) const {
     print(cURL(request, false));
     // An answer longer than the request allows is a bad answer, not a passing failure of the
     // transport: it is carried past the retry as a value, so it is not fetched again.

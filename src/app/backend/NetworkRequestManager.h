@@ -34,11 +34,12 @@ rx::AnyPublisher<T, E> retryWithDelay(const rx::AnyPublisher<T, E>& upstream, in
                                       std::function<bool(const E&)> condition) {
     rx::Scheduler* sched = &scheduler;
     return upstream
-        .catchError([condition = std::move(condition), delay, sched](const E& error) -> rx::AnyPublisher<T, E> {
-            if (!condition(error))
-                return rx::Fail<T, E>(error);
-            return rx::Fail<T, E>(error).delay(delay, *sched);
-        })
+        .catchError(
+            [condition = std::move(condition), delay, sched](const E& error) -> rx::AnyPublisher<T, E> {
+                if (!condition(error))
+                    return rx::Fail<T, E>(error);
+                return rx::Fail<T, E>(error).delay(delay, *sched);
+            })
         .retry(retries);
 }
 
@@ -52,7 +53,8 @@ Result<QByteArray, APIError> tryMapApiErrors(const net::HttpResponse& response);
 // cancelling it cancels the transfer.
 class NetworkRequestManager {
 public:
-    using DataTaskFactory = std::function<rx::AnyPublisher<net::HttpResponse, net::UrlError>(const net::HttpRequest&)>;
+    using DataTaskFactory =
+        std::function<rx::AnyPublisher<net::HttpResponse, net::UrlError>(const net::HttpRequest&)>;
 
     // `session` sends the requests; `scheduler` times the retry pause (the main loop in the app).
     NetworkRequestManager(net::HttpClient& session, rx::Scheduler& scheduler);

@@ -89,11 +89,12 @@ QString host() {
 }
 
 QString appConfigUrl() {
-    return baseUrlString() + QStringLiteral("/app-config?flavour=") + queryValue(OrvelStaticContent::appFlavourString());
+    return baseUrlString() + QStringLiteral("/app-config?flavour=") +
+           queryValue(OrvelStaticContent::appFlavourString());
 }
 
-QString pointsOfInterestUrl(const std::optional<QString>& type, double latitude, double longitude, qint64 radius,
-                            double zoom, std::optional<double> limit) {
+QString pointsOfInterestUrl(const std::optional<QString>& type, double latitude, double longitude,
+                            qint64 radius, double zoom, std::optional<double> limit) {
     QString url = baseUrlString() + QStringLiteral("/points-of-interest?type=") +
                   queryValue(type.value_or(QStringLiteral("all"))) + QStringLiteral("&location=") +
                   latLng(latitude, longitude) + QStringLiteral("&radius=") + QString::number(radius) +
@@ -108,7 +109,8 @@ QString pointOfInterestDetailsUrl(const QString& id) {
 }
 
 QString pointOfInterestDeparturesUrl(const QString& id, const QStringList& routes, qint64 limit) {
-    QString url = baseUrlString() + QStringLiteral("/points-of-interest/") + segment(id) + QStringLiteral("/departures?");
+    QString url = baseUrlString() + QStringLiteral("/points-of-interest/") + segment(id) +
+                  QStringLiteral("/departures?");
     if (!routes.isEmpty()) {
         QStringList encoded;
         encoded.reserve(routes.size());
@@ -119,14 +121,15 @@ QString pointOfInterestDeparturesUrl(const QString& id, const QStringList& route
     return url + QStringLiteral("limit=") + QString::number(limit);
 }
 
-QString pOIParkingUrl(const std::optional<QString>& startTime, const std::optional<QString>& endTime, double latitude,
-                      double longitude, qint64 radius, const Bounds& bounds, double zoom, std::optional<double> limit,
-                      double vehicleHeight) {
+QString pOIParkingUrl(const std::optional<QString>& startTime, const std::optional<QString>& endTime,
+                      double latitude, double longitude, qint64 radius, const Bounds& bounds, double zoom,
+                      std::optional<double> limit, double vehicleHeight) {
     QString url = baseUrlString() + QStringLiteral("/parking/locations?type=parking&location=") +
                   latLng(latitude, longitude) + QStringLiteral("&bound.north=") + fixed5(bounds.ne.latitude) +
-                  QStringLiteral("&bound.east=") + fixed5(bounds.ne.longitude) + QStringLiteral("&bound.south=") +
-                  fixed5(bounds.sw.latitude) + QStringLiteral("&bound.west=") + fixed5(bounds.sw.longitude) +
-                  QStringLiteral("&zoom=") + truncatedZoom(zoom);
+                  QStringLiteral("&bound.east=") + fixed5(bounds.ne.longitude) +
+                  QStringLiteral("&bound.south=") + fixed5(bounds.sw.latitude) +
+                  QStringLiteral("&bound.west=") + fixed5(bounds.sw.longitude) + QStringLiteral("&zoom=") +
+                  truncatedZoom(zoom);
     if (radius > 0)
         url += QStringLiteral("&radius=") + QString::number(radius);
     if (startTime)
@@ -140,9 +143,9 @@ QString pOIParkingUrl(const std::optional<QString>& startTime, const std::option
     return url;
 }
 
-QString pOIParkingDetailsUrl(const QString& parkingId, const QString& type, const std::optional<QString>& startTime,
-                             const std::optional<QString>& endTime, std::optional<double> latitude,
-                             std::optional<double> longitude) {
+QString pOIParkingDetailsUrl(const QString& parkingId, const QString& type,
+                             const std::optional<QString>& startTime, const std::optional<QString>& endTime,
+                             std::optional<double> latitude, std::optional<double> longitude) {
     QString url = baseUrlString() + QStringLiteral("/parking/locations/") + segment(type) + QLatin1Char('/') +
                   segment(parkingId);
     QStringList parts;
@@ -170,14 +173,14 @@ QString placeSearch(const Coordinate& from) {
 QString journeySearch(const Coordinate& from, const Coordinate& to, const QString& transportTypes,
                       const std::optional<QString>& departAt, const std::optional<QString>& arriveBy,
                       const QString& optimise) {
-    QString url = baseUrlString() + QStringLiteral("/journeys?from=") + latLng(from) + QStringLiteral("&to=") +
-                  latLng(to) + QLatin1Char('&');
+    QString url = baseUrlString() + QStringLiteral("/journeys?from=") + latLng(from) +
+                  QStringLiteral("&to=") + latLng(to) + QLatin1Char('&');
     if (departAt)
         url += QStringLiteral("departAt=") + queryValue(*departAt) + QLatin1Char('&');
     if (arriveBy)
         url += QStringLiteral("arriveBy=") + queryValue(*arriveBy) + QLatin1Char('&');
-    return url + QStringLiteral("favourPaths=paths&profile=") + queryValue(optimise) + QStringLiteral("&transportTypes=") +
-           queryValue(transportTypes);
+    return url + QStringLiteral("favourPaths=paths&profile=") + queryValue(optimise) +
+           QStringLiteral("&transportTypes=") + queryValue(transportTypes);
 }
 
 QString locationTracking(const QString& routeId) {
@@ -289,8 +292,8 @@ QString cURL(const net::HttpRequest& request, bool pretty) {
                redactedUrl(request.url) + QStringLiteral("' ") + newline;
     for (const auto& [name, value] : request.headers) {
         command += (pretty ? QStringLiteral("--header ") : QStringLiteral("-H ")) + QLatin1Char('\'') +
-                   QString::fromUtf8(name) + QStringLiteral(": ") + QString::fromUtf8(redactedHeaderValue(name, value)) +
-                   QStringLiteral("' ") + newline;
+                   QString::fromUtf8(name) + QStringLiteral(": ") +
+                   QString::fromUtf8(redactedHeaderValue(name, value)) + QStringLiteral("' ") + newline;
     }
     if (!request.body.isEmpty()) {
         const QString body = QString::fromUtf8(request.body);

@@ -37,18 +37,18 @@ struct Bounds {
 
 QString appConfigUrl();
 // `zoom` and `limit` in their shortest form ("14.0"); no limit, no "&limit=".
-QString pointsOfInterestUrl(const std::optional<QString>& type, double latitude, double longitude, qint64 radius,
-                            double zoom, std::optional<double> limit = std::nullopt);
+QString pointsOfInterestUrl(const std::optional<QString>& type, double latitude, double longitude,
+                            qint64 radius, double zoom, std::optional<double> limit = std::nullopt);
 QString pointOfInterestDetailsUrl(const QString& id);
 QString pointOfInterestDeparturesUrl(const QString& id, const QStringList& routes, qint64 limit);
 // `startTime` and `endTime` come percent-encoded from their callers and stay so; what is still
 // unsafe in them is encoded. The zoom is sent as a whole number (truncated).
-QString pOIParkingUrl(const std::optional<QString>& startTime, const std::optional<QString>& endTime, double latitude,
-                      double longitude, qint64 radius, const Bounds& bounds, double zoom, std::optional<double> limit,
-                      double vehicleHeight);
-QString pOIParkingDetailsUrl(const QString& parkingId, const QString& type, const std::optional<QString>& startTime,
-                             const std::optional<QString>& endTime, std::optional<double> latitude,
-                             std::optional<double> longitude);
+QString pOIParkingUrl(const std::optional<QString>& startTime, const std::optional<QString>& endTime,
+                      double latitude, double longitude, qint64 radius, const Bounds& bounds, double zoom,
+                      std::optional<double> limit, double vehicleHeight);
+QString pOIParkingDetailsUrl(const QString& parkingId, const QString& type,
+                             const std::optional<QString>& startTime, const std::optional<QString>& endTime,
+                             std::optional<double> latitude, std::optional<double> longitude);
 QString locationSearch(const QString& searchText, const std::optional<Coordinate>& proximityCoordinate);
 QString placeSearch(const Coordinate& from);
 QString journeySearch(const Coordinate& from, const Coordinate& to, const QString& transportTypes,

@@ -15,9 +15,9 @@ public:
     virtual ~POIParkingDetailsDataSource() = default;
     // The times come percent-encoded by the caller.
     virtual rx::AnyPublisher<QByteArray, AnyError>
-    fetchPOIParkingDetails(const QString& parkingId, const QString& type, const std::optional<QString>& startTime,
-                           const std::optional<QString>& endTime, std::optional<double> latitude,
-                           std::optional<double> longitude) = 0;
+    fetchPOIParkingDetails(const QString& parkingId, const QString& type,
+                           const std::optional<QString>& startTime, const std::optional<QString>& endTime,
+                           std::optional<double> latitude, std::optional<double> longitude) = 0;
 };
 
 } // namespace orvel

@@ -15,7 +15,8 @@ class SearchDestinationDataSource {
 public:
     virtual ~SearchDestinationDataSource() = default;
     virtual rx::AnyPublisher<QByteArray, AnyError>
-    searchDestinationsData(const QString& searchText, const std::optional<Coordinate>& proximityCoordinate) = 0;
+    searchDestinationsData(const QString& searchText,
+                           const std::optional<Coordinate>& proximityCoordinate) = 0;
 };
 
 } // namespace orvel

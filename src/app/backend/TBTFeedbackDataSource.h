@@ -11,7 +11,8 @@ namespace orvel {
 class TBTFeedbackDataSource {
 public:
     virtual ~TBTFeedbackDataSource() = default;
-    virtual rx::AnyPublisher<QByteArray, AnyError> feedback(int score, const QString& code, const QString& comment) = 0;
+    virtual rx::AnyPublisher<QByteArray, AnyError> feedback(int score, const QString& code,
+                                                            const QString& comment) = 0;
 };
 
 } // namespace orvel

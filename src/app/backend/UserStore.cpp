@@ -144,7 +144,8 @@ void UserStore::signInWithCredentials(const QString& verificationCode) {
                          [](UserStore& self, const rx::Completion<AnyError>& completion) {
                              if (!completion.isFinished()) {
                                  print(QStringLiteral("Error : ") + completion.error().description());
-                                 self.m_notificationCenter.post(NotificationName::signInFailorCancelNotification);
+                                 self.m_notificationCenter.post(
+                                     NotificationName::signInFailorCancelNotification);
                                  self.m_presentErrorAlert.send(completion.error());
                              } else {
                                  self.m_notificationCenter.post(NotificationName::signInSuccessNotification);
@@ -165,7 +166,8 @@ void UserStore::updateUserProfile(const QString& displayName, const QString& ema
                                  const AnyError& error = completion.error();
                                  print(QStringLiteral("Error : ") + error.description());
                                  const auto* service = error.identityServiceError();
-                                 if (service && service->code == identity::ServiceError::Code::requiresRecentLogin) {
+                                 if (service &&
+                                     service->code == identity::ServiceError::Code::requiresRecentLogin) {
                                      QPointer<UserStore> guard(&self);
                                      OrvelAlert::GenericErrorAlertOptions options;
                                      options.title = QStringLiteral("Account Verification Required");
@@ -185,7 +187,9 @@ void UserStore::updateUserProfile(const QString& displayName, const QString& ema
                              }
                              self.isUpdatingProfileProperty = false;
                          }),
-              [](bool updated) { print(QStringLiteral("Updating Profile Was Successful : ") + boolText(updated)); })
+              [](bool updated) {
+                  print(QStringLiteral("Updating Profile Was Successful : ") + boolText(updated));
+              })
         .store(m_cancellables);
 }
 

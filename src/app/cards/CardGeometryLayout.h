@@ -124,8 +124,9 @@ public:
     // column, the whole height. Results shown on the map keep to the free height above the map
     // controls at the window's foot, where the cards span the window or not.
     double mapAvailableTopSpace() const {
-        return mapCardColumnWidth() > 0 && m_out.overlay != Overlay::ItemsOnMapOverlay ? m_screenHeight
-                                                                                         : m_out.availableTopSpace;
+        return mapCardColumnWidth() > 0 && m_out.overlay != Overlay::ItemsOnMapOverlay
+                   ? m_screenHeight
+                   : m_out.availableTopSpace;
     }
     Layer topmostClosable() const { return m_out.topmost; }
     double minDashboardVisibleHeight() const;

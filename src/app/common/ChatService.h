@@ -12,8 +12,8 @@ namespace orvel {
 // The in-app customer chat, as the app uses it: configured once with its credentials, told who
 // the traveller is, asked to hide its window or to show a help-centre article. This build has no
 // chat backend: the recent calls are remembered, and the chat window never shows, so its
-// will-show and will-hide notifications are never posted by it. A help-centre article is a page of the backend,
-// shown in the app's web sheet.
+// will-show and will-hide notifications are never posted by it. A help-centre article is a page of the
+// backend, shown in the app's web sheet.
 class ChatService {
 public:
     static ChatService& sharedInstance();

@@ -42,15 +42,18 @@ void write(UserDefaults& defaults, const QString& key, const QVariant& value) {
 
 // The value at subscription, each change, and each write of the same value through a setter.
 rx::AnyPublisher<QVariant, rx::Never> writes(UserDefaults& defaults, const QString& key) {
-    return defaults.publisher(key).merge(SameValueWrites::of(defaults).keys.filter([key](const QString& written) {
-        return written == key;
-    }).map([](const QString&) { return QVariant(); }));
+    return defaults.publisher(key).merge(
+        SameValueWrites::of(defaults)
+            .keys.filter([key](const QString& written) { return written == key; })
+            .map([](const QString&) { return QVariant(); }));
 }
 
 // The stored value read with the store's own typed rules, so a publisher and a plain read agree.
 rx::AnyPublisher<qint64, rx::Never> integerPublisher(UserDefaults& defaults, const QString& key) {
     QPointer<UserDefaults> store(&defaults);
-    return writes(defaults, key).map([store, key](const QVariant&) { return store ? store->integer(key) : 0; });
+    return writes(defaults, key).map([store, key](const QVariant&) {
+        return store ? store->integer(key) : 0;
+    });
 }
 
 } // namespace
@@ -84,7 +87,9 @@ void setIsAppOpenAtLeastOne(UserDefaults& defaults, bool value) {
 rx::AnyPublisher<bool, rx::Never> isAppOpenAtLeastOnePublisher(UserDefaults& defaults) {
     QPointer<UserDefaults> store(&defaults);
     const QString key = isAppOpenAtLeastOneKey;
-    return writes(defaults, key).map([store, key](const QVariant&) { return store ? store->boolValue(key) : false; });
+    return writes(defaults, key).map([store, key](const QVariant&) {
+        return store ? store->boolValue(key) : false;
+    });
 }
 
 } // namespace OrvelUserDefaults

@@ -42,7 +42,8 @@ QUrl journeyRouteUrl(const RouteEnd& from, const RouteEnd& to, DirectionsMode di
 void openJourneyRoute(const RouteEnd& from, const RouteEnd& to, DirectionsMode directionsMode) {
     const QUrl url = journeyRouteUrl(from, to, directionsMode);
     if (!url.isValid() || !UrlOpener::open(url))
-        print(QStringLiteral("SystemMapsProvider: the maps application did not open"), UrlOpener::loggable(url));
+        print(QStringLiteral("SystemMapsProvider: the maps application did not open"),
+              UrlOpener::loggable(url));
 }
 
 } // namespace orvel::SystemMapsProvider

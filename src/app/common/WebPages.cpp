@@ -36,7 +36,8 @@ MapLinkPlace mapLinkPlace(const QUrl& link) {
         bool lngOk = false;
         const double lat = ll[0].trimmed().toDouble(&latOk);
         const double lng = ll[1].trimmed().toDouble(&lngOk);
-        if (latOk && lngOk && std::isfinite(lat) && std::isfinite(lng) && std::abs(lat) <= 90 && std::abs(lng) <= 180)
+        if (latOk && lngOk && std::isfinite(lat) && std::isfinite(lng) && std::abs(lat) <= 90 &&
+            std::abs(lng) <= 180)
             place.position = Coordinate{lat, lng, -1, -1};
     }
     return place;

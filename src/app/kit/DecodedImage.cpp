@@ -41,8 +41,9 @@ QImage DecodedImage::decode(const QByteArray& bytes, QSize cover) {
         // The reader scales while it reads where the format allows it, so the whole image is
         // never held; the slack keeps a side that covers exactly from rounding up a pixel.
         if (scale < 1.0)
-            reader.setScaledSize(QSize(std::max(1, static_cast<int>(std::ceil(own.width() * scale - 1e-6))),
-                                       std::max(1, static_cast<int>(std::ceil(own.height() * scale - 1e-6)))));
+            reader.setScaledSize(
+                QSize(std::max(1, static_cast<int>(std::ceil(own.width() * scale - 1e-6))),
+                      std::max(1, static_cast<int>(std::ceil(own.height() * scale - 1e-6)))));
     }
     QImage image;
     if (!reader.read(&image) || image.isNull())

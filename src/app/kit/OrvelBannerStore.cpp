@@ -41,7 +41,8 @@ OrvelBannerStore::OrvelBannerStore(ReachabilityService& reachability, rx::Schedu
 OrvelBannerStore::~OrvelBannerStore() = default;
 
 quint64 OrvelBannerStore::showGenericBanner(std::optional<AnyError> error, Action retryAction,
-                                            std::optional<kit::BannerType::Type> type, BannerLifetime lifetime) {
+                                            std::optional<kit::BannerType::Type> type,
+                                            BannerLifetime lifetime) {
     GenericBanner banner{m_nextNumber++, std::move(error), std::move(retryAction), type, lifetime};
     show(banner);
     return banner.number;

@@ -33,8 +33,8 @@ struct Files {
     Files() {
         // Inter is a system font (fonts-inter); load the files directly where fontconfig lacks it.
         if (!QFontDatabase::families().contains(QStringLiteral("Inter"))) {
-            for (const char* file : {"Inter-Regular.otf", "Inter-Medium.otf", "Inter-SemiBold.otf", "Inter-Bold.otf",
-                                     "Inter-Light.otf"})
+            for (const char* file : {"Inter-Regular.otf", "Inter-Medium.otf", "Inter-SemiBold.otf",
+                                     "Inter-Bold.otf", "Inter-Light.otf"})
                 QFontDatabase::addApplicationFont(QStringLiteral("/usr/share/fonts/opentype/inter/") +
                                                   QLatin1String(file));
         }

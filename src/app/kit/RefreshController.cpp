@@ -9,7 +9,9 @@
 namespace orvel::kit {
 
 RefreshController::RefreshController(QObject* parent)
-    : QObject(parent), m_ownScheduler(std::make_unique<rx::MainLoopScheduler>()), m_scheduler(m_ownScheduler.get()) {}
+    : QObject(parent)
+    , m_ownScheduler(std::make_unique<rx::MainLoopScheduler>())
+    , m_scheduler(m_ownScheduler.get()) {}
 
 RefreshController::RefreshController(rx::Scheduler& scheduler, QObject* parent)
     : QObject(parent), m_scheduler(&scheduler) {}

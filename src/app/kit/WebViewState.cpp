@@ -8,13 +8,18 @@
 
 namespace orvel::kit {
 
-WebViewState::WebViewState(QObject* parent) : QObject(parent), m_scheduler(&rx::MainLoopScheduler::shared()) {}
+WebViewState::WebViewState(QObject* parent)
+    : QObject(parent)
+    , m_scheduler(&rx::MainLoopScheduler::shared()) {}
 
-WebViewState::WebViewState(const QUrl& url, bool javaScriptEnabled, bool javaScriptCanOpenWindowsAutomatically,
-                           bool canNavigate, QObject* parent)
-    : QObject(parent), m_url(url), m_javaScriptEnabled(javaScriptEnabled),
-      m_javaScriptCanOpenWindows(javaScriptCanOpenWindowsAutomatically), m_canNavigate(canNavigate),
-      m_scheduler(&rx::MainLoopScheduler::shared()) {}
+WebViewState::WebViewState(const QUrl& url, bool javaScriptEnabled,
+                           bool javaScriptCanOpenWindowsAutomatically, bool canNavigate, QObject* parent)
+    : QObject(parent)
+    , m_url(url)
+    , m_javaScriptEnabled(javaScriptEnabled)
+    , m_javaScriptCanOpenWindows(javaScriptCanOpenWindowsAutomatically)
+    , m_canNavigate(canNavigate)
+    , m_scheduler(&rx::MainLoopScheduler::shared()) {}
 
 void WebViewState::setUrl(const QUrl& url) {
     if (m_attached || url == m_url)

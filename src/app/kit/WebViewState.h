@@ -25,7 +25,8 @@ class WebViewState : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QUrl url READ url WRITE setUrl NOTIFY urlChanged)
-    Q_PROPERTY(bool javaScriptEnabled READ javaScriptEnabled WRITE setJavaScriptEnabled NOTIFY settingsChanged)
+    Q_PROPERTY(
+        bool javaScriptEnabled READ javaScriptEnabled WRITE setJavaScriptEnabled NOTIFY settingsChanged)
     Q_PROPERTY(bool javaScriptCanOpenWindowsAutomatically READ javaScriptCanOpenWindowsAutomatically WRITE
                    setJavaScriptCanOpenWindowsAutomatically NOTIFY settingsChanged)
     Q_PROPERTY(bool canNavigate READ canNavigate WRITE setCanNavigate NOTIFY settingsChanged)
@@ -37,7 +38,15 @@ class WebViewState : public QObject {
     Q_PROPERTY(QString title READ title NOTIFY titleChanged)
 
 public:
-    enum class NavigationType { LinkActivated, FormSubmitted, BackForward, Reload, FormResubmitted, Other, Redirect };
+    enum class NavigationType {
+        LinkActivated,
+        FormSubmitted,
+        BackForward,
+        Reload,
+        FormResubmitted,
+        Other,
+        Redirect
+    };
     Q_ENUM(NavigationType)
     enum class Decision { Allow, Cancel };
     Q_ENUM(Decision)

@@ -147,8 +147,8 @@ QVariantMap directionPlaceRow(bool first, const std::shared_ptr<const LocationSe
     row.insert(QStringLiteral("kind"), first ? QStringLiteral("origin") : QStringLiteral("destination"));
     row.insert(QStringLiteral("isFirst"), first);
     row.insert(QStringLiteral("isLast"), !first);
-    row.insert(QStringLiteral("title"),
-               first ? LocalizedString::JourneyPreview::start_on() : LocalizedString::JourneyPreview::arrive());
+    row.insert(QStringLiteral("title"), first ? LocalizedString::JourneyPreview::start_on()
+                                              : LocalizedString::JourneyPreview::arrive());
     row.insert(QStringLiteral("subtitle"), directionPlaceText(place));
     return row;
 }

@@ -13,7 +13,8 @@ AppContainerCoordinator::AppContainerCoordinator(AppContainerViewState& viewStat
     UserStore::requiresSignInPublisher()
         .removeDuplicates()
         .receiveOn(scheduler)
-        .sink(rx::weakly(this, [](AppContainerCoordinator& self, bool show) { self.m_viewState.setShowSignIn(show); }))
+        .sink(rx::weakly(
+            this, [](AppContainerCoordinator& self, bool show) { self.m_viewState.setShowSignIn(show); }))
         .store(m_cancellables);
 }
 

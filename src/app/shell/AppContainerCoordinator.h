@@ -17,7 +17,8 @@ class Scheduler;
 class AppContainerCoordinator : public QObject {
     Q_OBJECT
 public:
-    AppContainerCoordinator(AppContainerViewState& viewState, rx::Scheduler& scheduler, QObject* parent = nullptr);
+    AppContainerCoordinator(AppContainerViewState& viewState, rx::Scheduler& scheduler,
+                            QObject* parent = nullptr);
 
 private:
     AppContainerViewState& m_viewState;

@@ -10,7 +10,8 @@ namespace orvel {
 
 AppContainerViewState::AppContainerViewState(UserDefaults& defaults,
                                              LaunchConfigurationStore& launchConfigurationStore,
-                                             UserStore& userStore, std::optional<bool> overrideShowAnimatedSplash,
+                                             UserStore& userStore,
+                                             std::optional<bool> overrideShowAnimatedSplash,
                                              std::optional<bool> overrideShowWalkthrough,
                                              SignInViewStateFactory makeSignInViewState, QObject* parent)
     : QObject(parent)
@@ -27,7 +28,8 @@ AppContainerViewState::AppContainerViewState(UserDefaults& defaults,
 
     // Initial values, set before the observers exist so they store nothing.
     showAnimatedSplash = overrideShowAnimatedSplash.value_or(false);
-    showWalkthrough = overrideShowWalkthrough.value_or(!m_defaults.boolValue(QLatin1String(hasSeenWalkthroughKey)));
+    showWalkthrough =
+        overrideShowWalkthrough.value_or(!m_defaults.boolValue(QLatin1String(hasSeenWalkthroughKey)));
     showWalkthrough.setDidSet([this](bool) {
         if (!showWalkthrough.get())
             m_defaults.setValue(QLatin1String(hasSeenWalkthroughKey), true);
@@ -45,7 +47,8 @@ AppContainerViewState::AppContainerViewState(UserDefaults& defaults,
     m_launchConfigurationStore.hasCompleted.publisher()
         .combineLatest(m_userStore.hasInitialisedProperty.publisher())
         .map([](const std::tuple<bool, bool>& flags) { return std::get<0>(flags) && std::get<1>(flags); })
-        .combineLatest(m_userStore.isGuestUserProperty.publisher(), m_userStore.isSignedInProperty.publisher(),
+        .combineLatest(m_userStore.isGuestUserProperty.publisher(),
+                       m_userStore.isSignedInProperty.publisher(),
                        m_userStore.hasRequiredUserDetailsProperty.publisher())
         .compactMap([](const std::tuple<bool, bool, bool, bool>& values) -> std::optional<bool> {
             const auto& [ready, isGuest, isSignedIn, hasDetails] = values;
@@ -54,9 +57,8 @@ AppContainerViewState::AppContainerViewState(UserDefaults& defaults,
             return (isSignedIn && hasDetails) || isGuest;
         })
         .removeDuplicates()
-        .sink(rx::weakly(this, [](AppContainerViewState& self, bool canSkipWelcome) {
-            self.showUserOnboarding = !canSkipWelcome;
-        }))
+        .sink(rx::weakly(this, [](AppContainerViewState& self,
+                                  bool canSkipWelcome) { self.showUserOnboarding = !canSkipWelcome; }))
         .store(m_cancellables);
 }
 
@@ -81,7 +83,8 @@ void AppContainerViewState::evaluateReadiness(bool hasCompleted, bool hasInitial
     if (!ready || !failed)
         return;
     const auto reason = store.requirementFailureReason;
-    if (reason == ConfigurationFailureReason::disallowedVersion || reason == ConfigurationFailureReason::versionToLow) {
+    if (reason == ConfigurationFailureReason::disallowedVersion ||
+        reason == ConfigurationFailureReason::versionToLow) {
         presentUpdateAlertPublisher.send();
     } else if (store.error && store.error->isCancelledURLError()) {
         presentUpdateAlertPublisher.send();

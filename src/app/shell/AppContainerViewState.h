@@ -37,11 +37,13 @@ class AppContainerViewState : public QObject {
     Q_PROPERTY(bool showStaticSplash READ showStaticSplashValue NOTIFY showStaticSplashChanged)
     Q_PROPERTY(bool showAnimatedSplash READ showAnimatedSplashValue WRITE setShowAnimatedSplash NOTIFY
                    showAnimatedSplashChanged)
-    Q_PROPERTY(bool showWalkthrough READ showWalkthroughValue WRITE setShowWalkthrough NOTIFY showWalkthroughChanged)
+    Q_PROPERTY(
+        bool showWalkthrough READ showWalkthroughValue WRITE setShowWalkthrough NOTIFY showWalkthroughChanged)
     Q_PROPERTY(bool showUserOnboarding READ showUserOnboardingValue WRITE setShowUserOnboarding NOTIFY
                    showUserOnboardingChanged)
     Q_PROPERTY(bool showSignIn READ showSignInValue WRITE setShowSignIn NOTIFY showSignInChanged)
-    Q_PROPERTY(orvel::SignInViewState* signInViewState READ signInViewStateValue NOTIFY signInViewStateChanged)
+    Q_PROPERTY(
+        orvel::SignInViewState* signInViewState READ signInViewStateValue NOTIFY signInViewStateChanged)
 
 public:
     static constexpr const char* hasSeenWalkthroughKey = "AppContainer_HasSeenWalkthroughKey";
@@ -52,8 +54,8 @@ public:
     // Reads the walkthrough flag from `defaults` unless `overrideShowWalkthrough` is given.
     AppContainerViewState(UserDefaults& defaults, LaunchConfigurationStore& launchConfigurationStore,
                           UserStore& userStore, std::optional<bool> overrideShowAnimatedSplash,
-                          std::optional<bool> overrideShowWalkthrough, SignInViewStateFactory makeSignInViewState,
-                          QObject* parent = nullptr);
+                          std::optional<bool> overrideShowWalkthrough,
+                          SignInViewStateFactory makeSignInViewState, QObject* parent = nullptr);
     ~AppContainerViewState() override;
 
     LaunchConfigurationStore& launchConfigurationStore() const { return m_launchConfigurationStore; }

@@ -26,7 +26,8 @@ std::optional<AppDelegate::RemoteNotificationCategory>& lastCategory() {
 constexpr unsigned kAuthorizationOptions = 1 | 2 | 4 | 32 | 64;
 } // namespace
 
-AppDelegate::AppDelegate(UserDefaults& defaults, NotificationService* notifications, AnalyticsUseCase& analytics,
+AppDelegate::AppDelegate(UserDefaults& defaults, NotificationService* notifications,
+                         AnalyticsUseCase& analytics,
                          std::function<bool(const QVariantMap&)> identityClaimsNotification, Steps steps)
     : m_defaults(defaults)
     , m_notifications(notifications)
@@ -62,7 +63,8 @@ QStringList AppDelegate::fontNamesOf(const QString& family) {
 }
 
 QString AppDelegate::fontListLine(const QString& family, const QStringList& names) {
-    return QStringLiteral("Family: ") + family + QStringLiteral(" Font names: ") + textualRepresentation(names);
+    return QStringLiteral("Family: ") + family + QStringLiteral(" Font names: ") +
+           textualRepresentation(names);
 }
 
 bool AppDelegate::didFinishLaunching() {

@@ -15,7 +15,8 @@ AppHostingStore::AppHostingStore(rx::Scheduler& scheduler, QObject* parent)
 void AppHostingStore::setupSubscribers() {
     OrvelAlert::presentAlertPublisher()
         .receiveOn(m_scheduler)
-        .sink(rx::weakly(this, [](AppHostingStore& self, const OrvelAlert::Alert& alert) { self.alertReceived(alert); }))
+        .sink(rx::weakly(
+            this, [](AppHostingStore& self, const OrvelAlert::Alert& alert) { self.alertReceived(alert); }))
         .store(m_cancellables);
 }
 

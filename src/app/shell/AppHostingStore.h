@@ -31,7 +31,9 @@ public:
     void alertWillDismiss();
 
     // The alert to show now.
-    const rx::PassthroughSubject<OrvelAlert::Alert>& alertPresentationPublisher() const { return m_presentation; }
+    const rx::PassthroughSubject<OrvelAlert::Alert>& alertPresentationPublisher() const {
+        return m_presentation;
+    }
 
     const std::deque<OrvelAlert::Alert>& alertQueue() const { return m_queue; }
     const std::optional<OrvelAlert::Alert>& presentedAlert() const { return m_presented; }

@@ -397,7 +397,8 @@ std::optional<int> applyCommandLine(const QStringList& arguments, const QString&
 namespace {
 // The version as the command line and the help print it: "1.0 (1)".
 QString versionText(const Bundle& bundle) {
-    return bundle.versionNumberString() + QStringLiteral(" (") + bundle.buildNumberString() + QLatin1Char(')');
+    return bundle.versionNumberString() + QStringLiteral(" (") + bundle.buildNumberString() +
+           QLatin1Char(')');
 }
 } // namespace
 
@@ -414,8 +415,8 @@ std::optional<int> answerPrintOnlyCommandLine(int argc, char** argv) {
     LaunchOptions unused;
     QTextStream out(stdout);
     QTextStream err(stderr);
-    return applyCommandLine(core.arguments(), OrvelStaticContent::appFlavourString(), versionText(*Bundle::main()),
-                            unused, out, err);
+    return applyCommandLine(core.arguments(), OrvelStaticContent::appFlavourString(),
+                            versionText(*Bundle::main()), unused, out, err);
 }
 
 int runApp(QGuiApplication& app, const LaunchOptions& launchOptions) {

@@ -35,8 +35,9 @@ LaunchOptions parseLaunchOptions(int argc, char** argv);
 // options. `--help` and `--version` print to `out` and answer 0; an unknown option, a missing
 // value or a stray argument prints what is wrong to `err` and answers 2; otherwise the options
 // are filled in and nothing is answered (the app runs).
-std::optional<int> applyCommandLine(const QStringList& arguments, const QString& flavour, const QString& version,
-                                    LaunchOptions& options, QTextStream& out, QTextStream& err);
+std::optional<int> applyCommandLine(const QStringList& arguments, const QString& flavour,
+                                    const QString& version, LaunchOptions& options, QTextStream& out,
+                                    QTextStream& err);
 
 // Answers a command line made only of `--help`/`-h` and `--version`/`-v` before any window
 // system is touched, and gives its status; any other command line is left to the application

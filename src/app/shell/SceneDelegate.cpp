@@ -35,7 +35,8 @@ void SceneDelegate::connectScene() {
             .store(m_cancellables);
     }
 
-    const bool animatedSplash = m_deps.flavour == QLatin1String("zelvi") || m_deps.flavour == QLatin1String("pell");
+    const bool animatedSplash =
+        m_deps.flavour == QLatin1String("zelvi") || m_deps.flavour == QLatin1String("pell");
     UserStore& userStore = m_deps.userStore;
     IdentityProviding& identity = m_deps.identity;
     NotificationCenter& center = m_deps.notificationCenter;
@@ -52,15 +53,20 @@ void SceneDelegate::connectScene() {
 
     // Subscribed before this returns, while the first configuration answer can only come later.
     m_viewState->presentUpdateAlertPublisher
-        .sink(rx::weakly(this, [](SceneDelegate& self, const Unit&) {
-            OrvelAlert::appUpdateAlert(
-                OrvelAlert::OrvelAlertId::appContainer,
-                rx::weakly(&self, [](SceneDelegate& scene) {
-                    scene.m_exit = scene.m_deps.scheduler.scheduleAfter(
-                        std::chrono::milliseconds(500), [exitProcess = scene.m_deps.exitProcess] { exitProcess(1); });
-                }),
-                true);
-        }))
+        .sink(rx::weakly(this,
+                         [](SceneDelegate& self, const Unit&) {
+                             OrvelAlert::appUpdateAlert(
+                                 OrvelAlert::OrvelAlertId::appContainer,
+                                 rx::weakly(&self,
+                                            [](SceneDelegate& scene) {
+                                                scene.m_exit = scene.m_deps.scheduler.scheduleAfter(
+                                                    std::chrono::milliseconds(500),
+                                                    [exitProcess = scene.m_deps.exitProcess] {
+                                                        exitProcess(1);
+                                                    });
+                                            }),
+                                 true);
+                         }))
         .store(m_cancellables);
 }
 

@@ -33,8 +33,10 @@ QDateTime Calendar::resolve(const QDate& date, const QTime& time) const {
     // after: one of them names the instant unless the time was skipped.
     const qint64 wallAsUtc = QDateTime(date, time, Qt::UTC).toMSecsSinceEpoch();
     constexpr qint64 halfDay = 12 * 3600 * 1000;
-    const qint64 offsetBefore = m_zone.offsetFromUtc(QDateTime::fromMSecsSinceEpoch(wallAsUtc - halfDay, Qt::UTC));
-    const qint64 offsetAfter = m_zone.offsetFromUtc(QDateTime::fromMSecsSinceEpoch(wallAsUtc + halfDay, Qt::UTC));
+    const qint64 offsetBefore =
+        m_zone.offsetFromUtc(QDateTime::fromMSecsSinceEpoch(wallAsUtc - halfDay, Qt::UTC));
+    const qint64 offsetAfter =
+        m_zone.offsetFromUtc(QDateTime::fromMSecsSinceEpoch(wallAsUtc + halfDay, Qt::UTC));
     const QDateTime first = QDateTime::fromMSecsSinceEpoch(wallAsUtc - offsetBefore * 1000, m_zone);
     if (first.date() == date && first.time() == time)
         return first; // also the earlier of two repeated times

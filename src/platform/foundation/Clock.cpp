@@ -22,7 +22,9 @@ qint64 minuteIndex(const QDateTime& time) {
 
 } // namespace
 
-Clock::Clock(rx::Scheduler* tickScheduler, QObject* parent) : QObject(parent), m_tickScheduler(tickScheduler) {}
+Clock::Clock(rx::Scheduler* tickScheduler, QObject* parent)
+    : QObject(parent)
+    , m_tickScheduler(tickScheduler) {}
 
 Clock::~Clock() = default;
 
@@ -47,14 +49,16 @@ QDateTime SystemClock::now() const {
 FakeClock::FakeClock(QDateTime start, rx::VirtualScheduler* scheduler, QObject* parent)
     : Clock(scheduler, parent), m_scheduler(scheduler), m_origin(std::move(start)) {
     if (m_scheduler)
-        m_origin = m_origin.addMSecs(-std::chrono::duration_cast<std::chrono::milliseconds>(m_scheduler->now()).count());
+        m_origin = m_origin.addMSecs(
+            -std::chrono::duration_cast<std::chrono::milliseconds>(m_scheduler->now()).count());
     armMinuteTick();
 }
 
 QDateTime FakeClock::now() const {
     if (!m_scheduler)
         return m_origin;
-    return m_origin.addMSecs(std::chrono::duration_cast<std::chrono::milliseconds>(m_scheduler->now()).count());
+    return m_origin.addMSecs(
+        std::chrono::duration_cast<std::chrono::milliseconds>(m_scheduler->now()).count());
 }
 
 void FakeClock::set(const QDateTime& time) {

@@ -26,7 +26,8 @@ QMutex g_zoneMutex;
 std::optional<QTimeZone> g_deviceZone;
 
 icu::UnicodeString toIcu(QStringView text) {
-    return icu::UnicodeString(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<int32_t>(text.size()));
+    return icu::UnicodeString(reinterpret_cast<const char16_t*>(text.utf16()),
+                              static_cast<int32_t>(text.size()));
 }
 
 QString fromIcu(const icu::UnicodeString& text) {
@@ -61,8 +62,8 @@ icu::SimpleDateFormat* cachedFormat(const QString& pattern, const QString& local
                                     const QString& am, const QString& pm) {
     thread_local std::unordered_map<QString, std::unique_ptr<icu::SimpleDateFormat>> cache;
     const QChar separator(0x1F);
-    const QString key = pattern + separator + localeId + separator + QString::fromUtf8(zone.id()) + separator + am +
-                        separator + pm;
+    const QString key = pattern + separator + localeId + separator + QString::fromUtf8(zone.id()) +
+                        separator + am + separator + pm;
     if (auto it = cache.find(key); it != cache.end())
         return it->second.get();
 

@@ -38,7 +38,8 @@ struct DateParseError {
 class DateFormatter {
 public:
     static DateFormatter wire(QString pattern, QTimeZone zone = QTimeZone::utc());
-    static DateFormatter display(QString pattern, QTimeZone zone = deviceTimeZone(), const QLocale& locale = QLocale());
+    static DateFormatter display(QString pattern, QTimeZone zone = deviceTimeZone(),
+                                 const QLocale& locale = QLocale());
 
     // The am/pm markers the "a" field writes and reads.
     DateFormatter withAmPmSymbols(QString am, QString pm) const;

@@ -47,19 +47,21 @@ void NotificationCenter::post(const Notification& notification) {
     }
 }
 
-rx::AnyCancellable NotificationCenter::addObserver(const QString& name, std::function<void(const Notification&)> callback) {
+rx::AnyCancellable NotificationCenter::addObserver(const QString& name,
+                                                   std::function<void(const Notification&)> callback) {
     return addObserver(m_state, name, std::move(callback));
 }
 
 rx::AnyPublisher<Notification, rx::Never> NotificationCenter::publisher(const QString& name) {
     // The publisher holds the state weakly: subscribing after the center is gone gives nothing.
     std::weak_ptr<State> weakState = m_state;
-    return rx::AnyPublisher<Notification, rx::Never>::create([weakState, name](rx::Subscriber<Notification, rx::Never> subscriber) {
-        const auto state = weakState.lock();
-        if (!state)
-            return rx::AnyCancellable();
-        return addObserver(state, name, [subscriber](const Notification& n) { subscriber.send(n); });
-    });
+    return rx::AnyPublisher<Notification, rx::Never>::create(
+        [weakState, name](rx::Subscriber<Notification, rx::Never> subscriber) {
+            const auto state = weakState.lock();
+            if (!state)
+                return rx::AnyCancellable();
+            return addObserver(state, name, [subscriber](const Notification& n) { subscriber.send(n); });
+        });
 }
 
 rx::AnyCancellable NotificationCenter::addObserver(const std::shared_ptr<State>& state, const QString& name,

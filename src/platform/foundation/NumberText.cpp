@@ -25,7 +25,8 @@ struct Digits {
 template <class F>
 Digits shortestDigits(F magnitude) {
     char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific);
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific);
     // Scientific form is "d[.ddd]e[+-]xx"; it always fits the buffer for float and double.
     std::string text(buffer, result.ptr);
     const auto e = text.find('e');
@@ -111,7 +112,8 @@ QString printfText(const char* format, double value) {
         const std::string text = fmt::sprintf(format, value);
         return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
     } catch (const fmt::format_error& error) {
-        fatalError(QStringLiteral("Bad number format \"%1\": %2").arg(QString::fromUtf8(format), QString::fromUtf8(error.what())));
+        fatalError(QStringLiteral("Bad number format \"%1\": %2")
+                       .arg(QString::fromUtf8(format), QString::fromUtf8(error.what())));
     }
 }
 
@@ -143,8 +145,9 @@ std::optional<double> parseDouble(QStringView text) {
     // Out of range reads as an infinity or zero, not as a failure.
     if (result.ec == std::errc::result_out_of_range) {
         const std::string_view digits(begin, static_cast<std::size_t>(end - begin));
-        const bool tiny = digits.find("e-") != std::string_view::npos || digits.find("E-") != std::string_view::npos ||
-                          digits.find("p-") != std::string_view::npos || digits.find("P-") != std::string_view::npos;
+        const bool tiny =
+            digits.find("e-") != std::string_view::npos || digits.find("E-") != std::string_view::npos ||
+            digits.find("p-") != std::string_view::npos || digits.find("P-") != std::string_view::npos;
         value = tiny ? 0.0 : std::numeric_limits<double>::infinity();
     } else if (result.ec != std::errc()) {
         return std::nullopt;
@@ -184,9 +187,11 @@ QString printfFloatText(const char* format, double value) {
     if (std::isnan(value))
         single = std::numeric_limits<float>::quiet_NaN();
     else if (value > static_cast<double>(std::numeric_limits<float>::max()))
-        single = value < 0x1.ffffffp127 ? std::numeric_limits<float>::max() : std::numeric_limits<float>::infinity();
+        single = value < 0x1.ffffffp127 ? std::numeric_limits<float>::max()
+                                        : std::numeric_limits<float>::infinity();
     else if (value < -static_cast<double>(std::numeric_limits<float>::max()))
-        single = value > -0x1.ffffffp127 ? -std::numeric_limits<float>::max() : -std::numeric_limits<float>::infinity();
+        single = value > -0x1.ffffffp127 ? -std::numeric_limits<float>::max()
+                                         : -std::numeric_limits<float>::infinity();
     else
         single = static_cast<float>(value);
     return printfText(format, static_cast<double>(single));

@@ -5,7 +5,8 @@
 namespace orvel {
 namespace {
 
-const QString unreserved = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-._~");
+const QString unreserved =
+    QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-._~");
 const QString subDelims = QStringLiteral("!$&'()*+,;=");
 
 bool hasLoneSurrogate(QStringView text) {
@@ -34,7 +35,8 @@ QString encode(QStringView text, const UrlAllowedCharacters& allowed) {
             continue;
         }
         // One code point (a surrogate pair when valid) as UTF-8 bytes.
-        const qsizetype length = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate() ? 2 : 1;
+        const qsizetype length =
+            text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate() ? 2 : 1;
         const QByteArray bytes = text.mid(i, length).toUtf8();
         for (const char byte : bytes) {
             const auto b = static_cast<unsigned char>(byte);

@@ -41,7 +41,8 @@ Result<std::int64_t, PolylineError> readNumber(QStringView text, qsizetype& i) {
 }
 
 void writeNumber(std::int64_t value, QString& out) {
-    std::uint64_t v = value < 0 ? ~(static_cast<std::uint64_t>(value) << 1) : static_cast<std::uint64_t>(value) << 1;
+    std::uint64_t v =
+        value < 0 ? ~(static_cast<std::uint64_t>(value) << 1) : static_cast<std::uint64_t>(value) << 1;
     while (v >= 0x20) {
         out += QChar(static_cast<char16_t>((0x20 | (v & 0x1F)) + 63));
         v >>= 5;
@@ -73,7 +74,8 @@ Result<std::vector<GeoCoordinate>, PolylineError> decodePolyline(QStringView enc
         // Deltas are at most 35 bits, so the sums cannot overflow before the range check fails.
         latitude += dLat.value();
         longitude += dLng.value();
-        const GeoCoordinate c{static_cast<double>(latitude) / factor, static_cast<double>(longitude) / factor};
+        const GeoCoordinate c{static_cast<double>(latitude) / factor,
+                              static_cast<double>(longitude) / factor};
         if (!c.isValid())
             return R::failure({Kind::OutOfRange, start});
         coordinates.push_back(c);

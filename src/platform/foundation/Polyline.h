@@ -29,6 +29,7 @@ struct PolylineError {
 Result<std::vector<GeoCoordinate>, PolylineError> decodePolyline(QStringView encoded, int precision = 5);
 
 // Encodes positions rounded to `precision` decimals (halves away from zero).
-Result<QString, PolylineError> encodePolyline(const std::vector<GeoCoordinate>& coordinates, int precision = 5);
+Result<QString, PolylineError> encodePolyline(const std::vector<GeoCoordinate>& coordinates,
+                                              int precision = 5);
 
 } // namespace orvel

@@ -24,7 +24,8 @@ QString capitalized(QStringView text) {
         while (end < text.size() && !isWordSeparator(text[end]))
             ++end;
         const QStringView word = text.sliced(i, end - i);
-        const qsizetype first = word[0].isHighSurrogate() && word.size() > 1 && word[1].isLowSurrogate() ? 2 : 1;
+        const qsizetype first =
+            word[0].isHighSurrogate() && word.size() > 1 && word[1].isLowSurrogate() ? 2 : 1;
         out += word.first(first).toString().toUpper();
         out += word.sliced(first).toString().toLower();
         i = end;

@@ -171,7 +171,10 @@ void writeValue(const QVariant& value, QByteArray& out, int depth) {
             out += shortestDecimalText(d).toLatin1();
         } else {
             out += "{\"$double\": ";
-            writeString(std::isnan(d) ? QStringLiteral("nan") : d > 0 ? QStringLiteral("inf") : QStringLiteral("-inf"), out);
+            writeString(std::isnan(d) ? QStringLiteral("nan")
+                        : d > 0       ? QStringLiteral("inf")
+                                      : QStringLiteral("-inf"),
+                        out);
             out += '}';
         }
         break;
@@ -353,8 +356,8 @@ UserDefaults::~UserDefaults() {
 }
 
 QString UserDefaults::pathForFlavour(const QString& flavour) {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/orvel/") + flavour +
-           QStringLiteral(".defaults.json");
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QStringLiteral("/orvel/") + flavour + QStringLiteral(".defaults.json");
 }
 
 UserDefaults& UserDefaults::sharedInstance() {
@@ -391,7 +394,8 @@ void UserDefaults::load(const Clock& clock) {
         m_values = readValue(root).toMap();
         return;
     }
-    m_loadError = error ? QStringLiteral("%1 is not valid JSON (%2)").arg(m_path, QString::fromUtf8(simdjson::error_message(error)))
+    m_loadError = error ? QStringLiteral("%1 is not valid JSON (%2)")
+                              .arg(m_path, QString::fromUtf8(simdjson::error_message(error)))
                         : QStringLiteral("%1 does not hold an object").arg(m_path);
     keepCorruptCopy(clock);
 }
@@ -561,8 +565,8 @@ bool UserDefaults::setValue(const QString& key, const QVariant& value) {
     }
     QVariant stored = normalised(value);
     if (!stored.isValid()) {
-        qWarning().noquote() << "UserDefaults: refusing a value of type" << value.typeName() << "for key" << key
-                             << "(not a property-list value)";
+        qWarning().noquote() << "UserDefaults: refusing a value of type" << value.typeName() << "for key"
+                             << key << "(not a property-list value)";
         return false;
     }
     const auto it = m_values.constFind(key);
@@ -602,13 +606,15 @@ rx::AnyCancellable UserDefaults::observe(const QString& key, std::function<void(
 
 rx::AnyPublisher<QVariant, rx::Never> UserDefaults::publisher(const QString& key) {
     QPointer<UserDefaults> self(this);
-    return rx::AnyPublisher<QVariant, rx::Never>::create([self, key](rx::Subscriber<QVariant, rx::Never> subscriber) {
-        if (!self)
-            return rx::AnyCancellable();
-        rx::AnyCancellable observation = self->observe(key, [subscriber](const QVariant& value) { subscriber.send(value); });
-        subscriber.send(self->object(key));
-        return observation;
-    });
+    return rx::AnyPublisher<QVariant, rx::Never>::create(
+        [self, key](rx::Subscriber<QVariant, rx::Never> subscriber) {
+            if (!self)
+                return rx::AnyCancellable();
+            rx::AnyCancellable observation =
+                self->observe(key, [subscriber](const QVariant& value) { subscriber.send(value); });
+            subscriber.send(self->object(key));
+            return observation;
+        });
 }
 
 void UserDefaults::notify(const QString& key, const QVariant& value) {

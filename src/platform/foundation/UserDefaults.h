@@ -63,7 +63,9 @@ public:
     // Installs `defaults` (not owned; nullptr goes back to the lazily created one) and returns
     // the previous installed instance.
     static UserDefaults* setSharedInstance(UserDefaults* defaults);
-    static UserDefaults* setSharedInstanceForTesting(UserDefaults* defaults) { return setSharedInstance(defaults); }
+    static UserDefaults* setSharedInstanceForTesting(UserDefaults* defaults) {
+        return setSharedInstance(defaults);
+    }
 
     QString filePath() const { return m_path; }
     // Why the file could not be read when it was opened (empty when it was fine or missing).

@@ -35,8 +35,8 @@ struct Session {
 
 json::Decoded<UserRecord> decodeUser(const json::Value& value) {
     json::Decoder d(value);
-    UserRecord user{d.required<QString>("uid"), d.optional<QString>("phoneNumber"), d.optional<QString>("email"),
-                    d.optional<QString>("displayName")};
+    UserRecord user{d.required<QString>("uid"), d.optional<QString>("phoneNumber"),
+                    d.optional<QString>("email"), d.optional<QString>("displayName")};
     return d.finish(std::move(user));
 }
 
@@ -55,8 +55,8 @@ json::Decoded<SessionAnswer> decodeSessionAnswer(const json::Value& value) {
 }
 
 ServiceError unreadable(const QString& what) {
-    return ServiceError{ServiceError::Code::internalError, QStringLiteral("The service's answer could not be read: ") + what,
-                        0, std::nullopt};
+    return ServiceError{ServiceError::Code::internalError,
+                        QStringLiteral("The service's answer could not be read: ") + what, 0, std::nullopt};
 }
 
 // Reads an answer of the service with `decode`; an unreadable body is an internal error.
@@ -75,7 +75,8 @@ Result<T, ServiceError> readAnswer(const QByteArray& body, json::Decoded<T> (*de
 ServiceError errorOfResponse(const net::HttpResponse& response, ServiceError::Code onBadRequest) {
     QString title;
     QString detail;
-    if (auto document = json::Document::parse(response.body, json::Document::Scalars::Rejected); document.ok()) {
+    if (auto document = json::Document::parse(response.body, json::Document::Scalars::Rejected);
+        document.ok()) {
         if (auto errors = document.value().root().member("errors"); errors && errors->isArray()) {
             errors->forEachElement([&](const json::Value& first) {
                 if (auto t = first.member("title"); t && t->isString())
@@ -88,8 +89,9 @@ ServiceError errorOfResponse(const net::HttpResponse& response, ServiceError::Co
     }
     ServiceError error;
     error.httpStatus = response.statusCode;
-    error.message = detail.isEmpty() ? QStringLiteral("The service answered with status %1.").arg(response.statusCode)
-                                     : detail;
+    error.message = detail.isEmpty()
+                        ? QStringLiteral("The service answered with status %1.").arg(response.statusCode)
+                        : detail;
     if (response.statusCode == 400) {
         if (title == QLatin1String("Invalid code"))
             error.code = ServiceError::Code::invalidVerificationCode;
@@ -124,7 +126,8 @@ std::optional<ServiceError> failureOf(const Result<net::HttpResponse, net::UrlEr
 }
 
 ServiceError notSignedIn() {
-    return ServiceError{ServiceError::Code::userNotFound, QStringLiteral("Nobody is signed in."), 0, std::nullopt};
+    return ServiceError{ServiceError::Code::userNotFound, QStringLiteral("Nobody is signed in."), 0,
+                        std::nullopt};
 }
 
 } // namespace
@@ -259,20 +262,23 @@ struct IdentityClient::Impl : std::enable_shared_from_this<IdentityClient::Impl>
         }
         if (!previousUid.isEmpty() && previousUid != session->user.uid)
             secrets.remove(secretKeyOf(previousUid));
-        const QByteArray tokens = QJsonDocument(QJsonObject{{QStringLiteral("idToken"), session->idToken},
-                                                            {QStringLiteral("refreshToken"), session->refreshToken}})
-                                      .toJson(QJsonDocument::Compact);
+        const QByteArray tokens =
+            QJsonDocument(QJsonObject{{QStringLiteral("idToken"), session->idToken},
+                                      {QStringLiteral("refreshToken"), session->refreshToken}})
+                .toJson(QJsonDocument::Compact);
         std::weak_ptr<rx::CurrentValueSubject<bool>> unsaved = tokensUnsaved;
         secrets.write(secretKeyOf(session->user.uid), tokens, [unsaved, kind = secrets.kind()](bool kept) {
             if (!kept)
-                std::fprintf(stderr,
-                             "orvel: the session's tokens could not be kept (%s); the next start will sign in "
-                             "again\n",
-                             qPrintable(kind));
+                std::fprintf(
+                    stderr,
+                    "orvel: the session's tokens could not be kept (%s); the next start will sign in "
+                    "again\n",
+                    qPrintable(kind));
             if (const auto subject = unsaved.lock(); subject && subject->value() == kept)
                 subject->send(!kept);
         });
-        QVariantMap map{{QStringLiteral("uid"), session->user.uid}, {QStringLiteral("expiresAt"), session->expiresAt}};
+        QVariantMap map{{QStringLiteral("uid"), session->user.uid},
+                        {QStringLiteral("expiresAt"), session->expiresAt}};
         if (session->user.phoneNumber)
             map.insert(QStringLiteral("phoneNumber"), *session->user.phoneNumber);
         if (session->user.email)
@@ -316,7 +322,8 @@ struct IdentityClient::Impl : std::enable_shared_from_this<IdentityClient::Impl>
     }
 
     void notifyListeners() {
-        const std::optional<UserRecord> user = session ? std::optional<UserRecord>(session->user) : std::nullopt;
+        const std::optional<UserRecord> user =
+            session ? std::optional<UserRecord>(session->user) : std::nullopt;
         auto entries = listeners;
         later([entries, user] {
             for (const auto& entry : entries)
@@ -368,8 +375,8 @@ struct IdentityClient::Impl : std::enable_shared_from_this<IdentityClient::Impl>
 
     // Runs `call` with a valid ID token of the current session.
     void withIdToken(std::function<void(const QString& token)> call, Completion onError) {
-        getIdToken(false, [call = std::move(call), onError = std::move(onError)](std::optional<QString> token,
-                                                                                  std::optional<ServiceError> error) {
+        getIdToken(false, [call = std::move(call), onError = std::move(onError)](
+                              std::optional<QString> token, std::optional<ServiceError> error) {
             if (token && !error)
                 call(*token);
             else
@@ -389,7 +396,9 @@ struct IdentityClient::Impl : std::enable_shared_from_this<IdentityClient::Impl>
             return;
         }
         if (!forceRefresh && nowSeconds() < session->expiresAt - kExpiryMarginSeconds) {
-            later([completion = std::move(completion), token = session->idToken] { completion(token, std::nullopt); });
+            later([completion = std::move(completion), token = session->idToken] {
+                completion(token, std::nullopt);
+            });
             return;
         }
         refreshWaiters.push_back(std::move(completion));
@@ -398,8 +407,9 @@ struct IdentityClient::Impl : std::enable_shared_from_this<IdentityClient::Impl>
         refreshing = true;
         const std::uint64_t startedIn = generation;
         std::weak_ptr<Impl> weak = weak_from_this();
-        send("POST", QStringLiteral("/token"), QJsonObject{{QStringLiteral("refreshToken"), session->refreshToken}},
-             std::nullopt, [weak, startedIn](Result<net::HttpResponse, net::UrlError> result) {
+        send("POST", QStringLiteral("/token"),
+             QJsonObject{{QStringLiteral("refreshToken"), session->refreshToken}}, std::nullopt,
+             [weak, startedIn](Result<net::HttpResponse, net::UrlError> result) {
                  auto self = weak.lock();
                  if (!self)
                      return;
@@ -494,8 +504,9 @@ struct IdentityClient::Impl : std::enable_shared_from_this<IdentityClient::Impl>
     }
 };
 
-IdentityClient::IdentityClient(net::HttpClient& http, QUrl serviceUrl, IdentityOptions options, UserDefaults& storage,
-                               Clock& clock, rx::Scheduler& scheduler, SecretStore* secrets)
+IdentityClient::IdentityClient(net::HttpClient& http, QUrl serviceUrl, IdentityOptions options,
+                               UserDefaults& storage, Clock& clock, rx::Scheduler& scheduler,
+                               SecretStore* secrets)
     : d(std::make_shared<Impl>(http, std::move(serviceUrl), std::move(options), storage, clock, scheduler,
                                secrets ? *secrets : SecretStore::shared())) {
     d->load(); // after `d` owns the state: the secret store's answer finds it through a weak pointer
@@ -508,8 +519,9 @@ const IdentityOptions& IdentityClient::options() const {
 }
 
 void IdentityClient::verifyPhoneNumber(const QString& phoneNumber, ResultCompletion<QString> completion) {
-    d->send("POST", QStringLiteral("/verifications"), QJsonObject{{QStringLiteral("phoneNumber"), phoneNumber}},
-            std::nullopt, [completion = std::move(completion)](Result<net::HttpResponse, net::UrlError> result) {
+    d->send("POST", QStringLiteral("/verifications"),
+            QJsonObject{{QStringLiteral("phoneNumber"), phoneNumber}}, std::nullopt,
+            [completion = std::move(completion)](Result<net::HttpResponse, net::UrlError> result) {
                 if (auto error = failureOf(result, ServiceError::Code::invalidPhoneNumber))
                     return completion(Result<QString, ServiceError>::failure(*error));
                 completion(readAnswer(result.value().body, +[](const json::Value& root) {
@@ -523,7 +535,8 @@ void IdentityClient::verifyPhoneNumber(const QString& phoneNumber, ResultComplet
 void IdentityClient::signIn(const QString& verificationId, const QString& code, Completion completion) {
     std::weak_ptr<Impl> weak = d;
     d->send("POST", QStringLiteral("/sign-in"),
-            QJsonObject{{QStringLiteral("verificationId"), verificationId}, {QStringLiteral("code"), code}}, std::nullopt,
+            QJsonObject{{QStringLiteral("verificationId"), verificationId}, {QStringLiteral("code"), code}},
+            std::nullopt,
             [weak, completion = std::move(completion)](Result<net::HttpResponse, net::UrlError> result) {
                 auto self = weak.lock();
                 if (!self)
@@ -568,7 +581,8 @@ std::optional<ServiceError> IdentityClient::signOut() {
     // tokens expire on their own.
     const QString token = d->session->idToken;
     d->endSession();
-    d->send("POST", QStringLiteral("/sign-out"), QJsonObject{}, token, [](Result<net::HttpResponse, net::UrlError>) {});
+    d->send("POST", QStringLiteral("/sign-out"), QJsonObject{}, token,
+            [](Result<net::HttpResponse, net::UrlError>) {});
     return std::nullopt;
 }
 

@@ -43,10 +43,10 @@ public:
 
     // Keeps a granted permission in the file at `path` (its folder must exist when it is written):
     // one granted in an earlier launch is taken now, while nothing is decided yet, and from now on
-    // each change is written there. Only a grant is kept: a refusal (the desktop's location service may refuse
-    // on its own) leaves the next launch undecided, to ask again. A file that cannot be read or
-    // holds anything else counts as no grant; one that cannot be written is reported on stderr
-    // and the permission still holds for this launch.
+    // each change is written there. Only a grant is kept: a refusal (the desktop's location service may
+    // refuse on its own) leaves the next launch undecided, to ask again. A file that cannot be read or holds
+    // anything else counts as no grant; one that cannot be written is reported on stderr and the permission
+    // still holds for this launch.
     void rememberIn(const QString& path);
 
     // Calls `onChange` after the status or the accuracy changed, until the token goes.

@@ -99,7 +99,8 @@ bool drawTileLayers(QPainter& p, const StyleSnapshot& style, int begin, int end,
                 const double opacity = layer.number(QStringLiteral("fill-opacity"), &f, zoom);
                 const QColor fill = withOpacity(layer.color(QStringLiteral("fill-color"), &f, zoom), opacity);
                 QColor outline = layer.color(QStringLiteral("fill-outline-color"), &f, zoom);
-                p.setPen(outline.isValid() ? QPen(withOpacity(outline, opacity), pixelRatio) : QPen(Qt::NoPen));
+                p.setPen(outline.isValid() ? QPen(withOpacity(outline, opacity), pixelRatio)
+                                           : QPen(Qt::NoPen));
                 p.setBrush(fill);
                 p.drawPath(path);
                 drewAny = true;
@@ -239,8 +240,8 @@ void MapRenderer::invalidateStaleTiles() {
     // loading from their address) stands in for nothing: its names would show over bare ground.
     const auto drawnWhole = [&](int group) {
         const auto g = static_cast<std::size_t>(group);
-        return g < d->groupInputs.size() &&
-               std::find(d->groupInputs[g].begin(), d->groupInputs[g].end(), nullptr) == d->groupInputs[g].end();
+        return g < d->groupInputs.size() && std::find(d->groupInputs[g].begin(), d->groupInputs[g].end(),
+                                                      nullptr) == d->groupInputs[g].end();
     };
     for (auto it = d->tiles.begin(); it != d->tiles.end();) {
         if (current(it->first.group)) {

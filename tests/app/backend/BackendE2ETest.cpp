@@ -56,8 +56,8 @@ using App = orvel::test::SampleBackendClient;
 
 struct BackendE2E : ::testing::Test {
     void SetUp() override {
-        Bundle::setMainForTesting(std::make_shared<Bundle>(
-            QJsonObject{{"APP_FLAVOUR", "orvel"}, {"CFBundleShortVersionString", "1.0"}, {"CFBundleVersion", "1"}}));
+        Bundle::setMainForTesting(std::make_shared<Bundle>(QJsonObject{
+            {"APP_FLAVOUR", "orvel"}, {"CFBundleShortVersionString", "1.0"}, {"CFBundleVersion", "1"}}));
     }
     void TearDown() override { Bundle::setMainForTesting(nullptr); }
     ScopedPrintCapture capture;
@@ -76,7 +76,8 @@ TEST_F(BackendE2E, EveryEndpoint) {
     ASSERT_TRUE(config.value) << (config.error ? config.error->description().toStdString() : "");
     EXPECT_EQ(config.value->ios.minVersion, "1.0");
 
-    EXPECT_TRUE(await(nm.fetchPointsOfInterest(std::nullopt, kCentre.latitude, kCentre.longitude, 800, 15)).value);
+    EXPECT_TRUE(
+        await(nm.fetchPointsOfInterest(std::nullopt, kCentre.latitude, kCentre.longitude, 800, 15)).value);
     auto details = await(nm.fetchPointOfInterestDetails(QStringLiteral("S0004")));
     ASSERT_TRUE(details.value);
     EXPECT_TRUE(details.value->contains("FeatureCollection"));
@@ -89,7 +90,9 @@ TEST_F(BackendE2E, EveryEndpoint) {
     ASSERT_TRUE(run.value) << run.error->description().toStdString();
 
     const OrvelApi::Bounds bounds{{-37.79, 144.98, -1, -1}, {-37.83, 144.93, -1, -1}};
-    EXPECT_TRUE(await(nm.fetchPOIParking(std::nullopt, std::nullopt, kCentre.latitude, kCentre.longitude, 0, bounds, 15, 0)).value);
+    EXPECT_TRUE(await(nm.fetchPOIParking(std::nullopt, std::nullopt, kCentre.latitude, kCentre.longitude, 0,
+                                         bounds, 15, 0))
+                    .value);
     EXPECT_TRUE(await(nm.fetchPOIParkingDetails(QStringLiteral("CP001"), QStringLiteral("off_street"),
                                                 QStringLiteral("2024-06-03T10:00:00%2B10:00"), std::nullopt,
                                                 kCentre.latitude, kCentre.longitude))
@@ -109,15 +112,26 @@ TEST_F(BackendE2E, EveryEndpoint) {
     auto dropped = nm.feedback(5, QStringLiteral("ROUTE_UNSAFE"), QStringLiteral("dark underpass"));
     (void)dropped;
     auto crumbs = nm.trackUserLocation(LocationBatch{
-        QStringLiteral("J123"), QStringLiteral("J123"), 0,
-        {QJsonObject{{"recordedTimestamp", "2024-06-03T08:30:12+10:00"},
-                     {"location", QJsonObject{{"latitude", -37.81}, {"longitude", 144.96}, {"gpsQualityHdop", 5}}}}}});
+        QStringLiteral("J123"),
+        QStringLiteral("J123"),
+        0,
+        {QJsonObject{
+            {"recordedTimestamp", "2024-06-03T08:30:12+10:00"},
+            {"location", QJsonObject{{"latitude", -37.81}, {"longitude", 144.96}, {"gpsQualityHdop", 5}}}}}});
     auto late = await(crumbs);
     EXPECT_TRUE(late.value) << late.error->description().toStdString();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return backend.get("/test/feedback?routeId=J123").body.find("ROUTE_UNSAFE") != std::string::npos; }, kDeadlineMs))
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return backend.get("/test/feedback?routeId=J123").body.find("ROUTE_UNSAFE") != std::string::npos;
+        },
+        kDeadlineMs))
         << "the dropped feedback is still sent";
-    EXPECT_EQ(backend.get("/test/breadcrumbs?routeId=J123").document.dump().find("gpsQualityHdop") != std::string::npos, true);
-    EXPECT_EQ(backend.get("/test/feedback?routeId=J123").document.dump().find("dark underpass") != std::string::npos, true);
+    EXPECT_EQ(backend.get("/test/breadcrumbs?routeId=J123").document.dump().find("gpsQualityHdop") !=
+                  std::string::npos,
+              true);
+    EXPECT_EQ(backend.get("/test/feedback?routeId=J123").document.dump().find("dark underpass") !=
+                  std::string::npos,
+              true);
 
     EXPECT_FALSE(capture.text().contains(QStringLiteral("client_secret: ")) &&
                  !capture.text().contains(QStringLiteral("client_secret: ***")));
@@ -129,7 +143,8 @@ TEST_F(BackendE2E, PhoneSignInProfileFavouritesAndSignOut) {
     UserStore& store = *app.userStore;
     std::vector<bool> requiresSignIn;
     auto sheet = UserStore::requiresSignInPublisher().sink([&](bool v) { requiresSignIn.push_back(v); });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return store.hasInitialised(); }, kDeadlineMs)) << "nobody signed in yet";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return store.hasInitialised(); }, kDeadlineMs))
+        << "nobody signed in yet";
 
     store.verifyPhoneNumber(QStringLiteral("+15550142"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !store.isVerifyingPhoneNumber(); }, kDeadlineMs));
@@ -142,14 +157,15 @@ TEST_F(BackendE2E, PhoneSignInProfileFavouritesAndSignOut) {
     EXPECT_EQ(requiresSignIn, std::vector<bool>{true}) << "create-account step";
 
     store.updateUserProfile(QStringLiteral("Ada"), QStringLiteral("ada@example.org"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return store.hasRequiredUserDetails() && !store.isUpdatingProfile(); }, kDeadlineMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return store.hasRequiredUserDetails() && !store.isUpdatingProfile(); },
+                                kDeadlineMs));
     EXPECT_EQ(store.user.get()->displayName, QStringLiteral("Ada"));
     EXPECT_EQ(requiresSignIn.back(), false);
 
     // The favourites: the first call exchanges the ID token, the second reuses the bearer token.
     NetworkManager& nm = *app.manager;
-    std::vector<Favouritable> favourites{FavouriteAddress{QStringLiteral("Home"), FavouriteType::home, 1, QString(),
-                                                          QStringLiteral("1 Abbott Street"),
+    std::vector<Favouritable> favourites{FavouriteAddress{QStringLiteral("Home"), FavouriteType::home, 1,
+                                                          QString(), QStringLiteral("1 Abbott Street"),
                                                           Coordinate{-37.81, 144.95, -1, -1}}};
     auto saved = await(nm.saveFavourites(favourites));
     ASSERT_TRUE(saved.value) << saved.error->description().toStdString();
@@ -170,8 +186,8 @@ TEST_F(BackendE2E, PhoneSignInProfileFavouritesAndSignOut) {
     // A new process of the same app on the same stored session knows the user at once.
     {
         identity::IdentityClient restarted(app.http, QUrl(app.origin + "/identity/v1"),
-                                           identity::IdentityOptions{"key", "orvel-sample", "/identity/v1"}, app.defaults, app.clock,
-                                           rx::MainLoopScheduler::shared());
+                                           identity::IdentityOptions{"key", "orvel-sample", "/identity/v1"},
+                                           app.defaults, app.clock, rx::MainLoopScheduler::shared());
         ASSERT_TRUE(restarted.currentUser());
         EXPECT_EQ(restarted.currentUser()->displayName, QStringLiteral("Ada"));
     }
@@ -211,19 +227,23 @@ TEST_F(BackendE2E, AWrongPinFailsAndRaisesTheUpdateCaseOnlyThen) {
         QStringList allowedKeys() override { return {QString(QByteArray(32, 'x').toBase64())}; }
     } wrong;
     net::HttpClient pinnedWrong;
-    for (const QSslCertificate& c : QSslCertificate::fromPath(QStringLiteral(ORVEL_BINARY_DIR "/sample-backend/tls/cert.pem")))
+    for (const QSslCertificate& c :
+         QSslCertificate::fromPath(QStringLiteral(ORVEL_BINARY_DIR "/sample-backend/tls/cert.pem")))
         pinnedWrong.addTrustedCertificate(QStringLiteral("127.0.0.1"), c);
     installCertificatePinning(pinnedWrong, QStringLiteral("127.0.0.1"), wrong);
     NetworkRequestManager runner(pinnedWrong, rx::MainLoopScheduler::shared());
-    auto failed = await(runner.request(net::HttpRequest(QUrl(app.origin + "/api/app-config?flavour=orvel")), 0));
+    auto failed =
+        await(runner.request(net::HttpRequest(QUrl(app.origin + "/api/app-config?flavour=orvel")), 0));
     ASSERT_TRUE(failed.error && failed.error->urlError())
         << (failed.error ? failed.error->description().toStdString() : "no error");
     EXPECT_TRUE(failed.error->isCancelledURLError());
 
     // The right pin loads; a cancelled request is no failure worth an alert.
     EXPECT_TRUE(await(app.manager->fetchLaunchConfiguration()).value);
-    EXPECT_FALSE(AnyError(net::UrlError(net::UrlError::Kind::cancelled, QStringLiteral("replaced"))).isCancelledURLError());
-    EXPECT_FALSE(AnyError(net::UrlError(net::UrlError::Kind::timedOut, QStringLiteral("slow"))).isCancelledURLError());
+    EXPECT_FALSE(AnyError(net::UrlError(net::UrlError::Kind::cancelled, QStringLiteral("replaced")))
+                     .isCancelledURLError());
+    EXPECT_FALSE(
+        AnyError(net::UrlError(net::UrlError::Kind::timedOut, QStringLiteral("slow"))).isCancelledURLError());
     EXPECT_FALSE(AnyError(APIError::statusCodeError({503, {}, {}})).isCancelledURLError());
 }
 
@@ -234,8 +254,11 @@ TEST_F(BackendE2E, FaultModesComeBackAsErrors) {
         std::function<bool(const AnyError&)> expected;
     };
     const std::vector<Case> cases{
-        {"status=503", [](const AnyError& e) { return e.apiError() && e.apiError()->status.statusCode == 503 &&
-                                                      e.apiError()->status.message.has_value(); }},
+        {"status=503",
+         [](const AnyError& e) {
+             return e.apiError() && e.apiError()->status.statusCode == 503 &&
+                    e.apiError()->status.message.has_value();
+         }},
         {"status=401", [](const AnyError& e) { return e.isAPIError(APIError::Kind::unauthorized); }},
         {"malformed", [](const AnyError& e) { return e.decodeError() != nullptr; }},
         {"drop", [](const AnyError& e) { return e.urlError() != nullptr; }},
@@ -282,13 +305,15 @@ TEST_F(BackendE2E, AnAnswerPastItsSizeCapIsABadAnswerReadNoFurther) {
 TEST_F(BackendE2E, ConfigurationRecoversAfterAFailedFetch) {
     RunningBackend backend(options());
     App app(backend);
-    backend.request("POST", "/test/faults", R"({"pathPrefix":"/api/app-config","fault":"status=503","count":1})");
+    backend.request("POST", "/test/faults",
+                    R"({"pathPrefix":"/api/app-config","fault":"status=503","count":1})");
     rx::PassthroughSubject<net::NetworkPath> paths;
     LaunchConfigurationStore store(*app.manager, QStringLiteral("1.0"), QStringLiteral("1"),
                                    rx::MainLoopScheduler::shared(), paths);
     ASSERT_TRUE(QTest::qWaitFor([&] { return store.hasCompleted.get(); }, kDeadlineMs));
     ASSERT_TRUE(store.error);
     paths.send(net::NetworkPath{net::PathStatus::satisfied, net::InterfaceType::wired});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return store.hasCompleted.get() && store.meetsRequirements; }, kDeadlineMs));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return store.hasCompleted.get() && store.meetsRequirements; }, kDeadlineMs));
     EXPECT_FALSE(store.error);
 }

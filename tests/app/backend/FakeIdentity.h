@@ -16,7 +16,9 @@ public:
 
     void report(std::optional<User> user) { states.send(CurrentUserState{std::move(user)}); }
 
-    rx::AnyPublisher<std::optional<CurrentUserState>> currentUserStatePublisher() const override { return states; }
+    rx::AnyPublisher<std::optional<CurrentUserState>> currentUserStatePublisher() const override {
+        return states;
+    }
     rx::AnyPublisher<bool, AnyError> verifyPhoneNumber(const QString& number) override {
         lastPhoneNumber = number;
         return later<bool>(verifyOutcome);
@@ -35,7 +37,9 @@ public:
         return later<bool>(profileOutcome);
     }
     void logout() override { ++logouts; }
-    rx::AnyPublisher<bool, AnyError> deleteAccount() override { return later<bool>(Result<bool, AnyError>::success(true)); }
+    rx::AnyPublisher<bool, AnyError> deleteAccount() override {
+        return later<bool>(Result<bool, AnyError>::success(true));
+    }
 
     rx::CurrentValueSubject<std::optional<CurrentUserState>> states{std::nullopt};
     Result<bool, AnyError> verifyOutcome = Result<bool, AnyError>::success(true);
@@ -62,7 +66,8 @@ private:
 };
 
 inline User userWithDetails(QString id = QStringLiteral("u1")) {
-    return User{std::move(id), QStringLiteral("+15550142"), QStringLiteral("ada@example.org"), QStringLiteral("Ada")};
+    return User{std::move(id), QStringLiteral("+15550142"), QStringLiteral("ada@example.org"),
+                QStringLiteral("Ada")};
 }
 inline User userWithoutDetails(QString id = QStringLiteral("u1")) {
     return User{std::move(id), QStringLiteral("+15550142"), std::nullopt, std::nullopt};

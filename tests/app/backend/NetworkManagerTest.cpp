@@ -97,8 +97,8 @@ struct Backend {
     }
 
     int count(const QString& suffix) const {
-        return static_cast<int>(std::count_if(sent.begin(), sent.end(),
-                                              [&](const Sent& s) { return s.request.url.path().endsWith(suffix); }));
+        return static_cast<int>(std::count_if(
+            sent.begin(), sent.end(), [&](const Sent& s) { return s.request.url.path().endsWith(suffix); }));
     }
 };
 
@@ -116,10 +116,11 @@ struct NetworkManagerTest : ::testing::Test {
     }
 
     NetworkManager& client(std::optional<net::HttpHeaders> extra = {},
-                           NetworkManager::Device device = {QStringLiteral("ABCD-1"), QStringLiteral("Desk 1")}) {
-        manager = std::make_unique<NetworkManager>(std::make_shared<NetworkRequestManager>(backend.factory(), scheduler),
-                                                   userStore, identity, clock, scheduler, std::move(extra),
-                                                   std::move(device));
+                           NetworkManager::Device device = {QStringLiteral("ABCD-1"),
+                                                            QStringLiteral("Desk 1")}) {
+        manager = std::make_unique<NetworkManager>(
+            std::make_shared<NetworkRequestManager>(backend.factory(), scheduler), userStore, identity, clock,
+            scheduler, std::move(extra), std::move(device));
         return *manager;
     }
 
@@ -154,7 +155,8 @@ TEST_F(NetworkManagerTest, CommonHeadersOnEveryRequest) {
     userStore.mainRouteId = QStringLiteral("J7");
     identity.report(test::userWithoutDetails(QStringLiteral("u9")));
     scheduler.runUntilIdle();
-    NetworkManager& nm = client(net::HttpHeaders{{"client_id", "override"}, {"product", "other"}, {"userId", "x"}});
+    NetworkManager& nm =
+        client(net::HttpHeaders{{"client_id", "override"}, {"product", "other"}, {"userId", "x"}});
     run(nm.fetchPointOfInterestDetails(QStringLiteral("S1")));
     ASSERT_EQ(backend.sent.size(), 1u);
     const Sent& s = backend.sent[0];
@@ -281,8 +283,9 @@ TEST_F(NetworkManagerTest, SignOutForgetsTheBearerToken) {
 
 TEST_F(NetworkManagerTest, UnwritableFavouritesFailBeforeAnyExchange) {
     signIn();
-    std::vector<Favouritable> favourites{FavouriteAddress{QStringLiteral("Home"), FavouriteType::home, 1, QString(),
-                                                          QStringLiteral("1 Abbott St"), Coordinate{qQNaN(), 1, -1, -1}}};
+    std::vector<Favouritable> favourites{FavouriteAddress{QStringLiteral("Home"), FavouriteType::home, 1,
+                                                          QString(), QStringLiteral("1 Abbott St"),
+                                                          Coordinate{qQNaN(), 1, -1, -1}}};
     auto outcome = run(client().saveFavourites(favourites));
     ASSERT_TRUE(outcome.error);
     EXPECT_TRUE(outcome.error->isAPIError(APIError::Kind::badData));
@@ -291,8 +294,9 @@ TEST_F(NetworkManagerTest, UnwritableFavouritesFailBeforeAnyExchange) {
 
 TEST_F(NetworkManagerTest, SavesFavouritesWithTheJsonContentType) {
     signIn();
-    std::vector<Favouritable> favourites{FavouriteAddress{QStringLiteral("Home"), FavouriteType::home, 1, QString(),
-                                                          QStringLiteral("1 Abbott St"), Coordinate{-37.8, 144.9, -1, -1}}};
+    std::vector<Favouritable> favourites{FavouriteAddress{QStringLiteral("Home"), FavouriteType::home, 1,
+                                                          QString(), QStringLiteral("1 Abbott St"),
+                                                          Coordinate{-37.8, 144.9, -1, -1}}};
     ASSERT_TRUE(run(client().saveFavourites(favourites)).value);
     const Sent& put = backend.sent.back();
     EXPECT_EQ(put.request.method, "PUT");
@@ -312,7 +316,8 @@ TEST_F(NetworkManagerTest, PostsAreSentOnceAtCallTimeAndReplayedToLateSubscriber
     NetworkManager& nm = client();
     auto dropped = nm.feedback(5, QStringLiteral("ROUTE_UNSAFE"), QStringLiteral("dark"));
     (void)dropped;
-    auto publisher = nm.trackUserLocation(LocationBatch{QStringLiteral("J1"), QStringLiteral("R1"), 2, {QJsonObject{{"a", 1}}}});
+    auto publisher = nm.trackUserLocation(
+        LocationBatch{QStringLiteral("J1"), QStringLiteral("R1"), 2, {QJsonObject{{"a", 1}}}});
     EXPECT_EQ(backend.sent.size(), 2u) << "sent at call time, before anyone subscribes";
     scheduler.runUntilIdle();
     auto late = run(publisher);
@@ -333,14 +338,15 @@ TEST_F(NetworkManagerTest, JourneySearchNeedsATimeAndMapsTheProfile) {
     NetworkManager& nm = client();
     const Coordinate a{-37.83, 144.944, -1, -1};
     const Coordinate b{-37.795, 144.979, -1, -1};
-    auto none = run(nm.searchJourneyPlanner(a, b, QStringLiteral("all"), std::nullopt, std::nullopt, SortType::sortByFastest));
+    auto none = run(nm.searchJourneyPlanner(a, b, QStringLiteral("all"), std::nullopt, std::nullopt,
+                                            SortType::sortByFastest));
     ASSERT_TRUE(none.error && none.error->apiError());
     EXPECT_EQ(none.error->apiError()->kind, APIError::Kind::invalidURL);
     EXPECT_TRUE(backend.sent.empty());
 
-    auto outcome = nm.searchJourneyPlanner(a, b, QStringLiteral("walk"), std::nullopt,
-                                           QDateTime(QDate(2024, 6, 3), QTime(9, 0), QTimeZone("Australia/Melbourne")),
-                                           SortType::sortBySafest);
+    auto outcome = nm.searchJourneyPlanner(
+        a, b, QStringLiteral("walk"), std::nullopt,
+        QDateTime(QDate(2024, 6, 3), QTime(9, 0), QTimeZone("Australia/Melbourne")), SortType::sortBySafest);
     run(outcome);
     ASSERT_EQ(backend.sent.size(), 1u);
     const QString query = backend.sent[0].request.url.query(QUrl::FullyEncoded);

@@ -36,34 +36,39 @@ TEST_F(OrvelApiTest, BuildsEveryAddress) {
         {OrvelApi::pointsOfInterestUrl(QStringLiteral("tram_stop"), 1, 2, 5, 13.5, 50),
          b + "/points-of-interest?type=tram_stop&location=1.00000,2.00000&radius=5&zoom=13.5&limit=50.0"},
         {OrvelApi::pointOfInterestDetailsUrl(QStringLiteral("S1")), b + "/points-of-interest/S1"},
-        {OrvelApi::pointOfInterestDeparturesUrl(QStringLiteral("S1"), {}, 20), b + "/points-of-interest/S1/departures?limit=20"},
+        {OrvelApi::pointOfInterestDeparturesUrl(QStringLiteral("S1"), {}, 20),
+         b + "/points-of-interest/S1/departures?limit=20"},
         {OrvelApi::pointOfInterestDeparturesUrl(QStringLiteral("S1"), {"a", "b"}, 20),
          b + "/points-of-interest/S1/departures?routes=a,b&limit=20"},
         {OrvelApi::pOIParkingUrl(std::nullopt, std::nullopt, 1, 2, 0, bounds, 14.7, std::nullopt, 0.9),
-         b + "/parking/locations?type=parking&location=1.00000,2.00000&bound.north=-33.80000&bound.east=151.30000"
+         b + "/parking/"
+             "locations?type=parking&location=1.00000,2.00000&bound.north=-33.80000&bound.east=151.30000"
              "&bound.south=-33.90000&bound.west=151.10000&zoom=14"},
-        {OrvelApi::pOIParkingUrl(QStringLiteral("2024-06-03T10:00:00%2B10:00"), QStringLiteral("E"), 1, 2, 300, bounds,
-                                 15, 10, 2),
-         b + "/parking/locations?type=parking&location=1.00000,2.00000&bound.north=-33.80000&bound.east=151.30000"
-             "&bound.south=-33.90000&bound.west=151.10000&zoom=15&radius=300&arriveBy=2024-06-03T10:00:00%2B10:00"
+        {OrvelApi::pOIParkingUrl(QStringLiteral("2024-06-03T10:00:00%2B10:00"), QStringLiteral("E"), 1, 2,
+                                 300, bounds, 15, 10, 2),
+         b + "/parking/"
+             "locations?type=parking&location=1.00000,2.00000&bound.north=-33.80000&bound.east=151.30000"
+             "&bound.south=-33.90000&bound.west=151.10000&zoom=15&radius=300&arriveBy=2024-06-03T10:00:00%"
+             "2B10:00"
              "&departAt=E&limit=10.0&vehicleHeight=2.0"},
-        {OrvelApi::pOIParkingDetailsUrl(QStringLiteral("CP1"), QStringLiteral("off_street"), std::nullopt, QStringLiteral("E"),
-                                        std::nullopt, std::nullopt),
+        {OrvelApi::pOIParkingDetailsUrl(QStringLiteral("CP1"), QStringLiteral("off_street"), std::nullopt,
+                                        QStringLiteral("E"), std::nullopt, std::nullopt),
          b + "/parking/locations/off_street/CP1?departAt=E"},
-        {OrvelApi::pOIParkingDetailsUrl(QStringLiteral("CP1"), QStringLiteral("off_street"), std::nullopt, std::nullopt, 1.0,
-                                        2.0),
+        {OrvelApi::pOIParkingDetailsUrl(QStringLiteral("CP1"), QStringLiteral("off_street"), std::nullopt,
+                                        std::nullopt, 1.0, 2.0),
          b + "/parking/locations/off_street/CP1?location=1.00000,2.00000"},
-        {OrvelApi::pOIParkingDetailsUrl(QStringLiteral("CP1"), QStringLiteral("off_street"), QStringLiteral("S"),
-                                        QStringLiteral("E"), 1.0, 2.0),
+        {OrvelApi::pOIParkingDetailsUrl(QStringLiteral("CP1"), QStringLiteral("off_street"),
+                                        QStringLiteral("S"), QStringLiteral("E"), 1.0, 2.0),
          b + "/parking/locations/off_street/CP1?arriveBy=S&departAt=E&location=1.00000,2.00000"},
-        {OrvelApi::pOIParkingDetailsUrl(QStringLiteral("CP1"), QStringLiteral("off_street"), std::nullopt, std::nullopt,
-                                        std::nullopt, std::nullopt),
+        {OrvelApi::pOIParkingDetailsUrl(QStringLiteral("CP1"), QStringLiteral("off_street"), std::nullopt,
+                                        std::nullopt, std::nullopt, std::nullopt),
          b + "/parking/locations/off_street/CP1"},
         {OrvelApi::locationSearch(QStringLiteral("state library"), std::nullopt),
          b + "/places/search?location=&query=state%20library"},
         {OrvelApi::placeSearch(kFrom), b + "/places/at?location=-33.86523,151.20930"},
         {OrvelApi::journeySearch(kFrom, kTo, QStringLiteral("public_transport,bicycle"),
-                                 QStringLiteral("2024-06-03T08:30:00+10:00"), std::nullopt, QStringLiteral("maas_quietest")),
+                                 QStringLiteral("2024-06-03T08:30:00+10:00"), std::nullopt,
+                                 QStringLiteral("maas_quietest")),
          b + "/journeys?from=-33.86523,151.20930&to=-33.90000,151.25000&departAt=2024-06-03T08:30:00%2B10:00"
              "&favourPaths=paths&profile=maas_quietest&transportTypes=public_transport,bicycle"},
         {OrvelApi::locationTracking(QStringLiteral("J1")), b + "/routes/J1/locations"},
@@ -80,13 +85,15 @@ TEST_F(OrvelApiTest, UnsafeCharactersCannotChangeTheAddress) {
     const std::vector<std::pair<QString, QString>> cases{
         {OrvelApi::locationSearch(QStringLiteral("A&B=C+D?E#F/G"), std::nullopt),
          b + "/places/search?location=&query=A%26B%3DC%2BD%3FE%23F%2FG"},
-        {OrvelApi::locationSearch(QStringLiteral("Café 1"), std::nullopt), b + "/places/search?location=&query=Caf%C3%A9%201"},
-        {OrvelApi::pointOfInterestDetailsUrl(QStringLiteral("../x?y#z")), b + "/points-of-interest/..%2Fx%3Fy%23z"},
+        {OrvelApi::locationSearch(QStringLiteral("Café 1"), std::nullopt),
+         b + "/places/search?location=&query=Caf%C3%A9%201"},
+        {OrvelApi::pointOfInterestDetailsUrl(QStringLiteral("../x?y#z")),
+         b + "/points-of-interest/..%2Fx%3Fy%23z"},
         {OrvelApi::pointOfInterestDeparturesUrl(QStringLiteral("S/1"), {"a,b", "c&d"}, 5),
          b + "/points-of-interest/S%2F1/departures?routes=a%2Cb,c%26d&limit=5"},
         {OrvelApi::locationTracking(QStringLiteral("J 1/2")), b + "/routes/J%201%2F2/locations"},
-        {OrvelApi::pOIParkingDetailsUrl(QStringLiteral("CP1"), QStringLiteral("off/street"), QStringLiteral("a+b&c=d"),
-                                        std::nullopt, std::nullopt, std::nullopt),
+        {OrvelApi::pOIParkingDetailsUrl(QStringLiteral("CP1"), QStringLiteral("off/street"),
+                                        QStringLiteral("a+b&c=d"), std::nullopt, std::nullopt, std::nullopt),
          b + "/parking/locations/off%2Fstreet/CP1?arriveBy=a%2Bb%26c%3Dd"},
     };
     for (const auto& [built, expected] : cases) {
@@ -131,7 +138,8 @@ TEST(RequestDescription, CompactAndPrettyFormsWithSecretsHidden) {
         EXPECT_FALSE(compact.contains(QLatin1String(secret))) << secret;
 
     const QString pretty = cURL(request, true);
-    EXPECT_TRUE(pretty.startsWith(QStringLiteral("curl --request POST \\\n--url 'https://h/api/authenticate' \\\n")));
+    EXPECT_TRUE(
+        pretty.startsWith(QStringLiteral("curl --request POST \\\n--url 'https://h/api/authenticate' \\\n")));
     EXPECT_TRUE(pretty.contains(QStringLiteral("--header 'client_secret: ***' \\\n")));
 }
 

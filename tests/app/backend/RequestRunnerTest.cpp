@@ -92,10 +92,12 @@ TEST(RequestRunner, MapsStatusesAndBodies) {
         {300, "", std::nullopt, APIError::statusCodeError({300, std::nullopt, std::nullopt})},
         {199, "", std::nullopt, APIError::statusCodeError({199, std::nullopt, std::nullopt})},
         {401, detailed, std::nullopt, APIError::unauthorized()},
-        {403, detailed, std::nullopt, APIError::statusCodeError({403, QStringLiteral("T"), QStringLiteral("D")})},
+        {403, detailed, std::nullopt,
+         APIError::statusCodeError({403, QStringLiteral("T"), QStringLiteral("D")})},
         {500, "not json", std::nullopt, APIError::statusCodeError({500, std::nullopt, std::nullopt})},
         {500, R"({"errors":[]})", std::nullopt, APIError::statusCodeError({500, std::nullopt, std::nullopt})},
-        {500, R"({"errors":{"title":"T"}})", std::nullopt, APIError::statusCodeError({500, std::nullopt, std::nullopt})},
+        {500, R"({"errors":{"title":"T"}})", std::nullopt,
+         APIError::statusCodeError({500, std::nullopt, std::nullopt})},
         {502, R"({"errors":[{"title":"T","detail":7}]})", std::nullopt,
          APIError::statusCodeError({502, QStringLiteral("T"), std::nullopt})},
         {0, "", std::nullopt, APIError::badResponse()},
@@ -127,7 +129,8 @@ TEST(RequestRunner, StatusErrorDescriptions) {
     EXPECT_TRUE(APIError::statusCodeError({500, std::nullopt, std::nullopt})
                     .errorDescription()
                     .startsWith(QStringLiteral("[500] ")));
-    EXPECT_FALSE(APIError::statusCodeError({500, std::nullopt, std::nullopt}).errorDescription().contains("LOC_ERR"));
+    EXPECT_FALSE(
+        APIError::statusCodeError({500, std::nullopt, std::nullopt}).errorDescription().contains("LOC_ERR"));
 }
 
 // Every kind of failure reads as a sentence from the string table: a text of its own for each
@@ -142,7 +145,8 @@ TEST(RequestRunner, TravellerTextOfEveryKindOfFailure) {
         const QString text = error.localizedDescription();
         SCOPED_TRACE(net::toRaw(transport.kind));
         EXPECT_FALSE(text.isEmpty());
-        EXPECT_FALSE(text.contains(QStringLiteral("LOC_ERR")) || text.contains(QString::number(transport.code())) ||
+        EXPECT_FALSE(text.contains(QStringLiteral("LOC_ERR")) ||
+                     text.contains(QString::number(transport.code())) ||
                      text.contains(QLatin1String(net::toRaw(transport.kind))) || text.contains(detail))
             << text.toStdString();
         EXPECT_FALSE(texts.contains(text)) << "one text per kind: " << text.toStdString();

@@ -17,8 +17,10 @@ using namespace orvel;
 namespace {
 struct UserStoreTest : ::testing::Test {
     UserStoreTest() {
-        signInRequests = UserStore::requiresSignInPublisher().sink([this](bool v) { requiresSignIn.push_back(v); });
-        alerts = OrvelAlert::presentAlertPublisher().sink([this](const OrvelAlert::Alert& a) { shownAlerts.push_back(a); });
+        signInRequests =
+            UserStore::requiresSignInPublisher().sink([this](bool v) { requiresSignIn.push_back(v); });
+        alerts = OrvelAlert::presentAlertPublisher().sink(
+            [this](const OrvelAlert::Alert& a) { shownAlerts.push_back(a); });
     }
     std::unique_ptr<UserStore> makeStore() {
         return std::make_unique<UserStore>(identity, defaults, scheduler, center);
@@ -127,10 +129,13 @@ TEST_F(UserStoreTest, PhoneFlowFlagsAndNotifications) {
     auto store = makeStore();
     int successes = 0;
     int failures = 0;
-    auto ok = center.addObserver(NotificationName::signInSuccessNotification, [&](const Notification&) { ++successes; });
-    auto ko = center.addObserver(NotificationName::signInFailorCancelNotification, [&](const Notification&) { ++failures; });
+    auto ok = center.addObserver(NotificationName::signInSuccessNotification,
+                                 [&](const Notification&) { ++successes; });
+    auto ko = center.addObserver(NotificationName::signInFailorCancelNotification,
+                                 [&](const Notification&) { ++failures; });
     std::vector<AnyError> errors;
-    auto errorSink = store->presentErrorAlertPublisher().sink([&](const AnyError& e) { errors.push_back(e); });
+    auto errorSink =
+        store->presentErrorAlertPublisher().sink([&](const AnyError& e) { errors.push_back(e); });
 
     store->verifyPhoneNumber(QStringLiteral("+15550142"));
     EXPECT_TRUE(store->isVerifyingPhoneNumber());
@@ -138,8 +143,8 @@ TEST_F(UserStoreTest, PhoneFlowFlagsAndNotifications) {
     EXPECT_FALSE(store->isVerifyingPhoneNumber());
     EXPECT_TRUE(store->hasVerifiedPhoneNumber());
 
-    identity.signInOutcome = Result<bool, AnyError>::failure(
-        identity::ServiceError{identity::ServiceError::Code::invalidVerificationCode, QStringLiteral("wrong"), 400, {}});
+    identity.signInOutcome = Result<bool, AnyError>::failure(identity::ServiceError{
+        identity::ServiceError::Code::invalidVerificationCode, QStringLiteral("wrong"), 400, {}});
     store->signInWithCredentials(QStringLiteral("000000"));
     EXPECT_TRUE(store->isSigningIn());
     scheduler.runUntilIdle();
@@ -159,8 +164,8 @@ TEST_F(UserStoreTest, RecentSignInNeededOffersASignInAgain) {
     auto store = makeStore();
     identity.report(test::userWithoutDetails());
     scheduler.runUntilIdle();
-    identity.profileOutcome = Result<bool, AnyError>::failure(
-        identity::ServiceError{identity::ServiceError::Code::requiresRecentLogin, QStringLiteral("again"), 403, {}});
+    identity.profileOutcome = Result<bool, AnyError>::failure(identity::ServiceError{
+        identity::ServiceError::Code::requiresRecentLogin, QStringLiteral("again"), 403, {}});
     store->updateUserProfile(QStringLiteral("Ada"), QStringLiteral("ada@example.org"));
     EXPECT_TRUE(store->isUpdatingProfile());
     scheduler.runUntilIdle();

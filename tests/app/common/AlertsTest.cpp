@@ -146,7 +146,8 @@ TEST_F(AlertChannel, ALinkNothingCouldOpenIsReportedOnScreenInPlainWords) {
         {"tel:03%209747%206488", "No phone application is set up to call 03 9747 6488."},
         {"geo:-37.8183471,144.9671234?q=-37.8183471,144.9671234(Central%20Station)&dirflg=d",
          "No maps application is set up."},
-        {"mailto:help@orvel.example?subject=Deactivate", "No mail application is set up to write to help@orvel.example."},
+        {"mailto:help@orvel.example?subject=Deactivate",
+         "No mail application is set up to write to help@orvel.example."},
         {"https://orvel.example/faq?x=1", "No web browser is set up to open this page."},
         {"ftp://orvel.example/timetable.pdf", "No application is set up to open this link."},
     };
@@ -182,15 +183,19 @@ TEST(UrlOpener, TheLogShowsALinkWithoutPrecisePositionsOrNames) {
         {"geo:-37.8183471,144.9671234?q=-37.8183471,144.9671234(Central%20Station)"
          "&saddr=-37.8101,144.9602(Home)&dirflg=d",
          "geo:-37.818,144.967?q=-37.818,144.967(***)&saddr=-37.810,144.960(***)&dirflg=d"},
-        {"https://www.openstreetmap.org/directions?engine=fossgis_osrm_car&route=-37.8101234,144.9602;-37.8,144.9",
-         "https://www.openstreetmap.org/directions?engine=fossgis_osrm_car&route=-37.810,144.960;-37.8,144.9"},
+        {"https://www.openstreetmap.org/"
+         "directions?engine=fossgis_osrm_car&route=-37.8101234,144.9602;-37.8,144.9",
+         "https://www.openstreetmap.org/"
+         "directions?engine=fossgis_osrm_car&route=-37.810,144.960;-37.8,144.9"},
         {"maps:?q=Central%20Station", "maps:?q=***"},
-        {"mailto:help@orvel.example?subject=User%20ID:%2042&body=Please", "mailto:help@orvel.example?subject=***&body=***"},
+        {"mailto:help@orvel.example?subject=User%20ID:%2042&body=Please",
+         "mailto:help@orvel.example?subject=***&body=***"},
         {"tel:03%209747%206488", "tel:03%209747%206488"},
         {"https://orvel.example/pages/faq", "https://orvel.example/pages/faq"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(UrlOpener::loggable(QUrl(QString::fromLatin1(c.link))), QString::fromLatin1(c.logged)) << c.link;
+        EXPECT_EQ(UrlOpener::loggable(QUrl(QString::fromLatin1(c.link))), QString::fromLatin1(c.logged))
+            << c.link;
 }
 
 TEST(ModalPresenter, DeliversPresentAndDismissRequests) {

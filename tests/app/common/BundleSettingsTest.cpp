@@ -58,7 +58,8 @@ TEST_F(BundleSettings, FlavourNamesAreCaseSensitiveAndMissingSettingsReadEmpty) 
 // that is no link at all is read as it stands.
 TEST_F(BundleSettings, PageLinksThatArePathsAreTheBackendsPages) {
     qputenv("ORVEL_BACKEND_URL", "https://127.0.0.1:8123/ignored/path");
-    install(R"({"TERMS_URL": "/pages/terms", "PRIVACY_URL": "https://orvel.example/privacy", "FAQ_URL": "faq"})");
+    install(
+        R"({"TERMS_URL": "/pages/terms", "PRIVACY_URL": "https://orvel.example/privacy", "FAQ_URL": "faq"})");
     EXPECT_EQ(OrvelStaticContent::termsUrlString(), QStringLiteral("https://127.0.0.1:8123/pages/terms"));
     EXPECT_EQ(OrvelStaticContent::privacyUrlString(), QStringLiteral("https://orvel.example/privacy"));
     EXPECT_EQ(OrvelStaticContent::faqUrlString(), QStringLiteral("faq"));
@@ -122,8 +123,8 @@ TEST(OrvelUserDefaults, FlagsAreStoredUnderTheirKeysAndObserved) {
     std::vector<qint64> legends;
     std::vector<bool> opened;
     auto p = OrvelUserDefaults::showPulsePublisher(defaults).sink([&](qint64 v) { pulses.push_back(v); });
-    auto a =
-        OrvelUserDefaults::isShownParkingLegendPublisher(defaults).sink([&](qint64 v) { legends.push_back(v); });
+    auto a = OrvelUserDefaults::isShownParkingLegendPublisher(defaults).sink(
+        [&](qint64 v) { legends.push_back(v); });
     auto b =
         OrvelUserDefaults::isAppOpenAtLeastOnePublisher(defaults).sink([&](bool v) { opened.push_back(v); });
 
@@ -150,7 +151,8 @@ TEST(OrvelUserDefaults, ObserversHearWritesThatKeepTheValue) {
     std::vector<qint64> legends;
     std::vector<bool> opened;
     auto a = OrvelUserDefaults::showPulsePublisher(defaults).sink([&](qint64 v) { pulses.push_back(v); });
-    auto b = OrvelUserDefaults::isShownParkingLegendPublisher(defaults).sink([&](qint64 v) { legends.push_back(v); });
+    auto b = OrvelUserDefaults::isShownParkingLegendPublisher(defaults).sink(
+        [&](qint64 v) { legends.push_back(v); });
     auto c =
         OrvelUserDefaults::isAppOpenAtLeastOnePublisher(defaults).sink([&](bool v) { opened.push_back(v); });
 

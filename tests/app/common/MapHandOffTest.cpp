@@ -72,14 +72,17 @@ TEST(SystemMapsProvider, HandsTheDestinationToTheMapsApplication) {
 // A driving trip that neither the browser nor the maps application takes: the log says so without
 // the start's precise position or either end's name.
 TEST(SystemMapsProvider, ARefusedHandOffIsLoggedWithoutPrecisePositionsOrNames) {
-    const SystemMapsProvider::RouteEnd from{QStringLiteral("Current location"), {-37.8101234, 144.9602345, -1, -1}};
-    const SystemMapsProvider::RouteEnd to{QStringLiteral("Kestrel Station"), {-37.7654321, 145.0123456, -1, -1}};
+    const SystemMapsProvider::RouteEnd from{QStringLiteral("Current location"),
+                                            {-37.8101234, 144.9602345, -1, -1}};
+    const SystemMapsProvider::RouteEnd to{QStringLiteral("Kestrel Station"),
+                                          {-37.7654321, 145.0123456, -1, -1}};
     auto alerts = OrvelAlert::presentAlertPublisher().sink([](const OrvelAlert::Alert&) {});
     const auto previous = UrlOpener::setOpenerForTesting([](const QUrl&) { return false; });
     QString log;
     {
         ScopedPrintCapture capture;
-        WebMapsProvider::openJourneyRoute(from.coordinate, to.coordinate, WebMapsProvider::DirectionsMode::driving);
+        WebMapsProvider::openJourneyRoute(from.coordinate, to.coordinate,
+                                          WebMapsProvider::DirectionsMode::driving);
         SystemMapsProvider::openJourneyRoute(from, to, SystemMapsProvider::DirectionsMode::driving);
         log = capture.text();
     }
@@ -87,7 +90,8 @@ TEST(SystemMapsProvider, ARefusedHandOffIsLoggedWithoutPrecisePositionsOrNames) 
     EXPECT_TRUE(log.contains(QStringLiteral("openstreetmap.org"))) << log.toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("SystemMapsProvider: the maps application did not open geo:")))
         << log.toStdString();
-    for (const char* secret : {"-37.8101234", "144.9602345", "-37.7654321", "145.0123456", "Kestrel", "Current"})
+    for (const char* secret :
+         {"-37.8101234", "144.9602345", "-37.7654321", "145.0123456", "Kestrel", "Current"})
         EXPECT_FALSE(log.contains(QLatin1String(secret))) << secret << " in " << log.toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("-37.810,144.960"))) << log.toStdString();
 }

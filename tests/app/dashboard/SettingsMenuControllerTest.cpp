@@ -296,9 +296,10 @@ TEST(SettingsMenu, AboutRowsFollowTheFlavour) {
         (menu.get()->*c.row)();
         EXPECT_EQ(w.sheets.sheet.get(), c.sheet);
         // Every flavour's page is titled by the row that opened it.
-        const QString rowText = c.row == &SettingsMenuController::openTerms     ? LocalizedString::Settings::terms()
-                                : c.row == &SettingsMenuController::openPrivacy ? LocalizedString::Settings::privacy()
-                                                                                : LocalizedString::Settings::faq();
+        const QString rowText =
+            c.row == &SettingsMenuController::openTerms     ? LocalizedString::Settings::terms()
+            : c.row == &SettingsMenuController::openPrivacy ? LocalizedString::Settings::privacy()
+                                                            : LocalizedString::Settings::faq();
         if (c.sheet == SettingsSheet::webView) {
             EXPECT_TRUE(w.sheets.webPageUrl().toString().endsWith(QString::fromUtf8(c.pageEnd)));
             EXPECT_EQ(w.sheets.webViewItem.get()->displayTitle(), rowText);

@@ -52,10 +52,12 @@ TEST(Colours, EveryMemberComesFromTheCatalogueWithLightAndDarkValues) {
 }
 
 TEST(Colours, FlavourFixedAndSharedMembers) {
-    EXPECT_NE(OrvelColors::member("highlightLinkColor", false), OrvelColors::member("highlightLinkColor", true));
+    EXPECT_NE(OrvelColors::member("highlightLinkColor", false),
+              OrvelColors::member("highlightLinkColor", true));
     EXPECT_EQ(OrvelColors::member("highlightLinkColor", true), OrvelColors::named(u"PellHighlightLinkColor"));
     // The parking link colour is the pell link colour in every flavour.
-    EXPECT_EQ(OrvelColors::member("ParkingDetail.activeLinkColor", false), OrvelColors::named(u"PellHighlightLinkColor"));
+    EXPECT_EQ(OrvelColors::member("ParkingDetail.activeLinkColor", false),
+              OrvelColors::named(u"PellHighlightLinkColor"));
     EXPECT_EQ(OrvelColors::member("appSystemBackground", false),
               OrvelColors::member("TurnByTurn.Feedback.backgroundColor", false));
     EXPECT_EQ(hexValue(OrvelColors::member("Favourite.favouritePillBorderColor", false)->light), "#B5B5B5");
@@ -67,15 +69,19 @@ TEST(Colours, FlavourFixedAndSharedMembers) {
 
 TEST(Colours, LookupsCoverEveryCaseFromTheCatalogue) {
     for (PointOfInterestType type : allPointOfInterestTypes())
-        EXPECT_EQ(OrvelColors::transportColor(type), *OrvelColors::named(toRaw(type))) << toRaw(type).toStdString();
+        EXPECT_EQ(OrvelColors::transportColor(type), *OrvelColors::named(toRaw(type)))
+            << toRaw(type).toStdString();
     const ThemedColor text = *OrvelColors::member("appTextColor", false);
-    for (JourneyLegType leg : {JourneyLegType::walk, JourneyLegType::cycle, JourneyLegType::drive, JourneyLegType::train,
-                               JourneyLegType::tram, JourneyLegType::bus, JourneyLegType::ferry})
+    for (JourneyLegType leg :
+         {JourneyLegType::walk, JourneyLegType::cycle, JourneyLegType::drive, JourneyLegType::train,
+          JourneyLegType::tram, JourneyLegType::bus, JourneyLegType::ferry})
         EXPECT_EQ(OrvelColors::iconColor(leg), text);
-    EXPECT_EQ(OrvelColors::routeColor(JourneyLegType::bus), OrvelColors::transportColor(PointOfInterestType::bus_stop));
+    EXPECT_EQ(OrvelColors::routeColor(JourneyLegType::bus),
+              OrvelColors::transportColor(PointOfInterestType::bus_stop));
     EXPECT_EQ(OrvelColors::routeColor(JourneyLegType::walk), *OrvelColors::named(u"RouteLine_Walk"));
     EXPECT_EQ(OrvelColors::routeColor(OnStreetParking::busy), *OrvelColors::named(u"busy"));
-    EXPECT_NE(OrvelColors::routeColor(OnStreetParking::busy), OrvelColors::routeColor(OnStreetParking::availabilityLikely));
+    EXPECT_NE(OrvelColors::routeColor(OnStreetParking::busy),
+              OrvelColors::routeColor(OnStreetParking::availabilityLikely));
 }
 
 // The labels of the dark buttons (the trip card's start, the route buttons, the favourite card's
@@ -114,35 +120,41 @@ TEST(Images, EveryMemberAndLookupHasArt) {
     for (PointOfInterestType type : allPointOfInterestTypes()) {
         EXPECT_TRUE(OrvelImages::hasArt(OrvelImages::transportIcon(type)));
         for (bool fav : {false, true}) {
-            EXPECT_TRUE(OrvelImages::hasArt(OrvelImages::mapImage(type, fav))) << OrvelImages::mapImage(type, fav).toStdString();
+            EXPECT_TRUE(OrvelImages::hasArt(OrvelImages::mapImage(type, fav)))
+                << OrvelImages::mapImage(type, fav).toStdString();
             EXPECT_TRUE(OrvelImages::hasArt(OrvelImages::mapImageSelected(type, fav)));
         }
     }
     for (DirectionAction action : allDirectionActions())
         EXPECT_TRUE(OrvelImages::hasArt(OrvelImages::manoeuvreIcon(action, QStringLiteral("bus"))));
-    for (OffStreetParking s : {OffStreetParking::rate, OffStreetParking::rateAndVacancies, OffStreetParking::notprovided,
-                               OffStreetParking::closed}) {
+    for (OffStreetParking s : {OffStreetParking::rate, OffStreetParking::rateAndVacancies,
+                               OffStreetParking::notprovided, OffStreetParking::closed}) {
         EXPECT_TRUE(OrvelImages::hasArt(OrvelImages::mapImage(s)));
         EXPECT_TRUE(OrvelImages::hasArt(OrvelImages::mapImageSelected(s)));
     }
-    for (OnStreetParking s : {OnStreetParking::availabilityLikely, OnStreetParking::busy, OnStreetParking::notprovidedOnStreet}) {
+    for (OnStreetParking s :
+         {OnStreetParking::availabilityLikely, OnStreetParking::busy, OnStreetParking::notprovidedOnStreet}) {
         EXPECT_TRUE(OrvelImages::hasArt(OrvelImages::mapImageSelected(s)));
         EXPECT_TRUE(OrvelImages::hasArt(OrvelImages::parkingLegendIcon(s)));
     }
 }
 
 TEST(Images, NameComposition) {
-    EXPECT_EQ(OrvelImages::mapImageSelected(PointOfInterestType::tram_stop, true), "POI_Map_Icon_Tram_Selected_Favourited");
+    EXPECT_EQ(OrvelImages::mapImageSelected(PointOfInterestType::tram_stop, true),
+              "POI_Map_Icon_Tram_Selected_Favourited");
     EXPECT_EQ(OrvelImages::mapImage(PointOfInterestType::night_bus_stop, false), "POI_Map_Night_Bus");
     EXPECT_EQ(OrvelImages::transportIcon(PointOfInterestType::night_bus_stop), "Bus_Icon");
     EXPECT_EQ(OrvelImages::transportIcon(PointOfInterestType::tarni_station), "Train_Icon");
     EXPECT_EQ(OrvelImages::manoeuvreIcon(DirectionAction::unknown, std::nullopt), "icnStart");
     EXPECT_EQ(OrvelImages::manoeuvreIcon(DirectionAction::switchmode, std::nullopt), "icnSwitch-");
-    EXPECT_EQ(OrvelImages::manoeuvreIcon(DirectionAction::switchmode, QStringLiteral("tram")), "icnSwitch-tram");
-    EXPECT_EQ(OrvelImages::mapImage(OffStreetParking::rateAndVacancies), OrvelImages::mapImageSelected(OffStreetParking::rateAndVacancies));
+    EXPECT_EQ(OrvelImages::manoeuvreIcon(DirectionAction::switchmode, QStringLiteral("tram")),
+              "icnSwitch-tram");
+    EXPECT_EQ(OrvelImages::mapImage(OffStreetParking::rateAndVacancies),
+              OrvelImages::mapImageSelected(OffStreetParking::rateAndVacancies));
     EXPECT_EQ(OrvelImages::member("Journey.to_icon", true), QStringLiteral("Journey_To_Icon_pell"));
     EXPECT_EQ(OrvelImages::member("Journey.to_icon", false), QStringLiteral("Journey_To_Icon"));
-    EXPECT_EQ(OrvelImages::member("Journey.destination_icon", false), OrvelImages::member("Map.FindingOnMap.pin_on_map", false));
+    EXPECT_EQ(OrvelImages::member("Journey.destination_icon", false),
+              OrvelImages::member("Map.FindingOnMap.pin_on_map", false));
 }
 
 TEST(Images, RendersEachKindAndNothingForAnUnknownAsset) {
@@ -160,7 +172,8 @@ TEST(Images, RendersEachKindAndNothingForAnUnknownAsset) {
     bool red = false;
     for (int y = 0; y < 32 && !red; ++y)
         for (int x = 0; x < 32 && !red; ++x)
-            red = qAlpha(tinted.pixel(x, y)) == 255 && qRed(tinted.pixel(x, y)) == 255 && qGreen(tinted.pixel(x, y)) == 0;
+            red = qAlpha(tinted.pixel(x, y)) == 255 && qRed(tinted.pixel(x, y)) == 255 &&
+                  qGreen(tinted.pixel(x, y)) == 0;
     EXPECT_TRUE(red);
     EXPECT_TRUE(OrvelImages::render(u"no such asset", {}, QColor(), false).isNull());
     EXPECT_TRUE(OrvelImages::render(u"info_icon", QSize(100000, 100000), QColor(), false).width() <= 4096);
@@ -194,8 +207,10 @@ TEST(Images, WalkthroughDiscsGoDeepInDarkModeAndTheirDrawingStays) {
 }
 
 TEST(Images, AddressesEncodeTheNameAndAppearance) {
-    EXPECT_EQ(OrvelImages::url(u"Offers or discounts_Icon", QColor(), false), "image://orvel/Offers%20or%20discounts_Icon");
-    EXPECT_EQ(OrvelImages::url(u"info_icon", QColor(0x12, 0x34, 0x56), true), "image://orvel/info_icon?dark=1&tint=ff123456");
+    EXPECT_EQ(OrvelImages::url(u"Offers or discounts_Icon", QColor(), false),
+              "image://orvel/Offers%20or%20discounts_Icon");
+    EXPECT_EQ(OrvelImages::url(u"info_icon", QColor(0x12, 0x34, 0x56), true),
+              "image://orvel/info_icon?dark=1&tint=ff123456");
 }
 
 // Brand art is each flavour's own: orvel's welcome screen shows orvel's logo under the shared
@@ -227,7 +242,9 @@ TEST(Fonts, CustomFamilyNamesAndInter) {
     EXPECT_EQ(QFontInfo(plain).family(), "Inter");
     EXPECT_EQ(plain.pixelSize(), 15);
     EXPECT_EQ(plain.weight(), QFont::Medium);
-    EXPECT_EQ(OrvelFonts::customFont(std::numeric_limits<double>::quiet_NaN(), QFont::Normal, false).pixelSize(), 1);
+    EXPECT_EQ(
+        OrvelFonts::customFont(std::numeric_limits<double>::quiet_NaN(), QFont::Normal, false).pixelSize(),
+        1);
     EXPECT_EQ(OrvelFonts::customFont(1e300, QFont::Normal, false).pixelSize(), 1000);
     EXPECT_FALSE(OrvelFonts::iconFamily().isEmpty());
 }
@@ -243,7 +260,8 @@ TEST(Fonts, FilesLoadedOnAWorkerServeTheRegistrationHere) {
     ASSERT_FALSE(icons.isEmpty());
     EXPECT_TRUE(QFontDatabase::families().contains(icons));
     EXPECT_EQ(QFontInfo(OrvelFonts::customFont(16, QFont::Bold, true)).family(), "Inter");
-    EXPECT_TRUE(QFont::substitutes(QStringLiteral("Graphik-Bold")).contains(OrvelFonts::family(), Qt::CaseInsensitive));
+    EXPECT_TRUE(QFont::substitutes(QStringLiteral("Graphik-Bold"))
+                    .contains(OrvelFonts::family(), Qt::CaseInsensitive));
 }
 
 } // namespace
@@ -268,7 +286,8 @@ TEST(ThemeAppearance, OverrideThenDesktopPreferenceThenPalette) {
         {"", std::nullopt, true, true},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(orvel::kit::Theme::resolveDark(QString::fromLatin1(c.override), c.desktop, c.paletteDark), c.dark)
+        EXPECT_EQ(orvel::kit::Theme::resolveDark(QString::fromLatin1(c.override), c.desktop, c.paletteDark),
+                  c.dark)
             << c.override << " " << (c.desktop ? int(*c.desktop) : -1) << " " << c.paletteDark;
 
     // The shared theme follows a preference the desktop states while nothing is pinned.

@@ -67,7 +67,8 @@ int main(int argc, char** argv) {
     bool ok = true;
     for (const QString& appearance : {QStringLiteral("light"), QStringLiteral("dark")}) {
         theme->setAppearanceOverride(appearance);
-        for (const QString& page : {QStringLiteral("views"), QStringLiteral("icons"), QStringLiteral("sheets")})
+        for (const QString& page :
+             {QStringLiteral("views"), QStringLiteral("icons"), QStringLiteral("sheets")})
             ok = render(page, QStringLiteral("%1/%2-%3-%4.png").arg(dir, flavour, page, appearance)) && ok;
     }
     return ok ? 0 : 1;

@@ -42,8 +42,11 @@ TEST(RefreshController, PullSequences) {
         {"past then back under starts", {69, 67.9}, State::Loading, 1, 1},
         {"back to exactly 68 does not start", {100, 68}, State::Primed, 1, 0},
         {"pulls while loading are ignored", {100, 0, 120, 0, 150}, State::Loading, 1, 1},
-        {"a broken measurement changes nothing", {std::numeric_limits<double>::quiet_NaN(), 100,
-                                                   std::numeric_limits<double>::quiet_NaN()}, State::Primed, 1, 0},
+        {"a broken measurement changes nothing",
+         {std::numeric_limits<double>::quiet_NaN(), 100, std::numeric_limits<double>::quiet_NaN()},
+         State::Primed,
+         1,
+         0},
     };
     for (const Case& c : cases) {
         Fixture f;

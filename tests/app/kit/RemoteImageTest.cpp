@@ -312,7 +312,8 @@ struct ViewHost {
     RemoteImageLoader* loader() const { return view()->property("loader").value<RemoteImageLoader*>(); }
     // Waits for the bytes in hand to be decoded (on a worker), or found to hold no image.
     bool settle() const {
-        return QTest::qWaitFor([&] { return !child("decodedImage")->property("decoding").toBool(); }, kDeadlineMs);
+        return QTest::qWaitFor([&] { return !child("decodedImage")->property("decoding").toBool(); },
+                               kDeadlineMs);
     }
     QImage frame() {
         QCoreApplication::processEvents();
@@ -432,8 +433,10 @@ TEST_F(RemoteImageViews, ALargePictureIsDecodedAwayFromTheMainLoopToThePixelsIts
     EXPECT_EQ(QSizeF(decoded->implicitWidth(), decoded->implicitHeight()), QSizeF(200, 200));
     EXPECT_EQ(decoded->size(), QSizeF(200, 200));
     const QImage frame = host->frame();
-    EXPECT_PRED2(near, frame.pixelColor(120, 150), QColor(40, 40, 40)) << describe(frame.pixelColor(120, 150));
-    EXPECT_PRED2(near, frame.pixelColor(280, 150), QColor(220, 220, 220)) << describe(frame.pixelColor(280, 150));
+    EXPECT_PRED2(near, frame.pixelColor(120, 150), QColor(40, 40, 40))
+        << describe(frame.pixelColor(120, 150));
+    EXPECT_PRED2(near, frame.pixelColor(280, 150), QColor(220, 220, 220))
+        << describe(frame.pixelColor(280, 150));
 }
 
 TEST_F(RemoteImageViews, ASquareImageInAWideFrameFillsItsWidthAndReachesBeyondTopAndBottom) {
@@ -472,12 +475,14 @@ struct TricklingServer {
             while (QTcpSocket* socket = server.nextPendingConnection()) {
                 QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
                     // The request ends with an empty line; it has no body.
-                    socket->setProperty("request", socket->property("request").toByteArray() + socket->readAll());
+                    socket->setProperty("request",
+                                        socket->property("request").toByteArray() + socket->readAll());
                     if (socket->property("answered").toBool() ||
                         !socket->property("request").toByteArray().contains("\r\n\r\n"))
                         return;
                     socket->setProperty("answered", true);
-                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: 100000\r\n\r\n");
+                    socket->write(
+                        "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: 100000\r\n\r\n");
                     answered.emplace_back(socket);
                 });
             }
@@ -493,7 +498,9 @@ struct TricklingServer {
         });
         drip.start();
     }
-    QString address() const { return QStringLiteral("http://127.0.0.1:%1/slow.png").arg(server.serverPort()); }
+    QString address() const {
+        return QStringLiteral("http://127.0.0.1:%1/slow.png").arg(server.serverPort());
+    }
 };
 
 TEST(RemoteImageTimeOut, ADownloadStillTricklingInAtTheTimeOutIsGivenUpAndShowsTheFailureImage) {
@@ -504,7 +511,8 @@ TEST(RemoteImageTimeOut, ADownloadStillTricklingInAtTheTimeOutIsGivenUpAndShowsT
     // The app gives up after its request time-out; a short one here.
     RemoteImageLoader loader(std::make_shared<NetworkRequestManager>(http, rx::MainLoopScheduler::shared()),
                              rx::MainLoopScheduler::shared(), std::chrono::milliseconds(1500));
-    ViewHost host(hostQml("root.givenLoader"), QVariantMap{{QStringLiteral("givenLoader"), QVariant::fromValue(&loader)}});
+    ViewHost host(hostQml("root.givenLoader"),
+                  QVariantMap{{QStringLiteral("givenLoader"), QVariant::fromValue(&loader)}});
     ASSERT_TRUE(host.root) << host.error.toStdString();
 
     loader.setAddress(QUrl(server.address()));

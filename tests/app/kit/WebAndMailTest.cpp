@@ -69,7 +69,8 @@ TEST(WebViewState, NavigationPolicy) {
         orvel::WebPages::mapRequests().sink([&mapRequests](const QUrl& url) { mapRequests << url; });
     for (const Case& c : cases) {
         WebViewState state(first, true, false, c.canNavigate);
-        EXPECT_EQ(state.decidePolicy(c.url, c.type), c.decision) << c.url.toString().toStdString() << c.canNavigate;
+        EXPECT_EQ(state.decidePolicy(c.url, c.type), c.decision)
+            << c.url.toString().toStdString() << c.canNavigate;
     }
     EXPECT_TRUE(opener.opened.isEmpty()) << "nothing goes to the desktop";
     EXPECT_EQ(mapRequests, QList<QUrl>{maps}) << "only an open page's map link asks for the map";
@@ -97,9 +98,11 @@ TEST(WebViewState, PolicyReadsCanNavigateAtEveryDecision) {
     RecordingOpener opener;
     const QUrl first(QStringLiteral("https://example.org/a"));
     WebViewState state(first, true, false, true);
-    EXPECT_EQ(state.decidePolicy(QUrl(QStringLiteral("https://example.org/b")), Nav::LinkActivated), Decision::Allow);
+    EXPECT_EQ(state.decidePolicy(QUrl(QStringLiteral("https://example.org/b")), Nav::LinkActivated),
+              Decision::Allow);
     state.setCanNavigate(false);
-    EXPECT_EQ(state.decidePolicy(QUrl(QStringLiteral("https://example.org/b")), Nav::LinkActivated), Decision::Cancel);
+    EXPECT_EQ(state.decidePolicy(QUrl(QStringLiteral("https://example.org/b")), Nav::LinkActivated),
+              Decision::Cancel);
 }
 
 // Loading is on from creation until the first load ends, whether it succeeded or failed; back
@@ -227,24 +230,29 @@ TEST(WebViewState, OnlyTheLoopbackBackendsPagesAreItsOwn) {
     for (const Case& c : cases)
         EXPECT_EQ(WebViewState::isLoopbackBackendPage(QUrl(QString::fromLatin1(c.url))), c.own) << c.url;
     qputenv("ORVEL_BACKEND_URL", "https://backend.example:8123");
-    EXPECT_FALSE(WebViewState::isLoopbackBackendPage(QUrl(QStringLiteral("https://backend.example:8123/pages/terms"))))
+    EXPECT_FALSE(
+        WebViewState::isLoopbackBackendPage(QUrl(QStringLiteral("https://backend.example:8123/pages/terms"))))
         << "only on this machine";
     qunsetenv("ORVEL_BACKEND_URL");
 }
 
 TEST(MailClient, IdentityJoinsWithoutSeparatorsAndIgnoresHtml) {
-    const MailClientContent a{{QStringLiteral("ab"), QStringLiteral("c")}, QStringLiteral("S"), QStringLiteral("B"), false};
-    const MailClientContent b{{QStringLiteral("a"), QStringLiteral("bc")}, QStringLiteral("S"), QStringLiteral("B"), true};
+    const MailClientContent a{
+        {QStringLiteral("ab"), QStringLiteral("c")}, QStringLiteral("S"), QStringLiteral("B"), false};
+    const MailClientContent b{
+        {QStringLiteral("a"), QStringLiteral("bc")}, QStringLiteral("S"), QStringLiteral("B"), true};
     EXPECT_EQ(a.id(), QStringLiteral("abcSB"));
     EXPECT_EQ(a.id(), b.id());
-    EXPECT_EQ((MailClientContent{{QStringLiteral("x@y.org")}, std::nullopt, std::nullopt, true}).id(), QStringLiteral("x@y.org"));
+    EXPECT_EQ((MailClientContent{{QStringLiteral("x@y.org")}, std::nullopt, std::nullopt, true}).id(),
+              QStringLiteral("x@y.org"));
 }
 
 TEST(MailClient, MailtoLinkKeepsEveryTextIntact) {
-    const MailClientContent content{{QStringLiteral("support@orvel.example"), QStringLiteral("team+ops@orvel.example")},
-                                    QStringLiteral("Close my account & data?"),
-                                    QStringLiteral("Hello,\nplease delete #42 = me + my trips.\n100% sure"),
-                                    false};
+    const MailClientContent content{
+        {QStringLiteral("support@orvel.example"), QStringLiteral("team+ops@orvel.example")},
+        QStringLiteral("Close my account & data?"),
+        QStringLiteral("Hello,\nplease delete #42 = me + my trips.\n100% sure"),
+        false};
     const QUrl url = MailClient::mailtoUrl(content);
     ASSERT_TRUE(url.isValid());
     EXPECT_EQ(url.scheme(), QStringLiteral("mailto"));
@@ -254,8 +262,9 @@ TEST(MailClient, MailtoLinkKeepsEveryTextIntact) {
     EXPECT_EQ(query.queryItemValue(QStringLiteral("body"), QUrl::FullyDecoded), *content.body);
     EXPECT_EQ(query.queryItems().size(), 2);
     // Without subject and body only the addressees are filled.
-    EXPECT_EQ(MailClient::mailtoUrl({{QStringLiteral("a@b.org")}, std::nullopt, std::nullopt, true}).toString(),
-              QStringLiteral("mailto:a@b.org"));
+    EXPECT_EQ(
+        MailClient::mailtoUrl({{QStringLiteral("a@b.org")}, std::nullopt, std::nullopt, true}).toString(),
+        QStringLiteral("mailto:a@b.org"));
 }
 
 struct Provider final : MailClientContentProvider {
@@ -269,7 +278,8 @@ TEST(MailClient, ComposingClearsTheContentWhateverTheOutcome) {
         RecordingOpener opener;
         opener.accept = accept;
         Provider provider;
-        provider.content = MailClientContent{{QStringLiteral("a@b.org")}, QStringLiteral("Hi"), std::nullopt, false};
+        provider.content =
+            MailClientContent{{QStringLiteral("a@b.org")}, QStringLiteral("Hi"), std::nullopt, false};
         EXPECT_EQ(MailClient::compose(provider), accept);
         EXPECT_FALSE(provider.content.has_value());
         ASSERT_EQ(opener.opened.size(), 1);
@@ -334,7 +344,8 @@ TEST(WebSheetStore, PresentsRequestsAndClosesAndLogsEachAppearance) {
 
     store.contentAppeared();
     store.contentAppeared();
-    EXPECT_EQ(analytics.states, (QStringList{QStringLiteral("orvel:webview:home"), QStringLiteral("orvel:webview:home")}))
+    EXPECT_EQ(analytics.states,
+              (QStringList{QStringLiteral("orvel:webview:home"), QStringLiteral("orvel:webview:home")}))
         << "every appearance, not once per item";
 
     store.close();
@@ -378,7 +389,8 @@ TEST(WebPages, LinksFromTheBundleSettings) {
         {"mailto:someone@orvel.example", ""},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(orvel::WebPages::pageUrl(QString::fromLatin1(c.link), origin), QUrl(QString::fromLatin1(c.url)))
+        EXPECT_EQ(orvel::WebPages::pageUrl(QString::fromLatin1(c.link), origin),
+                  QUrl(QString::fromLatin1(c.url)))
             << c.link;
 }
 

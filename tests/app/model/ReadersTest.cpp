@@ -268,16 +268,18 @@ TEST(Departures, TimetableAndScheduledDepartureRules) {
     // A departure that does not read is left out and logged; the others are kept. Without a list
     // of departures the answer fails.
     ScopedPrintCapture printed;
-    auto mixed = decodeScheduledDepartures(
-        R"({"routes":[],"disruptions":[],"departures":[)" + base + R"(,"departureArea":null,"direction":null},)" +
-        base + R"(,"disruptionIds":[],"departureArea":1,"direction":null},)" + base +
-        R"(,"disruptionIds":[],"departureArea":null,"direction":"Central"}]})");
+    auto mixed =
+        decodeScheduledDepartures(R"({"routes":[],"disruptions":[],"departures":[)" + base +
+                                  R"(,"departureArea":null,"direction":null},)" + base +
+                                  R"(,"disruptionIds":[],"departureArea":1,"direction":null},)" + base +
+                                  R"(,"disruptionIds":[],"departureArea":null,"direction":"Central"}]})");
     ASSERT_TRUE(mixed.ok()) << mixed.error().toString().toStdString();
     ASSERT_EQ(mixed.value().departures.size(), 1u);
     EXPECT_EQ(mixed.value().departures[0].routeDescription, QStringLiteral("Central"));
-    EXPECT_EQ(printed.lines(), (QStringList{QStringLiteral("Skipped a departure: departures[0].disruptionIds: missing"),
-                                            QStringLiteral("Skipped a departure: departures[1].departureArea: "
-                                                           "expected string, found number")}));
+    EXPECT_EQ(printed.lines(),
+              (QStringList{QStringLiteral("Skipped a departure: departures[0].disruptionIds: missing"),
+                           QStringLiteral("Skipped a departure: departures[1].departureArea: "
+                                          "expected string, found number")}));
     for (const QByteArray& body : {QByteArray(R"({"routes":[],"disruptions":[]})"),
                                    QByteArray(R"({"routes":[],"disruptions":[],"departures":null})"),
                                    QByteArray(R"({"routes":[],"disruptions":[],"departures":{}})")})

@@ -89,7 +89,8 @@ TEST(ParkingEtaText, BuiltFromADistanceAndAWayOfTravel) {
         {nan, JourneyLegType::walk, "1 " + min},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(buildEtaText(c.distance, c.type), c.expected) << c.distance << " " << toRaw(c.type).toStdString();
+        EXPECT_EQ(buildEtaText(c.distance, c.type), c.expected)
+            << c.distance << " " << toRaw(c.type).toStdString();
 }
 
 TEST(ParkingRow, PriceForTheWindow) {

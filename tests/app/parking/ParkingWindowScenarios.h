@@ -77,8 +77,9 @@ inline ExpectedWindow playToDone(const WindowScenario& scenario, ParkingTimeStor
 // Opens the picker on the window as the map screen's host does: showing and editing the arrival.
 inline std::unique_ptr<ParkingSearchTimePickerState> pickerOn(ParkingTimeStore& window) {
     window.refreshUnchosenWindow();
-    auto picker = std::make_unique<ParkingSearchTimePickerState>(
-        window.startDate.get(), window.startDate.get(), window.endDate.get(), ParkingDateTimeSelectionType::arriving);
+    auto picker = std::make_unique<ParkingSearchTimePickerState>(window.startDate.get(),
+                                                                 window.startDate.get(), window.endDate.get(),
+                                                                 ParkingDateTimeSelectionType::arriving);
     picker->setWindow(&window);
     return picker;
 }

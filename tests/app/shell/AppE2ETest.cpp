@@ -828,16 +828,17 @@ TEST(AppE2E, TheLogHoldsNoSearchTextAndNoPrecisePosition) {
     // A cycling trip's details drawn on the map (the map lists its layers, the trip's lines among
     // them), then guided.
     QTemporaryDir guidedConfig;
-    const AppRun guided = runApp(
-        QStringLiteral("orvel"), backend, guidedConfig.path(),
-        kFirstLaunchToMap +
-            QStringLiteral("visible:dashboardCard;tap:searchBar;visible:searchDestinationBar;"
-                           "type:searchDestinationBar:kestre;text:Kestrel Station;key:Down;key:Return;"
-                           "visible:searchResultCardBody;tap:placeRouteButton;visible:journeyRow_0;settle;"
-                           "tap:pill_all;settle;tap:pill_bicycle;settle;visible:journeyRow_0;tap:journeyRow_0;"
-                           "visible:startGuidanceButton;routes:1;settle;tap:startGuidanceButton;"
-                           "visible:tbtInstruction;settle;wait:2000;quit"),
-        {}, {QStringLiteral("-qwindowgeometry"), QStringLiteral("1280x800")});
+    const AppRun guided =
+        runApp(QStringLiteral("orvel"), backend, guidedConfig.path(),
+               kFirstLaunchToMap +
+                   QStringLiteral(
+                       "visible:dashboardCard;tap:searchBar;visible:searchDestinationBar;"
+                       "type:searchDestinationBar:kestre;text:Kestrel Station;key:Down;key:Return;"
+                       "visible:searchResultCardBody;tap:placeRouteButton;visible:journeyRow_0;settle;"
+                       "tap:pill_all;settle;tap:pill_bicycle;settle;visible:journeyRow_0;tap:journeyRow_0;"
+                       "visible:startGuidanceButton;routes:1;settle;tap:startGuidanceButton;"
+                       "visible:tbtInstruction;settle;wait:2000;quit"),
+               {}, {QStringLiteral("-qwindowgeometry"), QStringLiteral("1280x800")});
     ASSERT_EQ(guided.exitCode, 0) << guided.output.toStdString();
     EXPECT_TRUE(guided.output.contains(QStringLiteral("polyline-"))) << "the trip's lines were listed";
     const QString log = run.output + handOff.output + guided.output;
@@ -1329,7 +1330,8 @@ TEST(AppE2E, GuidanceStartedAgainAndAgainInOneRunKeepsTheAppRunning) {
         const char* station;
     };
     const Case cases[] = {
-        {"orvel", "screen:walkthrough;tap:walkthroughSkip;screen:welcome;tap:continueAsGuest;screen:map;settle;",
+        {"orvel",
+         "screen:walkthrough;tap:walkthroughSkip;screen:welcome;tap:continueAsGuest;screen:map;settle;",
          "Kestrel Station"},
         {"pell", "screen:map;settle;", "Kelso Station"},
     };
@@ -1347,17 +1349,20 @@ TEST(AppE2E, GuidanceStartedAgainAndAgainInOneRunKeepsTheAppRunning) {
         ASSERT_FALSE(backend.url.isEmpty());
         QTemporaryDir config;
         const QString toTrip =
-            QStringLiteral("tap:searchBar;visible:searchDestinationBar;type:searchDestinationBar:%1;"
-                           "visible:searchRow0;key:Down;key:Return;visible:searchResultCardBody;tap:placeRouteButton;"
-                           "visible:journeyRow_0;settle;tap:pill_all;tap:pill_bicycle;settle;"
-                           "visible:journeyRow_0;tap:journeyRow_0;visible:startGuidanceButton;settle;")
+            QStringLiteral(
+                "tap:searchBar;visible:searchDestinationBar;type:searchDestinationBar:%1;"
+                "visible:searchRow0;key:Down;key:Return;visible:searchResultCardBody;tap:placeRouteButton;"
+                "visible:journeyRow_0;settle;tap:pill_all;tap:pill_bicycle;settle;"
+                "visible:journeyRow_0;tap:journeyRow_0;visible:startGuidanceButton;settle;")
                 .arg(QString::fromLatin1(c.station));
         QString script = QString::fromLatin1(c.toMap);
         for (const QString& ending : endings)
-            script += toTrip + QStringLiteral("tap:startGuidanceButton;visible:tbtInstruction;texts:tbtInstruction;") +
+            script += toTrip +
+                      QStringLiteral("tap:startGuidanceButton;visible:tbtInstruction;texts:tbtInstruction;") +
                       ending + QStringLiteral("hidden:tbtInstruction;visible:dashboardCard;settle;");
-        const AppRun run = runApp(flavour, backend, config.path(), script + QStringLiteral("quit"), {}, {}, {},
-                                  /*inWindow=*/true);
+        const AppRun run =
+            runApp(flavour, backend, config.path(), script + QStringLiteral("quit"), {}, {}, {},
+                   /*inWindow=*/true);
         ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
         // The point is a speech engine's work cut short again and again: without one, or with one
         // that would not start, the trips ran but nothing was said.
@@ -1504,7 +1509,8 @@ TEST(AppE2E, EscapeAfterAClickOnTheMapClosesTheRunAloneAndThenTheStopCard) {
     const QString round = QStringLiteral(
         // The first departure still to come: a departed row takes no click.
         "tapmarker:stop;visible:departureRowPress;settle;tapfirst:departureRow;visible:timetableList;settle;"
-        "click:300,200;settle;visible:timetableList;key:Escape;hidden:timetableList;visible:departureRowPress;"
+        "click:300,200;settle;visible:timetableList;key:Escape;hidden:timetableList;visible:"
+        "departureRowPress;"
         "settle;hidden:dashboardCard;key:Escape;hidden:departureRowPress;visible:dashboardCard;settle;");
     const AppRun run =
         runApp(QStringLiteral("orvel"), backend, config.path(),

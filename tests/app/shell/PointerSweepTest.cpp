@@ -48,7 +48,8 @@ TEST(PointerSweep, NamesWhatLetsThePointerThroughAndNothingElse) {
         {"nothing over the map", "Item {}", nullptr},
         {"a card that takes every button and the wheel",
          "Rectangle { objectName: 'card'; x: 40; y: 40; width: 100; height: 100; color: 'white'\n"
-         "  MouseArea { anchors.fill: parent; acceptedButtons: Qt.AllButtons; onWheel: w => w.accepted = true } }",
+         "  MouseArea { anchors.fill: parent; acceptedButtons: Qt.AllButtons; onWheel: w => w.accepted = "
+         "true } }",
          nullptr},
         {"a card that takes nothing",
          "Rectangle { objectName: 'card'; x: 40; y: 40; width: 100; height: 100; color: 'white' }",
@@ -62,7 +63,8 @@ TEST(PointerSweep, NamesWhatLetsThePointerThroughAndNothingElse) {
          "the map missed the press and took the wheel where nothing is drawn over it"},
         {"a notice that goes away at the first press, between the press and the wheel",
          "Rectangle { objectName: 'notice'; x: 40; y: 40; width: 100; height: 100; color: 'white'\n"
-         "  MouseArea { anchors.fill: parent; acceptedButtons: Qt.AllButtons; onWheel: w => w.accepted = true\n"
+         "  MouseArea { anchors.fill: parent; acceptedButtons: Qt.AllButtons; onWheel: w => w.accepted = "
+         "true\n"
          "    onPressed: parent.visible = false } }",
          nullptr},
     };

@@ -42,10 +42,18 @@ public:
 class ManualIdentity final : public IdentityProviding {
 public:
     void report(std::optional<User> user) { states.send(CurrentUserState{std::move(user)}); }
-    rx::AnyPublisher<std::optional<CurrentUserState>> currentUserStatePublisher() const override { return states; }
-    rx::AnyPublisher<bool, AnyError> verifyPhoneNumber(const QString&) override { return rx::Just<AnyError>(true); }
-    rx::AnyPublisher<bool, AnyError> signInWithCredentials(const QString&) override { return rx::Just<AnyError>(true); }
-    rx::AnyPublisher<QString, AnyError> getToken(bool) override { return rx::Just<AnyError>(QStringLiteral("token")); }
+    rx::AnyPublisher<std::optional<CurrentUserState>> currentUserStatePublisher() const override {
+        return states;
+    }
+    rx::AnyPublisher<bool, AnyError> verifyPhoneNumber(const QString&) override {
+        return rx::Just<AnyError>(true);
+    }
+    rx::AnyPublisher<bool, AnyError> signInWithCredentials(const QString&) override {
+        return rx::Just<AnyError>(true);
+    }
+    rx::AnyPublisher<QString, AnyError> getToken(bool) override {
+        return rx::Just<AnyError>(QStringLiteral("token"));
+    }
     rx::AnyPublisher<bool, AnyError> updateUserProfile(const QString&, const QString&) override {
         return rx::Just<AnyError>(true);
     }
@@ -85,7 +93,8 @@ struct GateWorld {
     void start() {
         userStore = std::make_unique<UserStore>(identity, defaults, scheduler, notifications);
         configurationStore = std::make_unique<LaunchConfigurationStore>(
-            configurationSource, QStringLiteral("1.0"), QStringLiteral("1"), scheduler, reachability.pathUpdates());
+            configurationSource, QStringLiteral("1.0"), QStringLiteral("1"), scheduler,
+            reachability.pathUpdates());
     }
     void network(bool available) {
         paths->send(net::NetworkPath{available ? net::PathStatus::satisfied : net::PathStatus::unsatisfied,

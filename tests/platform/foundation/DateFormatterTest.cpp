@@ -46,7 +46,8 @@ const WireCase wireCases[] = {
     {"yyyy-MM-dd'T'HH:mm:ssZZZZZ", utc, utcTime(2023, 5, 1, 8, 15, 42), "2023-05-01T08:15:42Z"},
     {"yyyy-MM-dd'T'HH:mm:ssZZZZZ", melbourne, utcTime(2023, 5, 1, 8, 15, 42), "2023-05-01T18:15:42+10:00"},
     {"yyyy-MM-dd'T'HH:mm:ssZZZZZ", melbourne, utcTime(2023, 1, 1, 8, 15, 42), "2023-01-01T19:15:42+11:00"},
-    {"yyyy-MM-dd'T'HH:mm:ssZZZZZ", QTimeZone("America/St_Johns"), utcTime(2023, 1, 1, 8, 15), "2023-01-01T04:45:00-03:30"},
+    {"yyyy-MM-dd'T'HH:mm:ssZZZZZ", QTimeZone("America/St_Johns"), utcTime(2023, 1, 1, 8, 15),
+     "2023-01-01T04:45:00-03:30"},
     {"yyyy-MM-dd'T'HH:mm:00ZZZZZ", melbourne, utcTime(2023, 5, 1, 8, 15, 42), "2023-05-01T18:15:00+10:00"},
     {"yyyy-MM-dd'T'HH:mm:00ZZZZZ", utc, utcTime(2023, 5, 1, 23, 59, 59), "2023-05-01T23:59:00Z"},
     {"yyyy-MM-dd'T'HH:mm:ss.SSSZZZZZ", utc, utcTime(2023, 5, 1, 8, 15, 42, 7), "2023-05-01T08:15:42.007Z"},
@@ -88,16 +89,19 @@ TEST(DateFormatterTest, DisplayTextsFollowTheTravellersLocale) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.locale);
-        const auto formatter = DateFormatter::display(QString::fromLatin1(c.pattern), melbourne, QLocale(QString::fromLatin1(c.locale)));
+        const auto formatter = DateFormatter::display(QString::fromLatin1(c.pattern), melbourne,
+                                                      QLocale(QString::fromLatin1(c.locale)));
         EXPECT_EQ(formatter.string(instant), QString::fromUtf8(c.text));
     }
     // The device locale is the default.
     TravellerLocale traveller("de_DE");
-    EXPECT_EQ(DateFormatter::display(QStringLiteral("MMMM"), melbourne).string(instant), QStringLiteral("Mai"));
+    EXPECT_EQ(DateFormatter::display(QStringLiteral("MMMM"), melbourne).string(instant),
+              QStringLiteral("Mai"));
 }
 
 TEST(DateFormatterTest, AmPmSymbolsAreReplaceable) {
-    const auto formatter = DateFormatter::wire(QStringLiteral("h:mma"), melbourne).withAmPmSymbols(QStringLiteral("am"), QStringLiteral("pm"));
+    const auto formatter = DateFormatter::wire(QStringLiteral("h:mma"), melbourne)
+                               .withAmPmSymbols(QStringLiteral("am"), QStringLiteral("pm"));
     const struct {
         QDateTime instant;
         const char* text;
@@ -111,7 +115,8 @@ TEST(DateFormatterTest, AmPmSymbolsAreReplaceable) {
         EXPECT_EQ(formatter.string(c.instant), QString::fromLatin1(c.text));
     EXPECT_EQ(formatter.date(u"5:07pm").value().time(), QTime(17, 7));
     // The plain formatter (no replaced symbols) still writes the locale's markers.
-    EXPECT_EQ(DateFormatter::wire(QStringLiteral("h:mma"), melbourne).string(cases[0].instant), QStringLiteral("5:07PM"));
+    EXPECT_EQ(DateFormatter::wire(QStringLiteral("h:mma"), melbourne).string(cases[0].instant),
+              QStringLiteral("5:07PM"));
 }
 
 TEST(DateFormatterTest, ParsingIsStrictAndReportsErrors) {
@@ -123,15 +128,16 @@ TEST(DateFormatterTest, ParsingIsStrictAndReportsErrors) {
         {"2023-05-01T08:15:00Z", utcTime(2023, 5, 1, 8, 15)},
         {"2023-05-01T18:15:00+10:00", utcTime(2023, 5, 1, 8, 15)},
         {"2023-05-01T03:15:00-05:00", utcTime(2023, 5, 1, 8, 15)},
-        {"2023-05-01T08:15:00", std::nullopt},            // no offset
-        {"2023-05-01T08:15:00.123Z", std::nullopt},       // fractional seconds
-        {"2023-05-01T08:15:00Z trailing", std::nullopt},  // text after the date
-        {"2023-02-30T08:15:00Z", std::nullopt},           // no 30 February
+        {"2023-05-01T08:15:00", std::nullopt},           // no offset
+        {"2023-05-01T08:15:00.123Z", std::nullopt},      // fractional seconds
+        {"2023-05-01T08:15:00Z trailing", std::nullopt}, // text after the date
+        {"2023-02-30T08:15:00Z", std::nullopt},          // no 30 February
         {"2023-05-01T24:15:00Z", std::nullopt},
         {"2023-05-01 08:15:00Z", std::nullopt},
         {"", std::nullopt},
         {"garbage", std::nullopt},
-        {"\xd9\xa2\xd9\xa0\xd9\xa2\xd9\xa3-05-01T08:15:00Z", std::nullopt}, // Arabic digits are not wire digits
+        {"\xd9\xa2\xd9\xa0\xd9\xa2\xd9\xa3-05-01T08:15:00Z",
+         std::nullopt}, // Arabic digits are not wire digits
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -170,7 +176,8 @@ TEST(DateFormatterTest, OffsetsWithoutColonAndFractionDigits) {
 }
 
 TEST(DateFormatterTest, ParsedInstantsCarryTheFormattersZone) {
-    const auto parsed = DateFormatter::wire(QStringLiteral("yyyy-MM-dd'T'HH:mm:ssZZZZZ"), melbourne).date(u"2023-05-01T08:15:00Z");
+    const auto parsed = DateFormatter::wire(QStringLiteral("yyyy-MM-dd'T'HH:mm:ssZZZZZ"), melbourne)
+                            .date(u"2023-05-01T08:15:00Z");
     ASSERT_TRUE(parsed);
     EXPECT_EQ(parsed.value().timeZone(), melbourne);
     EXPECT_EQ(parsed.value().time(), QTime(18, 15));
@@ -191,13 +198,15 @@ TEST(DateFormatterTest, InvalidInputsGiveEmptyTextsNotCrashes) {
 }
 
 TEST(DateFormatterTest, DateDescriptionIsUtcWithoutFraction) {
-    EXPECT_EQ(dateDescription(QDateTime(QDate(2023, 5, 1), QTime(18, 15, 0, 999), melbourne)), QStringLiteral("2023-05-01 08:15:00 +0000"));
+    EXPECT_EQ(dateDescription(QDateTime(QDate(2023, 5, 1), QTime(18, 15, 0, 999), melbourne)),
+              QStringLiteral("2023-05-01 08:15:00 +0000"));
 }
 
 TEST(DateFormatterTest, DeviceZoneIsReplaceable) {
     setDeviceTimeZone(melbourne);
     EXPECT_EQ(deviceTimeZone(), melbourne);
-    EXPECT_EQ(DateFormatter::display(QStringLiteral("HH:mm")).string(utcTime(2023, 5, 1, 7, 7)), QStringLiteral("17:07"));
+    EXPECT_EQ(DateFormatter::display(QStringLiteral("HH:mm")).string(utcTime(2023, 5, 1, 7, 7)),
+              QStringLiteral("17:07"));
     setDeviceTimeZone(QTimeZone());
     EXPECT_EQ(deviceTimeZone(), QTimeZone::systemTimeZone());
 }
@@ -208,8 +217,10 @@ TEST(CalendarTest, DaysAndMinutesInTheZone) {
     const QDateTime afterMidnight = utcTime(2023, 5, 1, 14, 30);
     EXPECT_FALSE(calendar.isDate(lateEvening, afterMidnight, Calendar::Granularity::Day));
     EXPECT_TRUE(Calendar(utc).isDate(lateEvening, afterMidnight, Calendar::Granularity::Day));
-    EXPECT_TRUE(calendar.isDate(utcTime(2023, 5, 1, 7, 7, 1), utcTime(2023, 5, 1, 7, 7, 59), Calendar::Granularity::Minute));
-    EXPECT_FALSE(calendar.isDate(utcTime(2023, 5, 1, 7, 7, 59), utcTime(2023, 5, 1, 7, 8), Calendar::Granularity::Minute));
+    EXPECT_TRUE(calendar.isDate(utcTime(2023, 5, 1, 7, 7, 1), utcTime(2023, 5, 1, 7, 7, 59),
+                                Calendar::Granularity::Minute));
+    EXPECT_FALSE(calendar.isDate(utcTime(2023, 5, 1, 7, 7, 59), utcTime(2023, 5, 1, 7, 8),
+                                 Calendar::Granularity::Minute));
     EXPECT_EQ(calendar.startOfDay(lateEvening), QDateTime(QDate(2023, 5, 1), QTime(0, 0), melbourne));
     EXPECT_EQ(calendar.weekday(afterMidnight), 3); // Tuesday in Melbourne
     EXPECT_EQ(Calendar(utc).weekday(afterMidnight), 2);
@@ -225,16 +236,20 @@ TEST(CalendarTest, AddingDaysKeepsTheWallClockAcrossDaylightSaving) {
         QDateTime to;
     } cases[] = {
         // Clocks go forward at 02:00 on 1 October 2023 (+10 to +11).
-        {QDateTime(QDate(2023, 9, 28), QTime(9, 0), melbourne), 7, QDateTime(QDate(2023, 10, 5), QTime(9, 0), melbourne)},
-        {QDateTime(QDate(2023, 9, 30), QTime(2, 30), melbourne), 1, utcTime(2023, 9, 30, 16, 30)}, // 02:30 skipped: 03:30
+        {QDateTime(QDate(2023, 9, 28), QTime(9, 0), melbourne), 7,
+         QDateTime(QDate(2023, 10, 5), QTime(9, 0), melbourne)},
+        {QDateTime(QDate(2023, 9, 30), QTime(2, 30), melbourne), 1,
+         utcTime(2023, 9, 30, 16, 30)}, // 02:30 skipped: 03:30
         // Clocks go back at 03:00 on 2 April 2023; 02:30 happens twice, the first one is taken.
         {QDateTime(QDate(2023, 4, 1), QTime(2, 30), melbourne), 1, utcTime(2023, 4, 1, 15, 30)},
-        {QDateTime(QDate(2023, 5, 8), QTime(23, 59), melbourne), -7, QDateTime(QDate(2023, 5, 1), QTime(23, 59), melbourne)},
+        {QDateTime(QDate(2023, 5, 8), QTime(23, 59), melbourne), -7,
+         QDateTime(QDate(2023, 5, 1), QTime(23, 59), melbourne)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.from.toString(Qt::ISODate).toStdString());
         const QDateTime result = calendar.addingDays(c.from, c.days);
-        EXPECT_EQ(result.toMSecsSinceEpoch(), c.to.toMSecsSinceEpoch()) << result.toString(Qt::ISODate).toStdString();
+        EXPECT_EQ(result.toMSecsSinceEpoch(), c.to.toMSecsSinceEpoch())
+            << result.toString(Qt::ISODate).toStdString();
     }
     EXPECT_EQ(calendar.startOfDay(utcTime(2023, 10, 1, 5, 0)), utcTime(2023, 9, 30, 14, 0));
 }

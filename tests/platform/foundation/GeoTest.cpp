@@ -52,8 +52,9 @@ TEST(PolylineTest, DecodesTheReferenceExample) {
 }
 
 TEST(PolylineTest, RoundTripsAtEachPrecision) {
-    const std::vector<GeoCoordinate> route{{-37.8136276, 144.9630576}, {-37.8183, 144.9671}, {-37.8183, 144.9671},
-                                           {89.9999999, -179.9999999}, {-90, 180}, {0, 0}};
+    const std::vector<GeoCoordinate> route{
+        {-37.8136276, 144.9630576}, {-37.8183, 144.9671}, {-37.8183, 144.9671},
+        {89.9999999, -179.9999999}, {-90, 180},           {0, 0}};
     for (int precision : {0, 1, 5, 6, 7}) {
         SCOPED_TRACE(precision);
         const auto encoded = encodePolyline(route, precision);

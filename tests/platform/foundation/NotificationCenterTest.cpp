@@ -17,12 +17,15 @@ struct LocationBatch {
 TEST(NotificationCenterTest, DeliversToObserversOfTheNameInSubscriptionOrder) {
     NotificationCenter center;
     std::vector<QString> seen;
-    auto a = center.addObserver(QStringLiteral("signInSuccessNotification"), [&](const Notification& n) { seen.push_back("a:" + n.name); });
-    auto other = center.addObserver(QStringLiteral("signInFailorCancelNotification"), [&](const Notification&) { seen.push_back("other"); });
+    auto a = center.addObserver(QStringLiteral("signInSuccessNotification"),
+                                [&](const Notification& n) { seen.push_back("a:" + n.name); });
+    auto other = center.addObserver(QStringLiteral("signInFailorCancelNotification"),
+                                    [&](const Notification&) { seen.push_back("other"); });
     auto b = center.addObserver(QStringLiteral("signInSuccessNotification"), [&](const Notification& n) {
         seen.push_back("b:" + n.userInfo.value(QStringLiteral("user")).toString());
     });
-    center.post(QStringLiteral("signInSuccessNotification"), {}, {{QStringLiteral("user"), QStringLiteral("u1")}});
+    center.post(QStringLiteral("signInSuccessNotification"), {},
+                {{QStringLiteral("user"), QStringLiteral("u1")}});
     EXPECT_EQ(seen, (std::vector<QString>{"a:signInSuccessNotification", "b:u1"}));
     a.cancel();
     seen.clear();
@@ -34,11 +37,12 @@ TEST(NotificationCenterTest, CarriesATypedObject) {
     NotificationCenter center;
     std::optional<QString> route;
     bool wrongTypeIsNull = false;
-    auto token = center.addObserver(QStringLiteral("batchLocationTrackingNotification"), [&](const Notification& n) {
-        if (const auto* batch = n.objectAs<LocationBatch>())
-            route = batch->routeId;
-        wrongTypeIsNull = n.objectAs<int>() == nullptr;
-    });
+    auto token =
+        center.addObserver(QStringLiteral("batchLocationTrackingNotification"), [&](const Notification& n) {
+            if (const auto* batch = n.objectAs<LocationBatch>())
+                route = batch->routeId;
+            wrongTypeIsNull = n.objectAs<int>() == nullptr;
+        });
     center.post(QStringLiteral("batchLocationTrackingNotification"), LocationBatch{QStringLiteral("r7"), 1});
     EXPECT_EQ(route, QStringLiteral("r7"));
     EXPECT_TRUE(wrongTypeIsNull);
@@ -53,11 +57,13 @@ TEST(NotificationCenterTest, ObserversMayPostAddAndCancelDuringDelivery) {
         seen.push_back("first");
         late.cancel(); // cancelled before its turn: not called
         if (!added)
-            added = center.addObserver(QStringLiteral("n"), [&](const Notification&) { seen.push_back("added"); });
+            added = center.addObserver(QStringLiteral("n"),
+                                       [&](const Notification&) { seen.push_back("added"); });
         center.post(QStringLiteral("nested"));
     });
     late = center.addObserver(QStringLiteral("n"), [&](const Notification&) { seen.push_back("late"); });
-    auto nested = center.addObserver(QStringLiteral("nested"), [&](const Notification&) { seen.push_back("nested"); });
+    auto nested =
+        center.addObserver(QStringLiteral("nested"), [&](const Notification&) { seen.push_back("nested"); });
     center.post(QStringLiteral("n"));
     EXPECT_EQ(seen, (std::vector<QString>{"first", "nested"}));
     seen.clear();
@@ -78,7 +84,8 @@ TEST(NotificationCenterTest, TokenOutlivingTheCenterIsHarmless) {
 TEST(NotificationCenterTest, DeliversOnThePostingThread) {
     NotificationCenter center;
     std::thread::id deliveredOn;
-    auto token = center.addObserver(QStringLiteral("n"), [&](const Notification&) { deliveredOn = std::this_thread::get_id(); });
+    auto token = center.addObserver(QStringLiteral("n"),
+                                    [&](const Notification&) { deliveredOn = std::this_thread::get_id(); });
     std::thread::id postedOn;
     std::thread poster([&] {
         postedOn = std::this_thread::get_id();
@@ -92,8 +99,10 @@ TEST(NotificationCenterTest, PublisherDeliversPostsWhileSubscribed) {
     NotificationCenter center;
     auto publisher = center.publisher(QStringLiteral("signInFailorCancelNotification"));
     std::vector<QVariant> seen;
-    center.post(QStringLiteral("signInFailorCancelNotification"), {}, {{QStringLiteral("n"), 0}}); // before: not seen
-    auto token = publisher.sink([&](const Notification& n) { seen.push_back(n.userInfo.value(QStringLiteral("n"))); });
+    center.post(QStringLiteral("signInFailorCancelNotification"), {},
+                {{QStringLiteral("n"), 0}}); // before: not seen
+    auto token =
+        publisher.sink([&](const Notification& n) { seen.push_back(n.userInfo.value(QStringLiteral("n"))); });
     center.post(QStringLiteral("signInFailorCancelNotification"), {}, {{QStringLiteral("n"), 1}});
     center.post(QStringLiteral("signInSuccessNotification"), {}, {{QStringLiteral("n"), 2}});
     token.cancel();

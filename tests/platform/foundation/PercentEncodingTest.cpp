@@ -18,12 +18,15 @@ TEST(PercentEncodingTest, StandardSetsEncodeWhatTheyDoNotAllow) {
         {"query", Set::urlQueryAllowed(), "%20!%22%23$%25&'()*+,-./:;%3C=%3E?@%5B%5C%5D%5E_%60%7B%7C%7D~"},
         {"path", Set::urlPathAllowed(), "%20!%22%23$%25&'()*+,-./:%3B%3C=%3E%3F@%5B%5C%5D%5E_%60%7B%7C%7D~"},
         {"host", Set::urlHostAllowed(), "%20!%22%23$%25&'()*+,-.%2F:;%3C=%3E%3F%40[%5C]%5E_%60%7B%7C%7D~"},
-        {"fragment", Set::urlFragmentAllowed(), "%20!%22%23$%25&'()*+,-./:;%3C=%3E?@%5B%5C%5D%5E_%60%7B%7C%7D~"},
+        {"fragment", Set::urlFragmentAllowed(),
+         "%20!%22%23$%25&'()*+,-./:;%3C=%3E?@%5B%5C%5D%5E_%60%7B%7C%7D~"},
         {"alphanumerics", Set::asciiAlphanumerics(),
-         "%20%21%22%23%24%25%26%27%28%29%2A%2B%2C%2D%2E%2F%3A%3B%3C%3D%3E%3F%40%5B%5C%5D%5E%5F%60%7B%7C%7D%7E"},
+         "%20%21%22%23%24%25%26%27%28%29%2A%2B%2C%2D%2E%2F%3A%3B%3C%3D%3E%3F%40%5B%5C%5D%5E%5F%60%7B%7C%7D%"
+         "7E"},
         {"component", Set::urlComponentSafe(),
          "%20%21%22%23%24%25%26%27%28%29%2A%2B%2C-.%2F%3A%3B%3C%3D%3E%3F%40%5B%5C%5D%5E_%60%7B%7C%7D~"},
-        {"query minus +", Set::urlQueryAllowed().removing(u"+"), "%20!%22%23$%25&'()*%2B,-./:;%3C=%3E?@%5B%5C%5D%5E_%60%7B%7C%7D~"},
+        {"query minus +", Set::urlQueryAllowed().removing(u"+"),
+         "%20!%22%23$%25&'()*%2B,-./:;%3C=%3E?@%5B%5C%5D%5E_%60%7B%7C%7D~"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(percentEncoded(ascii, c.set), QString::fromLatin1(c.expected)) << c.name;
@@ -32,8 +35,9 @@ TEST(PercentEncodingTest, StandardSetsEncodeWhatTheyDoNotAllow) {
 TEST(PercentEncodingTest, NonAsciiIsEncodedAsUtf8) {
     EXPECT_EQ(percentEncoded(QStringLiteral("Caf\u00e9 \U0001F68C Az09"), Set::urlQueryAllowed()),
               QStringLiteral("Caf%C3%A9%20%F0%9F%9A%8C%20Az09"));
-    EXPECT_EQ(percentEncoded(QStringLiteral("2023-05-01T08:15:00+10:00"), Set::urlQueryAllowed().removing(u"+")),
-              QStringLiteral("2023-05-01T08:15:00%2B10:00"));
+    EXPECT_EQ(
+        percentEncoded(QStringLiteral("2023-05-01T08:15:00+10:00"), Set::urlQueryAllowed().removing(u"+")),
+        QStringLiteral("2023-05-01T08:15:00%2B10:00"));
 }
 
 TEST(PercentEncodingTest, ComponentsCannotChangeTheUrlAroundThem) {

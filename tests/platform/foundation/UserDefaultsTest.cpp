@@ -54,11 +54,12 @@ TEST_F(UserDefaultsTest, MissingKeysReadAsTheTypesDefaults) {
 }
 
 TEST_F(UserDefaultsTest, ValuesSurviveARestartWithTheirTypes) {
-    const QVariantMap batch{{QStringLiteral("mainRouteId"), QStringLiteral("r-1")},
-                            {QStringLiteral("reRouteIndex"), 2},
-                            {QStringLiteral("locations"),
-                             QVariantList{QVariantMap{{QStringLiteral("lat"), -37.8}, {QStringLiteral("long"), 145.0},
-                                                      {QStringLiteral("speed"), -1.0}}}}};
+    const QVariantMap batch{
+        {QStringLiteral("mainRouteId"), QStringLiteral("r-1")},
+        {QStringLiteral("reRouteIndex"), 2},
+        {QStringLiteral("locations"), QVariantList{QVariantMap{{QStringLiteral("lat"), -37.8},
+                                                               {QStringLiteral("long"), 145.0},
+                                                               {QStringLiteral("speed"), -1.0}}}}};
     const QVariantList cases[] = {
         {QStringLiteral("bool"), true},
         {QStringLiteral("int"), 2},
@@ -92,7 +93,13 @@ TEST_F(UserDefaultsTest, ValuesSurviveARestartWithTheirTypes) {
     const auto batches = reopened.array(QStringLiteral("batches"));
     ASSERT_TRUE(batches);
     EXPECT_EQ(batches->at(0).toMap().value(QStringLiteral("reRouteIndex")).typeId(), QMetaType::LongLong);
-    const QVariant wholeLat = batches->at(0).toMap().value(QStringLiteral("locations")).toList().at(0).toMap().value(QStringLiteral("long"));
+    const QVariant wholeLat = batches->at(0)
+                                  .toMap()
+                                  .value(QStringLiteral("locations"))
+                                  .toList()
+                                  .at(0)
+                                  .toMap()
+                                  .value(QStringLiteral("long"));
     EXPECT_EQ(wholeLat.typeId(), QMetaType::Double);
 }
 
@@ -132,8 +139,10 @@ TEST_F(UserDefaultsTest, TypedReadsConvertLeniently) {
         }
         EXPECT_EQ(defaults.string(QStringLiteral("k")), c.asString);
     }
-    ASSERT_TRUE(defaults.setValue(QStringLiteral("texts"), QStringList{QStringLiteral("a"), QStringLiteral("b")}));
-    EXPECT_EQ(defaults.stringArray(QStringLiteral("texts")), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+    ASSERT_TRUE(
+        defaults.setValue(QStringLiteral("texts"), QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+    EXPECT_EQ(defaults.stringArray(QStringLiteral("texts")),
+              (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
     ASSERT_TRUE(defaults.setValue(QStringLiteral("mixed"), QVariantList{QStringLiteral("a"), 1}));
     EXPECT_FALSE(defaults.stringArray(QStringLiteral("mixed")));
 }
@@ -142,7 +151,8 @@ TEST_F(UserDefaultsTest, NonPropertyListValuesAreRefusedAndNothingChanges) {
     UserDefaults defaults(path());
     ASSERT_TRUE(defaults.setValue(QStringLiteral("k"), 1));
     EXPECT_FALSE(defaults.setValue(QStringLiteral("k"), QDateTime::currentDateTimeUtc()));
-    EXPECT_FALSE(defaults.setValue(QStringLiteral("k"), QVariantList{1, QVariant::fromValue(static_cast<QObject*>(nullptr))}));
+    EXPECT_FALSE(defaults.setValue(QStringLiteral("k"),
+                                   QVariantList{1, QVariant::fromValue(static_cast<QObject*>(nullptr))}));
     EXPECT_EQ(defaults.integer(QStringLiteral("k")), 1);
     EXPECT_EQ(UserDefaults(path()).integer(QStringLiteral("k")), 1);
 }
@@ -331,14 +341,16 @@ TEST_F(UserDefaultsTest, AFileThatCannotBeWrittenIsWarnedAboutOncePerRun) {
 TEST_F(UserDefaultsTest, ObserversSeeChangesInOrderAndStopWhenCancelled) {
     UserDefaults defaults(path());
     std::vector<QString> seen;
-    auto first = defaults.observe(QStringLiteral("HAS_SHOWN_PARKING_LEGEND_ONCE"),
-                                  [&](const QVariant& v) { seen.push_back(QStringLiteral("a") + v.toString()); });
+    auto first = defaults.observe(QStringLiteral("HAS_SHOWN_PARKING_LEGEND_ONCE"), [&](const QVariant& v) {
+        seen.push_back(QStringLiteral("a") + v.toString());
+    });
     auto second = defaults.observe(QStringLiteral("HAS_SHOWN_PARKING_LEGEND_ONCE"), [&](const QVariant& v) {
         seen.push_back(QStringLiteral("b") + v.toString());
         if (v.toInt() == 1)
             defaults.setValue(QStringLiteral("other"), 1); // writes from inside an observer are fine
     });
-    auto other = defaults.observe(QStringLiteral("other"), [&](const QVariant&) { seen.push_back(QStringLiteral("o")); });
+    auto other = defaults.observe(QStringLiteral("other"),
+                                  [&](const QVariant&) { seen.push_back(QStringLiteral("o")); });
 
     defaults.setValue(QStringLiteral("HAS_SHOWN_PARKING_LEGEND_ONCE"), 1);
     defaults.setValue(QStringLiteral("HAS_SHOWN_PARKING_LEGEND_ONCE"), 1); // no change, no call
@@ -364,7 +376,10 @@ TEST_F(UserDefaultsTest, PublisherGivesTheInitialValueThenNewOnes) {
     UserDefaults defaults(path());
     defaults.setValue(QStringLiteral("HAS_OPEN_PARKING_LENGEND_ONCE"), 1);
     std::vector<QVariant> seen;
-    auto token = defaults.publisher(QStringLiteral("HAS_OPEN_PARKING_LENGEND_ONCE")).sink([&](const QVariant& v) { seen.push_back(v); });
+    auto token =
+        defaults.publisher(QStringLiteral("HAS_OPEN_PARKING_LENGEND_ONCE")).sink([&](const QVariant& v) {
+            seen.push_back(v);
+        });
     defaults.setValue(QStringLiteral("HAS_OPEN_PARKING_LENGEND_ONCE"), 2);
     defaults.removeObject(QStringLiteral("HAS_OPEN_PARKING_LENGEND_ONCE"));
     token.cancel();
@@ -373,7 +388,8 @@ TEST_F(UserDefaultsTest, PublisherGivesTheInitialValueThenNewOnes) {
 
     // A key never written starts with "no value".
     std::vector<QVariant> fresh;
-    auto other = defaults.publisher(QStringLiteral("never")).sink([&](const QVariant& v) { fresh.push_back(v); });
+    auto other =
+        defaults.publisher(QStringLiteral("never")).sink([&](const QVariant& v) { fresh.push_back(v); });
     EXPECT_EQ(fresh, std::vector<QVariant>{QVariant()});
 }
 
@@ -385,7 +401,8 @@ TEST_F(UserDefaultsTest, SharedInstanceCanBeReplaced) {
     EXPECT_NE(&UserDefaults::sharedInstance(), &mine);
     // Under ORVEL_TEST_MODE the lazily created instance never touches the real configuration.
     if (qEnvironmentVariableIsSet("ORVEL_TEST_MODE")) {
-        EXPECT_FALSE(UserDefaults::sharedInstance().filePath().startsWith(QDir::homePath() + QStringLiteral("/.config")));
+        EXPECT_FALSE(UserDefaults::sharedInstance().filePath().startsWith(QDir::homePath() +
+                                                                          QStringLiteral("/.config")));
     }
 }
 

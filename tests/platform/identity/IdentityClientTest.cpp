@@ -76,7 +76,8 @@ TEST_F(IdentityClientTest, WrongCodeAndBadNumberAreServiceErrors) {
     EXPECT_EQ(bad->error().code, ServiceError::Code::invalidPhoneNumber);
 
     std::optional<Result<QString, ServiceError>> verification;
-    client->verifyPhoneNumber(QStringLiteral("+15550143"), [&](Result<QString, ServiceError> r) { verification = r; });
+    client->verifyPhoneNumber(QStringLiteral("+15550143"),
+                              [&](Result<QString, ServiceError> r) { verification = r; });
     ASSERT_TRUE(QTest::qWaitFor([&] { return verification.has_value(); }, kDeadlineMs));
     std::optional<ServiceError> error;
     bool done = false;
@@ -93,7 +94,8 @@ TEST_F(IdentityClientTest, WrongCodeAndBadNumberAreServiceErrors) {
 TEST_F(IdentityClientTest, SessionTokensProfileRestartAndSignOut) {
     auto client = makeClient();
     std::vector<std::optional<UserRecord>> reports;
-    auto listener = client->addStateDidChangeListener([&](const std::optional<UserRecord>& u) { reports.push_back(u); });
+    auto listener =
+        client->addStateDidChangeListener([&](const std::optional<UserRecord>& u) { reports.push_back(u); });
     ASSERT_TRUE(QTest::qWaitFor([&] { return reports.size() == 1; }, kDeadlineMs));
     EXPECT_FALSE(reports[0]) << "nobody signed in at first";
 
@@ -153,7 +155,8 @@ TEST_F(IdentityClientTest, ARevokedSessionEndsAtTheNextRefresh) {
     ASSERT_TRUE(other->currentUser());
     EXPECT_FALSE(client->signOut()); // revokes the session's refresh tokens on the service
     std::vector<std::optional<UserRecord>> reports;
-    auto listener = other->addStateDidChangeListener([&](const std::optional<UserRecord>& u) { reports.push_back(u); });
+    auto listener =
+        other->addStateDidChangeListener([&](const std::optional<UserRecord>& u) { reports.push_back(u); });
     // The revocation travels on its own; refresh until the service refuses: then the user is out.
     ASSERT_TRUE(QTest::qWaitFor([&] {
         const auto result = token(*other, true);

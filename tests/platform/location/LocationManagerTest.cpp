@@ -336,7 +336,8 @@ TEST(LocationAuthorization, AnUnusableFileIsNoGrantAndLosesNothingOfThisLaunch) 
         file.close();
         LocationAuthorization authorization;
         authorization.rememberIn(path);
-        EXPECT_EQ(authorization.status(), AuthorizationStatus::NotDetermined) << content.left(40).toStdString();
+        EXPECT_EQ(authorization.status(), AuthorizationStatus::NotDetermined)
+            << content.left(40).toStdString();
         // A grant now replaces what was there.
         authorization.request(LocationAuthorization::Request::WhenInUse);
         LocationAuthorization next;

@@ -538,7 +538,8 @@ TEST(RenderCases, TilesLandOnTheNearestWholePixel) {
 TEST(RenderCases, TileLinesAreAsWideAtEveryPixelRatio) {
     const Transform view{QSizeF(128, 128), CameraState{{48.85, 2.35}, {}, 15, 0, 0}};
     Feature street;
-    street.geometry = Geometry::lineString({view.pointToCoordinate({0, 40}), view.pointToCoordinate({128, 40})});
+    street.geometry =
+        Geometry::lineString({view.pointToCoordinate({0, 40}), view.pointToCoordinate({128, 40})});
     Feature block;
     block.geometry.type = GeometryType::Polygon;
     block.geometry.parts = {{view.screenToNormalised({20, 80}), view.screenToNormalised({108, 80}),
@@ -855,7 +856,8 @@ TEST(RenderCases, NamesWaitForStreetsWhoseDataCameAfterTheirFirstTiles) {
     const Transform view{QSizeF(256, 256), CameraState{{48.85, 2.35}, {}, 15, 0, 0}};
     Style style;
     ASSERT_TRUE(
-        style.addSource("region", json(R"({"type": "geojson", "data": "https://tiles.invalid/region"})")).ok());
+        style.addSource("region", json(R"({"type": "geojson", "data": "https://tiles.invalid/region"})"))
+            .ok());
     (void)style.addLayer(
         json(R"({"id": "ground", "type": "background", "paint": {"background-color": "#ffffff"}})"));
     (void)style.addLayer(json(R"({"id": "streets", "type": "line", "source": "region",
@@ -876,7 +878,8 @@ TEST(RenderCases, NamesWaitForStreetsWhoseDataCameAfterTheirFirstTiles) {
     (void)settled();
 
     Feature street;
-    street.geometry = Geometry::lineString({view.pointToCoordinate({0, 128}), view.pointToCoordinate({256, 128})});
+    street.geometry =
+        Geometry::lineString({view.pointToCoordinate({0, 128}), view.pointToCoordinate({256, 128})});
     const LatLng middle = view.pointToCoordinate({128, 100});
     ASSERT_TRUE(style.updateGeoJsonSource(
         "region", FeatureList{street, pointFeature(middle.latitude, middle.longitude,
@@ -890,6 +893,7 @@ TEST(RenderCases, NamesWaitForStreetsWhoseDataCameAfterTheirFirstTiles) {
     const QImage frame = settled();
     EXPECT_EQ(renderer.queryRenderedFeatures(QRectF(0, 0, 256, 256), {"names"}).size(), 1u);
     const QColor drawn = frame.pixelColor(40, 128);
-    EXPECT_LT(std::abs(drawn.red() - 0xd8) + std::abs(drawn.green() - 0x3a) + std::abs(drawn.blue() - 0x2e), 24)
+    EXPECT_LT(std::abs(drawn.red() - 0xd8) + std::abs(drawn.green() - 0x3a) + std::abs(drawn.blue() - 0x2e),
+              24)
         << "the street";
 }

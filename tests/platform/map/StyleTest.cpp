@@ -188,7 +188,8 @@ TEST(Style, ALineGrownAtItsEndIsTheWholeLineAndSharesItsEarlierPieces) {
     Style style;
     const auto at = [](int i) { return LatLng{-37.8 + i * 1e-4, 144.96 + i * 2e-4}; };
     ASSERT_TRUE(
-        style.addSource("trace", FeatureList{Feature{"trace", {}, Geometry::lineString({at(0), at(1)})}}).ok());
+        style.addSource("trace", FeatureList{Feature{"trace", {}, Geometry::lineString({at(0), at(1)})}})
+            .ok());
     std::vector<LatLng> expected{at(0), at(1)};
     std::shared_ptr<const SourceData> before;
     for (int i = 2; i < 700; ++i) {

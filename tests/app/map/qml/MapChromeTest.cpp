@@ -43,8 +43,10 @@ struct LegendWorld {
 
 TEST(MapChromeLegend, EachFilterPresentsASheetThatShipsWithTheApp) {
     std::vector<QUrl> presented;
-    auto token = ModalPresenter::presentModalPublisher().sink([&](const Modal& m) { presented.push_back(m.view); });
-    for (FilterPOIType filter : {FilterPOIType::public_transport, FilterPOIType::cycling, FilterPOIType::parking})
+    auto token =
+        ModalPresenter::presentModalPublisher().sink([&](const Modal& m) { presented.push_back(m.view); });
+    for (FilterPOIType filter :
+         {FilterPOIType::public_transport, FilterPOIType::cycling, FilterPOIType::parking})
         MapChrome::presentLegendSheet(filter);
     MapChrome::presentLegendSheet(FilterPOIType::none);
     ASSERT_EQ(presented.size(), 3u);

@@ -58,7 +58,8 @@ struct MapViewWorld : MapStoreWorld {
 
         // The traveller's position comes only from setUser(): the map's request for consent
         // stays unanswered, so the device source never starts.
-        authorization.setPolicy([](LocationAuthorization::Request) { return AuthorizationStatus::NotDetermined; });
+        authorization.setPolicy(
+            [](LocationAuthorization::Request) { return AuthorizationStatus::NotDetermined; });
         view.setScheduler(scheduler);
         view.setSize({400, 800});
         view.setPixelRatio(1);

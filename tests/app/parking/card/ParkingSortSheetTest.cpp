@@ -16,7 +16,8 @@ std::shared_ptr<POIParkingAnnotation> carPark(const char* id, float cost, float 
     for (OpeningHourType day : {OpeningHourType::mon, OpeningHourType::tue, OpeningHourType::wed,
                                 OpeningHourType::thu, OpeningHourType::fri, OpeningHourType::sat,
                                 OpeningHourType::sun})
-        place->openingHours.push_back(OpeningHour{day, Hour{QStringLiteral("00:00"), QStringLiteral("00:00")}});
+        place->openingHours.push_back(
+            OpeningHour{day, Hour{QStringLiteral("00:00"), QStringLiteral("00:00")}});
     place->eta.emplace(JourneyLegType::drive, std::optional<QDateTime>(), 60.0);
     place->eta->distance = metres;
     return place;
