@@ -1,10 +1,14 @@
 #include "cards/CardPresentationStore.h"
 
 #include "app/backend/IdentityProviding.h"
+#include "app/backend/LaunchConfigurationStore.h"
 #include "app/common/DebugLog.h"
 #include "app/common/OrvelConstants.h"
 #include "app/common/UserLocationDataSource.h"
 #include "app/map/MapStore.h"
+#include "app/map/OfferDiscountStore.h"
+#include "app/parking/ParkingTimeStore.h"
+#include "cards/MapScreenServices.h"
 #include "guidance/TurnByTurnNavigationStore.h"
 #include "guidance/TurnByTurnNavigationViewState.h"
 #include "parking/POIParkingDetailsStore.h"
@@ -22,21 +26,41 @@
 
 namespace orvel {
 
+struct CardPresentationStore::OwnMapStore {
+    OwnMapStore(const MapScreenServices& services, UserDefaults& defaults, rx::Scheduler& scheduler,
+                const QString& flavour)
+        : usersLocation(services.usersLocation)
+        , parkingTime(services.clock)
+        , store(services.mapData, services.usersLocation, services.configuration,
+                MapStoreType::publicTransport, parkingTime, offers, services.favouriteManager, defaults,
+                scheduler, services.clock, flavour) {}
+
+    const UserLocationDataSource& usersLocation;
+    ParkingTimeStore parkingTime;
+    OfferDiscountStore offers;
+    MapStore store;
+};
+
 CardPresentationStore::CardPresentationStore(UserDefaults& defaults, IdentityProviding& identity,
+                                             rx::Scheduler& scheduler, const QString& flavour,
                                              QObject* parent)
-    : CardPresentationStore(nullptr, nullptr, defaults, identity, parent) {}
+    : CardPresentationStore(
+          std::make_unique<OwnMapStore>(MapScreenServices::shared(), defaults, scheduler, flavour), nullptr,
+          nullptr, defaults, identity, parent) {}
 
 CardPresentationStore::CardPresentationStore(MapStore& store, const UserLocationDataSource& usersLocation,
                                              UserDefaults& defaults, IdentityProviding& identity,
                                              QObject* parent)
-    : CardPresentationStore(&store, &usersLocation, defaults, identity, parent) {}
+    : CardPresentationStore(nullptr, &store, &usersLocation, defaults, identity, parent) {}
 
-CardPresentationStore::CardPresentationStore(MapStore* store, const UserLocationDataSource* usersLocation,
+CardPresentationStore::CardPresentationStore(std::unique_ptr<OwnMapStore> own, MapStore* store,
+                                             const UserLocationDataSource* usersLocation,
                                              UserDefaults& defaults, IdentityProviding& identity,
                                              QObject* parent)
     : QObject(parent)
-    , mapStore(store)
-    , m_usersLocation(usersLocation) {
+    , m_ownMapStore(std::move(own))
+    , mapStore(m_ownMapStore ? &m_ownMapStore->store : store)
+    , m_usersLocation(m_ownMapStore ? m_ownMapStore->usersLocation : *usersLocation) {
     isOnboardingShown.setNotify([this] { Q_EMIT isOnboardingShownChanged(); });
     pointOfInterestDetailsStore.setNotify([this] { Q_EMIT pointOfInterestDetailsStoreChanged(); });
     pOIParkingDetailsStore.setNotify([this] { Q_EMIT pOIParkingDetailsStoreChanged(); });
@@ -64,9 +88,7 @@ void CardPresentationStore::processLocalStorageData(UserDefaults& defaults, Iden
     // A stored value that is no list gives no items; an element that is no readable place is
     // skipped and logged, and the others are kept.
     if (const auto stored = defaults.array(QLatin1String(SearchDestinationListItem::recentSearchItemsKey))) {
-        std::optional<Coordinate> location;
-        if (m_usersLocation)
-            location = m_usersLocation->usersLocation().value();
+        const std::optional<Coordinate> location = m_usersLocation.usersLocation().value();
         auto items = recentSearchItems.get();
         for (const QVariant& element : *stored) {
             const QVariant place = element.typeId() == QMetaType::QVariantMap
@@ -94,9 +116,7 @@ void CardPresentationStore::processLocalStorageData(UserDefaults& defaults, Iden
 
 void CardPresentationStore::refreshDistances(
     const std::vector<std::shared_ptr<SearchDestinationListItem>>& items) const {
-    std::optional<Coordinate> current;
-    if (m_usersLocation)
-        current = m_usersLocation->usersLocation().value();
+    const std::optional<Coordinate> current = m_usersLocation.usersLocation().value();
     for (const auto& item : items)
         if (item)
             item->refreshDistance(current);
@@ -104,10 +124,8 @@ void CardPresentationStore::refreshDistances(
 
 void CardPresentationStore::reset() {
     journeySearchStore = nullptr;
-    if (mapStore) {
-        mapStore->selectedSearchResult = nullptr;
-        mapStore->fromToCoordinates = std::nullopt;
-    }
+    mapStore->selectedSearchResult = nullptr;
+    mapStore->fromToCoordinates = std::nullopt;
 }
 
 QVariant CardPresentationStore::journeyDetailsItemHandle() const {

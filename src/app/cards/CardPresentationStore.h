@@ -35,6 +35,9 @@ class TurnByTurnNavigationStore;
 class TurnByTurnNavigationViewState;
 class UserDefaults;
 class UserLocationDataSource;
+namespace rx {
+class Scheduler;
+}
 
 // The model side of the map screen's card stack: the map store the screen works on, the store of
 // each open card (at most one of each kind), the place the traveller picked, the trip whose
@@ -48,8 +51,9 @@ class UserLocationDataSource;
 // done. Every publish of the recent searches measures their distance again from the traveller's
 // current position, or from the position stored with an item when there is none.
 //
-// The start-up screens use the store without a map screen (no map store, no location source).
-// Main thread.
+// Made without a map store (the start-up screens' store, the cycling planner's), it makes a
+// public-transport one of its own on the shared services, with a parking window and partner
+// offers of its own, and measures from the shared location service. Main thread.
 class CardPresentationStore : public QObject, public SearchCardStore {
     Q_OBJECT
     Q_INTERFACES(orvel::SearchCardStore)
@@ -80,16 +84,24 @@ class CardPresentationStore : public QObject, public SearchCardStore {
         QVariant journeyDetailsItemHandle READ journeyDetailsItemHandle NOTIFY journeyDetailsItemChanged)
     Q_PROPERTY(int recentSearchCount READ recentSearchCount NOTIFY recentSearchItemsChanged)
 
+private:
+    // The map store made when none is given, with what it works on. Declared first, so that it
+    // outlives every card store below.
+    struct OwnMapStore;
+    std::unique_ptr<OwnMapStore> m_ownMapStore;
+
 public:
-    // The start-up gate's store: no map screen.
-    CardPresentationStore(UserDefaults& defaults, IdentityProviding& identity, QObject* parent = nullptr);
+    // The store over a map store of its own on the shared services (MapScreenServices::shared()),
+    // running on `scheduler` for `flavour`.
+    CardPresentationStore(UserDefaults& defaults, IdentityProviding& identity, rx::Scheduler& scheduler,
+                          const QString& flavour, QObject* parent = nullptr);
     // The map screen's store over `mapStore` (not owned; it outlives this store).
     CardPresentationStore(MapStore& mapStore, const UserLocationDataSource& usersLocation,
                           UserDefaults& defaults, IdentityProviding& identity, QObject* parent = nullptr);
     ~CardPresentationStore() override;
 
     rx::Published<bool> isOnboardingShown{false};
-    // None only in the start-up gate's store.
+    // Never none: the given map store or the store's own.
     MapStore* const mapStore;
     rx::Published<std::shared_ptr<PointOfInterestDetailsStore>> pointOfInterestDetailsStore;
     rx::Published<std::shared_ptr<POIParkingDetailsStore>> pOIParkingDetailsStore;
@@ -149,12 +161,14 @@ Q_SIGNALS:
     void recentSearchItemsChanged();
 
 private:
-    CardPresentationStore(MapStore* mapStore, const UserLocationDataSource* usersLocation,
-                          UserDefaults& defaults, IdentityProviding& identity, QObject* parent);
+    // Over `own`'s map store and location when it is given, else over `mapStore` and `usersLocation`.
+    CardPresentationStore(std::unique_ptr<OwnMapStore> own, MapStore* mapStore,
+                          const UserLocationDataSource* usersLocation, UserDefaults& defaults,
+                          IdentityProviding& identity, QObject* parent);
     void processLocalStorageData(UserDefaults& defaults, IdentityProviding& identity);
     void refreshDistances(const std::vector<std::shared_ptr<SearchDestinationListItem>>& items) const;
 
-    const UserLocationDataSource* m_usersLocation;
+    const UserLocationDataSource& m_usersLocation;
     rx::CancellableSet m_cancellables;
 };
 

@@ -9,9 +9,22 @@
 #include "platform/foundation/Clock.h"
 #include "platform/reactive/MainLoopScheduler.h"
 
+#include <utility>
+
 namespace orvel {
 
+namespace {
+
+const MapScreenServices*& installedServices() {
+    static const MapScreenServices* services = nullptr;
+    return services;
+}
+
+} // namespace
+
 MapScreenServices MapScreenServices::shared() {
+    if (const MapScreenServices* services = installedServices())
+        return *services;
     static SystemClock clock(&rx::MainLoopScheduler::shared());
     NetworkManager& network = NetworkManager::sharedInstance();
     return MapScreenServices{network,
@@ -27,6 +40,10 @@ MapScreenServices MapScreenServices::shared() {
                              [](const Coordinate& coordinate) {
                                  return NetworkManager::sharedInstance().searchPlaceData(coordinate);
                              }};
+}
+
+const MapScreenServices* MapScreenServices::setSharedForTesting(const MapScreenServices* services) {
+    return std::exchange(installedServices(), services);
 }
 
 CardCoordinatorServices::GuidanceMapStoreFactory guidanceMapStoreFactory(const MapScreenServices& services,

@@ -32,8 +32,12 @@ struct MapScreenServices {
     CardCoordinatorServices::PlaceLookup searchPlaceData;
 
     // The process's shared backend client, location service, configuration, favourites, session
-    // and the wall clock.
+    // and the wall clock; while a test has installed services of its own, those.
     static MapScreenServices shared();
+    // Installs `services` (not owned; none puts the process's own back) for what asks shared()
+    // from now on, so that no test reaches the real backend or identity service. Gives the
+    // services installed before.
+    static const MapScreenServices* setSharedForTesting(const MapScreenServices* services);
 };
 
 // Makes the map store of each guided trip (see the map store's guidanceMapStoreFactory) over

@@ -52,7 +52,8 @@ AppContainer::AppContainer(AppContainerViewState& viewState, const Dependencies&
     if (dependencies.mapScreenServices)
         buildMapScreen(dependencies, dependencies.mapScreenServices());
     else
-        m_cardStore = new CardPresentationStore(dependencies.defaults, dependencies.identity, this);
+        m_cardStore = new CardPresentationStore(dependencies.defaults, dependencies.identity, m_scheduler,
+                                                m_flavour, this);
     m_userOnboarding = new UserOnboardingController(m_viewState.userStore(), dependencies.analytics, this);
     m_walkthrough = new WalkthroughContent(dependencies.analytics, this);
     // The keyboard notifications of the whole window, and the observer the map screen reads.

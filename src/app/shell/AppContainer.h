@@ -93,7 +93,8 @@ public:
         // order, at the point of composition where they are first wanted.
         std::function<void()> takeSharedServices;
         // The services of the map screen, taken once after the shared services. Without them the
-        // container runs the start-up screens only.
+        // container runs the start-up screens only, and its card store makes its map store on the
+        // shared services (MapScreenServices::shared()).
         std::function<MapScreenServices()> mapScreenServices = {};
     };
 

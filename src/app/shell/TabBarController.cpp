@@ -93,7 +93,8 @@ CardPresentationStateCoordinator* TabBarController::journeyPlannerCardPresentati
 
 CardPresentationStore* TabBarController::bikePlannerCardPresentationStore() {
     if (!m_bikeStore && m_graph)
-        m_bikeStore = std::make_unique<CardPresentationStore>(m_graph->defaults, m_graph->identity);
+        m_bikeStore = std::make_unique<CardPresentationStore>(m_graph->defaults, m_graph->identity,
+                                                              m_scheduler, m_graph->flavour);
     return m_bikeStore.get();
 }
 

@@ -1,11 +1,21 @@
 #pragma once
 // Stand-ins for the shell's tests: a configuration source and an identity service answered by
 // hand, the real stores on top of them, all on virtual time.
+#include "NoFavouritesBackend.h"
+#include "SharedMapScreenServices.h"
+
+#include "app/backend/DepartureTimetableDataSource.h"
 #include "app/backend/IdentityProviding.h"
+#include "app/backend/JourneySearchDataSource.h"
 #include "app/backend/LaunchConfigurationDataSource.h"
 #include "app/backend/LaunchConfigurationStore.h"
+#include "app/backend/MapDataSource.h"
+#include "app/backend/POIParkingDetailsDataSource.h"
 #include "app/backend/ReachabilityService.h"
+#include "app/backend/SearchDestinationDataSource.h"
 #include "app/backend/UserStore.h"
+#include "app/common/UserLocationDataSource.h"
+#include "app/favourites/FavouriteManager.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/net/Reachability.h"
@@ -75,6 +85,55 @@ inline User completeUser() {
                 QStringLiteral("Ada")};
 }
 
+// The map screen's backend answering nothing, and no position: what the root container's card
+// store works on when the container is made without the map screen's services.
+class NoMapBackend final : public MapDataSource,
+                           public DepartureTimetableDataSource,
+                           public POIParkingDetailsDataSource,
+                           public SearchDestinationDataSource,
+                           public JourneySearchDataSource,
+                           public UserLocationDataSource {
+public:
+    rx::AnyPublisher<QByteArray, AnyError> fetchPointsOfInterest(const std::optional<QString>&, double,
+                                                                 double, qint64, double) override {
+        return rx::Empty<QByteArray, AnyError>();
+    }
+    rx::AnyPublisher<QByteArray, AnyError> fetchPOIParking(const std::optional<QString>&,
+                                                           const std::optional<QString>&, double, double,
+                                                           qint64, const OrvelApi::Bounds&, double,
+                                                           double) override {
+        return rx::Empty<QByteArray, AnyError>();
+    }
+    rx::AnyPublisher<DepartureTimetable, AnyError> fetchDepartureTimetable(const QString&) override {
+        return rx::Empty<DepartureTimetable, AnyError>();
+    }
+    rx::AnyPublisher<QByteArray, AnyError> fetchPOIParkingDetails(const QString&, const QString&,
+                                                                  const std::optional<QString>&,
+                                                                  const std::optional<QString>&,
+                                                                  std::optional<double>,
+                                                                  std::optional<double>) override {
+        return rx::Empty<QByteArray, AnyError>();
+    }
+    rx::AnyPublisher<QByteArray, AnyError> searchDestinationsData(const QString&,
+                                                                  const std::optional<Coordinate>&) override {
+        return rx::Empty<QByteArray, AnyError>();
+    }
+    rx::AnyPublisher<JourneyRoutes, AnyError> searchJourneyPlanner(const Coordinate&, const Coordinate&,
+                                                                   const QString&,
+                                                                   const std::optional<QDateTime>&,
+                                                                   const std::optional<QDateTime>&,
+                                                                   SortType) override {
+        return rx::Empty<JourneyRoutes, AnyError>();
+    }
+    const rx::CurrentValueSubject<std::optional<Coordinate>>& usersLocation() const override {
+        return m_location;
+    }
+    bool hasLocationPermissions() const override { return false; }
+
+private:
+    rx::CurrentValueSubject<std::optional<Coordinate>> m_location{std::nullopt};
+};
+
 // The stores the gate combines, on virtual time, with the network path reported by hand.
 struct GateWorld {
     QTemporaryDir dir;
@@ -88,13 +147,24 @@ struct GateWorld {
     ReachabilityService reachabilityService{reachability};
     std::unique_ptr<UserStore> userStore;
     std::unique_ptr<LaunchConfigurationStore> configurationStore;
+    NoMapBackend mapBackend;
+    NoFavouritesBackend favouritesBackend;
+    FavouriteManager favourites{favouritesBackend, favouritesBackend.stops(), scheduler};
+    SystemClock clock;
+    // The shared services while the world is started.
+    std::unique_ptr<SharedMapScreenServices> sharedServices;
 
-    // Version 1.0, build 1: "1.0.1" for the gate.
+    // Version 1.0, build 1: "1.0.1" for the gate. The world's stores become the shared services.
     void start() {
+        sharedServices.reset();
         userStore = std::make_unique<UserStore>(identity, defaults, scheduler, notifications);
         configurationStore = std::make_unique<LaunchConfigurationStore>(
             configurationSource, QStringLiteral("1.0"), QStringLiteral("1"), scheduler,
             reachability.pathUpdates());
+        sharedServices = std::make_unique<SharedMapScreenServices>(MapScreenServices{
+            mapBackend, StopDataSources{favouritesBackend, favouritesBackend, mapBackend}, mapBackend,
+            mapBackend, mapBackend, mapBackend, *configurationStore, favourites, *userStore, clock,
+            [](const Coordinate&) { return rx::Empty<QByteArray, AnyError>(); }});
     }
     void network(bool available) {
         paths->send(net::NetworkPath{available ? net::PathStatus::satisfied : net::PathStatus::unsatisfied,

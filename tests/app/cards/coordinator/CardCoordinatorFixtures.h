@@ -18,6 +18,7 @@
 #include "cards/CardPresentationStore.h"
 #include "cards/CardPresentationViewState.h"
 #include "cards/MapPresentationActions.h"
+#include "cards/MapScreenServices.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/net/NetworkPathSource.h"
 #include "platform/net/Reachability.h"
@@ -173,6 +174,22 @@ struct CardWorld : MapStoreWorld {
                                              [this] { return arrivalMeters; },
                                              flavourName == QLatin1String("orvel")});
         scheduler.runPending();
+    }
+
+    // This world's backend, position, configuration, favourites and session, as the map screen
+    // takes them.
+    MapScreenServices services() {
+        return MapScreenServices{data,
+                                 StopDataSources{backend, backend, backend},
+                                 backend,
+                                 backend,
+                                 backend,
+                                 location,
+                                 *configuration,
+                                 favourites,
+                                 userStore,
+                                 clock,
+                                 [this](const Coordinate& c) { return backend.searchPlaceData(c); }};
     }
 
     // One turn of the main loop.

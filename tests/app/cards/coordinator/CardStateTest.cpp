@@ -1,5 +1,6 @@
 // The card flags with their full-screen derivation, and the card store's start-up work.
 #include "CardCoordinatorFixtures.h"
+#include "SharedMapScreenServices.h"
 
 #include "app/common/DistanceFormatter.h"
 #include "app/common/OrvelConstants.h"
@@ -192,6 +193,36 @@ TEST_F(CardStoreFixture, ResetClearsTheJourneyStateOnly) {
     EXPECT_FALSE(map.store->fromToCoordinates.get());
     EXPECT_TRUE(store.pointOfInterestDetailsStore.get());
     EXPECT_EQ(store.selectedSearchResult.get(), place);
+}
+
+// Made without a map store, the card store makes a public-transport one of its own on the shared
+// services: the region it is shown reaches their backend, and the recent searches are measured
+// from their location. Each such store has its own.
+TEST(CardStoreWithoutAMapStore, MakesAPublicTransportMapStoreOnTheSharedServices) {
+    CardWorld w;
+    w.start();
+    SharedMapScreenServices shared(w.services());
+    const double longitude = 500.5 / 111319.49; // about 500.5 m east along the equator
+    w.defaults.setValue(
+        QLatin1String(SearchDestinationListItem::recentSearchItemsKey),
+        QVariantList{QVariantMap{{QStringLiteral("destinationResult"), storedPlace("a", 0, longitude)}}});
+    w.location.location.send(Coordinate{0, 0});
+
+    CardPresentationStore store(w.defaults, w.identity, w.scheduler, QStringLiteral("orvel"));
+    ASSERT_NE(store.mapStore, nullptr);
+    EXPECT_NE(store.mapStore, w.store.get());
+    EXPECT_EQ(store.mapStore->mapType.get(), MapStoreType::publicTransport);
+    ASSERT_EQ(store.recentSearchItems.get().size(), 1u);
+    EXPECT_EQ(store.recentSearchItems.get()[0]->distanceFromUser.get(),
+              DistanceFormatter::formatCleanDistance(500));
+
+    store.mapStore->mapRegion = regionAt(-37.81, 144.96, 14);
+    w.scheduler.advanceBy(std::chrono::milliseconds(200));
+    ASSERT_EQ(w.data.stops.size(), 1u);
+    EXPECT_NEAR(w.data.stops[0].latitude, -37.81, 1e-9);
+
+    CardPresentationStore next(w.defaults, w.identity, w.scheduler, QStringLiteral("orvel"));
+    EXPECT_NE(next.mapStore, store.mapStore);
 }
 
 } // namespace

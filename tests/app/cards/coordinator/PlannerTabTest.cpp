@@ -2,7 +2,7 @@
 // wired so that the planner's own card events reach the backend through its own coordinator.
 #include "CardCoordinatorFixtures.h"
 #include "RecordingAnalytics.h"
-#include "cards/MapScreenServices.h"
+#include "SharedMapScreenServices.h"
 #include "shell/TabBarController.h"
 
 #include <gtest/gtest.h>
@@ -16,23 +16,12 @@ TEST(PlannerTab, StoresAreMadeOnceOnFirstReadAndTheCoordinatorServesThePlannersO
     RecordingAnalytics analytics;
     int servicesTaken = 0;
     TabBarController tabs(w.scheduler, analytics, w.notifications,
-                          TabBarController::PlannerGraph{
-                              [&] {
-                                  ++servicesTaken;
-                                  return MapScreenServices{
-                                      w.data,
-                                      StopDataSources{w.backend, w.backend, w.backend},
-                                      w.backend,
-                                      w.backend,
-                                      w.backend,
-                                      w.location,
-                                      *w.configuration,
-                                      w.favourites,
-                                      w.userStore,
-                                      w.clock,
-                                      [&w](const Coordinate& c) { return w.backend.searchPlaceData(c); }};
-                              },
-                              w.defaults, w.identity, w.reachabilityService, QStringLiteral("pell")});
+                          TabBarController::PlannerGraph{[&] {
+                                                             ++servicesTaken;
+                                                             return w.services();
+                                                         },
+                                                         w.defaults, w.identity, w.reachabilityService,
+                                                         QStringLiteral("pell")});
     EXPECT_EQ(servicesTaken, 0) << "nothing is made before it is read";
 
     CardPresentationStore* store = tabs.journeyPlannerCardPresentationStore();
@@ -46,7 +35,14 @@ TEST(PlannerTab, StoresAreMadeOnceOnFirstReadAndTheCoordinatorServesThePlannersO
     EXPECT_EQ(tabs.journeyPlannerCardPresentationViewState(), viewState);
     EXPECT_NE(viewState, w.viewState.get());
     EXPECT_EQ(tabs.settingsViewState(), tabs.settingsViewState());
-    EXPECT_EQ(tabs.bikePlannerCardPresentationStore(), tabs.bikePlannerCardPresentationStore());
+    // The cycling planner's store is made without a map store: it makes its own on the shared
+    // services.
+    SharedMapScreenServices shared(w.services());
+    CardPresentationStore* bike = tabs.bikePlannerCardPresentationStore();
+    EXPECT_EQ(tabs.bikePlannerCardPresentationStore(), bike);
+    ASSERT_NE(bike->mapStore, nullptr);
+    EXPECT_NE(bike->mapStore, store->mapStore);
+    EXPECT_EQ(bike->mapStore->mapType.get(), MapStoreType::publicTransport);
 
     // A stop chosen on the planner's view state opens the planner's card, not the map screen's.
     viewState->presentPointOfInterestDetailsCard.send(
