@@ -63,7 +63,8 @@ class AppContainer : public QObject {
     Q_PROPERTY(orvel::OrvelBannerStore* alertStore READ alertStore CONSTANT)
     Q_PROPERTY(orvel::UserOnboardingController* userOnboarding READ userOnboarding CONSTANT)
     Q_PROPERTY(orvel::WalkthroughContent* walkthrough READ walkthrough CONSTANT)
-    // The map screen's stores (none when the container was made without the map screen's services).
+    // The map screen's stores. A container made without the map screen's services has none of them
+    // but the card store, which then makes its own map store on the shared services.
     Q_PROPERTY(orvel::MapStore* mapStore READ mapStore CONSTANT)
     Q_PROPERTY(orvel::ParkingTimeStore* parkingTimeStore READ parkingTimeStore CONSTANT)
     Q_PROPERTY(orvel::CardPresentationStore* cardStore READ cardStore CONSTANT)
