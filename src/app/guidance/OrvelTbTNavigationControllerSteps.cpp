@@ -51,18 +51,15 @@ void OrvelTbTNavigationController::updateDirectionViewBaseOn(const Coordinate& p
         return;
     int k = store->passedPoint.get();
     int i = updatePassedCountAfterReroutingIfNeeded(D, position, k);
-    if (!m_store)
-        return;
     // Every step behind: the last one stays current and arrival keeps being tested.
     const int count = static_cast<int>(D.size());
     const bool allPassed = i >= count;
-    i = std::clamp(i, 0, count - 1);
+    i = std::min(i, count - 1);
     Direction C = D[static_cast<std::size_t>(i)];
     const quint64 cId = ids[static_cast<std::size_t>(i)];
 
     if (showArrivedViewWarningIfReachDestination(position)) {
-        if (m_store)
-            m_store->isFinished = true;
+        store->isFinished = true;
         return;
     }
     if (allPassed) {
@@ -112,8 +109,6 @@ void OrvelTbTNavigationController::updateDirectionViewBaseOn(const Coordinate& p
         } else {
             store->setUserDirection(static_cast<std::size_t>(i), d);
         }
-        if (store->passedPoint.get() != i)
-            store->passedPoint = i;
     }
     updateRemainTime(position, D, i);
     updateRemainDistance();
@@ -166,9 +161,9 @@ int OrvelTbTNavigationController::updatePassedCountAfterReroutingIfNeeded(const 
 
 void OrvelTbTNavigationController::updateRemainTime(const Coordinate& P, const std::vector<Direction>& D,
                                                     int i) {
-    TurnByTurnNavigationStore* store = m_store;
-    if (!store || i <= 0 || i >= static_cast<int>(D.size()))
+    if (i == 0)
         return;
+    TurnByTurnNavigationStore* store = m_store;
     const Direction& C = D[static_cast<std::size_t>(i)];
     const Direction& V = D[static_cast<std::size_t>(i - 1)];
     const double seg = V.remaining.distanceMeters.value_or(0) - C.remaining.distanceMeters.value_or(0);

@@ -81,6 +81,30 @@ void LocationManager::startUpdatingHeading() {
 void LocationManager::stopUpdatingHeading() {
     m_wantsHeading = false;
     m_source->stopHeadingUpdates(this);
+    m_headingInvalid = false;
+    setDisplayingHeadingCalibration(false);
+}
+
+void LocationManager::dismissHeadingCalibrationDisplay() {
+    setDisplayingHeadingCalibration(false);
+}
+
+void LocationManager::followHeadingValidity(const Heading& heading) {
+    if (heading.headingAccuracy >= 0) {
+        m_headingInvalid = false;
+        setDisplayingHeadingCalibration(false); // calibrated: the display has done its work
+        return;
+    }
+    if (m_headingInvalid)
+        return; // the delegate already answered for this stretch of invalid headings
+    m_headingInvalid = true;
+    if (m_delegate && m_delegate->locationManagerShouldDisplayHeadingCalibration(*this))
+        setDisplayingHeadingCalibration(true);
+}
+
+void LocationManager::setDisplayingHeadingCalibration(bool displaying) {
+    if (m_calibrationDisplay.value() != displaying)
+        m_calibrationDisplay.send(displaying);
 }
 
 std::optional<Location> LocationManager::location() const {
@@ -140,6 +164,7 @@ void LocationManager::sourceDidUpdateLocations(std::span<const Location> locatio
 void LocationManager::sourceDidUpdateHeading(const Heading& heading) {
     if (!m_wantsHeading)
         return;
+    followHeadingValidity(heading);
     if (m_headingFilter > 0 && m_lastHeading && heading.headingAccuracy >= 0 &&
         m_lastHeading->headingAccuracy >= 0 &&
         turnBetween(headingDegrees(*m_lastHeading), headingDegrees(heading)) < m_headingFilter)

@@ -2,6 +2,7 @@
 
 #include "platform/location/LocationAuthorization.h"
 #include "platform/location/LocationSource.h"
+#include "platform/reactive/CurrentValueSubject.h"
 
 #include <QString>
 
@@ -27,8 +28,8 @@ public:
     virtual void locationManagerDidChangeAuthorization(LocationManager& manager,
                                                        AuthorizationStatus status) = 0;
     virtual void locationManagerDidUpdateHeading(LocationManager&, const Heading&) {}
-    // Whether a compass calibration panel may show when a heading source needs calibrating. The
-    // desktop's sources have no compass, so nothing asks yet.
+    // Whether the manager may show its compass calibration display now that the heading is no
+    // longer valid. Asked once each time the heading turns invalid while heading updates run.
     virtual bool locationManagerShouldDisplayHeadingCalibration(LocationManager&) { return false; }
 };
 
@@ -41,6 +42,10 @@ public:
 // - The distance filter drops a fix closer than the filter to the last fix handed out.
 // - Headings need no permission; the heading filter drops a heading that turned less than the
 //   filter (in degrees) from the last one handed out.
+// - A heading that arrives not valid means the compass needs calibrating: the manager asks its
+//   delegate once for that stretch of invalid headings and, answered yes, shows its calibration
+//   display. The display ends when a valid heading arrives (calibrated), when it is dismissed and
+//   when heading updates stop; a valid heading, or stopping, lets the next invalid one ask again.
 // - The desired accuracy, the activity type, pausing and the background flag are kept for the
 //   sources that could use them: the desktop's sources have one accuracy and keep running while
 //   the window is in the background, so none of them changes what is delivered. Likewise reduced
@@ -84,6 +89,11 @@ public:
     void stopUpdatingHeading();
     bool headingAvailable() const { return m_source->providesHeading(); }
 
+    bool isDisplayingHeadingCalibration() const { return m_calibrationDisplay.value(); }
+    // Whether the calibration display shows: the state now at once, then every change.
+    rx::AnyPublisher<bool> headingCalibrationDisplay() const { return m_calibrationDisplay; }
+    void dismissHeadingCalibrationDisplay();
+
     // The newest fix of the device while the app is authorised.
     std::optional<Location> location() const;
     // The newest heading handed out.
@@ -97,6 +107,8 @@ private:
     void sourceDidFail(const LocationError& error) override;
 
     void authorizationChanged();
+    void followHeadingValidity(const Heading& heading);
+    void setDisplayingHeadingCalibration(bool displaying);
     void attachToSource();
     void post(std::function<void()> work);
 
@@ -116,6 +128,8 @@ private:
     bool m_attached = false;
     std::optional<Location> m_lastDelivered;
     std::optional<Heading> m_lastHeading;
+    bool m_headingInvalid = false; // in a stretch of invalid headings, the delegate asked at its start
+    rx::CurrentValueSubject<bool> m_calibrationDisplay{false};
 
     std::list<rx::AnyCancellable> m_pending;
     rx::AnyCancellable m_authorizationObserver;

@@ -205,7 +205,14 @@ Sentence readRmc(const QList<QByteArrayView>& f) {
 }
 
 Sentence readHdt(const QList<QByteArrayView>& f) {
-    if (f.size() < 3 || f[2] != "T")
+    if (f.size() < 3)
+        return bad();
+    if (f[1].isEmpty() && (f[2].isEmpty() || f[2] == "T")) {
+        // A compass with no heading to give (not calibrated, or disturbed) sends the field
+        // empty: a heading that is not valid.
+        return Sentence{Sentence::Kind::Heading, milliseconds{0}, std::nullopt, false, Heading{}};
+    }
+    if (f[2] != "T")
         return bad();
     const auto value = number(f[1]);
     if (!value || *value < 0 || *value > 360)

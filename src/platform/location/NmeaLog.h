@@ -14,7 +14,8 @@ namespace orvel {
 // A recorded NMEA 0183 log, read into the fixes it holds.
 //
 // GGA (position, altitude, dilution) and RMC (position, speed, course) sentences of the same
-// UTC time form one epoch; an HDT sentence adds the true heading to the epoch it follows.
+// UTC time form one epoch; an HDT sentence adds the true heading to the epoch it follows, and
+// one whose heading field is empty adds a heading that is not valid.
 // Every sentence must carry a valid "*hh" checksum. A line that is malformed, fails its
 // checksum or holds impossible values is skipped and counted; other sentence types are ignored.
 // Sentences reporting no fix (GGA quality 0, RMC status "V") give an epoch without a position.

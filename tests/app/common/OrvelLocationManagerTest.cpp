@@ -165,9 +165,24 @@ TEST_F(OrvelLocationManagerTest, HeadingPrefersAPositiveTrueHeadingAndIgnoresInv
     }
 }
 
-TEST_F(OrvelLocationManagerTest, AlwaysLetsTheCompassCalibrationPanelShow) {
-    auto manager = make();
-    EXPECT_TRUE(manager->locationManagerShouldDisplayHeadingCalibration(manager->coreLocationManager()));
+TEST_F(OrvelLocationManagerTest, ACompassNeedingCalibrationShowsTheCalibrationDisplayUntilItIsValidAgain) {
+    // A replayed compass that has no heading to give at 1 and 2 s, then a valid one at 3 s.
+    auto manager = make(NmeaReplaySource::fromFile(
+        scheduler, QStringLiteral(ORVEL_SOURCE_DIR "/tests/fixtures/location/compass-calibration.nmea")));
+    const LocationManager& core = manager->coreLocationManager();
+    manager->startUpdateHeading();
+    scheduler.advanceBy(500ms);
+    EXPECT_EQ(manager->userHeading(), 88.5);
+    EXPECT_FALSE(core.isDisplayingHeadingCalibration());
+
+    scheduler.advanceBy(1s); // 1.5 s: not valid, the app lets the display show
+    EXPECT_TRUE(core.isDisplayingHeadingCalibration());
+    EXPECT_EQ(manager->userHeading(), 88.5); // the invalid heading is not taken
+    scheduler.advanceBy(1s);                 // 2.5 s: still invalid, still shown
+    EXPECT_TRUE(core.isDisplayingHeadingCalibration());
+    scheduler.advanceBy(1s); // 3.5 s: calibrated
+    EXPECT_FALSE(core.isDisplayingHeadingCalibration());
+    EXPECT_EQ(manager->userHeading(), 90.0);
 }
 
 TEST_F(OrvelLocationManagerTest, ReplayedWalkGivesSpeedAndHeading) {

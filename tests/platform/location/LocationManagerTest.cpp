@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace orvel {
@@ -35,6 +36,8 @@ struct Recorder final : LocationManagerDelegate {
     std::vector<AuthorizationStatus> statuses;
     std::vector<LocationError::Code> errors;
     std::vector<Heading> headings;
+    bool calibrationAnswer = false;
+    int calibrationQuestions = 0;
 
     void locationManagerDidUpdateLocations(LocationManager&, std::span<const Location> locations) override {
         batches.push_back({std::chrono::duration_cast<milliseconds>(scheduler.now()),
@@ -48,6 +51,10 @@ struct Recorder final : LocationManagerDelegate {
     }
     void locationManagerDidUpdateHeading(LocationManager&, const Heading& heading) override {
         headings.push_back(heading);
+    }
+    bool locationManagerShouldDisplayHeadingCalibration(LocationManager&) override {
+        ++calibrationQuestions;
+        return calibrationAnswer;
     }
 
     std::vector<Location> locations() const {
@@ -83,6 +90,18 @@ NmeaLog track(std::initializer_list<double> northMetres, std::initializer_list<d
     }
     return log;
 }
+
+// A compass the test turns: each heading reaches the heading listeners when the test gives it.
+class Compass final : public LocationSource {
+public:
+    using LocationSource::LocationSource;
+    bool providesHeading() const override { return true; }
+    void give(const Heading& heading) { deliverHeading(heading); }
+
+protected:
+    void startUpdates() override {}
+    void stopUpdates() override {}
+};
 
 class LocationManagerTest : public ::testing::Test {
 protected:
@@ -144,6 +163,63 @@ TEST_F(LocationManagerTest, HeadingsFlowOnlyWhileAskedForAndPassTheHeadingFilter
     // 12 turned 2 degrees from 10; 359 is 17 degrees from 16 across north; 2 is 3 from 359.
     EXPECT_EQ(degrees, (std::vector<double>{10, 16, 359}));
     EXPECT_TRUE(recorder.batches.empty());
+}
+
+TEST_F(LocationManagerTest, AnInvalidHeadingAsksOnceWhetherTheCalibrationDisplayShows) {
+    enum Step { Invalid, Valid, Dismiss, Stop, Start };
+    const struct {
+        const char* what;
+        bool answer;
+        std::vector<Step> steps;
+        int questions;
+        std::vector<bool> shown; // every state published, the first on subscribing
+    } cases[] = {
+        {"answered no", false, {Invalid, Invalid}, 1, {false}},
+        {"answered yes", true, {Invalid}, 1, {false, true}},
+        {"invalid again in the same stretch", true, {Invalid, Invalid, Invalid}, 1, {false, true}},
+        {"a valid heading ends the stretch", true, {Invalid, Valid, Invalid}, 2, {false, true, false, true}},
+        {"dismissed", true, {Invalid, Dismiss, Invalid}, 1, {false, true, false}},
+        {"heading updates stopped", true, {Invalid, Stop}, 1, {false, true, false}},
+        {"stopped and started again", true, {Invalid, Stop, Start, Invalid}, 2, {false, true, false, true}},
+        {"valid headings only", true, {Valid, Valid}, 0, {false}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Recorder delegate(scheduler);
+        delegate.calibrationAnswer = c.answer;
+        auto compass = std::make_shared<Compass>(scheduler);
+        auto m = manager(compass, delegate);
+        m->setHeadingFilter(filterNone);
+        m->startUpdatingHeading();
+        std::vector<bool> shown;
+        auto watching = m->headingCalibrationDisplay().sink([&](bool showing) { shown.push_back(showing); });
+        for (Step step : c.steps) {
+            switch (step) {
+            case Invalid:
+                compass->give(Heading{120, 121, -1});
+                break;
+            case Valid:
+                compass->give(Heading{120, 121, 3});
+                break;
+            case Dismiss:
+                m->dismissHeadingCalibrationDisplay();
+                break;
+            case Stop:
+                m->stopUpdatingHeading();
+                break;
+            case Start:
+                m->startUpdatingHeading();
+                break;
+            }
+        }
+        EXPECT_EQ(delegate.calibrationQuestions, c.questions);
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(m->isDisplayingHeadingCalibration(), c.shown.back());
+        // Every heading still reaches the delegate, the invalid ones too.
+        EXPECT_EQ(delegate.headings.size(),
+                  std::size_t(std::count_if(c.steps.begin(), c.steps.end(),
+                                            [](Step s) { return s == Invalid || s == Valid; })));
+    }
 }
 
 TEST_F(LocationManagerTest, DistanceFilterMeasuresFromTheLastFixHandedOut) {

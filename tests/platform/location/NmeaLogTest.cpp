@@ -115,6 +115,29 @@ TEST(NmeaLog, EachBadLineIsSkippedAndTheRestKept) {
     }
 }
 
+TEST(NmeaLog, AHeadingWithAnEmptyFieldIsNotValid) {
+    const QByteArray fix = sentence("GPGGA,120000.00,3748.7471,S,14457.5707,E,1,09,0.9,31.0,M,-3.9,M,,");
+    const struct {
+        const char* body;
+        bool bad;
+        bool valid;
+    } cases[] = {
+        {"HCHDT,88.5,T", false, true}, {"HCHDT,,T", false, false}, // the compass has no heading to give
+        {"HCHDT,,", false, false},     {"HCHDT,88.5,", true, false},
+        {"HCHDT,,M", true, false},     {"HCHDT,east,T", true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.body);
+        const NmeaLog log = NmeaLog::parse(fix + "\n" + sentence(c.body) + "\n");
+        EXPECT_EQ(log.skippedLines, c.bad ? 1 : 0);
+        ASSERT_EQ(log.epochs.size(), 1u);
+        EXPECT_EQ(log.epochs[0].heading.has_value(), !c.bad);
+        if (log.epochs[0].heading) {
+            EXPECT_EQ(log.epochs[0].heading->headingAccuracy >= 0, c.valid);
+        }
+    }
+}
+
 TEST(NmeaLog, TheDemoLoopReadsCleanly) {
     QFile file(QStringLiteral(ORVEL_SOURCE_DIR "/resources/location/melbourne-loop.nmea"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
