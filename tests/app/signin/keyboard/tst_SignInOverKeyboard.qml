@@ -41,15 +41,15 @@ Item {
             waitForRendering(view);
             const field = findChild(view, "signInPhoneField");
             const button = findChild(view, "signInContinue");
-            // Where Continue rests once the sheet stands still (on a loaded machine it may still be
-            // coming in after its first frame).
-            let resting = spanOf(button);
-            tryVerify(() => {
-                const now = spanOf(button);
-                const still = now.bottom === resting.bottom;
-                resting = now;
-                return still;
-            }, 5000, "the sheet stands still before the field is clicked");
+            const step = findChild(view, "signInStep");
+            // Where Continue sits while the step's room below it is at rest, laid out and drawn:
+            // read after its margin has come to `margin` (the step may take the keyboard by itself
+            // before the click, and on a loaded machine the lift may still be running).
+            function settledBottom(margin) {
+                tryCompare(step.anchors, "bottomMargin", margin, 5000);
+                waitForRendering(view);
+                return spanOf(button).bottom;
+            }
 
             mouseClick(field);
             tryVerify(() => Qt.inputMethod.visible, 5000, "the on-screen keyboard shows");
@@ -58,7 +58,9 @@ Item {
             // the window's coordinates, down to the window's foot.
             const onScreen = Qt.inputMethod.keyboardRectangle;
             const origin = host.mapToGlobal(0, 0);
-            const frame = observer.keyboardRect;
+            // A copy: the property itself empties when the keyboard goes.
+            const told = observer.keyboardRect;
+            const frame = Qt.rect(told.x, told.y, told.width, told.height);
             compare(frame.y, onScreen.y - origin.y);
             compare(frame.x, 0);
             compare(frame.width, host.width);
@@ -70,9 +72,7 @@ Item {
             // Continue are above the keyboard.
             tryVerify(() => spanOf(button).bottom <= frame.y, 5000, "Continue sits above the keyboard");
             tryVerify(() => spanOf(field).bottom <= frame.y, 5000, "the field is above the keyboard");
-            const lift = () => resting.bottom - spanOf(button).bottom;
-            tryVerify(() => Math.abs(lift() - observer.keyboardRect.height) <= 1, 5000,
-                      "Continue moves up by the keyboard's height over the window, no further");
+            const raised = settledBottom(12 + frame.height);
             let form = field.parent;
             while (form.flickableDirection === undefined)
                 form = form.parent;
@@ -89,6 +89,10 @@ Item {
             tryCompare(observer, "keyboardRect", Qt.rect(0, 0, 0, 0), 5000);
             compare(view.keyboardOverlap, 0);
             tryVerify(() => spanOf(button).bottom > frame.y, 5000, "Continue goes back to the bottom of the sheet");
+            const resting = settledBottom(12);
+            verify(Math.abs(resting - raised - frame.height) <= 1,
+                   "Continue moved up by the keyboard's height over the window, no further: by " +
+                   (resting - raised) + " for a keyboard of " + frame.height);
         }
     }
 }
