@@ -10,7 +10,6 @@ import Orvel.Planner
 // hands over the card store (with its map store) and the card view state.
 Item {
     id: root
-    objectName: "mapScreen"
 
     property CardPresentationStore cardStore: null
     property CardPresentationViewState viewState: null

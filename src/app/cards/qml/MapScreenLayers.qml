@@ -20,7 +20,6 @@ import Orvel.Parking
 // slides down before it goes (CardLayer); guidance and the items on the map simply go.
 Item {
     id: root
-    objectName: "mapScreenLayers"
 
     required property CardPresentationStore cardStore
     required property CardPresentationViewState viewState
@@ -163,7 +162,6 @@ Item {
     }
     Loader {
         id: mapLoader
-        objectName: "mapHost"
         anchors.fill: parent
         enabled: root.keyFloor === 0
         active: root.showsMap && !layout.mapLoadingErrorShown

@@ -24,7 +24,6 @@ Rectangle {
         spacing: 30
 
         BackSearchButton {
-            objectName: "settingsBack"
             x: 16
             onClicked: root.back()
         }
@@ -50,7 +49,6 @@ Rectangle {
 
     Item {
         id: webSheet
-        objectName: "settingsWebSheet"
         anchors.fill: parent
         visible: root.viewState !== null && root.viewState.presentedSheet === "webView"
         Rectangle {

@@ -40,7 +40,6 @@ Item {
             // the offer's colour with a glyph of what it is about.
             Rectangle {
                 id: picture
-                objectName: "offerPicture_" + root.offer.id
                 width: parent.width
                 height: 148
                 clip: true
@@ -90,7 +89,6 @@ Item {
                 spacing: 8
                 // The partner's logo when the catalogue has it, else its initial on a disc.
                 Rectangle {
-                    objectName: "offerLogo_" + root.offer.id
                     anchors.verticalCenter: parent.verticalCenter
                     width: 37
                     height: 37

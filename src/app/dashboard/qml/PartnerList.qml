@@ -40,7 +40,6 @@ Column {
                 model: root.controller.places
                 FavouritePlaceChip {
                     required property var modelData
-                    objectName: "favouritePlace_" + modelData.uniqueId
                     icon: modelData.icon
                     label: modelData.name
                     onClicked: root.selectFavouriteItem(modelData.index)
@@ -58,7 +57,6 @@ Column {
 
     ProblemLine {
         objectName: "favouritesProblem"
-        retryName: "favouritesRetry"
         x: 16
         width: parent.width - 32
         text: root.controller.problem

@@ -25,7 +25,6 @@ Column {
     }
 
     Column {
-        objectName: "settingsAccountSection"
         visible: root.menu.showsAccountSection
         width: root.width
         spacing: 0
@@ -135,7 +134,6 @@ Column {
         bottomPadding: 8
         spacing: 8
         Text {
-            objectName: "settingsVersion"
             text: root.menu.versionText
             font: Theme.font(12, Font.Normal)
             color: Theme.colors.appTextColor
@@ -153,7 +151,6 @@ Column {
         title: Strings.text("settings_device_info_id")
     }
     Text {
-        objectName: "settingsDeviceId"
         topPadding: 8
         bottomPadding: 8
         width: root.width

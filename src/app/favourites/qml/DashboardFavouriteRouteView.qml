@@ -42,7 +42,6 @@ Column {
                 ChromeButton {
                     id: chip
                     required property var modelData
-                    objectName: "favouriteRouteChip_" + chip.modelData.name
                     visible: chip.modelData.name !== ""
                     width: visible ? capsule.implicitWidth : 0
                     height: capsule.implicitHeight

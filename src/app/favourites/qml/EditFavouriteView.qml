@@ -136,7 +136,6 @@ Item {
                     }
                     // A title too long for the row wraps, 4 points between its lines.
                     SpacedText {
-                        objectName: "editFavouriteTitle"
                         anchors.verticalCenter: parent.verticalCenter
                         width: Math.min(implicitWidth, headerRow.width - 16 - 16 - 8 - closeButton.width - 16)
                         wrapMode: Text.WordWrap
@@ -179,7 +178,6 @@ Item {
                     width: parent.width
                     height: visible ? root.placeholderHeight + 24 + 24 : 0
                     ShimmerView {
-                        objectName: "editFavouriteLoading"
                         y: 24
                         width: root.placeholderHeight * 343 / 48
                         height: root.placeholderHeight
@@ -215,7 +213,6 @@ Item {
                         SidewaysWheel { parent: typeChipsFlick; flickable: typeChipsFlick }
                         Row {
                             id: typeChipsRow
-                            objectName: "favouriteTypeChips"
                             spacing: 15
                             // The chips are made again only when the offered types change, not
                             // on every change of the card, so a new choice can animate.
@@ -409,7 +406,6 @@ Item {
                     }
                     ChromeButton {
                         id: retryRefusal
-                        objectName: "editFavouriteRetry"
                         anchors.right: parent.right
                         anchors.verticalCenter: parent.verticalCenter
                         width: retryLabel.implicitWidth + 24

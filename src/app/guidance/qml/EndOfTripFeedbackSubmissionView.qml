@@ -40,7 +40,7 @@ Item {
                                           ? header.height + 32
                                           : Math.max(content.implicitHeight, content.childrenRect.height + 79)
 
-    FeedbackOverlay { objectName: "feedbackReasonsOverlay" }
+    FeedbackOverlay {}
 
     Rectangle {
         id: panel

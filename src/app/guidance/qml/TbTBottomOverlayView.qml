@@ -46,7 +46,6 @@ Item {
             enabled: false
             NumberAnimation {
                 id: settleAnimation
-                objectName: "tbtCardReposition"
                 duration: 200
                 easing.type: Easing.OutQuad
                 onRunningChanged: if (!running) settle.enabled = false
@@ -59,7 +58,6 @@ Item {
 
         PointerStop {}
         Rectangle {
-            objectName: "tbtHeaderGround"
             width: parent.width
             height: dragArea.height
             radius: card.radius

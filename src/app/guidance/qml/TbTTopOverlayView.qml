@@ -13,7 +13,6 @@ Item {
     readonly property bool showWaitingForReroute: root.store.isWaitingForReroute
     readonly property color textColor: (Theme.dark, Theme.color("TurnByTurn.topOverlayText"))
 
-    objectName: "tbtTopBanner"
     implicitHeight: 110
 
     CardShadow {

@@ -34,7 +34,6 @@ Rectangle {
         anchors.top: parent.top
         spacing: 8
         OrvelIcon {
-            objectName: "tbtArrivedIcon"
             Layout.alignment: Qt.AlignHCenter
             Layout.topMargin: 20
             size: 24
@@ -54,7 +53,6 @@ Rectangle {
             color: Theme.colors.appTextColor
         }
         Rectangle {
-            objectName: "tbtArrivedDivider"
             Layout.fillWidth: true
             Layout.topMargin: 2
             height: 1

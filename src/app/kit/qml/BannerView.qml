@@ -39,9 +39,7 @@ Item {
         Behavior on y { NumberAnimation { duration: 250; easing.type: Easing.InOutQuad } }
         Behavior on opacity { NumberAnimation { duration: 250; easing.type: Easing.InOutQuad } }
 
-        PointerStop {
-            objectName: "bannerSurface"
-        }
+        PointerStop {}
 
         RowLayout {
             id: row

@@ -23,7 +23,6 @@ Item {
 
     Item {
         id: sheet
-        objectName: "webSheet"
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom
         anchors.bottomMargin: -12 // the lower rounded corners sit under the window's edge

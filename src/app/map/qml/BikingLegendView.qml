@@ -29,7 +29,6 @@ LegendSheet {
 
             // The line sample: one bar, or dashes (level 3) and dots (level 4) outside "orvel".
             Row {
-                objectName: "sample"
                 readonly property int bars: root.orvel || level <= 2 ? 1 : (level === 3 ? 5 : 8)
                 readonly property real barWidth: root.orvel || level <= 2 ? 61 : (level === 3 ? 8 : 5)
                 spacing: level === 3 ? 8 : 4

@@ -75,7 +75,6 @@ Item {
 
         Flickable {
             id: flick
-            objectName: "filterFlick"
             x: -shownPart.x
             width: root.width
             height: root.height

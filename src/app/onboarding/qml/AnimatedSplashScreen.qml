@@ -8,7 +8,6 @@ import Orvel.Kit
 // the animation has got to.
 Item {
     id: root
-    objectName: "animatedSplash"
 
     required property string flavour
     readonly property bool pell: flavour === "pell"
@@ -36,7 +35,6 @@ Item {
             // The picture's frame is the window's width and 16 taller than the window, its bottom
             // on the window's: its top 16 lies above the window.
             Image {
-                objectName: "splashBackground"
                 anchors.bottom: parent.bottom
                 width: parent.width
                 height: parent.height + 16

@@ -10,7 +10,6 @@ import Orvel.Kit
 // pages are made once, so paging keeps working whatever the screen around it rebuilds.
 Rectangle {
     id: root
-    objectName: "walkthrough"
 
     required property WalkthroughContent content
     readonly property int pageCount: content.pageTexts.length

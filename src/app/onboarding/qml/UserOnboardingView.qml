@@ -9,7 +9,6 @@ import Orvel.Kit
 // line. Tab reaches both buttons and both links.
 Rectangle {
     id: root
-    objectName: "welcome"
 
     required property UserOnboardingController controller
     property bool signInPresented: false

@@ -137,7 +137,6 @@ Column {
         color: Theme.colors.Parking_lineSeparateColor
     }
     SpacedText {
-        objectName: "onStreetNote"
         x: 17
         topPadding: 7
         bottomPadding: 15

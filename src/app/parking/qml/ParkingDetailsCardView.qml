@@ -11,7 +11,6 @@ import Orvel.Parking
 // driving trip to a maps application; the rate bands show the first one and expand in place.
 ExpandableCardView {
     id: root
-    objectName: "parkingDetailsCard"
 
     required property POIParkingDetailsStore store
     // The distance line's figures (the map screen's distance info: text, walking, nearbyDestination
@@ -62,7 +61,6 @@ ExpandableCardView {
         // The list's ground under the header: every row of the content, and the card below the
         // last one, however short the content is.
         Rectangle {
-            objectName: "parkingContentGround"
             y: header.height
             width: parent.width
             height: Math.max(scroll.contentHeight, scroll.height) - header.height
@@ -164,7 +162,6 @@ ExpandableCardView {
                                     topPadding: 3
                                     spacing: 0
                                     OpenStatusText {
-                                        objectName: "parkingCardStatus"
                                         statusKey: card.statusKey
                                         font: Theme.font(12, Font.Normal)
                                     }
@@ -182,13 +179,11 @@ ExpandableCardView {
                                         accessibleName: Strings.text("parking_detail_view_more")
                                         onClicked: root.viewMoreOpenHours = !root.viewMoreOpenHours
                                         Rectangle {
-                                            objectName: "parkingViewMoreGround"
                                             anchors.fill: parent
                                             z: -1
                                             color: Theme.colors.appSystemBackground
                                         }
                                         OrvelIcon {
-                                            objectName: "parkingHoursArrow"
                                             anchors.centerIn: parent
                                             name: "Arrow_down"
                                             // The chevron fills half its box: 16 by 12 draws it 8 by 6.

@@ -47,7 +47,6 @@ Column {
                 height: liveIcon.height
                 OrvelIcon {
                     id: liveIcon
-                    objectName: "parkingLiveIcon"
                     name: root.details.availabilityKind === "vacancies" ? "icn_live_green"
                         : root.details.availabilityKind === "full" ? "icn_live_red" : ""
                     x: 2
@@ -186,7 +185,6 @@ Column {
                                 color: root.valueColor
                             }
                             Text {
-                                objectName: "parkingRatePrice"
                                 anchors.right: parent.right
                                 text: parent.modelData.price
                                 font: Theme.font(15, Font.Medium)
@@ -242,7 +240,6 @@ Column {
                         width: parent.width - whatColumn.width - 16 - 8
                         spacing: 5
                         Text {
-                            objectName: "parkingRestrictionDays"
                             width: parent.width
                             text: restriction.modelData.days
                             fontSizeMode: Text.HorizontalFit

@@ -43,7 +43,6 @@ Item {
             tint: Theme.colors.appTextColor
         }
         Text {
-            objectName: "zoomInForParkingTitle"
             anchors.horizontalCenter: parent.horizontalCenter
             topPadding: 12
             lineHeight: 1.1

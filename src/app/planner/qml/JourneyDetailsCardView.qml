@@ -131,7 +131,6 @@ Item {
             // their clicks.
             MouseArea {
                 id: dragArea
-                objectName: "tripDragArea"
                 anchors.fill: header
                 preventStealing: true
                 cursorShape: cardDrag.dragging ? Qt.ClosedHandCursor : Qt.OpenHandCursor
@@ -327,7 +326,6 @@ Item {
                 }
                 SpacedText {
                     id: arrival
-                    objectName: "tripArrival"
                     anchors.right: parent.right
                     width: Math.min(implicitWidth, 120)
                     horizontalAlignment: Text.AlignRight
@@ -367,7 +365,6 @@ Item {
                 }
             }
             Row {
-                objectName: "tripBadges"
                 visible: controller.badges.length > 0
                 spacing: 16
                 Repeater {
@@ -397,7 +394,6 @@ Item {
     Component {
         id: directionsList
         Column {
-            objectName: "directionsList"
             Repeater {
                 model: controller.directionRows
                 delegate: Item {

@@ -110,7 +110,6 @@ Column {
 
                 // The stops of the leg.
                 Column {
-                    objectName: "stopList"
                     visible: rowItem.isLeg && rowItem.row.showsStops && rowItem.row.steps.length > 0
                     width: parent.width
                     readonly property var steps: rowItem.isLeg ? rowItem.row.steps : []

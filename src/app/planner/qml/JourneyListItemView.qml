@@ -42,7 +42,6 @@ ChromeButton {
                                                      - duration.implicitWidth)
             Text {
                 id: times
-                objectName: "times"
                 anchors.verticalCenter: parent.verticalCenter
                 text: root.item.timesText
                 font: Theme.font(13, Font.Normal)
@@ -59,7 +58,6 @@ ChromeButton {
             }
             Text {
                 id: duration
-                objectName: "duration"
                 anchors.verticalCenter: parent.verticalCenter
                 anchors.right: parent.right
                 text: root.item.duration
@@ -92,7 +90,6 @@ ChromeButton {
                 tint: Theme.colors.appTextColor
             }
             Text {
-                objectName: "distance"
                 visible: !root.item.showsExternalLink && root.item.distanceText !== ""
                 text: root.item.distanceText
                 font: Theme.font(15, Font.Normal)
@@ -104,13 +101,11 @@ ChromeButton {
             Layout.fillWidth: true
             spacing: 0
             Row {
-                objectName: "badges"
                 spacing: 16
                 Repeater {
                     model: root.item.badges
                     delegate: Row {
                         required property var modelData
-                        objectName: "badge_" + modelData.condition
                         spacing: 4
                         OrvelIcon {
                             anchors.verticalCenter: parent.verticalCenter
@@ -128,7 +123,6 @@ ChromeButton {
             }
             Item { Layout.fillWidth: true }
             ElevationLine {
-                objectName: "elevation"
                 visible: root.item.showsElevation
                 ascentText: root.item.ascentText
                 descentText: root.item.descentText

@@ -126,7 +126,6 @@ Item {
                     Layout.fillWidth: true
                     Layout.leftMargin: 16
                     Layout.rightMargin: 16
-                    objectName: "segments"
                     Repeater {
                         id: segments
                         model: pickerState.segments
@@ -181,7 +180,6 @@ Item {
                     id: previousDay
                     Keys.onTabPressed: event => root.tabKey(event, 1)
                     Keys.onBacktabPressed: event => root.tabKey(event, -1)
-                    objectName: "previousDay"
                     text: "‹"
                     enabled: pickerState.canGoBackADay
                     onClicked: pickerState.shiftDays(-1)

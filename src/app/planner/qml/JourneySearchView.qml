@@ -87,14 +87,12 @@ Item {
 
             Rectangle {
                 id: header
-                objectName: "plannerHeader"
                 width: parent.width
                 height: headerColumn.implicitHeight + root.topInset
                 color: Theme.colors.appSystemBackground
                 z: 1
                 // Black at 0.3 with a radius of 3, a point up: it falls over the pills below.
                 CardShadow {
-                    objectName: "plannerHeaderShadow"
                     anchors.fill: parent
                     radius: 0
                     layers: 3
@@ -140,7 +138,6 @@ Item {
 
         Item {
             id: results
-            objectName: "plannerResults"
             anchors.top: main.bottom
             anchors.bottom: parent.bottom
             width: parent.width
@@ -231,7 +228,6 @@ Item {
                     text: controller.noJourneysText
                 }
                 Rectangle {
-                    objectName: "firstTripDivider"
                     visible: controller.results.count > 0
                     width: list.width
                     height: 1

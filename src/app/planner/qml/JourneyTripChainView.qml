@@ -82,7 +82,6 @@ Flickable {
         anchors.fill: parent
         DragHandler {
             id: sideways
-            objectName: "chainDrag"
             target: null
             yAxis.enabled: false
             property real startX: 0

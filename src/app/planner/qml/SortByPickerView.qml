@@ -49,7 +49,6 @@ Item {
             MouseArea { anchors.fill: parent; onClicked: root.cancelBtnClick() }
         }
         Rectangle {
-            objectName: "sortBar"
             Layout.fillWidth: true
             Layout.preferredHeight: 44
             color: Theme.colors.appSystemBackground

@@ -67,7 +67,6 @@ Item {
                 tint: Theme.colors.appTextColor
             }
             Text {
-                objectName: "chooseOnMapTitle"
                 topPadding: 12
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter

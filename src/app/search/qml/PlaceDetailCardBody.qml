@@ -41,14 +41,12 @@ Item {
         // 16 on the trailing side; the result's starts 10 from the top.
         Row {
             id: header
-            objectName: "placeHeader"
             width: parent.width - (root.isDroppedPin ? 16 : 0)
             topPadding: root.isDroppedPin ? 16 : 10
             bottomPadding: 8
             spacing: 0
 
             OrvelIcon {
-                objectName: "placeIcon"
                 y: root.isDroppedPin ? 0 : 10
                 width: 46
                 height: 18
@@ -61,7 +59,6 @@ Item {
                 spacing: 13
                 topPadding: root.isDroppedPin ? 0 : 10
                 Text {
-                    objectName: "placeTitle"
                     width: parent.width - 80
                     text: controller.title
                     font: Theme.font(20, Font.DemiBold)
@@ -71,7 +68,6 @@ Item {
                     elide: Text.ElideRight
                 }
                 Text {
-                    objectName: "placeContent"
                     visible: controller.hasContent
                     width: parent.width - 8
                     // An empty line keeps its height.

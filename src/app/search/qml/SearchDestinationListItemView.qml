@@ -88,7 +88,6 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
 
             Text {
-                objectName: "nameText"
                 width: parent.width
                 text: root.name
                 font: Theme.font(17, Font.Normal)

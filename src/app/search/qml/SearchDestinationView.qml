@@ -231,7 +231,7 @@ Item {
                 }
                 SearchLinkButton {
                     objectName: controller.content === SearchDestinationViewController.Results
-                                ? "viewOnMapButton" : "clearRecentsButton"
+                                ? "viewOnMapButton" : ""
                     anchors.right: parent.right
                     anchors.rightMargin: 16
                     anchors.verticalCenter: parent.verticalCenter

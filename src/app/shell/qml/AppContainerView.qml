@@ -18,7 +18,6 @@ Item {
 
     Loader {
         id: screen
-        objectName: "currentScreen"
         anchors.fill: parent
         anchors.topMargin: bannerView.coveredHeight
         // Under the sign-in sheet the screen takes no key, no click and no place in the Tab chain.
@@ -46,7 +45,6 @@ Item {
         }
         NumberAnimation {
             id: splashEnd
-            objectName: "splashEnd"
             target: screen
             property: "opacity"
             from: 0
@@ -136,7 +134,6 @@ Item {
 
     BannerView {
         id: bannerView
-        objectName: "banner"
         width: root.width
         type: root.banner.bannerIsRetry ? BannerType.Retry : BannerType.Close
         title: root.banner.bannerTitle

@@ -38,7 +38,6 @@ Item {
                     id: tab
                     required property int index
                     required property string modelData
-                    objectName: "tab" + index
                     width: bar.width / 2
                     height: bar.height
                     Text {

@@ -58,7 +58,6 @@ Item {
     }
 
     Rectangle {
-        objectName: "signInBackdrop"
         anchors.fill: parent
         color: Qt.rgba(0, 0, 0, Theme.dark ? 0.6 : 0.4)
         PointerStop {}
@@ -89,7 +88,6 @@ Item {
         }
         // The grab bar: a capsule, 36 by 5 points.
         Rectangle {
-            objectName: "signInGrabBar"
             anchors.horizontalCenter: parent.horizontalCenter
             anchors.top: parent.top
             anchors.topMargin: 6
@@ -101,7 +99,6 @@ Item {
 
         Loader {
             id: step
-            objectName: "signInStep"
             anchors.fill: parent
             anchors.topMargin: 12
             anchors.bottomMargin: 12 + root.keyboardOverlap
@@ -120,7 +117,6 @@ Item {
     // The waiting layer of the step's running request, over the whole window (panel, dimmed
     // screen and edges alike), taking every click meant for what lies behind it.
     SignInLoadingView {
-        objectName: "signInLoading"
         anchors.fill: parent
         visible: step.item !== null && step.item.waiting === true
         title: step.item && step.item.waitingTitle ? step.item.waitingTitle : ""

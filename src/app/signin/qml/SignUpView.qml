@@ -122,7 +122,6 @@ Item {
                     field.onTextEdited: root.viewState.email = emailBox.text
                 }
                 Text {
-                    objectName: "signUpEmailMessage"
                     Layout.fillWidth: true
                     Layout.bottomMargin: 16
                     text: root.texts.invalidEmail

@@ -39,7 +39,6 @@ Item {
     }
 
     MapCardBackButton {
-        objectName: "stopBackButton"
         y: 20
         onClicked: root.closeRequested()
     }
@@ -162,7 +161,6 @@ Item {
                                     Accessible.description: root.store ? Strings.text("accessibility_selected_poi") : ""
                                 }
                                 SpacedText {
-                                    objectName: "stopAddress"
                                     width: parent.width
                                     text: root.store ? root.store.address : ""
                                     font: Theme.font(16, Font.Normal)
@@ -252,7 +250,6 @@ Item {
             }
 
             ScheduledDeparturesView {
-                objectName: "scheduledDeparturesView"
                 anchors.top: favouritesProblem.bottom
                 anchors.bottom: parent.bottom
                 width: parent.width
@@ -286,7 +283,6 @@ Item {
             }
 
             Loader {
-                objectName: "timetableLoader"
                 anchors.top: focusHeader.bottom
                 anchors.bottom: parent.bottom
                 width: parent.width

@@ -110,7 +110,6 @@ Item {
     // The countdown: "Now", minutes to go, a clock time, or departed.
     Column {
         id: countdown
-        objectName: "countdown"
         anchors.right: parent.right
         anchors.rightMargin: root.hPadding
         anchors.verticalCenter: parent.verticalCenter

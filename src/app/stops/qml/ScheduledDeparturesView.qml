@@ -26,7 +26,6 @@ Item {
 
     // The placeholder rows lie on the grouped list's ground.
     Rectangle {
-        objectName: "departuresLoadingGround"
         visible: root.shown === "loading"
         anchors.fill: parent
         color: Theme.colors.systemGroupedBackground
