@@ -99,6 +99,7 @@ Item {
 
         Loader {
             id: step
+            objectName: "signInStep"
             anchors.fill: parent
             anchors.topMargin: 12
             anchors.bottomMargin: 12 + root.keyboardOverlap
