@@ -28,8 +28,8 @@ case_of() {
     fi
   done
   local said status
-  said=$(ORVEL_BUILD_DIR="$dir" ORVEL_NO_BUILD=1 ORVEL_SHOT_DIR="${shot_dir:-$dir/shots}" QT_QPA_PLATFORM=offscreen \
-    timeout 120 "$top/scripts/screenshots" --only startup orvel 2>&1 >/dev/null)
+  said=$(ORVEL_BUILD_DIR="$dir" ORVEL_NO_BUILD=1 ORVEL_SHOT_DIR="${shot_dir:-$dir/shots}" \
+    QT_QPA_PLATFORM=offscreen timeout 120 "$top/scripts/screenshots" --only startup orvel 2>&1 >/dev/null)
   status=$?
   local ok=1
   [ $status -eq 1 ] || { echo "$name: ended with status $status, not 1"; ok=0; }
