@@ -58,7 +58,8 @@ case_of backend-gone \
 # A session whose step times out: said with its status, the failed step and the end of its log;
 # the other sessions go on.
 case_of session-fails real \
-  "echo 'screen: splash'; echo \"step 'screen:walkthrough' failed: timed out\"; echo 'the app said this last' >&2; exit 3" \
+  "echo 'screen: splash'; echo \"step 'screen:walkthrough' failed: timed out\";\
+ echo 'the app said this last' >&2; exit 3" \
   'the orvel session failed \(status 3\)' "step 'screen:walkthrough' failed: timed out" \
   'the app said this last' '[0-9]+ session\(s\) failed'
 # A failure of the script itself (here: a folder for the shots that cannot be made): the file,
