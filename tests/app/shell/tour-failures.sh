@@ -52,7 +52,8 @@ case_of backend-crashes 'echo starting; kill -SEGV $$' real \
 # A backend that says its addresses and then answers nothing: the first fault it is asked to arm
 # (the held configuration) is refused, said with the backend's log.
 case_of backend-gone \
-  'echo "listening on https://127.0.0.1:9"; echo "plain HTTP for tools on http://127.0.0.1:9"; exec sleep 30' \
+  'echo "listening on https://127.0.0.1:9"; echo "plain HTTP for tools on http://127.0.0.1:9"; '\
+'exec sleep 30' \
   real 'the sample backend for orvel did not take the fault delay=2500 on /api/app-config' \
   'plain HTTP for tools on http://127.0.0.1:9'
 # A session whose step times out: said with its status, the failed step and the end of its log;
