@@ -12,7 +12,8 @@ function(orvel_add_feature folder)
     set_target_properties(${target} PROPERTIES AUTOMOC ON)
     target_sources(${target} PRIVATE ${sources})
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src ${dir}/.. PRIVATE ${dir})
-    target_link_libraries(${target} PUBLIC Qt6::Core Qt6::Gui Qt6::Qml Qt6::Quick ${ARG_LIBS} PRIVATE orvel_warnings)
+    target_link_libraries(${target} PUBLIC Qt6::Core Qt6::Gui Qt6::Qml Qt6::Quick ${ARG_LIBS}
+                                    PRIVATE orvel_warnings)
     string(REPLACE "." "/" module_path ${ARG_URI})
     qt_add_qml_module(${target}
         URI ${ARG_URI}

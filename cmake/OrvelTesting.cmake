@@ -7,9 +7,11 @@ include(GoogleTest)
 set(ORVEL_TEST_HOME ${PROJECT_BINARY_DIR}/test-home)
 file(MAKE_DIRECTORY ${ORVEL_TEST_HOME})
 set(ORVEL_TEST_HOME_ENVIRONMENT
-    "HOME=${ORVEL_TEST_HOME};XDG_CONFIG_HOME=${ORVEL_TEST_HOME}/.config;XDG_DATA_HOME=${ORVEL_TEST_HOME}/.local/share;XDG_CACHE_HOME=${ORVEL_TEST_HOME}/.cache")
+    "HOME=${ORVEL_TEST_HOME}" "XDG_CONFIG_HOME=${ORVEL_TEST_HOME}/.config"
+    "XDG_DATA_HOME=${ORVEL_TEST_HOME}/.local/share" "XDG_CACHE_HOME=${ORVEL_TEST_HOME}/.cache")
 set(ORVEL_TEST_ENVIRONMENT
-    "QT_QPA_PLATFORM=offscreen;QT_QUICK_BACKEND=software;QT_QUICK_CONTROLS_STYLE=Basic;TZ=UTC;LC_ALL=C.UTF-8;ORVEL_TEST_MODE=1;${ORVEL_TEST_HOME_ENVIRONMENT}")
+    "QT_QPA_PLATFORM=offscreen;QT_QUICK_BACKEND=software;QT_QUICK_CONTROLS_STYLE=Basic;TZ=UTC;LC_ALL=C.UTF-8"
+    "ORVEL_TEST_MODE=1;${ORVEL_TEST_HOME_ENVIRONMENT}")
 
 function(orvel_add_gtest name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
@@ -45,7 +47,8 @@ endfunction()
 # more with the window at pixel ratio <scale>, as <prefix>.tst_<x>.at<scale>x.
 function(orvel_add_quick_tests_at_scale prefix runner scale)
     foreach(name ${ARGN})
-        add_test(NAME ${prefix}.${name}.at${scale}x COMMAND ${runner} -input ${CMAKE_CURRENT_SOURCE_DIR}/${name}.qml)
+        add_test(NAME ${prefix}.${name}.at${scale}x COMMAND ${runner} -input
+                                                            ${CMAKE_CURRENT_SOURCE_DIR}/${name}.qml)
         set_tests_properties(${prefix}.${name}.at${scale}x PROPERTIES LABELS view
                              ENVIRONMENT "${ORVEL_TEST_ENVIRONMENT};QT_SCALE_FACTOR=${scale}")
     endforeach()

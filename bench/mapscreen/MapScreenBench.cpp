@@ -453,23 +453,25 @@ QByteArray parkingCollection(const CoordinateBounds& box, int count, unsigned va
                    : QStringLiteral(R"({"type":"Point","coordinates":[%1,%2]})")
                          .arg(x, 0, 'f', 6)
                          .arg(y, 0, 'f', 6);
-        t +=
-            QStringLiteral(
-                R"({"type":"Feature","geometry":%1,"properties":{"type":"%2","id":"v%3p%4",)"
-                R"("parking-availability":"%5","address":"%4 Main St","cost":%6,"free-bays":%7,)"
-                R"("name":"Car park %4","number-of-bays":200,"property-identifier":"point_of_interest_parking",)"
-                R"("suburb":"Centre","detail-url":"/p/%4","opening-hours":{)"
-                R"("mon":{"openTime":"07:00","closeTime":"19:00"},"tue":{"openTime":"07:00","closeTime":"19:00"},)"
-                R"("wed":{"openTime":"07:00","closeTime":"19:00"},"thu":{"openTime":"07:00","closeTime":"19:00"},)"
-                R"("fri":{"openTime":"07:00","closeTime":"19:00"},"sat":{"openTime":"00:00","closeTime":"00:00"},)"
-                R"("sun":{"openTime":"00:00","closeTime":"00:00"}}}})")
-                .arg(geometry, QLatin1String(street ? "on_street" : "off_street"))
-                .arg(variant)
-                .arg(i)
-                .arg(QLatin1String(kAvailability[i % 3]))
-                .arg(static_cast<double>(i % 50) / 2.0)
-                .arg(i % 40)
-                .toUtf8();
+        t += QStringLiteral(R"({"type":"Feature","geometry":%1,"properties":{"type":"%2","id":"v%3p%4",)"
+                            R"("parking-availability":"%5","address":"%4 Main St","cost":%6,"free-bays":%7,)"
+                            R"("name":"Car park %4","number-of-bays":200,)"
+                            R"("property-identifier":"point_of_interest_parking",)"
+                            R"("suburb":"Centre","detail-url":"/p/%4","opening-hours":{)"
+                            R"("mon":{"openTime":"07:00","closeTime":"19:00"},)"
+                            R"("tue":{"openTime":"07:00","closeTime":"19:00"},)"
+                            R"("wed":{"openTime":"07:00","closeTime":"19:00"},)"
+                            R"("thu":{"openTime":"07:00","closeTime":"19:00"},)"
+                            R"("fri":{"openTime":"07:00","closeTime":"19:00"},)"
+                            R"("sat":{"openTime":"00:00","closeTime":"00:00"},)"
+                            R"("sun":{"openTime":"00:00","closeTime":"00:00"}}}})")
+                 .arg(geometry, QLatin1String(street ? "on_street" : "off_street"))
+                 .arg(variant)
+                 .arg(i)
+                 .arg(QLatin1String(kAvailability[i % 3]))
+                 .arg(static_cast<double>(i % 50) / 2.0)
+                 .arg(i % 40)
+                 .toUtf8();
     }
     return t + "]}";
 }

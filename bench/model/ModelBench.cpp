@@ -63,20 +63,23 @@ const QByteArray& parkingCollection() {
                        : QStringLiteral(R"({"type":"Point","coordinates":[%1,%2]})")
                              .arg(lon, 0, 'f', 6)
                              .arg(lat, 0, 'f', 6);
-            t +=
-                QStringLiteral(
-                    R"({"type":"Feature","geometry":%1,"properties":{"type":"%2","id":"p%3",)"
-                    R"("parking-availability":"vacancies","address":"%3 Main St","cost":%4,"free-bays":%5,)"
-                    R"("name":"Car park %3","number-of-bays":200,"property-identifier":"point_of_interest_parking",)"
-                    R"("suburb":"Centre","detail-url":"/p/%3","opening-hours":{"mon":{"openTime":"07:00","closeTime":"19:00"},)"
-                    R"("tue":{"openTime":"07:00","closeTime":"19:00"},"sat":{"openTime":"00:00","closeTime":"00:00"}},)"
-                    R"("routes":[{"transportType":"road","arrivalTime":"2024-03-05T10:30:00.0+1100","durationSec":600}],"distance":%6}})")
-                    .arg(geometry, QLatin1String(street ? "on_street" : "off_street"))
-                    .arg(i)
-                    .arg(2 + (i % 17) * 0.5)
-                    .arg(i % 50)
-                    .arg(300 + i)
-                    .toUtf8();
+            t += QStringLiteral(
+                     R"({"type":"Feature","geometry":%1,"properties":{"type":"%2","id":"p%3",)"
+                     R"("parking-availability":"vacancies","address":"%3 Main St","cost":%4,)"
+                     R"("free-bays":%5,"name":"Car park %3","number-of-bays":200,)"
+                     R"("property-identifier":"point_of_interest_parking",)"
+                     R"("suburb":"Centre","detail-url":"/p/%3",)"
+                     R"("opening-hours":{"mon":{"openTime":"07:00","closeTime":"19:00"},)"
+                     R"("tue":{"openTime":"07:00","closeTime":"19:00"},)"
+                     R"("sat":{"openTime":"00:00","closeTime":"00:00"}},)"
+                     R"("routes":[{"transportType":"road","arrivalTime":"2024-03-05T10:30:00.0+1100",)"
+                     R"("durationSec":600}],"distance":%6}})")
+                     .arg(geometry, QLatin1String(street ? "on_street" : "off_street"))
+                     .arg(i)
+                     .arg(2 + (i % 17) * 0.5)
+                     .arg(i % 50)
+                     .arg(300 + i)
+                     .toUtf8();
         }
         return t + "]}";
     }();

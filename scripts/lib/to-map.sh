@@ -4,7 +4,8 @@
 # for the map alone, whichever way the start went.
 to_map() { # flavour
   case "$1" in
-    orvel) echo "screen:walkthrough;tap:walkthroughSkip;screen:welcome;tap:continueAsGuest;screen:map;settle" ;;
+    orvel) echo "screen:walkthrough;tap:walkthroughSkip;screen:welcome;tap:continueAsGuest;screen:map;\
+settle" ;;
     zelvi) echo "screen:welcome;tap:continueAsGuest;screen:map;settle" ;;
     pell)  echo "screen:map;settle" ;;
     *) echo "to_map: no flavour $1" >&2; return 2 ;;

@@ -23,15 +23,18 @@ alerts_look() { # flavour look scale size suffix
 tap:stopFavouriteButton;alert;settle;shot:$p-sign-in-required-$s.png;quit"
   # The desktop's location service, which gives no position here: the planner's place search
   # offers "Your location", which cannot be used.
-  ORVEL_LOCATION=system live_drive "$flavour" "$size" "$scale" "$start;tap:searchBar;visible:searchDestinationBar;\
-type:searchDestinationBar:Hall;visible:searchRow0;key:Down;key:Return;visible:searchResultCardBody;tap:placeRouteButton;\
+  ORVEL_LOCATION=system live_drive "$flavour" "$size" "$scale" "$start;tap:searchBar;\
+visible:searchDestinationBar;\
+type:searchDestinationBar:Hall;visible:searchRow0;key:Down;key:Return;visible:searchResultCardBody;\
+tap:placeRouteButton;\
 visible:fromField;settle;tap:fromField;visible:yourLocationRow;settle;tap:yourLocationRow;alert;settle;\
 shot:$p-location-$s.png;quit"
   # A link log that cannot be written: the desktop takes no link, so a driving trip reaches neither
   # the browser nor the maps application.
   ORVEL_TEST_URL_LOG=/nonexistent/links live_drive "$flavour" "$size" "$scale" "$start;tap:searchBar;\
 visible:searchDestinationBar;type:searchDestinationBar:Queen;text:Queen Market;key:Down;key:Return;\
-visible:searchResultCardBody;tap:placeRouteButton;visible:journeyRow_0;settle;tap:pill_all;tap:pill_road;settle;\
+visible:searchResultCardBody;tap:placeRouteButton;visible:journeyRow_0;settle;tap:pill_all;tap:pill_road;\
+settle;\
 visible:externalLink;tap:journeyRow_0;alert;settle;shot:$p-open-link-$s.png;quit"
 }
 

@@ -10,12 +10,14 @@
 
 banner_look() { # flavour look scale size suffix
   local flavour=$1 look=$2 scale=$3 size=$4 suffix=$5
-  live_drive "$flavour" "$size" "$scale" "appearance:$look;$(to_map "$flavour");visible:bannerStrip;settle;settle;shot:$out/banner/$flavour-banner-$suffix.png;quit"
+  live_drive "$flavour" "$size" "$scale" "appearance:$look;$(to_map "$flavour");visible:bannerStrip;settle;\
+settle;shot:$out/banner/$flavour-banner-$suffix.png;quit"
 }
 
 offline_look() { # flavour look scale size suffix
   local flavour=$1 look=$2 scale=$3 size=$4 suffix=$5
-  live_drive "$flavour" "$size" "$scale" "appearance:$look;$(to_map "$flavour");offline;visible:bannerStrip;settle;shot:$out/banner/$flavour-no-network-$suffix.png;quit"
+  live_drive "$flavour" "$size" "$scale" "appearance:$look;$(to_map "$flavour");offline;visible:bannerStrip;\
+settle;shot:$out/banner/$flavour-no-network-$suffix.png;quit"
 }
 
 offline_card_look() { # flavour look scale size suffix
@@ -24,7 +26,8 @@ offline_card_look() { # flavour look scale size suffix
   local stops=""
   [ "$flavour" = zelvi ] && stops="tap:chip_4;settle;"
   live_drive "$flavour" "$size" "$scale" "appearance:$look;$(to_map "$flavour");${stops}tapmarker:stop;\
-visible:stopCardLayer;settle;offline;visible:bannerStrip;settle;shot:$out/banner/$flavour-no-network-card-$suffix.png;quit"
+visible:stopCardLayer;settle;offline;visible:bannerStrip;settle;\
+shot:$out/banner/$flavour-no-network-card-$suffix.png;quit"
 }
 
 for flavour in "${flavours[@]}"; do

@@ -39,7 +39,8 @@ settings_look() { # flavour number look scale size suffix
   local flavour=$1 number=$2 look=$3 scale=$4 size=$5 suffix=$6 p="$out/dashboard/$flavour"
   [ "$flavour" = orvel ] && return 0
   live_drive "$flavour" "$size" "$scale" "appearance:$look;$(to_map "$flavour");\
-tap:settingsButton;visible:settingsSignIn;settle;shot:$p-settings-signed-out-$suffix.png;key:Escape;hidden:settingsMenu;\
+tap:settingsButton;visible:settingsSignIn;settle;shot:$p-settings-signed-out-$suffix.png;key:Escape;\
+hidden:settingsMenu;\
 signin:$number;settle;tap:settingsButton;visible:settingsLogOut;settle;\
 tap:settingsLogOut;alert;settle;shot:$p-log-out-$suffix.png;key:Escape;hidden:alertDialog;\
 tap:settingsDeactivate;alert;settle;shot:$p-deactivate-$suffix.png;tap:alertButton0;wait:1000;\

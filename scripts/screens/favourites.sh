@@ -12,13 +12,17 @@ favourites_look() { # flavour look scale size suffix
   local number
   number=+6149157$(printf '%04d' $((4000 + favourites_number)))
   live_drive "$flavour" "$size" "$scale" "appearance:$look;$(to_map "$flavour");signin:$number;settle;\
-tap:searchBar;visible:searchDestinationBar;type:searchDestinationBar:Hall;visible:searchRow0;key:Down;key:Return;\
+tap:searchBar;visible:searchDestinationBar;type:searchDestinationBar:Hall;visible:searchRow0;key:Down;\
+key:Return;\
 visible:searchResultCardBody;settle;tap:placeFavouriteButton;visible:editFavouriteSave;settle;\
-shot:$p-place-card-$s.png;tap:editFavouriteSave;hidden:editFavouriteCard;settle;key:Escape;hidden:searchResultCardBody;\
+shot:$p-place-card-$s.png;tap:editFavouriteSave;hidden:editFavouriteCard;settle;key:Escape;\
+hidden:searchResultCardBody;\
 visible:favouritePlacesStrip;settle;shot:$p-home-chips-$s.png;tap:searchBar;visible:favouritesStrip;settle;\
 shot:$p-search-chips-$s.png;key:Escape;hidden:favouritesStrip;\
-tap:searchBar;visible:searchDestinationBar;type:searchDestinationBar:Hall;visible:searchRow0;key:Down;key:Return;\
-visible:searchResultCardBody;settle;tap:placeFavouriteButton;visible:editFavouriteDelete;settle;shot:$p-edit-$s.png;\
+tap:searchBar;visible:searchDestinationBar;type:searchDestinationBar:Hall;visible:searchRow0;key:Down;\
+key:Return;\
+visible:searchResultCardBody;settle;tap:placeFavouriteButton;visible:editFavouriteDelete;settle;\
+shot:$p-edit-$s.png;\
 tap:editFavouriteDelete;hidden:editFavouriteCard;settle;shot:$p-deleted-$s.png;quit"
 }
 
@@ -33,7 +37,8 @@ favourites_failures() { # flavour look scale size suffix
   arm_fault /api/user/favourites status=503 1000
   live_drive "$flavour" "$size" "$scale" "appearance:$look;$(to_map "$flavour");signin:$number;\
 visible:favouritesProblem;settle;shot:$p-read-failed-$s.png;\
-tap:searchBar;visible:searchDestinationBar;type:searchDestinationBar:Hall;visible:searchRow0;key:Down;key:Return;\
+tap:searchBar;visible:searchDestinationBar;type:searchDestinationBar:Hall;visible:searchRow0;key:Down;\
+key:Return;\
 visible:searchResultCardBody;settle;tap:placeFavouriteButton;visible:editFavouriteSave;tap:editFavouriteSave;\
 visible:editFavouriteRefusal;settle;shot:$p-save-failed-$s.png;quit"
   clear_faults

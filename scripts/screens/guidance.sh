@@ -25,15 +25,20 @@ guidance_start_shots() { # flavour look scale size suffix
   local flavour=$1 look=$2 scale=$3 size=$4 suffix=$5 p="$out/guidance/$1"
   local to="Kestrel Station"
   [ "$flavour" = zelvi ] && to="Kestrel Hill Station"
-  local station="appearance:$look;$(to_map "$flavour");tap:searchBar;visible:searchDestinationBar;type:searchDestinationBar:$to;visible:searchRow0;key:Down;key:Return;visible:searchResultCardBody;tap:placeRouteButton;visible:journeyRow_0;settle;tap:pill_all;settle"
+  local station="appearance:$look;$(to_map "$flavour");tap:searchBar;visible:searchDestinationBar;\
+type:searchDestinationBar:$to;visible:searchRow0;key:Down;key:Return;visible:searchResultCardBody;\
+tap:placeRouteButton;visible:journeyRow_0;settle;tap:pill_all;settle"
   local drawn="routes:1;settle;wait:2500"
   mkdir -p "$out/guidance"
   local mode
   # The map draws a trip's line and the tiles around it a moment after the card opens.
   for mode in road walk; do
-    live_drive "$flavour" "$size" "$scale" "$station;tap:pill_$mode;settle;visible:journeyRow_0;tap:journeyRow_0;settle;wait:3000;shot:$p-trip-$mode-$suffix.png;quit"
+    live_drive "$flavour" "$size" "$scale" "$station;tap:pill_$mode;settle;visible:journeyRow_0;\
+tap:journeyRow_0;settle;wait:3000;shot:$p-trip-$mode-$suffix.png;quit"
   done
-  live_drive "$flavour" "$size" "$scale" "$station;tap:pill_bicycle;settle;visible:journeyRow_0;tap:journeyRow_0;visible:startGuidanceButton;$drawn;tap:startGuidanceButton;visible:tbtInstruction;settle;wait:2000;shot:$p-guidance-started-$suffix.png;quit"
+  live_drive "$flavour" "$size" "$scale" "$station;tap:pill_bicycle;settle;visible:journeyRow_0;\
+tap:journeyRow_0;visible:startGuidanceButton;$drawn;tap:startGuidanceButton;visible:tbtInstruction;settle;\
+wait:2000;shot:$p-guidance-started-$suffix.png;quit"
 }
 for flavour in orvel zelvi; do
   [[ " ${flavours[*]} " == *" $flavour "* ]] || continue

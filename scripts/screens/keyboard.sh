@@ -16,7 +16,8 @@ visible:searchDestinationBar;settle;type:searchDestinationBar:Hall;visible:searc
 shot:$p-search-$s.png;quit"
   QT_IM_MODULE=qtvirtualkeyboard live_drive "$flavour" "$size" "$scale" "$map;tap:searchBar;\
 visible:searchDestinationBar;type:searchDestinationBar:Hall;visible:searchRow0;key:Down;key:Return;\
-visible:searchResultCardBody;tap:placeRouteButton;visible:journeyRow_0;settle;tap:fromField;visible:plannerPlaceSearch;\
+visible:searchResultCardBody;tap:placeRouteButton;visible:journeyRow_0;settle;tap:fromField;\
+visible:plannerPlaceSearch;\
 settle;type:searchDestinationBar:Hall;visible:searchRow0;settle;wait:1000;shot:$p-planner-search-$s.png;quit"
   [ "$flavour" = orvel ] && return
   # The end-of-trip reasons with their comment being typed: a short guided trip to where the
@@ -26,13 +27,16 @@ settle;type:searchDestinationBar:Hall;visible:searchRow0;settle;wait:1000;shot:$
   ORVEL_LOCATION="fixed:$at" QT_IM_MODULE=qtvirtualkeyboard live_drive "$flavour" "$size" "$scale" "$map;\
 guide:$start,$at;visible:tbtArrivedSheet;settle;tap:tbtArrivedDone;visible:endOfTripFeedbackView;settle;\
 tap:feedbackBad;visible:feedbackReasonList;settle;tap:feedbackReason4;tap:feedbackOtherText;settle;\
-type:feedbackOtherText:The bridge on the route was closed;settle;wait:1000;shot:$p-feedback-reasons-$s.png;quit"
+type:feedbackOtherText:The bridge on the route was closed;settle;wait:1000;shot:$p-feedback-reasons-$s.png;\
+quit"
   keyboard_number=$((keyboard_number + 1))
   local number
   number=+6149157$(printf '%04d' $((6000 + keyboard_number)))
-  QT_IM_MODULE=qtvirtualkeyboard live_drive "$flavour" "$size" "$scale" "$map;signin:$number;settle;tap:searchBar;\
+  QT_IM_MODULE=qtvirtualkeyboard live_drive "$flavour" "$size" "$scale" "$map;signin:$number;settle;\
+tap:searchBar;\
 visible:searchDestinationBar;type:searchDestinationBar:Hall;visible:searchRow0;key:Down;key:Return;\
-visible:searchResultCardBody;settle;tap:placeFavouriteButton;visible:editFavouriteSave;settle;reveal:favouriteType_other;tap:favouriteType_other;\
+visible:searchResultCardBody;settle;tap:placeFavouriteButton;visible:editFavouriteSave;settle;\
+reveal:favouriteType_other;tap:favouriteType_other;\
 visible:nicknameField;settle;type:nicknameField:Mum's place;settle;wait:1000;shot:$p-favourite-$s.png;quit"
 }
 

@@ -5,10 +5,15 @@ map_shots() { # flavour look scale size suffix
   local d="$out/map/$flavour"
   # The chips are named by filter (public transport 4, cycling 1, parking 2) and each flavour
   # starts on its own, so each legend's chip is chosen before its legend opens.
-  live_drive "$flavour" "$size" "$scale" "appearance:$look;$(to_map "$flavour");reveal:chip_4;tap:chip_4;settle;visible:infoButton;tap:infoButton;visible:legendCard;settle;shot:$d-legend-public-transport-$s.png;key:Escape;hidden:legendCard;reveal:chip_1;tap:chip_1;settle;tap:infoButton;visible:legendCard;settle;shot:$d-legend-cycling-$s.png;key:Escape;hidden:legendCard;quit"
-  live_drive "$flavour" "$size" "$scale" "appearance:$look;$(to_map "$flavour");reveal:chip_2;settle;tap:chip_2;visible:legendCard;settle;shot:$d-legend-parking-$s.png;quit"
+  live_drive "$flavour" "$size" "$scale" "appearance:$look;$(to_map "$flavour");reveal:chip_4;tap:chip_4;\
+settle;visible:infoButton;tap:infoButton;visible:legendCard;settle;shot:$d-legend-public-transport-$s.png;\
+key:Escape;hidden:legendCard;reveal:chip_1;tap:chip_1;settle;tap:infoButton;visible:legendCard;settle;\
+shot:$d-legend-cycling-$s.png;key:Escape;hidden:legendCard;quit"
+  live_drive "$flavour" "$size" "$scale" "appearance:$look;$(to_map "$flavour");reveal:chip_2;settle;\
+tap:chip_2;visible:legendCard;settle;shot:$d-legend-parking-$s.png;quit"
   arm_fault /map/styles/ status=503 1000
-  live_drive "$flavour" "$size" "$scale" "appearance:$look;$(to_map "$flavour");visible:retryButton;settle;shot:$d-loading-error-$s.png;quit"
+  live_drive "$flavour" "$size" "$scale" "appearance:$look;$(to_map "$flavour");visible:retryButton;settle;\
+shot:$d-loading-error-$s.png;quit"
   clear_faults
 }
 

@@ -4,7 +4,8 @@
 
 mapmark_look() { # flavour look scale size suffix
   local flavour=$1 look=$2 scale=$3 size=$4 suffix=$5
-  live_drive "$flavour" "$size" "$scale" "appearance:$look;$(to_map "$flavour");visible:dashboardCard;settle;settle;shot:$out/mapmark/$flavour-home-$suffix.png;quit"
+  live_drive "$flavour" "$size" "$scale" "appearance:$look;$(to_map "$flavour");visible:dashboardCard;settle;\
+settle;shot:$out/mapmark/$flavour-home-$suffix.png;quit"
 }
 
 for flavour in "${flavours[@]}"; do

@@ -9,7 +9,13 @@ search_shots() { # flavour look scale size suffix
   # The pin goes to the open part of the map: right of the card column in a wide window.
   local x=$((w / 2)) y=$((h / 3))
   [ "$w" -gt 600 ] && x=$((w * 3 / 4))
-  live_drive "$flavour" "$size" "$scale" "appearance:$look;$(to_map "$flavour");tap:searchBar;visible:searchDestinationBar;settle;type:searchDestinationBar:Hall;visible:searchRow0;settle;shot:$d-results-$s.png;key:Down;key:Return;visible:searchResultCardBody;settle;wait:2500;shot:$d-result-card-$s.png;key:Escape;hidden:searchResultCardBody;tap:searchBar;visible:findOnMapButton;settle;wait:1500;shot:$d-recents-$s.png;tap:findOnMapButton;visible:findingOnMapPanel;settle;shot:$d-choose-on-map-$s.png;longpress:$x,$y;visible:pinOnMapCardBody;wait:1500;settle;shot:$d-dropped-pin-$s.png;quit"
+  live_drive "$flavour" "$size" "$scale" "appearance:$look;$(to_map "$flavour");tap:searchBar;\
+visible:searchDestinationBar;settle;type:searchDestinationBar:Hall;visible:searchRow0;settle;\
+shot:$d-results-$s.png;key:Down;key:Return;visible:searchResultCardBody;settle;wait:2500;\
+shot:$d-result-card-$s.png;key:Escape;hidden:searchResultCardBody;tap:searchBar;visible:findOnMapButton;\
+settle;wait:1500;shot:$d-recents-$s.png;tap:findOnMapButton;visible:findingOnMapPanel;settle;\
+shot:$d-choose-on-map-$s.png;longpress:$x,$y;visible:pinOnMapCardBody;wait:1500;settle;\
+shot:$d-dropped-pin-$s.png;quit"
   # A street the map labels and a stop, found by their names.
   local street stop
   case "$flavour" in
@@ -17,10 +23,16 @@ search_shots() { # flavour look scale size suffix
     pell) street="Ansell Highway" stop="Eskdale Road / Fallow Street" ;;
     *) street="Yarrow Road" stop="Yarrow Road / Wren Row" ;;
   esac
-  live_drive "$flavour" "$size" "$scale" "appearance:$look;$(to_map "$flavour");tap:searchBar;visible:searchDestinationBar;settle;type:searchDestinationBar:$street;visible:searchRow0;settle;shot:$d-street-$s.png;quit"
-  live_drive "$flavour" "$size" "$scale" "appearance:$look;$(to_map "$flavour");tap:searchBar;visible:searchDestinationBar;settle;type:searchDestinationBar:$stop;visible:searchRow0;settle;shot:$d-stop-$s.png;quit"
+  live_drive "$flavour" "$size" "$scale" "appearance:$look;$(to_map "$flavour");tap:searchBar;\
+visible:searchDestinationBar;settle;type:searchDestinationBar:$street;visible:searchRow0;settle;\
+shot:$d-street-$s.png;quit"
+  live_drive "$flavour" "$size" "$scale" "appearance:$look;$(to_map "$flavour");tap:searchBar;\
+visible:searchDestinationBar;settle;type:searchDestinationBar:$stop;visible:searchRow0;settle;\
+shot:$d-stop-$s.png;quit"
   # The results shown on the map, framed clear of the cards.
-  live_drive "$flavour" "$size" "$scale" "appearance:$look;$(to_map "$flavour");tap:searchBar;visible:searchDestinationBar;settle;type:searchDestinationBar:Hall;visible:viewOnMapButton;settle;tap:viewOnMapButton;hidden:searchDestinationBar;settle;wait:2500;shot:$d-view-on-map-$s.png;quit"
+  live_drive "$flavour" "$size" "$scale" "appearance:$look;$(to_map "$flavour");tap:searchBar;\
+visible:searchDestinationBar;settle;type:searchDestinationBar:Hall;visible:viewOnMapButton;settle;\
+tap:viewOnMapButton;hidden:searchDestinationBar;settle;wait:2500;shot:$d-view-on-map-$s.png;quit"
 }
 
 # The search answer held back, refused, and found empty.
@@ -29,12 +41,15 @@ search_states() { # flavour look scale size suffix
   local d="$out/search/$flavour"
   local open="appearance:$look;$(to_map "$flavour");tap:searchBar;visible:searchDestinationBar;settle"
   arm_fault /api/places/search delay=8000 1000
-  live_drive "$flavour" "$size" "$scale" "$open;type:searchDestinationBar:Hall;wait:1500;shot:$d-loading-$s.png;quit"
+  live_drive "$flavour" "$size" "$scale" "$open;type:searchDestinationBar:Hall;wait:1500;\
+shot:$d-loading-$s.png;quit"
   clear_faults
   arm_fault /api/places/search status=503 1000
-  live_drive "$flavour" "$size" "$scale" "$open;type:searchDestinationBar:Hall;visible:searchErrorText;settle;shot:$d-error-$s.png;quit"
+  live_drive "$flavour" "$size" "$scale" "$open;type:searchDestinationBar:Hall;visible:searchErrorText;\
+settle;shot:$d-error-$s.png;quit"
   clear_faults
-  live_drive "$flavour" "$size" "$scale" "$open;type:searchDestinationBar:Qxzqv;visible:searchErrorText;settle;shot:$d-nothing-found-$s.png;quit"
+  live_drive "$flavour" "$size" "$scale" "$open;type:searchDestinationBar:Qxzqv;visible:searchErrorText;\
+settle;shot:$d-nothing-found-$s.png;quit"
 }
 
 for flavour in "${flavours[@]}"; do

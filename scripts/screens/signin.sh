@@ -11,7 +11,8 @@
 
 signin_sheet() { # flavour: the steps from a first launch to the sheet's number step
   case "$1" in
-    orvel) echo "screen:walkthrough;tap:walkthroughSkip;screen:welcome;settle;tap:sign-in-with-mobile-button" ;;
+    orvel) echo "screen:walkthrough;tap:walkthroughSkip;screen:welcome;settle;\
+tap:sign-in-with-mobile-button" ;;
     zelvi) echo "screen:welcome;settle;tap:sign-in-with-mobile-button" ;;
     # pell shows no welcome screen: its sheet opens from the settings menu.
     pell)  echo "screen:map;settle;tap:settingsButton;visible:settingsMenu;tap:settingsSignIn" ;;
@@ -32,15 +33,20 @@ signin_look() { # flavour look scale size suffix
   arm_fault /identity/v1/sign-in delay=4000 1
   arm_fault /identity/v1/user delay=4000 1
   live_drive "$flavour" "$size" "$scale" "$sheet;tap:signInPhoneInfo;alert;settle;shot:$p-number-info-$s.png;\
-key:Escape;hidden:alertDialog;type:signInPhoneField:$number;tap:signInContinue;wait:1200;shot:$p-number-loading-$s.png;\
-visible:signInCodeStep;settle;type:signInCodeField:123456;tap:signInVerify;wait:1200;shot:$p-code-loading-$s.png;\
-visible:signUpStep;settle;tap:signUpCancel;alert;settle;shot:$p-signup-cancel-$s.png;key:Escape;hidden:alertDialog;\
-type:signUpNameField:Ada Tester;type:signUpEmailField:ada@example.org;tap:signUpConsentBox;tap:signUpCreate;wait:1200;\
+key:Escape;hidden:alertDialog;type:signInPhoneField:$number;tap:signInContinue;wait:1200;\
+shot:$p-number-loading-$s.png;\
+visible:signInCodeStep;settle;type:signInCodeField:123456;tap:signInVerify;wait:1200;\
+shot:$p-code-loading-$s.png;\
+visible:signUpStep;settle;tap:signUpCancel;alert;settle;shot:$p-signup-cancel-$s.png;key:Escape;\
+hidden:alertDialog;\
+type:signUpNameField:Ada Tester;type:signUpEmailField:ada@example.org;tap:signUpConsentBox;tap:signUpCreate;\
+wait:1200;\
 shot:$p-signup-loading-$s.png;quit"
   clear_faults
   # The code request refused once, then an expired code.
   arm_fault /identity/v1/verifications status=503 1
-  live_drive "$flavour" "$size" "$scale" "$sheet;type:signInPhoneField:0491573999;tap:signInContinue;alert;settle;\
+  live_drive "$flavour" "$size" "$scale" "$sheet;type:signInPhoneField:0491573999;tap:signInContinue;alert;\
+settle;\
 shot:$p-number-error-$s.png;key:Escape;hidden:alertDialog;tap:signInContinue;visible:signInCodeStep;settle;\
 type:signInCodeField:123456;tap:signInVerify;alert;settle;shot:$p-code-expired-$s.png;quit"
   clear_faults
@@ -60,8 +66,10 @@ shot:$p-from-star-$s.png;quit"
 # The number step with the on-screen keyboard up: the field and Continue above it.
 signin_keyboard_look() { # flavour look scale size suffix
   local flavour=$1 look=$2 scale=$3 size=$4 s=$5 p="$out/signin/$1"
-  QT_IM_MODULE=qtvirtualkeyboard live_drive "$flavour" "$size" "$scale" "appearance:$look;$(signin_sheet "$flavour");\
-activate;visible:signInPhoneStep;settle;type:signInPhoneField:0491570156;settle;shot:$p-number-keyboard-$s.png;quit"
+  QT_IM_MODULE=qtvirtualkeyboard live_drive "$flavour" "$size" "$scale" "appearance:$look;\
+$(signin_sheet "$flavour");\
+activate;visible:signInPhoneStep;settle;type:signInPhoneField:0491570156;settle;\
+shot:$p-number-keyboard-$s.png;quit"
 }
 
 signin_number=0

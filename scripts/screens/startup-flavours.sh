@@ -13,7 +13,8 @@ startup_look() { # flavour look scale size suffix
   local number=0491571$(printf '%03d' "$startup_number")
   local to_sheet
   case "$flavour" in
-    orvel) to_sheet="screen:walkthrough;tap:walkthroughSkip;screen:welcome;settle;shot:$p-welcome-$suffix.png;tap:sign-in-with-mobile-button" ;;
+    orvel) to_sheet="screen:walkthrough;tap:walkthroughSkip;screen:welcome;settle;\
+shot:$p-welcome-$suffix.png;tap:sign-in-with-mobile-button" ;;
     zelvi) to_sheet="screen:welcome;settle;shot:$p-welcome-$suffix.png;tap:sign-in-with-mobile-button" ;;
     # pell's placeholder page shows only until 5 s after the window first showed: a slow start
     # goes from the splash straight to the map, so the session waits for the map alone.
@@ -37,7 +38,8 @@ browser_look() { # flavour look scale size suffix
     zelvi) page="screen:welcome;settle;tap:termsLink" ;;
     pell)  page="screen:map;settle;webpage:/pages/faq" ;;
   esac
-  ORVEL_WEB_PAGES=browser live_drive "$flavour" "$size" "$scale" "appearance:$look;$page;visible:openInBrowserButton;settle;\
+  ORVEL_WEB_PAGES=browser live_drive "$flavour" "$size" "$scale" "appearance:$look;$page;\
+visible:openInBrowserButton;settle;\
 shot:$p-browser-offer-$suffix.png;quit"
 }
 

@@ -11,24 +11,33 @@
 # 1280x800 and 430x900), in orvel. Sourced by scripts/screenshots.
 stops_shots() { # look scale size suffix
   local look=$1 scale=$2 size=$3 suffix=$4 p="$out/stops"
-  live_drive orvel "$size" "$scale" "appearance:$look;$(to_map orvel);tapmarker:stop;visible:departureRowPress;settle;shot:$p/stop-card-$suffix.png;tap:stopAlertsButton;visible:disruptionAlertsView;settle;shot:$p/stop-disruptions-$suffix.png;key:Tab;settle;shot:$p/stop-disruptions-keyboard-$suffix.png;key:Escape;hidden:disruptionAlertsView;tapfirst:departureRow;visible:timetableList;visible:stop_1;settle;settle;shot:$p/stop-run-timetable-$suffix.png;quit"
+  live_drive orvel "$size" "$scale" "appearance:$look;$(to_map orvel);tapmarker:stop;\
+visible:departureRowPress;settle;shot:$p/stop-card-$suffix.png;tap:stopAlertsButton;\
+visible:disruptionAlertsView;settle;shot:$p/stop-disruptions-$suffix.png;key:Tab;settle;\
+shot:$p/stop-disruptions-keyboard-$suffix.png;key:Escape;hidden:disruptionAlertsView;tapfirst:departureRow;\
+visible:timetableList;visible:stop_1;settle;settle;shot:$p/stop-run-timetable-$suffix.png;quit"
   # One stop's details and departures (not the map's list of stops) held back, then refused.
   arm_fault /api/points-of-interest/ delay=8000 1000
-  live_drive orvel "$size" "$scale" "appearance:$look;$(to_map orvel);tapmarker:stop;visible:stopHeaderLoading;settle;shot:$p/stop-loading-$suffix.png;quit"
+  live_drive orvel "$size" "$scale" "appearance:$look;$(to_map orvel);tapmarker:stop;\
+visible:stopHeaderLoading;settle;shot:$p/stop-loading-$suffix.png;quit"
   clear_faults
   arm_fault /api/points-of-interest/ status=503 1000
-  live_drive orvel "$size" "$scale" "appearance:$look;$(to_map orvel);tapmarker:stop;visible:bannerStrip;hidden:pointOfInterestDetailsCard;settle;shot:$p/stop-error-$suffix.png;quit"
+  live_drive orvel "$size" "$scale" "appearance:$look;$(to_map orvel);tapmarker:stop;visible:bannerStrip;\
+hidden:pointOfInterestDetailsCard;settle;shot:$p/stop-error-$suffix.png;quit"
   clear_faults
   # The stop's details served, its departures refused.
   arm_fault /api/points-of-interest/ status=503 1000 /departures
-  live_drive orvel "$size" "$scale" "appearance:$look;$(to_map orvel);tapmarker:stop;visible:departuresRetryButton;settle;shot:$p/stop-departures-error-$suffix.png;quit"
+  live_drive orvel "$size" "$scale" "appearance:$look;$(to_map orvel);tapmarker:stop;\
+visible:departuresRetryButton;settle;shot:$p/stop-departures-error-$suffix.png;quit"
   clear_faults
   # A departure's run held back, then refused (the banner says so over the empty timetable).
   arm_fault /api/runs/ delay=8000 1000
-  live_drive orvel "$size" "$scale" "appearance:$look;$(to_map orvel);tapmarker:stop;tapfirst:departureRow;visible:timetableLoading;settle;shot:$p/stop-run-loading-$suffix.png;quit"
+  live_drive orvel "$size" "$scale" "appearance:$look;$(to_map orvel);tapmarker:stop;tapfirst:departureRow;\
+visible:timetableLoading;settle;shot:$p/stop-run-loading-$suffix.png;quit"
   clear_faults
   arm_fault /api/runs/ status=503 1000
-  live_drive orvel "$size" "$scale" "appearance:$look;$(to_map orvel);tapmarker:stop;tapfirst:departureRow;visible:bannerStrip;settle;shot:$p/stop-run-error-$suffix.png;quit"
+  live_drive orvel "$size" "$scale" "appearance:$look;$(to_map orvel);tapmarker:stop;tapfirst:departureRow;\
+visible:bannerStrip;settle;shot:$p/stop-run-error-$suffix.png;quit"
   clear_faults
 }
 stops_failed_poll() { # look scale size suffix
@@ -41,18 +50,22 @@ stops_failed_poll() { # look scale size suffix
     arm_fault /api/points-of-interest/ status=503 1000 /departures
     touch "$armed" ) &
   local watcher=$!
-  live_drive orvel "$size" "$scale" "appearance:$look;$(to_map orvel);tapmarker:stop;visible:departureRowPress;settle;shot:$loaded;gate:$armed;wait:25000;visible:departuresRetryButton;settle;shot:$p/stop-poll-failed-$suffix.png;quit"
+  live_drive orvel "$size" "$scale" "appearance:$look;$(to_map orvel);tapmarker:stop;\
+visible:departureRowPress;settle;shot:$loaded;gate:$armed;wait:25000;visible:departuresRetryButton;settle;\
+shot:$p/stop-poll-failed-$suffix.png;quit"
   kill $watcher 2>/dev/null || true
   wait $watcher 2>/dev/null || true
   clear_faults
 }
 stops_off_schedule() { # look scale size suffix
   local look=$1 scale=$2 size=$3 suffix=$4 p="$out/stops"
-  live_drive orvel "$size" "$scale" "appearance:$look;$(to_map orvel);tapmarker:stop;visible:scheduleLine;settle;shot:$p/stop-late-early-$suffix.png;quit"
+  live_drive orvel "$size" "$scale" "appearance:$look;$(to_map orvel);tapmarker:stop;visible:scheduleLine;\
+settle;shot:$p/stop-late-early-$suffix.png;quit"
 }
 stops_empty() { # look scale size suffix
   local look=$1 scale=$2 size=$3 suffix=$4 p="$out/stops"
-  live_drive orvel "$size" "$scale" "appearance:$look;$(to_map orvel);tapmarker:stop:X;visible:departuresEmpty;settle;shot:$p/stop-no-departures-$suffix.png;quit"
+  live_drive orvel "$size" "$scale" "appearance:$look;$(to_map orvel);tapmarker:stop:X;\
+visible:departuresEmpty;settle;shot:$p/stop-no-departures-$suffix.png;quit"
 }
 if [[ " ${flavours[*]} " == *" orvel "* ]]; then
   start_backend orvel

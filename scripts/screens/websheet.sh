@@ -16,13 +16,16 @@ websheet_look() { # flavour look scale size suffix
   local across=$w
   [ "$flavour" = orvel ] && across=$((w < 480 ? w : 480))
   local inPage="$((across / 2)),200"
-  live_drive "$flavour" "$size" "$scale" "appearance:$look;$(to_map "$flavour");tap:settingsButton;visible:settingsMenu;\
+  live_drive "$flavour" "$size" "$scale" "appearance:$look;$(to_map "$flavour");tap:settingsButton;\
+visible:settingsMenu;\
 tap:settingsTermsButton;webloaded;settle;settle;shot:$d-terms-$suffix.png;\
-click:$inPage;settle;key:Tab;settle;key:Return;text:${flavour^} privacy notice;webloaded;settle;shot:$d-privacy-$suffix.png;\
+click:$inPage;settle;key:Tab;settle;key:Return;text:${flavour^} privacy notice;webloaded;settle;\
+shot:$d-privacy-$suffix.png;\
 tap:closeButton;hidden:webView;tap:settingsFaqButton;webloaded;settle;settle;shot:$d-faq-$suffix.png;quit"
   arm_fault /pages/terms drop 1000
   arm_fault /help/articles drop 1000
-  live_drive "$flavour" "$size" "$scale" "appearance:$look;$(to_map "$flavour");tap:settingsButton;visible:settingsMenu;\
+  live_drive "$flavour" "$size" "$scale" "appearance:$look;$(to_map "$flavour");tap:settingsButton;\
+visible:settingsMenu;\
 tap:settingsTermsButton;webloaded;settle;settle;shot:$d-failed-$suffix.png;quit"
   clear_faults
   ORVEL_WEB_PAGES=browser live_drive "$flavour" "$size" "$scale" "appearance:$look;$(to_map "$flavour");\

@@ -55,13 +55,12 @@ TEST(Faults, ArmedFaultsHitTheNextRequestsOfAPath) {
 
 TEST(Faults, AnArmedFaultCanNameTheEndOfItsPath) {
     // A stop's departures fail while its details, under the same prefix, are still served.
-    ASSERT_EQ(
-        sharedBackend()
-            .request(
-                "POST", "/test/faults",
-                R"({"pathPrefix":"/api/points-of-interest/","pathSuffix":"/departures","fault":"status=503","count":1})")
-            .status,
-        200);
+    ASSERT_EQ(sharedBackend()
+                  .request("POST", "/test/faults",
+                           R"({"pathPrefix":"/api/points-of-interest/","pathSuffix":"/departures",)"
+                           R"("fault":"status=503","count":1})")
+                  .status,
+              200);
     EXPECT_EQ(sharedBackend().get("/api/points-of-interest/S0004").status, 200);
     EXPECT_EQ(sharedBackend().get("/api/points-of-interest/S0004/departures").status, 503);
     EXPECT_EQ(sharedBackend().get("/api/points-of-interest/S0004/departures").status, 200);

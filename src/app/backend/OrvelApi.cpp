@@ -257,8 +257,9 @@ qsizetype endOfArray(const QString& text, qsizetype open) {
 } // namespace
 
 QString redactedBody(QString body) {
-    static const QRegularExpression personal(QStringLiteral(
-        R"re(("(?:jwtToken|idToken|[A-Za-z_]*(?:[Pp]hone|[Ee]mail|[Nn]ame)[A-Za-z_]*)"\s*:\s*)"(?:[^"\\]|\\.)*")re"));
+    static const QRegularExpression personal(
+        QStringLiteral(R"re(("(?:jwtToken|idToken|[A-Za-z_]*(?:[Pp]hone|[Ee]mail|[Nn]ame)[A-Za-z_]*)")re"
+                       R"re(\s*:\s*)"(?:[^"\\]|\\.)*")re"));
     body.replace(personal, QStringLiteral(R"(\1"***")"));
     static const QRegularExpression crumbs(QStringLiteral(R"re("breadcrumbs"\s*:\s*\[)re"));
     for (QRegularExpressionMatch m = crumbs.match(body); m.hasMatch();

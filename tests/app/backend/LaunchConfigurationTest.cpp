@@ -64,8 +64,8 @@ TEST(LaunchConfigurationDocument, DecodingRules) {
              ASSERT_TRUE(c.features->turnByTurn);
              EXPECT_FALSE(c.features->turnByTurn->feedback);
          }},
-        {withIos(
-             R"(,"features":{"turnByTurn":{"zoom":17,"feedback":{"reasonCodes":[{"code":"A","codeDescription":"a","x":1}]}}})"),
+        {withIos(R"(,"features":{"turnByTurn":{"zoom":17,)"
+                 R"("feedback":{"reasonCodes":[{"code":"A","codeDescription":"a","x":1}]}}})"),
          true,
          [](const LaunchConfiguration& c) {
              EXPECT_EQ(c.features->turnByTurn->zoom, 17.0);
@@ -181,8 +181,8 @@ TEST_F(LaunchConfigurationStoreTest, ValuesAndFallbacks) {
     EXPECT_EQ(store->requeryPaddingTolerancePercent(), 0.7);
     EXPECT_FALSE(store->isParkingEnabled() || store->isFavouritesEnabled() || store->isTurnByTurnEnabled() ||
                  store->isOffersAndDiscountsEnabled());
-    source.answer(withIos(
-        R"(,"defaultZoomLevel":16.5,"minimumPollingIntervalSec":45,"features":{"parking":{},"turnByTurn":{"zoom":18}})"));
+    source.answer(withIos(R"(,"defaultZoomLevel":16.5,"minimumPollingIntervalSec":45,)"
+                          R"("features":{"parking":{},"turnByTurn":{"zoom":18}})"));
     scheduler.runUntilIdle();
     EXPECT_EQ(store->defaultZoomLevel(), 16.5);
     EXPECT_EQ(store->minimumPollingIntervalSec(), 45);

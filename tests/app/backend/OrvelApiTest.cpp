@@ -162,11 +162,13 @@ TEST(RequestDescription, PersonalDataIsRoundedOrLeftOut) {
          {"from=-37.830,144.944&to=-37.795,144.980&transportTypes=walk"},
          {"830017", "795391", "979888"}},
         {"https://h/api/routes/J1/locations",
-         R"({"routeId":"J1","breadcrumbs":[{"location":{"latitude":-37.812345,"longitude":144.962222},"note":"]"}],"rerouteIndex":0})",
+         R"({"routeId":"J1","breadcrumbs":[{"location":{"latitude":-37.812345,"longitude":144.962222},)"
+         R"("note":"]"}],"rerouteIndex":0})",
          {R"("routeId":"J1","breadcrumbs":"***","rerouteIndex":0)"},
          {"812345", "962222", "latitude"}},
         {"https://h/identity/v1/user",
-         R"({"phoneNumber":"+61400111222","displayName":"Kim \"K\" Lee","email":"kim@example.com","score":5})",
+         R"({"phoneNumber":"+61400111222","displayName":"Kim \"K\" Lee",)"
+         R"("email":"kim@example.com","score":5})",
          {R"("phoneNumber":"***","displayName":"***","email":"***","score":5)"},
          {"400111222", "Kim", "example"}},
         {"https://h/api/user/favourites",

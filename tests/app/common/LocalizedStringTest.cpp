@@ -111,7 +111,8 @@ TEST(LocalizedString, AMemberKeepsItsFirstTextWhenTheTableChanges) {
 
 TEST(LocalizedString, CountedTextsChooseTheirPluralForm) {
     ScopedStringTable table{LocalizedString::StringTable::fromJson(
-        R"({"shared_mins": {"one": "min", "other": "mins"}, "ride_stops": {"one": "Ride %d stop", "other": "Ride %d stops"},
+        R"({"shared_mins": {"one": "min", "other": "mins"},
+            "ride_stops": {"one": "Ride %d stop", "other": "Ride %d stops"},
             "plain": "hrs", "onboarding_page_count": "%@ / %@"})",
         "en")};
     EXPECT_EQ(LocalizedString::countedText(QStringLiteral("shared_mins"), 1), QStringLiteral("min"));

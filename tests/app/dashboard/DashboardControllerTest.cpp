@@ -72,9 +72,12 @@ TEST(HomeCardList, ItsPartsFollowFlavourSwitchesFilterAndFavourites) {
 TEST(HomeCardList, PlacesShowInTheManagersOrderWithTheirIconsAndATroubleOffersItsRetry) {
     FavouritesWorld w;
     w.load(
-        R"([{"label":"Gym","type":"other","order":1,"address":"x","coordinate":{"latitude":-37.7,"longitude":145.0}},
-               {"label":"Depot","type":"public-transport","order":1,"address":"y","coordinate":{"latitude":-37.6,"longitude":145.0}},
-               {"label":"Office","type":"work","order":1,"address":"z","coordinate":{"latitude":-37.5,"longitude":145.0}}])");
+        R"([{"label":"Gym","type":"other","order":1,"address":"x",
+                "coordinate":{"latitude":-37.7,"longitude":145.0}},
+               {"label":"Depot","type":"public-transport","order":1,"address":"y",
+                "coordinate":{"latitude":-37.6,"longitude":145.0}},
+               {"label":"Office","type":"work","order":1,"address":"z",
+                "coordinate":{"latitude":-37.5,"longitude":145.0}}])");
     DashboardController list(services(false, true, true));
     list.setFavourites(&w.manager);
     const QVariantList places = list.places();

@@ -15,7 +15,8 @@ namespace {
 using Controller = EditFavouriteController;
 
 const QByteArray kHomeAndStop = R"([
-    {"label":"Home","type":"home","order":1,"address":"1 Main St","coordinate":{"latitude":-37.8,"longitude":144.9}},
+    {"label":"Home","type":"home","order":1,"address":"1 Main St",
+     "coordinate":{"latitude":-37.8,"longitude":144.9}},
     {"label":"Tram","type":"public-transport","order":1,"stopId":"s1","routes":[{"id":"r1"},{"id":"r3"}]}])";
 
 struct CardWorld : FavouritesWorld {

@@ -11,16 +11,21 @@ namespace orvel::testing {
 namespace {
 
 const QByteArray kHomeStopOther = R"({"favourites":[
-    {"label":"Home","type":"home","order":1,"address":"1 Main St","coordinate":{"latitude":-37.8,"longitude":144.9}},
+    {"label":"Home","type":"home","order":1,"address":"1 Main St",
+     "coordinate":{"latitude":-37.8,"longitude":144.9}},
     {"label":"My tram","type":"public-transport","order":1,"stopId":"s9","routes":[{"id":"r2"},{"id":"r5"}]},
-    {"label":"Gym","type":"other","order":1,"address":"9 High St","coordinate":{"latitude":-37.7,"longitude":145.0}}]})";
+    {"label":"Gym","type":"other","order":1,"address":"9 High St",
+     "coordinate":{"latitude":-37.7,"longitude":145.0}}]})";
 
 TEST(FavouritesFetch, ADocumentFillsPlacesInRankOrderStopsAsPlaceholdersAndOneStorePerStop) {
     FavouritesWorld w;
     w.load(
-        R"([{"label":"Gym","type":"other","order":1,"address":"9 High St","coordinate":{"latitude":-37.7,"longitude":145.0}},
-               {"label":"My tram","type":"public-transport","order":1,"stopId":"s9","routes":[{"id":"r2"},{"id":"r5"}]},
-               {"label":"Home","type":"home","order":1,"address":"1 Main St","coordinate":{"latitude":-37.8,"longitude":144.9}}])");
+        R"([{"label":"Gym","type":"other","order":1,"address":"9 High St",
+                "coordinate":{"latitude":-37.7,"longitude":145.0}},
+               {"label":"My tram","type":"public-transport","order":1,"stopId":"s9",
+                "routes":[{"id":"r2"},{"id":"r5"}]},
+               {"label":"Home","type":"home","order":1,"address":"1 Main St",
+                "coordinate":{"latitude":-37.8,"longitude":144.9}}])");
 
     EXPECT_EQ(namesOf(w.manager.favouriteItems.get()),
               (std::vector<QString>{QStringLiteral("Home/home"), QStringLiteral("Gym/other")}));
@@ -346,8 +351,10 @@ TEST(FavouritesFetch, TheLogCountsKindsAndKeepsLabelsAddressesAndPositionsOut) {
     FavouritesWorld w;
     ScopedPrintCapture log;
     w.load(R"([
-        {"label":"Mum's place","type":"home","order":1,"address":"12 Secret Lane","coordinate":{"latitude":-37.8123,"longitude":144.9456}},
-        {"label":"Gym","type":"other","order":4,"address":"3 Hidden Rd","coordinate":{"latitude":-37.7,"longitude":144.8}},
+        {"label":"Mum's place","type":"home","order":1,"address":"12 Secret Lane",
+         "coordinate":{"latitude":-37.8123,"longitude":144.9456}},
+        {"label":"Gym","type":"other","order":4,"address":"3 Hidden Rd",
+         "coordinate":{"latitude":-37.7,"longitude":144.8}},
         {"label":"Tram","type":"public-transport","order":1,"stopId":"s1","routes":[{"id":"r1"}]}])");
     const QString text = log.text();
     EXPECT_TRUE(text.contains(QStringLiteral("Recieved 3 Favourites: home 1, other 1, stops 1")))

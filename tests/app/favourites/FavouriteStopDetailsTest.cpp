@@ -7,8 +7,8 @@
 namespace orvel::testing {
 namespace {
 
-const QByteArray kOneStop =
-    R"([{"label":"My tram","type":"public-transport","order":1,"stopId":"s9","routes":[{"id":"r3"},{"id":"r1"}]}])";
+const QByteArray kOneStop = R"([{"label":"My tram","type":"public-transport","order":1,"stopId":"s9",)"
+                            R"("routes":[{"id":"r3"},{"id":"r1"}]}])";
 
 TEST(FavouriteStopRoutes, TheSavedRoutesKeepTheFetchedOrderAndNoSavedIdIsLost) {
     struct Case {

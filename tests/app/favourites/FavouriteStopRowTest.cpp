@@ -29,8 +29,8 @@ ScheduledDepartures departuresOf(const char* routeId, const QDateTime& at, int c
 TEST(FavouriteStopRow, FromTheDocumentToTheFirstDepartureAndAChipSwitchesTheRoute) {
     FavouritesWorld w;
     const QDateTime now = w.clock.now();
-    w.load(
-        R"([{"label":"Tram","type":"public-transport","order":1,"stopId":"s1","routes":[{"id":"r2"},{"id":"r3"}]}])");
+    w.load(R"([{"label":"Tram","type":"public-transport","order":1,"stopId":"s1",)"
+           R"("routes":[{"id":"r2"},{"id":"r3"}]}])");
     w.backend.details[QStringLiteral("s1")].send(stopDetails("s1", "Queen St", {"r1", "r2", "r3"}));
     w.scheduler.runUntilIdle();
 

@@ -53,7 +53,11 @@ Item {
         }
 
         function test_longTextsWrapInsideTheStrip() {
-            const view = createTemporaryObject(banner, host, { show: true, message: "A very long detail line that cannot possibly fit on a single line of a phone-sized banner strip." });
+            const view = createTemporaryObject(banner, host, {
+                show: true,
+                message: "A very long detail line that cannot possibly fit on a single line of a "
+                         + "phone-sized banner strip."
+            });
             const strip = findChild(view, "bannerStrip");
             verify(strip.height > 30 + 16 + 2 * 23);
             compare(view.height, strip.height);

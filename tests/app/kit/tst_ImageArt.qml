@@ -22,8 +22,10 @@ Item {
         when: windowShown
 
         function test_artKeepsItsAspectRatioInAnyBox() {
-            const wide = createTemporaryObject(art, host, { width: 400, height: 100, sourceSize: Qt.size(400, 100) });
-            const tall = createTemporaryObject(art, host, { width: 100, height: 400, sourceSize: Qt.size(100, 400) });
+            const wide = createTemporaryObject(art, host,
+                                               { width: 400, height: 100, sourceSize: Qt.size(400, 100) });
+            const tall = createTemporaryObject(art, host,
+                                               { width: 100, height: 400, sourceSize: Qt.size(100, 400) });
             tryCompare(wide, "status", Image.Ready);
             tryCompare(tall, "status", Image.Ready);
             const wideRatio = wide.implicitWidth / wide.implicitHeight;

@@ -71,9 +71,9 @@ TEST(ParkingMarkers, PlainAndComposedIdsShareOneSet) {
 TEST(ParkingMarkers, ShapesMembersAndWindowState) {
     const std::vector<QPointF> visible{{-38, 144}, {-37, 144}, {-37, 145}, {-38, 145}};
     const auto markers = readParking(
-        {parkingFeature(
-             R"({"type":"LineString","coordinates":[[144.0,-37.0],[145.0,-38.0]]})",
-             R"({"type":"on_street","id":"1","parking-availability":"full","cost":"3","free-bays":3.9,"number-of-bays":1e30})"),
+        {parkingFeature(R"({"type":"LineString","coordinates":[[144.0,-37.0],[145.0,-38.0]]})",
+                        R"({"type":"on_street","id":"1","parking-availability":"full",)"
+                        R"("cost":"3","free-bays":3.9,"number-of-bays":1e30})"),
          parkingFeature(R"({"type":"MultiPolygon","coordinates":[[[[144,-37],[145,-37],[144,-37]]]]})",
                         R"({"type":"on_street","id":"2","parking-availability":"full"})"),
          parkingFeature(R"({"type":"Point","coordinates":[150,-37.5]})",
@@ -81,7 +81,8 @@ TEST(ParkingMarkers, ShapesMembersAndWindowState) {
          parkingFeature(kPoint,
                         R"({"type":"off_street","id":"4","parking-availability":"vacancies","cost":2.3,
              "opening-hours":{"tue":{"openTime":"07:00","closeTime":"19:00"},"wed":{"openTime":"07:00"}},
-             "routes":[{"transportType":"teleport","arrivalTime":"soon","durationSec":300}],"distance":1234})"),
+             "routes":[{"transportType":"teleport","arrivalTime":"soon","durationSec":300}],
+             "distance":1234})"),
          parkingFeature(
              kPoint, R"({"type":"off_street","id":"5","parking-availability":"vacancies","opening-hours":{},
              "routes":[{"transportType":"walk","arrivalTime":"x","durationSec":"300"}],"distance":10})"),

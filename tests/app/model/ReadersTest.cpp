@@ -30,18 +30,23 @@ QString names(const std::vector<Route>& routes) {
 
 QByteArray stopCollection(const QByteArray& details, const QByteArray& extra = "") {
     return R"({"features":[{"type":"Feature","geometry":{"type":"Point","coordinates":[144.9,-37.8]},
-             "properties":{"property-identifier":"point_of_interest","id":"s1","name":"Central","type":"train_station",
+             "properties":{"property-identifier":"point_of_interest",
+                           "id":"s1","name":"Central","type":"train_station",
              "point-of-interest-details":)" +
            details + "" + extra + "}}]}";
 }
 
 TEST(StopDetails, RoutesAreUniqueAndOrderedAndDisruptionsLenient) {
     auto feature = GeoJSONDecoder::decodePointOfInterest(stopCollection(R"({"address":null,
-        "routes":[{"id":"a","name":"10","color":"#1","nightService":false},{"id":"b","name":"2","color":"#1","nightService":false},
-                  {"id":"c","name":"T1","color":"#1","nightService":false},{"id":"d","name":"t1x","color":"#1","nightService":false},
-                  {"id":"e","name":"333","color":"#1","nightService":false},{"id":"b","name":"2","color":"#1","nightService":false},
+        "routes":[{"id":"a","name":"10","color":"#1","nightService":false},
+                  {"id":"b","name":"2","color":"#1","nightService":false},
+                  {"id":"c","name":"T1","color":"#1","nightService":false},
+                  {"id":"d","name":"t1x","color":"#1","nightService":false},
+                  {"id":"e","name":"333","color":"#1","nightService":false},
+                  {"id":"b","name":"2","color":"#1","nightService":false},
                   {"id":"b","name":"2","color":"#2","nightService":false}],
-        "disruptions":[{"id":"d1","title":"A","description":null,"url":""},{"title":"no id","description":null},
+        "disruptions":[{"id":"d1","title":"A","description":null,"url":""},
+                       {"title":"no id","description":null},
                        {"id":"d3","title":null,"description":"x","url":"https://example.org/x"}]})"));
     ASSERT_TRUE(feature.ok()) << feature.error().toString().toStdString();
     const PointOfInterest& stop = feature.value().properties;
@@ -64,16 +69,17 @@ TEST(StopDetails, FailuresOfTheCollectionAndOfTheStop) {
         {"{\"features\":[]}", true, {}},
         {"[1]", true, {}},
         {"12", false, "expected an object or an array, found number"},
-        {R"({"features":[{"properties":{"property-identifier":"parking"}},{"properties":{"property-identifier":"point_of_interest"}}]})",
+        {R"({"features":[{"properties":{"property-identifier":"parking"}},)"
+         R"({"properties":{"property-identifier":"point_of_interest"}}]})",
          true,
          {}},
         {stopCollection(R"({"routes":[]})"), false,
          "features[0].properties.point-of-interest-details.address: missing"},
         {stopCollection(R"({"address":"x","routes":[]})", R"(,"isFavourite":true,"geometry":null)"), false,
          "features[0].properties.favouritedRoutes: missing"},
-        {stopCollection(
-             R"({"address":"x","routes":[]})",
-             R"(,"isFavourite":true,"favouritedRoutes":null,"geometry":{"type":"LineString","coordinates":[]})"),
+        {stopCollection(R"({"address":"x","routes":[]})",
+                        R"(,"isFavourite":true,"favouritedRoutes":null,)"
+                        R"("geometry":{"type":"LineString","coordinates":[]})"),
          false, "features[0].properties.geometry.type: invalid type LineString"},
     };
     for (const Case& c : cases) {
@@ -88,9 +94,12 @@ TEST(StopDetails, FailuresOfTheCollectionAndOfTheStop) {
 }
 
 TEST(StopDetails, FavouriteMembersAreReadOnlyWithIsFavourite) {
-    auto stop = GeoJSONDecoder::decodePointOfInterest(stopCollection(
-        R"({"address":"x","routes":[]})",
-        R"(,"isFavourite":null,"favouritedRoutes":[{"id":"z","name":"9","color":"#1","nightService":true},{"id":"a","name":"1","color":"#1","nightService":true}],"geometry":{"type":"Point","coordinates":[1,2,3,4]})"));
+    auto stop = GeoJSONDecoder::decodePointOfInterest(
+        stopCollection(R"({"address":"x","routes":[]})",
+                       R"(,"isFavourite":null,)"
+                       R"("favouritedRoutes":[{"id":"z","name":"9","color":"#1","nightService":true},)"
+                       R"({"id":"a","name":"1","color":"#1","nightService":true}],)"
+                       R"("geometry":{"type":"Point","coordinates":[1,2,3,4]})"));
     ASSERT_TRUE(stop.ok()) << stop.error().toString().toStdString();
     EXPECT_FALSE(stop.value().properties.isFavourite);
     EXPECT_EQ(names(stop.value().properties.favouritedRoutes), QStringLiteral("9,1")); // as given, not sorted
@@ -119,11 +128,13 @@ TEST(RouteOrder, MixedNamesNeverBreakTheSort) {
 TEST(PlaceResults, BadFeaturesAreSkippedAndLogged) {
     ScopedPrintCapture log;
     auto results = GeoJSONDecoder::decodeSearchDestinationResults(R"({"features":[
-        {"geometry":{"type":"Point","coordinates":[144.9,-37.8]},"properties":{"id":5,"name":"A","address":null}},
+        {"geometry":{"type":"Point","coordinates":[144.9,-37.8]},
+         "properties":{"id":5,"name":"A","address":null}},
         {"geometry":{"type":"Point","coordinates":[144.9,-37.8]},"properties":{"id":"b","name":""}},
         {"geometry":{"type":"Point","coordinates":[144.9]},"properties":{"id":"c","name":"C"}},
         7,
-        {"geometry":{"type":"Point","coordinates":[145,-38]},"properties":{"id":"d","name":"D","type":"station"}}]})");
+        {"geometry":{"type":"Point","coordinates":[145,-38]},
+         "properties":{"id":"d","name":"D","type":"station"}}]})");
     ASSERT_TRUE(results.ok());
     ASSERT_EQ(results.value().size(), 2u);
     EXPECT_EQ(results.value()[0].id(), QStringLiteral("5")); // a numeric id keeps its number
@@ -158,8 +169,8 @@ TEST(PlaceResults, NumericIdsKeepPlacesApart) {
 }
 
 TEST(Journeys, WholeAnswerFailures) {
-    const QByteArray leg =
-        R"({"type":"walk","durationSec":1,"departure":null,"steps":[],"polyline":"","departureTime":"2023-06-01T08:30:00Z","arrivalTime":"2023-06-01T08:31:00Z"})";
+    const QByteArray leg = R"({"type":"walk","durationSec":1,"departure":null,"steps":[],"polyline":"",)"
+                           R"("departureTime":"2023-06-01T08:30:00Z","arrivalTime":"2023-06-01T08:31:00Z"})";
     auto journey = [&](const QByteArray& members) {
         return R"({"journeys":[{"orderIndex":1,"durationSec":1,"distanceMeters":1,"legs":[)" + leg + "]" +
                members + R"(}],"routes":[],"disruptions":[]})";
@@ -169,16 +180,16 @@ TEST(Journeys, WholeAnswerFailures) {
         QString error;
     };
     const Case cases[] = {
-        {journey(
-             R"(,"transportType":"road","departureTime":"2023-06-01T08:30:00Z","arrivalTime":"2023-06-01T08:30:00Z")"),
+        {journey(R"(,"transportType":"road",)"
+                 R"("departureTime":"2023-06-01T08:30:00Z","arrivalTime":"2023-06-01T08:30:00Z")"),
          "journeys[0].routeId: missing"},
         {journey(R"(,"routeId":null,"transportType":"bus","departureTime":"x","arrivalTime":"x")"),
          "journeys[0].transportType: unknown value bus"},
-        {journey(
-             R"(,"routeId":null,"transportType":"road","departureTime":"2023-06-01","arrivalTime":"2023-06-01T08:30:00Z")"),
+        {journey(R"(,"routeId":null,"transportType":"road",)"
+                 R"("departureTime":"2023-06-01","arrivalTime":"2023-06-01T08:30:00Z")"),
          "journeys[0].departureTime: bad data (date 2023-06-01 does not parse)"},
-        {journey(
-             R"(,"routeId":null,"transportType":"road","departureTime":"2023-06-01T08:30:00.5Z","arrivalTime":"2023-06-01T08:30:00Z")"),
+        {journey(R"(,"routeId":null,"transportType":"road",)"
+                 R"("departureTime":"2023-06-01T08:30:00.5Z","arrivalTime":"2023-06-01T08:30:00Z")"),
          "journeys[0].departureTime: bad data (date 2023-06-01T08:30:00.5Z does not parse)"},
         {R"({"journeys":[],"disruptions":[]})", "routes: missing"},
         {R"({"journeys":[],"routes":[],"disruptions":[],)",
@@ -251,7 +262,8 @@ TEST(Departures, TimetableAndScheduledDepartureRules) {
     EXPECT_FALSE(decodeDepartureTimetable("{}").ok());
 
     const QByteArray base = R"({"routeId":"r","departureId":"d","departingInSec":-120,
-        "scheduledDepartureTime":"2023-05-04T10:15:00+10:00","estimatedDepartureTime":"2023-05-04T00:15:00Z")";
+        "scheduledDepartureTime":"2023-05-04T10:15:00+10:00",
+        "estimatedDepartureTime":"2023-05-04T00:15:00Z")";
     auto document = [&](const QByteArray& members) {
         return R"({"routes":[],"disruptions":[],"departures":[)" + base + members + "}]}";
     };
@@ -389,9 +401,9 @@ TEST(Texts, EveryTextTheModelShowsResolvesInTheStringTable) {
     texts << UserLocationResult::fromUsersLocation(Coordinate{-37.8, 144.9})->name();
     QByteArray stops = R"({"type":"FeatureCollection","features":[)";
     for (PointOfInterestType type : allPointOfInterestTypes())
-        stops +=
-            R"({"type":"Feature","geometry":{"type":"Point","coordinates":[144.9,-37.8]},"properties":{"type":")" +
-            toRaw(type).toLatin1() + R"(","id":")" + toRaw(type).toLatin1() + R"(","name":"N"}},)";
+        stops += R"({"type":"Feature","geometry":{"type":"Point","coordinates":[144.9,-37.8]},)"
+                 R"("properties":{"type":")" +
+                 toRaw(type).toLatin1() + R"(","id":")" + toRaw(type).toLatin1() + R"(","name":"N"}},)";
     stops.chop(1);
     stops += "]}";
     const auto markers = PointOfInterestAnnotation::pointAnnotationsFromData(stops);

@@ -357,7 +357,8 @@ TEST_F(ParkingDetails, CardShowsAStreetSegmentsRestrictions) {
         "parkingOptions":[
           {"name":"Meter","notes":"2P","startTime":"07:30","endTime":"18:30","days":["MON","TUE","WED"],
            "prices":[{"label":"Per hour","price":4.5}]},
-          {"name":"Clearway","notes":null,"startTime":"16:00","endTime":"18:00","days":["MON","WED"],"prices":[]}],
+          {"name":"Clearway","notes":null,"startTime":"16:00","endTime":"18:00","days":["MON","WED"],
+           "prices":[]}],
         "facilities":[]})");
     scheduler.runPending();
     ASSERT_TRUE(card.hasParking());
@@ -393,10 +394,13 @@ TEST_F(ParkingDetails, CardShowsACarParksRatesFacilitiesAndContact) {
         "phoneNumber":"0390001234","parkingAvailability":"vacancies","freeBays":12,"numberOfBays":100,
         "latitude":-37.8,"longitude":144.9,
         "parkingOptions":[
-          {"name":"Early bird","notes":"Enter by 9","startTime":null,"endTime":null,"days":["MON"],"prices":[{"label":"Flat","price":0}]},
-          {"name":"Hourly","notes":null,"startTime":null,"endTime":null,"days":[],"prices":[{"label":"1 hr","price":12},{"label":"2 hrs","price":-1},
-                                            {"label":"3 hrs","price":12.5},{"label":"Daily max","price":1234}]},
-          {"name":"Event","notes":null,"startTime":null,"endTime":null,"days":[],"prices":[{"label":"Any","price":-1}]}],
+          {"name":"Early bird","notes":"Enter by 9","startTime":null,"endTime":null,"days":["MON"],
+           "prices":[{"label":"Flat","price":0}]},
+          {"name":"Hourly","notes":null,"startTime":null,"endTime":null,"days":[],
+           "prices":[{"label":"1 hr","price":12},{"label":"2 hrs","price":-1},
+                     {"label":"3 hrs","price":12.5},{"label":"Daily max","price":1234}]},
+          {"name":"Event","notes":null,"startTime":null,"endTime":null,"days":[],
+           "prices":[{"label":"Any","price":-1}]}],
         "facilities":[{"name":"CCTV"},{"name":"EV charging"}]})");
     scheduler.runPending();
     ASSERT_TRUE(card.hasParking());

@@ -60,7 +60,8 @@ grep -q 'signed in' "$applog" || fail "the first session wrote no log"
 cp "$applog" "$work/app.before"
 cp "$backendlog" "$work/backend.before"
 
-"$tree/run" --flavour orvel >"$work/second.out" 2>&1 || { cat "$work/second.out" >&2; fail "the second run failed"; }
+"$tree/run" --flavour orvel >"$work/second.out" 2>&1 ||
+  { cat "$work/second.out" >&2; fail "the second run failed"; }
 [ -s "$work/forwarded" ] || fail "the second run did not ask the running app forward"
 cmp -s "$applog" "$work/app.before" || fail "the second run changed the running session's app log"
 cmp -s "$backendlog" "$work/backend.before" || fail "the second run changed the running session's backend log"

@@ -28,8 +28,8 @@ case_of() {
     fi
   done
   local said status
-  said=$(ORVEL_BUILD_DIR="$dir" ORVEL_NO_BUILD=1 ORVEL_SHOT_DIR="${shot_dir:-$dir/shots}" QT_QPA_PLATFORM=offscreen \
-    timeout 120 "$top/scripts/screenshots" --only startup orvel 2>&1 >/dev/null)
+  said=$(ORVEL_BUILD_DIR="$dir" ORVEL_NO_BUILD=1 ORVEL_SHOT_DIR="${shot_dir:-$dir/shots}" \
+    QT_QPA_PLATFORM=offscreen timeout 120 "$top/scripts/screenshots" --only startup orvel 2>&1 >/dev/null)
   status=$?
   local ok=1
   [ $status -eq 1 ] || { echo "$name: ended with status $status, not 1"; ok=0; }
@@ -52,13 +52,15 @@ case_of backend-crashes 'echo starting; kill -SEGV $$' real \
 # A backend that says its addresses and then answers nothing: the first fault it is asked to arm
 # (the held configuration) is refused, said with the backend's log.
 case_of backend-gone \
-  'echo "listening on https://127.0.0.1:9"; echo "plain HTTP for tools on http://127.0.0.1:9"; exec sleep 30' \
+  'echo "listening on https://127.0.0.1:9"; echo "plain HTTP for tools on http://127.0.0.1:9"; '\
+'exec sleep 30' \
   real 'the sample backend for orvel did not take the fault delay=2500 on /api/app-config' \
   'plain HTTP for tools on http://127.0.0.1:9'
 # A session whose step times out: said with its status, the failed step and the end of its log;
 # the other sessions go on.
 case_of session-fails real \
-  "echo 'screen: splash'; echo \"step 'screen:walkthrough' failed: timed out\"; echo 'the app said this last' >&2; exit 3" \
+  "echo 'screen: splash'; echo \"step 'screen:walkthrough' failed: timed out\";\
+ echo 'the app said this last' >&2; exit 3" \
   'the orvel session failed \(status 3\)' "step 'screen:walkthrough' failed: timed out" \
   'the app said this last' '[0-9]+ session\(s\) failed'
 # A failure of the script itself (here: a folder for the shots that cannot be made): the file,

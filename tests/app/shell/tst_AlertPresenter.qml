@@ -96,8 +96,10 @@ Item {
                 ShellTestSupport.sendAlert(4 + i, "Log out?", false, true);
                 waitForOpenDialog();
                 compare(dialog().x, 8, "the sheet's left edge in a window " + cases[i].window + " wide");
-                compare(dialog().width, cases[i].width, "the sheet's width in a window " + cases[i].window + " wide");
-                compare(dialog().y + dialog().height, host.height - 16, "the sheet stands on the window's foot");
+                compare(dialog().width, cases[i].width,
+                        "the sheet's width in a window " + cases[i].window + " wide");
+                compare(dialog().y + dialog().height, host.height - 16,
+                        "the sheet stands on the window's foot");
                 mouseClick(alertButton(0));
                 tryCompare(dialog(), "opened", false);
             }
@@ -116,7 +118,8 @@ Item {
             verify(findItem(alertButton(first), "focusRing").visible);
             verify(!findItem(alertButton(1 - first), "focusRing").visible);
             keyClick(Qt.Key_Tab);
-            tryVerify(function () { return alertButton(1 - first).activeFocus; }, 1000, "Tab moves to the other button");
+            tryVerify(function () { return alertButton(1 - first).activeFocus; }, 1000,
+                      "Tab moves to the other button");
             keyClick(Qt.Key_Escape);
             tryCompare(dialog(), "opened", false);
             compare(ShellTestSupport.afterUpdates, base, "closing changes nothing");

@@ -27,7 +27,8 @@ Item {
         when: windowShown
 
         function test_tabReachesTheWalkthroughButtonAndEnterEndsIt() {
-            const view = createTemporaryObject(walkthrough, host, { content: SignInTestSupport.newWalkthrough() });
+            const view = createTemporaryObject(walkthrough, host,
+                                               { content: SignInTestSupport.newWalkthrough() });
             finished.target = view;
             finished.clear();
             waitForRendering(view);

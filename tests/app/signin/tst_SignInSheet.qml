@@ -109,7 +109,8 @@ Item {
             verify(!field.field.activeFocus);
             SignInTestSupport.answerVerification(false);
             verify(!view.viewState.isVerifyingPhoneNumber);
-            compare(findChild(view, "focusOnAppearance").running, false, "the end of the request moves no focus");
+            compare(findChild(view, "focusOnAppearance").running, false,
+                    "the end of the request moves no focus");
             verify(!field.field.activeFocus);
         }
 
@@ -195,7 +196,8 @@ Item {
             compare(create.enabled, true);
             compare(create.opacity, 1.0);
             mouseClick(findChild(view, "signUpConsentText"));
-            compare(view.viewState.signUpViewState.marketingConsent, true, "the consent text does not toggle");
+            compare(view.viewState.signUpViewState.marketingConsent, true,
+                    "the consent text does not toggle");
             mouseClick(tick);
             compare(create.enabled, false);
         }

@@ -44,7 +44,8 @@ Item {
         }
 
         function test_otherFlavoursShowTheStaticSplash_data() {
-            return [{ tag: "orvel", flavour: "orvel" }, { tag: "unknown", flavour: "Zelvi" }, { tag: "empty", flavour: "" }];
+            return [{ tag: "orvel", flavour: "orvel" }, { tag: "unknown", flavour: "Zelvi" },
+                    { tag: "empty", flavour: "" }];
         }
         function test_otherFlavoursShowTheStaticSplash(row) {
             const view = createTemporaryObject(animatedCounting, host, { flavour: row.flavour });

@@ -75,21 +75,27 @@ Item {
                 compare(findChild(view, "welcomeLogo").height, 70, f.name);
                 // The theme's colours are read after the flavour is set (pell has its own link
                 // colour); on the dark ground the links take its dark-appearance value.
-                const link = f.name === "zelvi" ? Theme.colors.ZELVI_frenchPink : Theme.color("highlightLinkColor", true);
+                const link = f.name === "zelvi" ? Theme.colors.ZELVI_frenchPink
+                                                : Theme.color("highlightLinkColor", true);
                 verify(Qt.colorEqual(findChild(view, "privacyLink").color, link), f.name + ": link colour");
                 verify(Qt.colorEqual(findChild(view, "termsAgree").color, "white"), f.name + ": body colour");
-                compare(findChild(view, "termsAgree").lineCount, 1, f.name + ": the first line is cut to one");
-                compare(findChild(view, "welcomeSignIn").accessibilityIdentifier, "sign-in-with-mobile-button");
-                compare(findChild(view, "continueAsGuest").accessibilityIdentifier, "continue-as-guest-button");
+                compare(findChild(view, "termsAgree").lineCount, 1,
+                        f.name + ": the first line is cut to one");
+                compare(findChild(view, "welcomeSignIn").accessibilityIdentifier,
+                        "sign-in-with-mobile-button");
+                compare(findChild(view, "continueAsGuest").accessibilityIdentifier,
+                        "continue-as-guest-button");
                 view.signInPresented = true;
-                compare(findChild(view, "welcomeSwirl").visible, false, "the swirl goes while the sheet is up");
+                compare(findChild(view, "welcomeSwirl").visible, false,
+                        "the swirl goes while the sheet is up");
                 view.destroy();
             }
         }
 
         // The contrast ratio of two colours, by their relative luminance.
         function contrast(a, b) {
-            const lum = c => [c.r, c.g, c.b].map(v => v <= 0.03928 ? v / 12.92 : Math.pow((v + 0.055) / 1.055, 2.4))
+            const lum = c => [c.r, c.g, c.b].map(v => v <= 0.03928 ? v / 12.92
+                                                 : Math.pow((v + 0.055) / 1.055, 2.4))
                                            .reduce((sum, v, i) => sum + v * [0.2126, 0.7152, 0.0722][i], 0);
             const [hi, lo] = [lum(a), lum(b)].sort((x, y) => y - x);
             return (hi + 0.05) / (lo + 0.05);
@@ -105,7 +111,8 @@ Item {
                     const view = make();
                     for (const part of ["termsAgree", "termsJoining", "termsLink", "privacyLink"]) {
                         const ratio = contrast(findChild(view, part).color, view.color);
-                        verify(ratio >= 4.5, name + " " + look + ": " + part + " at " + ratio.toFixed(2) + ":1");
+                        verify(ratio >= 4.5,
+                               name + " " + look + ": " + part + " at " + ratio.toFixed(2) + ":1");
                     }
                     view.destroy();
                 }
@@ -126,7 +133,8 @@ Item {
                 const ring = findChild(terms, "focusRing");
                 verify(ring.visible, name);
                 verify(contrast(ring.border.color, view.color) >= 3, name + ": the ring reads on the ground");
-                verify(contrast(ring.border.color, terms.color) >= 1.5, name + ": the ring stands apart from the link");
+                verify(contrast(ring.border.color, terms.color) >= 1.5,
+                       name + ": the ring stands apart from the link");
                 keyClick(Qt.Key_Tab);
                 verify(findChild(view, "privacyLink").activeFocus, name);
                 view.destroy();

@@ -186,8 +186,9 @@ TEST(JsonDecoder, MemberRulesForMissingNullAndWrongKinds) {
 
 TEST(JsonDecoder, ErrorsNameTheWholePathAndTheFirstFailureWins) {
     auto document = parsed(R"({"stops":[{"id":"a","address":null,"routes":[]},
-                                        {"id":"b","address":"x","routes":[{"id":"r","name":"1","nightService":false},
-                                                                           {"id":"s","name":2,"nightService":false}]},
+                                        {"id":"b","address":"x",
+                                         "routes":[{"id":"r","name":"1","nightService":false},
+                                                   {"id":"s","name":2,"nightService":false}]},
                                         {"address":"never read"}]})");
     Decoder d(document.root());
     auto stops = d.list("stops", decodeStop);

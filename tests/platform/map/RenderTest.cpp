@@ -293,7 +293,8 @@ TEST(RenderCases, FramesAfterPanningEqualFreshRendersAndFollowStyleAndZoom) {
     (void)style.addLayer(json(R"({"id": "points", "type": "symbol", "source": "points",
         "layout": {"icon-image": ["get", "type"], "text-field": ["get", "name"],
                    "text-size": ["interpolate", ["linear"], ["zoom"], 14, 11, 15, 15],
-                   "text-anchor": "top", "text-offset": [0, 0.8], "icon-size": ["match", ["get", "type"], "b", 1.5, 1]},
+                   "text-anchor": "top", "text-offset": [0, 0.8],
+                   "icon-size": ["match", ["get", "type"], "b", 1.5, 1]},
         "paint": {"text-color": "#202020", "text-halo-color": "#ffffff", "text-halo-width": 1}})"));
     // Streets with their names along them, below the points so the two kinds collide.
     FeatureList streets;

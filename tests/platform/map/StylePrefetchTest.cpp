@@ -56,8 +56,10 @@ TEST(StylePrefetch, TheFirstLoadTakesTheAnswersAndEndsAsAPlainLoad) {
     server.server().Get("/good.geojson", [&](const httplib::Request&, httplib::Response& res) {
         ++goodHits;
         res.set_content(R"({"type": "FeatureCollection", "features": [
-            {"type": "Feature", "properties": {}, "geometry": {"type": "Point", "coordinates": [144.96, -37.81]}},
-            {"type": "Feature", "properties": {}, "geometry": {"type": "Point", "coordinates": [144.97, -37.82]}}]})",
+            {"type": "Feature", "properties": {},
+             "geometry": {"type": "Point", "coordinates": [144.96, -37.81]}},
+            {"type": "Feature", "properties": {},
+             "geometry": {"type": "Point", "coordinates": [144.97, -37.82]}}]})",
                         "application/json");
     });
     server.server().Get("/bad.geojson", [&](const httplib::Request&, httplib::Response& res) {

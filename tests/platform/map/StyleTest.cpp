@@ -141,7 +141,8 @@ TEST(Style, VisibilityPropertiesAndImages) {
 
 TEST(Style, TypedReadsFallBackToDefaults) {
     auto layer = Layer::fromJson(json(R"({"id": "s", "type": "symbol", "source": "x", "layout": {
-        "text-font": ["get", "noteFontType"], "text-size": ["get", "noteFontSize"], "text-offset": ["get", "offset"]},
+        "text-font": ["get", "noteFontType"], "text-size": ["get", "noteFontSize"],
+        "text-offset": ["get", "offset"]},
         "paint": {"text-color": ["get", "noteColor"]}})"));
     ASSERT_TRUE(layer.ok()) << layer.error().toStdString();
     Feature withValues =
@@ -160,7 +161,8 @@ TEST(Style, TypedReadsFallBackToDefaults) {
 
 TEST(GeoJson, SkipsBadFeaturesAndKeepsGoodOnes) {
     auto decoded = decodeGeoJson(QByteArray(R"({"type": "FeatureCollection", "features": [
-        {"type": "Feature", "id": "a", "properties": {"x": 1}, "geometry": {"type": "Point", "coordinates": [2.35, 48.85]}},
+        {"type": "Feature", "id": "a", "properties": {"x": 1},
+         "geometry": {"type": "Point", "coordinates": [2.35, 48.85]}},
         {"type": "Feature", "geometry": {"type": "Point", "coordinates": [2.35]}},
         {"type": "Feature", "geometry": {"type": "Point", "coordinates": [2.35, 91]}},
         {"type": "Feature", "geometry": {"type": "LineString", "coordinates": [[0, 0]]}},

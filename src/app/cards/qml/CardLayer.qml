@@ -34,7 +34,8 @@ Loader {
     transform: Translate { y: root.movesWhole ? root.slideOffset : 0 }
 
     function animatedChange() {
-        return root.slides && (root.alwaysSlides || (root.viewState !== null && root.viewState.isInCardAnimation()));
+        return root.slides
+               && (root.alwaysSlides || (root.viewState !== null && root.viewState.isInCardAnimation()));
     }
 
     Component.onCompleted: active = shown

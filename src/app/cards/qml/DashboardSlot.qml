@@ -165,7 +165,8 @@ ExpandableDockableCardView {
             OrvelIcon {
                 anchors.centerIn: parent
                 size: 24
-                name: root.mapStore.filterParkingState && root.mapStore.filterParkingState.isdifferenceWithDefault
+                name: root.mapStore.filterParkingState
+                      && root.mapStore.filterParkingState.isdifferenceWithDefault
                       ? "icnFilter_on" : "icnFilter_off"
                 tint: Theme.colors.appTextColor
             }
@@ -264,13 +265,19 @@ ExpandableDockableCardView {
                     target: parkingList.item
                     when: parkingList.item !== null
                     property: "sortType"
-                    value: root.mapStore.filterParkingState ? root.mapStore.filterParkingState.isSortBy : ParkingSortType.ParkingSortType.price
+                    value: root.mapStore.filterParkingState ? root.mapStore.filterParkingState.isSortBy
+                                                            : ParkingSortType.ParkingSortType.price
                 }
                 Connections {
                     target: parkingList.item
                     function onOpenTimePicker() { if (root.actions) root.actions.openParkingTimePicker(); }
-                    function onOpenSortPicker() { root.viewState.showSortByParkingTimePickerPresented = true; }
-                    function onParkingTapped(row) { if (root.actions) root.actions.openOffStreetParking(controller.parkingList, row); }
+                    function onOpenSortPicker() {
+                        root.viewState.showSortByParkingTimePickerPresented = true;
+                    }
+                    function onParkingTapped(row) {
+                        if (root.actions)
+                            root.actions.openOffStreetParking(controller.parkingList, row);
+                    }
                 }
             }
             PartnerList {
@@ -280,8 +287,14 @@ ExpandableDockableCardView {
                 controller: controller
                 offers: root.mapStore.offerDiscountStore
                 onAddNewFavourite: if (root.actions) root.actions.handleAddNewFavouriteAction()
-                onSelectFavouriteItem: index => { if (root.coordinator) root.coordinator.quickSelectFavouriteItemAt(index); }
-                onSelectFavouritePOIItem: index => { if (root.coordinator) root.coordinator.quickSelectFavouritePOIItemAt(index); }
+                onSelectFavouriteItem: index => {
+                    if (root.coordinator)
+                        root.coordinator.quickSelectFavouriteItemAt(index);
+                }
+                onSelectFavouritePOIItem: index => {
+                    if (root.coordinator)
+                        root.coordinator.quickSelectFavouritePOIItemAt(index);
+                }
             }
         }
     }
@@ -295,7 +308,8 @@ ExpandableDockableCardView {
         z: 10
         active: root.parkingViewsMade
         Component.onCompleted: setSource(root.parkingViews + "SideMenuView.qml",
-                                                 { menu: filterMenu, parkingFilterPresenter: root.parkingFilterPresenter })
+                                         { menu: filterMenu,
+                                           parkingFilterPresenter: root.parkingFilterPresenter })
         property Item focusBefore: null
         Connections {
             target: filterMenu

@@ -38,7 +38,11 @@ Item {
             id: result
             // The card keeps what it showed while it slides away.
             property bool cardShown: false
-            Binding on cardShown { value: root.screen.layout.searchResultCardShown; when: !resultLayer.leaving; restoreMode: Binding.RestoreNone }
+            Binding on cardShown {
+                value: root.screen.layout.searchResultCardShown
+                when: !resultLayer.leaving
+                restoreMode: Binding.RestoreNone
+            }
 
             MapCardBackButton {
                 y: 20
@@ -51,7 +55,8 @@ Item {
                 anchors.fill: parent
                 topPadding: parent.height - 190
                 cardStore: resultLayer.leaving ? null : root.screen.cardStore
-                favouriteManager: root.screen.actions && root.screen.actions.favouriteManager ? root.screen.actions.favouriteManager : null
+                favouriteManager: root.screen.actions && root.screen.actions.favouriteManager
+                                  ? root.screen.actions.favouriteManager : null
                 onRouteTapped: root.screen.act("routeSelectedSearchResult")
                 onFavouriteTapped: root.screen.act("favouriteSearchResult")
                 onCloseTapped: root.screen.closeSearchResult()
@@ -79,8 +84,12 @@ Item {
                 cardStore: root.screen.cardStore
                 viewState: root.screen.viewState
                 keyboardObserver: root.screen.keyboardObserver
-                favouriteManager: root.screen.actions && root.screen.actions.favouriteManager ? root.screen.actions.favouriteManager : null
-                onFavouriteSelected: index => { if (root.screen.coordinator) root.screen.coordinator.quickSelectFavouriteItemAt(index); }
+                favouriteManager: root.screen.actions && root.screen.actions.favouriteManager
+                                  ? root.screen.actions.favouriteManager : null
+                onFavouriteSelected: index => {
+                    if (root.screen.coordinator)
+                        root.screen.coordinator.quickSelectFavouriteItemAt(index);
+                }
                 onClosed: root.screen.mapStore.reloadFavouriteAnnotations()
             }
         }
@@ -99,7 +108,10 @@ Item {
             columnWidth: root.screen.cardWidth
             mapStore: root.screen.mapStore
             onCloseTapped: root.screen.closeTripDetails()
-            onStartGuidance: trip => { if (root.screen.coordinator) root.screen.coordinator.presentTurnByTurnNavigation(trip); }
+            onStartGuidance: trip => {
+                if (root.screen.coordinator)
+                    root.screen.coordinator.presentTurnByTurnNavigation(trip);
+            }
         }
     }
 
@@ -120,11 +132,13 @@ Item {
             isFavourited: {
                 const details = root.screen.cardStore.pointOfInterestDetailsStore;
                 const favourites = root.screen.actions ? root.screen.actions.favouriteManager : null;
-                return !!details && !!favourites && favourites.favouriteStopIds.indexOf(details.pointOfInterestId) >= 0;
+                return !!details && !!favourites
+                       && favourites.favouriteStopIds.indexOf(details.pointOfInterestId) >= 0;
             }
             onCloseRequested: root.screen.closeStopCard()
             onRouteHereRequested: root.screen.act("routeToSelectedStop")
-            favouriteManager: root.screen.actions && root.screen.actions.favouriteManager ? root.screen.actions.favouriteManager : null
+            favouriteManager: root.screen.actions && root.screen.actions.favouriteManager
+                              ? root.screen.actions.favouriteManager : null
             onFavouriteRequested: root.screen.act("favouriteStop")
         }
     }
@@ -159,10 +173,12 @@ Item {
             store: root.screen.cardStore.journeySearchStore
             columnWidth: root.screen.cardWidth
             // Cycling when the traveller's last map filter was cycling, every mode otherwise.
-            searchType: root.screen.mapStore && root.screen.mapStore.lastFilterActive === FilterPOIType.FilterPOIType.cycling
+            searchType: root.screen.mapStore
+                        && root.screen.mapStore.lastFilterActive === FilterPOIType.FilterPOIType.cycling
                         ? JourneySearchType.JourneySearchType.cycle : JourneySearchType.JourneySearchType.all
             // The traveller's favourites are offered in the planner's place search.
-            favouriteManager: root.screen.actions && root.screen.actions.favouriteManager ? root.screen.actions.favouriteManager : null
+            favouriteManager: root.screen.actions && root.screen.actions.favouriteManager
+                              ? root.screen.actions.favouriteManager : null
             cardStore: root.screen.cardStore
             viewState: root.screen.viewState
             keyboardObserver: root.screen.keyboardObserver
@@ -214,7 +230,11 @@ Item {
             id: pin
             // The card keeps what it showed while it slides away.
             property bool cardShown: false
-            Binding on cardShown { value: root.screen.layout.pinCardShown; when: !pinLayer.leaving; restoreMode: Binding.RestoreNone }
+            Binding on cardShown {
+                value: root.screen.layout.pinCardShown
+                when: !pinLayer.leaving
+                restoreMode: Binding.RestoreNone
+            }
 
             MapCardBackButton {
                 visible: !pinLayer.leaving
@@ -229,8 +249,11 @@ Item {
                 topPadding: parent.height - 190
                 transform: Translate { y: pinLayer.slideOffset }
                 cardStore: pinLayer.leaving ? null : root.screen.cardStore
-                favouriteManager: root.screen.actions && root.screen.actions.favouriteManager ? root.screen.actions.favouriteManager : null
-                searchForOrigin: !!root.screen.cardStore.journeySearchStore && root.screen.cardStore.journeySearchStore.searchResultFor === JourneySearchStore.SearchResultFor.from
+                favouriteManager: root.screen.actions && root.screen.actions.favouriteManager
+                                  ? root.screen.actions.favouriteManager : null
+                searchForOrigin: !!root.screen.cardStore.journeySearchStore
+                                 && root.screen.cardStore.journeySearchStore.searchResultFor
+                                    === JourneySearchStore.SearchResultFor.from
                 onRouteTapped: root.screen.act("routeSelectedPinOnMap")
                 onFavouriteTapped: root.screen.act("favouritePinOnMap")
                 onCloseTapped: root.screen.closePinCard()
@@ -247,7 +270,8 @@ Item {
         covered: z < root.screen.keyFloor
         shown: root.screen.layout.sheet === CardGeometryLayout.EditFavouriteSheet
         // No place and no stop: nothing to edit, no card.
-        sourceComponent: root.screen.actions && root.screen.actions.editFavouriteController ? editFavouriteCard : null
+        sourceComponent: root.screen.actions && root.screen.actions.editFavouriteController
+                         ? editFavouriteCard : null
         Component {
             id: editFavouriteCard
             EditFavouriteView {
@@ -295,7 +319,8 @@ Item {
         sourceComponent: ParkingTimePickerSlot {
             slideOffset: timePickerLoader.slideOffset
             cardWidth: root.screen.cardWidth > 0 ? root.screen.cardWidth : width
-            state: root.screen.actions && root.screen.actions.parkingTimePickerState ? root.screen.actions.parkingTimePickerState : null
+            state: root.screen.actions && root.screen.actions.parkingTimePickerState
+                   ? root.screen.actions.parkingTimePickerState : null
             window: root.screen.mapStore.parkingTimeStore
             onDone: root.screen.closeTimePicker()
         }
@@ -331,7 +356,8 @@ Item {
         alwaysSlides: true
         shown: root.screen.layout.settingsShown
         sourceComponent: SettingsPanelSlot {
-            viewState: root.screen.actions && root.screen.actions.settingsViewState ? root.screen.actions.settingsViewState : null
+            viewState: root.screen.actions && root.screen.actions.settingsViewState
+                       ? root.screen.actions.settingsViewState : null
             onBack: root.screen.closeSettings()
         }
     }

@@ -78,7 +78,11 @@ Item {
             root.viewState.pointOfInterestDetailsCardPresented = false;
         });
     }
-    function closeParkingCard() { animated(() => { root.viewState.pOIParkingDetailsCardPresented = false; }); }
+    function closeParkingCard() {
+        animated(() => {
+            root.viewState.pOIParkingDetailsCardPresented = false;
+        });
+    }
     // Escape leaves the search as its back button does, add-favourite mode included.
     function closeSearch() {
         animated(() => {
@@ -194,7 +198,8 @@ Item {
         objectName: "filterGroup"
         readonly property bool besideColumn: layout.mapCardColumnWidth > 0
         // What covers the bar where the cards span the window covers it beside a column too.
-        readonly property bool columnCovered: layout.settingsShown || layout.searchShown || layout.plannerShown
+        readonly property bool columnCovered: layout.settingsShown || layout.searchShown
+                                              || layout.plannerShown
                                               || layout.overlay === CardGeometryLayout.GuidanceOverlay
         visible: layout.filterGroupShown && !(besideColumn && columnCovered)
         enabled: root.keyFloor === 0

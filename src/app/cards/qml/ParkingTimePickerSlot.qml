@@ -84,8 +84,10 @@ Item {
                     anchors.centerIn: parent
                     Repeater {
                         model: [
-                            {key: "time_picker_arriving", side: ParkingDateTimeSelectionType.ParkingDateTimeSelectionType.arriving},
-                            {key: "time_picker_leaving", side: ParkingDateTimeSelectionType.ParkingDateTimeSelectionType.leaving}
+                            {key: "time_picker_arriving",
+                             side: ParkingDateTimeSelectionType.ParkingDateTimeSelectionType.arriving},
+                            {key: "time_picker_leaving",
+                             side: ParkingDateTimeSelectionType.ParkingDateTimeSelectionType.leaving}
                         ]
                         ChromeButton {
                             required property var modelData
@@ -107,7 +109,8 @@ Item {
                             Rectangle {
                                 anchors.fill: parent
                                 radius: 8
-                                color: parent.selected ? Theme.colors.appSystemBackground : Theme.colors.searchbarBackground
+                                color: parent.selected ? Theme.colors.appSystemBackground
+                                                       : Theme.colors.searchbarBackground
                                 border.width: parent.selected ? 1 : 0
                                 border.color: Theme.colors.searchbarBackground
                             }

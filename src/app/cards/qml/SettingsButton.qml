@@ -19,7 +19,8 @@ Item {
         layers: 3
         spread: 4
         offsetY: 1
-        color: Qt.rgba(Theme.colors.appTextColor.r, Theme.colors.appTextColor.g, Theme.colors.appTextColor.b, 0.32)
+        color: Qt.rgba(Theme.colors.appTextColor.r, Theme.colors.appTextColor.g,
+                       Theme.colors.appTextColor.b, 0.32)
     }
     ChromeButton {
         objectName: "settingsButton"

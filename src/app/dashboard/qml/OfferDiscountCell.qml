@@ -43,8 +43,8 @@ Item {
                 width: parent.width
                 height: 148
                 clip: true
-                readonly property color base: root.artwork.colour !== undefined ? root.artwork.colour
-                                                                                : Theme.colors.highlightLinkColor
+                readonly property color base: root.artwork.colour !== undefined
+                                              ? root.artwork.colour : Theme.colors.highlightLinkColor
                 gradient: Gradient {
                     orientation: Gradient.Horizontal
                     GradientStop { position: 0; color: Qt.darker(picture.base, 1.15) }
@@ -53,7 +53,8 @@ Item {
                 visible: !root.artwork.ownPicture
                 Repeater {
                     // Soft rings that give the field some depth.
-                    model: [{ x: 0.72, y: -0.35, r: 0.9 }, { x: 0.88, y: 0.55, r: 0.55 }, { x: 0.05, y: 0.7, r: 0.5 }]
+                    model: [{ x: 0.72, y: -0.35, r: 0.9 }, { x: 0.88, y: 0.55, r: 0.55 },
+                            { x: 0.05, y: 0.7, r: 0.5 }]
                     Rectangle {
                         required property var modelData
                         width: 148 * modelData.r
@@ -94,8 +95,8 @@ Item {
                     height: 37
                     radius: 18.5
                     color: root.artwork.logo ? Theme.colors.appSystemBackground
-                                             : (root.artwork.colour !== undefined ? root.artwork.colour
-                                                                                  : Theme.colors.highlightLinkColor)
+                                             : (root.artwork.colour !== undefined
+                                                ? root.artwork.colour : Theme.colors.highlightLinkColor)
                     clip: true
                     ThinOutline {
                         border.color: Theme.colors.Favourite_favouritePillBorderColor

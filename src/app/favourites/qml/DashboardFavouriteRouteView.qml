@@ -32,7 +32,8 @@ Column {
         flickableDirection: Flickable.HorizontalFlick
         boundsBehavior: Flickable.StopAtBounds
         clip: true
-        SidewaysWheel { parent: routeChips; flickable: routeChips } // a vertical wheel turn scrolls the row too
+        // A vertical wheel turn scrolls the row too.
+        SidewaysWheel { parent: routeChips; flickable: routeChips }
         Row {
             id: chipRow
             y: 16
@@ -51,7 +52,8 @@ Column {
                         id: capsule
                         objectName: "favouriteRouteCapsule"
                         name: chip.modelData.name
-                        color: chip.modelData.hexColor !== "" ? chip.modelData.hexColor : Theme.colors.appTextColor
+                        color: chip.modelData.hexColor !== "" ? chip.modelData.hexColor
+                                                              : Theme.colors.appTextColor
                         isNightService: chip.modelData.nightService
                         isFilled: chip.modelData.filled
                         font: Theme.font(12, Font.Normal)

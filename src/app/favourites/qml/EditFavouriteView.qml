@@ -95,7 +95,9 @@ Item {
         focus: true
         transform: Translate {
             y: -keyboardAvoidance.lift
-            Behavior on y { NumberAnimation { duration: root.keyboardLiftDuration; easing.type: Easing.InOutQuad } }
+            Behavior on y {
+                NumberAnimation { duration: root.keyboardLiftDuration; easing.type: Easing.InOutQuad }
+            }
         }
 
         CardShadow {
@@ -216,13 +218,16 @@ Item {
                             spacing: 15
                             // The chips are made again only when the offered types change, not
                             // on every change of the card, so a new choice can animate.
-                            readonly property string offeredTypes: root.card.typesOffered.map(t => t.type).join(",")
+                            readonly property string offeredTypes:
+                                root.card.typesOffered.map(t => t.type).join(",")
                             Repeater {
-                                model: typeChipsRow.offeredTypes === "" ? [] : typeChipsRow.offeredTypes.split(",")
+                                model: typeChipsRow.offeredTypes === ""
+                                       ? [] : typeChipsRow.offeredTypes.split(",")
                                 ChromeButton {
                                     id: typeChip
                                     required property string modelData
-                                    readonly property var offered: root.card.typesOffered.find(t => t.type === typeChip.modelData)
+                                    readonly property var offered:
+                                        root.card.typesOffered.find(t => t.type === typeChip.modelData)
                                     readonly property bool chosen: root.card.favType === typeChip.modelData
                                     objectName: "favouriteType_" + typeChip.modelData
                                     width: (root.contentWidth - 30) / 3
@@ -233,11 +238,22 @@ Item {
                                         id: typeOutline
                                         objectName: "favouriteTypeOutline"
                                         border.width: typeChip.chosen ? 1 : typeOutline.thin
-                                        border.color: typeChip.chosen ? Theme.colors.appTextColor
-                                                                                : Theme.colors.Favourite_favouritePillBorderColor
+                                        border.color: typeChip.chosen
+                                                      ? Theme.colors.appTextColor
+                                                      : Theme.colors.Favourite_favouritePillBorderColor
                                         // A new type's outline comes in with the switch's animation.
-                                        Behavior on border.width { NumberAnimation { duration: root.typeSwitchDuration; easing.type: Easing.InOutQuad } }
-                                        Behavior on border.color { ColorAnimation { duration: root.typeSwitchDuration; easing.type: Easing.InOutQuad } }
+                                        Behavior on border.width {
+                                            NumberAnimation {
+                                                duration: root.typeSwitchDuration
+                                                easing.type: Easing.InOutQuad
+                                            }
+                                        }
+                                        Behavior on border.color {
+                                            ColorAnimation {
+                                                duration: root.typeSwitchDuration
+                                                easing.type: Easing.InOutQuad
+                                            }
+                                        }
                                     }
                                     Row {
                                         anchors.centerIn: parent
@@ -274,8 +290,12 @@ Item {
                     opacity: shown ? 1 : 0
                     height: shown ? implicitHeight : 0
                     clip: true
-                    Behavior on opacity { NumberAnimation { duration: root.typeSwitchDuration; easing.type: Easing.InOutQuad } }
-                    Behavior on height { NumberAnimation { duration: root.typeSwitchDuration; easing.type: Easing.InOutQuad } }
+                    Behavior on opacity {
+                        NumberAnimation { duration: root.typeSwitchDuration; easing.type: Easing.InOutQuad }
+                    }
+                    Behavior on height {
+                        NumberAnimation { duration: root.typeSwitchDuration; easing.type: Easing.InOutQuad }
+                    }
                     width: parent.width
                     bottomPadding: 32
                     Text {
@@ -475,8 +495,9 @@ Item {
                             Text {
                                 id: saveLabel
                                 anchors.centerIn: parent
-                                text: (root.card.isEdited ? Strings.text("edit_favourites_btn")
-                                                                : Strings.text("add_to_favourites_btn")).toUpperCase()
+                                text: (root.card.isEdited
+                                       ? Strings.text("edit_favourites_btn")
+                                       : Strings.text("add_to_favourites_btn")).toUpperCase()
                                 font: Theme.font(15, Font.DemiBold)
                                 color: Theme.colors.whiteTextColor
                             }

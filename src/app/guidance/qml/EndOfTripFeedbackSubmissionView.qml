@@ -76,7 +76,9 @@ Item {
             interactive: contentHeight > height
             boundsBehavior: Flickable.StopAtBounds
             clip: true
-            ScrollBar.vertical: ScrollBar { policy: scroller.interactive ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff }
+            ScrollBar.vertical: ScrollBar {
+                policy: scroller.interactive ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff
+            }
 
             ColumnLayout {
                 id: content
@@ -107,7 +109,8 @@ Item {
                         Layout.rightMargin: 40
                         Layout.topMargin: root.showThankyou ? 24 : 44
                         Layout.bottomMargin: root.showThankyou ? 8 : 10
-                        text: Strings.text(root.showThankyou ? "end_of_trip_thankyou_title" : "end_of_trip_submission_title")
+                        text: Strings.text(root.showThankyou ? "end_of_trip_thankyou_title"
+                                                             : "end_of_trip_submission_title")
                         horizontalAlignment: root.showThankyou ? Text.AlignHCenter : Text.AlignLeft
                         font: Theme.font(30, Font.DemiBold)
                         color: Theme.colors.appTextColor
@@ -125,7 +128,8 @@ Item {
                         Layout.leftMargin: 30
                         Layout.rightMargin: 30
                         Layout.bottomMargin: root.showThankyou ? 70 : 0
-                        text: Strings.text(root.showThankyou ? "end_of_trip_thankyou_message" : "end_of_trip_submission_message")
+                        text: Strings.text(root.showThankyou ? "end_of_trip_thankyou_message"
+                                                             : "end_of_trip_submission_message")
                         horizontalAlignment: Text.AlignHCenter
                         font: Theme.font(20, Font.Normal)
                         color: Theme.colors.appTextColor
@@ -229,7 +233,8 @@ Item {
 
                 // ---- the free text of the catch-all reason ----
                 Item {
-                    visible: root.feedbackStore !== null && root.feedbackStore.showOtherReasonInput && !root.showThankyou
+                    visible: root.feedbackStore !== null && root.feedbackStore.showOtherReasonInput
+                             && !root.showThankyou
                     Layout.fillWidth: true
                     Layout.topMargin: 20
                     Layout.leftMargin: 18
@@ -305,7 +310,10 @@ Item {
                     fontSize: 15
                     fontWeight: Font.DemiBold
                     color: { const c = Theme.colors.appTextColor; return Qt.rgba(c.r, c.g, c.b, strength); }
-                    textColor: { const c = Theme.colors.appSystemBackground; return Qt.rgba(c.r, c.g, c.b, strength); }
+                    textColor: {
+                        const c = Theme.colors.appSystemBackground;
+                        return Qt.rgba(c.r, c.g, c.b, strength);
+                    }
                     onClicked: { root.forceActiveFocus(); root.feedbackStore.submit(); }
                     // Black at 0.3, 2 across its edge, falling 1 right and 2 down.
                     CardShadow {

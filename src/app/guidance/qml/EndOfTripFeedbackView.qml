@@ -45,7 +45,10 @@ Item {
         slide.restart();
     }
 
-    onHeightChanged: if (!root.showReasons && !root.showThankyou && !slide.running) submissionViewOffSet = height
+    onHeightChanged: {
+        if (!root.showReasons && !root.showThankyou && !slide.running)
+            submissionViewOffSet = height;
+    }
     // The thank-you of a top rating comes without a slide.
     onShowThankyouChanged: if (root.showThankyou) { slide.stop(); submissionViewOffSet = 0; }
 
@@ -122,9 +125,15 @@ Item {
                 spacing: 44
                 Repeater {
                     model: [
-                        { name: "feedbackBad", key: "end_of_trip_rate_bad", score: FeedbackScore.FeedbackScore.bad, art: "TbTNavigation.Feedback.icn_rating_bad" },
-                        { name: "feedbackFine", key: "end_of_trip_rate_fine", score: FeedbackScore.FeedbackScore.fine, art: "TbTNavigation.Feedback.icn_rating_fine" },
-                        { name: "feedbackPerfect", key: "end_of_trip_rate_perfect", score: FeedbackScore.FeedbackScore.perfect, art: "TbTNavigation.Feedback.icn_rating_perfect" }
+                        { name: "feedbackBad", key: "end_of_trip_rate_bad",
+                          score: FeedbackScore.FeedbackScore.bad,
+                          art: "TbTNavigation.Feedback.icn_rating_bad" },
+                        { name: "feedbackFine", key: "end_of_trip_rate_fine",
+                          score: FeedbackScore.FeedbackScore.fine,
+                          art: "TbTNavigation.Feedback.icn_rating_fine" },
+                        { name: "feedbackPerfect", key: "end_of_trip_rate_perfect",
+                          score: FeedbackScore.FeedbackScore.perfect,
+                          art: "TbTNavigation.Feedback.icn_rating_perfect" }
                     ]
                     delegate: Item {
                         id: rating
@@ -193,7 +202,8 @@ Item {
                 Layout.alignment: Qt.AlignHCenter
                 Layout.topMargin: 8
                 Layout.bottomMargin: 44
-                visible: root.feedbackStore !== null && root.feedbackStore.submitError !== "" && !root.showReasons
+                visible: root.feedbackStore !== null && root.feedbackStore.submitError !== ""
+                         && !root.showReasons
                 text: Strings.capitalized("shared_retry")
                 color: Theme.colors.appTextColor
                 textColor: Theme.colors.appSystemBackground

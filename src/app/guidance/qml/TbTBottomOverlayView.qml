@@ -116,7 +116,12 @@ Item {
                 store: root.store
                 onEndTapped: root.endTapped()
             }
-            Rectangle { Layout.fillWidth: true; height: 1; color: Theme.colors.secondaryAppTextColor; opacity: 0.2 }
+            Rectangle {
+                Layout.fillWidth: true
+                height: 1
+                color: Theme.colors.secondaryAppTextColor
+                opacity: 0.2
+            }
             Rectangle {
                 Layout.fillWidth: true
                 Layout.fillHeight: true

@@ -33,7 +33,8 @@ Item {
             }
             Text {
                 objectName: "tbtRemainLine"
-                text: root.store.remainDistance + root.store.remainDistanceLbl + " \u2022 " + root.store.arrivalTime
+                text: root.store.remainDistance + root.store.remainDistanceLbl + " \u2022 "
+                      + root.store.arrivalTime
                 font: Theme.font(18, Font.Medium)
                 color: Theme.colors.appTextColor
             }

@@ -34,8 +34,10 @@ Column {
     }
     ControlDisc {
         objectName: "tbtSoundButton"
-        icon: Images.member(root.store.isPlaySoundOpen ? "TbTNavigation.icn_audio_on" : "TbTNavigation.icn_audio_off")
-        accessibleName: Strings.text(root.store.isPlaySoundOpen ? "accessibility_sound_on" : "accessibility_sound_off")
+        icon: Images.member(root.store.isPlaySoundOpen ? "TbTNavigation.icn_audio_on"
+                                                       : "TbTNavigation.icn_audio_off")
+        accessibleName: Strings.text(root.store.isPlaySoundOpen ? "accessibility_sound_on"
+                                                                : "accessibility_sound_off")
         onClicked: { root.store.dismissSpeechNotice(); root.store.toggleSound(); }
 
         // Speech that cannot be heard is told once, beside the sound button, until a click.

@@ -26,7 +26,8 @@ QtObject {
         if (!field || !root._inside(field, target))
             return 0;
         // Where the field's bottom sits in the window without the target's own move (a transform).
-        const bottom = target.parent.mapToItem(null, 0, target.y).y + field.mapToItem(target, 0, field.height).y;
+        const bottom = target.parent.mapToItem(null, 0, target.y).y
+                       + field.mapToItem(target, 0, field.height).y;
         return Math.max(0, bottom + root.distance - frame.y);
     }
 

@@ -23,7 +23,8 @@ Item {
     // The image drawn, and the scale that makes it cover the view.
     readonly property Item shown: decoded.decoded ? decoded : placeholder
     readonly property real fillScale: shown.implicitWidth > 0 && shown.implicitHeight > 0
-                                      ? Math.max(width / shown.implicitWidth, height / shown.implicitHeight) : 0
+                                      ? Math.max(width / shown.implicitWidth, height / shown.implicitHeight)
+                                      : 0
 
     DecodedImage {
         id: decoded
@@ -46,6 +47,7 @@ Item {
         // Asked at the view's size: drawn art comes back covering it at its own ratio and stays
         // sharp; any image keeps its ratio, which is all the fill above needs.
         sourceSize: Qt.size(root.width, root.height)
-        source: root.loadState === RemoteImageLoader.LoadState.loading || decoded.decoding ? root.loading : root.failure
+        source: root.loadState === RemoteImageLoader.LoadState.loading || decoded.decoding
+                ? root.loading : root.failure
     }
 }

@@ -26,7 +26,8 @@ Item {
     // Its links there take the link colour's dark-appearance value, which reads on that dark
     // ground (the light one is made for white cards).
     readonly property color linkColor: _onZelviWelcome ? Theme.colors.ZELVI_frenchPink
-                                       : isUserOnboarding ? (Theme.flavour, Theme.color("highlightLinkColor", true))
+                                       : isUserOnboarding
+                                         ? (Theme.flavour, Theme.color("highlightLinkColor", true))
                                        : Theme.colors.highlightLinkColor
     // A link's focus ring stands apart from the link: on the welcome screen's dark ground it is
     // drawn in the white of the body text, elsewhere in the link colour.

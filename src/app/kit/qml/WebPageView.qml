@@ -4,9 +4,9 @@ import Orvel.Kit
 
 // The page itself, drawn by the browser engine. Made once per shown sheet: it reads the state's
 // settings once, attaches to the state (installing reload and back), loads the first page (and
-// stops it when the state says it ran out of time), reports loading and history back to the state, asks the state's navigation
-// policy before every navigation, loads a request for a new window in this same view, and tells
-// the state which page it shows.
+// stops it when the state says it ran out of time), reports loading and history back to the
+// state, asks the state's navigation policy before every navigation, loads a request for a new
+// window in this same view, and tells the state which page it shows.
 Item {
     id: root
 

@@ -12,7 +12,8 @@ Item {
     required property MapStore store
 
     readonly property bool selected: store.filterActive === filterItem
-    readonly property color fill: selected && !Theme.dark ? Theme.colors.appTextColor : Theme.colors.appSystemBackground
+    readonly property color fill: selected && !Theme.dark ? Theme.colors.appTextColor
+                                                          : Theme.colors.appSystemBackground
     readonly property color foreground: selected && !Theme.dark ? "white" : Theme.colors.appTextColor
     readonly property color outline: selected ? Theme.colors.appTextColor : Theme.colors.appSystemBackground
     readonly property string title: title.text
@@ -23,7 +24,8 @@ Item {
         layers: 3
         spread: 4
         offsetY: 1
-        color: Qt.rgba(Theme.colors.appTextColor.r, Theme.colors.appTextColor.g, Theme.colors.appTextColor.b, 0.32)
+        color: Qt.rgba(Theme.colors.appTextColor.r, Theme.colors.appTextColor.g,
+                       Theme.colors.appTextColor.b, 0.32)
     }
     Rectangle {
         anchors.fill: parent
@@ -55,8 +57,10 @@ Item {
             objectName: "chipTitleBox"
             anchors.verticalCenter: parent.verticalCenter
             // 8 of inset before the title; the icon and the stack's spacing take the rest.
-            readonly property real room: Math.max(0, root.width - 26 - (icon.visible ? icon.width + parent.spacing : 0) - 8)
-            readonly property real titleScale: Math.max(0.5, Math.min(1, room / Math.max(1, metrics.advanceWidth)))
+            readonly property real room: Math.max(0, root.width - 26
+                                                     - (icon.visible ? icon.width + parent.spacing : 0) - 8)
+            readonly property real titleScale: Math.max(0.5,
+                                                        Math.min(1, room / Math.max(1, metrics.advanceWidth)))
             width: 8 + Math.min(metrics.advanceWidth * titleScale, room)
             // The full size's line height, the shrunk text centred in it: it stays on the icon's
             // centre line.

@@ -5,9 +5,10 @@ import Orvel.AppMap
 // The card every legend sheet shares: a header, a scrolling list of rows, a divider and the
 // full-width "OK" button, on the app's background with rounded corners and a drop shadow, placed
 // over the dimmed app. In a wide window the card keeps to the cards' column at the left edge, the
-// map beside it, as every card does. The list's height follows the sheet's rule: at least `floorHeight` and as
-// tall as header, rows and button need (`fixedHeight` instead, when set), never taller than the
-// window allows. Escape and Enter press "OK" (a focused button takes its own Enter first).
+// map beside it, as every card does. The list's height follows the sheet's rule: at least
+// `floorHeight` and as tall as header, rows and button need (`fixedHeight` instead, when set),
+// never taller than the window allows. Escape and Enter press "OK" (a focused button takes its
+// own Enter first).
 Item {
     id: root
 

@@ -12,7 +12,8 @@ Item {
 
     readonly property int filter: store.filterActive
     readonly property bool hasLegend: MapChrome.hasLegend(filter)
-    readonly property bool showPulse: filter === FilterPOIType.FilterPOIType.parking && MapChrome.parkingLegendFlag === 1
+    readonly property bool showPulse: filter === FilterPOIType.FilterPOIType.parking
+                                      && MapChrome.parkingLegendFlag === 1
 
     Column {
         id: column
@@ -54,7 +55,8 @@ Item {
                 layers: 4
                 spread: 8
                 offsetY: 2
-                color: Qt.rgba(Theme.colors.appTextColor.r, Theme.colors.appTextColor.g, Theme.colors.appTextColor.b, 0.22)
+                color: Qt.rgba(Theme.colors.appTextColor.r, Theme.colors.appTextColor.g,
+                               Theme.colors.appTextColor.b, 0.22)
             }
             ChromeButton {
                 anchors.fill: parent

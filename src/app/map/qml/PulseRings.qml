@@ -38,7 +38,11 @@ Item {
 
     ParallelAnimation {
         running: true
-        NumberAnimation { target: big; property: "scale"; to: 1.4; duration: 1000; easing.type: Easing.OutQuad }
-        NumberAnimation { target: small; property: "scale"; to: 1.2; duration: 1000; easing.type: Easing.OutQuad }
+        NumberAnimation {
+            target: big; property: "scale"; to: 1.4; duration: 1000; easing.type: Easing.OutQuad
+        }
+        NumberAnimation {
+            target: small; property: "scale"; to: 1.2; duration: 1000; easing.type: Easing.OutQuad
+        }
     }
 }

@@ -123,7 +123,8 @@ Column {
                     Text {
                         id: sortText
                         objectName: "parkingSortText"
-                        text: Strings.text(root.sortType === ParkingSortType.ParkingSortType.price ? "sorted_by_price" : "sorted_by_distance")
+                        text: Strings.text(root.sortType === ParkingSortType.ParkingSortType.price
+                                           ? "sorted_by_price" : "sorted_by_distance")
                         font: Theme.font(13, Font.Medium)
                         color: Theme.colors.highlightLinkColor
                     }

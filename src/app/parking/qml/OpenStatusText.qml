@@ -9,5 +9,6 @@ Text {
 
     text: statusKey === "" ? "" : Strings.text(statusKey)
     color: statusKey === "open" ? Theme.colors.Parking_statusOpen
-         : statusKey === "closes_soon" ? Theme.colors.Parking_statusClosesSoon : Theme.colors.Parking_statusClosed
+         : statusKey === "closes_soon" ? Theme.colors.Parking_statusClosesSoon
+         : Theme.colors.Parking_statusClosed
 }

@@ -22,8 +22,8 @@ ExpandableCardView {
     property var shownEta: null
     function takeEta() {
         const eta = root.etaInfo;
-        root.shownEta = eta ? { text: eta.text, walking: eta.walking, nearbyDestination: eta.nearbyDestination,
-                                cost: eta.cost } : null;
+        root.shownEta = eta ? { text: eta.text, walking: eta.walking,
+                                nearbyDestination: eta.nearbyDestination, cost: eta.cost } : null;
     }
     onStoreChanged: takeEta()
 
@@ -191,7 +191,12 @@ ExpandableCardView {
                                             height: 12
                                             rotation: root.viewMoreOpenHours ? 180 : 0
                                             tint: Theme.colors.ParkingDetail_activeLinkColor
-                                            Behavior on rotation { NumberAnimation { duration: 250; easing.type: Easing.InOutQuad } }
+                                            Behavior on rotation {
+                                                NumberAnimation {
+                                                    duration: 250
+                                                    easing.type: Easing.InOutQuad
+                                                }
+                                            }
                                         }
                                     }
                                 }
@@ -228,14 +233,19 @@ ExpandableCardView {
                                 }
                             }
                         }
-                        Rectangle { width: parent.width; height: 1; color: Theme.colors.ParkingDetail_headerDivider }
+                        Rectangle {
+                            width: parent.width
+                            height: 1
+                            color: Theme.colors.ParkingDetail_headerDivider
+                        }
                         MyRateView {
                             x: 18
                             width: parent.width - 36
                             model: rate
                             etaText: root.shownEta ? root.shownEta.text : ""
                             etaWalking: root.shownEta ? root.shownEta.walking : false
-                            showsEta: root.shownEta !== null && (root.shownEta.nearbyDestination || root.userLocationVisible)
+                            showsEta: root.shownEta !== null
+                                      && (root.shownEta.nearbyDestination || root.userLocationVisible)
                             onEditTime: root.editTime()
                             onBookNow: rate.bookNow()
                         }
@@ -253,7 +263,8 @@ ExpandableCardView {
                             ErrorText {
                                 objectName: "parkingErrorText"
                                 width: parent.width
-                                text: Strings.text(root.store && root.store.isNotConnectedError ? "error_POI_API_timeout" : "error_POI_API_error")
+                                text: Strings.text(root.store && root.store.isNotConnectedError
+                                                   ? "error_POI_API_timeout" : "error_POI_API_error")
                             }
                             ChromeButton {
                                 objectName: "parkingRetry"

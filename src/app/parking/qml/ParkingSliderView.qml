@@ -57,7 +57,8 @@ Column {
             stepSize: 0.1
             thumbSize: Qt.size(24, 24)
             accessibleName: root.title
-            thumbSource: Images.url(root.heightValue >= 1 ? "icnHandle_active" : "icnHandle_inactive", Theme.dark)
+            thumbSource: Images.url(root.heightValue >= 1 ? "icnHandle_active" : "icnHandle_inactive",
+                                    Theme.dark)
             onMoved: v => root.heightMoved(v)
         }
     }

@@ -148,9 +148,11 @@ Item {
                 activeFocusOnTab: true
                 Accessible.role: Accessible.Grouping
                 Keys.onUpPressed: gesture.setViewPosition(gesture.viewMode === JourneyCardGesture.Minimized
-                                                          ? JourneyCardGesture.Normal : JourneyCardGesture.FullScreen)
+                                                          ? JourneyCardGesture.Normal
+                                                          : JourneyCardGesture.FullScreen)
                 Keys.onDownPressed: gesture.setViewPosition(gesture.viewMode === JourneyCardGesture.FullScreen
-                                                            ? JourneyCardGesture.Normal : JourneyCardGesture.Minimized)
+                                                            ? JourneyCardGesture.Normal
+                                                            : JourneyCardGesture.Minimized)
 
                 Loader {
                     width: parent.width

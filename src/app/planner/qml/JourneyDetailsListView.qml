@@ -150,12 +150,15 @@ Column {
                         clip: true
                         onOpenChanged: if (open) holding = true
                         onHeightChanged: if (!open && height === 0) holding = false
-                        Behavior on height { NumberAnimation { duration: 150; easing.type: Easing.InOutQuad } }
+                        Behavior on height {
+                            NumberAnimation { duration: 150; easing.type: Easing.InOutQuad }
+                        }
                         Column {
                             id: middleColumn
                             width: parent.width
                             Repeater {
-                                model: middle.holding ? middle.parent.steps.slice(1, middle.parent.steps.length - 1) : []
+                                model: middle.holding
+                                       ? middle.parent.steps.slice(1, middle.parent.steps.length - 1) : []
                                 delegate: TimetableStepView {
                                     required property string modelData
                                     objectName: "intermediateStop"

@@ -22,7 +22,8 @@ ChromeButton {
 
     Rectangle {
         anchors.fill: parent
-        color: root.pressed || chainTap.pressed ? Qt.darker(Theme.colors.listViewBackground, 1.05) : "transparent"
+        color: root.pressed || chainTap.pressed ? Qt.darker(Theme.colors.listViewBackground, 1.05)
+                                                : "transparent"
     }
 
     ColumnLayout {

@@ -33,7 +33,11 @@ Column {
             Accessible.ignored: true
             spacing: (80 - 3 * 16) / 2
             OrvelIcon { name: "Journey_From_Icon"; size: 16; tint: Theme.colors.appTextColor }
-            OrvelIcon { name: Images.member("Journey.down_arrow_icon"); size: 16; tint: Theme.colors.appTextColor }
+            OrvelIcon {
+                name: Images.member("Journey.down_arrow_icon")
+                size: 16
+                tint: Theme.colors.appTextColor
+            }
             OrvelIcon { name: Images.member("Journey.to_icon"); size: 16 }
         }
 
@@ -64,7 +68,12 @@ Column {
                         hasPlace: root.store ? root.store.hasFromDestination : false
                         onClicked: root.store.presentSearch(JourneySearchStore.SearchResultFor.from)
                     }
-                    Rectangle { width: parent.width; height: 1; color: Theme.colors.appTextColor; opacity: 0.12 }
+                    Rectangle {
+                        width: parent.width
+                        height: 1
+                        color: Theme.colors.appTextColor
+                        opacity: 0.12
+                    }
                     JourneySearchTextField {
                         width: parent.width
                         label: Strings.capitalized("shared_to") + ": "
@@ -102,7 +111,9 @@ Column {
                         name: Images.member("Journey.swap_icon")
                         tint: Theme.colors.appTextColor
                         rotation: root.isSwapped ? 180 : 0
-                        Behavior on rotation { NumberAnimation { duration: 200; easing.type: Easing.InOutQuad } }
+                        Behavior on rotation {
+                            NumberAnimation { duration: 200; easing.type: Easing.InOutQuad }
+                        }
                     }
                 }
             }

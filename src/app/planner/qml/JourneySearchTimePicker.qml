@@ -147,7 +147,8 @@ Item {
                             Rectangle {
                                 anchors.fill: parent
                                 radius: 8
-                                color: segment.chosen ? Theme.colors.appSystemBackground : Theme.colors.searchbarBackground
+                                color: segment.chosen ? Theme.colors.appSystemBackground
+                                                      : Theme.colors.searchbarBackground
                                 border.width: 1
                                 border.color: Theme.colors.searchbarBackground
                             }
@@ -211,7 +212,8 @@ Item {
                     to: pickerState.lastHourIndex
                     value: pickerState.hourIndex
                     onValueModified: pickerState.setHourIndex(value)
-                    textFromValue: (value, locale) => root.twelveHour ? String(value % 12 || 12) : root.twoDigits(value % 24)
+                    textFromValue: (value, locale) => root.twelveHour ? String(value % 12 || 12)
+                                                                      : root.twoDigits(value % 24)
                     valueFromText: (text, locale) => {
                         const typed = parseInt(text, 10);
                         if (isNaN(typed))

@@ -124,7 +124,12 @@ Item {
                         onTimeRowTapped: root.isTimePickerPresented = true
                     }
                     Item { width: 1; height: 8 }
-                    Rectangle { width: parent.width; height: 1; color: Theme.colors.appTextColor; opacity: 0.12 }
+                    Rectangle {
+                        width: parent.width
+                        height: 1
+                        color: Theme.colors.appTextColor
+                        opacity: 0.12
+                    }
                 }
             }
 

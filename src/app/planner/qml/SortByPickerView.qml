@@ -120,7 +120,8 @@ Item {
                         Text {
                             anchors.centerIn: parent
                             text: option.modelData.title
-                            font: Theme.font(15, root.pendingItem === option.modelData.value ? Font.DemiBold : Font.Normal)
+                            font: Theme.font(15, root.pendingItem === option.modelData.value
+                                                 ? Font.DemiBold : Font.Normal)
                             color: Theme.colors.appTextColor
                         }
                     }

@@ -18,7 +18,8 @@ Item {
         layers: 4
         spread: 8
         offsetY: 2
-        color: Qt.rgba(Theme.colors.appTextColor.r, Theme.colors.appTextColor.g, Theme.colors.appTextColor.b, 0.22)
+        color: Qt.rgba(Theme.colors.appTextColor.r, Theme.colors.appTextColor.g,
+                       Theme.colors.appTextColor.b, 0.22)
     }
     ChromeButton {
         anchors.fill: parent

@@ -136,7 +136,8 @@ Item {
                 objectName: "placeFavouriteButton"
                 anchors.fill: parent
                 visible: controller.showsFavouriteButton
-                accessibleName: controller.isFavourited ? Strings.text("edit_favourites_btn") : Strings.text("add_favourite")
+                accessibleName: controller.isFavourited ? Strings.text("edit_favourites_btn")
+                                                        : Strings.text("add_favourite")
                 onClicked: root.favouriteTapped()
                 OrvelIcon {
                     anchors.centerIn: parent

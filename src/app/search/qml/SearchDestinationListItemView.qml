@@ -79,7 +79,8 @@ Item {
                 fontSizeMode: Text.HorizontalFit
                 minimumPixelSize: 6
                 elide: Text.ElideRight
-                Accessible.name: root.distance === "" ? "" : root.distance + " " + Strings.text("accessibility_distance_away")
+                Accessible.name: root.distance === ""
+                                 ? "" : root.distance + " " + Strings.text("accessibility_distance_away")
             }
         }
         Column {

@@ -80,7 +80,10 @@ Item {
             placeholderText: controller.placeholder
             cancelText: Strings.text("shared_cancel")
             clearAccessibleName: Strings.text("clear")
-            onSearchTextChanged: if (root.store && root.store.searchText !== searchText) root.store.searchText = searchText
+            onSearchTextChanged: {
+                if (root.store && root.store.searchText !== searchText)
+                    root.store.searchText = searchText;
+            }
             // The field follows the store too (the planner fills it in; opening the sheet clears it).
             Binding on searchText {
                 value: root.store ? root.store.searchText : ""
@@ -132,7 +135,8 @@ Item {
             spacing: 8
             clip: true
             model: controller.favouriteNames
-            SidewaysWheel { parent: favouritesStrip; flickable: favouritesStrip } // a vertical wheel turn scrolls the row too
+            // A vertical wheel turn scrolls the row too.
+            SidewaysWheel { parent: favouritesStrip; flickable: favouritesStrip }
             delegate: ChromeButton {
                 id: pill
                 required property int index
@@ -148,7 +152,11 @@ Item {
                     id: pillRow
                     anchors.centerIn: parent
                     spacing: 9
-                    OrvelIcon { name: controller.favouriteIcons[pill.index]; size: 20; tint: Theme.colors.appTextColor }
+                    OrvelIcon {
+                        name: controller.favouriteIcons[pill.index]
+                        size: 20
+                        tint: Theme.colors.appTextColor
+                    }
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
                         text: pill.modelData

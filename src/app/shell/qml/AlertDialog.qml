@@ -46,7 +46,8 @@ Item {
         closePolicy: Popup.NoAutoClose
         // An action sheet sits at the foot of the cards' column (all of a narrow window); an
         // alert in the middle of the window.
-        width: dialog.actionSheet ? root.hosting.cardColumnWidth(root.width) - 16 : Math.min(300, root.width - 48)
+        width: dialog.actionSheet ? root.hosting.cardColumnWidth(root.width) - 16
+                                  : Math.min(300, root.width - 48)
         // On whole points, so its one-point lines fall on a row of pixels.
         x: dialog.actionSheet ? 8 : Math.round((root.width - width) / 2)
         y: Math.round(dialog.actionSheet ? root.height - height - 16 : (root.height - height) / 2)
@@ -143,9 +144,10 @@ Item {
                             anchors.centerIn: parent
                             width: parent.width - 24
                             text: buttonRow.modelData.title
-                            font: Theme.font(16, buttonRow.role === AppHostingController.CancelRole ? Font.DemiBold : Font.Medium)
-                            color: buttonRow.role === AppHostingController.DestructiveRole ? Theme.colors.red
-                                                                                           : Theme.colors.highlightLinkColor
+                            font: Theme.font(16, buttonRow.role === AppHostingController.CancelRole
+                                                 ? Font.DemiBold : Font.Medium)
+                            color: buttonRow.role === AppHostingController.DestructiveRole
+                                   ? Theme.colors.red : Theme.colors.highlightLinkColor
                             horizontalAlignment: Text.AlignHCenter
                             elide: Text.ElideRight
                         }

@@ -71,13 +71,15 @@ Item {
     Component {
         id: walkthrough
         Loader {
-            Component.onCompleted: setSource(Qt.resolvedUrl("WalkthroughScreen.qml"), { container: root.container })
+            Component.onCompleted: setSource(Qt.resolvedUrl("WalkthroughScreen.qml"),
+                                             { container: root.container })
         }
     }
     Component {
         id: userOnboarding
         Loader {
-            Component.onCompleted: setSource(Qt.resolvedUrl("UserOnboardingScreen.qml"), { container: root.container })
+            Component.onCompleted: setSource(Qt.resolvedUrl("UserOnboardingScreen.qml"),
+                                             { container: root.container })
         }
     }
     Component {

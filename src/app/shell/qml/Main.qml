@@ -13,7 +13,8 @@ Window {
     required property AppHostingController hosting
 
     // A headless run has no real screen to fit (its stand-in is 800 x 600): it keeps the full size.
-    readonly property bool _fitsScreen: Qt.platform.pluginName !== "offscreen" && Screen.desktopAvailableHeight > 0
+    readonly property bool _fitsScreen: Qt.platform.pluginName !== "offscreen"
+                                        && Screen.desktopAvailableHeight > 0
     width: _fitsScreen ? Math.min(430, Screen.desktopAvailableWidth) : 430
     height: _fitsScreen ? Math.min(900, Screen.desktopAvailableHeight) : 900
     minimumWidth: Math.min(360, width)

@@ -28,7 +28,9 @@ Item {
         y: root.controller.tabBarHidden ? root.height : root.height - height
         enabled: root.controller.tabBarInteractive
         color: Theme.colors.cardHeaderViewBackground
-        Behavior on y { NumberAnimation { duration: root.controller.animationDuration; easing.type: Easing.InOutQuad } }
+        Behavior on y {
+            NumberAnimation { duration: root.controller.animationDuration; easing.type: Easing.InOutQuad }
+        }
 
         Row {
             anchors.fill: parent
@@ -43,7 +45,8 @@ Item {
                     Text {
                         anchors.centerIn: parent
                         text: tab.modelData
-                        font: Theme.font(13, tab.index === root.controller.selectedIndex ? Font.DemiBold : Font.Normal)
+                        font: Theme.font(13, tab.index === root.controller.selectedIndex
+                                             ? Font.DemiBold : Font.Normal)
                         color: tab.index === root.controller.selectedIndex ? Theme.colors.highlightLinkColor
                                                                           : Theme.colors.grayTextColor
                     }

@@ -103,7 +103,8 @@ Item {
                         Accessible.role: Accessible.Button
                         Accessible.name: root.texts.infoTitle
                         Keys.onPressed: event => {
-                            if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Space) {
+                            if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter
+                                || event.key === Qt.Key_Space) {
                                 info.press();
                                 event.accepted = true;
                             }

@@ -103,7 +103,9 @@ Item {
             anchors.fill: parent
             anchors.topMargin: 12
             anchors.bottomMargin: 12 + root.keyboardOverlap
-            Behavior on anchors.bottomMargin { NumberAnimation { duration: 250; easing.type: Easing.OutCubic } }
+            Behavior on anchors.bottomMargin {
+                NumberAnimation { duration: 250; easing.type: Easing.OutCubic }
+            }
             sourceComponent: {
                 switch (root.viewState.step) {
                 case SignInViewState.VerificationCode: return codeStep;

@@ -108,7 +108,8 @@ Item {
                     text: root.texts.invalidName
                     font: Theme.font(13, Font.Normal)
                     // Always laid out; only its colour shows whether the name is refused.
-                    color: root.viewState.isDisplayNameValid ? "transparent" : Theme.colors.secondaryAppTextColor
+                    color: root.viewState.isDisplayNameValid ? "transparent"
+                                                             : Theme.colors.secondaryAppTextColor
                     wrapMode: Text.WordWrap
                 }
                 SignInTextField {
@@ -159,7 +160,8 @@ Item {
                             Accessible.checked: root.viewState.marketingConsent
                             Accessible.name: root.texts.consent
                             Keys.onPressed: event => {
-                                if (event.key === Qt.Key_Space || event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
+                                if (event.key === Qt.Key_Space || event.key === Qt.Key_Return
+                                    || event.key === Qt.Key_Enter) {
                                     root.viewState.toggleConsent();
                                     event.accepted = true;
                                 }
@@ -220,7 +222,8 @@ Item {
                                 root.viewState.openPrivacyNotice();
                             }
                             Keys.onPressed: event => {
-                                if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Space) {
+                                if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter
+                                    || event.key === Qt.Key_Space) {
                                     consentText.press();
                                     event.accepted = true;
                                 }
@@ -231,11 +234,12 @@ Item {
                                 textFormat: Text.StyledText
                                 wrapMode: Text.WordWrap
                                 text: root.orvel
-                                      ? root.escaped(root.texts.consent) + " " + root.escaped(root.texts.clickToView)
+                                      ? root.escaped(root.texts.consent) + " "
+                                        + root.escaped(root.texts.clickToView)
                                         + " <b>" + root.escaped(root.texts.privacyNotice) + "</b>"
                                       : root.escaped(root.texts.consent) + " <font color=\""
-                                        + Theme.colors.highlightLinkColor + "\">" + root.escaped(root.texts.privacyPolicy)
-                                        + ".</font>"
+                                        + Theme.colors.highlightLinkColor + "\">"
+                                        + root.escaped(root.texts.privacyPolicy) + ".</font>"
                                 font: Theme.font(root.orvel ? 15 : 13, Font.Normal)
                                 lineHeight: root.orvel ? 1.0 : 1.3
                                 color: Theme.colors.appTextColor

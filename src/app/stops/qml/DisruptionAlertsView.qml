@@ -19,7 +19,8 @@ Item {
 
     readonly property string shownTitle: root.title !== "" ? root.title : DisruptionAlerts.defaultTitle()
     readonly property real maxCardHeight: Math.max(0, root.height - 80)
-    readonly property real contentNeed: header.y + header.height + entries.implicitHeight + okButton.height + 2
+    readonly property real contentNeed: header.y + header.height + entries.implicitHeight
+                                        + okButton.height + 2
 
     focus: true
     Keys.onEscapePressed: DisruptionAlerts.dismiss()
@@ -144,7 +145,8 @@ Item {
                             Text {
                                 objectName: "entryDescription"
                                 width: parent.width
-                                text: entry.modelData.description !== undefined ? entry.modelData.description : ""
+                                text: entry.modelData.description !== undefined
+                                      ? entry.modelData.description : ""
                                 font: Theme.font(13, Font.Normal)
                                 color: Theme.colors.appTextColor
                                 wrapMode: Text.WordWrap
@@ -155,7 +157,8 @@ Item {
                             // entry is drawn.
                             Item {
                                 objectName: "learnMoreRow"
-                                visible: entry.modelData.url !== undefined && DisruptionAlerts.canOpen(entry.modelData.url)
+                                visible: entry.modelData.url !== undefined
+                                         && DisruptionAlerts.canOpen(entry.modelData.url)
                                 width: parent.width
                                 height: visible ? learnMore.height + 16 : 0
                                 PressableArea {

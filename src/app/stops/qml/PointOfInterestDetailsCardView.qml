@@ -26,7 +26,8 @@ Item {
     signal favouriteRequested()
 
     readonly property ScheduledDeparturesStore departures: root.store ? root.store.departures : null
-    readonly property ScheduledDepartureListItem focused: root.departures ? root.departures.focusedDeparture : null
+    readonly property ScheduledDepartureListItem focused:
+        root.departures ? root.departures.focusedDeparture : null
     readonly property string transportIcon: root.store && root.store.isLoaded
                                             ? Images.transportIconForStop(root.store.typeRaw) : ""
 
@@ -158,7 +159,8 @@ Item {
                                     font: Theme.font(16, Font.DemiBold)
                                     color: Theme.colors.appTextColor
                                     wrapMode: Text.WordWrap
-                                    Accessible.description: root.store ? Strings.text("accessibility_selected_poi") : ""
+                                    Accessible.description: root.store
+                                                            ? Strings.text("accessibility_selected_poi") : ""
                                 }
                                 SpacedText {
                                     width: parent.width

@@ -3,9 +3,10 @@ import Orvel.Kit
 import Orvel.Stops
 
 // A route's short name in a capsule: filled with the route's colour, or outlined in grey on a
-// clear ground; a night route adds the night-service mark after the name, a favourite a star at the trailing end.
-// The capsule sizes itself to its content and to the width its parent gives it: a name too long
-// shrinks to half its size, then is cut short. Stateless; wrap it in a button to make it act.
+// clear ground; a night route adds the night-service mark after the name, a favourite a star at
+// the trailing end. The capsule sizes itself to its content and to the width its parent gives
+// it: a name too long shrinks to half its size, then is cut short. Stateless; wrap it in a button
+// to make it act.
 Item {
     id: root
 
@@ -24,7 +25,8 @@ Item {
     readonly property color textColor: RouteCapsuleStyle.textColor(root.color, root.isFilled, Theme.dark)
     readonly property color fillColor: root.isFilled ? root.color : "transparent"
     readonly property real outlineWidth: root.isFilled ? 0 : RouteCapsuleStyle.outlineWidth
-    readonly property real extraPadding: RouteCapsuleStyle.extraPadding(root.isFilled, root.isForFavouriteSelection,
+    readonly property real extraPadding: RouteCapsuleStyle.extraPadding(root.isFilled,
+                                                                         root.isForFavouriteSelection,
                                                                          root.showFavIndicator)
     readonly property bool showsMark: RouteCapsuleStyle.showsMark(root.isFilled, root.isForFavouriteSelection,
                                                                    root.showFavIndicator)
@@ -81,7 +83,8 @@ Item {
             text: root.name
             font.family: root.font.family
             font.weight: root.font.weight
-            font.pixelSize: root.font.pixelSize > 0 ? root.font.pixelSize : Math.round(root.font.pointSize * 4 / 3)
+            font.pixelSize: root.font.pixelSize > 0 ? root.font.pixelSize
+                                                    : Math.round(root.font.pointSize * 4 / 3)
             color: root.textColor
             maximumLineCount: 1
             fontSizeMode: Text.HorizontalFit

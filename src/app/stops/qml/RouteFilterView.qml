@@ -17,7 +17,8 @@ PressableArea {
     radius: height / 2
     showsPress: false
     accessibleName: capsule.Accessible.name
-    Accessible.description: Strings.text(root.chip.selected ? "accessibility_selected" : "accessibility_filter")
+    Accessible.description: Strings.text(root.chip.selected ? "accessibility_selected"
+                                                            : "accessibility_filter")
 
     RouteCapsule {
         id: capsule

@@ -47,8 +47,8 @@ Column {
     Text {
         visible: !root.isInQuickPreviewMode
         width: root.width
-        text: root.departure ? Strings.text("departure_scheduled_at") + " " + root.departure.scheduledDepartureTime
-                             : ""
+        text: root.departure
+              ? Strings.text("departure_scheduled_at") + " " + root.departure.scheduledDepartureTime : ""
         font: Theme.font(17, Font.Bold)
         color: Theme.colors.appTextColor
         elide: Text.ElideRight

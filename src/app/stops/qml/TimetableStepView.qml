@@ -41,8 +41,10 @@ Item {
 
     readonly property bool showCircle: !root.isExpandButton
     readonly property bool actsAsButton: root.isExpandButton && root.isExpandable
-    readonly property bool circleFilled: root.fillCircle < 0 ? (root.isFirst || root.isLast) : root.fillCircle === 1
-    readonly property color faded: Qt.rgba(root.lineColor.r, root.lineColor.g, root.lineColor.b, 0.3 * root.lineColor.a)
+    readonly property bool circleFilled: root.fillCircle < 0 ? (root.isFirst || root.isLast)
+                                                             : root.fillCircle === 1
+    readonly property color faded: Qt.rgba(root.lineColor.r, root.lineColor.g, root.lineColor.b,
+                                           0.3 * root.lineColor.a)
     readonly property color mainColor: root.isInPast ? root.faded : root.lineColor
     readonly property color upperColor: (root.isInPast || root.isPreviousInPast) ? root.faded : root.lineColor
     // Top for the first stop, bottom for the last; a row both first and last is a top row.

@@ -112,8 +112,10 @@ TEST(StopSelection, AFailedLoadClosesTheCardAndTheBannersRetryOpensItOnTheSameSt
     EXPECT_EQ(w.backend.stopDetails[1].what, QStringLiteral("s1"));
     w.backend.stopDetails[1].respond(R"({"type":"FeatureCollection","features":[{"type":"Feature","id":"s1",
         "geometry":{"type":"Point","coordinates":[144.9611,-37.8162]},
-        "properties":{"id":"s1","name":"City Centre","type":"train_station","property-identifier":"point_of_interest",
-                      "point-of-interest-details":{"address":"101 Inchley Street","disruptions":[],"routes":[]}}}]})");
+        "properties":{"id":"s1","name":"City Centre","type":"train_station",
+                      "property-identifier":"point_of_interest",
+                      "point-of-interest-details":{"address":"101 Inchley Street",
+                                                   "disruptions":[],"routes":[]}}}]})");
     w.settleAll();
     ASSERT_TRUE(w.cardStore->pointOfInterestDetailsStore.get());
     EXPECT_TRUE(w.cardStore->pointOfInterestDetailsStore.get()->isLoaded());
@@ -129,8 +131,10 @@ TEST(StopSelection, RouteHereAsksForAJourneyToTheStopsPosition) {
     // The details answer holds the position in its feature only.
     w.backend.stopDetails[0].respond(R"({"type":"FeatureCollection","features":[{"type":"Feature","id":"s1",
         "geometry":{"type":"Point","coordinates":[144.9611,-37.8162]},
-        "properties":{"id":"s1","name":"City Centre","type":"train_station","property-identifier":"point_of_interest",
-                      "point-of-interest-details":{"address":"101 Inchley Street","disruptions":[],"routes":[]}}}]})");
+        "properties":{"id":"s1","name":"City Centre","type":"train_station",
+                      "property-identifier":"point_of_interest",
+                      "point-of-interest-details":{"address":"101 Inchley Street",
+                                                   "disruptions":[],"routes":[]}}}]})");
     w.turn();
 
     w.actions->routeToSelectedStop();
@@ -178,8 +182,10 @@ TEST(StopSelection, RouteHereFillsThePlannersPickedEndAndKeepsItsOtherEnd) {
         w.backend.stopDetails[0].respond(
             R"({"type":"FeatureCollection","features":[{"type":"Feature","id":"s1",
             "geometry":{"type":"Point","coordinates":[144.9611,-37.8162]},
-            "properties":{"id":"s1","name":"City Centre","type":"train_station","property-identifier":"point_of_interest",
-                          "point-of-interest-details":{"address":"101 Inchley Street","disruptions":[],"routes":[]}}}]})");
+            "properties":{"id":"s1","name":"City Centre","type":"train_station",
+                          "property-identifier":"point_of_interest",
+                          "point-of-interest-details":{"address":"101 Inchley Street",
+                                                       "disruptions":[],"routes":[]}}}]})");
         w.turn();
         ASSERT_TRUE(w.viewState->pointOfInterestDetailsCardPresented.get());
         const auto before = w.cardStore->journeySearchStore.get();
@@ -857,7 +863,8 @@ TEST(FavouriteMarker, ADroppedPinBeforeTheDelayEndsTheFavouritePinWaiting) {
 // ---- favourites and the signed-in user --------------------------------------------------------
 
 const char* favouritesDocument = R"({"favourites":[
-    {"label":"Home","type":"home","order":1,"address":"1 Main St","coordinate":{"latitude":-37.8,"longitude":144.9}},
+    {"label":"Home","type":"home","order":1,"address":"1 Main St",
+     "coordinate":{"latitude":-37.8,"longitude":144.9}},
     {"label":"My tram","type":"public-transport","order":2,"stopId":"s9","routes":[{"id":"r1"}]}]})";
 
 TEST(SignedInUser, SigningOutEmptiesTheFavouritesAndUnmarksEveryShownStop) {

@@ -824,8 +824,8 @@ TEST(ParkingCard, OpeningTheTimePickerClearsTheDatePickerFirstAndTheCardTakesFre
     w.viewState->presentPOIParkingDetailsCard.send(
         std::make_shared<POIParkingAnnotation>(POIParkingType::off_street, QStringLiteral("off_street_1")));
     w.turn();
-    w.backend.parkingDetails[0].respond(
-        R"({"description":"Car park","id":"1","type":"off_street","latitude":0,"longitude":0,"cost":9,"parkingOptions":[]})");
+    w.backend.parkingDetails[0].respond(R"({"description":"Car park","id":"1","type":"off_street",)"
+                                        R"("latitude":0,"longitude":0,"cost":9,"parkingOptions":[]})");
     w.turn();
     const auto details = w.cardStore->pOIParkingDetailsStore.get();
     ASSERT_TRUE(details);

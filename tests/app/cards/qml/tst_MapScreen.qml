@@ -38,7 +38,8 @@ TestCase {
     WindowEscape {
         id: windowKeys
         anchors.fill: parent
-        closeTopmost: () => Array.from(windowKeys.children).some(screen => screen.layers && screen.layers.closeTopmost())
+        closeTopmost: () => Array.from(windowKeys.children).some(screen => screen.layers
+                                                                 && screen.layers.closeTopmost())
     }
 
     // Stands in for the screen's actions and records which of them the controls run.
@@ -64,9 +65,10 @@ TestCase {
         // Back to the dashboard with nothing else open.
         const flags = ["pointOfInterestDetailsCardPresented", "pOIParkingDetailsCardPresented",
                        "searchDestinationViewPresented", "selectedSearchResultCardPresented",
-                       "journeySearchViewPresented", "journeyDetailsCardPresented", "mapLoadingErrorPresented",
-                       "turnbyTurnNavigationPresented", "endOfTripFeedbackPresented", "pickerDateTimePresented",
-                       "findingOnMapPresented", "pinOnMapDetailInfoCardPresented", "searchItemsOnMapPresented",
+                       "journeySearchViewPresented", "journeyDetailsCardPresented",
+                       "mapLoadingErrorPresented", "turnbyTurnNavigationPresented",
+                       "endOfTripFeedbackPresented", "pickerDateTimePresented", "findingOnMapPresented",
+                       "pinOnMapDetailInfoCardPresented", "searchItemsOnMapPresented",
                        "editFavoutiteItemCardPresented", "isSettingPresented", "isParkingTimePickerPresented",
                        "showSortByParkingTimePickerPresented"];
         for (const f of flags)
@@ -83,8 +85,9 @@ TestCase {
     }
 
     readonly property var layerNames: ["dashboardLayer", "stopCardLayer", "parkingCardLayer", "searchLayer",
-        "searchResultLayer", "plannerLayer", "tripDetailsLayer", "guidanceLayer", "findingOnMapLayer", "pinOnMapLayer",
-        "itemsOnMapLayer", "editFavouriteLayer", "feedbackLayer", "timePickerLayer", "sortPickerLayer", "settingsLayer"]
+        "searchResultLayer", "plannerLayer", "tripDetailsLayer", "guidanceLayer", "findingOnMapLayer",
+        "pinOnMapLayer", "itemsOnMapLayer", "editFavouriteLayer", "feedbackLayer", "timePickerLayer",
+        "sortPickerLayer", "settingsLayer"]
 
     // The layers the stack shows now (a closed layer may still be sliding away).
     function shown(screen) {
@@ -132,7 +135,8 @@ TestCase {
     // The settings panel's menu reaches the app's sign-in service, which the tests do not have:
     // screens that open it take the recording actions, which offer no menu.
     function makeScreenFor(data) {
-        return data.withoutMenu ? makeScreenWith(createTemporaryObject(recordingActions, test)) : makeScreen();
+        return data.withoutMenu ? makeScreenWith(createTemporaryObject(recordingActions, test))
+                                : makeScreen();
     }
 
     function makeScreen() {
@@ -145,7 +149,8 @@ TestCase {
     // Cards opened while the screen comes up, before its card layers are in, show once they are,
     // in their place in the stack, and close as any other.
     function test_cardsOpenedBeforeTheirLayersAreInShow() {
-        const screen = createTemporaryObject(screenComponent, windowKeys, { actions: createTemporaryObject(recordingActions, test) });
+        const screen = createTemporaryObject(screenComponent, windowKeys,
+                                             { actions: createTemporaryObject(recordingActions, test) });
         verify(screen !== null);
         tryVerify(() => screen.layers !== null);
         support.showStop(true);
@@ -179,15 +184,18 @@ TestCase {
                              vs.journeySearchViewPresented = true; vs.endOfTripFeedbackPresented = true; },
               layers: ["stopCardLayer"] },
             { tag: "favourite editing hides the stop card but not the parking card",
-              setup: () => { support.showStop(true); support.showParking(true); vs.editFavoutiteItemCardPresented = true; },
+              setup: () => { support.showStop(true); support.showParking(true);
+                             vs.editFavoutiteItemCardPresented = true; },
               layers: ["parkingCardLayer"] },
             { tag: "trip details hide search, result and planner",
-              setup: () => { support.showTrip(); support.pickPlace("Pier"); vs.selectedSearchResultCardPresented = true;
-                             support.makeJourneySearch(); vs.journeySearchViewPresented = true; },
+              setup: () => { support.showTrip(); support.pickPlace("Pier");
+                             vs.selectedSearchResultCardPresented = true; support.makeJourneySearch();
+                             vs.journeySearchViewPresented = true; },
               layers: ["dashboardLayer", "tripDetailsLayer"] },
             { tag: "parking filter keeps the dashboard under a result card",
-              setup: () => { map.filterActive = FilterPOIType.FilterPOIType.parking; vs.dashboardCardPresented = false;
-                             support.pickPlace("Pier"); vs.selectedSearchResultCardPresented = true; },
+              setup: () => { map.filterActive = FilterPOIType.FilterPOIType.parking;
+                             vs.dashboardCardPresented = false; support.pickPlace("Pier");
+                             vs.selectedSearchResultCardPresented = true; },
               layers: ["dashboardLayer", "searchResultLayer"] },
             { tag: "without the parking filter the result card stands alone",
               setup: () => { vs.dashboardCardPresented = false; support.pickPlace("Pier");
@@ -198,12 +206,14 @@ TestCase {
                              vs.findingOnMapPresented = true; },
               layers: [] },
             { tag: "editing wins over feedback",
-              setup: () => { vs.editFavoutiteItemCardPresented = true; vs.endOfTripFeedbackPresented = true; },
+              setup: () => { vs.editFavoutiteItemCardPresented = true;
+                             vs.endOfTripFeedbackPresented = true; },
               layers: ["dashboardLayer", "editFavouriteLayer"] },
             { tag: "pickers and settings stack over the cards",
               setup: () => { support.showStop(true); vs.pickerDateTimePresented = true;
                              vs.showSortByParkingTimePickerPresented = true; vs.isSettingPresented = true; },
-              layers: ["dashboardLayer", "stopCardLayer", "timePickerLayer", "sortPickerLayer", "settingsLayer"],
+              layers: ["dashboardLayer", "stopCardLayer", "timePickerLayer", "sortPickerLayer",
+                       "settingsLayer"],
               withoutMenu: true },
             { tag: "loading error replaces the map layer only",
               setup: () => { vs.mapLoadingErrorPresented = true; },
@@ -308,11 +318,12 @@ TestCase {
     }
 
     // Escape is the window's: whatever holds the keyboard (the map after a click above the card, a
-    // control on the map, the window's root item, no item at all), it closes the topmost layer, a sheet before the
-    // card under it.
+    // control on the map, the window's root item, no item at all), it closes the topmost layer, a
+    // sheet before the card under it.
     function test_escapeClosesTheTopmostWhateverHoldsTheKeyboard_data() {
         const clickAboveTheCard = screen => {
-            const card = findAll(layerOf(screen, "stopCardLayer").item, "expandableCard").find(c => c.visible);
+            const card = findAll(layerOf(screen, "stopCardLayer").item, "expandableCard")
+                .find(c => c.visible);
             const above = card.mapToItem(test, card.width / 2, -30);
             verify(above.y > 30, "the card leaves the map open above it");
             mouseClick(test, above.x, above.y);
@@ -377,7 +388,8 @@ TestCase {
             { tag: "trip details", flag: "journeyDetailsCardPresented", open: () => support.showTrip() },
             { tag: "favourite card", flag: "editFavoutiteItemCardPresented",
               open: () => { support.pickPlace("Pier"); vs.editFavoutiteItemCardPresented = true; } },
-            { tag: "stop card", flag: "pointOfInterestDetailsCardPresented", open: () => support.showStop(true) },
+            { tag: "stop card", flag: "pointOfInterestDetailsCardPresented",
+              open: () => support.showStop(true) },
             { tag: "dropped-pin card", flag: "pinOnMapDetailInfoCardPresented",
               open: () => { support.pickPlace("Dropped pin"); vs.pinOnMapDetailInfoCardPresented = true; } },
             { tag: "choosing on the map", flag: "findingOnMapPresented",
@@ -557,9 +569,11 @@ TestCase {
     // goes at once.
     function test_closedLayersSlideDownThenGo_data() {
         return [
-            { tag: "settings by Escape", open: () => { vs.isSettingPresented = true; }, layer: "settingsLayer", withoutMenu: true,
+            { tag: "settings by Escape", open: () => { vs.isSettingPresented = true; },
+              layer: "settingsLayer", withoutMenu: true,
               close: screen => keyClick(Qt.Key_Escape) },
-            { tag: "stop card by its close button", open: () => support.showStop(true), layer: "stopCardLayer",
+            { tag: "stop card by its close button", open: () => support.showStop(true),
+              layer: "stopCardLayer",
               close: screen => mouseClick(findChild(layerOf(screen, "stopCardLayer").item, "closeButton")) },
             { tag: "dashboard under a parking card opened in the card animation", open: () => {},
               layer: "dashboardLayer", close: screen => vs.animateCards(() => support.showParking(true)) }
@@ -652,7 +666,8 @@ TestCase {
               calls: ["backFromSearchResult"] },
             { tag: "dropped-pin back button", setup: pin, layer: "pinOnMapLayer", control: "backButton",
               calls: ["backFromDroppedPin"], closesFlag: "pinOnMapDetailInfoCardPresented" },
-            { tag: "dropped-pin card close button", setup: pin, layer: "pinOnMapLayer", control: "closeButton",
+            { tag: "dropped-pin card close button", setup: pin, layer: "pinOnMapLayer",
+              control: "closeButton",
               calls: ["backFromPinOnMapCard"], closesFlag: "pinOnMapDetailInfoCardPresented" },
             { tag: "dropped-pin card by Escape", setup: pin, layer: "pinOnMapLayer", control: "",
               calls: ["backFromPinOnMapCard"], closesFlag: "pinOnMapDetailInfoCardPresented" },
@@ -660,7 +675,8 @@ TestCase {
               setup: () => { vs.dashboardCardPresented = false; vs.pinOnMapDetailInfoCardPresented = true; },
               layer: "pinOnMapLayer", control: "backButton", hiddenCard: "pinCard",
               calls: ["backFromDroppedPin"], closesFlag: "pinOnMapDetailInfoCardPresented" },
-            { tag: "choose-on-map back button", setup: finding, layer: "findingOnMapLayer", control: "backButton",
+            { tag: "choose-on-map back button", setup: finding, layer: "findingOnMapLayer",
+              control: "backButton",
               calls: ["backToDestinationOrJourneySearch"] },
             { tag: "choose-on-map card by Escape", setup: finding, layer: "findingOnMapLayer", control: "",
               calls: ["backToDestinationOrJourneySearch"] },
@@ -668,7 +684,8 @@ TestCase {
               calls: ["backToDestinationOrJourneySearch (animated)"] },
             { tag: "items on the map by Escape", setup: items, layer: "itemsOnMapLayer", control: "",
               calls: ["backToDestinationOrJourneySearch (animated)"] },
-            { tag: "feedback close button", setup: feedback, layer: "feedbackLayer", control: "feedbackRatingCloseButton",
+            { tag: "feedback close button", setup: feedback, layer: "feedbackLayer",
+              control: "feedbackRatingCloseButton",
               calls: ["dismissEndOfTripFeedback"] },
             { tag: "feedback by Escape", setup: feedback, layer: "feedbackLayer", control: "",
               calls: ["dismissEndOfTripFeedback"] }
@@ -717,7 +734,8 @@ TestCase {
     // reaches what is under the cards.
     function test_cardsKeepThePointerOverThem_data() {
         return [
-            { tag: "stop card", layer: "stopCardLayer", card: "expandableCard", open: () => support.showStop(true) },
+            { tag: "stop card", layer: "stopCardLayer", card: "expandableCard",
+              open: () => support.showStop(true) },
             { tag: "search result card", layer: "searchResultLayer", card: "dockedCard",
               open: () => { support.pickPlace("Pier"); vs.dashboardCardPresented = false;
                             vs.selectedSearchResultCardPresented = true; } },
@@ -732,7 +750,8 @@ TestCase {
         const layer = layerOf(screen, data.layer);
         tryVerify(() => layer.item !== null, 5000, "the layer is built");
         let card = null;
-        tryVerify(() => (card = Array.from(findAll(layer.item, data.card)).find(c => c.visible)) !== undefined,
+        tryVerify(() => (card = Array.from(findAll(layer.item, data.card)).find(c => c.visible))
+                        !== undefined,
                   5000, "the card is built");
         waitUntilStill(card);
         const points = [[6, 6], [30, 30], [card.width - 6, 70], [card.width / 2, 150]];
@@ -993,7 +1012,8 @@ TestCase {
     // many places it holds and whatever answer came before it as the traveller typed.
     function test_searchAnswerShowsFromItsHeader_data() {
         return [ { tag: "short answer", counts: [2] }, { tag: "answer longer than the sheet", counts: [30] },
-                 { tag: "a second answer", counts: [30, 25] }, { tag: "nothing found, then places", counts: [0, 30] } ];
+                 { tag: "a second answer", counts: [30, 25] },
+                 { tag: "nothing found, then places", counts: [0, 30] } ];
     }
 
     function test_searchAnswerShowsFromItsHeader(data) {
@@ -1031,7 +1051,8 @@ TestCase {
     function test_filterBarStepsAsideForALayerThatCoversIt_data() {
         return [
             { tag: "settings", layer: "settingsLayer", surface: "",
-              open: () => { vs.isSettingPresented = true; }, close: () => { vs.isSettingPresented = false; } },
+              open: () => { vs.isSettingPresented = true; },
+              close: () => { vs.isSettingPresented = false; } },
             { tag: "destination search", layer: "searchLayer", surface: "searchDestinationView",
               open: () => { vs.requestSearchDestinationView(); support.runPending(); },
               close: () => { vs.searchDestinationViewPresented = false; } },
@@ -1086,7 +1107,8 @@ TestCase {
         const layer = layerOf(screen, data.layer);
         tryVerify(() => layer.item !== null, 5000, "the layer is built");
         let controls = null;
-        tryVerify(() => (controls = findChild(layer.item, data.controls)) !== null, 5000, "the controls are built");
+        tryVerify(() => (controls = findChild(layer.item, data.controls)) !== null, 5000,
+                  "the controls are built");
         const locate = findChild(controls, "locateMe");
         compare(controls.height, 60);
         verify(!locate.visible);
@@ -1155,7 +1177,8 @@ TestCase {
             return Math.abs(c.r - fill.r) + Math.abs(c.g - fill.g) + Math.abs(c.b - fill.b);
         };
         const early = Math.max(start, left + 10) + 1, late = end - 2; // clear of the pill's rounded end
-        verify(away(late) < away(early), "closer to the fill across the ramp: " + away(early) + " then " + away(late));
+        verify(away(late) < away(early),
+               "closer to the fill across the ramp: " + away(early) + " then " + away(late));
         verify(away(late) > 0.005, "still fading at the ramp's end: " + away(late));
         verify(away(end + 4) < 0.005, "whole beyond the ramp: " + away(end + 4));
         // The faded part of a chip still takes the click, as where the mask is drawn.

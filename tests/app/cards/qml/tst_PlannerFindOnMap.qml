@@ -76,7 +76,8 @@ TestCase {
         verify(!store.isSearchPresented);
 
         let layer = null;
-        tryVerify(() => (layer = findChild(opened.screen, "findingOnMapLayer")) !== null && layer.item !== null);
+        tryVerify(() => (layer = findChild(opened.screen, "findingOnMapLayer")) !== null
+                  && layer.item !== null);
         layer.item.backTapped();
         compare(actions.calls, ["backToDestinationOrJourneySearch"]);
     }

@@ -30,11 +30,14 @@ TestCase {
     function test_kindCircle_data() {
         const cases = [];
         for (const appearance of ["light", "dark"]) {
-            cases.push({ tag: "location " + appearance, appearance: appearance, kind: SearchDestinationListModel.Kind.Location,
+            cases.push({ tag: "location " + appearance, appearance: appearance,
+                         kind: SearchDestinationListModel.Kind.Location,
                          circle: "Map_Search_distanceIconBg", tint: "blue" });
-            cases.push({ tag: "airport " + appearance, appearance: appearance, kind: SearchDestinationListModel.Kind.Airport,
+            cases.push({ tag: "airport " + appearance, appearance: appearance,
+                         kind: SearchDestinationListModel.Kind.Airport,
                          circle: "Transport_airport", tint: "" });
-            cases.push({ tag: "station " + appearance, appearance: appearance, kind: SearchDestinationListModel.Kind.Train,
+            cases.push({ tag: "station " + appearance, appearance: appearance,
+                         kind: SearchDestinationListModel.Kind.Train,
                          circle: "Transport_trainStation", tint: "" });
         }
         return cases;

@@ -163,7 +163,8 @@ TestCase {
         keyClick(Qt.Key_Escape);
         verify(!sideMenu.menu.isOpen);
         mouseClick(filterButton);
-        tryVerify(() => sideMenu.menu.isOpen && sideMenu.activeFocus, 2000, "it opens again with the keyboard");
+        tryVerify(() => sideMenu.menu.isOpen && sideMenu.activeFocus, 2000,
+                  "it opens again with the keyboard");
     }
 
     function test_noParkingNoticeSitsAmongTheControlsAndFadesWithThem() {
@@ -262,9 +263,11 @@ TestCase {
         const hint = findChild(c, "zoomInForParkingPanel");
         tryVerify(() => hint.visible);
         // The panel's ground lies over a backing of the header colour, whose shadow falls upwards.
-        verify(Qt.colorEqual(findChild(hint, "zoomInForParkingBacking").color, Theme.colors.headerCarBackground));
+        verify(Qt.colorEqual(findChild(hint, "zoomInForParkingBacking").color,
+                             Theme.colors.headerCarBackground));
         compare(findChild(hint, "zoomInForParkingGround").height, hint.height);
-        verify(findChild(hint, "zoomInForParkingShadow").childrenRect.y < 0, "the shadow falls above the top edge");
+        verify(findChild(hint, "zoomInForParkingShadow").childrenRect.y < 0,
+               "the shadow falls above the top edge");
         const searchBar = findChild(c, "searchBar");
         // The hint covers the search bar: a click there opens no search.
         const requests = DashboardTestSupport.searchRequests;

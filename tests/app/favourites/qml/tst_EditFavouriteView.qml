@@ -68,7 +68,8 @@ TestCase {
         mouseClick(findItem(card, "favouriteType_work"));
         verify(nickname.visible && nickname.opacity > 0, "the block fades out");
         verify(Qt.colorEqual(workOutline.border.color, unchosen), "the outline changes over the animation");
-        tryVerify(() => workOutline.border.width === 1 && Qt.colorEqual(workOutline.border.color, Theme.colors.appTextColor));
+        tryVerify(() => workOutline.border.width === 1
+                  && Qt.colorEqual(workOutline.border.color, Theme.colors.appTextColor));
         tryCompare(nickname, "visible", false);
         tryCompare(save, "enabled", true);
         const before = FavouritesViewTestSupport.uploads;
@@ -113,12 +114,14 @@ TestCase {
         compare(route.Accessible.description, Strings.text("accessibility_filter"));
         mouseClick(route);
         compare(controller.allLines, false);
-        compare(findItem(card, "favouriteRoute_57").Accessible.description, Strings.text("accessibility_selected"));
+        compare(findItem(card, "favouriteRoute_57").Accessible.description,
+                Strings.text("accessibility_selected"));
         mouseClick(findItem(card, "favouriteAllLines"));
         compare(controller.allLines, true);
         const before = FavouritesViewTestSupport.uploads;
         mouseClick(findItem(card, "editFavouriteDelete"));
-        compare(FavouritesViewTestSupport.uploads, before + 1, "cancel goes through the manager, which uploads");
+        compare(FavouritesViewTestSupport.uploads, before + 1,
+                "cancel goes through the manager, which uploads");
         compare(FavouritesViewTestSupport.outcomes[FavouritesViewTestSupport.outcomes.length - 1], "delete");
     }
 

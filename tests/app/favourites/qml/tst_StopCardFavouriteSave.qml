@@ -47,7 +47,8 @@ TestCase {
         for (let a = retry; a; a = a.parent)
             waitForItemPolished(a);
         const star = findChild(card, "stopFavouriteButton");
-        verify(retry.mapToItem(card, 0, 0).y >= star.mapToItem(card, 0, star.height).y, "the retry is clear of the star");
+        verify(retry.mapToItem(card, 0, 0).y >= star.mapToItem(card, 0, star.height).y,
+               "the retry is clear of the star");
         mouseClick(retry);
         support.settle();
         compare(support.uploads, uploads + 1, "the retry uploads the favourites again");

@@ -29,7 +29,8 @@ Item {
             tryCompare(view.viewState, "isLoading", false, 20000);
             let seen = null;
             findChild(view, "webPage").runJavaScript(
-                "[matchMedia('(prefers-color-scheme: dark)').matches, getComputedStyle(document.body).backgroundColor]",
+                "[matchMedia('(prefers-color-scheme: dark)').matches, "
+                + "getComputedStyle(document.body).backgroundColor]",
                 function (result) { seen = result; });
             tryVerify(function () { return seen !== null; }, 20000);
             compare(seen[0], true, "the page is asked for dark");

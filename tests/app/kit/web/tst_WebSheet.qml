@@ -85,7 +85,8 @@ Item {
         function click(view, id) {
             let centre = null;
             page(view).runJavaScript("(function () { const r = document.getElementById('" + id +
-                                     "').getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2]; })()",
+                                     "').getBoundingClientRect(); " +
+                                     "return [r.left + r.width / 2, r.top + r.height / 2]; })()",
                                      function (result) { centre = result; });
             tryVerify(function () { return centre !== null; }, 20000);
             mouseClick(page(view), centre[0], centre[1]);
@@ -115,7 +116,9 @@ Item {
             tryCompare(view.viewState, "canGoBack", false, 20000);
             loaded(view); // the way back has finished loading before the reload is counted
 
-            const loadings = createTemporaryObject(spy, host, { target: view.viewState, signalName: "isLoadingChanged" });
+            const loadings = createTemporaryObject(spy, host,
+                                                   { target: view.viewState,
+                                                     signalName: "isLoadingChanged" });
             mouseClick(findChild(view, "reloadButton"));
             tryCompare(loadings, "count", 2, 20000); // on, then off again
             verify(!view.viewState.isLoading);
@@ -160,8 +163,11 @@ Item {
         function test_restrictedNavigationRefusesLinks() {
             const view = createTemporaryObject(restrictedSheet, host);
             loaded(view);
-            const requests = createTemporaryObject(spy, host, { target: page(view), signalName: "navigationRequested" });
-            const loadings = createTemporaryObject(spy, host, { target: view.viewState, signalName: "isLoadingChanged" });
+            const requests = createTemporaryObject(spy, host,
+                                                   { target: page(view), signalName: "navigationRequested" });
+            const loadings = createTemporaryObject(spy, host,
+                                                   { target: view.viewState,
+                                                     signalName: "isLoadingChanged" });
             click(view, "next");
             tryCompare(requests, "count", 1, 20000);
             click(view, "self");
@@ -256,7 +262,8 @@ Item {
 
         // The offer names the app the traveller is using.
         function test_theBrowserOfferNamesTheFlavour_data() {
-            return [ { tag: "orvel", name: "Orvel" }, { tag: "zelvi", name: "Zelvi" }, { tag: "pell", name: "Pell" } ];
+            return [ { tag: "orvel", name: "Orvel" }, { tag: "zelvi", name: "Zelvi" },
+                     { tag: "pell", name: "Pell" } ];
         }
         function test_theBrowserOfferNamesTheFlavour(data) {
             const before = Theme.flavour;

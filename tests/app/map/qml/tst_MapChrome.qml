@@ -63,14 +63,18 @@ TestCase {
     function test_chipsByFlavourAndConfiguration() {
         const bar = createTemporaryObject(barComponent, test);
         verify(!MapChrome.parkingEnabled);
-        compare(chipOrder(bar), [FilterPOIType.FilterPOIType.public_transport, FilterPOIType.FilterPOIType.cycling]);
+        compare(chipOrder(bar),
+                [FilterPOIType.FilterPOIType.public_transport, FilterPOIType.FilterPOIType.cycling]);
         compare(findChild(bar, "chip_" + FilterPOIType.FilterPOIType.cycling).width, (430 - 30) / 2);
         Theme.flavour = "zelvi";
-        compare(chipOrder(bar), [FilterPOIType.FilterPOIType.cycling, FilterPOIType.FilterPOIType.public_transport]);
+        compare(chipOrder(bar),
+                [FilterPOIType.FilterPOIType.cycling, FilterPOIType.FilterPOIType.public_transport]);
         // The configuration arrives late with parking: the next drawing has three chips.
         support.deliverConfiguration(true);
         verify(MapChrome.parkingEnabled);
-        compare(chipOrder(bar), [FilterPOIType.FilterPOIType.cycling, FilterPOIType.FilterPOIType.public_transport, FilterPOIType.FilterPOIType.parking]);
+        compare(chipOrder(bar),
+                [FilterPOIType.FilterPOIType.cycling, FilterPOIType.FilterPOIType.public_transport,
+                 FilterPOIType.FilterPOIType.parking]);
         fuzzyCompare(findChild(bar, "chip_" + FilterPOIType.FilterPOIType.parking).width, 430 / 3, 1e-9);
         compare(findChild(bar, "chip_" + FilterPOIType.FilterPOIType.parking).children.length > 0, true);
         // Every title fits its chip at the chips' one size: none is shrunk below the others.
@@ -80,7 +84,9 @@ TestCase {
         compare(sizes, [sizes[0], sizes[0], sizes[0]]);
         verify(sizes[0] >= 15, "titles drawn at " + sizes);
         Theme.flavour = "pell";
-        compare(chipOrder(bar), [FilterPOIType.FilterPOIType.public_transport, FilterPOIType.FilterPOIType.cycling, FilterPOIType.FilterPOIType.parking]);
+        compare(chipOrder(bar),
+                [FilterPOIType.FilterPOIType.public_transport, FilterPOIType.FilterPOIType.cycling,
+                 FilterPOIType.FilterPOIType.parking]);
     }
 
     function test_chipTapWritesTheLastChoiceThenTheFilter() {
@@ -131,7 +137,8 @@ TestCase {
 
     function test_legendButtonOpensTheActiveFiltersLegend_data() {
         return [
-            { tag: "public transport", filter: FilterPOIType.FilterPOIType.public_transport, sheet: "PublicTransportLegendView.qml" },
+            { tag: "public transport", filter: FilterPOIType.FilterPOIType.public_transport,
+              sheet: "PublicTransportLegendView.qml" },
             { tag: "cycling", filter: FilterPOIType.FilterPOIType.cycling, sheet: "BikingLegendView.qml" },
             { tag: "parking", filter: FilterPOIType.FilterPOIType.parking, sheet: "ParkingLegendView.qml" }
         ];
@@ -151,12 +158,17 @@ TestCase {
     // information). The sample price sits over the centre of its pin.
     function test_parkingLegendTextsMatchTheirSymbols_data() {
         return [
-            { tag: "price pin", key: "map_parkingLegend_off_street_lts1", symbol: "icn-parking-pin_price_active", text: "Price for your chosen time" },
-            { tag: "P pin", key: "map_parkingLegend_off_street_lts3", symbol: "icn-parking-pin_P_active", text: "Price not known" },
-            { tag: "closed pin", key: "map_parkingLegend_off_street_lts4", symbol: "icn-parking-pin_closed_active", text: "Closed at your chosen time" },
-            { tag: "green line", key: "map_parkingLegend_on_street_lts1", symbol: "availability_likely", text: "Spaces likely" },
+            { tag: "price pin", key: "map_parkingLegend_off_street_lts1",
+              symbol: "icn-parking-pin_price_active", text: "Price for your chosen time" },
+            { tag: "P pin", key: "map_parkingLegend_off_street_lts3", symbol: "icn-parking-pin_P_active",
+              text: "Price not known" },
+            { tag: "closed pin", key: "map_parkingLegend_off_street_lts4",
+              symbol: "icn-parking-pin_closed_active", text: "Closed at your chosen time" },
+            { tag: "green line", key: "map_parkingLegend_on_street_lts1", symbol: "availability_likely",
+              text: "Spaces likely" },
             { tag: "red line", key: "map_parkingLegend_on_street_lts2", symbol: "busy", text: "Busy" },
-            { tag: "grey line", key: "map_parkingLegend_on_street_lts3", symbol: "not_provided", text: "No live information" }
+            { tag: "grey line", key: "map_parkingLegend_on_street_lts3", symbol: "not_provided",
+              text: "No live information" }
         ];
     }
     function test_parkingLegendTextsMatchTheirSymbols(data) {
@@ -248,8 +260,10 @@ TestCase {
         ];
         const rows = [];
         for (const s of sheets) {
-            rows.push({ tag: s.name + " narrow", component: s.component, window: 430, card: 430 - 2 * s.margin });
-            rows.push({ tag: s.name + " wide", component: s.component, window: 1280, card: 480 - 2 * s.margin });
+            rows.push({ tag: s.name + " narrow", component: s.component, window: 430,
+                        card: 430 - 2 * s.margin });
+            rows.push({ tag: s.name + " wide", component: s.component, window: 1280,
+                        card: 480 - 2 * s.margin });
         }
         return rows;
     }

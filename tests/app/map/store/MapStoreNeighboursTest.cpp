@@ -68,7 +68,8 @@ TEST(FavouritesNeighbour, LoadsPlacesAndStopsOrKeepsThemOnFailure) {
     auto token = manager.fetchFavouritesFromServer().sink([](const rx::Completion<AnyError>&) {},
                                                           [&](Unit) { ++loaded; });
     source.pending.send(R"({"favourites":[
-        {"label":"Home","type":"home","order":1,"address":"1 Main St","coordinate":{"latitude":-37.8,"longitude":144.9}},
+        {"label":"Home","type":"home","order":1,"address":"1 Main St",
+         "coordinate":{"latitude":-37.8,"longitude":144.9}},
         {"label":"My tram","type":"public-transport","order":2,"stopId":"s9","routes":[{"id":"r1"}]}]})");
     source.pending.complete(rx::Completion<AnyError>::finished());
     scheduler.runPending();

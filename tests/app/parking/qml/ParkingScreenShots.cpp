@@ -37,7 +37,11 @@ const char* sceneSource(const QString& scene) {
                 color: Theme.colors.mapAreaBackground
                 ParkingFilterMenu { id: menu }
                 SideMenuView { anchors.fill: parent; menu: menu; parkingFilterPresenter: support.presenter }
-                Component.onCompleted: { menu.open(); menu.workingCopy.heightValue = 2.5; menu.workingCopy.toggleParkingType(0); }
+                Component.onCompleted: {
+                    menu.open();
+                    menu.workingCopy.heightValue = 2.5;
+                    menu.workingCopy.toggleParkingType(0);
+                }
             })";
     if (scene == QLatin1String("time"))
         return R"(
@@ -46,7 +50,11 @@ const char* sceneSource(const QString& scene) {
             import Orvel.Cards
             Rectangle {
                 color: Theme.colors.mapAreaBackground
-                ParkingTimePickerSlot { anchors.fill: parent; state: support.openPicker(); window: support.window }
+                ParkingTimePickerSlot {
+                    anchors.fill: parent
+                    state: support.openPicker()
+                    window: support.window
+                }
             })";
     if (scene == QLatin1String("sort"))
         return R"(

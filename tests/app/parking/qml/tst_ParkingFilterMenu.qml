@@ -197,8 +197,10 @@ TestCase {
             compare(findChild(slider, "sliderTrack").width, area.width);
         }
 
-        const slider = createTemporaryObject(labelledSlider, test, { minimumValueLabel: "0.9 m", maximumValueLabel: "10 m" });
-        const editing = createTemporaryObject(signalSpy, test, { target: slider, signalName: "editingChanged" });
+        const slider = createTemporaryObject(labelledSlider, test,
+                                             { minimumValueLabel: "0.9 m", maximumValueLabel: "10 m" });
+        const editing = createTemporaryObject(signalSpy, test,
+                                              { target: slider, signalName: "editingChanged" });
         waitForRendering(slider);
         const thumb = findChild(slider, "sliderThumb");
         mousePress(thumb, thumb.width / 2, thumb.height / 2);

@@ -93,7 +93,8 @@ TestCase {
         compare(findChild(sheet, "sort_parking_distance").Accessible.checked, false);
         sortFilter.isSortBy = ParkingSortType.ParkingSortType.price;
         press(findChild(sheet, "sort_parking_price")); // the marked row applies too
-        compare(sheet.appliedValues, [ParkingSortType.ParkingSortType.distance, ParkingSortType.ParkingSortType.price]);
+        compare(sheet.appliedValues,
+                [ParkingSortType.ParkingSortType.distance, ParkingSortType.ParkingSortType.price]);
         Theme.appearanceOverride = "dark";
         shot(sheet, "parking-sort-dark");
         Theme.appearanceOverride = "light";
@@ -101,7 +102,9 @@ TestCase {
 
     function test_listShowsWindowOrderAndRows() {
         const model = ParkingTestSupport.makeList();
-        const view = createTemporaryObject(list, test, { model: model, sortType: ParkingSortType.ParkingSortType.distance });
+        const view = createTemporaryObject(list, test,
+                                           { model: model,
+                                             sortType: ParkingSortType.ParkingSortType.distance });
         let opened = [];
         let timeTaps = 0;
         view.parkingTapped.connect(row => opened.push(row));
@@ -156,7 +159,8 @@ TestCase {
         const lineHeight = text.contentHeight / text.lineCount;
         const lastLineTop = text.mapToItem(view, 0, (text.lineCount - 1) * lineHeight).y;
         const chevronAt = chevron.mapToItem(view, 0, 0);
-        verify(chevronAt.y >= lastLineTop - 0.5 && chevronAt.y + chevron.height <= lastLineTop + lineHeight + 0.5,
+        verify(chevronAt.y >= lastLineTop - 0.5
+               && chevronAt.y + chevron.height <= lastLineTop + lineHeight + 0.5,
                "the chevron lies on the summary's last line");
         // Right after the last line's text, inside the bar and the bar's half of the row. The last
         // line holds the words the first line leaves (as many as fit its width).
@@ -201,7 +205,8 @@ TestCase {
     // A notice on screen when the appearance changes takes the new appearance's text colour.
     // The contrast ratio of two colours, from their relative luminance.
     function contrast(a, b) {
-        const lum = c => [c.r, c.g, c.b].map(v => v <= 0.03928 ? v / 12.92 : Math.pow((v + 0.055) / 1.055, 2.4))
+        const lum = c => [c.r, c.g, c.b].map(v => v <= 0.03928 ? v / 12.92
+                                             : Math.pow((v + 0.055) / 1.055, 2.4))
                                         .reduce((sum, v, i) => sum + v * [0.2126, 0.7152, 0.0722][i], 0);
         const la = lum(a), lb = lum(b);
         return (Math.max(la, lb) + 0.05) / (Math.min(la, lb) + 0.05);
@@ -274,7 +279,8 @@ TestCase {
     // While the record loads and after it failed, the header is its handle row over the 90-high
     // placeholder or error view, however high the loaded header it hides would be.
     function test_cardHeaderIsAsHighAsItsPlaceholderOrError() {
-        const card = createTemporaryObject(detailsCard, test, { store: ParkingTestSupport.makeDetailsStore() });
+        const card = createTemporaryObject(detailsCard, test,
+                                           { store: ParkingTestSupport.makeDetailsStore() });
         waitForRendering(card);
         const header = findChild(card, "parkingHeader");
         const expected = () => findChild(header, "handleRow").height + 90;
@@ -292,7 +298,8 @@ TestCase {
 
     // A car park's card with its record loaded from the details fixture.
     function loadCarParkCard() {
-        const card = createTemporaryObject(detailsCard, test, { store: ParkingTestSupport.makeDetailsStore() });
+        const card = createTemporaryObject(detailsCard, test,
+                                           { store: ParkingTestSupport.makeDetailsStore() });
         waitForRendering(card);
         ParkingTestSupport.answerDetails();
         tryVerify(() => findChild(card, "parkingAvailability").visible);
@@ -318,7 +325,8 @@ TestCase {
         const card = loadCarParkCard();
         const image = grabImage(card);
         const ground = Theme.colors.listViewBackground;
-        verify(!Qt.colorEqual(ground, Theme.colors.appSystemBackground), "the ground stands apart from the card's");
+        verify(!Qt.colorEqual(ground, Theme.colors.appSystemBackground),
+               "the ground stands apart from the card's");
         for (const name of ["parkingAvailability", "parkingRates", "parkingGoodToKnow"]) {
             const row = findChild(card, name);
             verify(row.visible, name);
@@ -403,7 +411,8 @@ TestCase {
         const card = loadStreetCard({});
         const dividers = [];
         for (let i = 0; i < 2; ++i) {
-            const divider = findChild(findChild(card, "parkingRestriction_" + i), "parkingRestrictionDivider");
+            const divider = findChild(findChild(card, "parkingRestriction_" + i),
+                                      "parkingRestrictionDivider");
             verify(divider !== null);
             dividers.push(divider);
         }
@@ -422,7 +431,8 @@ TestCase {
     }
     function test_distanceIconIsCentredOnItsText(data) {
         const card = loadStreetCard({ userLocationVisible: true,
-                                      etaInfo: { text: "261m From your current location", walking: data.walking,
+                                      etaInfo: { text: "261m From your current location",
+                                                 walking: data.walking,
                                                  nearbyDestination: false, cost: -1 } });
         const icon = findChild(card, "parkingEtaIcon");
         const text = findChild(card, "parkingEtaText");
@@ -454,7 +464,8 @@ TestCase {
         card.store = ParkingTestSupport.makeDetailsStore();
         compare(line.text, "80m From Pier • 2 min");
         ParkingTestSupport.answerDetailsWith(JSON.stringify({
-            id: "st-4", description: "Flinders Street", type: "on_street", latitude: -37.81, longitude: 144.96,
+            id: "st-4", description: "Flinders Street", type: "on_street",
+            latitude: -37.81, longitude: 144.96,
             parkingOptions: []
         }));
         tryVerify(() => line.visible, 5000, "near a destination the line shows without a position");

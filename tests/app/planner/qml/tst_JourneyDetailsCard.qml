@@ -159,7 +159,8 @@ Item {
             const expand = find(find(train, "expandStops"), "expandButton");
             mouseClick(expand);
             tryVerify(() => findChild(train, "intermediateStop") !== null);
-            tryCompare(find(find(train, "expandStops"), "expandChevron"), "rotation", 180); // turned over 0.15 s
+            // The chevron turns over in 0.15 s.
+            tryCompare(find(find(train, "expandStops"), "expandChevron"), "rotation", 180);
             mouseClick(expand);
             tryVerify(() => findChild(train, "intermediateStop") === null);
 

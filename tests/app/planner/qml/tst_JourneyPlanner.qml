@@ -33,7 +33,8 @@ Item {
 
         function make(searchType, withEnds) {
             PlannerTestSupport.makeStore(withEnds === undefined ? true : withEnds);
-            const view = createTemporaryObject(screen, host, {store: PlannerTestSupport.store, searchType: searchType});
+            const view = createTemporaryObject(screen, host,
+                                               {store: PlannerTestSupport.store, searchType: searchType});
             verify(view);
             PlannerTestSupport.turn(); // the store's own first search replaces the screen's
             return view;
@@ -61,10 +62,12 @@ Item {
                 focused = host.Window.activeFocusItem;
             }
             compare(focused.objectName, "swapButton");
-            const ring = Array.from(focused.children).find(c => c.border !== undefined && c.border.width === 2);
+            const ring = Array.from(focused.children).find(c => c.border !== undefined
+                                                           && c.border.width === 2);
             verify(ring.visible);
             const at = ring.mapToItem(host, 0, 0);
-            verify(at.x >= 0 && at.x + ring.width <= host.width, "ring from " + at.x + " to " + (at.x + ring.width));
+            verify(at.x >= 0 && at.x + ring.width <= host.width,
+                   "ring from " + at.x + " to " + (at.x + ring.width));
             compare(ring.width, 30 + 2 * 3);
         }
 
@@ -110,7 +113,8 @@ Item {
         function test_pillTapsChangeTheSelectionAndTheSearch() {
             const view = make(JourneySearchType.JourneySearchType.all);
             mouseClick(find(view, "pill_public_transport"));
-            compare(JSON.stringify(Array.from(PlannerTestSupport.filters())), JSON.stringify(["public_transport"]));
+            compare(JSON.stringify(Array.from(PlannerTestSupport.filters())),
+                    JSON.stringify(["public_transport"]));
             mouseClick(find(view, "pill_bicycle"));
             compare(JSON.stringify(Array.from(PlannerTestSupport.filters())),
                     JSON.stringify(["public_transport", "bicycle"]));
@@ -302,7 +306,8 @@ Item {
             keyClick(Qt.Key_Up);
             const field = box.contentItem;
             waitForRendering(field);
-            verify(field.contentWidth + field.cursorRectangle.width <= field.width - field.leftPadding - field.rightPadding,
+            verify(field.contentWidth + field.cursorRectangle.width
+                   <= field.width - field.leftPadding - field.rightPadding,
                    field.contentWidth + " in " + (field.width - field.leftPadding - field.rightPadding));
         }
 
@@ -438,8 +443,8 @@ Item {
         // down to its end and no further, back up to its start.
         function test_theWheelScrollsRowsSideways_data() {
             const pill = number => ({ legType: "bus", number: number, showsNumber: true, showsRoute: false,
-                                      routeName: "", routeColor: "#d02020", nightService: false, hasNext: true,
-                                      isCount: false, accessibilityLabel: "Bus " + number });
+                                      routeName: "", routeColor: "#d02020", nightService: false,
+                                      hasNext: true, isCount: false, accessibilityLabel: "Bus " + number });
             return [
                 // In a narrow window the filters run past its edge.
                 { tag: "transport filter", row: () => {

@@ -26,14 +26,18 @@ Item {
         // Twenty trips of two legs, but the second one has twelve: its chain runs past the row.
         function makeList() {
             PlannerTestSupport.makeStore(true);
-            const view = createTemporaryObject(screen, host, {store: PlannerTestSupport.store, searchType: JourneySearchType.JourneySearchType.publicTransport});
+            const view = createTemporaryObject(screen, host, {
+                store: PlannerTestSupport.store,
+                searchType: JourneySearchType.JourneySearchType.publicTransport
+            });
             verify(view);
             PlannerTestSupport.turn();
             const counts = Array(20).fill(2);
             counts[1] = 12;
             PlannerTestSupport.answerChains(counts);
             const list = findChild(view, "journeyList");
-            tryVerify(() => list.visible && list.contentHeight > list.height + 500, 5000, "the list is taller than its room");
+            tryVerify(() => list.visible && list.contentHeight > list.height + 500, 5000,
+                      "the list is taller than its room");
             waitForRendering(list);
             return {view: view, list: list};
         }

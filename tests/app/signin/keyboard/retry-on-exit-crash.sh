@@ -8,7 +8,8 @@ trap 'rm -f "$log"' EXIT
 "$@" 2>&1 | tee "$log"
 status=${PIPESTATUS[0]}
 if [ "$status" -gt 128 ] && grep -Eq '^Totals: [0-9]+ passed, 0 failed' "$log"; then
-  echo "retry-on-exit-crash: the test process died of signal $((status - 128)) after every test passed; running it once more" >&2
+  echo "retry-on-exit-crash: the test process died of signal $((status - 128)) after every test passed;" \
+    "running it once more" >&2
   "$@"
   status=$?
 fi

@@ -53,7 +53,8 @@ Item {
 
             mouseClick(field);
             tryVerify(() => Qt.inputMethod.visible, 5000, "the on-screen keyboard shows");
-            tryVerify(() => observer.keyboardRect.height > 0, 5000, "the observer tells the keyboard's frame");
+            tryVerify(() => observer.keyboardRect.height > 0, 5000,
+                      "the observer tells the keyboard's frame");
             // The keyboard tells its frame on the screen; the observer its part over the window, in
             // the window's coordinates, down to the window's foot.
             const onScreen = Qt.inputMethod.keyboardRectangle;
@@ -88,7 +89,8 @@ Item {
             tryVerify(() => !Qt.inputMethod.visible, 5000, "the keyboard hides");
             tryCompare(observer, "keyboardRect", Qt.rect(0, 0, 0, 0), 5000);
             compare(view.keyboardOverlap, 0);
-            tryVerify(() => spanOf(button).bottom > frame.y, 5000, "Continue goes back to the bottom of the sheet");
+            tryVerify(() => spanOf(button).bottom > frame.y, 5000,
+                      "Continue goes back to the bottom of the sheet");
             const resting = settledBottom(12);
             verify(Math.abs(resting - raised - frame.height) <= 1,
                    "Continue moved up by the keyboard's height over the window, no further: by " +

@@ -79,7 +79,8 @@ TestCase {
     function test_many_entries_stop_at_the_margins_and_scroll() {
         const many = [];
         for (let i = 0; i < 40; ++i)
-            many.push({ id: "d" + i, title: "Alert " + i, description: "A longer description of the alert " + i });
+            many.push({ id: "d" + i, title: "Alert " + i,
+                        description: "A longer description of the alert " + i });
         const sheet = createTemporaryObject(sheetComponent, test, { disruptions: many });
         const card = findNamed(sheet, "disruptionCard");
         compare(card.height, test.height - 80);

@@ -94,15 +94,20 @@ TestCase {
     function test_favourite_mark_and_padding_data() {
         return [
             { tag: "plain filled", filled: true, selection: false, fav: false, extra: 1, mark: false },
-            { tag: "favourite filled", filled: true, selection: false, fav: true, extra: 6, mark: true, tint: "#ffffff" },
-            { tag: "favourite outlined", filled: false, selection: false, fav: true, extra: 6, mark: true, tint: "#a4acbf" },
-            { tag: "selection chip outlined", filled: false, selection: true, fav: false, extra: 1, mark: false },
-            { tag: "selection chip filled", filled: true, selection: true, fav: false, extra: 6, mark: true, tint: "#ffffff" },
+            { tag: "favourite filled", filled: true, selection: false, fav: true, extra: 6, mark: true,
+              tint: "#ffffff" },
+            { tag: "favourite outlined", filled: false, selection: false, fav: true, extra: 6, mark: true,
+              tint: "#a4acbf" },
+            { tag: "selection chip outlined", filled: false, selection: true, fav: false, extra: 1,
+              mark: false },
+            { tag: "selection chip filled", filled: true, selection: true, fav: false, extra: 6, mark: true,
+              tint: "#ffffff" },
         ];
     }
 
     function test_favourite_mark_and_padding(data) {
-        const c = make({ isFilled: data.filled, isForFavouriteSelection: data.selection, showFavIndicator: data.fav });
+        const c = make({ isFilled: data.filled, isForFavouriteSelection: data.selection,
+                         showFavIndicator: data.fav });
         const plain = make({ isFilled: data.filled });
         compare(c.extraPadding, data.extra);
         // The extra padding is added on both sides.

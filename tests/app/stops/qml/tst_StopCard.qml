@@ -99,7 +99,8 @@ TestCase {
         // The addresses go to the sheet as given: it asks whether each opens as it draws it.
         compare(sheet.disruptions[0].url !== undefined, true);
         compare(String(sheet.disruptions[2].url), "ftp://example.org/no");
-        compare(StopsTestSupport.loggedEvents[StopsTestSupport.loggedEvents.length - 1], "station_alerts_tapped");
+        compare(StopsTestSupport.loggedEvents[StopsTestSupport.loggedEvents.length - 1],
+                "station_alerts_tapped");
     }
 
     // The route-here capsule is 90 by 27 whatever its label; a long label is set smaller and
@@ -199,7 +200,8 @@ TestCase {
         const placeholders = findNamed(card, "timetableLoading").children;
         let spanning = 0;
         for (let i = 0; i < placeholders.length; ++i)
-            if (placeholders[i].height === 34 && placeholders[i].width === findNamed(card, "timetableLoading").width)
+            if (placeholders[i].height === 34
+                && placeholders[i].width === findNamed(card, "timetableLoading").width)
                 ++spanning;
         compare(spanning, 7);
         verify(!findNamed(card, "timetableTransportIcon").visible);

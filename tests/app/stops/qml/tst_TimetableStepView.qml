@@ -33,12 +33,17 @@ TestCase {
 
     function test_positions_and_fill_data() {
         return [
-            { tag: "first: filled, nothing above", props: { isFirst: true }, upper: false, lower: true, filled: true },
+            { tag: "first: filled, nothing above", props: { isFirst: true }, upper: false, lower: true,
+              filled: true },
             { tag: "between: hollow", props: {}, upper: true, lower: true, filled: false },
-            { tag: "last: filled, nothing below", props: { isLast: true }, upper: true, lower: false, filled: true },
-            { tag: "first and last: a first row", props: { isFirst: true, isLast: true }, upper: false, lower: true, filled: true },
-            { tag: "between, filled by the caller", props: { fillCircle: 1 }, upper: true, lower: true, filled: true },
-            { tag: "last, hollow by the caller", props: { isLast: true, fillCircle: 0 }, upper: true, lower: false, filled: false },
+            { tag: "last: filled, nothing below", props: { isLast: true }, upper: true, lower: false,
+              filled: true },
+            { tag: "first and last: a first row", props: { isFirst: true, isLast: true }, upper: false,
+              lower: true, filled: true },
+            { tag: "between, filled by the caller", props: { fillCircle: 1 }, upper: true, lower: true,
+              filled: true },
+            { tag: "last, hollow by the caller", props: { isLast: true, fillCircle: 0 }, upper: true,
+              lower: false, filled: false },
         ];
     }
 
@@ -81,7 +86,8 @@ TestCase {
 
     function test_expand_button_turns_its_flag_and_logs_each_click() {
         const row = createTemporaryObject(rowComponent, test,
-                                          { title: "7 stops", time: "", isExpandButton: true, isExpandable: true });
+                                          { title: "7 stops", time: "", isExpandButton: true,
+                                            isExpandable: true });
         toggledSpy.target = row;
         toggledSpy.clear();
         // No circle: the line runs through the row in two halves.
@@ -116,7 +122,8 @@ TestCase {
 
     function test_faded_expand_button() {
         const row = createTemporaryObject(rowComponent, test,
-                                          { title: "7 stops", isExpandButton: true, isExpandable: true, isInPast: true });
+                                          { title: "7 stops", isExpandButton: true, isExpandable: true,
+                                            isInPast: true });
         fuzzyCompare(named(row, "expandButton").opacity, 0.3, 0.01);
         fuzzyCompare(part(row, "upperBar").color.a, 0.3, 0.01);
         fuzzyCompare(part(row, "lowerBar").color.a, 0.3, 0.01);

@@ -35,7 +35,8 @@ const QByteArray kStop =
     "point-of-interest-details":{"address":"1 Main St",
       "routes":[{"id":"A","name":"12","color":"#FF0000","nightService":false},
                 {"id":"B","name":"N4","color":"#000000","nightService":true}],
-      "disruptions":[{"id":"d1","title":"Works","description":"Closed","url":"https://example.org/d1"}]}}}]})";
+      "disruptions":[{"id":"d1","title":"Works","description":"Closed",
+                      "url":"https://example.org/d1"}]}}}]})";
 
 struct DetailsWorld {
     VirtualTime time;

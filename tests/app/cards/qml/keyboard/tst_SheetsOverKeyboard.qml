@@ -81,7 +81,8 @@ Item {
                     support.runPending();
                     support.answerSearch(30);
                     const sheet = find(layerItem(screen, "searchLayer"), "searchDestinationView");
-                    return { field: find(sheet, "searchDestinationBar"), bottom: find(sheet, "searchResultsList") };
+                    return { field: find(sheet, "searchDestinationBar"),
+                             bottom: find(sheet, "searchResultsList") };
                 } },
                 { tag: "planner's place search", open: screen => {
                     support.makeJourneySearch();
@@ -90,7 +91,8 @@ Item {
                     const planner = find(screen, "journeySearchView");
                     planner.store.presentSearch(JourneySearchStore.SearchResultFor.to);
                     const sheet = find(planner, "plannerPlaceSearch");
-                    return { field: find(sheet, "searchDestinationBar"), bottom: find(sheet, "searchResultsList") };
+                    return { field: find(sheet, "searchDestinationBar"),
+                             bottom: find(sheet, "searchResultsList") };
                 } },
                 { tag: "feedback reasons", open: screen => {
                     vs.endOfTripFeedbackPresented = true;
@@ -108,7 +110,8 @@ Item {
                     vs.editFavoutiteItemCardPresented = true;
                     const card = layerItem(screen, "editFavouriteLayer");
                     mouseClick(find(card, "favouriteType_other"));
-                    return { field: find(card, "nicknameField"), bottom: find(card, "editFavouriteSave"), gap: 127 };
+                    return { field: find(card, "nicknameField"), bottom: find(card, "editFavouriteSave"),
+                             gap: 127 };
                 } }
             ];
         }
@@ -125,14 +128,16 @@ Item {
             // its field in edit as it comes, and the keyboard with it: it is sent away first).
             const taker = createTemporaryObject(keyTaker, host);
             taker.forceActiveFocus();
-            tryVerify(() => !Qt.inputMethod.visible && observer.keyboardRect.height <= 0, 5000, "no keyboard");
+            tryVerify(() => !Qt.inputMethod.visible && observer.keyboardRect.height <= 0, 5000,
+                      "no keyboard");
             waitForRendering(field);
             const before = { field: spanOf(field), bottom: spanOf(bottom) };
             verify(before.bottom.bottom > host.height - 300, "the bottom control sits low in the window");
 
             mouseClick(field);
             tryVerify(() => Qt.inputMethod.visible, 5000, "the on-screen keyboard shows");
-            tryVerify(() => observer.keyboardRect.height > 0, 5000, "the observer tells the keyboard's frame");
+            tryVerify(() => observer.keyboardRect.height > 0, 5000,
+                      "the observer tells the keyboard's frame");
             const frame = observer.keyboardRect;
             verify(frame.y < host.height, "the keyboard covers the bottom of the window");
             // The observer tells the keyboard's part over the window: it ends at the window's foot.
@@ -141,7 +146,8 @@ Item {
             compare(frame.y + frame.height, host.height, "the frame is cut to the window");
             const gap = sheet.gap || 0;
             tryVerify(() => spanOf(field).bottom + gap <= frame.y, 5000, "the field is above the keyboard");
-            tryVerify(() => spanOf(bottom).bottom <= frame.y, 5000, "the bottom control is above the keyboard");
+            tryVerify(() => spanOf(bottom).bottom <= frame.y, 5000,
+                      "the bottom control is above the keyboard");
             verify(spanOf(field).top >= 0, "the field is in the window");
             // The sheet keeps to the room over the keyboard, all of it: a padded sheet rests on the
             // keyboard, a lifted card moves its field just clear of it.
@@ -157,7 +163,8 @@ Item {
             taker.forceActiveFocus();
             tryVerify(() => !Qt.inputMethod.visible, 5000, "the keyboard hides");
             tryCompare(observer, "keyboardRect", Qt.rect(0, 0, 0, 0), 5000);
-            tryVerify(() => spanOf(bottom).bottom === before.bottom.bottom && spanOf(field).top === before.field.top,
+            tryVerify(() => spanOf(bottom).bottom === before.bottom.bottom
+                      && spanOf(field).top === before.field.top,
                       5000, "the sheet lies as before");
         }
 
