@@ -61,6 +61,20 @@ Item {
             return { top: at.y, bottom: at.y + item.height };
         }
 
+        // Where an item rests: read once a drawn frame leaves it where it was (a sheet coming in or
+        // moving still moves on every frame, however slowly frames come on a loaded machine).
+        function restingSpan(item) {
+            let last = spanOf(item);
+            for (let frames = 0; frames < 600; ++frames) {
+                waitForRendering(item, 1000);
+                const now = spanOf(item);
+                if (now.top === last.top && now.bottom === last.bottom)
+                    return now;
+                last = now;
+            }
+            fail("the item never comes to rest");
+        }
+
         function layerItem(screen, name) {
             let layer = null;
             tryVerify(() => (layer = findChild(screen, name)) !== null && layer.item !== null, 5000, name);
@@ -82,7 +96,7 @@ Item {
                     support.answerSearch(30);
                     const sheet = find(layerItem(screen, "searchLayer"), "searchDestinationView");
                     return { field: find(sheet, "searchDestinationBar"),
-                             bottom: find(sheet, "searchResultsList") };
+                             bottom: find(sheet, "searchResultsList"), editsAsItComes: true };
                 } },
                 { tag: "planner's place search", open: screen => {
                     support.makeJourneySearch();
@@ -92,7 +106,7 @@ Item {
                     planner.store.presentSearch(JourneySearchStore.SearchResultFor.to);
                     const sheet = find(planner, "plannerPlaceSearch");
                     return { field: find(sheet, "searchDestinationBar"),
-                             bottom: find(sheet, "searchResultsList") };
+                             bottom: find(sheet, "searchResultsList"), editsAsItComes: true };
                 } },
                 { tag: "feedback reasons", open: screen => {
                     vs.endOfTripFeedbackPresented = true;
@@ -123,15 +137,16 @@ Item {
             const sheet = data.open(screen);
             const field = sheet.field;
             const bottom = sheet.bottom;
-            wait(700); // the sheet's entry
-            // Where the field and the bottom control lie without a keyboard (a search sheet puts
-            // its field in edit as it comes, and the keyboard with it: it is sent away first).
+            // A search puts its field in edit a moment after it shows, and the keyboard comes with it:
+            // it is sent away before reading where the field and the bottom control rest without one.
+            if (sheet.editsAsItComes)
+                tryVerify(() => Qt.inputMethod.visible, 5000,
+                          "the search puts its field in edit as it comes");
             const taker = createTemporaryObject(keyTaker, host);
             taker.forceActiveFocus();
             tryVerify(() => !Qt.inputMethod.visible && observer.keyboardRect.height <= 0, 5000,
                       "no keyboard");
-            waitForRendering(field);
-            const before = { field: spanOf(field), bottom: spanOf(bottom) };
+            const before = { field: restingSpan(field), bottom: restingSpan(bottom) };
             verify(before.bottom.bottom > host.height - 300, "the bottom control sits low in the window");
 
             mouseClick(field);
