@@ -16,6 +16,7 @@
 #include <cctype>
 #include <cerrno>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <list>
@@ -42,6 +43,10 @@ bool startsWithNoCase(std::string_view text, std::string_view prefix) {
             std::tolower(static_cast<unsigned char>(prefix[i])))
             return false;
     return true;
+}
+
+bool equalsNoCase(std::string_view text, std::string_view other) {
+    return text.size() == other.size() && startsWithNoCase(text, other);
 }
 
 // The value of a header line without the blanks and line end around it.
@@ -101,6 +106,91 @@ void exclusiveSocketOptions(socket_t sock) {
     ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
 }
 
+// A chunked body read strictly as it arrives, so that it can be read one way only: each chunk size
+// is hexadecimal digits alone (an extension after ';' is ignored), each chunk's data ends with
+// CRLF, and the trailer's field lines are read and dropped.
+class ChunkedBody {
+public:
+    enum class State { incomplete, complete, malformed, tooLarge };
+
+    // Reads on through `data`, the bytes after the head as far as they have come (only ever more
+    // of the same bytes): the body at most `maxBody` bytes, the trailer at most `maxTrailer`.
+    State read(std::string_view data, std::size_t maxBody, std::size_t maxTrailer) {
+        for (;;) {
+            if (m_part == Part::data) {
+                const std::size_t n = std::min(m_left, data.size() - m_at);
+                m_body.append(data.substr(m_at, n));
+                m_at += n;
+                m_left -= n;
+                if (m_left > 0)
+                    return State::incomplete;
+                m_part = Part::dataEnd;
+                continue;
+            }
+            if (m_part == Part::dataEnd) {
+                const std::string_view end = data.substr(m_at, 2);
+                if (end != std::string_view("\r\n").substr(0, end.size()))
+                    return State::malformed;
+                if (end.size() < 2)
+                    return State::incomplete;
+                m_at += 2;
+                m_part = Part::size;
+                continue;
+            }
+            const std::size_t lineEnd = data.find("\r\n", m_at);
+            const std::size_t longest = m_part == Part::size ? kLongestSizeLine : maxTrailer - m_trailer;
+            if (lineEnd == std::string_view::npos)
+                return data.size() - m_at > longest ? State::malformed : State::incomplete;
+            const std::string_view line = data.substr(m_at, lineEnd - m_at);
+            if (line.size() > longest || line.find_first_of("\r\n") != std::string_view::npos)
+                return State::malformed;
+            m_at = lineEnd + 2;
+            if (m_part == Part::trailer) {
+                m_trailer += line.size() + 2;
+                if (line.empty())
+                    return State::complete;
+                // A field line: a name without blanks, a colon, a value.
+                const std::size_t colon = line.find(':');
+                if (colon == 0 || colon == std::string_view::npos ||
+                    line.substr(0, colon).find_first_of(" \t") != std::string_view::npos)
+                    return State::malformed;
+                continue;
+            }
+            std::size_t i = 0;
+            std::uint64_t size = 0;
+            for (; i < line.size() && std::isxdigit(static_cast<unsigned char>(line[i])); ++i) {
+                // Past what a signed 64-bit size holds: no sound client sends that.
+                if (size > (std::uint64_t{1} << 59) - 1)
+                    return State::malformed;
+                const char ch = static_cast<char>(std::tolower(static_cast<unsigned char>(line[i])));
+                size = size * 16 + static_cast<std::uint64_t>(ch <= '9' ? ch - '0' : ch - 'a' + 10);
+            }
+            const std::size_t digits = i;
+            while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
+                ++i;
+            if (digits == 0 || (i < line.size() && line[i] != ';'))
+                return State::malformed;
+            if (size > maxBody - m_body.size())
+                return State::tooLarge;
+            m_left = static_cast<std::size_t>(size);
+            m_part = size == 0 ? Part::trailer : Part::data;
+        }
+    }
+
+    const std::string& body() const { return m_body; }
+    // How many bytes of the data the body took, trailer included, once complete; so far, before.
+    std::size_t length() const { return m_at; }
+
+private:
+    static constexpr std::size_t kLongestSizeLine = 1024;
+    enum class Part { size, data, dataEnd, trailer };
+    Part m_part = Part::size;
+    std::size_t m_at = 0;   // how far the data has been read
+    std::size_t m_left = 0; // what of the current chunk's data is still to come
+    std::size_t m_trailer = 0;
+    std::string m_body;
+};
+
 } // namespace
 
 // One client connection, owned by the reception thread or by one worker at a time.
@@ -112,6 +202,11 @@ struct Connection {
     bool wantsWrite = false; // TLS asked to wait for the socket to take data
     bool draining = false;   // refused: what still comes is read and dropped until the deadline
     std::string buffer;      // received and not yet handed to the server
+    // Where the request in `buffer` ends once it is whole, its body included: a body the server
+    // does not read (that of a GET) is dropped there, never read as a next request.
+    std::size_t requestEnd = 0;
+    std::optional<ChunkedBody> chunked; // a chunked body as far as it has come
+    bool continued = false;             // "100 Continue" was sent for the request
     Clock::time_point deadline;
     std::size_t requests = 0;
 
@@ -179,6 +274,7 @@ struct Connection {
             sendSome(answer.data(), answer.size());
         ::shutdown(fd, SHUT_WR);
         draining = true;
+        chunked.reset();
         buffer.clear();
         buffer.shrink_to_fit();
         deadline = Clock::now() + std::chrono::seconds(2);
@@ -234,8 +330,11 @@ public:
     void get_local_ip_and_port(std::string& ip, int& port) const override { addressOf(false, ip, port); }
     socket_t socket() const override { return m_c.fd; }
 
-    // What the server did not read: the start of a next request sent early.
-    std::string unread() const { return m_c.buffer.substr(std::min(m_offset, m_c.buffer.size())); }
+    // What came after the request (`requestEnd` bytes), or after what the server read of it if
+    // that was more: the start of a next request sent early.
+    std::string unread(std::size_t requestEnd) const {
+        return m_c.buffer.substr(std::min(std::max(m_offset, requestEnd), m_c.buffer.size()));
+    }
 
 private:
     void addressOf(bool peer, std::string& ip, int& port) const {
@@ -368,6 +467,9 @@ private:
     // A connection comes (back) to the reception thread for its next request.
     void hand(std::unique_ptr<Connection> c) {
         c->deadline = Clock::now() + m_limits.requestDeadline;
+        c->requestEnd = 0;
+        c->chunked.reset();
+        c->continued = false;
         {
             std::lock_guard lock(m_mutex);
             if (!m_stopping) {
@@ -402,17 +504,19 @@ private:
         if (headLength == std::string::npos)
             return Progress::waiting;
 
-        // The head is in. Drop "Range" lines, and wait for an announced body unless the client
-        // waits for "100 Continue" first (the server answers that) or the body is chunked.
+        // The head is in. "Range" lines are dropped, and the whole body is awaited: the server
+        // sees each request with its body complete and its length given once.
         std::string head;
-        head.reserve(headLength);
-        std::size_t announced = 0;
-        bool waitForBody = true;
+        head.reserve(headLength + 32);
         // The body's framing must be read one way only: two different lengths (on two lines, or
         // listed in one, "30, 63"), a length that is no number, or a length beside a transfer
-        // coding could be read otherwise by another server on the way.
+        // coding could be read otherwise by another server on the way. So must the caller's
+        // identity: two Authorization headers could be read as either.
         std::optional<std::size_t> length;
-        bool lengthsDiffer = false, lengthUnreadable = false, transferCoded = false;
+        bool lengthsDiffer = false, lengthUnreadable = false, transferCoded = false, expectsContinue = false;
+        std::vector<std::string_view> codings;
+        std::size_t codingAt = 0; // where in `head` a chunked body's length goes
+        int authorizations = 0;
         for (std::size_t at = 0; at < headLength;) {
             std::size_t next = b.find('\n', at);
             next = next == std::string::npos || next >= headLength ? headLength : next + 1;
@@ -420,9 +524,27 @@ private:
             at = next;
             if (startsWithNoCase(line, "range:"))
                 continue;
-            if (startsWithNoCase(line, "expect:") || startsWithNoCase(line, "transfer-encoding:"))
-                waitForBody = false;
-            transferCoded = transferCoded || startsWithNoCase(line, "transfer-encoding:");
+            if (startsWithNoCase(line, "authorization:"))
+                ++authorizations;
+            // "100 Continue" is answered here, where the body is awaited.
+            if (startsWithNoCase(line, "expect:") && equalsNoCase(trimmed(line.substr(7)), "100-continue")) {
+                expectsContinue = true;
+                continue;
+            }
+            if (startsWithNoCase(line, "transfer-encoding:")) {
+                // The server is given the decoded body with its length instead.
+                if (!transferCoded)
+                    codingAt = head.size();
+                transferCoded = true;
+                for (std::string_view items = line.substr(18);;) {
+                    const std::size_t comma = items.find(',');
+                    codings.push_back(trimmed(items.substr(0, comma)));
+                    if (comma == std::string_view::npos)
+                        break;
+                    items.remove_prefix(comma + 1);
+                }
+                continue;
+            }
             if (!startsWithNoCase(line, "content-length:")) {
                 head.append(line);
                 continue;
@@ -449,23 +571,71 @@ private:
             if (!lengthUnreadable)
                 head.append("Content-Length: " + std::to_string(*length) + "\r\n");
         }
-        if (lengthsDiffer || lengthUnreadable || (length && transferCoded)) {
+        const bool codingUnreadable =
+            std::any_of(codings.begin(), codings.end(), [](std::string_view c) { return c.empty(); });
+        if (lengthsDiffer || lengthUnreadable || (length && transferCoded) || codingUnreadable ||
+            authorizations > 1) {
             c.refuse(errorAnswer(400, "Bad Request",
-                                 lengthUnreadable ? "The request's Content-Length is not a number."
-                                 : lengthsDiffer
-                                     ? "The request gives two different Content-Length values."
+                                 lengthUnreadable   ? "The request's Content-Length is not a number."
+                                 : lengthsDiffer    ? "The request gives two different Content-Length values."
+                                 : codingUnreadable ? "The request's Transfer-Encoding lists an empty coding."
+                                 : authorizations > 1
+                                     ? "The request gives two Authorization headers."
                                      : "The request gives both Content-Length and Transfer-Encoding."));
             return Progress::waiting;
         }
-        // An oversized length is the server's to refuse, at once.
-        if (length && *length > m_limits.maxBodyBytes)
-            waitForBody = false;
-        else
-            announced = length.value_or(0);
-        if (waitForBody && b.size() < headLength + announced)
+        if (transferCoded && !(codings.size() == 1 && equalsNoCase(codings.front(), "chunked"))) {
+            c.refuse(errorAnswer(501, "Not Implemented",
+                                 "The only transfer coding read is chunked alone; send the body with "
+                                 "Content-Length or chunked."));
             return Progress::waiting;
-        if (head.size() != headLength)
-            c.buffer = head + b.substr(headLength);
+        }
+        const std::string tooLarge =
+            "The request body may not exceed " + std::to_string(m_limits.maxBodyBytes) + " bytes.";
+        if (length && *length > m_limits.maxBodyBytes) {
+            c.refuse(errorAnswer(413, "Payload Too Large", tooLarge));
+            return Progress::waiting;
+        }
+
+        const std::string_view arrived = std::string_view(b).substr(headLength);
+        bool whole = arrived.size() >= length.value_or(0);
+        if (transferCoded) {
+            if (!c.chunked)
+                c.chunked.emplace();
+            using State = ChunkedBody::State;
+            State state = c.chunked->read(arrived, m_limits.maxBodyBytes, m_limits.maxHeadBytes);
+            // Chunk lines may add to the body's size, up to the size of a head.
+            const std::size_t encoded = state == State::complete ? c.chunked->length() : arrived.size();
+            if (state == State::incomplete && encoded > m_limits.maxBodyBytes + m_limits.maxHeadBytes)
+                state = State::tooLarge;
+            if (state == State::malformed || state == State::tooLarge) {
+                c.refuse(state == State::tooLarge
+                             ? errorAnswer(413, "Payload Too Large", tooLarge)
+                             : errorAnswer(400, "Bad Request", "The request's chunked body is malformed."));
+                return Progress::waiting;
+            }
+            whole = state == State::complete;
+        }
+        if (!whole) {
+            if (expectsContinue && !c.continued) {
+                static constexpr std::string_view goOn = "HTTP/1.1 100 Continue\r\n\r\n";
+                c.continued = true;
+                if (c.sendSome(goOn.data(), goOn.size()) != static_cast<ssize_t>(goOn.size()))
+                    c.refuse({});
+            }
+            return Progress::waiting;
+        }
+        if (transferCoded) {
+            const std::string& body = c.chunked->body();
+            head.insert(codingAt, "Content-Length: " + std::to_string(body.size()) + "\r\n");
+            c.requestEnd = head.size() + body.size();
+            c.buffer = head + body + b.substr(headLength + c.chunked->length());
+            c.chunked.reset();
+        } else {
+            c.requestEnd = head.size() + length.value_or(0);
+            if (head.size() != headLength)
+                c.buffer = head + b.substr(headLength);
+        }
         return Progress::ready;
     }
 
@@ -605,7 +775,7 @@ private:
             {
                 ConnectionStream stream(*c, m_limits.writeTimeout);
                 served = m_process(stream, last, clientClosed);
-                unread = stream.unread();
+                unread = stream.unread(c->requestEnd);
             }
             if (!served || clientClosed || last) {
                 close(std::move(c));

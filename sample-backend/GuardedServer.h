@@ -18,7 +18,7 @@ struct ConnectionLimits {
     // The request line and every header line together, and their count.
     std::size_t maxHeadBytes = 32 * 1024;
     std::size_t maxHeadLines = 100;
-    // A body announced larger than this is left to the server to refuse (413).
+    // A larger body (announced, or chunked) is refused (413) and the connection closed.
     std::size_t maxBodyBytes = 1024 * 1024;
     // Open connections at once, in all and from one address; one more is answered 503 at once
     // (plain HTTP) and closed, so no one client can take every connection from the others.
@@ -35,9 +35,14 @@ struct ReceptionDeleter {
 
 // An HTTP server (Base: httplib::Server, or httplib::SSLServer with the TLS handshake included in
 // the deadline) that no client can starve. One thread takes each connection's request in without
-// blocking (TLS handshake, head, announced body) under a whole deadline and a size cap; only a
+// blocking (TLS handshake, head, whole body) under a whole deadline and a size cap; only a
 // request that has fully arrived goes to a worker, so clients that send slowly or stall hold no
 // worker, and a normal request is served beside any number of them up to the connection limit.
+// The body's framing is read there, one way only: a request whose framing could be read otherwise
+// (two lengths, a length beside a coding, a malformed chunk) is refused and its connection closed,
+// a transfer coding other than chunked gets 501 at once, a chunked body reaches the server decoded
+// with its length, and a body the server does not read (that of a GET) is dropped, so nothing in a
+// body is ever read as a next request.
 // "Range" headers are ignored (every answer is whole): no client of ours asks for part of an
 // answer, and many ranges of one answer would multiply its size. The listening socket never
 // shares its port with another process.

@@ -80,6 +80,12 @@ int statusOf(const std::string& answer) {
     return answer.size() > 12 ? std::stoi(answer.substr(9, 3)) : 0;
 }
 
+std::string hexOf(std::size_t size) {
+    char hex[24];
+    std::snprintf(hex, sizeof hex, "%zx", size);
+    return hex;
+}
+
 std::string nested(int depth) {
     return std::string(static_cast<size_t>(depth), '[') + std::string(static_cast<size_t>(depth), ']');
 }
@@ -201,8 +207,8 @@ TEST(HostileClient, AmbiguousBodyFramingIsRefusedAndTheConnectionClosed) {
                                std::to_string(body.size() + hidden.size()) + "\r\n";
     const std::string listedLongerFirst = "Content-Length: " + std::to_string(body.size() + hidden.size()) +
                                           "," + std::to_string(body.size()) + "\r\n";
-    const std::string listedTwice = "Content-Length: " + std::to_string(body.size()) + " , " +
-                                    std::to_string(body.size()) + "\r\n";
+    const std::string listedTwice =
+        "Content-Length: " + std::to_string(body.size()) + " , " + std::to_string(body.size()) + "\r\n";
     const std::string listedWithWord = "Content-Length: " + std::to_string(body.size()) + ", many\r\n";
     const std::string coding = "Transfer-Encoding: chunked\r\n";
     const struct {
@@ -218,6 +224,9 @@ TEST(HostileClient, AmbiguousBodyFramingIsRefusedAndTheConnectionClosed) {
         {"two different lengths listed in one line, the longer first", listedLongerFirst, body + hidden, 400},
         {"a length listed beside a word", listedWithWord, body + hidden, 400},
         {"a list of lengths beside a length", length + listed, body + hidden, 400},
+        {"two Authorization headers",
+         length + "Authorization: Bearer a.b.c\r\nAuthorization: Bearer d.e.f\r\n", body + hidden, 400},
+        {"a length and an empty transfer coding", "Transfer-Encoding: chunked,\r\n", chunked + hidden, 400},
         {"the same length twice", length + length, body, 201},
         {"the same length listed twice in one line", listedTwice, body, 201},
         {"chunked alone", coding, chunked, 201},
@@ -235,6 +244,103 @@ TEST(HostileClient, AmbiguousBodyFramingIsRefusedAndTheConnectionClosed) {
         EXPECT_NE(answer.find("Connection: close"), std::string::npos) << c.what << ": " << answer;
         EXPECT_EQ(connection.answer(), "") << c.what << ": the hidden request was served";
         EXPECT_FALSE(connection.timedOut()) << c.what << ": the connection stayed open";
+    }
+}
+
+// A chunked body is read one way only: a size that is not hexadecimal digits alone, chunk data
+// longer than its size or a malformed trailer is refused with 400 (a body over the limit with 413)
+// and the connection closed, so the request hidden after it is never served. An extension after the
+// size and a trailer are read and dropped. A body the server does not read, that of a GET, is
+// dropped by its length: a request inside it is never served either, and the next one is.
+TEST(HostileClient, ChunkedBodiesAndUnreadBodiesNeverServeAHiddenRequest) {
+    const std::string body = R"({"score":5,"code":"OTHER","comments":""})";
+    const std::string hidden = "GET /api/points-of-interest/HIDDEN HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    const std::string next = "GET /health HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    const std::string size = hexOf(body.size());
+    const std::string post = "POST /api/routes/JCHUNKS/feedback HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                             "Content-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n";
+    const std::string end = "\r\n0\r\n\r\n";
+    const struct {
+        const char* what;
+        std::string request;
+        int status;
+    } cases[] = {
+        {"a size that overflows", post + "FFFFFFFFFFFFFFFF\r\n" + body + end + hidden, 400},
+        {"a size past 64 bits", post + "10000000000000001b\r\n" + body + end + hidden, 400},
+        {"a negative size", post + "-1\r\n" + body + end + hidden, 400},
+        {"a size written 0x", post + "0x" + size + "\r\n" + body + end + hidden, 400},
+        {"a size with a sign", post + "+" + size + "\r\n" + body + end + hidden, 400},
+        {"a size ended by a bare line feed", post + size + "\n" + body + end + hidden, 400},
+        {"chunk data longer than its size", post + "5\r\n" + body + end + hidden, 400},
+        {"a trailer line without a colon", post + size + "\r\n" + body + "\r\n0\r\nno colon\r\n\r\n" + hidden,
+         400},
+        {"a chunk over the body limit", post + "100001\r\n" + body + end + hidden, 413},
+        {"a size with an extension", post + size + ";name=value\r\n" + body + end + next, 201},
+        {"a trailer", post + size + "\r\n" + body + "\r\n0\r\nX-Checksum: 12\r\n\r\n" + next, 201},
+        {"two chunks",
+         post + "5\r\n" + body.substr(0, 5) + "\r\n" + hexOf(body.size() - 5) + "\r\n" + body.substr(5) +
+             end + next,
+         201},
+        {"a GET with a body",
+         "GET /health HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " + std::to_string(hidden.size()) +
+             "\r\n\r\n" + hidden + next,
+         200},
+        {"a GET with a chunked body",
+         "GET /health HTTP/1.1\r\nHost: 127.0.0.1\r\nTransfer-Encoding: chunked\r\n\r\n" +
+             hexOf(hidden.size()) + "\r\n" + hidden + end + next,
+         200},
+    };
+    for (const auto& c : cases) {
+        RawConnection connection(sharedBackend().httpPort());
+        ASSERT_TRUE(connection.send(c.request)) << c.what;
+        const std::string answer = connection.answer();
+        EXPECT_EQ(statusOf(answer), c.status) << c.what << ": " << answer;
+        if (c.status >= 400) {
+            EXPECT_NE(answer.find("Connection: close"), std::string::npos) << c.what << ": " << answer;
+            EXPECT_EQ(connection.answer(), "") << c.what << ": the hidden request was served";
+            EXPECT_FALSE(connection.timedOut()) << c.what << ": the connection stayed open";
+        } else {
+            const std::string second = connection.answer();
+            EXPECT_EQ(statusOf(second), 200) << c.what << ": " << second;
+            EXPECT_EQ(second.find("HIDDEN"), std::string::npos) << c.what << ": " << second;
+        }
+    }
+}
+
+// A transfer coding the server does not read is answered 501 at once, well before the request's
+// deadline, and the connection closed.
+TEST(HostileClient, AnUnsupportedTransferCodingIsAnsweredAtOnce) {
+    for (const char* coding : {"gzip", "gzip, chunked", "chunked, chunked", "identity"}) {
+        // Waits less than the 10 s in which a request must arrive.
+        RawConnection connection(sharedBackend().httpPort(), 5);
+        ASSERT_TRUE(connection.send("POST /api/routes/JCODING/feedback HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                                    "Content-Type: application/json\r\nTransfer-Encoding: " +
+                                    std::string(coding) + "\r\n\r\n{}"));
+        const std::string answer = connection.answer();
+        EXPECT_EQ(statusOf(answer), 501) << coding << ": " << answer;
+        EXPECT_NE(answer.find("Connection: close"), std::string::npos) << coding << ": " << answer;
+        EXPECT_EQ(connection.answer(), "") << coding;
+        EXPECT_FALSE(connection.timedOut()) << coding << ": the connection stayed open";
+    }
+}
+
+// A client that waits for "100 Continue" before its body gets it once, then the answer.
+TEST(HostileClient, AClientThatWaitsToSendItsBodyIsToldToGoOn) {
+    const std::string body = R"({"score":5,"code":"OTHER","comments":""})";
+    const struct {
+        std::string framing, payload;
+    } cases[] = {
+        {"Content-Length: " + std::to_string(body.size()), body},
+        {"Transfer-Encoding: chunked", hexOf(body.size()) + "\r\n" + body + "\r\n0\r\n\r\n"},
+    };
+    for (const auto& c : cases) {
+        RawConnection connection(sharedBackend().httpPort());
+        ASSERT_TRUE(connection.send("POST /api/routes/JCONTINUE/feedback HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                                    "Content-Type: application/json\r\nExpect: 100-continue\r\n" +
+                                    c.framing + "\r\n\r\n"));
+        EXPECT_EQ(statusOf(connection.answer()), 100) << c.framing;
+        ASSERT_TRUE(connection.send(c.payload));
+        EXPECT_EQ(statusOf(connection.answer()), 201) << c.framing;
     }
 }
 
