@@ -69,6 +69,10 @@ void Backend::Impl::log(const std::string& line) {
     std::fprintf(stderr, "%s\n", line.c_str());
 }
 
+Seconds Backend::Impl::serverNow() const {
+    return options.clock ? options.clock() : systemNow();
+}
+
 Seconds Backend::Impl::now(const Request& req) const {
     // Tests pin the clock per request so timetables and availability are reproducible.
     if (options.testMode && req.has_header("X-Orvel-Now")) {
@@ -76,7 +80,7 @@ Seconds Backend::Impl::now(const Request& req) const {
             return *t;
         badRequest("The header 'X-Orvel-Now' must be a time such as 2024-03-05T14:07:00+11:00.");
     }
-    return systemNow();
+    return serverNow();
 }
 
 FaultPlan Backend::Impl::faultFor(const Request& req) {
@@ -134,6 +138,8 @@ httplib::Server::Handler Backend::Impl::wrap(Handler handler) {
             }
         } catch (const ApiError& e) {
             sendJson(res, errorBody(e.title, e.detail), e.status);
+            if (e.retryAfter > 0)
+                res.set_header("Retry-After", std::to_string(e.retryAfter));
         } catch (const std::exception& e) {
             log(std::string("error: ") + e.what());
             sendJson(res, errorBody("Server error", "The request could not be completed."), 500);

@@ -2,6 +2,7 @@
 // The sample backend: HTTPS (and plain HTTP for tools) on loopback, serving the app's API, the
 // identity service and the map documents of one flavour's generated region.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +25,8 @@ struct BackendOptions {
     int extraStops = 0;            // synthetic bus stops added along the streets (load measurements)
     bool offSchedule = false;      // the first two departures still to come run late and early
     bool help = false;             // --help: print the options and exit
+    // The server's clock in seconds since 1970 (tests move a clock of their own); empty: the system's.
+    std::function<std::int64_t()> clock;
 };
 
 class Backend {

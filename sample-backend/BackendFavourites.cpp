@@ -3,7 +3,7 @@
 namespace orvel::backend {
 
 std::string Backend::Impl::apiUser(const Request& req) {
-    const auto claims = bearerTokens->verify(bearerOf(req), "orvel-api", systemNow());
+    const auto claims = bearerTokens->verify(bearerOf(req), "orvel-api", serverNow());
     if (!claims)
         unauthorized("A valid bearer token is required.");
     const std::string uid = (*claims)["sub"].get<std::string>();

@@ -6,6 +6,23 @@
 
 namespace orvel::backend {
 
+namespace {
+
+// Numbers +1 555 0100 to +1 555 0199, and the Australian mobiles set aside for fiction
+// (+61 491 570 000 to +61 491 579 999), are reserved for tests and always get the code 123456.
+bool isTestNumber(const std::string& phone) {
+    static const std::regex reserved(R"(^\+155501[0-9]{2}$|^\+6149157[0-9]{4}$)");
+    return std::regex_match(phone, reserved);
+}
+
+// A wait in whole minutes, for a message.
+std::string minutes(Seconds wait) {
+    const Seconds m = (wait + 59) / 60;
+    return std::to_string(m) + (m == 1 ? " minute" : " minutes");
+}
+
+} // namespace
+
 // Token lifetimes and code expiry follow the server's own clock, never the test clock a
 // request may pin: a client must not decide whether its token has expired.
 std::string Backend::Impl::bearerOf(const Request& req) {
@@ -41,7 +58,7 @@ std::string Backend::Impl::idTokenFor(const UserRecord& u, Seconds now) const {
 // The user of a valid ID token in the Authorization header, or 401.
 UserRecord Backend::Impl::userOfIdToken(const Request& req) {
     const std::string token = bearerOf(req);
-    const auto claims = idTokens->verify(token, "orvel", systemNow());
+    const auto claims = idTokens->verify(token, "orvel", serverNow());
     if (!claims)
         unauthorized("A valid ID token is required.");
     const auto user = storage->user((*claims)["sub"].get<std::string>());
@@ -56,17 +73,26 @@ void Backend::Impl::sendCode(const Request& req, Response& res) {
     static const std::regex e164(R"(^\+[1-9][0-9]{6,14}$)");
     if (!std::regex_match(phone, e164))
         badRequest("The phone number must be in international form, such as +61412345678.");
-    // Numbers +1 555 0100 to +1 555 0199, and the Australian mobiles set aside for fiction
-    // (+61 491 570 000 to +61 491 579 999), are reserved for tests and always get the code
-    // 123456. A reserved Australian number ending in 999 gets a code that has already
-    // expired, so a client can show that path.
-    static const std::regex reserved(R"(^\+155501[0-9]{2}$|^\+6149157[0-9]{4}$)");
+    // A reserved Australian number ending in 999 gets a code that has already expired, so a
+    // client can show that path.
     static const std::regex expiredAtOnce(R"(^\+6149157[0-9]999$)");
     std::string code = "123456";
     Seconds lifetime = 600;
     if (std::regex_match(phone, expiredAtOnce))
         lifetime = -1;
-    if (!std::regex_match(phone, reserved)) {
+    const bool testNumber = isTestNumber(phone);
+    std::lock_guard lock(identityMutex);
+    // Any other number is sent a few codes a window: its code cannot be guessed by asking for
+    // code after code. A test number's code is known to all, so there is nothing to guess.
+    if (const Seconds wait = testNumber ? 0 : numberLimits.sendCode(phone, serverNow()); wait > 0) {
+        log("identity: " + phone + " was refused a code: too many codes or wrong codes lately; " +
+            "it may ask again in " + std::to_string(wait) + " s");
+        throw ApiError{429, "Too many requests",
+                       "Too many codes were sent to this number or tried for it; ask for a new one in " +
+                           minutes(wait) + ".",
+                       wait};
+    }
+    if (!testNumber) {
         unsigned char bytes[4];
         if (RAND_bytes(bytes, sizeof bytes) != 1)
             throw std::runtime_error("no random bytes available");
@@ -77,7 +103,7 @@ void Backend::Impl::sendCode(const Request& req, Response& res) {
         std::snprintf(buf, sizeof buf, "%06u", v);
         code = buf;
     }
-    const std::string id = storage->createVerification(phone, code, systemNow() + lifetime);
+    const std::string id = storage->createVerification(phone, code, serverNow() + lifetime);
     log("identity: verification code for " + phone + " is " + code);
     sendJson(res, {{"verificationId", id}});
 }
@@ -94,7 +120,22 @@ void Backend::Impl::signIn(const Request& req, Response& res) {
     const std::string id = requiredString(body, "verificationId");
     const std::string code = requiredString(body, "code");
     std::string phone;
-    switch (storage->checkVerification(id, code, systemNow(), phone)) {
+    std::unique_lock lock(identityMutex);
+    // The wrong codes tried for a number are bounded across all of its codes, as it is sent few.
+    const std::optional<std::string> of = storage->verificationPhone(id);
+    const bool limited = of && !isTestNumber(*of);
+    if (const Seconds wait = limited ? numberLimits.tryCode(*of, serverNow()) : 0; wait > 0) {
+        log("identity: a code for " + *of + " was refused untried: too many wrong codes lately; " +
+            "it may try again in " + std::to_string(wait) + " s");
+        throw ApiError{429, "Too many requests",
+                       "Too many wrong codes were tried for this number; try again in " + minutes(wait) + ".",
+                       wait};
+    }
+    const Storage::CodeCheck check = storage->checkVerification(id, code, serverNow(), phone);
+    if (check == Storage::CodeCheck::WrongCode && limited)
+        numberLimits.wrongCode(phone, serverNow());
+    lock.unlock();
+    switch (check) {
     case Storage::CodeCheck::Unknown:
         badRequest("The verification id is unknown or already used.");
     case Storage::CodeCheck::Expired:
@@ -104,7 +145,7 @@ void Backend::Impl::signIn(const Request& req, Response& res) {
     case Storage::CodeCheck::Ok:
         break;
     }
-    sendJson(res, session(storage->userForPhone(phone), systemNow(), true));
+    sendJson(res, session(storage->userForPhone(phone), serverNow(), true));
 }
 
 void Backend::Impl::refresh(const Request& req, Response& res) {
@@ -113,7 +154,7 @@ void Backend::Impl::refresh(const Request& req, Response& res) {
     const auto user = uid ? storage->user(*uid) : std::nullopt;
     if (!user)
         unauthorized("The refresh token is not valid.");
-    sendJson(res, session(*user, systemNow(), false));
+    sendJson(res, session(*user, serverNow(), false));
 }
 
 void Backend::Impl::getUser(const Request& req, Response& res) {
@@ -156,13 +197,13 @@ void Backend::Impl::authenticate(const Request& req, Response& res) {
     const json body = parseBody(req);
     if (requiredString(body, "method") != "maas-firebase")
         badRequest("The member 'method' must be maas-firebase.");
-    const auto claims = idTokens->verify(requiredString(body, "jwtToken"), "orvel", systemNow());
+    const auto claims = idTokens->verify(requiredString(body, "jwtToken"), "orvel", serverNow());
     if (!claims)
         unauthorized("The ID token is not valid or has expired.");
     const std::string uid = (*claims)["sub"].get<std::string>();
     if (!storage->user(uid))
         unauthorized("The account of this token no longer exists.");
-    const Seconds t = systemNow();
+    const Seconds t = serverNow();
     const std::string bearer = bearerTokens->sign({{"iss", "orvel-sample-backend"},
                                                    {"aud", "orvel-api"},
                                                    {"sub", uid},

@@ -7,6 +7,7 @@
 #include "GuardedServer.h"
 #include "HandlerSupport.h"
 #include "MapStyles.h"
+#include "NumberLimits.h"
 #include "Planner.h"
 #include "Region.h"
 #include "Storage.h"
@@ -50,8 +51,14 @@ struct Backend::Impl {
     // The bytes of padding the oversize and endless faults have sent so far.
     std::shared_ptr<std::atomic<std::uint64_t>> paddingSent = std::make_shared<std::atomic<std::uint64_t>>(0);
     std::mutex logMutex;
+    // The codes each number was sent and the wrong codes tried for it, taken under identityMutex
+    // together with the check of a code.
+    NumberLimits numberLimits;
+    std::mutex identityMutex;
 
     void log(const std::string& line);
+    // The server's own clock: the system's, or the one a test gives the backend.
+    Seconds serverNow() const;
     // The request's time: the server's clock, or the one a test pins (test mode only).
     Seconds now(const Request& req) const;
 

@@ -24,6 +24,7 @@ using nlohmann::json;
 struct ApiError {
     int status;
     std::string title, detail;
+    Seconds retryAfter = 0; // sent as "Retry-After" when set
 };
 
 bool isValidUtf8(std::string_view text);

@@ -330,6 +330,15 @@ std::string Storage::createVerification(const std::string& phone, const std::str
     return id;
 }
 
+std::optional<std::string> Storage::verificationPhone(const std::string& id) {
+    std::lock_guard lock(mutex_);
+    Statement q(db_, "SELECT phone FROM verifications WHERE id = ?");
+    q.bind(1, id);
+    if (q.step())
+        return q.text(0);
+    return std::nullopt;
+}
+
 Storage::CodeCheck Storage::checkVerification(const std::string& id, const std::string& code, Seconds now,
                                               std::string& phone) {
     std::lock_guard lock(mutex_);

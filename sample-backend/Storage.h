@@ -38,6 +38,8 @@ public:
     void deleteUser(const std::string& uid);
 
     std::string createVerification(const std::string& phone, const std::string& code, Seconds expires);
+    // The number a pending verification was sent to; none for an unknown id.
+    std::optional<std::string> verificationPhone(const std::string& id);
     enum class CodeCheck { Ok, Unknown, Expired, WrongCode };
     // On Ok the verification is consumed and `phone` holds its number. Five wrong codes end it.
     CodeCheck checkVerification(const std::string& id, const std::string& code, Seconds now,

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdint>
+
 using namespace orvel::backend;
 using namespace orvel::backend::test;
 
@@ -154,4 +157,146 @@ TEST(Identity, TokenExchangeNeedsAValidIdTokenOfALivingAccount) {
                            json{{"method", "maas-firebase"}, {"jwtToken", s.idToken}}.dump())
                   .status,
               401);
+}
+
+namespace {
+
+// A backend on a clock the test moves, and the codes it sends, read from its log.
+class BackendOnAClock {
+public:
+    BackendOnAClock()
+        : backend_([this] {
+            BackendOptions options;
+            options.clock = [this] { return now.load(); };
+            return options;
+        }()) {}
+
+    struct Sent {
+        int status = 0;
+        std::string verificationId, code, retryAfter;
+    };
+    Sent sendCode(const std::string& phone) {
+        testing::internal::CaptureStderr();
+        const httplib::Result r = client().Post("/identity/v1/verifications",
+                                                json{{"phoneNumber", phone}}.dump(), "application/json");
+        const std::string log = testing::internal::GetCapturedStderr();
+        log_ += log;
+        Sent sent;
+        if (!r)
+            return sent;
+        sent.status = r->status;
+        sent.retryAfter = r->get_header_value("Retry-After");
+        sent.verificationId = json::parse(r->body, nullptr, false).value("verificationId", "");
+        const std::string line = "verification code for " + phone + " is ";
+        if (const std::size_t at = log.rfind(line); at != std::string::npos)
+            sent.code = log.substr(at + line.size(), 6);
+        return sent;
+    }
+    httplib::Result signIn(const std::string& verificationId, const std::string& code) {
+        return client().Post("/identity/v1/sign-in",
+                             json{{"verificationId", verificationId}, {"code", code}}.dump(),
+                             "application/json");
+    }
+    httplib::Client client() const { return httplib::Client("127.0.0.1", backend_.httpPort()); }
+    const std::string& log() const { return log_; }
+
+    std::atomic<std::int64_t> now{1'900'000'000};
+
+private:
+    RunningBackend backend_;
+    std::string log_;
+};
+
+std::string uidOf(const httplib::Result& r) {
+    return r ? json::parse(r->body, nullptr, false).value("user", json::object()).value("uid", "") : "";
+}
+
+} // namespace
+
+// A client that asks for code after code for a signed-up number, trying five wrong codes with
+// each, is refused (429, with the wait) long before it could come upon the number's code; the
+// owner's session is untouched, and once the wait has passed the owner is sent a code and signs in.
+TEST(Identity, GuessingANumbersCodeIsRefusedLongBeforeItCouldSucceed) {
+    BackendOnAClock b;
+    const std::string victim = "+61412345678";
+    const BackendOnAClock::Sent first = b.sendCode(victim);
+    ASSERT_EQ(first.status, 200);
+    const httplib::Result signedUp = b.signIn(first.verificationId, first.code);
+    ASSERT_TRUE(signedUp && signedUp->status == 200);
+    const std::string uid = uidOf(signedUp);
+    const std::string refreshToken = json::parse(signedUp->body).value("refreshToken", "");
+
+    int guesses = 0, next = 0;
+    std::string retryAfter;
+    for (int verification = 0; verification < 200 && retryAfter.empty(); ++verification) {
+        const BackendOnAClock::Sent sent = b.sendCode(victim);
+        if (sent.status == 429) {
+            retryAfter = sent.retryAfter;
+            break;
+        }
+        ASSERT_EQ(sent.status, 200);
+        for (int i = 0; i < 5; ++i) {
+            // The worst case: every guess is a new code, and never the one sent.
+            std::string guess = std::to_string(1000000 + next++).substr(1);
+            if (guess == sent.code)
+                guess = std::to_string(1000000 + next++).substr(1);
+            const httplib::Result tried = b.signIn(sent.verificationId, guess);
+            ASSERT_TRUE(tried);
+            ++guesses;
+            if (tried->status == 429) {
+                retryAfter = tried->get_header_value("Retry-After");
+                break;
+            }
+            ASSERT_EQ(tried->status, 400) << tried->body;
+        }
+    }
+    ASSERT_FALSE(retryAfter.empty()) << "never refused after " << guesses << " guesses";
+    EXPECT_LT(guesses, 100) << "one code in ten thousand";
+    EXPECT_NE(b.log().find("identity: " + victim + " was refused a code"), std::string::npos) << b.log();
+
+    const httplib::Result refreshed = b.client().Post(
+        "/identity/v1/token", json{{"refreshToken", refreshToken}}.dump(), "application/json");
+    ASSERT_TRUE(refreshed);
+    EXPECT_EQ(refreshed->status, 200);
+    EXPECT_EQ(uidOf(refreshed), uid);
+
+    const long long wait = std::stoll(retryAfter);
+    EXPECT_GT(wait, 0);
+    EXPECT_LE(wait, 3600);
+    b.now += wait;
+    const BackendOnAClock::Sent again = b.sendCode(victim);
+    ASSERT_EQ(again.status, 200);
+    const httplib::Result in = b.signIn(again.verificationId, again.code);
+    ASSERT_TRUE(in);
+    EXPECT_EQ(in->status, 200) << in->body;
+    EXPECT_EQ(uidOf(in), uid);
+}
+
+// A number is sent a few codes a window, then told to wait; when the wait has passed it is sent its
+// next code. The numbers reserved for tests, whose code is known to all, are never held back.
+TEST(Identity, ANumberIsSentAFewCodesAWindow) {
+    BackendOnAClock b;
+    const std::string number = "+61412345679";
+    int sent = 0;
+    BackendOnAClock::Sent last;
+    for (; sent < 50; ++sent) {
+        last = b.sendCode(number);
+        if (last.status != 200)
+            break;
+    }
+    EXPECT_EQ(last.status, 429);
+    EXPECT_GE(sent, 3);
+    EXPECT_LE(sent, 10);
+    ASSERT_FALSE(last.retryAfter.empty());
+    b.now += std::stoll(last.retryAfter) - 1;
+    EXPECT_EQ(b.sendCode(number).status, 429) << "a second before the wait is over";
+    b.now += 1;
+    const BackendOnAClock::Sent next = b.sendCode(number);
+    ASSERT_EQ(next.status, 200);
+    const httplib::Result in = b.signIn(next.verificationId, next.code);
+    ASSERT_TRUE(in);
+    EXPECT_EQ(in->status, 200) << in->body;
+
+    for (int i = 0; i < 50; ++i)
+        ASSERT_EQ(b.sendCode("+15550160").status, 200) << "code " << i;
 }
