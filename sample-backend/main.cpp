@@ -1,9 +1,14 @@
 // orvel-sample-backend: serves the app's backend on loopback for one flavour's generated region.
 #include "Backend.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <pthread.h>
+#include <unistd.h>
 
 int main(int argc, char** argv) {
     orvel::backend::BackendOptions options;
@@ -16,6 +21,13 @@ int main(int argc, char** argv) {
         std::fputs(orvel::backend::backendUsage().c_str(), stdout);
         return 0;
     }
+    // The log (stderr) holds the sign-in codes sent: written to a file, only its owner may read it.
+    struct stat log {};
+    if (::fstat(STDERR_FILENO, &log) == 0 && S_ISREG(log.st_mode) && (log.st_mode & 077) != 0 &&
+        ::fchmod(STDERR_FILENO, log.st_mode & 07700) != 0)
+        std::fprintf(stderr,
+                     "orvel-sample-backend: cannot make the log owner-only (%s); it holds sign-in codes\n",
+                     std::strerror(errno));
     // The worker threads inherit the blocked signals; the main thread waits for them below.
     sigset_t signals;
     sigemptyset(&signals);
