@@ -147,6 +147,8 @@ public:
             m_at = lineEnd + 2;
             if (m_part == Part::trailer) {
                 m_trailer += line.size() + 2;
+                if (m_trailer > maxTrailer)
+                    return State::malformed;
                 if (line.empty())
                     return State::complete;
                 // A field line: a name without blanks, a colon, a value.
