@@ -145,6 +145,7 @@ void MapRenderer::render(QPainter& p) {
     // 1. Tiles: every group's tiles of this view are cached or requested before anything is drawn.
     const std::vector<TileKey> needed = neededTiles(d.get(), t);
     d->ensureCapacity(needed.size());
+    keepStaleTilesOf(d.get(), needed);
     m_complete = requestTiles(d.get(), needed, m_async);
     const qint64 zk = zoomKey(zoom);
 

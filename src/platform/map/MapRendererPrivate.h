@@ -162,7 +162,8 @@ struct MapRenderer::Private {
     std::vector<quint64> groupStamps;
     quint64 nextStamp = 0;
     // Tiles of a group drawn before its last change: shown where the new tile is not ready yet, so
-    // a frame never loses its streets and route (while its labels stay) when a line moves.
+    // a frame never loses its streets and route (while its labels stay) when a line moves. Only
+    // those of the tiles the view needs are kept (`keepStaleTilesOf`).
     std::map<TileKey, QImage> stale;
     // The images symbols were shaped with; `imagesGeneration` counts their changes.
     std::map<QString, std::shared_ptr<const StyleImage>> shapedImages;
@@ -311,6 +312,11 @@ struct MapRenderer::Private {
 
 // The tiles the view needs at its zoom, in every tile group, nearest the focal point first.
 std::vector<TileKey> neededTiles(const MapRenderer::Private* d, const Transform& t);
+// Keeps the stale tiles of the view's tiles alone: a stale tile stands in only for a tile the view
+// needs, so the others serve nothing. Bounded so, they never crowd out each other: a group changed
+// a moment ago (a replaced route) keeps its stand-ins however often another group (the travelled
+// trace, at every position) changed at other zooms and places before.
+void keepStaleTilesOf(MapRenderer::Private* d, const std::vector<TileKey>& needed);
 // Renders missing tiles now (synchronous) or on the worker; true when every needed tile is cached.
 bool requestTiles(MapRenderer::Private* d, const std::vector<TileKey>& needed, bool async);
 

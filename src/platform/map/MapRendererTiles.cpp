@@ -257,9 +257,6 @@ void MapRenderer::invalidateStaleTiles() {
         it = current(it->group) ? std::next(it) : d->pending.erase(it);
     for (auto it = d->stale.begin(); it != d->stale.end();)
         it = static_cast<std::size_t>(it->first.group) < stamps.size() ? std::next(it) : d->stale.erase(it);
-    // Stale tiles are a stopgap: never more of them than the cache holds.
-    if (d->stale.size() > d->capacity)
-        d->stale.clear();
     d->groupInputs = std::move(inputs);
     d->groupStamps = std::move(stamps);
 }
@@ -418,10 +415,16 @@ bool requestTiles(MapRenderer::Private* d, const std::vector<TileKey>& needed, b
     return complete;
 }
 
+void keepStaleTilesOf(MapRenderer::Private* d, const std::vector<TileKey>& needed) {
+    const std::set<TileKey> view(needed.begin(), needed.end());
+    std::erase_if(d->stale, [&](const auto& entry) { return view.count(entry.first) == 0; });
+}
+
 bool MapRenderer::prepareTiles() {
     invalidateStaleTiles();
     const std::vector<TileKey> needed = neededTiles(d.get(), m_transform);
     d->ensureCapacity(needed.size());
+    keepStaleTilesOf(d.get(), needed);
     m_complete = requestTiles(d.get(), needed, m_async);
     return m_complete;
 }

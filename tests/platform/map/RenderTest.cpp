@@ -898,3 +898,98 @@ TEST(RenderCases, NamesWaitForStreetsWhoseDataCameAfterTheirFirstTiles) {
               24)
         << "the street";
 }
+
+// A guided ride: the travelled trace (a tile group of its own, above the street names) changes
+// with every position, at every zoom the camera has passed, and then the route (its own group,
+// below the names) is replaced. Until the worker has drawn the new route's tiles, every frame
+// still shows a route line, whatever the trace left behind at other zooms: never bare streets.
+TEST(RenderCases, AReplacedRouteStaysDrawnWhileTheTraceChangesAtEveryZoomPassed) {
+    const LatLng centre{48.85, 2.35};
+    const auto at = [&](double zoom) {
+        return Transform{QSizeF(256, 256), CameraState{centre, {}, zoom, 0, 0}};
+    };
+    const Transform view = at(15);
+    const auto line = [&](QPointF from, QPointF to) {
+        Feature f;
+        f.geometry = Geometry::lineString({view.pointToCoordinate(from), view.pointToCoordinate(to)});
+        return FeatureList{f};
+    };
+    const QColor routeColour(0x1a, 0x73, 0xe8);
+    Style style;
+    (void)style.addSource("streets", line({0, 128}, {256, 128}));
+    (void)style.addSource("names", FeatureList{pointFeature(48.86, 2.36, QJsonObject{{"name", "Rue"}})});
+    (void)style.addSource("route", line({96, 0}, {96, 256}));
+    (void)style.addSource("trace", line({200, 200}, {210, 210}));
+    (void)style.addLayer(
+        json(R"({"id": "bg", "type": "background", "paint": {"background-color": "#ffffff"}})"));
+    (void)style.addLayer(json(R"({"id": "streets", "type": "line", "source": "streets",
+        "paint": {"line-color": "#d83a2e", "line-width": 10}})"));
+    (void)style.addLayer(json(R"({"id": "water-names", "type": "symbol", "source": "names",
+        "layout": {"text-field": ["get", "name"]}})"));
+    (void)style.addLayer(json(R"({"id": "route", "type": "line", "source": "route",
+        "paint": {"line-color": "#1a73e8", "line-width": 10}})"));
+    (void)style.addLayer(json(R"({"id": "street-names", "type": "symbol", "source": "names",
+        "layout": {"text-field": ["get", "name"]}})"));
+    (void)style.addLayer(json(R"({"id": "trace", "type": "line", "source": "trace",
+        "paint": {"line-color": "#808080", "line-width": 8}})"));
+
+    MapRenderer renderer;
+    renderer.setAsynchronous(true);
+    renderer.setPixelRatio(1);
+    const auto settle = [&](const Transform& transform) {
+        renderer.setTransform(transform);
+        renderer.setStyle(style.snapshot());
+        while (!renderer.prepareTiles())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        return renderer.render();
+    };
+    const auto routeDrawn = [&](const QImage& frame) {
+        int drawn = 0;
+        for (int y = 0; y < frame.height(); ++y)
+            for (int x = 0; x < frame.width(); ++x) {
+                const QColor c = frame.pixelColor(x, y);
+                drawn += std::abs(c.red() - routeColour.red()) + std::abs(c.green() - routeColour.green()) +
+                             std::abs(c.blue() - routeColour.blue()) <
+                         30;
+            }
+        return drawn;
+    };
+    ASSERT_GT(routeDrawn(settle(view)), 500);
+
+    int step = 0;
+    for (int reroute = 0; reroute < 8; ++reroute) {
+        SCOPED_TRACE(reroute);
+        // The camera eases through zooms and back, a position moving the trace at each.
+        for (int i = 0; i < 4 + 3 * reroute; ++i, ++step) {
+            (void)style.updateGeoJsonSource("trace", line({200, 200}, {200.0 + step % 50, 210}));
+            (void)settle(at(15 + (i % 20) * 0.05));
+        }
+        (void)settle(view);
+        // Then the journey is replaced: the old segment's layer goes and the new one's comes, on a
+        // source of its own.
+        const QString next = QStringLiteral("route-%1").arg(reroute);
+        const double x = 110 + 15 * reroute;
+        ASSERT_TRUE(style
+                        .removeLayer(reroute == 0 ? QStringLiteral("route")
+                                                  : QStringLiteral("route-%1").arg(reroute - 1))
+                        .ok());
+        ASSERT_TRUE(style.addSource(next, line({x, 0}, {x, 256})).ok());
+        QJsonObject layer =
+            json(R"({"type": "line", "paint": {"line-color": "#1a73e8", "line-width": 10}})");
+        layer["id"] = next;
+        layer["source"] = next;
+        ASSERT_TRUE(style.addLayer(layer, LayerPosition::below("street-names")).ok());
+        // The next frames, the worker's tiles not in yet: a route line all the same.
+        renderer.setStyle(style.snapshot());
+        EXPECT_GT(routeDrawn(renderer.render()), 500) << "a frame without a route line";
+        (void)style.updateGeoJsonSource("trace", line({200, 200}, {230.0 + reroute, 240}));
+        renderer.setStyle(style.snapshot());
+        EXPECT_GT(routeDrawn(renderer.render()), 500) << "a frame without a route line";
+        // Once they are in, the new route is drawn.
+        const QImage settled = settle(view);
+        EXPECT_GT(routeDrawn(settled), 500);
+        const QColor onNew = settled.pixelColor(static_cast<int>(x), 40);
+        EXPECT_LT(std::abs(onNew.blue() - routeColour.blue()) + std::abs(onNew.red() - routeColour.red()),
+                  30);
+    }
+}
