@@ -413,7 +413,7 @@ TEST(Favourites, PlaceIdentityIsStableAcrossARoundTrip) {
                                                                               {"3_c", FavouriteType::other},
                                                                               {"4_d", FavouriteType::work}})
         items.emplace_back(id, id, id, std::nullopt, 0, 0, type, Geometry{});
-    reorderFavouriteItems(items);
+    reOrderFavouriteItemsIfNeeded(items);
     QStringList order;
     for (const auto& item : items)
         order << item.id();
