@@ -21,7 +21,6 @@ std::optional<QString>& originOverride() {
     return value;
 }
 
-
 // One query value: unreserved characters, plus ":" and "," which cannot end a value.
 const UrlAllowedCharacters& queryValueCharacters() {
     static const UrlAllowedCharacters set = UrlAllowedCharacters::urlComponentSafe().adding(u":,");
@@ -80,8 +79,16 @@ void setOriginForTesting(const std::optional<QString>& value) {
     originOverride() = value;
 }
 
+QString rootPath() {
+    return QStringLiteral("/api");
+}
+
+QString apiVersion() {
+    return QString();
+}
+
 QString baseUrlString() {
-    return origin() + QStringLiteral("/api");
+    return origin() + rootPath() + apiVersion();
 }
 
 QString host() {

@@ -24,7 +24,10 @@ namespace OrvelApi {
 QString origin();
 // Replaces the origin (tests with a backend on an ephemeral port); none goes back to the default.
 void setOriginForTesting(const std::optional<QString>& origin);
-// origin() + "/api"
+// The path every address starts with, "/api", and the version after it (none).
+QString rootPath();
+QString apiVersion();
+// origin() + rootPath() + apiVersion()
 QString baseUrlString();
 // The backend's host name, for pinning its certificate.
 QString host();

@@ -134,7 +134,7 @@ void FavouriteManager::documentReceived(const std::vector<Favouritable>& records
         else if (const auto* transport = std::get_if<FavouriteTransport>(&record))
             stops.push_back(transport->placeholderStop());
     }
-    reorderFavouriteItems(places);
+    reOrderFavouriteItemsIfNeeded(places);
     favouriteItems = std::move(places);
     favouritePOIItems = std::move(stops);
     rebuildFavouritedPOIStore();
@@ -237,7 +237,7 @@ void FavouriteManager::upsertPlace(std::vector<FavouriteItem>& places, const Fav
         *match = item;
     else
         places.push_back(item);
-    reorderFavouriteItems(places);
+    reOrderFavouriteItemsIfNeeded(places);
 }
 
 bool FavouriteManager::addFavouriteItem(const FavouriteItem& added) {

@@ -104,7 +104,7 @@ FavouriteItem FavouriteItem::draftItem(const LocationSearchResult& pinItem, Favo
     return draft;
 }
 
-void reorderFavouriteItems(std::vector<FavouriteItem>& items) {
+void reOrderFavouriteItemsIfNeeded(std::vector<FavouriteItem>& items) {
     std::stable_sort(items.begin(), items.end(), [](const FavouriteItem& a, const FavouriteItem& b) {
         return favouriteRank(a.type()) < favouriteRank(b.type());
     });

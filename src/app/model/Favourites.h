@@ -70,7 +70,7 @@ private:
 };
 
 // Stable order by type rank (equal ranks keep their order).
-void reorderFavouriteItems(std::vector<FavouriteItem>& items);
+void reOrderFavouriteItemsIfNeeded(std::vector<FavouriteItem>& items);
 
 // A route reference of a favourite stop.
 struct Stop {

@@ -28,9 +28,9 @@ json::Decoded<T> withFeatures(const QByteArray& body, F&& f) {
 
 } // namespace
 
-json::Decoded<PointOfInterestFeature> decodePointOfInterest(const QByteArray& body) {
-    using R = json::Decoded<PointOfInterestFeature>;
-    return withFeatures<PointOfInterestFeature>(body, [](const Value& features) -> R {
+json::Decoded<GeoJSONFeature<PointOfInterest>> decodePointOfInterest(const QByteArray& body) {
+    using R = json::Decoded<GeoJSONFeature<PointOfInterest>>;
+    return withFeatures<GeoJSONFeature<PointOfInterest>>(body, [](const Value& features) -> R {
         std::optional<R> result;
         features.forEachElement([&](const Value& first) {
             auto properties = first.member("properties");
@@ -41,7 +41,7 @@ json::Decoded<PointOfInterestFeature> decodePointOfInterest(const QByteArray& bo
                 return false;
             }
             json::Decoder d(first);
-            PointOfInterestFeature feature;
+            GeoJSONFeature<PointOfInterest> feature;
             feature.properties = d.required("properties", orvel::decodePointOfInterest);
             feature.geometry = d.required("geometry", decodeGeometry);
             result = d.finish(std::move(feature));

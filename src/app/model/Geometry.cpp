@@ -15,14 +15,30 @@ QJsonObject Geometry::toJson() const {
                        {QStringLiteral("coordinates"), QJsonArray{longitude, latitude}}};
 }
 
+namespace {
+
+void refuse(Decoder& d, std::string_view key, QString message, Geometry::GeometryError error) {
+    d.fail(key, DecodeError::Code::InvalidValue, std::move(message), QVariant::fromValue(std::move(error)));
+}
+
+} // namespace
+
+std::optional<Geometry::GeometryError> geometryError(const DecodeError& error) {
+    if (error.detail.metaType() != QMetaType::fromType<Geometry::GeometryError>())
+        return std::nullopt;
+    return error.detail.value<Geometry::GeometryError>();
+}
+
 json::Decoded<Geometry> decodeGeometry(const Value& value) {
     Decoder d(value);
     const QString type = d.required<QString>("type");
     if (d.ok() && type != QLatin1String("Point"))
-        d.fail("type", DecodeError::Code::InvalidValue, QStringLiteral("invalid type %1").arg(type));
+        refuse(d, "type", QStringLiteral("invalid type %1").arg(type),
+               Geometry::GeometryError::invalidType(type));
     auto coordinates = d.list<double>("coordinates");
     if (d.ok() && coordinates.size() < 2)
-        d.fail("coordinates", DecodeError::Code::InvalidValue, QStringLiteral("invalid coordinates"));
+        refuse(d, "coordinates", QStringLiteral("invalid coordinates"),
+               Geometry::GeometryError::invalidCoordinates(coordinates));
     if (!d.ok())
         return json::Decoded<Geometry>::failure(d.error());
     Geometry geometry;

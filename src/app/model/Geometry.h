@@ -3,6 +3,8 @@
 #include "platform/json/Value.h"
 
 #include <QJsonObject>
+#include <QMetaType>
+#include <QString>
 #include <QVariantList>
 #include <QVariantMap>
 
@@ -30,10 +32,30 @@ struct Geometry {
     friend bool operator==(const Geometry& a, const Geometry& b) {
         return a.latitude == b.latitude && a.longitude == b.longitude && a.altitude == b.altitude;
     }
+
+    // Why a point object was refused, with what was received: the "type" text that is not
+    // "Point", or the coordinate list that holds fewer than two values.
+    struct GeometryError {
+        enum class Case { invalidType, invalidCoordinates };
+        Case kind = Case::invalidType;
+        QString type;
+        std::vector<double> coordinates;
+
+        static GeometryError invalidType(QString type) { return {Case::invalidType, std::move(type), {}}; }
+        static GeometryError invalidCoordinates(std::vector<double> coordinates) {
+            return {Case::invalidCoordinates, {}, std::move(coordinates)};
+        }
+        friend bool operator==(const GeometryError&, const GeometryError&) = default;
+    };
 };
 
+// The geometry error a decoding failure carries, when a point object was refused; the failures of
+// the records around a point pass it on unchanged.
+std::optional<Geometry::GeometryError> geometryError(const json::DecodeError& error);
+
 // Reads a point object: "type" must be exactly "Point" (else "invalid type <type>"), "coordinates"
-// an array of at least two numbers (else "invalid coordinates").
+// an array of at least two numbers (else "invalid coordinates"); both failures carry their
+// GeometryError.
 json::Decoded<Geometry> decodeGeometry(const json::Value& value);
 
 // The any-JSON readers. Objects: each member as the first kind that fits of boolean, string,
@@ -44,3 +66,5 @@ QVariantMap readAnyObject(const json::Value& value);
 QVariantList readAnyArray(const json::Value& value);
 
 } // namespace orvel
+
+Q_DECLARE_METATYPE(orvel::Geometry::GeometryError)

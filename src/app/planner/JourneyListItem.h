@@ -54,6 +54,8 @@ public:
     // "2023-05-01 08:15:00 +0000"; the second key leaves out the order index.
     QString id() const;
     QString idWithNoOrderIndex() const;
+    // The same trip: equal `id` texts, whatever else the two items hold.
+    friend bool operator==(const JourneyListItem& a, const JourneyListItem& b) { return a.id() == b.id(); }
 
     QString departingTimeText() const { return departingTime.get(); }
     QString arrivingTimeText() const { return arrivingTime.get(); }

@@ -16,12 +16,21 @@ JourneyListItems JourneyListModel::sortedForDisplay(JourneyListItems items) {
     return items;
 }
 
+namespace {
+
+// The position of the trip equal to `item` in `items`, or the end.
+JourneyListItems::const_iterator findTrip(const JourneyListItems& items, const JourneyListItem& item) {
+    return std::find_if(items.begin(), items.end(), [&](const auto& other) { return *other == item; });
+}
+
+} // namespace
+
 void JourneyListModel::setItems(JourneyListItems next) {
     next = sortedForDisplay(std::move(next));
     const int before = count();
     // Rows that left, from the bottom up, then the new rows at their places.
     for (int i = int(m_items.size()) - 1; i >= 0; --i) {
-        if (std::find(next.begin(), next.end(), m_items[std::size_t(i)]) == next.end()) {
+        if (findTrip(next, *m_items[std::size_t(i)]) == next.end()) {
             beginRemoveRows({}, i, i);
             m_items.erase(m_items.begin() + i);
             endRemoveRows();
@@ -29,12 +38,17 @@ void JourneyListModel::setItems(JourneyListItems next) {
     }
     std::size_t kept = 0;
     for (std::size_t i = 0; i < next.size(); ++i) {
-        const bool wasThere = kept < m_items.size() && m_items[kept] == next[i];
+        const bool wasThere = kept < m_items.size() && *m_items[kept] == *next[i];
         if (wasThere) {
+            if (m_items[kept] != next[i]) {
+                m_items[kept] = next[i];
+                const QModelIndex row = index(int(kept));
+                Q_EMIT dataChanged(row, row, {ItemRole});
+            }
             ++kept;
             continue;
         }
-        if (std::find(m_items.begin(), m_items.end(), next[i]) != m_items.end()) {
+        if (findTrip(m_items, *next[i]) != m_items.end()) {
             // A row moved: the order changed under a kept row, start over.
             beginResetModel();
             m_items = std::move(next);

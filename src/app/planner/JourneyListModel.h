@@ -10,7 +10,9 @@ namespace orvel {
 
 // The planner's result rows in display order: the store's merged list sorted by arrival time,
 // earliest first, keeping the store's order for equal arrivals. Rows are inserted and removed one
-// by one as the store's list changes, so delegates of rows that stay keep their state.
+// by one as the store's list changes, so delegates of rows that stay keep their state. A row is
+// the same trip as long as its item is equal (the same `id`): a new search that finds a trip
+// again keeps its row and hands it the new item.
 class JourneyListModel : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT

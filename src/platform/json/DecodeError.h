@@ -3,6 +3,7 @@
 #include "platform/foundation/Result.h"
 
 #include <QString>
+#include <QVariant>
 
 namespace orvel::json {
 
@@ -21,6 +22,9 @@ struct DecodeError {
     Code code = Code::InvalidValue;
     QString path;
     QString message;
+    // The typed error of the reader that failed, for callers that tell its cases apart (the
+    // geometry reader's error, say); empty for the plain failures above.
+    QVariant detail;
 
     // "features[3].properties.name: expected string, found number"
     QString toString() const { return path.isEmpty() ? message : path + QStringLiteral(": ") + message; }

@@ -8,7 +8,7 @@ Decoder::Decoder(const Value& object)
         m_error = object.typeMismatch("object");
 }
 
-void Decoder::fail(std::string_view key, DecodeError::Code code, QString message) {
+void Decoder::fail(std::string_view key, DecodeError::Code code, QString message, QVariant detail) {
     if (m_error)
         return;
     QString path = m_object.path();
@@ -17,7 +17,7 @@ void Decoder::fail(std::string_view key, DecodeError::Code code, QString message
             path += QLatin1Char('.');
         path += QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size()));
     }
-    m_error = DecodeError{code, std::move(path), std::move(message)};
+    m_error = DecodeError{code, std::move(path), std::move(message), std::move(detail)};
 }
 
 std::optional<Value> Decoder::member(std::string_view key) const {

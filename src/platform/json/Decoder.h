@@ -94,8 +94,9 @@ public:
         if (!m_error)
             m_error = std::move(error);
     }
-    // A failure located at member `key` (or at the object when `key` is empty).
-    void fail(std::string_view key, DecodeError::Code code, QString message);
+    // A failure located at member `key` (or at the object when `key` is empty), with the reader's
+    // typed error as its detail when it has one.
+    void fail(std::string_view key, DecodeError::Code code, QString message, QVariant detail = {});
 
     // The member, when the object has it (null included) and no failure happened yet.
     std::optional<Value> member(std::string_view key) const;

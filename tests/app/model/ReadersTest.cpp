@@ -93,6 +93,41 @@ TEST(StopDetails, FailuresOfTheCollectionAndOfTheStop) {
     }
 }
 
+TEST(StopDetails, ARefusedPointCarriesWhatWasReceivedThroughTheStopReader) {
+    using E = Geometry::GeometryError;
+    struct Case {
+        QByteArray point;
+        std::optional<E> error;
+    };
+    const Case cases[] = {
+        {R"({"type":"Point","coordinates":[151.2]})", E::invalidCoordinates({151.2})},
+        {R"({"type":"Point","coordinates":[]})", E::invalidCoordinates({})},
+        {R"({"type":"LineString","coordinates":[1,2]})", E::invalidType("LineString")},
+        {R"({"type":"point","coordinates":[1]})", E::invalidType("point")}, // coordinates not read
+        {R"({"type":"Point"})", std::nullopt},                              // a plain missing member
+        {R"({"type":"Point","coordinates":[151.2,-33.8,12.0,7.0]})", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.point.toStdString());
+        auto document = json::Document::parse(c.point);
+        ASSERT_TRUE(document.ok());
+        auto point = decodeGeometry(document.value().root());
+        auto stop = GeoJSONDecoder::decodePointOfInterest(
+            stopCollection(R"({"address":"x","routes":[]})",
+                           R"(,"isFavourite":true,"favouritedRoutes":null,"geometry":)" + c.point));
+        if (!c.error) {
+            if (!point.ok()) {
+                EXPECT_EQ(geometryError(point.error()), std::nullopt);
+            }
+            continue;
+        }
+        ASSERT_FALSE(point.ok());
+        EXPECT_EQ(geometryError(point.error()), c.error);
+        ASSERT_FALSE(stop.ok());
+        EXPECT_EQ(geometryError(stop.error()), c.error) << stop.error().toString().toStdString();
+    }
+}
+
 TEST(StopDetails, FavouriteMembersAreReadOnlyWithIsFavourite) {
     auto stop = GeoJSONDecoder::decodePointOfInterest(
         stopCollection(R"({"address":"x","routes":[]})",
@@ -378,7 +413,7 @@ TEST(Favourites, PlaceIdentityIsStableAcrossARoundTrip) {
                                                                               {"3_c", FavouriteType::other},
                                                                               {"4_d", FavouriteType::work}})
         items.emplace_back(id, id, id, std::nullopt, 0, 0, type, Geometry{});
-    reorderFavouriteItems(items);
+    reOrderFavouriteItemsIfNeeded(items);
     QStringList order;
     for (const auto& item : items)
         order << item.id();

@@ -288,6 +288,39 @@ TEST(PlannerScreen, RowsAreSortedByArrivalKeepingTheStoresOrderForTies) {
     EXPECT_EQ(model.items(), (JourneyListItems{tieB, later}));
 }
 
+// A new search that finds the same trips again (equal ids, new items) keeps their rows, so the
+// row in focus and the list's scroll stay put, and each kept row shows its new item.
+TEST(PlannerScreen, ATripFoundAgainKeepsItsRowAndTakesTheNewItem) {
+    const auto item = [](Journey j) {
+        return std::make_shared<JourneyListItem>(std::move(j), std::vector<Route>{},
+                                                 std::vector<Disruption>{});
+    };
+    auto first = item(journey(T::walk, 0, 30));
+    auto second = item(journey(T::cycle, 10, 30));
+    EXPECT_TRUE(*first == *item(journey(T::walk, 0, 30)));
+    EXPECT_FALSE(*first == *item(journey(T::walk, 0, 30, {}, 1))) << "the order index is part of the id";
+
+    JourneyListModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    model.setItems({first, second});
+    QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    for (int search = 0; search < 2; ++search) {
+        auto again = item(journey(T::cycle, 10, 30));
+        auto added = item(journey(T::drive, 20, 30));
+        model.setItems({again, added});
+        EXPECT_EQ(model.items(), (JourneyListItems{again, added}));
+        EXPECT_EQ(model.data(model.index(0), JourneyListModel::ItemRole).value<QObject*>(), again.get());
+        model.setItems({first, again, added});
+    }
+    EXPECT_EQ(resets.count(), 0);
+    EXPECT_EQ(removed.count(), 2) << "only the walk trip left, once per search";
+    EXPECT_EQ(inserted.count(), 3) << "the drive trip came once, the walk trip came back twice";
+    EXPECT_EQ(changed.count(), 3) << "kept rows took the new items: cycle twice, drive once";
+}
+
 TEST(PlannerScreen, ATripTapOpensItsCardOrHandsItToAnOutsideMapsApplication) {
     struct Case {
         const char* name;

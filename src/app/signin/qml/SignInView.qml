@@ -103,8 +103,9 @@ Item {
             anchors.fill: parent
             anchors.topMargin: 12
             anchors.bottomMargin: 12 + root.keyboardOverlap
+            // The steps' bottom buttons move with the keyboard by this animation.
             Behavior on anchors.bottomMargin {
-                NumberAnimation { duration: 250; easing.type: Easing.OutCubic }
+                NumberAnimation { id: keyboardAnimation; duration: 250; easing.type: Easing.OutCubic }
             }
             sourceComponent: {
                 switch (root.viewState.step) {
