@@ -147,8 +147,9 @@ TEST(LaunchConfigurationDocument, WritesItsKeysAndReadsBackTheSameDocument) {
          R"("requeryPaddingTolerancePercent":0.25,"gpsUpdateIntervalSec":2,"gpsUpdateDistanceMeters":12.5,)"
          R"("id":"cfg-7","features":{"turnByTurn":{"zoom":17.5,"tilt":45,"zoomInitial":15,"tiltInitial":30,)"
          R"("destinationCompleteMeters":25,"reroutingDeviationMeters":40,"announcementDistanceMeters":150,)"
-         R"("stepCompleteRangeMeters":12,"feedback":{"reasonCodes":[{"code":"LATE","codeDescription":"Ran late"},)"
-         R"({"code":"FULL","codeDescription":"Full"}]},"positionRecordingIntervalSec":5,)"
+         R"("stepCompleteRangeMeters":12,"feedback":{"reasonCodes":[)"
+         R"({"code":"LATE","codeDescription":"Ran late"},{"code":"FULL","codeDescription":"Full"}]},)"
+         R"("positionRecordingIntervalSec":5,)"
          R"("positionRecordingBatchIntervalSec":60},"parking":{},"favourites":{},"offersAndDiscounts":{}}})"},
         {"minimal", minimal, R"({"ios":{"minVersion":"1.0","denylist":[]}})"},
         {"empty blocks", emptyBlocks,
