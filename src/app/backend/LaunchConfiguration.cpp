@@ -4,6 +4,10 @@
 #include "platform/json/Decoder.h"
 #include "platform/json/Document.h"
 
+#include <QJsonArray>
+
+#include <type_traits>
+
 namespace orvel {
 
 json::Decoded<FeedbackReasonCode> decodeFeedbackReasonCode(const json::Value& value) {
@@ -70,6 +74,17 @@ json::Decoded<LC::Feature> decodeFeature(const json::Value& value) {
     return d.finish(std::move(f));
 }
 
+// Writes `value` under `key` when it is present; a record through its own toJson.
+template <class T>
+void insertPresent(QJsonObject& object, const char* key, const std::optional<T>& value) {
+    if (!value)
+        return;
+    if constexpr (std::is_same_v<T, double> || std::is_same_v<T, qint64> || std::is_same_v<T, QString>)
+        object.insert(QLatin1String(key), *value);
+    else
+        object.insert(QLatin1String(key), toJson(*value));
+}
+
 QString text(const std::optional<double>& v) {
     return textualRepresentation(v);
 }
@@ -96,6 +111,70 @@ json::Decoded<LaunchConfiguration> decodeLaunchConfiguration(const QByteArray& b
     if (!document.ok())
         return json::Decoded<LaunchConfiguration>::failure(document.error());
     return decodeLaunchConfiguration(document.value().root());
+}
+
+QJsonObject toJson(const LC::Parking&) {
+    return {};
+}
+
+QJsonObject toJson(const LC::FavouriteFeature&) {
+    return {};
+}
+
+QJsonObject toJson(const LC::OffersAndDiscounts&) {
+    return {};
+}
+
+QJsonObject toJson(const LC::TBTFeedBack& feedback) {
+    QJsonArray reasonCodes;
+    for (const FeedbackReasonCode& reason : feedback.reasonCodes)
+        reasonCodes.append(toJson(reason));
+    return QJsonObject{{QStringLiteral("reasonCodes"), reasonCodes}};
+}
+
+QJsonObject toJson(const LC::TurnByTurn& turnByTurn) {
+    QJsonObject object;
+    insertPresent(object, "zoom", turnByTurn.zoom);
+    insertPresent(object, "tilt", turnByTurn.tilt);
+    insertPresent(object, "zoomInitial", turnByTurn.zoomInitial);
+    insertPresent(object, "tiltInitial", turnByTurn.tiltInitial);
+    insertPresent(object, "destinationCompleteMeters", turnByTurn.destinationCompleteMeters);
+    insertPresent(object, "reroutingDeviationMeters", turnByTurn.reroutingDeviationMeters);
+    insertPresent(object, "announcementDistanceMeters", turnByTurn.announcementDistanceMeters);
+    insertPresent(object, "stepCompleteRangeMeters", turnByTurn.stepCompleteRangeMeters);
+    insertPresent(object, "feedback", turnByTurn.feedback);
+    insertPresent(object, "positionRecordingIntervalSec", turnByTurn.positionRecordingIntervalSec);
+    insertPresent(object, "positionRecordingBatchIntervalSec", turnByTurn.positionRecordingBatchIntervalSec);
+    return object;
+}
+
+QJsonObject toJson(const LC::Feature& features) {
+    QJsonObject object;
+    insertPresent(object, "turnByTurn", features.turnByTurn);
+    insertPresent(object, "parking", features.parking);
+    insertPresent(object, "offersAndDiscounts", features.offersAndDiscounts);
+    insertPresent(object, "favourites", features.favourites);
+    return object;
+}
+
+QJsonObject toJson(const LC::VersionGate& ios) {
+    QJsonObject object{{QStringLiteral("minVersion"), ios.minVersion},
+                       {QStringLiteral("denylist"), QJsonArray::fromStringList(ios.denylist)}};
+    insertPresent(object, "currentVersion", ios.currentVersion);
+    return object;
+}
+
+QJsonObject toJson(const LaunchConfiguration& configuration) {
+    QJsonObject object{{QStringLiteral("ios"), toJson(configuration.ios)}};
+    insertPresent(object, "defaultZoomLevel", configuration.defaultZoomLevel);
+    insertPresent(object, "minimumPollingIntervalSec", configuration.minimumPollingIntervalSec);
+    insertPresent(object, "searchPaddingPercent", configuration.searchPaddingPercent);
+    insertPresent(object, "requeryPaddingTolerancePercent", configuration.requeryPaddingTolerancePercent);
+    insertPresent(object, "gpsUpdateIntervalSec", configuration.gpsUpdateIntervalSec);
+    insertPresent(object, "gpsUpdateDistanceMeters", configuration.gpsUpdateDistanceMeters);
+    insertPresent(object, "id", configuration.id);
+    insertPresent(object, "features", configuration.features);
+    return object;
 }
 
 QString LaunchConfiguration::description() const {

@@ -4,6 +4,7 @@
 #include "platform/json/DecodeError.h"
 
 #include <QByteArray>
+#include <QJsonObject>
 #include <QString>
 #include <QStringList>
 
@@ -21,7 +22,7 @@ class Value;
 struct LaunchConfiguration {
     struct VersionGate {
         std::optional<QString> currentVersion;
-        QString minVersion;  // required
+        QString minVersion;   // required
         QStringList denylist; // required; "version.build" entries
     };
     struct TBTFeedBack {
@@ -72,5 +73,16 @@ struct LaunchConfiguration {
 // document (the empty feature records accept any non-null value).
 json::Decoded<LaunchConfiguration> decodeLaunchConfiguration(const QByteArray& body);
 json::Decoded<LaunchConfiguration> decodeLaunchConfiguration(const json::Value& value);
+
+// The document written with the keys it is read from: absent optional fields are left out and the
+// empty feature records are written as empty objects. Nothing in the app sends a configuration.
+QJsonObject toJson(const LaunchConfiguration& configuration);
+QJsonObject toJson(const LaunchConfiguration::VersionGate& ios);
+QJsonObject toJson(const LaunchConfiguration::Feature& features);
+QJsonObject toJson(const LaunchConfiguration::TurnByTurn& turnByTurn);
+QJsonObject toJson(const LaunchConfiguration::TBTFeedBack& feedback);
+QJsonObject toJson(const LaunchConfiguration::Parking& parking);
+QJsonObject toJson(const LaunchConfiguration::FavouriteFeature& favourites);
+QJsonObject toJson(const LaunchConfiguration::OffersAndDiscounts& offersAndDiscounts);
 
 } // namespace orvel

@@ -1,6 +1,7 @@
 #include "app/common/AnalyticsClients.h"
 
 #include "app/common/DebugLog.h"
+#include "app/common/StateAnalyticsService.h"
 
 #include <QDir>
 #include <QFile>
@@ -38,8 +39,24 @@ void AnalyticsEventLog::append(const QJsonObject& entry) {
 StateAnalyticsClient::StateAnalyticsClient(const QString& directory, const QString& appId)
     : m_log(directory + QStringLiteral("/states.jsonl"))
     , m_configured(!appId.isEmpty()) {
-    if (!m_configured)
+    if (!m_configured) {
         print("AnalyticsManager: No state analytics application id found in the build constants");
+        return;
+    }
+    using Service = StateAnalyticsService;
+    Service& service = Service::sharedInstance();
+    service.setLogLevel(Service::LogLevel::error);
+    service.configureWithAppId(appId);
+    // A desktop has no advertising identifier: as when the user has turned advertising tracking off.
+    service.log(Service::LogLevel::debug, QStringLiteral("AnalyticsManager"),
+                QStringLiteral("Advertising Tracking is disabled by the user, cannot process the advertising "
+                               "identifier"));
+    service.setAdvertisingIdentifier(QString());
+    service.registerExtensions({Service::Extension::analytics, Service::Extension::userProfile,
+                                Service::Extension::identity, Service::Extension::lifecycle,
+                                Service::Extension::signal, Service::Extension::places,
+                                Service::Extension::media});
+    service.start([&service] { service.lifecycleStart(); });
 }
 
 void StateAnalyticsClient::trackState(const QString& stateName,

@@ -54,8 +54,9 @@ private:
 // States: {"state": name, "data": {...}} in "states.jsonl".
 class StateAnalyticsClient final : public StateAnalyticsProviding {
 public:
-    // An empty application id leaves the service unconfigured (one notice on the debug log); the
-    // states are still recorded.
+    // Starts the state analytics service (StateAnalyticsService) with the application id. An empty
+    // id leaves the service unconfigured and unstarted (one notice on the debug log); the states
+    // are still recorded.
     StateAnalyticsClient(const QString& directory, const QString& appId);
     void trackState(const QString& stateName,
                     const std::optional<QMap<QString, QString>>& parameters) override;

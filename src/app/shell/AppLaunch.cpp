@@ -7,7 +7,6 @@
 #include "app/backend/ReachabilityService.h"
 #include "app/backend/UserStore.h"
 #include "app/common/AnalyticsManager.h"
-#include "app/common/ApplicationState.h"
 #include "app/common/Bundle.h"
 #include "app/common/DebugLog.h"
 #include "app/common/OrvelLocationManager.h"
@@ -533,8 +532,7 @@ int runApp(QGuiApplication& app, const LaunchOptions& launchOptions) {
         {defaults, NotificationCenter::defaultCenter(), scheduler,
          [](const LocationBatch& batch) { return NetworkManager::sharedInstance().trackUserLocation(batch); },
          batchRetry});
-    IdleTimer idleTimer(NotificationService::sessionBus(), QStringLiteral("Orvel"),
-                        QStringLiteral("Showing the map while the app is in front"));
+    IdleTimer idleTimer = SceneDelegate::makeIdleTimer(NotificationService::sessionBus());
     SceneDelegate scene({flavour, scheduler, defaults, launchConfigurationStore, userStore,
                          IdentityProvider::sharedInstance(), NotificationCenter::defaultCenter(), idleTimer,
                          [](int status) { QCoreApplication::exit(status); },
@@ -584,24 +582,9 @@ int runApp(QGuiApplication& app, const LaunchOptions& launchOptions) {
     instance.setWindow(window);
     scene.appContainer()->viewAppeared();
     // The app is active while its window is visible, focused or not (it starts the chat outside
-    // the orvel flavour and keeps the screen on); a window restored after being minimised or hidden
-    // is the app's return to the foreground.
-    ApplicationStateMonitor& appState = ApplicationStateMonitor::shared();
-    auto hasBeenActive = std::make_shared<bool>(false);
-    QObject::connect(&appState, &ApplicationStateMonitor::stateChanged, &scene,
-                     [&scene, hasBeenActive](ApplicationState state) {
-                         if (state != ApplicationState::active) {
-                             scene.sceneWillResignActive();
-                             return;
-                         }
-                         if (std::exchange(*hasBeenActive, true))
-                             scene.sceneWillEnterForeground();
-                         scene.sceneDidBecomeActive();
-                     });
-    if (appState.state() == ApplicationState::active) {
-        *hasBeenActive = true;
-        scene.sceneDidBecomeActive();
-    }
+    // the orvel flavour); a window restored after being minimised or hidden is the app's return to
+    // the foreground. The screen is kept on while the window has the focus.
+    scene.followWindow(*window);
 
     if (testMode())
         reportFirstMapFrame(window, scene.appContainer(), options.exitAfterFirstMapFrame);

@@ -2,10 +2,12 @@
 
 #include "app/backend/IdentityProviding.h"
 #include "app/backend/UserStore.h"
+#include "app/common/ApplicationState.h"
 #include "app/common/ChatService.h"
 #include "app/common/EnvironmentSecrets.h"
 #include "app/common/OrvelAlert.h"
 #include "app/common/OrvelConstants.h"
+#include "app/kit/Theme.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/reactive/Scheduler.h"
 #include "platform/reactive/WeakOwner.h"
@@ -16,7 +18,11 @@
 #include "shell/SettingsStorageNotice.h"
 #include "signin/SignInViewState.h"
 
+#include <QPointer>
+#include <QWindow>
+
 #include <chrono>
+#include <utility>
 
 namespace orvel {
 
@@ -25,6 +31,11 @@ SceneDelegate::SceneDelegate(Dependencies dependencies, QObject* parent)
     , m_deps(std::move(dependencies)) {}
 
 SceneDelegate::~SceneDelegate() = default;
+
+IdleTimer SceneDelegate::makeIdleTimer(QDBusConnection bus) {
+    return IdleTimer(std::move(bus), kit::Theme::shared()->appName(),
+                     QStringLiteral("Showing the map while the app is in front"));
+}
 
 void SceneDelegate::connectScene() {
     const bool isOrvel = m_deps.flavour == QLatin1String("orvel");
@@ -70,15 +81,28 @@ void SceneDelegate::connectScene() {
         .store(m_cancellables);
 }
 
-void SceneDelegate::sceneDidBecomeActive() {
-    // The desktop has no icon badge to clear. The idle timer holds one inhibition however often
-    // this runs.
-    m_deps.idleTimer.setDisabled(true);
-    m_deps.notificationCenter.post(QString(NotificationName::didBecomeActiveNotification));
+void SceneDelegate::followWindow(QWindow& window) {
+    ApplicationStateMonitor& appState = ApplicationStateMonitor::shared();
+    connect(&appState, &ApplicationStateMonitor::stateChanged, this, [this](ApplicationState state) {
+        if (state != ApplicationState::active)
+            return;
+        if (std::exchange(m_hasBeenActive, true))
+            sceneWillEnterForeground();
+        sceneDidBecomeActive();
+    });
+    // One inhibition however often the focus comes back: the timer asks only when it holds none.
+    connect(&window, &QWindow::activeChanged, this, [this, followed = QPointer<QWindow>(&window)] {
+        m_deps.idleTimer.setDisabled(followed && followed->isActive());
+    });
+    m_deps.idleTimer.setDisabled(window.isActive());
+    if (appState.state() == ApplicationState::active) {
+        m_hasBeenActive = true;
+        sceneDidBecomeActive();
+    }
 }
 
-void SceneDelegate::sceneWillResignActive() {
-    m_deps.idleTimer.setDisabled(false);
+void SceneDelegate::sceneDidBecomeActive() {
+    m_deps.notificationCenter.post(QString(NotificationName::didBecomeActiveNotification));
 }
 
 void SceneDelegate::sceneWillEnterForeground() {

@@ -99,6 +99,80 @@ TEST(LaunchConfigurationDocument, DecodingRules) {
     }
 }
 
+namespace {
+
+LaunchConfiguration fullConfiguration() {
+    LaunchConfiguration c;
+    c.ios = {QStringLiteral("2.4.0"),
+             QStringLiteral("2.1"),
+             {QStringLiteral("2.2.0.310"), QStringLiteral("2.3.1.4")}};
+    c.defaultZoomLevel = 14.5;
+    c.minimumPollingIntervalSec = 45;
+    c.searchPaddingPercent = 0.7;
+    c.requeryPaddingTolerancePercent = 0.25;
+    c.gpsUpdateIntervalSec = 2.0;
+    c.gpsUpdateDistanceMeters = 12.5;
+    c.id = QStringLiteral("cfg-7");
+    LaunchConfiguration::TurnByTurn t{
+        17.5,  45.0, 15.0,
+        30.0,  25.0, 40.0,
+        150.0, 12.0, LaunchConfiguration::TBTFeedBack{{{"LATE", "Ran late"}, {"FULL", "Full"}}},
+        5.0,   60.0};
+    c.features = LaunchConfiguration::Feature{t, LaunchConfiguration::Parking{},
+                                              LaunchConfiguration::FavouriteFeature{},
+                                              LaunchConfiguration::OffersAndDiscounts{}};
+    return c;
+}
+
+} // namespace
+
+// A document written out has the keys it is read from, leaves absent values out, writes the empty
+// feature records as empty objects, and reads back as the same document.
+TEST(LaunchConfigurationDocument, WritesItsKeysAndReadsBackTheSameDocument) {
+    LaunchConfiguration minimal;
+    minimal.ios.minVersion = QStringLiteral("1.0");
+    LaunchConfiguration emptyBlocks = minimal;
+    emptyBlocks.features =
+        LaunchConfiguration::Feature{LaunchConfiguration::TurnByTurn{}, std::nullopt,
+                                     LaunchConfiguration::FavouriteFeature{}, std::nullopt};
+    struct Case {
+        const char* what;
+        LaunchConfiguration configuration;
+        QByteArray expected;
+    };
+    const Case cases[] = {
+        {"full", fullConfiguration(),
+         R"({"ios":{"currentVersion":"2.4.0","minVersion":"2.1","denylist":["2.2.0.310","2.3.1.4"]},)"
+         R"("defaultZoomLevel":14.5,"minimumPollingIntervalSec":45,"searchPaddingPercent":0.7,)"
+         R"("requeryPaddingTolerancePercent":0.25,"gpsUpdateIntervalSec":2,"gpsUpdateDistanceMeters":12.5,)"
+         R"("id":"cfg-7","features":{"turnByTurn":{"zoom":17.5,"tilt":45,"zoomInitial":15,"tiltInitial":30,)"
+         R"("destinationCompleteMeters":25,"reroutingDeviationMeters":40,"announcementDistanceMeters":150,)"
+         R"("stepCompleteRangeMeters":12,"feedback":{"reasonCodes":[)"
+         R"({"code":"LATE","codeDescription":"Ran late"},{"code":"FULL","codeDescription":"Full"}]},)"
+         R"("positionRecordingIntervalSec":5,)"
+         R"("positionRecordingBatchIntervalSec":60},"parking":{},"favourites":{},"offersAndDiscounts":{}}})"},
+        {"minimal", minimal, R"({"ios":{"minVersion":"1.0","denylist":[]}})"},
+        {"empty blocks", emptyBlocks,
+         R"({"ios":{"minVersion":"1.0","denylist":[]},"features":{"turnByTurn":{},"favourites":{}}})"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QJsonObject written = toJson(c.configuration);
+        EXPECT_EQ(written, QJsonDocument::fromJson(c.expected).object());
+
+        const auto decoded = decodeLaunchConfiguration(QJsonDocument(written).toJson(QJsonDocument::Compact));
+        ASSERT_TRUE(decoded.ok());
+        const LaunchConfiguration& read = decoded.value();
+        EXPECT_EQ(read.description(), c.configuration.description());
+        EXPECT_EQ(read.minimumPollingIntervalSec, c.configuration.minimumPollingIntervalSec);
+        ASSERT_EQ(read.features.has_value(), c.configuration.features.has_value());
+        if (read.features) {
+            EXPECT_EQ(read.features->turnByTurn, c.configuration.features->turnByTurn);
+        }
+        EXPECT_EQ(toJson(read), written);
+    }
+}
+
 TEST(VersionGate, NumericComparison) {
     EXPECT_EQ(compareVersionsNumerically("2.3.1", "2.3.1.456"), -1);
     EXPECT_EQ(compareVersionsNumerically("2.3.1.500", "2.3.1.456"), 1);

@@ -1,5 +1,6 @@
 #include "app/common/AnalyticsManager.h"
 #include "app/common/DebugLog.h"
+#include "app/common/StateAnalyticsService.h"
 
 #include "EndedProcess.h"
 #include "FullDisk.h"
@@ -92,6 +93,39 @@ TEST_F(Analytics, EmptyApplicationIdsAreReportedOnceEach) {
     EXPECT_TRUE(StateAnalyticsClient(dir.path(), QStringLiteral("abc")).isConfigured());
     EXPECT_EQ(AppEventAnalyticsConfiguration::fromAppId(QStringLiteral("42")).urlScheme,
               QStringLiteral("fb42"));
+}
+
+// With an application id the state service is set up in one fixed order, started, and its lifecycle
+// tracking started; a desktop has no advertising identifier, which is logged and handed on as an
+// empty text. Without an id none of these calls is made.
+TEST_F(Analytics, TheStateServiceStartsOnlyWithAnApplicationId) {
+    StateAnalyticsService& service = StateAnalyticsService::sharedInstance();
+    const QStringList startUp{
+        QStringLiteral("setLogLevel 0"),
+        QStringLiteral("configureWithAppId"),
+        QStringLiteral("log 2 AnalyticsManager: Advertising Tracking is disabled by the user, cannot process "
+                       "the advertising identifier"),
+        QStringLiteral("setAdvertisingIdentifier \"\""),
+        QStringLiteral(
+            "registerExtensions analytics, userProfile, identity, lifecycle, signal, places, media"),
+        QStringLiteral("start"),
+        QStringLiteral("lifecycleStart"),
+    };
+    struct Case {
+        QString appId;
+        QStringList calls;
+    };
+    for (const Case& c : {Case{QStringLiteral("state-app-1"), startUp}, Case{QString(), {}}}) {
+        SCOPED_TRACE(c.appId.toStdString());
+        ScopedPrintCapture capture;
+        service.resetForTesting();
+        const StateAnalyticsClient client(dir.path(), c.appId);
+        EXPECT_EQ(service.calls(), c.calls);
+        EXPECT_EQ(service.isStarted(), !c.appId.isEmpty());
+        EXPECT_EQ(service.appId(), c.appId);
+        EXPECT_EQ(capture.lines().size(), c.appId.isEmpty() ? 1 : 0) << "the notice of a missing id";
+    }
+    service.resetForTesting();
 }
 
 TEST_F(Analytics, AnUnwritableLogIsReportedAndTrackingGoesOn) {

@@ -8,6 +8,7 @@
 #include "ShellFixtures.h"
 
 #include "app/common/AnalyticsUseCase.h"
+#include "app/common/ApplicationState.h"
 #include "app/common/Bundle.h"
 #include "app/common/ChatService.h"
 #include "app/common/CrashReporter.h"
@@ -20,7 +21,9 @@
 #include "app/kit/KeyboardObserver.h"
 #include "app/kit/OrvelBannerStore.h"
 #include "app/kit/OrvelColors.h"
+#include "app/kit/Theme.h"
 #include "cards/CardPresentationStore.h"
+#include "cards/ViewStateRequiresFullScreen.h"
 #include "platform/foundation/FatalError.h"
 #include "platform/foundation/Text.h"
 #include "platform/services/IdleTimer.h"
@@ -34,7 +37,6 @@
 #include "shell/SceneDelegate.h"
 #include "shell/SettingsStorageNotice.h"
 #include "shell/TabBarController.h"
-#include "cards/ViewStateRequiresFullScreen.h"
 #include "shell/WindowPlacement.h"
 #include "signin/SignInViewState.h"
 
@@ -46,6 +48,7 @@
 #include <QJsonObject>
 #include <QScopeGuard>
 #include <QTextStream>
+#include <QWindow>
 
 using namespace orvel;
 using namespace orvel::test;
@@ -738,10 +741,11 @@ SceneDelegate::Dependencies sceneDependencies(GateWorld& world, const QString& f
 
 } // namespace
 
-// Each activation keeps the screen on with one inhibition of the desktop's screen saver, however
-// often the window becomes active; losing the activation gives it back, and a second round does
-// the same. Without the service the activation is still announced.
-TEST_F(GateTest, AnActiveWindowKeepsTheScreenOnWithOneInhibition) {
+// The screen is kept on with one inhibition of the desktop's screen saver while the app's window
+// has the focus: another window taking the focus gives it back although the window stays shown,
+// and each return of the focus asks once. The app stays active meanwhile, as its window is shown.
+// Without the service the window's activation is still announced.
+TEST_F(GateTest, TheScreenIsKeptOnWhileTheWindowHasTheFocus) {
     PrivateSessionBus bus;
     if (!bus.start())
         GTEST_SKIP() << "no dbus-daemon on this machine";
@@ -753,39 +757,83 @@ TEST_F(GateTest, AnActiveWindowKeepsTheScreenOnWithOneInhibition) {
     rx::AnyCancellable announced =
         world.notifications.publisher(QString(NotificationName::didBecomeActiveNotification))
             .sink([&](const Notification&) { ++activations; });
+    const auto focused = [](QWindow& window) {
+        window.requestActivate();
+        return runEventsUntil([&] { return window.isActive(); });
+    };
+    QWindow other; // another application's window, say a browser over ours
+    other.resize(200, 200);
     {
         FakeIdleService screenSaver(bus.connect(QStringLiteral("scene-server")),
                                     FakeIdleService::Kind::screenSaver);
-        IdleTimer idleTimer(bus.connect(QStringLiteral("scene-client")), QStringLiteral("Orvel"),
-                            QStringLiteral("In front"));
+        IdleTimer idleTimer = SceneDelegate::makeIdleTimer(bus.connect(QStringLiteral("scene-client")));
         SceneDelegate scene(sceneDependencies(world, QStringLiteral("orvel"), idleTimer));
         scene.connectScene();
+        QWindow window;
+        window.resize(400, 300);
+        scene.followWindow(window);
+        window.show();
+        ASSERT_TRUE(focused(window));
+        ASSERT_TRUE(runEventsUntil([&] { return screenSaver.held().size() == 1; }));
+        other.show();
         for (int round = 1; round <= 2; ++round) {
             SCOPED_TRACE(round);
-            scene.sceneDidBecomeActive();
-            ASSERT_TRUE(runEventsUntil([&] { return screenSaver.held().size() == 1; }));
-            scene.sceneWillEnterForeground();
-            scene.sceneDidBecomeActive();
-            scene.sceneDidBecomeActive();
-            scene.sceneWillResignActive();
-            // The give-back follows every Inhibit the activations sent.
+            ASSERT_TRUE(focused(other));
             ASSERT_TRUE(runEventsUntil([&] { return screenSaver.givenBack() == round; }));
-            EXPECT_EQ(screenSaver.asked().size(), round);
             EXPECT_TRUE(screenSaver.held().isEmpty());
+            EXPECT_TRUE(window.isVisible());
+            EXPECT_EQ(ApplicationStateMonitor::shared().state(), ApplicationState::active);
+            ASSERT_TRUE(focused(window));
+            ASSERT_TRUE(runEventsUntil([&] { return screenSaver.held().size() == 1; }));
         }
-        EXPECT_EQ(activations, 6);
+        // This give-back follows on the bus every Inhibit that the focus sent: one for the first
+        // focus and one per return of it, never two.
+        ASSERT_TRUE(focused(other));
+        ASSERT_TRUE(runEventsUntil([&] { return screenSaver.givenBack() == 3; }));
+        EXPECT_EQ(screenSaver.asked().size(), 3);
+        EXPECT_EQ(activations, 1) << "the focus moving within the shown windows announces nothing";
     }
 
-    // A bus without the service (nor the portal): activations are announced all the same.
+    // A bus without the service (nor the portal): the activation is announced all the same.
+    other.hide();
+    ASSERT_TRUE(runEventsUntil(
+        [] { return ApplicationStateMonitor::shared().state() == ApplicationState::background; }));
     IdleTimer bare(bus.connect(QStringLiteral("scene-bare")), QStringLiteral("Orvel"),
                    QStringLiteral("In front"));
     SceneDelegate scene(sceneDependencies(world, QStringLiteral("orvel"), bare));
     scene.connectScene();
-    scene.sceneDidBecomeActive();
-    EXPECT_EQ(activations, 7);
-    scene.sceneWillResignActive();
-    scene.sceneDidBecomeActive();
-    EXPECT_EQ(activations, 8);
+    QWindow window;
+    scene.followWindow(window);
+    window.show();
+    ASSERT_TRUE(focused(window));
+    EXPECT_TRUE(runEventsUntil([&] { return activations == 2; }));
+}
+
+// The desktop names the inhibition after the flavour.
+TEST(SceneIdleTimer, TheInhibitionIsNamedAfterTheFlavour) {
+    PrivateSessionBus bus;
+    if (!bus.start())
+        GTEST_SKIP() << "no dbus-daemon on this machine";
+    const QString previousFlavour = kit::Theme::shared()->flavour();
+    const auto restore = qScopeGuard([&] {
+        kit::Theme::shared()->setFlavour(previousFlavour);
+        for (const char* name : {"flavour-server", "flavour-orvel", "flavour-zelvi", "flavour-pell"})
+            QDBusConnection::disconnectFromBus(QString::fromLatin1(name));
+    });
+    FakeIdleService screenSaver(bus.connect(QStringLiteral("flavour-server")),
+                                FakeIdleService::Kind::screenSaver);
+    const std::pair<const char*, const char*> flavours[] = {
+        {"zelvi", "Zelvi"}, {"pell", "Pell"}, {"orvel", "Orvel"}};
+    for (const auto& [flavour, name] : flavours) {
+        SCOPED_TRACE(flavour);
+        kit::Theme::shared()->setFlavour(QString::fromLatin1(flavour));
+        IdleTimer idleTimer =
+            SceneDelegate::makeIdleTimer(bus.connect(QStringLiteral("flavour-") + QLatin1String(flavour)));
+        const qsizetype before = screenSaver.asked().size();
+        idleTimer.setDisabled(true);
+        ASSERT_TRUE(runEventsUntil([&] { return screenSaver.asked().size() == before + 1; }));
+        EXPECT_EQ(screenSaver.asked().last().application, QString::fromLatin1(name));
+    }
 }
 
 TEST_F(GateTest, ForcedUpdateOpensTheStorePageAndExitsWithStatusOneHalfASecondLater) {

@@ -3,7 +3,8 @@ import QtTest
 import Orvel
 import Orvel.ShellTest
 
-// The tab container: the bar stays below the screen, and the page follows the chosen tab.
+// The tab container: the bar stays below the screen, the page follows the chosen tab, and UI
+// automation finds the container by its identifier.
 Item {
     id: host
     width: 430
@@ -25,6 +26,7 @@ Item {
 
         function test_barBelowTheScreenAndPageFollowsTheTab() {
             const view = createTemporaryObject(container, host);
+            compare(view.accessibilityIdentifier, "TabBarController");
             const bar = findChild(view, "tabBar");
             tryCompare(bar, "y", view.height);
             tryCompare(bar, "enabled", true);

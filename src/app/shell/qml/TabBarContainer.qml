@@ -9,6 +9,8 @@ import Orvel.Kit
 Item {
     id: root
 
+    // The name UI automation finds the tab container by.
+    readonly property string accessibilityIdentifier: "TabBarController"
     required property TabBarController controller
     property Component plannerPage: null
     property Component settingsPage: null
