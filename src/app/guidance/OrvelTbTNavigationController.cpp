@@ -34,10 +34,12 @@ OrvelTbTNavigationController::OrvelTbTNavigationController(
     start.center =
         steps && !steps->empty() ? map::LatLng{steps->front().lat, steps->front().lon} : kDefaultStartCentre;
     m_map.setCamera(start);
-    if (steps && !steps->empty())
+    // A trip without steps leaves the store as it is.
+    if (steps && !steps->empty()) {
         store->setUserDirection(0, std::nullopt);
-    store->passedPoint = 0;
-    store->isFinished = false;
+        store->passedPoint = 0;
+        store->isFinished = false;
+    }
 }
 
 OrvelTbTNavigationController::~OrvelTbTNavigationController() {

@@ -194,6 +194,18 @@ straightTrip(const Coordinate& start, int count, double spacing,
     return trip;
 }
 
+// A journey of the planner's answer: `straightTrip`'s steps and leg under another route id.
+inline Journey journeyOf(JourneyTransportType type, const QString& routeId, const Coordinate& from) {
+    const auto trip = straightTrip(from, 3, 100, type, routeId);
+    Journey journey;
+    journey.routeId = routeId;
+    journey.transportType = type;
+    journey.directions = *trip->directions;
+    JourneyLeg leg = trip->journeyTripChain[0].leg;
+    journey.legs.push_back(leg);
+    return journey;
+}
+
 // One guided trip on virtual time with recording fakes.
 struct GuidanceWorld {
     explicit GuidanceWorld(GuidanceSettingsSource settings = {})

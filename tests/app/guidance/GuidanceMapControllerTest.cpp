@@ -262,5 +262,12 @@ TEST(GuidanceMap, TheCameraOpensOverTheFirstStepOrTheCityCentreWithoutSteps) {
         ASSERT_TRUE(w.map.cameraSets.front().center) << c.steps;
         EXPECT_EQ(*w.map.cameraSets.front().center, c.centre) << c.steps;
         EXPECT_EQ(w.store->userDirection.get().has_value(), c.steps > 0) << c.steps;
+        // A controller made over a store in the middle of a trip: with steps it starts the trip
+        // over; without, the store keeps what it had.
+        w.store->passedPoint = 2;
+        w.store->isFinished = true;
+        OrvelTbTNavigationController again(w.store.get(), w.map, &w.arrived);
+        EXPECT_EQ(w.store->passedPoint.get(), c.steps > 0 ? 0 : 2) << c.steps;
+        EXPECT_EQ(w.store->isFinished.get(), c.steps <= 0) << c.steps;
     }
 }

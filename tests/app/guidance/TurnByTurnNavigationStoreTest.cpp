@@ -23,17 +23,6 @@ std::shared_ptr<JourneyDetailItem> tripWithFirstStep(std::optional<double> dista
     return trip;
 }
 
-Journey journeyOf(JourneyTransportType type, const QString& routeId, const Coordinate& from) {
-    const auto trip = straightTrip(from, 3, 100, type, routeId);
-    Journey journey;
-    journey.routeId = routeId;
-    journey.transportType = type;
-    journey.directions = *trip->directions;
-    JourneyLeg leg = trip->journeyTripChain[0].leg;
-    journey.legs.push_back(leg);
-    return journey;
-}
-
 // The trip card's rows as read through the model's role: a step by its instruction, the origin
 // and destination rows by their kind.
 QStringList stepRowNames(const GuidanceStepRows& rows) {

@@ -33,12 +33,18 @@ Item {
     readonly property bool showThankyou: root.feedbackStore !== null && root.feedbackStore.showThankyou
     // The panel keeps this much of the window above it.
     readonly property real topGap: 24
-    // How tall the panel's content is once its texts have wrapped (the layout's implicit height
-    // counts them on one line). The thank-you holds the header and the gap under it alone: the
-    // list, box and Submit it hid keep their places in the layout's children.
-    readonly property real contentExtent: root.showThankyou
-                                          ? header.height + 32
-                                          : Math.max(content.implicitHeight, content.childrenRect.height + 79)
+    // How tall what lies under the header is (the layout's implicit height counts wrapped texts on
+    // one line). The thank-you holds the gap under the header alone: the list, box and Submit it
+    // hid keep their places in the layout's children.
+    readonly property real restExtent: root.showThankyou
+                                       ? 32
+                                       : Math.max(content.implicitHeight, content.childrenRect.height + 79)
+    readonly property real contentExtent: header.height + root.restExtent
+    // The panel rises with the keyboard, its header always in the window: over a keyboard that
+    // leaves less room than the header needs, it rises only as far as the header keeps in the
+    // window (what lies under the header scrolls).
+    readonly property real lift: Math.max(0, Math.min(root.kbHeight,
+                                                       root.height - root.topGap - header.height))
 
     FeedbackOverlay {}
 
@@ -47,10 +53,10 @@ Item {
         objectName: "feedbackReasonsPanel"
         anchors.left: parent.left
         anchors.bottom: parent.bottom
-        anchors.bottomMargin: Math.max(0, root.kbHeight)
+        anchors.bottomMargin: root.lift
         Behavior on anchors.bottomMargin { NumberAnimation { duration: 350; easing.type: Easing.InOutQuad } }
         width: Math.min(root.cardWidth, root.width)
-        // Over the keyboard the panel keeps to the room left and scrolls.
+        // Over the keyboard the panel keeps to the room left, and what lies under its header scrolls.
         height: Math.max(0, Math.min(root.contentExtent, root.height - root.topGap - anchors.bottomMargin))
         radius: 8
         color: (Theme.dark, Theme.color("TurnByTurn.Feedback.backgroundColor"))
@@ -68,11 +74,79 @@ Item {
             onWheel: wheel => wheel.accepted = true
         }
 
+        // ---- header: it stays at the top while what lies below it scrolls; tapping it puts the
+        // text box's cursor away ----
+        Column {
+            id: header
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.top: parent.top
+            TapHandler { onTapped: root.forceActiveFocus() }
+            Item {
+                visible: root.showThankyou
+                width: parent.width
+                height: 32 + badge.height
+                FeedbackBadge {
+                    id: badge
+                    objectName: "feedbackThankyouBadge"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    y: 32
+                    width: 115
+                    color: (Theme.dark, Theme.color("TurnByTurn.Feedback.backgroundIconColor"))
+                    art: Images.member("TbTNavigation.Feedback.icn_thankyou")
+                    artWidth: 63
+                    artHeight: 83
+                }
+            }
+            Item {
+                width: parent.width
+                height: title.y + title.height + (root.showThankyou ? 8 : 10)
+                Text {
+                    id: title
+                    objectName: "feedbackTitle"
+                    x: 30
+                    y: root.showThankyou ? 24 : 44
+                    width: parent.width - 30 - 40
+                    text: Strings.text(root.showThankyou ? "end_of_trip_thankyou_title"
+                                                         : "end_of_trip_submission_title")
+                    horizontalAlignment: root.showThankyou ? Text.AlignHCenter : Text.AlignLeft
+                    font: Theme.font(30, Font.DemiBold)
+                    color: Theme.colors.appTextColor
+                    wrapMode: Text.WordWrap
+                    lineHeightMode: Text.FixedHeight
+                    lineHeight: Math.round(font.pixelSize * 1.2) + 9
+                }
+            }
+            // Its lines are centred; the block itself stands at the leading edge, and in the
+            // middle once thanked.
+            Item {
+                width: parent.width
+                height: message.height + (root.showThankyou ? 70 : 0)
+                Text {
+                    id: message
+                    objectName: "feedbackMessage"
+                    x: 30
+                    width: root.showThankyou ? parent.width - 60 : Math.min(implicitWidth, parent.width - 60)
+                    text: Strings.text(root.showThankyou ? "end_of_trip_thankyou_message"
+                                                         : "end_of_trip_submission_message")
+                    horizontalAlignment: Text.AlignHCenter
+                    font: Theme.font(20, Font.Normal)
+                    color: Theme.colors.appTextColor
+                    wrapMode: Text.WordWrap
+                    lineHeightMode: Text.FixedHeight
+                    lineHeight: Math.round(font.pixelSize * 1.2) + 7
+                }
+            }
+        }
+
         Flickable {
             id: scroller
             objectName: "feedbackReasonsScroll"
-            anchors.fill: parent
-            contentHeight: root.contentExtent
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.top: header.bottom
+            anchors.bottom: parent.bottom
+            contentHeight: root.restExtent
             interactive: contentHeight > height
             boundsBehavior: Flickable.StopAtBounds
             clip: true
@@ -84,60 +158,6 @@ Item {
                 id: content
                 width: scroller.width
                 spacing: 0
-
-                // ---- header: tapping it puts the text box's cursor away ----
-                ColumnLayout {
-                    id: header
-                    Layout.fillWidth: true
-                    spacing: 0
-                    TapHandler { onTapped: root.forceActiveFocus() }
-                    FeedbackBadge {
-                        objectName: "feedbackThankyouBadge"
-                        visible: root.showThankyou
-                        Layout.alignment: Qt.AlignHCenter
-                        Layout.topMargin: 32
-                        width: 115
-                        color: (Theme.dark, Theme.color("TurnByTurn.Feedback.backgroundIconColor"))
-                        art: Images.member("TbTNavigation.Feedback.icn_thankyou")
-                        artWidth: 63
-                        artHeight: 83
-                    }
-                    Text {
-                        objectName: "feedbackTitle"
-                        Layout.fillWidth: true
-                        Layout.leftMargin: 30
-                        Layout.rightMargin: 40
-                        Layout.topMargin: root.showThankyou ? 24 : 44
-                        Layout.bottomMargin: root.showThankyou ? 8 : 10
-                        text: Strings.text(root.showThankyou ? "end_of_trip_thankyou_title"
-                                                             : "end_of_trip_submission_title")
-                        horizontalAlignment: root.showThankyou ? Text.AlignHCenter : Text.AlignLeft
-                        font: Theme.font(30, Font.DemiBold)
-                        color: Theme.colors.appTextColor
-                        wrapMode: Text.WordWrap
-                        lineHeightMode: Text.FixedHeight
-                        lineHeight: Math.round(font.pixelSize * 1.2) + 9
-                    }
-                    // Its lines are centred; the block itself stands at the leading edge, and
-                    // in the middle once thanked.
-                    Text {
-                        objectName: "feedbackMessage"
-                        Layout.fillWidth: root.showThankyou
-                        Layout.maximumWidth: parent.width - 60
-                        Layout.alignment: root.showThankyou ? Qt.AlignHCenter : Qt.AlignLeft
-                        Layout.leftMargin: 30
-                        Layout.rightMargin: 30
-                        Layout.bottomMargin: root.showThankyou ? 70 : 0
-                        text: Strings.text(root.showThankyou ? "end_of_trip_thankyou_message"
-                                                             : "end_of_trip_submission_message")
-                        horizontalAlignment: Text.AlignHCenter
-                        font: Theme.font(20, Font.Normal)
-                        color: Theme.colors.appTextColor
-                        wrapMode: Text.WordWrap
-                        lineHeightMode: Text.FixedHeight
-                        lineHeight: Math.round(font.pixelSize * 1.2) + 7
-                    }
-                }
 
                 // ---- the reasons: at most 54 points a reason, scrolling when rows need more ----
                 ListView {

@@ -7,162 +7,131 @@ import Orvel.Guidance
 // The trip card at the bottom of the guidance screen: its header with the End button rests at the
 // bottom; dragged up (or its grab bar pressed) it opens to full screen, `fullScreenTop` below the top, over
 // the steps still ahead: the origin row while nothing is passed, one row per step, the
-// destination row.
+// destination row. Where a drag takes it is the journey card's rule, with normal and minimised
+// at the same rest.
 Item {
     id: root
+    objectName: "tbtTripCard"
 
     required property TurnByTurnNavigationStore store
     // The space kept free above the card when it is open (the guidance screen's top space).
     required property real fullScreenTop
-    property bool expanded: false
+    readonly property bool expanded: container.gesture.viewMode === JourneyCardGesture.FullScreen
     // At rest the grab bar and the header show.
-    readonly property real restingY: root.height - (8 + 5 + 4 + header.implicitHeight)
+    readonly property real restingY: root.height - handleHeight
     readonly property real openY: Math.min(root.fullScreenTop, root.restingY)
+    readonly property real handleHeight: 8 + 5 + 4 + header.implicitHeight
 
     signal endTapped()
 
-    // Moves the card open or to rest: it eases out over 0.2 s between its positions (placed at
-    // first, resized or dragged, it moves at once).
+    // Open, or back to rest.
     function moveTo(open) {
-        settle.enabled = true;
-        root.expanded = open;
-        card.y = Qt.binding(() => root.expanded ? root.openY : root.restingY);
-        if (!settleAnimation.running)
-            settle.enabled = false;
+        container.gesture.setViewPosition(open ? JourneyCardGesture.FullScreen
+                                               : JourneyCardGesture.Minimized);
     }
 
-    CardShadow {
-        anchors.fill: card
-        radius: card.radius
-    }
-    Rectangle {
-        id: card
-        objectName: "tbtBottomCard"
-        width: root.width
-        height: root.height - root.openY
-        y: root.expanded ? root.openY : root.restingY
-        Behavior on y {
-            id: settle
-            enabled: false
-            NumberAnimation {
-                id: settleAnimation
-                duration: 200
-                easing.type: Easing.OutQuad
-                onRunningChanged: if (!running) settle.enabled = false
-            }
-        }
-        radius: 20
-        // The named header colour lies behind the whole card; the grab bar and the header row
-        // lie on the card header's own ground above it.
-        color: Theme.colors.headerCarBackground
+    JourneyExpandableCardView {
+        id: container
+        objectName: "tbtCardContainer"
+        anchors.fill: parent
+        topPaddingForFullScreen: root.openY
+        topPaddingForNormal: root.restingY
+        topPaddingForMinimized: root.restingY
 
-        PointerStop {}
-        Rectangle {
-            width: parent.width
-            height: dragArea.height
+        CardShadow {
+            anchors.fill: card
             radius: card.radius
-            color: Theme.colors.cardHeaderViewBackground
+        }
+        Rectangle {
+            id: card
+            objectName: "tbtBottomCard"
+            width: root.width
+            height: root.height - root.openY
+            radius: 20
+            // The named header colour lies behind the whole card; the grab bar and the header row
+            // lie on the card header's own ground above it.
+            color: Theme.colors.headerCarBackground
+
+            PointerStop {}
             Rectangle {
-                anchors.bottom: parent.bottom
                 width: parent.width
-                height: card.radius
-                color: parent.color
-            }
-        }
-
-        // Dragging the header moves the card; it settles open or at rest by where it was let go.
-        MouseArea {
-            id: dragArea
-            anchors.left: parent.left
-            anchors.right: parent.right
-            anchors.top: parent.top
-            height: 8 + 5 + 4 + header.implicitHeight
-            drag.target: card
-            drag.axis: Drag.YAxis
-            drag.minimumY: root.openY
-            drag.maximumY: root.restingY
-            onReleased: root.moveTo(card.y < (root.openY + root.restingY) / 2)
-        }
-
-        ColumnLayout {
-            anchors.fill: parent
-            anchors.topMargin: 8
-            spacing: 4
-            Rectangle {
-                id: grab
-                objectName: "tbtGrabBar"
-                Layout.alignment: Qt.AlignHCenter
-                width: 36; height: 5; radius: 2.5
-                color: Theme.colors.secondaryAppTextColor
-                opacity: 0.4
-                activeFocusOnTab: true
-                Accessible.role: Accessible.Button
-                Accessible.name: Strings.text("accessibility_trip_steps")
-                Keys.onReturnPressed: root.moveTo(!root.expanded)
-                Keys.onSpacePressed: root.moveTo(!root.expanded)
+                height: dragArea.height
+                radius: card.radius
+                color: Theme.colors.cardHeaderViewBackground
                 Rectangle {
-                    anchors.fill: parent
-                    anchors.margins: -4
-                    visible: grab.activeFocus && Theme.keyboardFocusVisible
-                    color: "transparent"
-                    border.width: 2
-                    border.color: Theme.colors.highlightLinkColor
-                    radius: 6
+                    anchors.bottom: parent.bottom
+                    width: parent.width
+                    height: card.radius
+                    color: parent.color
                 }
             }
-            TbTCardHeaderView {
-                id: header
-                Layout.fillWidth: true
-                store: root.store
-                onEndTapped: root.endTapped()
+
+            // Dragging the header moves the card.
+            JourneyCardDragArea {
+                id: dragArea
+                card: container
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.top: parent.top
+                height: root.handleHeight
             }
-            Rectangle {
-                Layout.fillWidth: true
-                height: 1
-                color: Theme.colors.secondaryAppTextColor
-                opacity: 0.2
-            }
-            Rectangle {
-                Layout.fillWidth: true
-                Layout.fillHeight: true
-                color: Theme.colors.listViewBackground
-                ListView {
-                    objectName: "tbtStepList"
-                    anchors.fill: parent
-                    clip: true
-                    boundsBehavior: Flickable.StopAtBounds
-                    model: root.store.stepRows
-                    // A row comes in from the top edge and a passed one leaves through it; the
-                    // rows below follow.
-                    add: Transition {
-                        NumberAnimation {
-                            property: "y"
-                            from: -ViewTransition.item.height
-                            duration: 250
-                            easing.type: Easing.InOutQuad
-                        }
+
+            ColumnLayout {
+                anchors.fill: parent
+                anchors.topMargin: 8
+                spacing: 4
+                Rectangle {
+                    id: grab
+                    objectName: "tbtGrabBar"
+                    Layout.alignment: Qt.AlignHCenter
+                    width: 36; height: 5; radius: 2.5
+                    color: Theme.colors.secondaryAppTextColor
+                    opacity: 0.4
+                    activeFocusOnTab: true
+                    Accessible.role: Accessible.Button
+                    Accessible.name: Strings.text("accessibility_trip_steps")
+                    Keys.onReturnPressed: root.moveTo(!root.expanded)
+                    Keys.onSpacePressed: root.moveTo(!root.expanded)
+                    Rectangle {
+                        anchors.fill: parent
+                        anchors.margins: -4
+                        visible: grab.activeFocus && Theme.keyboardFocusVisible
+                        color: "transparent"
+                        border.width: 2
+                        border.color: Theme.colors.highlightLinkColor
+                        radius: 6
                     }
-                    remove: Transition {
-                        NumberAnimation {
-                            property: "y"
-                            to: -ViewTransition.item.height
-                            duration: 250
-                            easing.type: Easing.InOutQuad
+                }
+                TbTCardHeaderView {
+                    id: header
+                    Layout.fillWidth: true
+                    store: root.store
+                    onEndTapped: root.endTapped()
+                }
+                Rectangle {
+                    Layout.fillWidth: true
+                    height: 1
+                    color: Theme.colors.secondaryAppTextColor
+                    opacity: 0.2
+                }
+                Rectangle {
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    color: Theme.colors.listViewBackground
+                    ListView {
+                        objectName: "tbtStepList"
+                        anchors.fill: parent
+                        clip: true
+                        boundsBehavior: Flickable.StopAtBounds
+                        model: root.store.stepRows
+                        // Passed steps simply drop out: nothing slides.
+                        delegate: JourneyDirectionCell {
+                            x: 20
+                            width: ListView.view.width - 40
+                            titleFont: Theme.font(15, Font.DemiBold)
+                            subTitleFont: Theme.font(12, Font.Normal)
+                            subTitleColor: Theme.colors.gray
                         }
-                    }
-                    displaced: Transition {
-                        NumberAnimation {
-                            property: "y"
-                            duration: 250
-                            easing.type: Easing.InOutQuad
-                        }
-                    }
-                    delegate: JourneyDirectionCell {
-                        x: 20
-                        width: ListView.view.width - 40
-                        titleFont: Theme.font(15, Font.DemiBold)
-                        subTitleFont: Theme.font(12, Font.Normal)
-                        subTitleColor: Theme.colors.gray
                     }
                 }
             }

@@ -388,6 +388,11 @@ private:
     qint64 m_time = 0;
 };
 
+// Where the top of the trip card is in the window.
+double cardTop(const ViewHost& host) {
+    return host.sceneRect("tbtBottomCard").top();
+}
+
 // The trip card eases between its positions: the grab bar's Return does not move it at once, it
 // is between rest and open half way through, and there after 0.2 s; closed again, it comes back
 // to rest the same way.
@@ -398,23 +403,112 @@ TEST(GuidanceScreen, TheTripCardEasesBetweenItsPositions) {
     ViewHost host(kGuidanceScreen, {{"store", QVariant::fromValue(w.store.get())},
                                     {"viewState", QVariant::fromValue(&viewState)}});
     ASSERT_TRUE(host.item) << host.error.toStdString();
-    QQuickItem* card = host.find("tbtBottomCard");
     QQuickItem* grab = host.find("tbtGrabBar");
-    ASSERT_TRUE(card && grab);
-    const double rest = card->y();
-    const double open = card->parentItem()->property("openY").toDouble();
+    ASSERT_TRUE(grab);
+    const double rest = cardTop(host);
+    const double open = host.find("tbtTripCard")->property("openY").toDouble();
     ASSERT_LT(open, rest);
     SteppedAnimationDriver time;
     grab->forceActiveFocus();
     for (const double target : {open, rest}) {
-        const double from = card->y();
+        const double from = cardTop(host);
         QTest::keyClick(&host.window, Qt::Key_Return);
-        EXPECT_EQ(card->y(), from) << "it does not jump to " << target;
+        EXPECT_EQ(cardTop(host), from) << "it does not jump to " << target;
         time.step(100);
-        EXPECT_GT(card->y(), std::min(open, rest)) << "half way to " << target;
-        EXPECT_LT(card->y(), std::max(open, rest)) << "half way to " << target;
+        EXPECT_GT(cardTop(host), std::min(open, rest)) << "half way to " << target;
+        EXPECT_LT(cardTop(host), std::max(open, rest)) << "half way to " << target;
         time.step(120);
-        EXPECT_EQ(card->y(), target);
+        EXPECT_EQ(cardTop(host), target);
+    }
+}
+
+// The trip card goes where the journey card's rules send it (normal and minimised being one rest):
+// a drag of 150 points or less springs back, a longer one moves it, and a release above the open
+// card's line opens it whatever the distance. Dragged by the grab bar with the window's own mouse.
+TEST(GuidanceScreen, TheTripCardSettlesByTheJourneyCardsRules) {
+    struct Case {
+        const char* name;
+        int windowHeight;
+        bool startsOpen;
+        int dy; // the finger's travel, down positive
+        bool endsOpen;
+    };
+    const Case cases[] = {
+        {"140 up from rest springs back", 900, false, -140, false},
+        {"200 up from rest opens", 900, false, -200, true},
+        {"151 down from open goes to rest", 900, true, 151, false},
+        {"140 down from open springs back", 900, true, 140, true},
+        {"a short drag let go above the open line opens", 300, false, -100, true},
+    };
+    for (const Case& c : cases) {
+        GuidanceWorld w;
+        w.start(straightTrip(kStart, 5, 100));
+        TurnByTurnNavigationViewState viewState;
+        ViewHost host(
+            kGuidanceScreen,
+            {{"store", QVariant::fromValue(w.store.get())}, {"viewState", QVariant::fromValue(&viewState)}},
+            QSize(430, c.windowHeight));
+        ASSERT_TRUE(host.item) << host.error.toStdString();
+        QQuickItem* tripCard = host.find("tbtTripCard");
+        const double open = tripCard->property("openY").toDouble();
+        const double rest = tripCard->property("restingY").toDouble();
+        ASSERT_EQ(cardTop(host), rest) << c.name;
+        if (c.startsOpen) {
+            host.find("tbtGrabBar")->forceActiveFocus();
+            QTest::keyClick(&host.window, Qt::Key_Return);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return cardTop(host) == open; })) << c.name;
+        }
+        const QPoint from = host.sceneRect("tbtGrabBar").center().toPoint();
+        QTest::mousePress(&host.window, Qt::LeftButton, {}, from);
+        for (int step = 1; step <= 10; ++step)
+            QTest::mouseMove(&host.window, from + QPoint(0, c.dy * step / 10));
+        QTest::mouseRelease(&host.window, Qt::LeftButton, {}, from + QPoint(0, c.dy));
+        // In the low window the finger is let go above the open card's line after a short drag.
+        EXPECT_EQ(from.y() + c.dy < open, c.windowHeight == 300) << c.name;
+        const double target = c.endsOpen ? open : rest;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return cardTop(host) == target; }))
+            << c.name << ": at " << cardTop(host) << ", expected " << target;
+        EXPECT_EQ(tripCard->property("expanded").toBool(), c.endsOpen) << c.name;
+    }
+}
+
+// Passed steps drop out of the open list: the rows left stand at once where they belong, with no
+// frame of animation, and nothing of the passed rows is left on screen.
+TEST(GuidanceScreen, PassedStepsDropOutOfTheListWithoutMotion) {
+    GuidanceWorld w;
+    w.start(straightTrip(kStart, 5, 100));
+    TurnByTurnNavigationViewState viewState;
+    ViewHost host(kGuidanceScreen, {{"store", QVariant::fromValue(w.store.get())},
+                                    {"viewState", QVariant::fromValue(&viewState)}});
+    ASSERT_TRUE(host.item) << host.error.toStdString();
+    host.find("tbtGrabBar")->forceActiveFocus();
+    QTest::keyClick(&host.window, Qt::Key_Return);
+    const double open = host.find("tbtTripCard")->property("openY").toDouble();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cardTop(host) == open; }));
+    QQuickItem* list = host.find("tbtStepList");
+    auto* rows = list->property("contentItem").value<QQuickItem*>();
+    ASSERT_TRUE(rows);
+    // Animation time stands still from here: whatever would slide stays where it starts.
+    SteppedAnimationDriver time;
+    for (const int passed : {1, 2, 4}) {
+        w.store->passedPoint = passed;
+        host.settle();
+        const int count = list->property("count").toInt();
+        ASSERT_EQ(count, 5 - passed + 1) << passed;
+        double y = 0;
+        for (int i = 0; i < count; ++i) {
+            QQuickItem* row = nullptr;
+            QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, row), Q_ARG(int, i));
+            ASSERT_TRUE(row) << passed << " row " << i;
+            EXPECT_EQ(row->y(), y) << passed << " row " << i;
+            y += row->height();
+        }
+        int shown = 0;
+        for (QQuickItem* child : rows->childItems()) {
+            const bool cell = QByteArray(child->metaObject()->className()).startsWith("JourneyDirectionCell");
+            shown += cell && child->isVisible() ? 1 : 0;
+        }
+        EXPECT_EQ(shown, count) << passed;
     }
 }
 
@@ -760,6 +854,139 @@ TEST(GuidanceMapHost, TheTravellerStaysDrawnOnceWhileTheTravellerPansAndAfterLoc
     EXPECT_TRUE(drawn().marker);
     EXPECT_FALSE(drawn().puck);
     EXPECT_GT(drawnAround(view, kStart, background), 20);
+}
+
+namespace {
+
+// The warnings and errors of QML (a binding's or a script's, from any .qml file) logged while it
+// lives; every other message goes on to the handler before it.
+class QmlWarningLog {
+public:
+    QmlWarningLog() {
+        s_lines.clear();
+        s_previous = qInstallMessageHandler(&QmlWarningLog::handle);
+    }
+    ~QmlWarningLog() { qInstallMessageHandler(s_previous); }
+    QStringList lines() const { return s_lines; }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+        const QLatin1String category(context.category ? context.category : "");
+        const bool fromQml =
+            QLatin1String(context.file ? context.file : "").endsWith(QLatin1String(".qml")) ||
+            text.contains(QLatin1String(".qml:")) || category == QLatin1String("qml") ||
+            category == QLatin1String("js") || category.startsWith(QLatin1String("qt.qml"));
+        if (type != QtDebugMsg && type != QtInfoMsg && fromQml)
+            s_lines.append(text);
+        if (s_previous)
+            s_previous(type, context, text);
+    }
+    static inline QStringList s_lines;
+    static inline QtMessageHandler s_previous = nullptr;
+};
+
+// The guidance screen, and after its end the rating sheet, as the map screen shows them.
+const QByteArray kGuidedRide = R"(
+import QtQuick
+import Orvel.Guidance
+Item {
+    id: host
+    required property TurnByTurnNavigationStore store
+    required property TurnByTurnNavigationViewState viewState
+    required property FeedbackReasonSubmissionViewStore feedbackStore
+    property bool rating: false
+    property int closes: 0
+    Loader {
+        anchors.fill: parent
+        active: !host.rating
+        sourceComponent: TurnByTurnNavigationView {
+            store: host.store
+            viewState: host.viewState
+            onEndAction: isFinished => host.rating = true
+        }
+    }
+    Loader {
+        anchors.fill: parent
+        active: host.rating
+        sourceComponent: EndOfTripFeedbackView {
+            feedbackStore: host.feedbackStore
+            onCloseTapped: { host.closes++; host.rating = false; }
+        }
+    }
+})";
+
+} // namespace
+
+// A whole guided ride, twice in one process: the start, the steps passing by with the step list
+// open, a reroute, the arrival, the rating with a reason and its text, and the thank-you. QML says
+// nothing about it: no warning, no error.
+TEST(GuidedRide, RunsFromStartToTheThankYouTwiceWithoutAQmlWarning) {
+    QmlWarningLog log;
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        GuidanceWorld w;
+        w.location.location.send(offset(kStart, -20, 0));
+        w.start(straightTrip(kStart, 5, 100));
+        FakeFeedback backend;
+        FeedbackReasonSubmissionViewStore feedback({{"UNSAFE", "Felt unsafe"}, {"OTHER", "Something else"}},
+                                                   &backend);
+        TurnByTurnNavigationViewState viewState;
+        ViewHost host(kGuidedRide, {{"store", QVariant::fromValue(w.store.get())},
+                                    {"viewState", QVariant::fromValue(&viewState)},
+                                    {"feedbackStore", QVariant::fromValue(&feedback)}});
+        ASSERT_TRUE(host.item) << host.error.toStdString();
+        // The step list open while the steps go by.
+        host.find("tbtGrabBar")->forceActiveFocus();
+        QTest::keyClick(&host.window, Qt::Key_Return);
+        for (double n = -20; n <= 250; n += 10) {
+            w.move(offset(kStart, n, 0));
+            host.settle();
+        }
+        ASSERT_GT(w.store->passedPoint.get(), 0);
+        // Off the route: the planner's new journey is taken from where the rider is.
+        const Coordinate off = offset(kStart, 250, 60);
+        w.location.location.send(off);
+        w.store->reRouteAction.send(1);
+        host.settle();
+        ASSERT_EQ(w.journeys.requests.size(), 1u);
+        JourneyRoutes answer;
+        answer.journeys = {journeyOf(JourneyTransportType::cycle, QStringLiteral("cycle-2"), off)};
+        w.journeys.requests[0].answer.send(answer);
+        w.journeys.requests[0].answer.complete(rx::Completion<AnyError>::finished());
+        w.scheduler.runPending();
+        host.settle();
+        EXPECT_EQ(w.store->journeyDetailItem.get()->routeId, QStringLiteral("cycle-2"));
+        for (double n = 0; n <= 200; n += 10) {
+            w.move(offset(off, n, 0));
+            host.settle();
+        }
+        // Arrived: the screen's flag brings the arrival sheet.
+        viewState.showArrivedViewPresented = true;
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            w.scheduler.runPending();
+            host.settle();
+            QQuickItem* sheet = host.find("tbtArrivedSheet");
+            return sheet && sheet->isVisible();
+        }));
+        host.click("tbtArrivedDone");
+        ASSERT_TRUE(host.object->property("rating").toBool());
+        host.click("feedbackBad");
+        ASSERT_TRUE(host.reasonsSettled(true));
+        host.click("feedbackReason1");
+        host.click("feedbackOtherText");
+        for (const char letter : std::string("the bridge was closed"))
+            QTest::keyClick(&host.window, letter);
+        host.settle();
+        host.click("feedbackSubmit");
+        ASSERT_EQ(backend.calls.size(), 1u);
+        EXPECT_EQ(backend.calls[0].comment, QStringLiteral("the bridge was closed"));
+        backend.calls[0].answer.complete(rx::Completion<AnyError>::finished());
+        host.settle();
+        ASSERT_TRUE(host.find("feedbackThankyouBadge")->isVisible());
+        host.click("feedbackCloseButton");
+        EXPECT_EQ(host.object->property("closes").toInt(), 1);
+    }
+    EXPECT_TRUE(log.lines().isEmpty()) << log.lines().join(QLatin1Char('\n')).toStdString();
 }
 
 TEST(FeedbackSheet, TheRatingCardDimsTheWholeWindowAndPerfectThanksOnlyAfterTheBackendAccepted) {

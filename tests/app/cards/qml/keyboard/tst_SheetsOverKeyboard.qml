@@ -48,6 +48,8 @@ Item {
         }
 
         function cleanup() {
+            host.width = 430;
+            host.height = 900;
             for (const f of ["searchDestinationViewPresented", "journeySearchViewPresented",
                              "endOfTripFeedbackPresented", "editFavoutiteItemCardPresented"])
                 vs[f] = false;
@@ -87,6 +89,21 @@ Item {
             return item;
         }
 
+        // The reasons with the comment box open. Their header stays whole in the window over the
+        // keyboard: the reasons scroll under it.
+        function openFeedbackReasons(screen) {
+            vs.endOfTripFeedbackPresented = true;
+            const feedback = layerItem(screen, "feedbackLayer");
+            feedback.showReasons = true;
+            feedback.submissionViewOffSet = 0;
+            // The last reason takes a comment.
+            mouseClick(find(feedback, "feedbackReason1"));
+            return { field: find(feedback, "feedbackOtherText"),
+                     bottom: find(feedback, "feedbackSubmit"),
+                     rests: find(feedback, "feedbackReasonsPanel"),
+                     header: [find(feedback, "feedbackTitle"), find(feedback, "feedbackMessage")] };
+        }
+
         // Each sheet: how it opens, its field (what is typed into) and the control at its bottom.
         function test_sheet_data() {
             return [
@@ -108,17 +125,8 @@ Item {
                     return { field: find(sheet, "searchDestinationBar"),
                              bottom: find(sheet, "searchResultsList"), editsAsItComes: true };
                 } },
-                { tag: "feedback reasons", open: screen => {
-                    vs.endOfTripFeedbackPresented = true;
-                    const feedback = layerItem(screen, "feedbackLayer");
-                    feedback.showReasons = true;
-                    feedback.submissionViewOffSet = 0;
-                    // The last reason takes a comment.
-                    mouseClick(find(feedback, "feedbackReason1"));
-                    return { field: find(feedback, "feedbackOtherText"),
-                             bottom: find(feedback, "feedbackSubmit"),
-                             rests: find(feedback, "feedbackReasonsPanel") };
-                } },
+                { tag: "feedback reasons", open: openFeedbackReasons },
+                { tag: "feedback reasons in a wide window", open: openFeedbackReasons, wide: true },
                 { tag: "favourite card", open: screen => {
                     support.pickPlace("Market");
                     vs.editFavoutiteItemCardPresented = true;
@@ -131,6 +139,14 @@ Item {
         }
 
         function test_sheet(data) {
+            if (data.wide) {
+                if (Screen.width < 1280 + 200)
+                    skip("the wide window needs a screen wider than itself");
+                host.width = 1280;
+                host.height = 800;
+                tryVerify(() => host.Window.window.width === 1280 && host.Window.window.height === 800,
+                          5000, "the window is wide");
+            }
             const observer = support.keyboardObserver();
             const screen = createTemporaryObject(screenComponent, host);
             tryVerify(() => support.cardLayersIn(screen), 5000, "the card layers are in");
@@ -164,6 +180,13 @@ Item {
             tryVerify(() => spanOf(bottom).bottom <= frame.y, 5000,
                       "the bottom control is above the keyboard");
             verify(spanOf(field).top >= 0, "the field is in the window");
+            // Texts at the top of the sheet are whole in the window and in the sheet's view.
+            for (const text of sheet.header || []) {
+                tryVerify(() => spanOf(text).top >= 0 && spanOf(text).top >= spanOf(sheet.rests).top
+                          && spanOf(text).bottom <= frame.y, 5000,
+                          text.objectName + " is whole in the window above the keyboard, at "
+                          + spanOf(text).top + " to " + spanOf(text).bottom);
+            }
             // The sheet keeps to the room over the keyboard, all of it: a padded sheet rests on the
             // keyboard, a lifted card moves its field just clear of it.
             if (gap) {
