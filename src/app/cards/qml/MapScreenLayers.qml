@@ -175,7 +175,6 @@ Item {
             availableTopSpace: layout.mapAvailableTopSpace
             cardColumnWidth: layout.mapCardColumnWidth
             onRegionChanging: if (dashboardLoader.item) dashboardLoader.item.collapse()
-            onMapLoadingErrorCleared: layout.clearMapLoadingError()
         }
     }
     Loader {
