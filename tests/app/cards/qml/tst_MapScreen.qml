@@ -449,6 +449,51 @@ TestCase {
         compare(vs.isSettingPresented, true);
     }
 
+    // Opened from the keyboard (a place's card, its Route by Space), the planner has the keyboard:
+    // Tab goes through the planner's own controls, never to the place card and its map controls
+    // that it covers. Twice, the planner closed by Escape in between.
+    function test_tabStaysInThePlannerOpenedFromTheKeyboard() {
+        const screen = makeScreen();
+        screen.layers.forceActiveFocus();
+        const result = layerOf(screen, "searchResultLayer");
+        const planner = layerOf(screen, "plannerLayer");
+        const inside = (item, layer) => {
+            for (let at = item; at; at = at.parent) {
+                if (at === layer)
+                    return true;
+            }
+            return false;
+        };
+        for (let round = 1; round <= 2; ++round) {
+            support.pickPlace("Pier");
+            vs.selectedSearchResultCardPresented = true;
+            let route = null;
+            tryVerify(() => result.item !== null
+                      && (route = findChild(result.item, "placeRouteButton")) !== null && route.visible,
+                      5000, "the place card is up, round " + round);
+            waitForLeavingLayers(screen);
+            let focused = null;
+            for (let i = 0; i < 20 && focused !== route; ++i) {
+                keyClick(Qt.Key_Tab);
+                focused = test.Window.activeFocusItem;
+            }
+            compare(focused, route, "Tab reaches Route, round " + round);
+            keyClick(Qt.Key_Space);
+            support.runPending();
+            tryVerify(() => planner.item !== null && planner.shown, 5000,
+                      "the planner opens, round " + round);
+            for (let i = 0; i < 4; ++i) {
+                keyClick(Qt.Key_Tab);
+                const at = test.Window.activeFocusItem;
+                verify(inside(at, planner), "Tab " + (i + 1) + " of round " + round
+                       + " lands in the planner, not on " + (at ? at.objectName || at : at));
+            }
+            keyClick(Qt.Key_Escape);
+            support.runPending();
+            tryVerify(() => !planner.shown, 5000, "the planner closes, round " + round);
+        }
+    }
+
     function test_closingTheDroppedPinCardClosesItsLayer() {
         const screen = makeScreen();
         support.pickPlace("Dropped pin");
