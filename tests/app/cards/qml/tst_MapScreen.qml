@@ -1234,6 +1234,45 @@ TestCase {
         verify(chip.selected, "a click on the chip's faded part chooses its filter");
     }
 
+    // In a window as narrow as a phone the row scrolls: the chosen chip comes into view, whole and
+    // clear of the fade where the row can scroll that far, whether the traveller or the app chose it.
+    function test_theChosenChipComesIntoView() {
+        if (!MapChrome.parkingEnabled)
+            support.deliverConfiguration(true);
+        const screen = makeScreenFor({ withoutMenu: true });
+        const bar = findChild(screen, "filterBar");
+        const chip = filter => findChild(bar, "chip_" + filter);
+        const transit = chip(FilterPOIType.FilterPOIType.public_transport);
+        const parking = chip(FilterPOIType.FilterPOIType.parking);
+        verify(transit && parking);
+        const left = item => item.mapToItem(bar, 0, 0).x;
+        // Clear of the fade, or where it lies with the row at its start (item.x, in the row).
+        const inView = item => left(item) >= Math.min(bar.fadeEnd, item.x) - 0.5
+                       && left(item) + item.width <= bar.width + 0.5;
+        waitForRendering(bar);
+        verify(inView(transit), "the first chip shows at the start");
+        verify(!inView(parking), "the last chip starts out of view");
+        for (let round = 1; round <= 2; ++round) {
+            // The wheel brings parking in; a click on it chooses it.
+            const y = parking.mapToItem(bar, 0, parking.height / 2).y;
+            for (let i = 0; i < 10 && !inView(parking); ++i)
+                mouseWheel(bar, bar.width - 20, y, 0, -120);
+            verify(inView(parking), "the wheel scrolls the row, round " + round);
+            mouseClick(parking);
+            compare(map.filterActive, FilterPOIType.FilterPOIType.parking);
+            // Then transit, by its end that still shows.
+            mouseClick(transit, transit.width - 15, transit.height / 2);
+            compare(map.filterActive, FilterPOIType.FilterPOIType.public_transport);
+            tryVerify(() => inView(transit), 2000, "transit comes back into view, round " + round
+                      + ": it starts at " + left(transit));
+            // Parking chosen elsewhere in the app.
+            map.filterActive = FilterPOIType.FilterPOIType.parking;
+            tryVerify(() => inView(parking), 2000, "parking comes into view, round " + round);
+            map.filterActive = FilterPOIType.FilterPOIType.public_transport;
+            tryVerify(() => inView(transit), 2000, "transit comes into view again, round " + round);
+        }
+    }
+
     // Beside the planner in a wide window the map keeps a cycling trip's filter after the trip's
     // card goes back to the planner; the traveller's own filter comes back with the dashboard.
     function test_backFromACyclingTripToThePlannerKeepsTheTripsFilter() {
