@@ -1,4 +1,5 @@
-# The map's own screens on the live map: each legend sheet, and the loading-error panel that
+# The map's own screens on the live map: each legend sheet, the filter bar with public transport
+# chosen again after parking (the chosen chip in view), and the loading-error panel that
 # replaces a map whose style cannot be loaded (the backend fails the style requests), in every look.
 map_shots() { # flavour look scale size suffix
   local flavour=$1 look=$2 scale=$3 size=$4 s=$5
@@ -10,7 +11,8 @@ settle;visible:infoButton;tap:infoButton;visible:legendCard;settle;shot:$d-legen
 key:Escape;hidden:legendCard;reveal:chip_1;tap:chip_1;settle;tap:infoButton;visible:legendCard;settle;\
 shot:$d-legend-cycling-$s.png;key:Escape;hidden:legendCard;quit"
   live_drive "$flavour" "$size" "$scale" "appearance:$look;$(to_map "$flavour");reveal:chip_2;settle;\
-tap:chip_2;visible:legendCard;settle;shot:$d-legend-parking-$s.png;quit"
+tap:chip_2;visible:legendCard;settle;shot:$d-legend-parking-$s.png;key:Escape;hidden:legendCard;\
+reveal:chip_4;tap:chip_4;settle;shot:$d-filters-after-parking-$s.png;quit"
   arm_fault /map/styles/ status=503 1000
   live_drive "$flavour" "$size" "$scale" "appearance:$look;$(to_map "$flavour");visible:retryButton;settle;\
 shot:$d-loading-error-$s.png;quit"

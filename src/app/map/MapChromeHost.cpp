@@ -1,6 +1,7 @@
 #include "MapChromeHost.h"
 
 #include "MapChrome.h"
+#include "MapEventsSource.h"
 #include "MapStore.h"
 #include "app/common/AnalyticsConstants.h"
 #include "app/common/AnalyticsManager.h"
@@ -45,6 +46,19 @@ void MapChromeHost::setStore(MapStore* store) {
     Q_EMIT storeChanged();
 }
 
+void MapChromeHost::setViewState(QObject* viewState) {
+    if (m_viewState == viewState)
+        return;
+    m_viewState = viewState;
+    Q_EMIT viewStateChanged();
+}
+
+MapChromeHost::LoadingErrors MapChromeHost::loadingErrors() const {
+    if (auto* source = qobject_cast<MapEventsSource*>(m_viewState.data()))
+        return source->mapEvents().mapLoadingError;
+    return std::nullopt;
+}
+
 void MapChromeHost::appeared() const {
     if (!m_store)
         return;
@@ -59,14 +73,16 @@ void MapChromeHost::handleError(const std::optional<AnyError>& error) {
     // A request that was cancelled (a newer one replaced it) failed nothing.
     if (!error || error->isCancellation())
         return;
-    QPointer<MapChromeHost> self(this);
+    // Copies, so the retries outlive this host.
+    const QPointer<MapStore> store = m_store;
+    const LoadingErrors errors = loadingErrors();
     // A pinning failure means this app version cannot talk to the backend any more.
     if (error->isCancelledURLError()) {
         OrvelAlert::appUpdateAlert(
             OrvelAlert::OrvelAlertId::mapView,
-            [self] {
-                if (self && self->m_store)
-                    self->m_store->retryFetchPointsOfInterest();
+            [store] {
+                if (store)
+                    store->retryFetchPointsOfInterest();
             },
             false);
         return;
@@ -75,20 +91,22 @@ void MapChromeHost::handleError(const std::optional<AnyError>& error) {
         print(QStringLiteral("Map fetch failed and no banner is installed"));
         return;
     }
-    bannerPresenter()(*error, [self] {
-        if (self)
-            self->retryFailedFetch();
-    });
+    bannerPresenter()(*error, [store, errors] { retry(store, errors); });
 }
 
 void MapChromeHost::retryFailedFetch() {
-    if (m_store) {
-        if (m_store->lastFilterActive.get() == FilterPOIType::parking)
-            m_store->retryFetchPOIParking(false, false);
+    retry(m_store, loadingErrors());
+}
+
+void MapChromeHost::retry(const QPointer<MapStore>& store, const LoadingErrors& loadingErrors) {
+    if (store) {
+        if (store->lastFilterActive.get() == FilterPOIType::parking)
+            store->retryFetchPOIParking(false, false);
         else
-            m_store->retryFetchPointsOfInterest();
+            store->retryFetchPointsOfInterest();
     }
-    Q_EMIT mapLoadingErrorCleared();
+    if (loadingErrors)
+        loadingErrors->send(std::nullopt);
 }
 
 } // namespace orvel

@@ -3,6 +3,7 @@
 #include "MapStore.h"
 #include "app/backend/AnyError.h"
 #include "platform/reactive/AnyCancellable.h"
+#include "platform/reactive/PassthroughSubject.h"
 
 #include <QObject>
 #include <QPointer>
@@ -19,11 +20,15 @@ namespace orvel {
 // parking legend when the store asks for it, and logs the map screen each time the host appears.
 //
 // The banner's retry fetches again what failed: parking when the traveller's filter is parking,
-// stops otherwise; then it withdraws the loading-error panel (mapLoadingErrorCleared()).
+// stops otherwise; then it sends "no error" on the map's loading-error events, which withdraws the
+// loading-error panel. The retries keep the store and those events, not the host: the host goes
+// with the map when the panel replaces it, and a retry pressed after that still does its work.
 class MapChromeHost : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(orvel::MapStore* store READ store WRITE setStore NOTIFY storeChanged)
+    // Where the map's loading errors go (a MapEventsSource); a retry sends "no error" there.
+    Q_PROPERTY(QObject* viewState READ viewState WRITE setViewState NOTIFY viewStateChanged)
 
 public:
     // Raises the app's retry banner for `error` with `retry` behind its button. The banner store
@@ -36,6 +41,8 @@ public:
 
     MapStore* store() const { return m_store; }
     void setStore(MapStore* store);
+    QObject* viewState() const { return m_viewState; }
+    void setViewState(QObject* viewState);
 
     // The host came on screen: logs the cycling map or the ordinary map.
     Q_INVOKABLE void appeared() const;
@@ -47,11 +54,16 @@ public:
 
 Q_SIGNALS:
     void storeChanged();
-    // The loading-error panel should go (sent after every retry).
-    void mapLoadingErrorCleared();
+    void viewStateChanged();
 
 private:
+    using LoadingErrors = std::optional<rx::PassthroughSubject<std::optional<AnyError>>>;
+    // The retry itself, over copies of the host's inputs.
+    static void retry(const QPointer<MapStore>& store, const LoadingErrors& loadingErrors);
+    LoadingErrors loadingErrors() const;
+
     QPointer<MapStore> m_store;
+    QPointer<QObject> m_viewState;
     rx::AnyCancellable m_errors;
     rx::AnyCancellable m_legendRequests;
 };

@@ -8,6 +8,7 @@
 #include "onboarding/UserOnboardingController.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/reactive/MainLoopScheduler.h"
+#include "shell/AppHostingController.h"
 #include "signin/SignInViewState.h"
 
 #include <QQmlEngine>
@@ -62,6 +63,16 @@ public:
         QQmlEngine::setObjectOwnership(m_keyboardObserver.get(), QQmlEngine::CppOwnership);
         return m_keyboardObserver.get();
     }
+    // The app's alert queue, which shows what the sheet asks for; made by the first test that wants
+    // alerts on screen.
+    Q_INVOKABLE orvel::AppHostingController* alertQueue() {
+        if (!m_alertQueue) {
+            m_alertQueue =
+                std::make_unique<orvel::AppHostingController>(orvel::rx::MainLoopScheduler::shared());
+            QQmlEngine::setObjectOwnership(m_alertQueue.get(), QQmlEngine::CppOwnership);
+        }
+        return m_alertQueue.get();
+    }
     Q_INVOKABLE bool isGuest() const { return m_world->userStore.isGuestUser(); }
     // The identity service reports a signed-in user with or without details.
     Q_INVOKABLE void reportUser(bool withDetails) {
@@ -96,6 +107,7 @@ private:
     orvel::NotificationCenter m_keyboardCenter;
     std::unique_ptr<orvel::kit::KeyboardNotifications> m_keyboardNotifications;
     std::unique_ptr<orvel::kit::KeyboardObserver> m_keyboardObserver;
+    std::unique_ptr<orvel::AppHostingController> m_alertQueue;
 };
 
 class SignInTestSetup : public QObject {

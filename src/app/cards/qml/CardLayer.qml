@@ -8,8 +8,9 @@ import QtQuick
 // leaving layer takes no input; shown again while it leaves, it returns to its place at once with
 // what it holds.
 //
-// A `covered` layer lies under one that takes the whole window and its keys: it takes no input and
-// has no place in the Tab chain.
+// A `covered` layer lies under one that covers it whole and takes its keys: it takes no input and
+// has no place in the Tab chain. A layer that `takesKeyboard` (one that covers the whole card
+// column) takes the keyboard when it shows, unless something in it already took it.
 //
 // `movesWhole` off leaves the layer in place and only reports the offset in `slideOffset`, for a
 // layer whose card alone moves while the rest of it (a back button) simply comes and goes.
@@ -27,6 +28,7 @@ Loader {
     // How far down the layer is moved.
     property real slideOffset: 0
     property bool covered: false
+    property bool takesKeyboard: false
     readonly property bool leaving: active && !shown
 
     active: false
@@ -39,6 +41,11 @@ Loader {
     }
 
     Component.onCompleted: active = shown
+    onLoaded: takeKeyboard()
+    function takeKeyboard() {
+        if (root.takesKeyboard && root.shown && root.item && !root.item.activeFocus)
+            root.item.forceActiveFocus();
+    }
     onShownChanged: {
         if (shown) {
             const returning = exit.running && keepsWhileLeaving;
@@ -48,6 +55,7 @@ Loader {
             slideOffset = 0;
             const slide = !returning && animatedChange();
             active = true;
+            takeKeyboard(); // a layer kept while it left is shown again
             if (slide && height > 0) {
                 slideOffset = height;
                 entrance.restart();

@@ -15,8 +15,8 @@ import Orvel.Dashboard
 // 3, finding on map 4, dropped pin 5, favourite editing 9, feedback 10, pickers 12, settings 13.
 // None of them shows when the map screen comes up, so the screen loads this file, and with it the
 // types of every card, while its first frames are drawn (MapScreenLayers); each layer is still
-// made only while it shows. A layer under the one that takes the whole window and its keys (the
-// screen's keyFloor) is covered.
+// made only while it shows. A layer under the one that covers the whole column and takes its keys
+// (the screen's columnFloor) is covered.
 Item {
     id: root
 
@@ -32,7 +32,7 @@ Item {
         objectName: "searchResultLayer"
         anchors.fill: parent
         z: 2.2
-        covered: z < root.screen.keyFloor
+        covered: z < root.screen.columnFloor
         shown: root.screen.layout.searchResultShown
         sourceComponent: Item {
             id: result
@@ -71,7 +71,8 @@ Item {
         objectName: "searchLayer"
         anchors.fill: parent
         z: 2.3
-        covered: z < root.screen.keyFloor
+        takesKeyboard: true
+        covered: z < root.screen.columnFloor
         shown: root.screen.layout.searchShown
         // The sheet covers the whole column, the filter bar included.
         sourceComponent: Item {
@@ -101,7 +102,7 @@ Item {
         objectName: "tripDetailsLayer"
         anchors.fill: parent
         z: 2.4
-        covered: z < root.screen.keyFloor
+        covered: z < root.screen.columnFloor
         shown: root.screen.layout.tripDetailsShown
         sourceComponent: JourneyDetailsCardView {
             item: root.screen.cardStore.journeyDetailsItemHandle
@@ -122,7 +123,7 @@ Item {
         objectName: "stopCardLayer"
         anchors.fill: parent
         z: 2.5
-        covered: z < root.screen.keyFloor
+        covered: z < root.screen.columnFloor
         shown: root.screen.layout.stopCardShown
         sourceComponent: PointOfInterestDetailsCardView {
             store: root.screen.cardStore.pointOfInterestDetailsStore
@@ -147,7 +148,7 @@ Item {
         objectName: "parkingCardLayer"
         anchors.fill: parent
         z: 2.5
-        covered: z < root.screen.keyFloor
+        covered: z < root.screen.columnFloor
         shown: root.screen.layout.parkingCardShown
         sourceComponent: ParkingDetailsCardView {
             topPadding: root.screen.layout.availableTopSpace
@@ -167,7 +168,8 @@ Item {
         objectName: "plannerLayer"
         anchors.fill: parent
         z: 2.5
-        covered: z < root.screen.keyFloor
+        takesKeyboard: true
+        covered: z < root.screen.columnFloor
         shown: root.screen.layout.plannerShown
         sourceComponent: JourneySearchView {
             store: root.screen.cardStore.journeySearchStore
@@ -194,7 +196,7 @@ Item {
         width: root.screen.width
         height: parent.height
         z: 3
-        covered: z < root.screen.keyFloor
+        covered: z < root.screen.columnFloor
         shown: root.screen.layout.overlay === CardGeometryLayout.GuidanceOverlay
         slides: false
         sourceComponent: TurnByTurnNavigationView {
@@ -209,7 +211,7 @@ Item {
         objectName: "findingOnMapLayer"
         anchors.fill: parent
         z: 4
-        covered: z < root.screen.keyFloor
+        covered: z < root.screen.columnFloor
         shown: root.screen.layout.overlay === CardGeometryLayout.FindingOnMapOverlay
         sourceComponent: FindingOnMapView {
             mapStore: root.screen.mapStore
@@ -222,7 +224,7 @@ Item {
         objectName: "pinOnMapLayer"
         anchors.fill: parent
         z: 5
-        covered: z < root.screen.keyFloor
+        covered: z < root.screen.columnFloor
         shown: root.screen.layout.overlay === CardGeometryLayout.PinOnMapOverlay
         // Only the card slides; the back button above it simply goes.
         movesWhole: false
@@ -267,7 +269,7 @@ Item {
         objectName: "editFavouriteLayer"
         anchors.fill: parent
         z: 9
-        covered: z < root.screen.keyFloor
+        covered: z < root.screen.columnFloor
         shown: root.screen.layout.sheet === CardGeometryLayout.EditFavouriteSheet
         // No place and no stop: nothing to edit, no card.
         sourceComponent: root.screen.actions && root.screen.actions.editFavouriteController
@@ -289,7 +291,7 @@ Item {
         width: root.screen.width
         height: parent.height
         z: 10
-        covered: z < root.screen.keyFloor
+        covered: z < root.screen.columnFloor
         shown: root.screen.layout.sheet === CardGeometryLayout.FeedbackSheet
         sourceComponent: EndOfTripFeedbackView {
             cardWidth: root.screen.cardWidth > 0 ? root.screen.cardWidth : width
@@ -309,7 +311,7 @@ Item {
         width: root.screen.width
         height: parent.height
         z: 12
-        covered: z < root.screen.keyFloor
+        covered: z < root.screen.columnFloor
         // Made when the picker opens and kept until it closes: the traveller's working choice
         // survives every change of the screen in between. It comes and goes in an animation of
         // its own, whoever writes its flags: the sheet moves while the backdrop fades.
@@ -332,7 +334,7 @@ Item {
         width: root.screen.width
         height: parent.height
         z: 12
-        covered: z < root.screen.keyFloor
+        covered: z < root.screen.columnFloor
         // It comes and goes in an animation of its own, whoever writes its flag: the sheet moves
         // whole, its backdrop with it.
         alwaysSlides: true
@@ -351,7 +353,8 @@ Item {
         objectName: "settingsLayer"
         anchors.fill: parent
         z: 13
-        covered: z < root.screen.keyFloor
+        takesKeyboard: true
+        covered: z < root.screen.columnFloor
         // The panel opens and closes in an animation of its own.
         alwaysSlides: true
         shown: root.screen.layout.settingsShown

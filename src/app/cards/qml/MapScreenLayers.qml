@@ -42,12 +42,21 @@ Item {
     // below it takes no key, no click and no place in the Tab chain, so Tab stays in it.
     readonly property real keyFloor: layout.sheet === CardGeometryLayout.FeedbackSheet ? 10
                                      : layout.overlay === CardGeometryLayout.GuidanceOverlay ? 3 : 0
+    // The same for the card column: the z of the topmost layer that covers the whole column while
+    // it shows (the settings panel 13, the planner 2.5, the destination search 2.3), or keyFloor
+    // when that is higher. Such a layer takes the keyboard as it shows (CardLayer.takesKeyboard);
+    // the layers under it in the column take no key, no click and no place in the Tab chain.
+    // Where the cards span the window the map, its controls and the filter bar lie under it too.
+    readonly property real columnFloor: Math.max(keyFloor, layout.settingsShown ? 13
+                                                            : layout.plannerShown ? 2.5
+                                                            : layout.searchShown ? 2.3 : 0)
+    readonly property real mapFloor: layout.mapCardColumnWidth > 0 ? keyFloor : columnFloor
 
     // The screen takes the keyboard when it comes up, so Tab works before any click, and again
     // when the last layer that took it goes. Escape is the window's: it calls closeTopmost().
     focus: true
     Component.onCompleted: forceActiveFocus()
-    onKeyFloorChanged: if (keyFloor === 0) forceActiveFocus()
+    onColumnFloorChanged: if (columnFloor === 0) forceActiveFocus()
 
     CardGeometryLayout {
         id: layout
@@ -167,7 +176,7 @@ Item {
     Loader {
         id: mapLoader
         anchors.fill: parent
-        enabled: root.keyFloor === 0
+        enabled: root.mapFloor === 0
         active: root.showsMap && !layout.mapLoadingErrorShown
         sourceComponent: OrvelMapView {
             store: root.mapStore
@@ -175,13 +184,12 @@ Item {
             availableTopSpace: layout.mapAvailableTopSpace
             cardColumnWidth: layout.mapCardColumnWidth
             onRegionChanging: if (dashboardLoader.item) dashboardLoader.item.collapse()
-            onMapLoadingErrorCleared: layout.clearMapLoadingError()
         }
     }
     Loader {
         objectName: "mapLoadingError"
         anchors.fill: parent
-        enabled: root.keyFloor === 0
+        enabled: root.mapFloor === 0
         active: layout.mapLoadingErrorShown
         sourceComponent: MapLoadingErrorView {
             onRetry: layout.clearMapLoadingError()
@@ -202,7 +210,7 @@ Item {
                                               || layout.plannerShown
                                               || layout.overlay === CardGeometryLayout.GuidanceOverlay
         visible: layout.filterGroupShown && !(besideColumn && columnCovered)
-        enabled: root.keyFloor === 0
+        enabled: root.mapFloor === 0
         width: besideColumn ? root.width : column.width
         height: filterBar.height + 44
 
@@ -259,7 +267,7 @@ Item {
             viewState: root.viewState
             objectName: "itemsOnMapLayer"
             anchors.fill: parent
-            covered: root.keyFloor > 0
+            covered: root.columnFloor > 0
             shown: layout.overlay === CardGeometryLayout.ItemsOnMapOverlay
             slides: false
             sourceComponent: Item {
@@ -285,7 +293,7 @@ Item {
             id: dashboardLoader
             objectName: "dashboardLayer"
             anchors.fill: parent
-            covered: root.keyFloor > 0
+            covered: z < root.columnFloor
             z: 1
             shown: layout.dashboardShown
             sourceComponent: DashboardSlot {

@@ -187,6 +187,29 @@ Item {
         }
     }
 
+    // The chosen chip is brought into view whenever the filter changes, whoever changed it, and
+    // when the bar's width changes: whole and clear of the fade where the row can scroll that far.
+    Connections {
+        target: root.store
+        function onFilterActiveChanged() { Qt.callLater(root.showChosenChip); }
+    }
+    onWidthChanged: Qt.callLater(root.showChosenChip)
+    Component.onCompleted: Qt.callLater(root.showChosenChip)
+
+    function showChosenChip() {
+        const at = root.filters.indexOf(root.store.filterActive);
+        const chip = at >= 0 && chips.count > at ? chips.itemAt(at) : null;
+        if (!chip)
+            return;
+        const clear = Math.max(0, root.fadeEnd);
+        let x = flick.contentX;
+        if (chip.x + chip.width + row.spacing > x + flick.width)
+            x = chip.x + chip.width + row.spacing - flick.width;
+        if (chip.x - row.spacing < x + clear)
+            x = chip.x - row.spacing - clear;
+        flick.contentX = Math.max(0, Math.min(x, flick.contentWidth - flick.width));
+    }
+
     function chipAt(x, y) {
         for (let i = 0; i < chips.count; ++i) {
             const chip = chips.itemAt(i);

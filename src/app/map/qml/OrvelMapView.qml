@@ -17,8 +17,6 @@ Item {
 
     // Every camera change (the dashboard collapses on it).
     signal regionChanging()
-    // A retry asked for the loading-error panel to go.
-    signal mapLoadingErrorCleared()
 
     // The screen's update pass: the camera re-frames the selection even for an unchanged value.
     function hostUpdated() { map.hostUpdated(); }
@@ -40,7 +38,8 @@ Item {
     MapChromeHost {
         id: host
         store: root.store
-        onMapLoadingErrorCleared: root.mapLoadingErrorCleared()
+        // A retry withdraws the loading-error panel through the view state's events.
+        viewState: root.viewState
     }
 
     onAvailableTopSpaceChanged: map.hostUpdated()

@@ -15,6 +15,8 @@ Item {
     id: root
 
     required property AppHostingController hosting
+    // Tells who has the keyboard as the dialog opens (AlertPresenter.keyboardOwner()).
+    property Item presenter: null
 
     Popup {
         id: dialog
@@ -204,7 +206,8 @@ Item {
             dialog.buttons = root.hosting.alertButtonTitles.map(
                 (title, i) => ({ title: title, role: roles[i] }));
             if (!dialog.visible && root.keyboardBefore === null)
-                root.keyboardBefore = root.Window.activeFocusItem;
+                root.keyboardBefore = root.presenter ? root.presenter.keyboardOwner()
+                                                     : root.Window.activeFocusItem;
             dialog.open();
             content.forceActiveFocus();
         } else if (dialog.visible) {

@@ -449,6 +449,51 @@ TestCase {
         compare(vs.isSettingPresented, true);
     }
 
+    // Opened from the keyboard (a place's card, its Route by Space), the planner has the keyboard:
+    // Tab goes through the planner's own controls, never to the place card and its map controls
+    // that it covers. Twice, the planner closed by Escape in between.
+    function test_tabStaysInThePlannerOpenedFromTheKeyboard() {
+        const screen = makeScreen();
+        screen.layers.forceActiveFocus();
+        const result = layerOf(screen, "searchResultLayer");
+        const planner = layerOf(screen, "plannerLayer");
+        const inside = (item, layer) => {
+            for (let at = item; at; at = at.parent) {
+                if (at === layer)
+                    return true;
+            }
+            return false;
+        };
+        for (let round = 1; round <= 2; ++round) {
+            support.pickPlace("Pier");
+            vs.selectedSearchResultCardPresented = true;
+            let route = null;
+            tryVerify(() => result.item !== null
+                      && (route = findChild(result.item, "placeRouteButton")) !== null && route.visible,
+                      5000, "the place card is up, round " + round);
+            waitForLeavingLayers(screen);
+            let focused = null;
+            for (let i = 0; i < 20 && focused !== route; ++i) {
+                keyClick(Qt.Key_Tab);
+                focused = test.Window.activeFocusItem;
+            }
+            compare(focused, route, "Tab reaches Route, round " + round);
+            keyClick(Qt.Key_Space);
+            support.runPending();
+            tryVerify(() => planner.item !== null && planner.shown, 5000,
+                      "the planner opens, round " + round);
+            for (let i = 0; i < 4; ++i) {
+                keyClick(Qt.Key_Tab);
+                const at = test.Window.activeFocusItem;
+                verify(inside(at, planner), "Tab " + (i + 1) + " of round " + round
+                       + " lands in the planner, not on " + (at ? at.objectName || at : at));
+            }
+            keyClick(Qt.Key_Escape);
+            support.runPending();
+            tryVerify(() => !planner.shown, 5000, "the planner closes, round " + round);
+        }
+    }
+
     function test_closingTheDroppedPinCardClosesItsLayer() {
         const screen = makeScreen();
         support.pickPlace("Dropped pin");
@@ -1187,6 +1232,45 @@ TestCase {
         verify(!chip.selected);
         mouseClick(bar, (early + late) / 2, row + 10);
         verify(chip.selected, "a click on the chip's faded part chooses its filter");
+    }
+
+    // In a window as narrow as a phone the row scrolls: the chosen chip comes into view, whole and
+    // clear of the fade where the row can scroll that far, whether the traveller or the app chose it.
+    function test_theChosenChipComesIntoView() {
+        if (!MapChrome.parkingEnabled)
+            support.deliverConfiguration(true);
+        const screen = makeScreenFor({ withoutMenu: true });
+        const bar = findChild(screen, "filterBar");
+        const chip = filter => findChild(bar, "chip_" + filter);
+        const transit = chip(FilterPOIType.FilterPOIType.public_transport);
+        const parking = chip(FilterPOIType.FilterPOIType.parking);
+        verify(transit && parking);
+        const left = item => item.mapToItem(bar, 0, 0).x;
+        // Clear of the fade, or where it lies with the row at its start (item.x, in the row).
+        const inView = item => left(item) >= Math.min(bar.fadeEnd, item.x) - 0.5
+                       && left(item) + item.width <= bar.width + 0.5;
+        waitForRendering(bar);
+        verify(inView(transit), "the first chip shows at the start");
+        verify(!inView(parking), "the last chip starts out of view");
+        for (let round = 1; round <= 2; ++round) {
+            // The wheel brings parking in; a click on it chooses it.
+            const y = parking.mapToItem(bar, 0, parking.height / 2).y;
+            for (let i = 0; i < 10 && !inView(parking); ++i)
+                mouseWheel(bar, bar.width - 20, y, 0, -120);
+            verify(inView(parking), "the wheel scrolls the row, round " + round);
+            mouseClick(parking);
+            compare(map.filterActive, FilterPOIType.FilterPOIType.parking);
+            // Then transit, by its end that still shows.
+            mouseClick(transit, transit.width - 15, transit.height / 2);
+            compare(map.filterActive, FilterPOIType.FilterPOIType.public_transport);
+            tryVerify(() => inView(transit), 2000, "transit comes back into view, round " + round
+                      + ": it starts at " + left(transit));
+            // Parking chosen elsewhere in the app.
+            map.filterActive = FilterPOIType.FilterPOIType.parking;
+            tryVerify(() => inView(parking), 2000, "parking comes into view, round " + round);
+            map.filterActive = FilterPOIType.FilterPOIType.public_transport;
+            tryVerify(() => inView(transit), 2000, "transit comes into view again, round " + round);
+        }
     }
 
     // Beside the planner in a wide window the map keeps a cycling trip's filter after the trip's

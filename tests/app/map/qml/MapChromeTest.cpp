@@ -11,10 +11,9 @@
 #include "app/map/LegendFlags.h"
 #include "app/map/MapChrome.h"
 #include "app/map/MapChromeHost.h"
+#include "app/map/MapEventsSource.h"
 #include "platform/net/UrlError.h"
 #include "platform/reactive/AnyPublisher.h"
-
-#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -92,17 +91,42 @@ TEST(MapChrome, ChipWidths) {
     EXPECT_DOUBLE_EQ(MapChrome::filterChipWidth(430, 3), 430.0 / 3.0);
 }
 
+// Stands for the map screen's view state: where the map's loading errors go.
+class LoadingErrorEvents : public QObject, public MapEventsSource {
+    Q_OBJECT
+    Q_INTERFACES(orvel::MapEventsSource)
+
+public:
+    LoadingErrorEvents() {
+        cancellable = subject.sink([this](const std::optional<AnyError>& error) {
+            if (!error)
+                ++cleared;
+        });
+    }
+    MapViewControllerEvents mapEvents() const override {
+        MapViewControllerEvents events;
+        events.mapLoadingError = subject;
+        return events;
+    }
+
+    rx::PassthroughSubject<std::optional<AnyError>> subject;
+    rx::AnyCancellable cancellable;
+    int cleared = 0; // "no error" sent: the loading-error panel goes
+};
+
 struct HostWorld : test::MapStoreWorld {
     HostWorld() {
         MapChromeHost::setRetryBannerPresenter([this](const AnyError&, std::function<void()> retry) {
             ++banners;
             lastRetry = std::move(retry);
         });
-        host.setStore(store.get());
+        host->setStore(store.get());
+        host->setViewState(&events);
     }
     ~HostWorld() { MapChromeHost::setRetryBannerPresenter({}); }
 
-    MapChromeHost host;
+    LoadingErrorEvents events;
+    std::unique_ptr<MapChromeHost> host = std::make_unique<MapChromeHost>();
     int banners = 0;
     std::function<void()> lastRetry;
 };
@@ -111,24 +135,30 @@ TEST(MapChromeHost, RetryRepeatsTheFetchThatFailed) {
     struct Case {
         FilterPOIType filter;
         size_t stops, parking;
+        // The host goes before the retry is pressed, as when the loading-error panel replaces the
+        // map it lives with.
+        bool hostGone;
     };
-    for (const Case c : {Case{FilterPOIType::public_transport, 1, 0}, Case{FilterPOIType::parking, 0, 1}}) {
+    for (const Case c :
+         {Case{FilterPOIType::public_transport, 1, 0, false}, Case{FilterPOIType::parking, 0, 1, false},
+          Case{FilterPOIType::public_transport, 1, 0, true}, Case{FilterPOIType::parking, 0, 1, true}}) {
         HostWorld world;
         world.store->lastFilterActive = c.filter;
         world.settle(test::regionAt(-37.81, 144.96, 14)); // whatever the region fetches on its own
         world.scheduler.advanceBy(1s);
         const size_t stopsBefore = world.data.stops.size();
         const size_t parkingBefore = world.data.parking.size();
-        QSignalSpy cleared(&world.host, &MapChromeHost::mapLoadingErrorCleared);
 
         world.store->presentErrorAlertPublisher.send(AnyError(APIError::badResponse()));
         ASSERT_EQ(world.banners, 1);
+        if (c.hostGone)
+            world.host.reset();
         world.lastRetry();
         world.scheduler.runPending();
 
-        EXPECT_EQ(world.data.stops.size() - stopsBefore, c.stops);
-        EXPECT_EQ(world.data.parking.size() - parkingBefore, c.parking);
-        EXPECT_EQ(cleared.size(), 1);
+        EXPECT_EQ(world.data.stops.size() - stopsBefore, c.stops) << c.hostGone;
+        EXPECT_EQ(world.data.parking.size() - parkingBefore, c.parking) << c.hostGone;
+        EXPECT_EQ(world.events.cleared, 1) << c.hostGone;
     }
 }
 
@@ -156,8 +186,8 @@ TEST(MapChromeHost, EachAppearanceLogsTheMapKind) {
         AnalyticsManager::setSharedInstanceForTesting(&log);
         world.store->mapType = c.type;
         world.store->preferCycleStyle = c.preferCycleStyle;
-        world.host.appeared();
-        world.host.appeared();
+        world.host->appeared();
+        world.host->appeared();
         AnalyticsManager::setSharedInstanceForTesting(nullptr);
         EXPECT_EQ(log.states, QStringList({QString::fromLatin1(c.state), QString::fromLatin1(c.state)}));
     }
@@ -181,12 +211,13 @@ TEST(MapChromeHost, APinningFailureRaisesTheUpdateAlertAndACancellationNothing) 
 
 TEST(MapChromeHost, RetryWithoutARegionOnlyWithdrawsThePanel) {
     HostWorld world;
-    QSignalSpy cleared(&world.host, &MapChromeHost::mapLoadingErrorCleared);
-    world.host.retryFailedFetch();
+    world.host->retryFailedFetch();
     world.scheduler.runPending();
     EXPECT_TRUE(world.data.stops.empty());
-    EXPECT_EQ(cleared.size(), 1);
+    EXPECT_EQ(world.events.cleared, 1);
 }
 
 } // namespace
 } // namespace orvel
+
+#include "MapChromeTest.moc"
