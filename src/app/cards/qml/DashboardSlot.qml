@@ -167,9 +167,8 @@ ExpandableDockableCardView {
                 color: Theme.colors.appSystemBackground
             }
             OrvelIcon {
-                objectName: "parkingFilterIcon"
                 anchors.centerIn: parent
-                size: 40
+                size: 24
                 name: root.mapStore.filterParkingState
                       && root.mapStore.filterParkingState.isdifferenceWithDefault
                       ? "icnFilter_on" : "icnFilter_off"
