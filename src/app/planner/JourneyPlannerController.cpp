@@ -222,6 +222,9 @@ void JourneyPlannerController::chooseTrip(int row) {
 void JourneyPlannerController::swapEnds() {
     if (m_store)
         m_store->swapToAndFromDestinations();
+}
+
+void JourneyPlannerController::logSwapTapped() {
     AnalyticsManager::sharedInstance().captureNamedEvent(
         AnalyticsConstants::NamedEvent::reverse_origin_dest_tapped);
 }

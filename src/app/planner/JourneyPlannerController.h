@@ -68,7 +68,9 @@ public:
     Q_INVOKABLE void tapFilter(const QString& raw);
     // A tap on the result row at that display position.
     Q_INVOKABLE void chooseTrip(int row);
+    // The swap button swaps the ends, turns its icon, and then logs the tap.
     Q_INVOKABLE void swapEnds();
+    Q_INVOKABLE void logSwapTapped();
     Q_INVOKABLE void timeRowTapped();
     Q_INVOKABLE void applySort(int sortType);
     Q_INVOKABLE void refresh();

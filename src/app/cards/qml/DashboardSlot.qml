@@ -150,12 +150,16 @@ ExpandableDockableCardView {
             accessibleName: Strings.text("accessibility_filter")
             enabled: root.parkingMode
             onClicked: filterMenu.open()
-            Rectangle {
+            // The text colour's shadow: dark on the light look, light on the dark one.
+            CardShadow {
+                objectName: "parkingFilterShadow"
                 anchors.fill: parent
-                anchors.topMargin: 2
-                anchors.bottomMargin: -2
                 radius: 20
-                color: Qt.rgba(0, 0, 0, 0.12)
+                layers: 4
+                spread: 8
+                offsetY: 2
+                color: Qt.rgba(Theme.colors.appTextColor.r, Theme.colors.appTextColor.g,
+                               Theme.colors.appTextColor.b, 0.22)
             }
             Rectangle {
                 anchors.fill: parent

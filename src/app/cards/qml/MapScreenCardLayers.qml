@@ -108,7 +108,12 @@ Item {
             item: root.screen.cardStore.journeyDetailsItemHandle
             columnWidth: root.screen.cardWidth
             mapStore: root.screen.mapStore
-            onCloseTapped: root.screen.closeTripDetails()
+            onCloseTapped: animated => {
+                if (animated)
+                    root.screen.closeTripDetails();
+                else
+                    root.screen.viewState.journeyDetailsCardPresented = false;
+            }
             onStartGuidance: trip => {
                 if (root.screen.coordinator)
                     root.screen.coordinator.presentTurnByTurnNavigation(trip);

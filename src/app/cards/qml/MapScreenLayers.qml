@@ -110,12 +110,12 @@ Item {
         });
     }
     function backFromSearchResult() { root.act("backFromSearchResult"); }
+    // The planner's flag goes first, in the card animation; then the map shows the saved places
+    // again and goes back to the traveller.
     function closePlanner() {
-        animated(() => {
-            root.mapStore.reloadFavouriteAnnotations();
-            root.mapStore.repositionWithUsersLocation();
-            root.viewState.journeySearchViewPresented = false;
-        });
+        animated(() => { root.viewState.journeySearchViewPresented = false; });
+        root.mapStore.reloadFavouriteAnnotations();
+        root.mapStore.repositionWithUsersLocation();
     }
     function closeTripDetails() { animated(() => { root.viewState.journeyDetailsCardPresented = false; }); }
     // The dropped-pin layer goes before its place is let go, so it never shows an empty card.

@@ -82,8 +82,10 @@ Column {
                     id: amountRow
                     y: 18
                     width: parent.width
-                    Text {
+                    SpacedText {
+                        objectName: "myRateLine1"
                         width: parent.width - line2.width
+                        lineSpacing: 3
                         text: root.model.line1
                         wrapMode: Text.WordWrap
                         font: Theme.font(14, Font.Medium)
@@ -178,10 +180,11 @@ Column {
             height: root.etaWalking ? 13 : 10
             tint: Theme.colors.Parking_secondaryTextColor
         }
-        Text {
+        SpacedText {
             id: distanceText
             objectName: "parkingEtaText"
             width: root.width - 20
+            lineSpacing: 4
             text: root.etaText
             wrapMode: Text.WordWrap
             font: Theme.font(13, Font.Normal)

@@ -36,63 +36,78 @@ ChromeButton {
             width: parent.width - 22
             leftPadding: 6
             spacing: 5
+            // A long name wraps; the price keeps to the row's end, level with the name's middle.
             Item {
                 width: parent.width - 6
-                height: nameText.implicitHeight
-                Text {
+                height: Math.max(nameText.height, priceLabel.implicitHeight)
+                SpacedText {
                     id: nameText
                     // Named after the car park, so a scripted session can bring its row into view.
                     objectName: "parkingRowName_" + root.name
+                    anchors.verticalCenter: parent.verticalCenter
                     width: parent.width - priceLabel.implicitWidth - 8
-                    elide: Text.ElideRight
+                    wrapMode: Text.WordWrap
                     text: root.name
                     font: Theme.font(16, Font.Medium)
                     color: Theme.colors.appTextColor
                 }
                 Text {
                     id: priceLabel
+                    objectName: "parkingRowPrice"
                     anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
                     text: root.priceText
                     font: Theme.font(16, Font.Normal)
                     color: Theme.colors.appTextColor
                 }
             }
-            Text {
-                visible: root.showsAddress && root.address !== ""
-                width: parent.width - 6
-                wrapMode: Text.WordWrap
-                text: root.address
-                font: Theme.font(14, Font.Normal)
-                color: Theme.colors.appTextColor
-            }
+            // The address over the hours line, and the distance line at the end, level with the
+            // bottom of the two.
             Item {
                 width: parent.width - 6
-                height: Math.max(hours.implicitHeight, eta.implicitHeight)
-                Row {
-                    id: hours
-                    Text {
-                        objectName: "parkingRowHoursNotAvailable"
-                        visible: !root.hasHours
-                        text: Strings.text("parking_time_not_available")
-                        font: Theme.font(12, Font.Normal)
-                        color: Theme.colors.Parking_secondaryTextColor
-                    }
-                    OpenStatusText {
-                        visible: root.hasHours
-                        statusKey: root.statusKey
-                        font: Theme.font(12, Font.Normal)
-                    }
-                    Text {
-                        visible: root.hasHours
-                        text: root.hoursText
-                        font: Theme.font(12, Font.Normal)
+                height: Math.max(details.implicitHeight, eta.implicitHeight)
+                Column {
+                    id: details
+                    width: parent.width - (eta.visible ? eta.implicitWidth + 8 : 0)
+                    spacing: 5
+                    SpacedText {
+                        objectName: "parkingRowAddress"
+                        visible: root.showsAddress && root.address !== ""
+                        width: parent.width
+                        lineSpacing: 7
+                        wrapMode: Text.WordWrap
+                        text: root.address
+                        font: Theme.font(14, Font.Normal)
                         color: Theme.colors.appTextColor
+                    }
+                    Row {
+                        objectName: "parkingRowHours"
+                        topPadding: 3
+                        Text {
+                            objectName: "parkingRowHoursNotAvailable"
+                            visible: !root.hasHours
+                            text: Strings.text("parking_time_not_available")
+                            font: Theme.font(12, Font.Normal)
+                            color: Theme.colors.Parking_secondaryTextColor
+                        }
+                        OpenStatusText {
+                            visible: root.hasHours
+                            statusKey: root.statusKey
+                            font: Theme.font(12, Font.Normal)
+                        }
+                        Text {
+                            visible: root.hasHours
+                            text: root.hoursText
+                            font: Theme.font(12, Font.Normal)
+                            color: Theme.colors.appTextColor
+                        }
                     }
                 }
                 Row {
                     id: eta
                     visible: root.showsEta
                     anchors.right: parent.right
+                    anchors.bottom: parent.bottom
                     spacing: 4
                     OrvelIcon {
                         anchors.verticalCenter: parent.verticalCenter

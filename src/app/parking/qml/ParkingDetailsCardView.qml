@@ -103,45 +103,52 @@ ExpandableCardView {
                             Column {
                                 width: parent.width - 28
                                 spacing: 4
+                                // The name and the address beside the route button.
                                 Item {
                                     width: parent.width
-                                    height: Math.max(nameText.implicitHeight, routeButton.height)
-                                Text {
-                                    id: nameText
-                                    objectName: "parkingCardName"
-                                    // 16 clear of the route button.
-                                    width: parent.width - routeButton.width - 16
-                                    text: card.name
-                                    wrapMode: Text.WordWrap
-                                    font: Theme.font(16, Font.DemiBold)
-                                    color: Theme.colors.appTextColor
-                                    Accessible.description: Strings.text("accessibility_selected_poi")
-                                }
-                                ChromeButton {
-                                    id: routeButton
-                                    objectName: "parkingRouteButton"
-                                    anchors.right: parent.right
-                                    width: 90
-                                    height: 27
-                                    radius: 13
-                                    accessibleName: routeFace.text
-                                    onClicked: root.store.openRoute()
-                                    RouteButtonFace {
-                                        id: routeFace
-                                        anchors.fill: parent
-                                        labelObjectName: "parkingRouteLabel"
-                                        font: Theme.font(12, Font.Normal)
-                                        fill: Theme.colors.Map_ParkingDetail_routeBtnBg
+                                    height: Math.max(nameAndAddress.implicitHeight, routeButton.height)
+                                    Column {
+                                        id: nameAndAddress
+                                        width: parent.width - routeButton.width
+                                        spacing: 4
+                                        SpacedText {
+                                            id: nameText
+                                            objectName: "parkingCardName"
+                                            // 16 clear of the route button.
+                                            width: parent.width - 16
+                                            text: card.name
+                                            wrapMode: Text.WordWrap
+                                            font: Theme.font(16, Font.DemiBold)
+                                            color: Theme.colors.appTextColor
+                                            Accessible.description: Strings.text("accessibility_selected_poi")
+                                        }
+                                        SpacedText {
+                                            objectName: "parkingCardAddress"
+                                            width: parent.width
+                                            visible: card.showsAddress && card.address !== ""
+                                            text: card.address
+                                            wrapMode: Text.WordWrap
+                                            font: Theme.font(16, Font.Normal)
+                                            color: Theme.colors.appTextColor
+                                        }
                                     }
-                                }
-                                }
-                                Text {
-                                    width: parent.width
-                                    visible: card.showsAddress && card.address !== ""
-                                    text: card.address
-                                    wrapMode: Text.WordWrap
-                                    font: Theme.font(16, Font.Normal)
-                                    color: Theme.colors.appTextColor
+                                    ChromeButton {
+                                        id: routeButton
+                                        objectName: "parkingRouteButton"
+                                        anchors.right: parent.right
+                                        width: 90
+                                        height: 27
+                                        radius: 13
+                                        accessibleName: routeFace.text
+                                        onClicked: root.store.openRoute()
+                                        RouteButtonFace {
+                                            id: routeFace
+                                            anchors.fill: parent
+                                            labelObjectName: "parkingRouteLabel"
+                                            font: Theme.font(12, Font.Normal)
+                                            fill: Theme.colors.Map_ParkingDetail_routeBtnBg
+                                        }
+                                    }
                                 }
                                 Text {
                                     visible: card.entryHeightText !== ""

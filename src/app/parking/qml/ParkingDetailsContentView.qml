@@ -159,9 +159,11 @@ Column {
                     font: Theme.font(15, Font.Medium)
                     color: root.valueColor
                 }
-                Text {
+                SpacedText {
+                    objectName: "parkingRateNotes"
                     visible: band.modelData.notes !== ""
                     width: parent.width
+                    lineSpacing: band.modelData.singlePrice ? 4 : 5
                     wrapMode: Text.WordWrap
                     text: band.modelData.notes
                     font: Theme.font(12, Font.Normal)

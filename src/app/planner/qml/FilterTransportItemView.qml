@@ -33,8 +33,19 @@ ChromeButton {
         radius: 18
         layers: 3
         spread: 4
+        offsetY: 0
         color: Qt.rgba(Theme.colors.appTextColor.r, Theme.colors.appTextColor.g,
                        Theme.colors.appTextColor.b, 0.15)
+    }
+    // The border's own shadow, in black.
+    CardShadow {
+        objectName: "pillBorderShadow"
+        anchors.fill: parent
+        radius: 18
+        layers: 3
+        spread: 4
+        offsetY: 0
+        color: Qt.rgba(0, 0, 0, 0.15)
     }
     Rectangle {
         anchors.fill: parent

@@ -26,7 +26,9 @@ Item {
     readonly property alias controller: controller
     readonly property alias gesture: gesture
 
-    signal closeTapped()
+    // The back button closes the card in the card animation; the header's close button closes it
+    // at once.
+    signal closeTapped(bool animated)
     signal startGuidance(var item)
 
     JourneyDetailsController {
@@ -89,7 +91,7 @@ Item {
     MapCardBackButton {
         objectName: "tripBackButton"
         y: 16
-        onClicked: root.closeTapped()
+        onClicked: root.closeTapped(true)
     }
 
     Item {
@@ -144,7 +146,7 @@ Item {
                 width: parent.width
                 isDraggable: true
                 hasCloseAction: !controller.isCycleJourney
-                onCloseTapped: root.closeTapped()
+                onCloseTapped: root.closeTapped(false)
                 activeFocusOnTab: true
                 Accessible.role: Accessible.Grouping
                 Keys.onUpPressed: gesture.setViewPosition(gesture.viewMode === JourneyCardGesture.Minimized
@@ -328,9 +330,10 @@ Item {
                 }
                 SpacedText {
                     id: arrival
+                    objectName: "tripArrival"
                     anchors.right: parent.right
                     width: Math.min(implicitWidth, 120)
-                    horizontalAlignment: Text.AlignRight
+                    horizontalAlignment: Text.AlignHCenter
                     text: controller.arrivalText
                     font: Theme.font(13, Font.Normal)
                     color: Theme.colors.appTextColor

@@ -26,6 +26,11 @@ Column {
             objectName: "timelineRow_" + index
             width: root.width
             height: content.implicitHeight + 8
+            // The start and end rows are read as one element each: the title, then the place.
+            Accessible.role: rowItem.isLeg ? Accessible.NoRole : Accessible.StaticText
+            Accessible.name: rowItem.isLeg ? "" : [rowItem.row.title, rowItem.row.subtitle]
+                                                  .filter(text => text !== "").join(", ")
+            Accessible.ignored: rowItem.isLeg
 
             Rectangle {
                 anchors.bottom: parent.bottom
@@ -76,6 +81,7 @@ Column {
                             color: Theme.colors.appTextColor
                             wrapMode: Text.WordWrap
                             Accessible.name: rowItem.isLeg ? rowItem.row.accessibleTitle : text
+                            Accessible.ignored: !rowItem.isLeg
                         }
                         SpacedText {
                             visible: (!rowItem.isLeg || rowItem.row.hasSubtitle) && text !== ""
@@ -85,6 +91,7 @@ Column {
                             color: Theme.colors.secondaryAppTextColor
                             wrapMode: Text.WordWrap
                             maximumLineCount: 5
+                            Accessible.ignored: !rowItem.isLeg
                         }
                     }
                     Column {

@@ -96,6 +96,7 @@ Column {
                 onClicked: {
                     root.controller.swapEnds();
                     root.isSwapped = !root.isSwapped;
+                    root.controller.logSwapTapped();
                 }
                 Rectangle {
                     objectName: "swapFace"

@@ -25,7 +25,8 @@ Row {
         visible: pill.tripChainLeg.showsNumber
         anchors.verticalCenter: parent.verticalCenter
         anchors.verticalCenterOffset: 5
-        leftPadding: 2
+        // Drawn 2 to the right without moving the pieces beside it.
+        transform: Translate { x: 2 }
         text: pill.tripChainLeg.number
         font: Theme.font(12, Font.Normal)
         color: Theme.colors.appTextColor

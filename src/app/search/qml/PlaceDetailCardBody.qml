@@ -58,8 +58,11 @@ Item {
                 width: header.width - 46
                 spacing: 13
                 topPadding: root.isDroppedPin ? 0 : 10
-                Text {
+                // A picked place's title wraps to two lines; a dropped pin's keeps to one.
+                SpacedText {
+                    objectName: "placeTitle"
                     width: parent.width - 80
+                    lineSpacing: 6
                     text: controller.title
                     font: Theme.font(20, Font.DemiBold)
                     color: Theme.colors.appTextColor
@@ -67,8 +70,10 @@ Item {
                     maximumLineCount: root.isDroppedPin ? 1 : 2
                     elide: Text.ElideRight
                 }
-                Text {
+                SpacedText {
+                    objectName: "placeContent"
                     visible: controller.hasContent
+                    lineSpacing: 6
                     width: parent.width - 8
                     // An empty line keeps its height.
                     text: controller.content === "" ? "\n" : controller.content

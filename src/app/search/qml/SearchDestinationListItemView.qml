@@ -96,7 +96,8 @@ Item {
                 elide: Text.ElideRight
                 maximumLineCount: 1
             }
-            Text {
+            SpacedText {
+                objectName: "rowAddress"
                 visible: root.hasAddress
                 width: parent.width
                 text: root.address

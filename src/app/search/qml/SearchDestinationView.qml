@@ -274,8 +274,10 @@ Item {
             bottomPadding: 20
             spacing: 0
 
-            Text {
+            SpacedText {
+                objectName: "notFoundLine"
                 visible: controller.showsNotFoundLine
+                lineSpacing: 9
                 x: 16
                 width: parent.width - 32
                 horizontalAlignment: Text.AlignHCenter

@@ -163,6 +163,7 @@ Item {
                                                             ? Strings.text("accessibility_selected_poi") : ""
                                 }
                                 SpacedText {
+                                    objectName: "stopAddress"
                                     width: parent.width
                                     text: root.store ? root.store.address : ""
                                     font: Theme.font(16, Font.Normal)
@@ -214,9 +215,12 @@ Item {
                                 height: 27
                                 radius: 13
                                 accessibleName: routeFace.text
+                                // The route first, then the log (the route may close this card).
                                 onClicked: {
-                                    root.store.logRouteHere();
+                                    const store = root.store;
                                     root.routeHereRequested();
+                                    if (store)
+                                        store.logRouteHere();
                                 }
                                 RouteButtonFace {
                                     id: routeFace

@@ -1333,4 +1333,86 @@ TestCase {
         compare(screen.layers.layout.mapCardColumnWidth, 0);
         compare(screen.layers.layout.mapAvailableTopSpace, screen.layers.layout.availableTopSpace);
     }
+
+    // The planner's back button clears the planner's flag first, in the card animation; then the
+    // map shows the saved places again and goes back to the traveller, outside it.
+    function test_plannerBackClearsItsFlagBeforeTheMapCalls() {
+        const screen = makeScreen();
+        support.makeJourneySearch();
+        vs.dashboardCardPresented = false;
+        vs.journeySearchViewPresented = true;
+        const planner = layerOf(screen, "plannerLayer");
+        tryVerify(() => planner.item !== null && planner.shown);
+        const back = findChild(planner.item, "plannerBackButton");
+        waitUntilStill(back);
+        const order = [];
+        const animation = () => vs.isInCardAnimation() ? " (animated)" : "";
+        const flag = () => order.push("flag " + vs.journeySearchViewPresented + animation());
+        const reload = () => order.push("reload" + animation());
+        vs.journeySearchViewPresentedChanged.connect(flag);
+        map.favouriteItemsAnnotationsChanged.connect(reload);
+        mouseClick(back);
+        vs.journeySearchViewPresentedChanged.disconnect(flag);
+        map.favouriteItemsAnnotationsChanged.disconnect(reload);
+        compare(order.slice(0, 2), ["flag false (animated)", "reload"]);
+    }
+
+    // The trip card's back button closes it in the card animation; the header's close button
+    // closes it at once, without an animation of its own.
+    function test_tripCardBackAnimatesAndCloseDoesNot_data() {
+        return [ { tag: "back button", control: "tripBackButton", animated: true },
+                 { tag: "header close button", control: "closeButton", animated: false } ];
+    }
+
+    function test_tripCardBackAnimatesAndCloseDoesNot(data) {
+        const screen = makeScreen();
+        support.showTrip();
+        const layer = layerOf(screen, "tripDetailsLayer");
+        tryVerify(() => layer.item !== null && layer.shown);
+        const control = data.control === "closeButton"
+                        ? findChild(findChild(layer.item, "tripHeader"), "closeButton")
+                        : findChild(layer.item, data.control);
+        verify(control !== null && control.visible, data.control);
+        waitUntilStill(control);
+        const seen = [];
+        const record = () => seen.push(vs.isInCardAnimation());
+        vs.journeyDetailsCardPresentedChanged.connect(record);
+        mouseClick(control);
+        vs.journeyDetailsCardPresentedChanged.disconnect(record);
+        compare(vs.journeyDetailsCardPresented, false);
+        compare(seen, [data.animated]);
+        compare(layer.active, data.animated, "a card closed at once goes at once");
+    }
+
+    // The search sheet's and the place cards' wrapping texts keep their own spacing between their
+    // lines: the row's address 5 and the not-found line 9 in the sheet, the title and second line
+    // 6 on the cards (the dropped pin's title keeps to one line).
+    function test_searchTextsKeepTheirLineSpacing_data() {
+        return [
+            { tag: "search sheet", layer: "searchLayer", texts: [["rowAddress", 5], ["notFoundLine", 9]],
+              open: () => { vs.requestSearchDestinationView(); support.runPending(); support.answerSearch(2); } },
+            { tag: "search result card", layer: "searchResultLayer", texts: [["placeTitle", 6], ["placeContent", 6]],
+              open: () => { support.pickPlace("Pier"); vs.dashboardCardPresented = false;
+                            vs.selectedSearchResultCardPresented = true; } },
+            { tag: "dropped pin card", layer: "pinOnMapLayer", texts: [["placeContent", 6]],
+              open: () => { support.pickPlace("Dropped pin"); vs.dashboardCardPresented = false;
+                            vs.pinOnMapDetailInfoCardPresented = true; } }
+        ];
+    }
+
+    function test_searchTextsKeepTheirLineSpacing(data) {
+        const screen = makeScreen();
+        data.open();
+        const layer = layerOf(screen, data.layer);
+        tryVerify(() => layer.item !== null, 5000, "the layer is built");
+        for (const [name, spacing] of data.texts) {
+            let text = null;
+            tryVerify(() => (text = findChild(layer.item, name)) !== null && text.visible, 5000, name);
+            text.text = "Level 3, 200 Flinders Street, Melbourne, opposite the station's main entrance and on";
+            tryVerify(() => text.lineCount >= 2, 5000, name + " wraps");
+            const metrics = createTemporaryQmlObject("import QtQuick; FontMetrics {}", test);
+            metrics.font = text.font;
+            compare(text.height, text.lineCount * (metrics.height + spacing), name);
+        }
+    }
 }

@@ -283,4 +283,23 @@ TestCase {
         DashboardTestSupport.setZoomedOutForParking(true);
         verify(!hint.visible, "no hint outside parking");
     }
+
+    // The filter button's shadow is the text colour at 0.22, 2 points down: dark under the light
+    // look, light under the dark one.
+    function test_filterButtonShadow_data() {
+        return [{ tag: "light", appearance: "light" }, { tag: "dark", appearance: "dark" }];
+    }
+    function test_filterButtonShadow(data) {
+        Theme.appearanceOverride = data.appearance;
+        const c = make();
+        setFilter(parkingFilter);
+        const button = findChild(c, "parkingFilterButton");
+        tryVerify(() => button.visible);
+        const shadow = findChild(button, "parkingFilterShadow");
+        const text = Theme.colors.appTextColor;
+        verify(Qt.colorEqual(shadow.color, Qt.rgba(text.r, text.g, text.b, 0.22)), String(shadow.color));
+        compare(shadow.offsetY, 2);
+        compare(shadow.color.hslLightness > 0.5, data.appearance === "dark");
+        Theme.appearanceOverride = "";
+    }
 }

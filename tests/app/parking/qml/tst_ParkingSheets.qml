@@ -53,6 +53,17 @@ TestCase {
         grabImage(item).save(ParkingTestSupport.shotDir + "/" + name + ".png");
     }
 
+    // A text given a long text wraps where it stands; each of its lines is then `spacing` points
+    // higher than a line of its font.
+    function compareLineSpacing(text, spacing, longText) {
+        verify(text !== null);
+        text.text = longText;
+        tryVerify(() => text.lineCount >= 2, 5000, text.objectName + " wraps");
+        const metrics = createTemporaryQmlObject("import QtQuick; FontMetrics {}", test);
+        metrics.font = text.font;
+        compare(text.height, text.lineCount * (metrics.height + spacing), text.objectName);
+    }
+
     function test_timePickerEditsThenWritesOnDone() {
         const window = ParkingTestSupport.window;
         const state = ParkingTestSupport.openPicker();
@@ -470,5 +481,65 @@ TestCase {
         }));
         tryVerify(() => line.visible, 5000, "near a destination the line shows without a position");
         compare(findChild(card, "parkingEtaIcon").name, "Walk_Icon");
+    }
+
+    // The card's wrapping texts keep their own spacing: the name and address 5, the rate's first
+    // line 3, the distance line 4, a band's notes 4 beside a single price and 5 otherwise.
+    function test_cardTextsKeepTheirLineSpacing() {
+        const wrapping = "A text long enough to wrap over more than one line of the parking card, and on";
+        const card = createTemporaryObject(detailsCard, test, {
+            store: ParkingTestSupport.makeDetailsStore(), userLocationVisible: true,
+            etaInfo: { text: "261m From your current location", walking: false, nearbyDestination: false,
+                       cost: -1 } });
+        waitForRendering(card);
+        ParkingTestSupport.answerDetailsWith(JSON.stringify({
+            id: "cp-9", description: "Central", address: "1 Collins St", type: "off_street", cost: 4,
+            latitude: -37.81, longitude: 144.96,
+            parkingOptions: [
+                { name: "Day", notes: "Ticket", startTime: "07:00", endTime: "18:00", days: ["mon"],
+                  prices: [{ label: "Day", price: 12 }] },
+                { name: "Night", notes: "Flat", startTime: "18:00", endTime: "23:00", days: ["sat"],
+                  prices: [{ label: "1h", price: 4 }, { label: "2h", price: 6 }] }
+            ]
+        }));
+        tryCompare(findChild(card, "parkingCardName"), "text", "Central");
+        waitForRendering(card);
+        mouseClick(findChild(card, "parkingRatesToggle"));
+        const bands = [findChild(card, "parkingRateBand_0"), findChild(card, "parkingRateBand_1")];
+        verify(bands[0].modelData.singlePrice && !bands[1].modelData.singlePrice);
+        const cases = [[findChild(card, "parkingCardName"), 5], [findChild(card, "parkingCardAddress"), 5],
+                       [findChild(card, "myRateLine1"), 3], [findChild(card, "parkingEtaText"), 4],
+                       [findChild(bands[0], "parkingRateNotes"), 4], [findChild(bands[1], "parkingRateNotes"), 5]];
+        for (const [text, spacing] of cases)
+            compareLineSpacing(text, spacing, wrapping);
+    }
+
+    // A car park's row: a long name wraps 5 points apart with the price at the row's end, level
+    // with the name's middle; the address keeps 7 between its lines; the hours line stands 3 below
+    // the address (5 of the column's spacing and its own 3), with and without opening hours.
+    function test_parkingRowWrapsItsNameAndAddress() {
+        const view = createTemporaryObject(list, test, { model: ParkingTestSupport.makeList() });
+        waitForRendering(view);
+        for (const index of [0, 1]) {
+            const row = findChild(view, "parkingRow_" + index);
+            const name = findChild(row, "parkingRowName_Car park " + (index + 1));
+            compareLineSpacing(name, 5, "Car park at the corner of Flinders Street and Swanston Street " + index);
+            const price = findChild(row, "parkingRowPrice");
+            compare(price.mapToItem(row, price.width, 0).x, row.width - 22, "the price ends the row");
+            fuzzyCompare(price.mapToItem(row, 0, price.height / 2).y, name.mapToItem(row, 0, name.height / 2).y,
+                         0.5);
+            const address = findChild(row, "parkingRowAddress");
+            compareLineSpacing(address, 7, "Level 2, 100 Collins Street, Melbourne, opposite the town hall");
+            waitForRendering(view);
+            const hours = findChild(row, "parkingRowHours");
+            let line = null;
+            for (let i = 0; i < hours.children.length && !line; ++i) {
+                if (hours.children[i].visible && hours.children[i].text !== "")
+                    line = hours.children[i];
+            }
+            verify(line, "an hours line");
+            compare(line.objectName === "parkingRowHoursNotAvailable", index === 1);
+            compare(line.mapToItem(row, 0, 0).y - address.mapToItem(row, 0, address.height).y, 5 + 3);
+        }
     }
 }

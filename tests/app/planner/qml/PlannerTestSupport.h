@@ -68,6 +68,8 @@ public:
     QUrl modalView() const { return m_modal.view; }
     QVariantMap modalProperties() const { return m_modal.properties; }
     QStringList trackedStates() const { return m_analytics.states; }
+    // The named events logged so far, in order.
+    Q_INVOKABLE QStringList loggedEvents() const { return m_analytics.named; }
 
     // A fresh store, with no trip chosen yet; without ends when `withEnds` is false. Its own first
     // search has run.

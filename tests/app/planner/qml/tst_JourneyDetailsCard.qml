@@ -183,6 +183,63 @@ Item {
             compare(closes.count, 1);
         }
 
+        // The start and end rows of the timeline are read as one element each, their title then
+        // their place; a leg row leaves its texts to be read on their own.
+        function test_theStartAndEndRowsAreOneAccessibleElementEach() {
+            const view = createTemporaryObject(card, host, {item: PlannerTestSupport.makeTrip(false)});
+            view.gesture.setViewPosition(JourneyCardGesture.FullScreen);
+            const rows = view.controller.timelineRows;
+            for (const index of [0, rows.length - 1]) {
+                const row = find(view, "timelineRow_" + index);
+                compare(row.Accessible.role, Accessible.StaticText);
+                compare(row.Accessible.name, rows[index].title + ", " + rows[index].subtitle);
+                const texts = [];
+                const collect = item => {
+                    for (let i = 0; i < item.children.length; ++i) {
+                        const child = item.children[i];
+                        if (child.text !== undefined && child.visible)
+                            texts.push(child);
+                        collect(child);
+                    }
+                };
+                collect(row);
+                verify(texts.length >= 2);
+                for (const text of texts)
+                    verify(text.Accessible.ignored, "row " + index + ": " + text.text);
+            }
+            const leg = find(view, "timelineRow_1");
+            verify(leg.Accessible.ignored);
+        }
+
+        // A wrapped arrival text keeps to a frame of at most 120 at the header's end, its lines
+        // centred in it: a shorter second line has as much room on its left as on its right.
+        function test_theArrivalsLinesAreCentredInTheirFrame() {
+            const view = createTemporaryObject(card, host, {item: PlannerTestSupport.makeTrip(false)});
+            const arrival = find(view, "tripArrival");
+            arrival.text = "Arrive by 9:20am tomorrow";
+            tryVerify(() => arrival.lineCount === 2);
+            compare(arrival.width, 120);
+            waitForRendering(view);
+            const at = arrival.mapToItem(view, 0, 0);
+            const image = grabImage(view);
+            const lineTop = arrival.height / 2;
+            let first = -1;
+            let last = -1;
+            for (let x = 0; x < arrival.width; ++x) {
+                for (let y = lineTop; y < arrival.height; ++y) {
+                    const p = image.pixel(Math.floor(at.x + x), Math.floor(at.y + y));
+                    if (p.r + p.g + p.b < 1.5) {
+                        if (first < 0)
+                            first = x;
+                        last = x;
+                        break;
+                    }
+                }
+            }
+            verify(first > 10, "the second line is the shorter: " + first);
+            fuzzyCompare(first, arrival.width - 1 - last, 2);
+        }
+
         function test_theHeaderMovesTheCardByKeyboard() {
             const view = createTemporaryObject(card, host, {item: PlannerTestSupport.makeTrip(false)});
             const header = find(view, "tripHeader");

@@ -103,6 +103,52 @@ Item {
             verify(centre.x + face.width / 2 <= view.width, "the face ends at " + (centre.x + 15));
         }
 
+        // A swap swaps the store's ends, then turns the icon, then logs the tap: when the icon
+        // turns the ends are already swapped and the tap not yet logged. Twice, as people do.
+        function test_theSwapButtonSwapsTurnsThenLogs() {
+            const view = make(JourneySearchType.JourneySearchType.all);
+            const fields = find(view, "plannerFields");
+            const taps = () => PlannerTestSupport.loggedEvents()
+                                   .filter(name => name === "reverse_origin_dest_tapped").length;
+            const seen = [];
+            fields.isSwappedChanged.connect(() => seen.push({ from: view.store.fromName, logged: taps() }));
+            const ends = [view.store.fromName, view.store.toName];
+            verify(ends[0] !== ends[1]);
+            mouseClick(find(view, "swapButton"));
+            mouseClick(find(view, "swapButton"));
+            compare(JSON.stringify(seen), JSON.stringify([{ from: ends[1], logged: 0 }, { from: ends[0], logged: 1 }]));
+            compare(taps(), 2);
+        }
+
+        // A pill's number is drawn 2 to the right of the icon without moving what follows it: the
+        // arrow keeps its place after the number's own width.
+        function test_thePillsNumberIsShiftedAloneTwoToTheRight() {
+            const chain = createTemporaryObject(tripChain, host, {
+                pills: [{ legType: "walk", number: "14", showsNumber: true, showsRoute: false, hasNext: true,
+                          isCount: false, accessibilityLabel: "Walk" },
+                        { legType: "bus", number: "6", showsNumber: false, showsRoute: false, hasNext: false,
+                          isCount: false, accessibilityLabel: "Bus" }] });
+            const pill = find(chain, "chainPill_0");
+            const number = find(pill, "pillNumber");
+            waitForRendering(chain);
+            compare(number.mapToItem(pill, 0, 0).x, 20 + 2);
+            compare(find(pill, "chainArrow").mapToItem(pill, 0, 0).x, 20 + number.implicitWidth + 8);
+        }
+
+        // The transport pills' border carries its own black shadow beside the pill's shadow in the
+        // text colour, in both appearances, neither moved off the pill.
+        function test_thePillBorderHasItsOwnBlackShadow() {
+            const view = make(JourneySearchType.JourneySearchType.all);
+            for (const appearance of ["light", "dark"]) {
+                Theme.appearanceOverride = appearance;
+                const pill = find(view, "pill_bicycle");
+                const border = find(pill, "pillBorderShadow");
+                verify(Qt.colorEqual(border.color, Qt.rgba(0, 0, 0, 0.15)), appearance + ": " + border.color);
+                compare(border.offsetY, 0);
+            }
+            Theme.appearanceOverride = "";
+        }
+
         function test_cycleModeSelectsTheCyclePillAndSearchesCycling() {
             const view = make(JourneySearchType.JourneySearchType.cycle);
             compare(PlannerTestSupport.filters(), ["bicycle"]);

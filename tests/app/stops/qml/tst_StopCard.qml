@@ -118,6 +118,38 @@ TestCase {
         verify(label.contentWidth <= label.width + 0.5, "the label is not cut");
     }
 
+    // The route-here button hands on the route first and logs the tap after it: when the route
+    // is asked for, nothing is logged yet.
+    function test_the_route_button_routes_then_logs() {
+        const card = openCard();
+        StopsTestSupport.answerDetails();
+        const button = findNamed(card, "routeHereButton");
+        tryVerify(() => button && button.visible);
+        const taps = () => StopsTestSupport.loggedEvents.filter(name => name === "route_to_poi_button_tapped")
+                                                        .length;
+        const seen = [];
+        card.routeHereRequested.connect(() => seen.push(taps()));
+        click(button);
+        click(button);
+        compare(seen, [0, 1]);
+        compare(taps(), 2);
+    }
+
+    // A long name and a long address wrap with 5 points between their lines.
+    function test_the_name_and_address_keep_five_points_between_their_lines() {
+        const card = openCard();
+        StopsTestSupport.answerDetails();
+        tryVerify(() => findNamed(card, "stopName").visible);
+        for (const name of ["stopName", "stopAddress"]) {
+            const text = findNamed(card, name);
+            text.text = "Flinders Street Station, corner of Swanston Street and Flinders Street, Melbourne";
+            tryVerify(() => text.lineCount >= 2, 5000, name);
+            const metrics = createTemporaryQmlObject("import QtQuick; FontMetrics {}", test);
+            metrics.font = text.font;
+            compare(text.height, text.lineCount * (metrics.height + 5), name);
+        }
+    }
+
     function test_the_star_follows_the_favourites() {
         const card = openCard();
         StopsTestSupport.answerDetails();
