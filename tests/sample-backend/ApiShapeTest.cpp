@@ -281,6 +281,57 @@ TEST(ApiShape, DeparturesAndTheTimetableOfTheirRun) {
     EXPECT_EQ(sharedBackend().get("/api/runs/T1_0_20240603_1").status, 404);
 }
 
+// A line's first trip leaves at the same clock time every Sunday, the Sundays the clocks go back
+// (a day of 25 hours) and forward (23 hours) included, and its run's timetable says the same.
+TEST(ApiShape, TheFirstTramKeepsItsClockTimeOnTheSundaysTheClocksChange) {
+    const struct {
+        const char* flavour;
+        const char* centre;
+    } flavours[] = {{"orvel", "-37.81245,144.95951"}, {"zelvi", "-33.86880,151.20930"}};
+    // Before the first trams, on an ordinary Sunday and on the two Sundays of a change.
+    const char* const sundays[] = {"2024-04-14T04:00:00+10:00", "2024-04-07T04:00:00+10:00",
+                                   "2024-10-06T04:00:00+11:00", "2024-10-13T04:00:00+11:00"};
+    for (const auto& f : flavours) {
+        BackendOptions o;
+        o.flavour = f.flavour;
+        o.testMode = true;
+        RunningBackend backend(o);
+        const Answer list = backend.get(std::string("/api/points-of-interest?type=tram_stop&location=") +
+                                        f.centre + "&radius=2000&zoom=15.0&limit=1.0");
+        ASSERT_FALSE(list.document["features"].empty()) << f.flavour;
+        const std::string stopId = list.document["features"][0]["properties"]["id"];
+        const Answer monday =
+            backend.get("/api/points-of-interest/" + stopId + "/departures?limit=1", pinnedNow());
+        ASSERT_FALSE(monday.document["departures"].empty()) << f.flavour;
+        const std::string path = "/api/points-of-interest/" + stopId + "/departures?limit=1&routes=" +
+                                 monday.document["departures"][0]["routeId"].get<std::string>();
+        std::string firstClockTime;
+        for (const char* sunday : sundays) {
+            const Answer a = backend.get(path, pinnedNow(sunday));
+            ASSERT_EQ(a.status, 200) << sunday;
+            ASSERT_EQ(a.document["departures"].size(), 1u) << sunday;
+            const json& d = a.document["departures"][0];
+            const std::string scheduled = d["scheduledDepartureTime"];
+            // "yyyy-MM-ddTHH:mm:ss+hh:mm": the same day, offset and clock time as the Sunday asked about.
+            EXPECT_EQ(scheduled.substr(0, 10), std::string(sunday).substr(0, 10))
+                << f.flavour << " " << sunday;
+            EXPECT_EQ(scheduled.substr(19), std::string(sunday).substr(19)) << f.flavour << " " << sunday;
+            if (firstClockTime.empty())
+                firstClockTime = scheduled.substr(11, 8);
+            EXPECT_EQ(scheduled.substr(11, 8), firstClockTime) << f.flavour << " " << sunday;
+            const Answer run = backend.get("/api" + d["runUri"].get<std::string>());
+            ASSERT_EQ(run.status, 200) << run.body;
+            bool found = false;
+            for (const json& step : run.document["steps"])
+                if (step["stopId"] == stopId) {
+                    found = true;
+                    EXPECT_EQ(step["departureTime"], scheduled) << f.flavour << " " << sunday;
+                }
+            EXPECT_TRUE(found) << d["runUri"];
+        }
+    }
+}
+
 TEST(ApiShape, OffScheduleMakesTheFirstDeparturesToComeLateAndEarly) {
     BackendOptions o;
     o.testMode = true; // for the pinned clock
