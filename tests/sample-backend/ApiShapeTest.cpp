@@ -9,9 +9,12 @@
 #include <openssl/x509.h>
 
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <set>
 #include <sstream>
+
+#include <sys/stat.h>
 
 using namespace orvel::backend;
 using namespace orvel::backend::test;
@@ -595,4 +598,44 @@ TEST(ApiShape, HttpsServesTheBuildCertificateAndThePinsFileMatchesIt) {
     const json doc = json::parse(text.str(), nullptr, false);
     ASSERT_TRUE(doc.is_object());
     EXPECT_EQ(doc["keys"], json::array({std::string("sha256/") + reinterpret_cast<char*>(b64)}));
+}
+
+// The certificate is made at build time but valid from years before: a TLS client whose clock reads
+// a date before the build (a clock set back, a replayed day) still connects. Its notAfter stays
+// years ahead.
+TEST(ApiShape, TheBuildCertificateHoldsAtDatesBeforeTheBuild) {
+    const std::string path = std::string(ORVEL_BACKEND_TLS_DIR_PUBLIC) + "/cert.pem";
+    struct stat made {};
+    ASSERT_EQ(::stat(path.c_str(), &made), 0);
+    const std::time_t built = made.st_mtime;
+    FILE* f = std::fopen(path.c_str(), "r");
+    ASSERT_TRUE(f);
+    X509* cert = PEM_read_X509(f, nullptr, nullptr, nullptr);
+    std::fclose(f);
+    ASSERT_TRUE(cert);
+    constexpr std::time_t kYear = 365 * 86400;
+    ASN1_TIME* fourYearsBefore = ASN1_TIME_set(nullptr, built - 4 * kYear);
+    ASN1_TIME* yearAfter = ASN1_TIME_set(nullptr, built + kYear);
+    int days = 0, seconds = 0;
+    EXPECT_TRUE(ASN1_TIME_diff(&days, &seconds, X509_get0_notBefore(cert), fourYearsBefore) && days >= 0)
+        << "notBefore is less than four years before the build";
+    EXPECT_TRUE(ASN1_TIME_diff(&days, &seconds, yearAfter, X509_get0_notAfter(cert)) && days > 365)
+        << "notAfter is less than two years after the build";
+    ASN1_TIME_free(fourYearsBefore);
+    ASN1_TIME_free(yearAfter);
+    X509_free(cert);
+
+    // A TLS connection whose certificate check reads the given time.
+    const auto connectsAt = [](std::time_t when) {
+        httplib::SSLClient client("127.0.0.1", sharedBackend().httpsPort());
+        client.set_ca_cert_path((std::string(ORVEL_BACKEND_TLS_DIR_PUBLIC) + "/cert.pem").c_str());
+        client.enable_server_certificate_verification(true);
+        X509_VERIFY_PARAM_set_time(SSL_CTX_get0_param(client.ssl_context()), when);
+        const auto res = client.Get("/api/app-config?flavour=orvel");
+        return res && res->status == 200;
+    };
+    EXPECT_TRUE(connectsAt(built - 2 * kYear)) << "two years before the build";
+    EXPECT_TRUE(connectsAt(std::time(nullptr)));
+    // The clock given is the one the check reads: before notBefore the certificate is refused.
+    EXPECT_FALSE(connectsAt(built - 6 * kYear));
 }
