@@ -136,7 +136,7 @@ void Backend::Impl::departures(const Request& req, Response& res) {
                 for (int shift = -1; shift <= 1; ++shift) {
                     const Seconds midnight = regionMidnight(today + shift * 86400 + 12 * 3600);
                     for (int start : region.tripStarts(li, regionWeekday(midnight + 12 * 3600))) {
-                        const Seconds tripStart = midnight + start;
+                        const Seconds tripStart = regionWallTime(midnight, start);
                         const Seconds scheduled = tripStart + p.offsets[i];
                         const Seconds estimated = scheduled + estimatedDelay(l, tripStart);
                         if (estimated >= now - 60 && scheduled <= now + 6 * 3600)
@@ -216,6 +216,7 @@ void Backend::Impl::run(const Request& req, Response& res) {
     if (std::find(starts.begin(), starts.end(), start) == starts.end())
         notFound("No run with the id '" + runId + "'.");
     const Pattern& p = region.patterns[static_cast<size_t>(li * 2 + direction)];
+    const Seconds tripStart = regionWallTime(midnight, start);
     json steps = json::array();
     for (size_t i = 0; i < p.stops.size(); ++i) {
         const Stop& s = region.stops[static_cast<size_t>(p.stops[i])];
@@ -223,7 +224,7 @@ void Backend::Impl::run(const Request& req, Response& res) {
                          {"stopName", s.name},
                          {"lat", s.pos.lat},
                          {"long", s.pos.lng},
-                         {"departureTime", formatRegionTime(midnight + start + p.offsets[i])},
+                         {"departureTime", formatRegionTime(tripStart + p.offsets[i])},
                          {"departureTimeZone", regionZoneName(region.flavour)}});
     }
     sendJson(res, {{"steps", steps}});

@@ -422,7 +422,7 @@ std::vector<PatternTimes> patternTimes(const Region& r, Seconds around) {
             const Seconds midnight = regionMidnight(today + dayShift * 86400 + 12 * 3600);
             const int weekday = regionWeekday(midnight + 12 * 3600);
             for (int s : r.tripStarts(r.patterns[p].line, weekday))
-                out[p].starts.push_back(midnight + s);
+                out[p].starts.push_back(regionWallTime(midnight, s));
         }
         std::sort(out[p].starts.begin(), out[p].starts.end());
     }

@@ -202,8 +202,9 @@ Seconds bandSeconds(const RateBand& band, Seconds start, Seconds end) {
         const char* day = kDayNames[regionWeekday(midnight + 12 * 3600)];
         if (std::find(band.days.begin(), band.days.end(), day) == band.days.end())
             continue;
-        const Seconds a = midnight + from * 60;
-        const Seconds b = to > from ? midnight + to * 60 : regionMidnight(midnight + 36 * 3600) + to * 60;
+        // The band's times are the clocks' times, also on the days of 23 and 25 hours.
+        const Seconds a = regionWallTime(midnight, from * 60);
+        const Seconds b = regionWallTime(midnight, (to > from ? 0 : 86400) + to * 60);
         inside += std::max<Seconds>(0, std::min(end, b) - std::max(start, a));
     }
     return inside;

@@ -47,24 +47,43 @@ int firstSunday(int year, int month) {
     const int weekday = static_cast<int>(((d % 7) + 7 + 3) % 7); // 0 = Monday; 1970-01-01 was a Thursday
     return 1 + (7 - (weekday + 1) % 7) % 7;
 }
+
+// The instants daylight time ends (the first Sunday of April at 03:00 daylight, 16:00 UTC the day
+// before) and starts (the first Sunday of October at 02:00 standard, 16:00 UTC the day before).
+struct ClockChanges {
+    Seconds daylightEnds, daylightStarts;
+};
+
+ClockChanges clockChanges(int year) {
+    return {daysFromCivil(year, 4, firstSunday(year, 4)) * 86400 + 3 * 3600 - kDaylight,
+            daysFromCivil(year, 10, firstSunday(year, 10)) * 86400 + 2 * 3600 - kStandard};
+}
 } // namespace
 
 int regionOffsetSeconds(Seconds utc) {
-    const int year = civilFromSeconds(utc + kStandard).year;
-    // Daylight time ends on the first Sunday of April at 03:00 daylight (16:00 UTC the day before)
-    // and starts on the first Sunday of October at 02:00 standard (16:00 UTC the day before).
-    const Seconds end = (daysFromCivil(year, 4, firstSunday(year, 4)) * 86400) + 3 * 3600 - kDaylight;
-    const Seconds start = (daysFromCivil(year, 10, firstSunday(year, 10)) * 86400) + 2 * 3600 - kStandard;
-    return (utc < end || utc >= start) ? kDaylight : kStandard;
+    const ClockChanges changes = clockChanges(civilFromSeconds(utc + kStandard).year);
+    return (utc < changes.daylightEnds || utc >= changes.daylightStarts) ? kDaylight : kStandard;
 }
 
 Seconds regionLocalToUtc(const CivilTime& local) {
     const Seconds naive = daysFromCivil(local.year, local.month, local.day) * 86400 + local.hour * 3600 +
                           local.minute * 60 + local.second;
+    // Read as daylight time first: of a time the clocks show twice, that is the earlier instant.
     const Seconds asDaylight = naive - kDaylight;
     if (regionOffsetSeconds(asDaylight) == kDaylight)
         return asDaylight;
-    return naive - kStandard;
+    const Seconds asStandard = naive - kStandard;
+    if (regionOffsetSeconds(asStandard) == kStandard)
+        return asStandard;
+    // Neither reading holds: a time the clocks skip when they go forward. It stands for the instant
+    // they jump, the first one after it that they show.
+    return clockChanges(local.year).daylightStarts;
+}
+
+Seconds regionWallTime(Seconds dayInstant, Seconds secondsOfDay) {
+    const CivilTime day = civilFromSeconds(dayInstant + regionOffsetSeconds(dayInstant));
+    return regionLocalToUtc(
+        civilFromSeconds(daysFromCivil(day.year, day.month, day.day) * 86400 + secondsOfDay));
 }
 
 Seconds regionMidnight(Seconds utc) {

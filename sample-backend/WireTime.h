@@ -22,8 +22,15 @@ bool isCalendarDate(int year, int month, int day);
 CivilTime civilFromSeconds(Seconds s);
 // Offset of the region's civil time from UTC at the given instant, in seconds.
 int regionOffsetSeconds(Seconds utc);
-// The instant of the given local civil time in the region (the earlier one when ambiguous).
+// The instant of the given local civil time in the region. A time the clocks show twice (the hour
+// they go back) is the earlier instant; a time they skip (the hour they go forward) is the instant
+// they jump to.
 Seconds regionLocalToUtc(const CivilTime& local);
+// The instant the region's clocks read `secondsOfDay` after the start of the region day that
+// contains `dayInstant`, as regionLocalToUtc reads it; a day or more names a time on a following
+// day. Times of day are wall-clock times: on the days of 23 and 25 hours they are not the same
+// number of seconds after midnight as on other days.
+Seconds regionWallTime(Seconds dayInstant, Seconds secondsOfDay);
 // Local midnight (start of the service day) of the region day that contains `utc`.
 Seconds regionMidnight(Seconds utc);
 // 0 = Monday ... 6 = Sunday, in the region's civil time.

@@ -9,9 +9,12 @@
 #include <openssl/x509.h>
 
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <set>
 #include <sstream>
+
+#include <sys/stat.h>
 
 using namespace orvel::backend;
 using namespace orvel::backend::test;
@@ -281,6 +284,57 @@ TEST(ApiShape, DeparturesAndTheTimetableOfTheirRun) {
     EXPECT_EQ(sharedBackend().get("/api/runs/T1_0_20240603_1").status, 404);
 }
 
+// A line's first trip leaves at the same clock time every Sunday, the Sundays the clocks go back
+// (a day of 25 hours) and forward (23 hours) included, and its run's timetable says the same.
+TEST(ApiShape, TheFirstTramKeepsItsClockTimeOnTheSundaysTheClocksChange) {
+    const struct {
+        const char* flavour;
+        const char* centre;
+    } flavours[] = {{"orvel", "-37.81245,144.95951"}, {"zelvi", "-33.86880,151.20930"}};
+    // Before the first trams, on an ordinary Sunday and on the two Sundays of a change.
+    const char* const sundays[] = {"2024-04-14T04:00:00+10:00", "2024-04-07T04:00:00+10:00",
+                                   "2024-10-06T04:00:00+11:00", "2024-10-13T04:00:00+11:00"};
+    for (const auto& f : flavours) {
+        BackendOptions o;
+        o.flavour = f.flavour;
+        o.testMode = true;
+        RunningBackend backend(o);
+        const Answer list = backend.get(std::string("/api/points-of-interest?type=tram_stop&location=") +
+                                        f.centre + "&radius=2000&zoom=15.0&limit=1.0");
+        ASSERT_FALSE(list.document["features"].empty()) << f.flavour;
+        const std::string stopId = list.document["features"][0]["properties"]["id"];
+        const Answer monday =
+            backend.get("/api/points-of-interest/" + stopId + "/departures?limit=1", pinnedNow());
+        ASSERT_FALSE(monday.document["departures"].empty()) << f.flavour;
+        const std::string path = "/api/points-of-interest/" + stopId + "/departures?limit=1&routes=" +
+                                 monday.document["departures"][0]["routeId"].get<std::string>();
+        std::string firstClockTime;
+        for (const char* sunday : sundays) {
+            const Answer a = backend.get(path, pinnedNow(sunday));
+            ASSERT_EQ(a.status, 200) << sunday;
+            ASSERT_EQ(a.document["departures"].size(), 1u) << sunday;
+            const json& d = a.document["departures"][0];
+            const std::string scheduled = d["scheduledDepartureTime"];
+            // "yyyy-MM-ddTHH:mm:ss+hh:mm": the same day, offset and clock time as the Sunday asked about.
+            EXPECT_EQ(scheduled.substr(0, 10), std::string(sunday).substr(0, 10))
+                << f.flavour << " " << sunday;
+            EXPECT_EQ(scheduled.substr(19), std::string(sunday).substr(19)) << f.flavour << " " << sunday;
+            if (firstClockTime.empty())
+                firstClockTime = scheduled.substr(11, 8);
+            EXPECT_EQ(scheduled.substr(11, 8), firstClockTime) << f.flavour << " " << sunday;
+            const Answer run = backend.get("/api" + d["runUri"].get<std::string>());
+            ASSERT_EQ(run.status, 200) << run.body;
+            bool found = false;
+            for (const json& step : run.document["steps"])
+                if (step["stopId"] == stopId) {
+                    found = true;
+                    EXPECT_EQ(step["departureTime"], scheduled) << f.flavour << " " << sunday;
+                }
+            EXPECT_TRUE(found) << d["runUri"];
+        }
+    }
+}
+
 TEST(ApiShape, OffScheduleMakesTheFirstDeparturesToComeLateAndEarly) {
     BackendOptions o;
     o.testMode = true; // for the pinned clock
@@ -544,4 +598,44 @@ TEST(ApiShape, HttpsServesTheBuildCertificateAndThePinsFileMatchesIt) {
     const json doc = json::parse(text.str(), nullptr, false);
     ASSERT_TRUE(doc.is_object());
     EXPECT_EQ(doc["keys"], json::array({std::string("sha256/") + reinterpret_cast<char*>(b64)}));
+}
+
+// The certificate is made at build time but valid from years before: a TLS client whose clock reads
+// a date before the build (a clock set back, a replayed day) still connects. Its notAfter stays
+// years ahead.
+TEST(ApiShape, TheBuildCertificateHoldsAtDatesBeforeTheBuild) {
+    const std::string path = std::string(ORVEL_BACKEND_TLS_DIR_PUBLIC) + "/cert.pem";
+    struct stat made {};
+    ASSERT_EQ(::stat(path.c_str(), &made), 0);
+    const std::time_t built = made.st_mtime;
+    FILE* f = std::fopen(path.c_str(), "r");
+    ASSERT_TRUE(f);
+    X509* cert = PEM_read_X509(f, nullptr, nullptr, nullptr);
+    std::fclose(f);
+    ASSERT_TRUE(cert);
+    constexpr std::time_t kYear = 365 * 86400;
+    ASN1_TIME* fourYearsBefore = ASN1_TIME_set(nullptr, built - 4 * kYear);
+    ASN1_TIME* yearAfter = ASN1_TIME_set(nullptr, built + kYear);
+    int days = 0, seconds = 0;
+    EXPECT_TRUE(ASN1_TIME_diff(&days, &seconds, X509_get0_notBefore(cert), fourYearsBefore) && days >= 0)
+        << "notBefore is less than four years before the build";
+    EXPECT_TRUE(ASN1_TIME_diff(&days, &seconds, yearAfter, X509_get0_notAfter(cert)) && days > 365)
+        << "notAfter is less than two years after the build";
+    ASN1_TIME_free(fourYearsBefore);
+    ASN1_TIME_free(yearAfter);
+    X509_free(cert);
+
+    // A TLS connection whose certificate check reads the given time.
+    const auto connectsAt = [](std::time_t when) {
+        httplib::SSLClient client("127.0.0.1", sharedBackend().httpsPort());
+        client.set_ca_cert_path((std::string(ORVEL_BACKEND_TLS_DIR_PUBLIC) + "/cert.pem").c_str());
+        client.enable_server_certificate_verification(true);
+        X509_VERIFY_PARAM_set_time(SSL_CTX_get0_param(client.ssl_context()), when);
+        const auto res = client.Get("/api/app-config?flavour=orvel");
+        return res && res->status == 200;
+    };
+    EXPECT_TRUE(connectsAt(built - 2 * kYear)) << "two years before the build";
+    EXPECT_TRUE(connectsAt(std::time(nullptr)));
+    // The clock given is the one the check reads: before notBefore the certificate is refused.
+    EXPECT_FALSE(connectsAt(built - 6 * kYear));
 }

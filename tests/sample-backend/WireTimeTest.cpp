@@ -32,6 +32,32 @@ TEST(WireTime, FormatsRegionTimeAcrossDaylightSavingChanges) {
     }
 }
 
+// Times of day are the clocks' times, also on the Sundays of 25 hours (clocks back at 03:00) and of
+// 23 hours (clocks forward at 02:00); a time the clocks show twice is the earlier, one they skip is
+// the instant they jump to.
+TEST(WireTime, WallTimesOfTheDaysTheClocksChange) {
+    struct Case {
+        const char* day;
+        Seconds secondsOfDay;
+        const char* local;
+    };
+    const Case cases[] = {
+        {"2024-04-14T12:00:00+10:00", 5 * 3600 + 16 * 60, "2024-04-14T05:16:00+10:00"}, // ordinary Sunday
+        {"2024-04-07T12:00:00+10:00", 5 * 3600 + 16 * 60, "2024-04-07T05:16:00+10:00"}, // clocks go back
+        {"2024-10-06T12:00:00+11:00", 5 * 3600 + 16 * 60, "2024-10-06T05:16:00+11:00"}, // clocks go forward
+        {"2024-04-07T12:00:00+10:00", 2 * 3600 + 30 * 60, "2024-04-07T02:30:00+11:00"}, // shown twice
+        {"2024-10-06T12:00:00+11:00", 2 * 3600 + 30 * 60, "2024-10-06T03:00:00+11:00"}, // skipped
+        {"2024-10-06T12:00:00+11:00", 23 * 3600 + 59 * 60, "2024-10-06T23:59:00+11:00"},
+        {"2024-04-06T12:00:00+11:00", 24 * 3600 + 20 * 60, "2024-04-07T00:20:00+11:00"}, // the next day
+    };
+    for (const Case& c : cases) {
+        const auto day = parseWireTime(c.day);
+        ASSERT_TRUE(day) << c.day;
+        EXPECT_EQ(formatRegionTime(regionWallTime(*day, c.secondsOfDay)), c.local) << c.day;
+        EXPECT_EQ(formatRegionTime(regionWallTime(regionMidnight(*day), c.secondsOfDay)), c.local) << c.day;
+    }
+}
+
 TEST(WireTime, ParsesTheOffsetFormsAndRejectsBrokenTexts) {
     const Seconds ref = *parseWireTime("2024-05-04T00:15:00Z");
     for (const char* same :
@@ -88,6 +114,41 @@ TEST(Region, IsDeterministicAndSizedForTheApp) {
     EXPECT_EQ(types.size(), 6u);
     const Region z = generateRegion("zelvi");
     EXPECT_NEAR(z.frame.centre.lat, -33.8688, 1e-9);
+}
+
+// A band of Sundays 08:00-18:00 covers those clock times on the Sundays the clocks change as on any
+// other: half of each window that straddles one of its ends, ten hours of the whole day.
+TEST(Region, RateBandsKeepTheirClockTimesOnTheDaysTheClocksChange) {
+    RateBand band;
+    band.startTime = "08:00";
+    band.endTime = "18:00";
+    band.days = {"Sun"};
+    struct Case {
+        const char *from, *to;
+        Seconds inside;
+    };
+    const Case cases[] = {
+        {"2024-04-14T07:30:00+10:00", "2024-04-14T08:30:00+10:00", 1800}, // ordinary Sunday
+        {"2024-04-14T17:30:00+10:00", "2024-04-14T18:30:00+10:00", 1800},
+        {"2024-04-07T07:30:00+10:00", "2024-04-07T08:30:00+10:00", 1800}, // clocks go back
+        {"2024-04-07T17:30:00+10:00", "2024-04-07T18:30:00+10:00", 1800},
+        {"2024-04-07T00:00:00+11:00", "2024-04-08T00:00:00+10:00", 10 * 3600},
+        {"2024-10-06T07:30:00+11:00", "2024-10-06T08:30:00+11:00", 1800}, // clocks go forward
+        {"2024-10-06T17:30:00+11:00", "2024-10-06T18:30:00+11:00", 1800},
+        {"2024-10-06T00:00:00+10:00", "2024-10-07T00:00:00+11:00", 10 * 3600},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(bandSeconds(band, *parseWireTime(c.from), *parseWireTime(c.to)), c.inside) << c.from;
+    // A band past midnight ends at its clock time on the next day, a changing one included.
+    band.startTime = "20:00";
+    band.endTime = "06:00";
+    band.days = {"Sat"};
+    EXPECT_EQ(bandSeconds(band, *parseWireTime("2024-04-07T05:00:00+10:00"),
+                          *parseWireTime("2024-04-07T07:00:00+10:00")),
+              3600);
+    EXPECT_EQ(bandSeconds(band, *parseWireTime("2024-10-06T05:00:00+11:00"),
+                          *parseWireTime("2024-10-06T07:00:00+11:00")),
+              3600);
 }
 
 TEST(Region, OpeningHoursCoverOvernightAndClosedDays) {

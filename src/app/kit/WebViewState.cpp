@@ -1,5 +1,6 @@
 #include "WebViewState.h"
 
+#include "WebPageCertificate.h"
 #include "app/common/UrlOpener.h"
 #include "app/common/WebPages.h"
 #include "platform/reactive/MainLoopScheduler.h"
@@ -117,6 +118,11 @@ bool WebViewState::isLoopbackBackendPage(const QUrl& url) {
     const bool sameOrigin = url.scheme() == backend.scheme() && url.host() == backend.host() &&
                             url.port(443) == backend.port(443);
     return sameOrigin && QHostAddress(url.host()).isLoopback();
+}
+
+bool WebViewState::acceptsCertificateError(const QVariant& certificateError) {
+    const auto page = pageCertificateOf(certificateError);
+    return page && acceptsBackendPageCertificate(page->url, page->chain);
 }
 
 void WebViewState::didStartProvisionalNavigation() {

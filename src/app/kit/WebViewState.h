@@ -102,7 +102,11 @@ public:
 
     // Whether `url` is a page of the configured backend on this machine's loopback address (the
     // sample backend, whose certificate is made at build time and trusted there only).
-    Q_INVOKABLE static bool isLoopbackBackendPage(const QUrl& url);
+    static bool isLoopbackBackendPage(const QUrl& url);
+    // Whether the page engine's certificate error (its QWebEngineCertificateError) may be
+    // overridden: a page of that backend whose certificate has the key the app pins for it
+    // (acceptsBackendPageCertificate).
+    Q_INVOKABLE static bool acceptsCertificateError(const QVariant& certificateError);
 
     // Navigation callbacks of the page view.
     Q_INVOKABLE void didStartProvisionalNavigation();

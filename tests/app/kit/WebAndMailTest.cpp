@@ -1,6 +1,7 @@
 #include "MailClient.h"
 #include "TermsLinks.h"
 #include "app/common/UrlOpener.h"
+#include "WebPageCertificate.h"
 #include "WebViewItem.h"
 #include "WebSheetStore.h"
 #include "WebViewState.h"
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QSignalSpy>
 #include <QUrlQuery>
 
@@ -233,6 +235,39 @@ TEST(WebViewState, OnlyTheLoopbackBackendsPagesAreItsOwn) {
     EXPECT_FALSE(
         WebViewState::isLoopbackBackendPage(QUrl(QStringLiteral("https://backend.example:8123/pages/terms"))))
         << "only on this machine";
+    qunsetenv("ORVEL_BACKEND_URL");
+}
+
+// The web sheet overrides a certificate fault only for the loopback backend's pages and only when
+// the page's own certificate has the key the app pins for the backend.
+TEST(WebPageCertificate, OnlyTheBackendsPinnedKeyIsTaken) {
+    qputenv("ORVEL_BACKEND_URL", "https://127.0.0.1:8123");
+    QFile genuineFile(QStringLiteral(":/pins/cert.pem"));
+    QFile impostorFile(QStringLiteral(ORVEL_IMPOSTOR_TLS_DIR "/cert.pem"));
+    ASSERT_TRUE(genuineFile.open(QIODevice::ReadOnly) && impostorFile.open(QIODevice::ReadOnly));
+    const QSslCertificate genuine(genuineFile.readAll(), QSsl::Pem);
+    const QSslCertificate impostor(impostorFile.readAll(), QSsl::Pem);
+    ASSERT_FALSE(genuine.isNull() || impostor.isNull());
+    const QUrl terms(QStringLiteral("https://127.0.0.1:8123/pages/terms"));
+    struct Case {
+        const char* what;
+        QUrl url;
+        QList<QSslCertificate> chain;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"the build's certificate", terms, {genuine}, true},
+        {"another key", terms, {impostor}, false},
+        {"the pinned key only further up the chain", terms, {impostor, genuine}, false},
+        {"no certificate", terms, {}, false},
+        {"another port", QUrl(QStringLiteral("https://127.0.0.1:8124/pages/terms")), {genuine}, false},
+        {"another host", QUrl(QStringLiteral("https://example.org/pages/terms")), {genuine}, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(acceptsBackendPageCertificate(c.url, c.chain), c.accepted) << c.what;
+    // Anything but the page engine's certificate error is refused.
+    EXPECT_FALSE(WebViewState::acceptsCertificateError(QVariant(terms)));
+    EXPECT_FALSE(WebViewState::acceptsCertificateError(QVariant()));
     qunsetenv("ORVEL_BACKEND_URL");
 }
 

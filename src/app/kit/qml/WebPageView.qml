@@ -44,10 +44,10 @@ Item {
                 root.viewState.didFailNavigation(view.canGoBack);
         }
         // The app's own sample backend runs on this machine with a certificate made at build
-        // time; its pages are trusted on the loopback address only. Every other certificate
-        // fault fails the load.
+        // time; its pages are trusted on the loopback address only, and only with the key the app
+        // pins for the backend. Every other certificate fault fails the load.
         onCertificateError: (error) => {
-            if (root.viewState.isLoopbackBackendPage(error.url))
+            if (root.viewState.acceptsCertificateError(error))
                 error.acceptCertificate();
             else
                 error.rejectCertificate();
