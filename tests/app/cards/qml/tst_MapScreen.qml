@@ -78,6 +78,15 @@ TestCase {
         map.filterActive = FilterPOIType.FilterPOIType.public_transport;
     }
 
+    // Whether `item` lies in `ancestor` (or is it).
+    function inside(item, ancestor) {
+        for (let at = item; at; at = at.parent) {
+            if (at === ancestor)
+                return true;
+        }
+        return false;
+    }
+
     function layerOf(screen, name) {
         const item = findChild(screen, name);
         verify(item !== null, "layer " + name);
@@ -457,13 +466,6 @@ TestCase {
         screen.layers.forceActiveFocus();
         const result = layerOf(screen, "searchResultLayer");
         const planner = layerOf(screen, "plannerLayer");
-        const inside = (item, layer) => {
-            for (let at = item; at; at = at.parent) {
-                if (at === layer)
-                    return true;
-            }
-            return false;
-        };
         for (let round = 1; round <= 2; ++round) {
             support.pickPlace("Pier");
             vs.selectedSearchResultCardPresented = true;
@@ -511,13 +513,6 @@ TestCase {
         const screen = makeScreen();
         screen.layers.forceActiveFocus();
         const dashboard = layerOf(screen, "dashboardLayer");
-        const inside = (item, sheet) => {
-            for (let at = item; at; at = at.parent) {
-                if (at === sheet)
-                    return true;
-            }
-            return false;
-        };
         let opener = null;
         tryVerify(() => dashboard.item !== null && (opener = findChild(dashboard.item, data.opener)) !== null
                   && opener.visible, 5000, "the parking controls are up");
