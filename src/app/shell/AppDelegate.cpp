@@ -13,6 +13,7 @@
 #include <QFontDatabase>
 
 #include <algorithm>
+#include <utility>
 
 namespace orvel {
 
@@ -25,6 +26,10 @@ std::optional<AppDelegate::RemoteNotificationCategory>& lastCategory() {
 // Badge, sound, alert, provides-app-notification-settings and provisional.
 constexpr unsigned kAuthorizationOptions = 1 | 2 | 4 | 32 | 64;
 } // namespace
+
+NotificationService AppDelegate::makeNotificationService(QDBusConnection bus, rx::Scheduler& scheduler) {
+    return NotificationService(std::move(bus), kit::Theme::shared()->appName(), scheduler);
+}
 
 AppDelegate::AppDelegate(UserDefaults& defaults, NotificationService* notifications,
                          AnalyticsUseCase& analytics,

@@ -54,6 +54,10 @@ public:
     AppDelegate(UserDefaults& defaults, NotificationService* notifications, AnalyticsUseCase& analytics,
                 std::function<bool(const QVariantMap& payload)> identityClaimsNotification, Steps steps = {});
 
+    // The desktop notification service on `bus`, named after the flavour (Theme::appName()): the
+    // desktop shows that name beside each notification.
+    static NotificationService makeNotificationService(QDBusConnection bus, rx::Scheduler& scheduler);
+
     // Runs the start-up sequence; answers true.
     bool didFinishLaunching();
 

@@ -477,9 +477,10 @@ int runApp(QGuiApplication& app, const LaunchOptions& launchOptions) {
     if (sampleBackend)
         OrvelLocationManager::setDefaultFixedPosition(flavourCentre(flavour));
     AnalyticsUseCase& analytics = AnalyticsManager::sharedInstance();
-    NotificationService notifications(NotificationService::sessionBus(), QStringLiteral("Orvel"), scheduler);
 
     kit::Theme::shared()->setFlavour(flavour);
+    NotificationService notifications =
+        AppDelegate::makeNotificationService(NotificationService::sessionBus(), scheduler);
     // Map markers name catalogue colours; the model reads them through this table.
     setNamedColourTable([](const QString& name) -> std::optional<QColor> {
         const auto colour = kit::OrvelColors::named(name);

@@ -2,6 +2,7 @@
 // store, the alert queue, the root container's screen choice, the forced update and the start-up
 // sequence.
 #include "FakeIdleService.h"
+#include "FakeNotificationServer.h"
 #include "FullDisk.h"
 #include "PrivateSessionBus.h"
 #include "RecordingAnalytics.h"
@@ -833,6 +834,44 @@ TEST(SceneIdleTimer, TheInhibitionIsNamedAfterTheFlavour) {
         idleTimer.setDisabled(true);
         ASSERT_TRUE(runEventsUntil([&] { return screenSaver.asked().size() == before + 1; }));
         EXPECT_EQ(screenSaver.asked().last().application, QString::fromLatin1(name));
+    }
+}
+
+// The desktop shows each notification beside the flavour's name.
+TEST(AppNotifications, TheNotificationsAreNamedAfterTheFlavour) {
+    PrivateSessionBus bus;
+    if (!bus.start())
+        GTEST_SKIP() << "no dbus-daemon on this machine";
+    const QString previousFlavour = kit::Theme::shared()->flavour();
+    const auto restore = qScopeGuard([&] {
+        kit::Theme::shared()->setFlavour(previousFlavour);
+        for (const char* name : {"notify-server", "notify-orvel", "notify-zelvi", "notify-pell"})
+            QDBusConnection::disconnectFromBus(QString::fromLatin1(name));
+    });
+    QDBusConnection serverBus = bus.connect(QStringLiteral("notify-server"));
+    FakeNotificationServer server;
+    ASSERT_TRUE(
+        serverBus.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &server,
+                                 QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals));
+    ASSERT_TRUE(serverBus.registerService(QStringLiteral("org.freedesktop.Notifications")));
+    rx::VirtualScheduler scheduler;
+    const std::pair<const char*, const char*> flavours[] = {
+        {"zelvi", "Zelvi"}, {"pell", "Pell"}, {"orvel", "Orvel"}};
+    for (const auto& [flavour, name] : flavours) {
+        SCOPED_TRACE(flavour);
+        kit::Theme::shared()->setFlavour(QString::fromLatin1(flavour));
+        NotificationService notifications = AppDelegate::makeNotificationService(
+            bus.connect(QStringLiteral("notify-") + QLatin1String(flavour)), scheduler);
+        std::optional<std::optional<QString>> added;
+        notifications.add({QStringLiteral("trip"), QStringLiteral("Your tram"), QStringLiteral("Soon"), {}},
+                          [&](std::optional<QString> error) { added = error; });
+        ASSERT_TRUE(runEventsUntil([&] {
+            scheduler.runPending();
+            return added.has_value();
+        }));
+        EXPECT_EQ(*added, std::nullopt);
+        ASSERT_FALSE(server.shown.isEmpty());
+        EXPECT_EQ(server.shown.last().application, QString::fromLatin1(name));
     }
 }
 

@@ -117,6 +117,8 @@ ExpandableDockableCardView {
         id: filterMenu
         appliedFilter: root.mapStore.filterParkingState
     }
+    // The filter's side menu is open: it lies over the whole window and has its keys.
+    readonly property bool sideMenuOpen: filterMenu.isOpen
 
     MapOverlayControlsView {
         objectName: "dashboardControls"

@@ -307,6 +307,7 @@ Item {
     }
 
     // ---- 4, 5: the parking pickers (z 12) --------------------------------------------------
+    // Each covers the whole window and takes its keys while it shows (the screen's keyFloor).
     CardLayer {
         viewState: root.screen.viewState
         id: timePickerLoader
@@ -316,6 +317,7 @@ Item {
         width: root.screen.width
         height: parent.height
         z: 12
+        takesKeyboard: true
         covered: z < root.screen.columnFloor
         // Made when the picker opens and kept until it closes: the traveller's working choice
         // survives every change of the screen in between. It comes and goes in an animation of
@@ -339,6 +341,7 @@ Item {
         width: root.screen.width
         height: parent.height
         z: 12
+        takesKeyboard: true
         covered: z < root.screen.columnFloor
         // It comes and goes in an animation of its own, whoever writes its flag: the sheet moves
         // whole, its backdrop with it.

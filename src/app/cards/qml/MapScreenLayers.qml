@@ -38,9 +38,14 @@ Item {
     readonly property alias layout: layout
     readonly property real cardWidth: layout.cardColumnWidth
     // The z of the topmost layer that takes the whole window and its keys while it shows (the
-    // end-of-trip rating 10, guidance 3), or 0. It takes the keyboard as it shows; every layer
-    // below it takes no key, no click and no place in the Tab chain, so Tab stays in it.
-    readonly property real keyFloor: layout.sheet === CardGeometryLayout.FeedbackSheet ? 10
+    // parking pickers 12, the end-of-trip rating 10, guidance 3), or 0; the dashboard's parking
+    // filter side menu lies over the whole window, above every layer. It takes the keyboard as it
+    // shows; every layer below it takes no key, no click and no place in the Tab chain, so Tab
+    // stays in it.
+    readonly property bool sideMenuOpen: dashboardLoader.item !== null && dashboardLoader.item.sideMenuOpen
+    readonly property real keyFloor: sideMenuOpen ? Infinity
+                                     : layout.timePickerShown || layout.sortPickerShown ? 12
+                                     : layout.sheet === CardGeometryLayout.FeedbackSheet ? 10
                                      : layout.overlay === CardGeometryLayout.GuidanceOverlay ? 3 : 0
     // The same for the card column: the z of the topmost layer that covers the whole column while
     // it shows (the settings panel 13, the planner 2.5, the destination search 2.3), or keyFloor

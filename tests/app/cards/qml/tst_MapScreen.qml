@@ -78,6 +78,15 @@ TestCase {
         map.filterActive = FilterPOIType.FilterPOIType.public_transport;
     }
 
+    // Whether `item` lies in `ancestor` (or is it).
+    function inside(item, ancestor) {
+        for (let at = item; at; at = at.parent) {
+            if (at === ancestor)
+                return true;
+        }
+        return false;
+    }
+
     function layerOf(screen, name) {
         const item = findChild(screen, name);
         verify(item !== null, "layer " + name);
@@ -457,13 +466,6 @@ TestCase {
         screen.layers.forceActiveFocus();
         const result = layerOf(screen, "searchResultLayer");
         const planner = layerOf(screen, "plannerLayer");
-        const inside = (item, layer) => {
-            for (let at = item; at; at = at.parent) {
-                if (at === layer)
-                    return true;
-            }
-            return false;
-        };
         for (let round = 1; round <= 2; ++round) {
             support.pickPlace("Pier");
             vs.selectedSearchResultCardPresented = true;
@@ -491,6 +493,50 @@ TestCase {
             keyClick(Qt.Key_Escape);
             support.runPending();
             tryVerify(() => !planner.shown, 5000, "the planner closes, round " + round);
+        }
+    }
+
+    // The parking pickers and the parking filter's side menu cover the whole window: opened from
+    // the keyboard they take it, and Tab stays in them until Escape closes them, each time they open.
+    function test_tabStaysInTheParkingSheetsOpenedFromTheKeyboard_data() {
+        return [
+            { tag: "time picker", opener: "parkingTimeBar", sheet: "timePickerLayer",
+              isOpen: sheet => sheet.shown },
+            { tag: "sort picker", opener: "parkingSortBar", sheet: "sortPickerLayer",
+              isOpen: sheet => sheet.shown },
+            { tag: "filter side menu", opener: "parkingFilterButton", sheet: "parkingSideMenu",
+              isOpen: sheet => sheet.menu.isOpen }
+        ];
+    }
+    function test_tabStaysInTheParkingSheetsOpenedFromTheKeyboard(data) {
+        map.filterActive = FilterPOIType.FilterPOIType.parking;
+        const screen = makeScreen();
+        screen.layers.forceActiveFocus();
+        const dashboard = layerOf(screen, "dashboardLayer");
+        let opener = null;
+        tryVerify(() => dashboard.item !== null && (opener = findChild(dashboard.item, data.opener)) !== null
+                  && opener.visible, 5000, "the parking controls are up");
+        let sheet = null;
+        tryVerify(() => (sheet = findChild(screen, data.sheet)) !== null, 5000, "the sheet's place is made");
+        for (let round = 1; round <= 2; ++round) {
+            let focused = null;
+            for (let i = 0; i < 40 && focused !== opener; ++i) {
+                keyClick(Qt.Key_Tab);
+                focused = test.Window.activeFocusItem;
+            }
+            compare(focused, opener, "Tab reaches the opener, round " + round);
+            keyClick(Qt.Key_Space);
+            tryVerify(() => data.isOpen(sheet) && inside(test.Window.activeFocusItem, sheet), 5000,
+                      "the sheet opens with the keyboard, round " + round);
+            for (let i = 0; i < 6; ++i) {
+                keyClick(Qt.Key_Tab);
+                const at = test.Window.activeFocusItem;
+                verify(inside(at, sheet), "Tab " + (i + 1) + " of round " + round
+                       + " lands in the sheet, not on " + (at ? at.objectName || at : at));
+            }
+            keyClick(Qt.Key_Escape);
+            tryVerify(() => !data.isOpen(sheet), 5000, "Escape closes the sheet, round " + round);
+            waitForLeavingLayers(screen);
         }
     }
 
