@@ -24,7 +24,7 @@ Item {
     property MapStore mapStore: null
     property bool hasUserLocation: root.mapStore ? root.mapStore.hasUserLocation : false
     readonly property alias controller: controller
-    readonly property alias gesture: gesture
+    readonly property JourneyCardGesture gesture: container.gesture
 
     // The back button closes the card in the card animation; the header's close button closes it
     // at once.
@@ -41,52 +41,7 @@ Item {
     readonly property real extraHeight: root.hasUserLocation ? 120 : 60
     readonly property real headerHeight: header.height + 16
 
-    JourneyCardGesture {
-        id: gesture
-        screenHeight: root.height
-        topExtraAppendingViewHeight: root.extraHeight
-        // Minimised keeps the header in view: on a desktop the header is the handle to drag.
-        topPaddingForMinimized: Math.max(0, root.height - root.extraHeight - root.headerHeight)
-        topPaddingForNormal: Math.min(0.3 * root.height, topPaddingForMinimized)
-        topPaddingForFullScreen: -root.extraHeight
-    }
-    Component.onCompleted: {
-        gesture.start();
-        controller.screenShown();
-    }
-    // A minimised card keeps its header in view as the window or the header changes size.
-    Connections {
-        target: gesture
-        function onMinimizedChanged() {
-            if (gesture.viewMode === JourneyCardGesture.Minimized)
-                gesture.start();
-        }
-    }
-
-    // The card follows a finger on its header: the header's mouse area and the drag over the
-    // header's trip chain hand it the finger's height in the card.
-    QtObject {
-        id: cardDrag
-        property real startY: 0
-        property bool dragging: false
-        function fingerY(item, y) { return item.mapToItem(card, 0, y).y - root.extraHeight; }
-        function begin(y) {
-            startY = y + gesture.padding - content.y + root.extraHeight;
-            dragging = false;
-        }
-        function move(y) {
-            const dy = y - startY;
-            if (!dragging && Math.abs(dy) < 20)
-                return;
-            dragging = true;
-            gesture.dragChanged(dy, y);
-        }
-        function end(y) {
-            if (dragging)
-                gesture.dragEnded(y - startY, y);
-            dragging = false;
-        }
-    }
+    Component.onCompleted: controller.screenShown()
 
     MapCardBackButton {
         objectName: "tripBackButton"
@@ -94,122 +49,114 @@ Item {
         onClicked: root.closeTapped(true)
     }
 
-    Item {
-        id: card
-        width: Math.min(root.width, root.columnWidth)
+    // The card follows a drag on its header, and on the header's trip chain.
+    JourneyExpandableCardView {
+        id: container
+        // Sized by bindings, not anchors: the header and the body lay out at the card's width as
+        // they are created, before the first frame.
+        width: root.width
         height: root.height
-        clip: true
+        cardWidth: root.columnWidth
+        contentObjectName: "tripCardContent"
+        topExtraAppendingViewHeight: root.extraHeight
+        // Minimised keeps the header in view: on a desktop the header is the handle to drag.
+        topPaddingForMinimized: Math.max(0, root.height - root.extraHeight - root.headerHeight)
+        topPaddingForNormal: Math.min(0.3 * root.height, topPaddingForMinimized)
+        topPaddingForFullScreen: -root.extraHeight
 
-        Item {
-            id: content
-            objectName: "tripCardContent"
+        Rectangle {
+            anchors.fill: parent
+            anchors.topMargin: header.height
+            color: Theme.colors.listViewBackground
+        }
+        PointerStop {}
+
+        // The band of map controls: the height of the extra space above the card, ending 16
+        // above the header.
+        Loader {
+            objectName: "tripMapControls"
+            active: root.mapStore !== null
+            y: -16 - height
             width: parent.width
-            y: gesture.padding + root.extraHeight
-            height: root.height - y + root.extraHeight
-            Behavior on y {
-                enabled: gesture.animates
-                NumberAnimation { duration: 200; easing.type: Easing.OutQuad }
-            }
+            height: root.extraHeight
+            sourceComponent: MapOverlayControlsView { store: root.mapStore }
+        }
 
-            Rectangle {
-                anchors.fill: parent
-                anchors.topMargin: header.height
-                color: Theme.colors.listViewBackground
-            }
-            PointerStop {}
+        // Dragging the header moves the card; the header's own buttons lie above and keep
+        // their clicks.
+        JourneyCardDragArea {
+            card: container
+            anchors.fill: header
+        }
+        CardHeaderView {
+            id: header
+            objectName: "tripHeader"
+            width: parent.width
+            isDraggable: true
+            hasCloseAction: !controller.isCycleJourney
+            onCloseTapped: root.closeTapped(false)
+            activeFocusOnTab: true
+            Accessible.role: Accessible.Grouping
+            Keys.onUpPressed: root.gesture.setViewPosition(
+                root.gesture.viewMode === JourneyCardGesture.Minimized ? JourneyCardGesture.Normal
+                                                                        : JourneyCardGesture.FullScreen)
+            Keys.onDownPressed: root.gesture.setViewPosition(
+                root.gesture.viewMode === JourneyCardGesture.FullScreen ? JourneyCardGesture.Normal
+                                                                         : JourneyCardGesture.Minimized)
 
-            // The band of map controls: the height of the extra space above the card, ending 16
-            // above the header.
             Loader {
-                objectName: "tripMapControls"
-                active: root.mapStore !== null
-                y: -16 - height
                 width: parent.width
-                height: root.extraHeight
-                sourceComponent: MapOverlayControlsView { store: root.mapStore }
+                sourceComponent: controller.isCycleJourney ? cyclingHeader : otherHeader
             }
 
-            // Dragging the header moves the card; the header's own buttons lie above and keep
-            // their clicks.
-            MouseArea {
-                id: dragArea
-                anchors.fill: header
-                preventStealing: true
-                cursorShape: cardDrag.dragging ? Qt.ClosedHandCursor : Qt.OpenHandCursor
-                onPressed: mouse => cardDrag.begin(cardDrag.fingerY(dragArea, mouse.y))
-                onPositionChanged: mouse => cardDrag.move(cardDrag.fingerY(dragArea, mouse.y))
-                onReleased: mouse => cardDrag.end(cardDrag.fingerY(dragArea, mouse.y))
-            }
-            CardHeaderView {
-                id: header
-                objectName: "tripHeader"
-                width: parent.width
-                isDraggable: true
-                hasCloseAction: !controller.isCycleJourney
-                onCloseTapped: root.closeTapped(false)
-                activeFocusOnTab: true
-                Accessible.role: Accessible.Grouping
-                Keys.onUpPressed: gesture.setViewPosition(gesture.viewMode === JourneyCardGesture.Minimized
-                                                          ? JourneyCardGesture.Normal
-                                                          : JourneyCardGesture.FullScreen)
-                Keys.onDownPressed: gesture.setViewPosition(gesture.viewMode === JourneyCardGesture.FullScreen
-                                                            ? JourneyCardGesture.Normal
-                                                            : JourneyCardGesture.Minimized)
+        }
+        FocusRing {
+            anchors.fill: header
+            visible: header.activeFocus && Theme.keyboardFocusVisible
+            radius: 10
+        }
+        FocusRing {
+            anchors.fill: body
+            anchors.margins: 2 // inside the card, which clips
+            visible: body.activeFocus && Theme.keyboardFocusVisible
+            z: 1
+        }
 
-                Loader {
-                    width: parent.width
-                    sourceComponent: controller.isCycleJourney ? cyclingHeader : otherHeader
-                }
-
+        Flickable {
+            id: body
+            objectName: "tripBody"
+            anchors.top: header.bottom
+            width: parent.width
+            height: Math.max(0, root.height - container.content.y - header.height)
+            contentHeight: bodyLoader.height + 24
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: ScrollBar {}
+            // Keyboard: the body takes focus by Tab and scrolls with the arrows and pages.
+            activeFocusOnTab: contentHeight > height
+            Accessible.role: Accessible.List
+            function scrollBy(dy) {
+                contentY = Math.max(0, Math.min(contentHeight - height, contentY + dy));
             }
-            FocusRing {
-                anchors.fill: header
-                visible: header.activeFocus && Theme.keyboardFocusVisible
-                radius: 10
+            Keys.onUpPressed: scrollBy(-40)
+            Keys.onDownPressed: scrollBy(40)
+            Keys.onPressed: event => {
+                if (event.key === Qt.Key_PageUp)
+                    scrollBy(-(height - 40));
+                else if (event.key === Qt.Key_PageDown)
+                    scrollBy(height - 40);
+                else if (event.key === Qt.Key_Home)
+                    scrollBy(-contentY);
+                else if (event.key === Qt.Key_End)
+                    scrollBy(contentHeight);
+                else
+                    return;
+                event.accepted = true;
             }
-            FocusRing {
-                anchors.fill: body
-                anchors.margins: 2 // inside the card, which clips
-                visible: body.activeFocus && Theme.keyboardFocusVisible
-                z: 1
-            }
-
-            Flickable {
-                id: body
-                objectName: "tripBody"
-                anchors.top: header.bottom
-                width: parent.width
-                height: Math.max(0, root.height - content.y - header.height)
-                contentHeight: bodyLoader.height + 24
-                clip: true
-                boundsBehavior: Flickable.StopAtBounds
-                ScrollBar.vertical: ScrollBar {}
-                // Keyboard: the body takes focus by Tab and scrolls with the arrows and pages.
-                activeFocusOnTab: contentHeight > height
-                Accessible.role: Accessible.List
-                function scrollBy(dy) {
-                    contentY = Math.max(0, Math.min(contentHeight - height, contentY + dy));
-                }
-                Keys.onUpPressed: scrollBy(-40)
-                Keys.onDownPressed: scrollBy(40)
-                Keys.onPressed: event => {
-                    if (event.key === Qt.Key_PageUp)
-                        scrollBy(-(height - 40));
-                    else if (event.key === Qt.Key_PageDown)
-                        scrollBy(height - 40);
-                    else if (event.key === Qt.Key_Home)
-                        scrollBy(-contentY);
-                    else if (event.key === Qt.Key_End)
-                        scrollBy(contentHeight);
-                    else
-                        return;
-                    event.accepted = true;
-                }
-                Loader {
-                    id: bodyLoader
-                    width: body.width
-                    sourceComponent: controller.isCycleJourney ? directionsList : timeline
-                }
+            Loader {
+                id: bodyLoader
+                width: body.width
+                sourceComponent: controller.isCycleJourney ? directionsList : timeline
             }
         }
     }
@@ -349,19 +296,20 @@ Item {
                     target: null
                     xAxis.enabled: false
                     property real lastY: 0
+                    // The finger's height in the window: the chain moves with the card.
                     onActiveChanged: {
                         if (active) {
-                            lastY = cardDrag.fingerY(parent, centroid.pressPosition.y);
-                            cardDrag.begin(lastY);
+                            lastY = parent.mapToItem(null, 0, centroid.pressPosition.y).y;
+                            container.dragBegin(null, lastY);
                         } else {
-                            cardDrag.end(lastY);
+                            container.dragEnd(null, lastY);
                         }
                     }
                     onCentroidChanged: {
                         if (!active)
                             return;
-                        lastY = cardDrag.fingerY(parent, centroid.position.y);
-                        cardDrag.move(lastY);
+                        lastY = parent.mapToItem(null, 0, centroid.position.y).y;
+                        container.dragMove(null, lastY);
                     }
                 }
                 JourneyTripChainView {
