@@ -38,6 +38,7 @@ struct Art {
     int height = 24;
     bool favourited = false; // a star badge on a marker or pin
     bool lightFace = false;  // a marker whose face keeps its light-look colour in the dark look
+    qreal inset = 0;         // a glyph's clear margin on each side, as a part of the frame's side
 };
 
 // Code points of the Material Design Icons font as packaged by Debian (1.6.x).
@@ -66,6 +67,13 @@ constexpr char16_t magnify = 0xF349, closeCircle = 0xF159, close = 0xF156, chevr
 
 Art glyph(char16_t cp, const char* colour = nullptr) {
     return Art{Shape::glyph, cp, colour};
+}
+// A glyph framed like an icon made for a round button: drawn at `glyphSide` in the middle of a
+// `side`-point square, clear of the button's edge.
+Art framedGlyph(char16_t cp, int side, int glyphSide, const char* colour = nullptr) {
+    Art art{Shape::glyph, cp, colour, nullptr, side, side};
+    art.inset = qreal(side - glyphSide) / (2 * side);
+    return art;
 }
 Art svg(const char* file, int w, int h) {
     return Art{Shape::svg, 0, nullptr, file, w, h};
@@ -157,8 +165,9 @@ QHash<QString, Art> buildTable() {
     add("parking_type", glyph(mdi::car));
     add("radio_button_selected", glyph(mdi::radioboxMarked, "HighlightLinkColor"));
     add("radio_button_unselected", glyph(mdi::radioboxBlank, "GrayTextColor"));
-    add("icnFilter_off", glyph(mdi::filterOutline));
-    add("icnFilter_on", glyph(mdi::filter, "HighlightLinkColor"));
+    // The parking filter button's icons fill its 40-point circle; the funnel keeps inside it.
+    add("icnFilter_off", framedGlyph(mdi::filterOutline, 40, 24));
+    add("icnFilter_on", framedGlyph(mdi::filter, 40, 24, "HighlightLinkColor"));
     add("map_filter_bike_icon", glyph(mdi::bike));
     add("map_filter_public_transport_icon", glyph(mdi::bus));
     add("map_filter_parking_icon", glyph(mdi::parking));
@@ -406,7 +415,9 @@ QImage OrvelImages::render(QStringView asset, QSize size, const QColor& tint, bo
         case Shape::glyph: {
             const QColor text = OrvelColors::member("appTextColor", false)->resolved(dark);
             const QColor colour = tint.isValid() ? tint : catalogueColour(art->colour, dark, text);
-            drawGlyph(p, QRectF(QPointF(0, 0), s), art->glyph, colour, asset == u"icnUturnRight");
+            const qreal mx = s.width() * art->inset, my = s.height() * art->inset;
+            const QRectF box(mx, my, s.width() - 2 * mx, s.height() - 2 * my);
+            drawGlyph(p, box, art->glyph, colour, asset == u"icnUturnRight");
             break;
         }
         case Shape::svg: {

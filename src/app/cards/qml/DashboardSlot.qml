@@ -169,8 +169,9 @@ ExpandableDockableCardView {
                 color: Theme.colors.appSystemBackground
             }
             OrvelIcon {
+                objectName: "parkingFilterIcon"
                 anchors.centerIn: parent
-                size: 24
+                size: 40
                 name: root.mapStore.filterParkingState
                       && root.mapStore.filterParkingState.isdifferenceWithDefault
                       ? "icnFilter_on" : "icnFilter_off"

@@ -300,6 +300,38 @@ TestCase {
         verify(Qt.colorEqual(shadow.color, Qt.rgba(text.r, text.g, text.b, 0.22)), String(shadow.color));
         compare(shadow.offsetY, 2);
         compare(shadow.color.hslLightness > 0.5, data.appearance === "dark");
+
+        // The filter image fills the 40-point circle, and its funnel keeps inside it, clear of the
+        // edge: the pixels it draws are those that change when it hides.
+        const icon = findChild(button, "parkingFilterIcon");
+        compare(icon.width, 40);
+        compare(icon.height, 40);
+        tryCompare(icon, "status", Image.Ready);
+        tryCompare(findChild(c, "parkingControls"), "opacity", 1); // faded in
+        waitForRendering(c);
+        const withIcon = grabImage(c);
+        icon.visible = false;
+        waitForRendering(c);
+        const without = grabImage(c);
+        icon.visible = true;
+        const scale = withIcon.width / c.width;
+        const at = button.mapToItem(c, 0, 0);
+        let drawn = 0;
+        let farthest = 0;
+        for (let y = 0; y < 40 * scale; ++y) {
+            for (let x = 0; x < 40 * scale; ++x) {
+                const px = Math.round(at.x * scale) + x, py = Math.round(at.y * scale) + y;
+                if (Qt.colorEqual(withIcon.pixel(px, py), without.pixel(px, py)))
+                    continue;
+                ++drawn;
+                const dx = (x + 0.5) / scale - 20;
+                const dy = (y + 0.5) / scale - 20;
+                farthest = Math.max(farthest, Math.sqrt(dx * dx + dy * dy));
+            }
+        }
+        verify(drawn > 40 * scale * scale, "the funnel is drawn: " + drawn + " pixels");
+        verify(farthest <= 20 - 4,
+               "the funnel keeps inside the circle, reaching " + farthest + " from its centre");
         Theme.appearanceOverride = "";
     }
 }

@@ -47,9 +47,17 @@ Item {
             support.offerFeedbackReasons();
         }
 
+        // Where the window stood before a test moved it.
+        property var movedFrom: null
+
         function cleanup() {
             host.width = 430;
             host.height = 900;
+            if (movedFrom) {
+                host.Window.window.x = movedFrom.x;
+                host.Window.window.y = movedFrom.y;
+                movedFrom = null;
+            }
             for (const f of ["searchDestinationViewPresented", "journeySearchViewPresented",
                              "endOfTripFeedbackPresented", "editFavoutiteItemCardPresented"])
                 vs[f] = false;
@@ -140,12 +148,17 @@ Item {
 
         function test_sheet(data) {
             if (data.wide) {
-                if (Screen.width < 1280 + 200)
-                    skip("the wide window needs a screen wider than itself");
+                if (Screen.width < 1280 || Screen.height < 800)
+                    skip("the wide window needs a screen as large as itself");
+                // At the screen's corner, so that it fits on a screen of its own size.
+                const window = host.Window.window;
+                movedFrom = Qt.point(window.x, window.y);
+                window.x = 0;
+                window.y = 0;
                 host.width = 1280;
                 host.height = 800;
-                tryVerify(() => host.Window.window.width === 1280 && host.Window.window.height === 800,
-                          5000, "the window is wide");
+                tryVerify(() => window.width === 1280 && window.height === 800 && window.x === 0
+                          && window.y === 0, 5000, "the window is wide");
             }
             const observer = support.keyboardObserver();
             const screen = createTemporaryObject(screenComponent, host);
