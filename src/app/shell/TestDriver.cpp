@@ -263,6 +263,9 @@ QQuickItem* TestDriver::findVisible(const std::function<bool(const QQuickItem&)>
         pending.pop_back();
         if (!item->isVisible() || item->opacity() <= 0)
             continue;
+        // A loader that made nothing shows nothing, however large it is laid out.
+        if (item->inherits("QQuickLoader") && !item->property("item").value<QObject*>())
+            continue;
         if (item->width() > 0 && item->height() > 0 && matches(*item))
             return item;
         const auto children = item->childItems();

@@ -811,7 +811,7 @@ TEST(AppE2E, TheLogHoldsNoSearchTextAndNoPrecisePosition) {
                 "longpress:900,300;visible:pinCard;hidden:placeLoadingPlaceholder;key:Escape;visible:"
                 "dashboardCard;"
                 "tap:chip_2;visible:legendCard;tap:okButton;hidden:legendCard;tapmarker:carpark;"
-                "visible:parkingCardLayer;settle;quit"),
+                "visible:parkingAvailability;settle;quit"),
         {}, {QStringLiteral("-qwindowgeometry"), QStringLiteral("1280x800")});
     ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
     QTemporaryDir handOffConfig;
