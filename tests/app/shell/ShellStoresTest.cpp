@@ -810,17 +810,26 @@ TEST_F(GateTest, TheScreenIsKeptOnWhileTheWindowHasTheFocus) {
     EXPECT_TRUE(runEventsUntil([&] { return activations == 2; }));
 }
 
+namespace {
+
+// Puts the flavour back, and closes the bus connections named PREFIX-server and PREFIX-FLAVOUR,
+// when the test ends.
+auto flavourAndBusesRestored(const QString& prefix) {
+    return qScopeGuard([prefix, previous = kit::Theme::shared()->flavour()] {
+        kit::Theme::shared()->setFlavour(previous);
+        for (const char* name : {"server", "orvel", "zelvi", "pell"})
+            QDBusConnection::disconnectFromBus(prefix + QLatin1Char('-') + QLatin1String(name));
+    });
+}
+
+} // namespace
+
 // The desktop names the inhibition after the flavour.
 TEST(SceneIdleTimer, TheInhibitionIsNamedAfterTheFlavour) {
     PrivateSessionBus bus;
     if (!bus.start())
         GTEST_SKIP() << "no dbus-daemon on this machine";
-    const QString previousFlavour = kit::Theme::shared()->flavour();
-    const auto restore = qScopeGuard([&] {
-        kit::Theme::shared()->setFlavour(previousFlavour);
-        for (const char* name : {"flavour-server", "flavour-orvel", "flavour-zelvi", "flavour-pell"})
-            QDBusConnection::disconnectFromBus(QString::fromLatin1(name));
-    });
+    const auto restore = flavourAndBusesRestored(QStringLiteral("flavour"));
     FakeIdleService screenSaver(bus.connect(QStringLiteral("flavour-server")),
                                 FakeIdleService::Kind::screenSaver);
     const std::pair<const char*, const char*> flavours[] = {
@@ -842,12 +851,7 @@ TEST(AppNotifications, TheNotificationsAreNamedAfterTheFlavour) {
     PrivateSessionBus bus;
     if (!bus.start())
         GTEST_SKIP() << "no dbus-daemon on this machine";
-    const QString previousFlavour = kit::Theme::shared()->flavour();
-    const auto restore = qScopeGuard([&] {
-        kit::Theme::shared()->setFlavour(previousFlavour);
-        for (const char* name : {"notify-server", "notify-orvel", "notify-zelvi", "notify-pell"})
-            QDBusConnection::disconnectFromBus(QString::fromLatin1(name));
-    });
+    const auto restore = flavourAndBusesRestored(QStringLiteral("notify"));
     QDBusConnection serverBus = bus.connect(QStringLiteral("notify-server"));
     FakeNotificationServer server;
     ASSERT_TRUE(

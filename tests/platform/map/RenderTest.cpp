@@ -2,6 +2,7 @@
 // the view size and camera (plus annotations or a puck), and the expected PNG. A frame is rendered
 // statically at pixel ratio 1 and compared within a small tolerance; on a mismatch the actual image
 // is written to the build tree. ORVEL_UPDATE_RENDER_EXPECTATIONS=1 rewrites the expectations.
+#include "ColourDistance.h"
 #include "MapTestSupport.h"
 #include "platform/map/MapRenderer.h"
 #include "platform/map/MapView.h"
@@ -894,9 +895,7 @@ TEST(RenderCases, NamesWaitForStreetsWhoseDataCameAfterTheirFirstTiles) {
     const QImage frame = settled();
     EXPECT_EQ(renderer.queryRenderedFeatures(QRectF(0, 0, 256, 256), {"names"}).size(), 1u);
     const QColor drawn = frame.pixelColor(40, 128);
-    EXPECT_LT(std::abs(drawn.red() - 0xd8) + std::abs(drawn.green() - 0x3a) + std::abs(drawn.blue() - 0x2e),
-              24)
-        << "the street";
+    EXPECT_LT(orvel::test::colourDistance(drawn, QColor(0xd8, 0x3a, 0x2e)), 24) << "the street";
 }
 
 // A guided ride: the travelled trace (a tile group of its own, above the street names) changes
@@ -944,15 +943,7 @@ TEST(RenderCases, AReplacedRouteStaysDrawnWhileTheTraceChangesAtEveryZoomPassed)
         return renderer.render();
     };
     const auto routeDrawn = [&](const QImage& frame) {
-        int drawn = 0;
-        for (int y = 0; y < frame.height(); ++y)
-            for (int x = 0; x < frame.width(); ++x) {
-                const QColor c = frame.pixelColor(x, y);
-                drawn += std::abs(c.red() - routeColour.red()) + std::abs(c.green() - routeColour.green()) +
-                             std::abs(c.blue() - routeColour.blue()) <
-                         30;
-            }
-        return drawn;
+        return orvel::test::pixelsNear(frame, routeColour, 30);
     };
     ASSERT_GT(routeDrawn(settle(view)), 500);
 

@@ -1,6 +1,7 @@
 // The guidance map in a real window (xcb under Xvfb), as the traveller sees it: a ride that leaves
 // its route again and again, each time rerouted, while the travelled trace moves at every position
 // and the camera eases through zooms, with the tile worker kept busy by a load beside it.
+#include "ColourDistance.h"
 #include "GuidanceFixtures.h"
 #include "QuickTestSetup.h"
 
@@ -79,19 +80,6 @@ QByteArray guidanceStyle(const Coordinate& around) {
                                 {"layout", QJsonObject{{"text-field", QJsonArray{"get", "name"}},
                                                        {"symbol-placement", "line"}}}}}}};
     return QJsonDocument(style).toJson(QJsonDocument::Compact);
-}
-
-// The map's own frame as the window shows it, and how many of its pixels are of `colour`.
-int pixelsOf(const QImage& frame, const QColor& colour) {
-    int count = 0;
-    for (int y = 0; y < frame.height(); ++y)
-        for (int x = 0; x < frame.width(); ++x) {
-            const QColor c = frame.pixelColor(x, y);
-            count += std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green()) +
-                         std::abs(c.blue() - colour.blue()) <
-                     40;
-        }
-    return count;
 }
 
 // A trip of one cycling leg through `points`, the last one the destination.
@@ -199,13 +187,13 @@ TEST(GuidanceMapWindow, EachRerouteDrawsItsNewRouteAndNoFrameStandsWithoutARoute
         view.location().locationProviderDidUpdateLocations({fix});
         for (int step = 0; step < 6; ++step) {
             w.scheduler.advanceBy(std::chrono::milliseconds(100));
-            if (countFrames && pixelsOf(frame(), routeColour) < 40)
+            if (countFrames && test::pixelsNear(frame(), routeColour, 40) < 40)
                 ++framesWithoutRoute;
             QCoreApplication::processEvents();
         }
     };
     ASSERT_TRUE(drawnWhole());
-    ASSERT_GT(pixelsOf(frame(), routeColour), 200) << "the trip's line";
+    ASSERT_GT(test::pixelsNear(frame(), routeColour, 40), 200) << "the trip's line";
 
     Load load;
     Coordinate here = kStart;
@@ -247,7 +235,7 @@ TEST(GuidanceMapWindow, EachRerouteDrawsItsNewRouteAndNoFrameStandsWithoutARoute
 
         // The frames that follow, before and while the worker draws the new route, the traveller
         // riding on along it: a route line in each.
-        EXPECT_GT(pixelsOf(frame(), routeColour), 40) << "a frame without a route line";
+        EXPECT_GT(test::pixelsNear(frame(), routeColour, 40), 40) << "a frame without a route line";
         countFrames = true;
         const Coordinate start = here;
         for (int i = 1; i <= 3; ++i) {

@@ -1,3 +1,4 @@
+#include "ColourDistance.h"
 #include "GuidanceFixtures.h"
 #include "QuickTestSetup.h"
 
@@ -305,9 +306,7 @@ TEST(GuidanceScreen, TheDistanceLineShowsOnlyAheadAndNoStepShowsNoBannerContent)
         for (int y = box.top(); y <= box.bottom(); ++y) {
             for (int x = box.left(); x <= box.right(); ++x) {
                 const QColor c = shot.pixelColor(QPoint(x, y) * ratio);
-                if (std::abs(c.red() - ink.red()) + std::abs(c.green() - ink.green()) +
-                        std::abs(c.blue() - ink.blue()) <
-                    40) {
+                if (test::colourDistance(c, ink) < 40) {
                     top = top < 0 ? y : top;
                     bottom = y;
                     break;
