@@ -137,6 +137,11 @@ TurnByTurnNavigationView {
     onEndAction: isFinished => { ended = true; endedFinished = isFinished }
 })";
 
+// The guidance screen's inputs: the world's store and the view state.
+QVariantMap screenInputs(GuidanceWorld& w, TurnByTurnNavigationViewState& viewState) {
+    return {{"store", QVariant::fromValue(w.store.get())}, {"viewState", QVariant::fromValue(&viewState)}};
+}
+
 // The sheet over the window, its cards in a column `sheetWidth` wide (the whole window when 0), over a
 // stand-in for the map that counts the wheel turns reaching it.
 const QByteArray kFeedbackSheet = R"(
@@ -164,8 +169,7 @@ TEST(GuidanceScreen, ShowsTheStepTheTripTextsAndEndsWithWhetherTheTripWasOver) {
     w.location.location.send(offset(kStart, -40, 0));
     w.start(straightTrip(kStart, 4, 300));
     TurnByTurnNavigationViewState viewState;
-    ViewHost host(kGuidanceScreen, {{"store", QVariant::fromValue(w.store.get())},
-                                    {"viewState", QVariant::fromValue(&viewState)}});
+    ViewHost host(kGuidanceScreen, screenInputs(w, viewState));
     ASSERT_TRUE(host.item) << host.error.toStdString();
     EXPECT_EQ(host.text("tbtInstruction"), QStringLiteral("Step 0"));
     // The header: the time left alone, then number and unit joined, the separator and the clock.
@@ -231,8 +235,7 @@ TEST(GuidanceScreen, TheBannerDrawsTheArrowOfEveryManoeuvre) {
     GuidanceWorld w;
     w.start(straightTrip(kStart, 3, 100));
     TurnByTurnNavigationViewState viewState;
-    ViewHost host(kGuidanceScreen, {{"store", QVariant::fromValue(w.store.get())},
-                                    {"viewState", QVariant::fromValue(&viewState)}});
+    ViewHost host(kGuidanceScreen, screenInputs(w, viewState));
     ASSERT_TRUE(host.item) << host.error.toStdString();
     // The action as the journey gives it, and the art of its arrow.
     const std::pair<const char*, const char*> arrows[] = {
@@ -268,8 +271,7 @@ TEST(GuidanceScreen, TheDistanceLineShowsOnlyAheadAndNoStepShowsNoBannerContent)
     GuidanceWorld w;
     w.start(straightTrip(kStart, 3, 100));
     TurnByTurnNavigationViewState viewState;
-    ViewHost host(kGuidanceScreen, {{"store", QVariant::fromValue(w.store.get())},
-                                    {"viewState", QVariant::fromValue(&viewState)}});
+    ViewHost host(kGuidanceScreen, screenInputs(w, viewState));
     ASSERT_TRUE(host.item) << host.error.toStdString();
     // Ahead, the step's own distance text shows; at the step (where it would read "0 m") or
     // behind it, no line.
@@ -362,8 +364,7 @@ TEST(GuidanceScreen, TheTripCardListsTheStepsAheadBetweenOriginAndDestination) {
     GuidanceWorld w;
     w.start(straightTrip(kStart, 5, 100));
     TurnByTurnNavigationViewState viewState;
-    ViewHost host(kGuidanceScreen, {{"store", QVariant::fromValue(w.store.get())},
-                                    {"viewState", QVariant::fromValue(&viewState)}});
+    ViewHost host(kGuidanceScreen, screenInputs(w, viewState));
     ASSERT_TRUE(host.item) << host.error.toStdString();
     EXPECT_EQ(host.find("tbtStepList")->property("count").toInt(), 7);
     w.store->passedPoint = 2;
@@ -399,8 +400,7 @@ TEST(GuidanceScreen, TheTripCardEasesBetweenItsPositions) {
     GuidanceWorld w;
     w.start(straightTrip(kStart, 5, 100));
     TurnByTurnNavigationViewState viewState;
-    ViewHost host(kGuidanceScreen, {{"store", QVariant::fromValue(w.store.get())},
-                                    {"viewState", QVariant::fromValue(&viewState)}});
+    ViewHost host(kGuidanceScreen, screenInputs(w, viewState));
     ASSERT_TRUE(host.item) << host.error.toStdString();
     QQuickItem* grab = host.find("tbtGrabBar");
     ASSERT_TRUE(grab);
@@ -443,9 +443,7 @@ TEST(GuidanceScreen, TheTripCardSettlesByTheJourneyCardsRules) {
         GuidanceWorld w;
         w.start(straightTrip(kStart, 5, 100));
         TurnByTurnNavigationViewState viewState;
-        ViewHost host(
-            kGuidanceScreen,
-            {{"store", QVariant::fromValue(w.store.get())}, {"viewState", QVariant::fromValue(&viewState)}},
+        ViewHost host(kGuidanceScreen, screenInputs(w, viewState),
             QSize(430, c.windowHeight));
         ASSERT_TRUE(host.item) << host.error.toStdString();
         QQuickItem* tripCard = host.find("tbtTripCard");
@@ -477,8 +475,7 @@ TEST(GuidanceScreen, PassedStepsDropOutOfTheListWithoutMotion) {
     GuidanceWorld w;
     w.start(straightTrip(kStart, 5, 100));
     TurnByTurnNavigationViewState viewState;
-    ViewHost host(kGuidanceScreen, {{"store", QVariant::fromValue(w.store.get())},
-                                    {"viewState", QVariant::fromValue(&viewState)}});
+    ViewHost host(kGuidanceScreen, screenInputs(w, viewState));
     ASSERT_TRUE(host.item) << host.error.toStdString();
     host.find("tbtGrabBar")->forceActiveFocus();
     QTest::keyClick(&host.window, Qt::Key_Return);
@@ -520,8 +517,7 @@ TEST(GuidanceScreen, TheLocateButtonShowsOnlyWithAPositionAboveTheSoundButton) {
                                        world.favourites, world.defaults, world.scheduler, world.clock,
                                        QStringLiteral("orvel")));
     TurnByTurnNavigationViewState viewState;
-    ViewHost host(kGuidanceScreen, {{"store", QVariant::fromValue(w.store.get())},
-                                    {"viewState", QVariant::fromValue(&viewState)}});
+    ViewHost host(kGuidanceScreen, screenInputs(w, viewState));
     ASSERT_TRUE(host.item) << host.error.toStdString();
     MapStore* maps = w.store->mapStore.get();
     ASSERT_TRUE(maps);
@@ -579,8 +575,7 @@ TEST(GuidanceScreen, SpeechThatCannotBeHeardIsToldOnceBesideTheSoundButton) {
     w.speaker->audioError = QStringLiteral("no sound device");
     w.start(straightTrip(kStart, 3, 100));
     TurnByTurnNavigationViewState viewState;
-    ViewHost host(kGuidanceScreen, {{"store", QVariant::fromValue(w.store.get())},
-                                    {"viewState", QVariant::fromValue(&viewState)}});
+    ViewHost host(kGuidanceScreen, screenInputs(w, viewState));
     ASSERT_TRUE(host.item) << host.error.toStdString();
     w.move(kStart);
     host.settle();
@@ -623,8 +618,7 @@ TEST(GuidanceScreen, ArrivalSheetNamesTheDestinationAndDoneEndsTheFinishedTrip) 
     GuidanceWorld w;
     w.start(straightTrip(kStart, 3, 100));
     TurnByTurnNavigationViewState viewState;
-    ViewHost host(kGuidanceScreen, {{"store", QVariant::fromValue(w.store.get())},
-                                    {"viewState", QVariant::fromValue(&viewState)}});
+    ViewHost host(kGuidanceScreen, screenInputs(w, viewState));
     ASSERT_TRUE(host.item) << host.error.toStdString();
     EXPECT_FALSE(host.find("tbtArrivedSheet")->isVisible());
     EXPECT_TRUE(host.find("tbtOverlays")->isVisible());
