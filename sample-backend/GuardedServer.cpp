@@ -106,6 +106,61 @@ void exclusiveSocketOptions(socket_t sock) {
     ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
 }
 
+// The longest request line, and the longest header line, their line ends included.
+constexpr std::size_t kLongestRequestLine = 8192;
+constexpr std::size_t kLongestHeaderLine = 8192;
+
+// The answer refusing a request head (its lines up to the blank one) whose request line or a header
+// line cannot be read one way; nothing when every line can. The request line is a known method in
+// capitals, a target of visible characters and HTTP/1.1 or HTTP/1.0, separated by single spaces. A
+// header name holds no blank (a blank before the colon leaves it unclear whether the header is there
+// at all), and no header line begins with one (a line continued by the next is joined by some readers
+// only).
+std::optional<std::string> unreadableLineOf(std::string_view head) {
+    const std::size_t requestLineEnd = head.find('\n') + 1;
+    const std::string_view requestLine = head.substr(0, requestLineEnd);
+    if (requestLine.size() > kLongestRequestLine)
+        return errorAnswer(414, "URI Too Long",
+                           "The request line may not exceed " + std::to_string(kLongestRequestLine) +
+                               " bytes.");
+    const auto badRequest = [](const std::string& detail) { return errorAnswer(400, "Bad Request", detail); };
+    const std::size_t firstSpace = requestLine.find(' ');
+    const std::size_t secondSpace = requestLine.find(' ', firstSpace + 1);
+    const std::string_view method = requestLine.substr(0, firstSpace);
+    const std::string_view target = firstSpace == std::string_view::npos
+                                        ? std::string_view()
+                                        : requestLine.substr(firstSpace + 1, secondSpace - firstSpace - 1);
+    const std::string_view version =
+        secondSpace == std::string_view::npos
+            ? std::string_view()
+            : requestLine.substr(secondSpace + 1, requestLine.size() - secondSpace - 3);
+    static constexpr std::string_view methods[] = {"GET",     "HEAD",    "POST",  "PUT",  "DELETE",
+                                                   "CONNECT", "OPTIONS", "TRACE", "PATCH"};
+    const bool visibleTarget = !target.empty() && std::all_of(target.begin(), target.end(), [](char ch) {
+        return static_cast<unsigned char>(ch) > 0x20 && ch != 0x7f;
+    });
+    if (!requestLine.ends_with("\r\n") ||
+        std::find(std::begin(methods), std::end(methods), method) == std::end(methods) || !visibleTarget ||
+        (version != "HTTP/1.1" && version != "HTTP/1.0"))
+        return badRequest("The request line must be a method in capitals, a target without blanks and "
+                          "HTTP/1.1, separated by single spaces.");
+    for (std::size_t at = requestLineEnd; at < head.size();) {
+        const std::size_t next = std::min(head.find('\n', at), head.size() - 1) + 1;
+        const std::string_view line = head.substr(at, next - at);
+        at = next;
+        if (line.size() >= kLongestHeaderLine)
+            return badRequest("A header line may not reach " + std::to_string(kLongestHeaderLine) +
+                              " bytes.");
+        if (line.front() == ' ' || line.front() == '\t')
+            return badRequest("A header line may not begin with a blank or continue the line before it.");
+        const std::size_t colon = line.find(':');
+        if (colon != std::string_view::npos &&
+            line.substr(0, colon).find_first_of(" \t") != std::string_view::npos)
+            return badRequest("A header name may not hold a blank; write the colon right after the name.");
+    }
+    return std::nullopt;
+}
+
 // A chunked body read strictly as it arrives, so that it can be read one way only: each chunk size
 // is hexadecimal digits alone (an extension after ';' is ignored), each chunk's data ends with
 // CRLF, and the trailer's field lines are read and dropped.
@@ -201,6 +256,7 @@ struct Connection {
     std::string address; // the peer's, as counted against its cap
     SSL* ssl = nullptr;
     bool handshaken = false;
+    bool tlsFailed = false;  // the TLS session ended in an error (the peer left without close_notify)
     bool wantsWrite = false; // TLS asked to wait for the socket to take data
     bool draining = false;   // refused: what still comes is read and dropped until the deadline
     std::string buffer;      // received and not yet handed to the server
@@ -214,11 +270,34 @@ struct Connection {
 
     ~Connection() {
         if (ssl) {
-            SSL_shutdown(ssl);
+            // Only a session that ended cleanly is shut down: on any other, SSL_shutdown fails and
+            // leaves its error on this thread's queue.
+            if (handshaken && !tlsFailed) {
+                ERR_clear_error();
+                SSL_shutdown(ssl);
+                ERR_clear_error();
+            }
             SSL_free(ssl);
         }
         if (fd >= 0)
             ::close(fd);
+    }
+
+    // OpenSSL keeps one error queue per thread and SSL_get_error reads it first: an error left
+    // there by one connection would end the next connection's harmless "want read" on the same
+    // thread. So every TLS call starts with the queue empty (tlsCall) and leaves it empty (tlsError).
+    template <class Call>
+    int tlsCall(Call call) {
+        ERR_clear_error();
+        return call();
+    }
+    // The SSL_get_error of a call's result `r`; a fatal one marks the session failed.
+    int tlsError(int r) {
+        const int error = SSL_get_error(ssl, r);
+        ERR_clear_error();
+        if (error == SSL_ERROR_SSL || error == SSL_ERROR_SYSCALL)
+            tlsFailed = true;
+        return error;
     }
 
     // Reads what is there without waiting: >0 bytes, 0 when the peer closed, -1 on nothing yet
@@ -230,10 +309,11 @@ struct Connection {
                 return n;
             return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR ? -1 : -2;
         }
-        const int n = SSL_read(ssl, data, static_cast<int>(std::min<std::size_t>(size, 1 << 20)));
+        const int n = tlsCall(
+            [&] { return SSL_read(ssl, data, static_cast<int>(std::min<std::size_t>(size, 1 << 20))); });
         if (n > 0)
             return n;
-        switch (SSL_get_error(ssl, n)) {
+        switch (tlsError(n)) {
         case SSL_ERROR_WANT_READ:
             wantsWrite = false;
             return -1;
@@ -243,7 +323,6 @@ struct Connection {
         case SSL_ERROR_ZERO_RETURN:
             return 0;
         default:
-            ERR_clear_error();
             return -2;
         }
     }
@@ -255,15 +334,15 @@ struct Connection {
                 return n;
             return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR ? -1 : -2;
         }
-        const int n = SSL_write(ssl, data, static_cast<int>(std::min<std::size_t>(size, 1 << 20)));
+        const int n = tlsCall(
+            [&] { return SSL_write(ssl, data, static_cast<int>(std::min<std::size_t>(size, 1 << 20))); });
         if (n > 0)
             return n;
-        switch (SSL_get_error(ssl, n)) {
+        switch (tlsError(n)) {
         case SSL_ERROR_WANT_READ:
         case SSL_ERROR_WANT_WRITE:
             return -1;
         default:
-            ERR_clear_error();
             return -2;
         }
     }
@@ -505,6 +584,10 @@ private:
         }
         if (headLength == std::string::npos)
             return Progress::waiting;
+        if (const auto refusal = unreadableLineOf(std::string_view(b).substr(0, headLength))) {
+            c.refuse(*refusal);
+            return Progress::waiting;
+        }
 
         // The head is in. "Range" lines are dropped, and the whole body is awaited: the server
         // sees each request with its body complete and its length given once.
@@ -655,14 +738,13 @@ private:
             return Progress::waiting;
         }
         if (c.ssl && !c.handshaken) {
-            const int r = SSL_accept(c.ssl);
+            const int r = c.tlsCall([&] { return SSL_accept(c.ssl); });
             if (r != 1) {
-                const int error = SSL_get_error(c.ssl, r);
+                const int error = c.tlsError(r);
                 if (error == SSL_ERROR_WANT_READ || error == SSL_ERROR_WANT_WRITE) {
                     c.wantsWrite = error == SSL_ERROR_WANT_WRITE;
                     return Progress::waiting;
                 }
-                ERR_clear_error();
                 return Progress::failed;
             }
             c.handshaken = true;

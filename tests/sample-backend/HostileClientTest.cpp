@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <openssl/ssl.h>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -33,12 +35,12 @@ public:
         ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
         connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
     }
-    ~RawConnection() { ::close(fd_); }
+    virtual ~RawConnection() { ::close(fd_); }
     RawConnection(const RawConnection&) = delete;
     RawConnection& operator=(const RawConnection&) = delete;
 
     bool connected() const { return connected_; }
-    bool send(const std::string& bytes) const {
+    virtual bool send(const std::string& bytes) const {
         return ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
     }
     // One whole answer (head and a Content-Length body); empty when the server closed the
@@ -58,7 +60,7 @@ public:
                 }
             }
             char chunk[4096];
-            const ssize_t n = ::recv(fd_, chunk, sizeof chunk, 0);
+            const ssize_t n = receive(chunk, sizeof chunk);
             if (n <= 0) {
                 timedOut_ = n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
                 return {};
@@ -69,11 +71,62 @@ public:
     // True when the last answer() found neither an answer nor a closed connection in time.
     bool timedOut() const { return timedOut_; }
 
+protected:
+    virtual ssize_t receive(char* data, std::size_t size) { return ::recv(fd_, data, size, 0); }
+    int fd() const { return fd_; }
+
 private:
     int fd_;
     bool connected_ = false;
     bool timedOut_ = false;
     std::string buffer_;
+};
+
+// The same over TLS, checking the backend's certificate made at build time. It closes as many
+// clients do: without a close_notify, the socket just closed.
+class TlsConnection final : public RawConnection {
+public:
+    explicit TlsConnection(int port)
+        : RawConnection(port) {
+        ssl_ = connected() ? SSL_new(context()) : nullptr;
+        if (!ssl_)
+            return;
+        SSL_set_fd(ssl_, fd());
+        SSL_set_tlsext_host_name(ssl_, "localhost");
+        handshaken_ = SSL_connect(ssl_) == 1;
+    }
+    ~TlsConnection() override { SSL_free(ssl_); }
+
+    bool handshaken() const { return handshaken_; }
+    bool send(const std::string& bytes) const override {
+        return handshaken_ && SSL_write(ssl_, bytes.data(), static_cast<int>(bytes.size())) ==
+                                  static_cast<int>(bytes.size());
+    }
+
+protected:
+    ssize_t receive(char* data, std::size_t size) override {
+        if (!handshaken_)
+            return 0;
+        const int n = SSL_read(ssl_, data, static_cast<int>(size));
+        if (n > 0)
+            return n;
+        const int error = SSL_get_error(ssl_, n);
+        errno = error == SSL_ERROR_WANT_READ ? EAGAIN : 0;
+        return error == SSL_ERROR_ZERO_RETURN ? 0 : -1;
+    }
+
+private:
+    static SSL_CTX* context() {
+        static SSL_CTX* const shared = [] {
+            SSL_CTX* c = SSL_CTX_new(TLS_client_method());
+            SSL_CTX_load_verify_locations(c, ORVEL_BACKEND_TLS_DIR_PUBLIC "/cert.pem", nullptr);
+            SSL_CTX_set_verify(c, SSL_VERIFY_PEER, nullptr);
+            return c;
+        }();
+        return shared;
+    }
+    SSL* ssl_ = nullptr;
+    bool handshaken_ = false;
 };
 
 int statusOf(const std::string& answer) {
@@ -307,6 +360,66 @@ TEST(HostileClient, ChunkedBodiesAndUnreadBodiesNeverServeAHiddenRequest) {
     }
 }
 
+// A request line or header line that cannot be read one way gets its 400 (or 414) at once, and the
+// connection closes: the request sent after it on the same connection is never served. A header name
+// with a blank before its colon could be read as the header or not (its body as a next request),
+// and a line that begins with a blank continues the line before it for some readers only.
+TEST(HostileClient, UnreadableRequestAndHeaderLinesCloseTheConnection) {
+    const std::string next = "GET /health HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    const std::string body = R"({"score":5,"code":"OTHER","comments":""})";
+    const std::string post = "POST /api/routes/JLINES/feedback HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                             "Content-Type: application/json\r\n";
+    const std::string length = std::to_string(body.size());
+    const std::string getWithBody = "GET /health HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+    const struct {
+        const char* what;
+        std::string request;
+        int status;
+    } cases[] = {
+        {"a GET whose length has a blank before its colon",
+         getWithBody + "Content-Length : " + std::to_string(next.size()) + "\r\n\r\n" + next, 400},
+        {"a GET whose length has a tab before its colon",
+         getWithBody + "Content-Length\t: " + std::to_string(next.size()) + "\r\n\r\n" + next, 400},
+        {"a POST whose length has a blank before its colon",
+         post + "Content-Length : " + length + "\r\n\r\n" + body, 400},
+        {"a POST whose coding has a blank before its colon",
+         post + "Transfer-Encoding : chunked\r\n\r\n" + hexOf(body.size()) + "\r\n" + body + "\r\n0\r\n\r\n",
+         400},
+        {"a header name holding a blank", getWithBody + "X Note: 1\r\n\r\n", 400},
+        {"a header line continued on the next (obs-fold)",
+         post + "Content-Length: " + length + "\r\nX-Note: a\r\n b\r\n\r\n" + body, 400},
+        {"a header line continued by a tab", getWithBody + "X-Note: a\r\n\tb\r\n\r\n", 400},
+        {"version HTTP/2.0", "GET /health HTTP/2.0\r\nHost: 127.0.0.1\r\n\r\n", 400},
+        {"a lower-case version", "GET /health http/1.1\r\nHost: 127.0.0.1\r\n\r\n", 400},
+        {"a lower-case method", "get /health HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", 400},
+        {"an unknown method", "FETCH /health HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", 400},
+        {"a space in the target", "GET /hea lth HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", 400},
+        {"a NUL in the target", "GET /hea" + std::string(1, '\0') + "lth HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n",
+         400},
+        {"no version", "GET /health\r\nHost: 127.0.0.1\r\n\r\n", 400},
+        {"the HTTP/2 preface", "PRI * HTTP/2.0\r\n\r\nSM\r\n\r\n", 400},
+        {"a 9 KB header line", getWithBody + "X-Long: " + std::string(9 * 1024, 'x') + "\r\n\r\n", 400},
+        {"a 10 KB target",
+         "GET /health?" + std::string(10 * 1024, 'x') + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", 414},
+    };
+    for (const auto& c : cases) {
+        // Waits less than the 10 s in which a request must arrive: the answer comes at once.
+        RawConnection connection(sharedBackend().httpPort(), 5);
+        ASSERT_TRUE(connection.send(c.request + next)) << c.what;
+        const std::string answer = connection.answer();
+        EXPECT_EQ(statusOf(answer), c.status) << c.what << ": " << answer;
+        EXPECT_NE(answer.find("Connection: close"), std::string::npos) << c.what << ": " << answer;
+        EXPECT_EQ(connection.answer(), "") << c.what << ": the next request was served";
+        EXPECT_FALSE(connection.timedOut()) << c.what << ": the connection stayed open";
+    }
+    // The sound forms of the same lines are served.
+    RawConnection sound(sharedBackend().httpPort());
+    ASSERT_TRUE(sound.send(post + "Content-Length: " + length + "\r\nX-Note: a b\r\n\r\n" + body +
+                           "GET /health HTTP/1.0\r\n\r\n"));
+    EXPECT_EQ(statusOf(sound.answer()), 201);
+    EXPECT_EQ(statusOf(sound.answer()), 200);
+}
+
 // A transfer coding the server does not read is answered 501 at once, well before the request's
 // deadline, and the connection closed.
 TEST(HostileClient, AnUnsupportedTransferCodingIsAnsweredAtOnce) {
@@ -341,6 +454,26 @@ TEST(HostileClient, AClientThatWaitsToSendItsBodyIsToldToGoOn) {
         EXPECT_EQ(statusOf(connection.answer()), 100) << c.framing;
         ASSERT_TRUE(connection.send(c.payload));
         EXPECT_EQ(statusOf(connection.answer()), 201) << c.framing;
+    }
+}
+
+// A client over TLS whose bodies come after their heads, while other clients connect, send half a
+// request and close without a close_notify (as many clients do): every request is answered.
+TEST(HostileClient, TlsRequestsAreAnsweredWhileOtherClientsCloseWithoutNotice) {
+    const std::string body = R"({"score":5,"code":"OTHER","comments":""})";
+    const std::string head = "POST /api/routes/JTLS/feedback HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                             "Content-Type: application/json\r\nContent-Length: " +
+                             std::to_string(body.size()) + "\r\n\r\n";
+    TlsConnection kept(sharedBackend().httpsPort());
+    ASSERT_TRUE(kept.handshaken());
+    for (int i = 0; i < 100; ++i) {
+        ASSERT_TRUE(kept.send(head)) << "request " << i;
+        for (int other = 0; other < 3; ++other) {
+            TlsConnection closing(sharedBackend().httpsPort());
+            EXPECT_TRUE(closing.handshaken() && closing.send(head)) << "request " << i;
+        }
+        ASSERT_TRUE(kept.send(body)) << "request " << i;
+        ASSERT_EQ(statusOf(kept.answer()), 201) << "request " << i;
     }
 }
 
