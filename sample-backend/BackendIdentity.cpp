@@ -15,6 +15,10 @@ bool isTestNumber(const std::string& phone) {
     return std::regex_match(phone, reserved);
 }
 
+// How long a verification is kept after its code expired, to be answered "expired" rather than
+// unknown; after that it is removed.
+constexpr Seconds kExpiredKept = 600;
+
 // A wait in whole minutes, for a message.
 std::string minutes(Seconds wait) {
     const Seconds m = (wait + 59) / 60;
@@ -83,14 +87,24 @@ void Backend::Impl::sendCode(const Request& req, Response& res) {
     const bool testNumber = isTestNumber(phone);
     std::lock_guard lock(identityMutex);
     // Any other number is sent a few codes a window: its code cannot be guessed by asking for
-    // code after code. A test number's code is known to all, so there is nothing to guess.
-    if (const Seconds wait = testNumber ? 0 : numberLimits.sendCode(phone, serverNow()); wait > 0) {
-        log("identity: " + phone + " was refused a code: too many codes or wrong codes lately; " +
-            "it may ask again in " + std::to_string(wait) + " s");
+    // code after code. A test number's code is known to all, so there is nothing to guess; its
+    // codes count only towards those of all numbers.
+    if (const NumberLimits::Wait wait = numberLimits.sendCode(phone, serverNow(), !testNumber);
+        wait.seconds > 0) {
+        if (wait.allNumbers) {
+            logRefusal("identity: " + phone +
+                       " was refused a code: too many codes were sent to all numbers " +
+                       "lately; codes are sent again in " + std::to_string(wait.seconds) + " s");
+            throw ApiError{429, "Too many requests",
+                           "Too many codes were sent lately; ask for one in " + minutes(wait.seconds) + ".",
+                           wait.seconds};
+        }
+        logRefusal("identity: " + phone + " was refused a code: too many codes or wrong codes lately; " +
+                   "it may ask again in " + std::to_string(wait.seconds) + " s");
         throw ApiError{429, "Too many requests",
                        "Too many codes were sent to this number or tried for it; ask for a new one in " +
-                           minutes(wait) + ".",
-                       wait};
+                           minutes(wait.seconds) + ".",
+                       wait.seconds};
     }
     if (!testNumber) {
         unsigned char bytes[4];
@@ -103,9 +117,24 @@ void Backend::Impl::sendCode(const Request& req, Response& res) {
         std::snprintf(buf, sizeof buf, "%06u", v);
         code = buf;
     }
-    const std::string id = storage->createVerification(phone, code, serverNow() + lifetime);
+    const std::string id =
+        storage->createVerification(phone, code, serverNow() + lifetime, serverNow() - kExpiredKept);
     log("identity: verification code for " + phone + " is " + code);
     sendJson(res, {{"verificationId", id}});
+}
+
+void Backend::Impl::logRefusal(const std::string& line) {
+    const Seconds now = serverNow();
+    if (refusalLoggedAt && now - *refusalLoggedAt < 60) {
+        ++refusalsUnlogged;
+        return;
+    }
+    if (refusalsUnlogged > 0)
+        log("identity: " + std::to_string(refusalsUnlogged) +
+            " more refusals followed in the minute after the last one logged");
+    log(line);
+    refusalLoggedAt = now;
+    refusalsUnlogged = 0;
 }
 
 json Backend::Impl::session(const UserRecord& u, Seconds now, bool withRefresh) {
@@ -125,8 +154,8 @@ void Backend::Impl::signIn(const Request& req, Response& res) {
     const std::optional<std::string> of = storage->verificationPhone(id);
     const bool limited = of && !isTestNumber(*of);
     if (const Seconds wait = limited ? numberLimits.tryCode(*of, serverNow()) : 0; wait > 0) {
-        log("identity: a code for " + *of + " was refused untried: too many wrong codes lately; " +
-            "it may try again in " + std::to_string(wait) + " s");
+        logRefusal("identity: a code for " + *of + " was refused untried: too many wrong codes lately; " +
+                   "it may try again in " + std::to_string(wait) + " s");
         throw ApiError{429, "Too many requests",
                        "Too many wrong codes were tried for this number; try again in " + minutes(wait) + ".",
                        wait};

@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -55,6 +56,10 @@ struct Backend::Impl {
     // together with the check of a code.
     NumberLimits numberLimits;
     std::mutex identityMutex;
+    // Refused codes are logged a line a minute at most, the others counted (under identityMutex).
+    std::optional<Seconds> refusalLoggedAt;
+    std::size_t refusalsUnlogged = 0;
+    void logRefusal(const std::string& line);
 
     void log(const std::string& line);
     // The server's own clock: the system's, or the one a test gives the backend.

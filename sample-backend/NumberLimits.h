@@ -1,7 +1,9 @@
 #pragma once
 // How many sign-in codes one phone number may be sent, and how many wrong codes may be tried for
 // it, within a sliding window. Past either bound the number waits until enough of its window has
-// passed: no one can guess a number's code by asking for code after code.
+// passed: no one can guess a number's code by asking for code after code. The codes sent to all
+// numbers together are bounded as well, so asking for codes for number after number costs the
+// backend no more than that.
 #include "WireTime.h"
 
 #include <deque>
@@ -16,9 +18,17 @@ public:
     static constexpr int kCodes = 5;
     static constexpr int kWrongCodes = 10;
     static constexpr Seconds kWindow = 3600;
+    // Codes sent to all numbers together within their own window.
+    static constexpr int kAllCodes = 1000;
+    static constexpr Seconds kAllCodesWindow = 600;
 
-    // Seconds until `phone` may be sent a code, or 0 when it may now (the code is then counted).
-    Seconds sendCode(const std::string& phone, Seconds now);
+    struct Wait {
+        Seconds seconds = 0;     // 0: the code may be sent now
+        bool allNumbers = false; // the bound of all numbers together holds it back
+    };
+    // How long until `phone` may be sent a code; when it may now, the code is counted. A number
+    // that is not `bounded` (its code is known to all) counts only towards all numbers.
+    Wait sendCode(const std::string& phone, Seconds now, bool bounded = true);
     // Seconds until a code may be tried for `phone`, or 0 when one may now.
     Seconds tryCode(const std::string& phone, Seconds now);
     // Counts a wrong code tried for `phone`.
@@ -29,10 +39,11 @@ private:
         std::deque<Seconds> codes, wrongCodes; // when each was sent or tried, oldest first
     };
     Number& number(const std::string& phone, Seconds now);
-    Seconds waitFor(const std::deque<Seconds>& times, int bound, Seconds now) const;
+    static Seconds waitFor(const std::deque<Seconds>& times, int bound, Seconds window, Seconds now);
 
     std::map<std::string, Number> m_numbers;
-    std::size_t m_prunedAt = 0; // how many numbers were kept after the last pruning
+    std::deque<Seconds> m_allCodes; // when each code to any number was sent, oldest first
+    std::size_t m_prunedAt = 0;     // how many numbers were kept after the last pruning
 };
 
 } // namespace orvel::backend

@@ -322,8 +322,11 @@ void Storage::deleteUser(const std::string& uid) {
     }
 }
 
-std::string Storage::createVerification(const std::string& phone, const std::string& code, Seconds expires) {
+std::string Storage::createVerification(const std::string& phone, const std::string& code, Seconds expires,
+                                        Seconds expiredBefore) {
     std::lock_guard lock(mutex_);
+    Statement forget(db_, "DELETE FROM verifications WHERE expires < ?");
+    forget.bind(1, expiredBefore).step();
     const std::string id = randomHex(16);
     Statement q(db_, "INSERT INTO verifications (id, phone, code, expires) VALUES (?, ?, ?, ?)");
     q.bind(1, id).bind(2, phone).bind(3, code).bind(4, expires).step();

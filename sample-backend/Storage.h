@@ -37,7 +37,9 @@ public:
                        const std::optional<std::string>& email);
     void deleteUser(const std::string& uid);
 
-    std::string createVerification(const std::string& phone, const std::string& code, Seconds expires);
+    // A new verification; those that expired before `expiredBefore` are removed then.
+    std::string createVerification(const std::string& phone, const std::string& code, Seconds expires,
+                                   Seconds expiredBefore);
     // The number a pending verification was sent to; none for an unknown id.
     std::optional<std::string> verificationPhone(const std::string& id);
     enum class CodeCheck { Ok, Unknown, Expired, WrongCode };

@@ -2,9 +2,12 @@
 #include "BackendTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <atomic>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 
 using namespace orvel::backend;
 using namespace orvel::backend::test;
@@ -164,10 +167,12 @@ namespace {
 // A backend on a clock the test moves, and the codes it sends, read from its log.
 class BackendOnAClock {
 public:
-    BackendOnAClock()
-        : backend_([this] {
+    // `dataDir`: where it keeps its database; empty: a temporary folder of its own.
+    explicit BackendOnAClock(const std::string& dataDir = {})
+        : backend_([this, &dataDir] {
             BackendOptions options;
             options.clock = [this] { return now.load(); };
+            options.dataDir = dataDir;
             return options;
         }()) {}
 
@@ -299,4 +304,82 @@ TEST(Identity, ANumberIsSentAFewCodesAWindow) {
 
     for (int i = 0; i < 50; ++i)
         ASSERT_EQ(b.sendCode("+15550160").status, 200) << "code " << i;
+}
+
+// Codes asked for number after number: the backend sends a bounded number of codes in a while, to
+// any numbers (those reserved for tests too), and refuses the rest (429 with the wait), counting
+// the refusals in its log rather than writing a line each. Verifications go once they have expired
+// a while, and once the wait has passed codes are sent again.
+TEST(Identity, CodesForNumberAfterNumberAreBounded) {
+    char folder[] = "/tmp/orvel-identity-test-XXXXXX";
+    ASSERT_NE(::mkdtemp(folder), nullptr);
+    const auto verificationsKept = [&] {
+        sqlite3* db = nullptr;
+        sqlite3_stmt* count = nullptr;
+        int rows = -1;
+        if (sqlite3_open_v2((std::string(folder) + "/backend.sqlite").c_str(), &db, SQLITE_OPEN_READONLY,
+                            nullptr) == SQLITE_OK &&
+            sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM verifications", -1, &count, nullptr) == SQLITE_OK &&
+            sqlite3_step(count) == SQLITE_ROW)
+            rows = sqlite3_column_int(count, 0);
+        sqlite3_finalize(count);
+        sqlite3_close(db);
+        return rows;
+    };
+    {
+        BackendOnAClock b(folder);
+        httplib::Client client = b.client();
+        const auto ask = [&](const std::string& phone) {
+            return client.Post("/identity/v1/verifications", json{{"phoneNumber", phone}}.dump(),
+                               "application/json");
+        };
+        const auto numberOf = [](int i) { return "+61412" + std::to_string(1000000 + i).substr(1); };
+        testing::internal::CaptureStderr();
+        int sent = 0;
+        std::string retryAfter;
+        for (; sent < 5000; ++sent) {
+            const httplib::Result r = ask(numberOf(sent));
+            if (!r || r->status != 200) {
+                retryAfter = r ? r->get_header_value("Retry-After") : "no answer";
+                break;
+            }
+        }
+        int refused = 0;
+        for (int i = 1; i <= 300; ++i) {
+            const httplib::Result r = ask(numberOf(sent + i));
+            refused += r && r->status == 429 && !r->get_header_value("Retry-After").empty();
+        }
+        const httplib::Result testNumber = ask("+15550160");
+        const std::string log = testing::internal::GetCapturedStderr();
+
+        ASSERT_FALSE(retryAfter.empty()) << "never refused after " << sent << " numbers";
+        EXPECT_GE(sent, 100) << "the test suite signs in more often than that";
+        EXPECT_EQ(refused, 300);
+        ASSERT_TRUE(testNumber);
+        EXPECT_EQ(testNumber->status, 429);
+        std::size_t lines = 0, codeLines = 0;
+        for (std::size_t at = 0; (at = log.find('\n', at)) != std::string::npos; ++at)
+            ++lines;
+        for (std::size_t at = 0; (at = log.find("verification code for", at)) != std::string::npos; ++at)
+            ++codeLines;
+        EXPECT_EQ(codeLines, static_cast<std::size_t>(sent));
+        EXPECT_LT(lines - codeLines, 10u) << "a line for each refusal";
+        EXPECT_EQ(verificationsKept(), sent);
+
+        // Once the wait has passed, codes are sent again; long after, the expired verifications
+        // are gone.
+        b.now += std::stoll(retryAfter);
+        const httplib::Result again = ask(numberOf(sent + 1000));
+        ASSERT_TRUE(again);
+        EXPECT_EQ(again->status, 200);
+        EXPECT_GE(verificationsKept(), 1);
+        b.now += 3600;
+        testing::internal::CaptureStderr();
+        const httplib::Result later = ask("+15550160");
+        testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(later);
+        EXPECT_EQ(later->status, 200);
+        EXPECT_EQ(verificationsKept(), 1) << "expired verifications are kept";
+    }
+    std::filesystem::remove_all(folder);
 }
