@@ -35,8 +35,8 @@ bool acceptsBackendPageCertificate(const QUrl& url, const QList<QSslCertificate>
     if (!WebViewState::isLoopbackBackendPage(url) || chain.isEmpty())
         return false;
     configureSharedBackendHttpClient();
-    const net::PinSet& pins = net::HttpClient::sharedInstance().pinSet();
-    return pins.isPinned(url.host()) && pins.accepts(url.host(), chain.first());
+    const net::HttpClient& client = net::HttpClient::sharedInstance();
+    return client.pinSet().isPinned(url.host()) && client.acceptsCertificateChain(url.host(), chain);
 }
 
 std::optional<PageCertificate> pageCertificateOf(const QVariant& certificateError) {

@@ -375,6 +375,17 @@ void HttpClient::addTrustedCertificate(const QString& host, const QSslCertificat
         list.append(certificate);
 }
 
+bool HttpClient::acceptsCertificateChain(const QString& host, const QList<QSslCertificate>& chain) const {
+    if (chain.isEmpty())
+        return false;
+    const QList<QSslError> errors = QSslCertificate::verify(chain, host);
+    const QList<QSslError> excused =
+        errorsExcusedByTrust(errors, chain.first(), d->trusted.value(host.toLower()));
+    const bool verified = std::all_of(errors.begin(), errors.end(),
+                                      [&](const QSslError& error) { return excused.contains(error); });
+    return verified && d->pins.accepts(host, chain.first());
+}
+
 namespace {
 HttpClient* g_sharedClient = nullptr;
 

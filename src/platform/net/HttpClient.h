@@ -61,6 +61,9 @@ public:
     // and a certificate it issued is not trusted through it. The system's store is never read
     // whole for this.
     void addTrustedCertificate(const QString& host, const QSslCertificate& certificate);
+    // Whether this client would take `chain` (the server's own certificate first) from `host`:
+    // verified as at a handshake, with the host's trusted certificates and its pins.
+    bool acceptsCertificateChain(const QString& host, const QList<QSslCertificate>& chain) const;
 
     // The process-wide client, created on first use unless a test set one.
     static HttpClient& sharedInstance();

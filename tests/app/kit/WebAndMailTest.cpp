@@ -1,20 +1,21 @@
 #include "MailClient.h"
+#include "RecordingAnalytics.h"
 #include "TermsLinks.h"
-#include "app/common/UrlOpener.h"
 #include "WebPageCertificate.h"
-#include "WebViewItem.h"
 #include "WebSheetStore.h"
+#include "WebViewItem.h"
 #include "WebViewState.h"
 #include "app/common/ChatService.h"
 #include "app/common/LocalizedString.h"
+#include "app/common/UrlOpener.h"
 #include "app/common/WebPages.h"
-#include "RecordingAnalytics.h"
 #include "platform/reactive/VirtualScheduler.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
 #include <QSignalSpy>
+#include <QSslKey>
 #include <QUrlQuery>
 
 using namespace orvel::kit;
@@ -207,8 +208,8 @@ TEST(WebViewState, PageEngineNavigationKinds) {
         int kind;
         bool restricted;
     };
-    const Case cases[] = {{link, false},   {typed, true},        {form, false}, {backForward, false},
-                          {reload, true}, {other, true},        {redirect, false}};
+    const Case cases[] = {{link, false},  {typed, true}, {form, false},    {backForward, false},
+                          {reload, true}, {other, true}, {redirect, false}};
     for (const Case& c : cases) {
         WebViewState open(first, true, false, true);
         WebViewState restricted(first, true, false, false);
@@ -238,16 +239,22 @@ TEST(WebViewState, OnlyTheLoopbackBackendsPagesAreItsOwn) {
     qunsetenv("ORVEL_BACKEND_URL");
 }
 
-// The web sheet overrides a certificate fault only for the loopback backend's pages and only when
-// the page's own certificate has the key the app pins for the backend.
+// The web sheet overrides a certificate fault only for the loopback backend's pages and only where
+// the app's client takes the page's certificate: the build's own, with the key the app pins for
+// the backend, for the backend's address.
 TEST(WebPageCertificate, OnlyTheBackendsPinnedKeyIsTaken) {
     qputenv("ORVEL_BACKEND_URL", "https://127.0.0.1:8123");
-    QFile genuineFile(QStringLiteral(":/pins/cert.pem"));
-    QFile impostorFile(QStringLiteral(ORVEL_IMPOSTOR_TLS_DIR "/cert.pem"));
-    ASSERT_TRUE(genuineFile.open(QIODevice::ReadOnly) && impostorFile.open(QIODevice::ReadOnly));
-    const QSslCertificate genuine(genuineFile.readAll(), QSsl::Pem);
-    const QSslCertificate impostor(impostorFile.readAll(), QSsl::Pem);
-    ASSERT_FALSE(genuine.isNull() || impostor.isNull());
+    const auto certificateIn = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? QSslCertificate(file.readAll(), QSsl::Pem)
+                                              : QSslCertificate();
+    };
+    const QSslCertificate genuine = certificateIn(QStringLiteral(":/pins/cert.pem"));
+    const QSslCertificate impostor = certificateIn(QStringLiteral(ORVEL_IMPOSTOR_TLS_DIR "/cert.pem"));
+    // The backend's key in a certificate for evil.example.
+    const QSslCertificate elsewhere = certificateIn(QStringLiteral(ORVEL_IMPOSTOR_TLS_DIR "/elsewhere.pem"));
+    ASSERT_FALSE(genuine.isNull() || impostor.isNull() || elsewhere.isNull());
+    ASSERT_EQ(elsewhere.publicKey().toDer(), genuine.publicKey().toDer());
     const QUrl terms(QStringLiteral("https://127.0.0.1:8123/pages/terms"));
     struct Case {
         const char* what;
@@ -258,6 +265,7 @@ TEST(WebPageCertificate, OnlyTheBackendsPinnedKeyIsTaken) {
     const Case cases[] = {
         {"the build's certificate", terms, {genuine}, true},
         {"another key", terms, {impostor}, false},
+        {"the pinned key for another name", terms, {elsewhere}, false},
         {"the pinned key only further up the chain", terms, {impostor, genuine}, false},
         {"no certificate", terms, {}, false},
         {"another port", QUrl(QStringLiteral("https://127.0.0.1:8124/pages/terms")), {genuine}, false},

@@ -15,13 +15,13 @@
 Q_IMPORT_QML_PLUGIN(Orvel_KitPlugin)
 
 // The sample backend as the app's configured backend (ORVEL_BACKEND_URL), started with the first
-// serve(): with the certificate made at build time (genuine), or on the same address with a
-// certificate of another key (an impostor's). serve() answers the backend's origin, empty when it
-// cannot start.
+// serve(): with the certificate made at build time ("genuine"), or on the same address with a
+// certificate of another key ("impostor") or with the build's key in a certificate for another
+// name ("elsewhere"). serve() answers the backend's origin, empty when it cannot start.
 class BackendPages : public QObject {
     Q_OBJECT
 public:
-    Q_INVOKABLE QString serve(bool genuine) {
+    Q_INVOKABLE QString serve(const QString& certificate) {
         if (m_backend) {
             m_backend->stop();
             m_backend->wait();
@@ -31,9 +31,14 @@ public:
         options.port = m_port;
         options.httpPort = -1;
         options.quiet = true;
-        if (!genuine) {
+        if (certificate == QLatin1String("impostor")) {
             options.certFile = ORVEL_IMPOSTOR_TLS_DIR "/cert.pem";
             options.keyFile = ORVEL_IMPOSTOR_TLS_DIR "/key.pem";
+        } else if (certificate == QLatin1String("elsewhere")) {
+            options.certFile = ORVEL_IMPOSTOR_TLS_DIR "/elsewhere.pem";
+            options.keyFile = ORVEL_BACKEND_TLS_DIR_PUBLIC "/key.pem";
+        } else if (certificate != QLatin1String("genuine")) {
+            return {};
         }
         m_backend = std::make_unique<orvel::backend::Backend>(options);
         std::string error;

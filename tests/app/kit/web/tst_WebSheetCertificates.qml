@@ -3,8 +3,9 @@ import QtTest
 import QtWebEngine
 import Orvel.Kit
 
-// The web sheet on the app's own backend over TLS: its pages load with the certificate whose key
-// the app pins, and an impostor's certificate on the same address fails the load.
+// The web sheet on the app's own backend over TLS: its pages load with the build's certificate,
+// whose key the app pins, and an impostor's certificate on the same address fails the load, as
+// does the pinned key in a certificate for another name.
 Item {
     id: host
     width: 480
@@ -50,15 +51,17 @@ Item {
         }
 
         function test_onlyThePinnedKeyLoads() {
-            // Each twice, and the genuine one again after the impostor.
-            for (const genuine of [true, true, false, false, true]) {
-                const result = openTerms(backendPages.serve(genuine));
-                if (genuine) {
+            // Each twice, and the genuine one again after each other.
+            const certificates = ["genuine", "genuine", "impostor", "impostor", "genuine", "elsewhere",
+                                  "elsewhere", "genuine"];
+            for (const certificate of certificates) {
+                const result = openTerms(backendPages.serve(certificate));
+                if (certificate === "genuine") {
                     compare(result.status, WebEngineLoadingInfo.LoadSucceededStatus, "the backend's own page");
                     compare(result.title, "Orvel terms of use");
                 } else {
-                    compare(result.status, WebEngineLoadingInfo.LoadFailedStatus, "an impostor's certificate");
-                    verify(result.title !== "Orvel terms of use", "none of the impostor's page shows");
+                    compare(result.status, WebEngineLoadingInfo.LoadFailedStatus, certificate);
+                    verify(result.title !== "Orvel terms of use", "none of the page shows: " + certificate);
                 }
             }
         }
