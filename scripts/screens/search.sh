@@ -52,9 +52,32 @@ settle;shot:$d-error-$s.png;quit"
 settle;shot:$d-nothing-found-$s.png;quit"
 }
 
+# A picked stop whose name takes two lines on the card, in a 360-point window and in every look:
+# the card grows with it and Route stays whole above the window's edge.
+search_long_title() { # flavour look scale size suffix
+  local flavour=$1 look=$2 scale=$3 size=$4 s=$5
+  local d="$out/search/$flavour"
+  local stop
+  case "$flavour" in
+    zelvi) stop="Mayfield Road / Ulverton Avenue" ;;
+    pell) stop="Eskdale Road / Fallow Street" ;;
+    *) stop="Yarrow Road / Wren Row" ;;
+  esac
+  live_drive "$flavour" "$size" "$scale" "appearance:$look;$(to_map "$flavour");tap:searchBar;\
+visible:searchDestinationBar;settle;type:searchDestinationBar:$stop;visible:searchRow0;settle;\
+key:Down;key:Return;visible:searchResultCardBody;settle;wait:2500;shot:$d-result-card-long-title-$s.png;quit"
+}
+search_narrow() { # flavour look scale size suffix: the same look in a 360-point-wide window
+  search_long_title "$1" "$2" "$3" "$4" "$5"
+  [ "$4" = 430x900 ] && wanted_look "$2-${3}x-360x800" &&
+    search_long_title "$1" "$2" "$3" 360x800 "$2-${3}x-360x800"
+  return 0
+}
+
 for flavour in "${flavours[@]}"; do
   start_backend "$flavour"
   each_look search_shots "$flavour"
+  each_look search_narrow "$flavour"
   each_look search_states "$flavour"
   stop_backend
 done

@@ -24,7 +24,7 @@ Item {
         height: Math.min(parent.height, 20)
         radius: 10
         layers: 3
-        spread: 6
+        shadowRadius: 3
         offsetY: -1
         color: Qt.rgba(0, 0, 0, 0.3)
     }

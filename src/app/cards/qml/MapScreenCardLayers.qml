@@ -53,7 +53,6 @@ Item {
                 mapStore: root.screen.mapStore
                 visible: result.cardShown
                 anchors.fill: parent
-                topPadding: parent.height - 190
                 cardStore: resultLayer.leaving ? null : root.screen.cardStore
                 favouriteManager: root.screen.actions && root.screen.actions.favouriteManager
                                   ? root.screen.actions.favouriteManager : null
@@ -253,7 +252,6 @@ Item {
                 mapStore: root.screen.mapStore
                 visible: pin.cardShown
                 anchors.fill: parent
-                topPadding: parent.height - 190
                 transform: Translate { y: pinLayer.slideOffset }
                 cardStore: pinLayer.leaving ? null : root.screen.cardStore
                 favouriteManager: root.screen.actions && root.screen.actions.favouriteManager

@@ -26,7 +26,7 @@ Item {
             anchors.fill: parent
             radius: 4
             layers: 3
-            spread: 4
+            shadowRadius: 4
             offsetY: 1
             color: Qt.rgba(0, 0, 0, 0.15)
         }

@@ -104,7 +104,7 @@ Item {
             anchors.fill: parent
             radius: 9
             layers: 4
-            spread: 8
+            shadowRadius: 17
             offsetY: -4
             color: Qt.rgba(0, 0, 0, 0.07)
         }
@@ -138,6 +138,7 @@ Item {
                     }
                     // A title too long for the row wraps, 4 points between its lines.
                     SpacedText {
+                        objectName: "editFavouriteTitle"
                         anchors.verticalCenter: parent.verticalCenter
                         width: Math.min(implicitWidth, headerRow.width - 16 - 16 - 8 - closeButton.width - 16)
                         wrapMode: Text.WordWrap

@@ -343,7 +343,7 @@ Item {
                         height: parent.height
                         radius: parent.radius
                         layers: 2
-                        spread: 4
+                        shadowRadius: 2
                         offsetY: 2
                         color: Qt.rgba(0, 0, 0, 0.3)
                     }

@@ -30,22 +30,30 @@ Item {
         return 0;
     }
 
-    function bringIntoView(item) {
+    // `insets` (optional: left, right, top, bottom) are edges of each view that do not count as
+    // showing, for a view that covers part of itself.
+    function bringIntoView(item, insets) {
         const window = root.Window.window;
+        const left = insets && insets.left ? insets.left : 0;
+        const right = insets && insets.right ? insets.right : 0;
+        const top = insets && insets.top ? insets.top : 0;
+        const bottom = insets && insets.bottom ? insets.bottom : 0;
         for (let view = item.parent; view; view = view.parent) {
             if (view.flickableDirection === undefined || view.contentItem === undefined)
                 continue;
             const at = item.mapToItem(view, 0, 0);
             const origin = view.mapToItem(null, 0, 0);
+            const windowWidth = window ? window.width : origin.x + view.width;
+            const windowHeight = window ? window.height : origin.y + view.height;
             if (view.contentHeight > view.height) {
-                const dy = shift(at.y, item.height, Math.max(0, -origin.y),
-                                 Math.min(view.height, window.height - origin.y));
+                const dy = shift(at.y, item.height, Math.max(0, -origin.y) + top,
+                                 Math.min(view.height, windowHeight - origin.y) - bottom);
                 const last = view.originY + view.contentHeight - view.height;
                 view.contentY = Math.max(view.originY, Math.min(last, view.contentY + dy));
             }
             if (view.contentWidth > view.width) {
-                const dx = shift(at.x, item.width, Math.max(0, -origin.x),
-                                 Math.min(view.width, window.width - origin.x));
+                const dx = shift(at.x, item.width, Math.max(0, -origin.x) + left,
+                                 Math.min(view.width, windowWidth - origin.x) - right);
                 const last = view.originX + view.contentWidth - view.width;
                 view.contentX = Math.max(view.originX, Math.min(last, view.contentX + dx));
             }

@@ -22,7 +22,7 @@ Item {
         anchors.fill: parent
         radius: 18
         layers: 3
-        spread: 4
+        shadowRadius: 2
         offsetY: 1
         color: Qt.rgba(Theme.colors.appTextColor.r, Theme.colors.appTextColor.g,
                        Theme.colors.appTextColor.b, 0.32)

@@ -196,18 +196,15 @@ Item {
     onWidthChanged: Qt.callLater(root.showChosenChip)
     Component.onCompleted: Qt.callLater(root.showChosenChip)
 
+    FocusInView { id: reveal; follows: false }
+
+    // Whole, clear of the fade and a chip gap from either end of the bar.
     function showChosenChip() {
         const at = root.filters.indexOf(root.store.filterActive);
         const chip = at >= 0 && chips.count > at ? chips.itemAt(at) : null;
-        if (!chip)
-            return;
-        const clear = Math.max(0, root.fadeEnd);
-        let x = flick.contentX;
-        if (chip.x + chip.width + row.spacing > x + flick.width)
-            x = chip.x + chip.width + row.spacing - flick.width;
-        if (chip.x - row.spacing < x + clear)
-            x = chip.x - row.spacing - clear;
-        flick.contentX = Math.max(0, Math.min(x, flick.contentWidth - flick.width));
+        if (chip)
+            reveal.bringIntoView(chip, { left: Math.max(0, root.fadeEnd) + row.spacing,
+                                         right: row.spacing });
     }
 
     function chipAt(x, y) {

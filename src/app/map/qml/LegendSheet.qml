@@ -55,7 +55,7 @@ Item {
             anchors.fill: parent
             radius: 12
             layers: 5
-            spread: 6
+            shadowRadius: 3
             offsetY: 5
         }
         Rectangle {

@@ -3,19 +3,8 @@ import Orvel.Kit
 
 // A text of a legend sheet: 12 points in the app's text colour, wrapping on as many lines as it
 // needs, `lineSpacing` points between its lines.
-Text {
-    id: root
-
-    property real lineSpacing: 5
-
+SpacedText {
     font: Theme.font(12, Font.Normal)
     color: Theme.colors.appTextColor
     wrapMode: Text.WordWrap
-    lineHeightMode: Text.FixedHeight
-    lineHeight: metrics.height + lineSpacing
-
-    FontMetrics {
-        id: metrics
-        font: root.font
-    }
 }

@@ -53,7 +53,7 @@ Item {
                 anchors.fill: parent
                 radius: 20
                 layers: 4
-                spread: 8
+                shadowRadius: 4
                 offsetY: 2
                 color: Qt.rgba(Theme.colors.appTextColor.r, Theme.colors.appTextColor.g,
                                Theme.colors.appTextColor.b, 0.22)

@@ -140,7 +140,6 @@ Column {
     SpacedText {
         x: 17
         topPadding: 7
-        bottomPadding: 15
         width: root.width - 34
         wrapMode: Text.WordWrap
         lineSpacing: 5
@@ -148,6 +147,7 @@ Column {
         font: Theme.font(10, Font.Normal)
         color: Theme.colors.secondaryAppTextColor
     }
+    Item { width: 1; height: 15 }
     Repeater {
         model: root.model
         OffstreetParkingCell {

@@ -15,7 +15,7 @@ Item {
         anchors.fill: parent
         radius: 10
         layers: 3
-        spread: 6
+        shadowRadius: 3
         offsetY: -1
         color: Qt.rgba(0, 0, 0, 0.3)
     }

@@ -32,7 +32,7 @@ ChromeButton {
         anchors.fill: parent
         radius: 18
         layers: 3
-        spread: 4
+        shadowRadius: 2
         offsetY: 0
         color: Qt.rgba(Theme.colors.appTextColor.r, Theme.colors.appTextColor.g,
                        Theme.colors.appTextColor.b, 0.15)
@@ -43,7 +43,7 @@ ChromeButton {
         anchors.fill: parent
         radius: 18
         layers: 3
-        spread: 4
+        shadowRadius: 2
         offsetY: 0
         color: Qt.rgba(0, 0, 0, 0.15)
     }

@@ -31,7 +31,7 @@ Item {
         anchors.fill: panel
         radius: 9
         layers: 4
-        spread: 17
+        shadowRadius: 17
         offsetY: -4
         color: Qt.rgba(0, 0, 0, 0.07)
     }

@@ -62,7 +62,7 @@ Item {
                 SpacedText {
                     objectName: "placeTitle"
                     width: parent.width - 80
-                    lineSpacing: 6
+                    lineSpacing: root.isDroppedPin ? 4 : 6
                     text: controller.title
                     font: Theme.font(20, Font.DemiBold)
                     color: Theme.colors.appTextColor
@@ -75,8 +75,9 @@ Item {
                     visible: controller.hasContent
                     lineSpacing: 6
                     width: parent.width - 8
-                    // An empty line keeps its height.
-                    text: controller.content === "" ? "\n" : controller.content
+                    // A dropped pin's empty second line is one line feed; a picked place's
+                    // address shows as it is.
+                    text: root.isDroppedPin && controller.content === "" ? "\n" : controller.content
                     font: Theme.font(16, Font.Normal)
                     color: Theme.colors.secondaryAppTextColor
                     wrapMode: Text.WordWrap

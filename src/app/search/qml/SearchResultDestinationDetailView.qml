@@ -23,11 +23,15 @@ DockedCardView {
         }
     }
 
+    // The card is as high as its content and stands on the bottom edge.
+    topPadding: Math.max(0, height - body.implicitHeight)
+
     signal routeTapped()
     signal favouriteTapped()
     signal closeTapped()
 
     PlaceDetailCardBody {
+        id: body
         objectName: "searchResultCardBody"
         width: parent.width
         cardStore: root.cardStore

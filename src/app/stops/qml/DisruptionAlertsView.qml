@@ -42,7 +42,7 @@ Item {
             anchors.fill: parent
             radius: 15
             layers: 3
-            spread: 2
+            shadowRadius: 1
             offsetY: 5
             color: Theme.colors.cardDropShadow
         }

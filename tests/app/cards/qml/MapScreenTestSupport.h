@@ -222,10 +222,14 @@ public:
         m_viewState->pOIParkingDetailsCardPresented = true;
     }
     // A picked place, as the search hands it over.
-    Q_INVOKABLE void pickPlace(const QString& name) {
-        auto place = std::make_shared<DestinationResult>(QStringLiteral("place-1"), Geometry{}, name,
-                                                         QStringLiteral("1 Example Street"), std::nullopt);
-        m_cardStore->selectedSearchResult = place;
+    Q_INVOKABLE void pickPlace(const QString& name) { pickPlaceAt(name, QStringLiteral("1 Example Street")); }
+    // A picked place with the given address; undefined or null is a place without one.
+    Q_INVOKABLE void pickPlaceAt(const QString& name, const QVariant& address) {
+        std::optional<QString> text;
+        if (address.isValid() && !address.isNull())
+            text = address.toString();
+        m_cardStore->selectedSearchResult = std::make_shared<DestinationResult>(
+            QStringLiteral("place-1"), Geometry{}, name, std::move(text), std::nullopt);
     }
     // A dropped pin whose address is still being looked up.
     Q_INVOKABLE void dropLoadingPin() {

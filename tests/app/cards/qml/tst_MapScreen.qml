@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import "../../../support/LineSpacing.js" as LineSpacing
 import Orvel.Kit
 import Orvel.AppMap
 import Orvel.Cards
@@ -1430,6 +1431,76 @@ TestCase {
         compare(layer.active, data.animated, "a card closed at once goes at once");
     }
 
+    // The place cards' second line: a picked place shows its address as it is (an empty address
+    // is one empty line, no address no line); only the dropped pin blanks an empty line with one
+    // line feed.
+    function test_placeCardsSecondLine_data() {
+        return [
+            { tag: "picked place without an address", layer: "searchResultLayer", address: undefined,
+              flag: "selectedSearchResultCardPresented", shown: false },
+            { tag: "picked place with an empty address", layer: "searchResultLayer", address: "",
+              flag: "selectedSearchResultCardPresented", shown: true, text: "", lines: 1 },
+            { tag: "picked place with an address", layer: "searchResultLayer", address: "1 Pier Road",
+              flag: "selectedSearchResultCardPresented", shown: true, text: "1 Pier Road", lines: 1 },
+            { tag: "dropped pin with a name and no address", layer: "pinOnMapLayer", address: undefined,
+              flag: "pinOnMapDetailInfoCardPresented", shown: true, text: "\n", lines: 2 }
+        ];
+    }
+
+    function test_placeCardsSecondLine(data) {
+        const screen = makeScreen();
+        support.pickPlaceAt("Pier", data.address);
+        vs.dashboardCardPresented = false;
+        vs[data.flag] = true;
+        const layer = layerOf(screen, data.layer);
+        let title = null;
+        tryVerify(() => layer.item !== null && (title = findChild(layer.item, "placeTitle")) !== null
+                  && title.visible, 5000, "the card is up");
+        compare(title.text, "Pier");
+        const content = findChild(layer.item, "placeContent");
+        compare(content.visible, data.shown);
+        if (!data.shown)
+            return;
+        compare(content.text, data.text);
+        compare(content.lineCount, data.lines);
+        compare(content.height, LineSpacing.wrappedHeight(content, 6));
+    }
+
+    // A picked place whose name wraps to two lines: the card grows to its content, so Route stands
+    // whole above the window's bottom edge, 32 plus the column's 8 above it, at either width.
+    function test_aTwoLineTitleKeepsRouteInTheWindow_data() {
+        return [{ tag: "360 wide", width: 360 }, { tag: "430 wide", width: 430 }];
+    }
+
+    function test_aTwoLineTitleKeepsRouteInTheWindow(data) {
+        const screen = createTemporaryObject(screenComponent, windowKeys, { width: data.width });
+        tryVerify(() => support.cardLayersIn(screen), 5000, "the card layers are in");
+        for (let round = 1; round <= 2; ++round) {
+            support.pickPlaceAt("Royal Exhibition Building and Carlton Gardens Visitor Centre " + round,
+                                "Nicholson Street, Carlton VIC 3053");
+            vs.dashboardCardPresented = false;
+            vs.selectedSearchResultCardPresented = true;
+            const layer = layerOf(screen, "searchResultLayer");
+            let route = null;
+            tryVerify(() => layer.item !== null
+                      && (route = findChild(layer.item, "placeRouteButton")) !== null && route.visible,
+                      5000, "the card is up, round " + round);
+            waitForLeavingLayers(screen);
+            const title = findChild(layer.item, "placeTitle");
+            compare(title.lineCount, 2, "the name wraps");
+            const card = findChild(layer.item, "dockedCard");
+            const body = findChild(layer.item, "searchResultCardBody");
+            tryCompare(card, "height", body.implicitHeight);
+            const bottom = screen.mapToItem(null, 0, screen.height).y;
+            compare(card.mapToItem(null, 0, card.height).y, bottom, "the card stands on the bottom edge");
+            compare(route.mapToItem(null, 0, route.height).y, bottom - 32 - 8, "round " + round);
+            verify(bottom <= test.Window.window.height);
+            vs.selectedSearchResultCardPresented = false;
+            support.clearCards();
+            waitForLeavingLayers(screen);
+        }
+    }
+
     // The search sheet's and the place cards' wrapping texts keep their own spacing between their
     // lines: the row's address 5 and the not-found line 9 in the sheet, the title and second line
     // 6 on the cards (the dropped pin's title keeps to one line).
@@ -1456,9 +1527,7 @@ TestCase {
             tryVerify(() => (text = findChild(layer.item, name)) !== null && text.visible, 5000, name);
             text.text = "Level 3, 200 Flinders Street, Melbourne, opposite the station's main entrance and on";
             tryVerify(() => text.lineCount >= 2, 5000, name + " wraps");
-            const metrics = createTemporaryQmlObject("import QtQuick; FontMetrics {}", test);
-            metrics.font = text.font;
-            compare(text.height, text.lineCount * (metrics.height + spacing), name);
+            compare(text.height, LineSpacing.wrappedHeight(text, spacing), name);
         }
     }
 }

@@ -4,6 +4,7 @@ import Orvel.Kit
 import Orvel.AppMap
 import Orvel.Cards
 import Orvel.Parking
+import Orvel.Dashboard
 import Orvel.DashboardTest
 
 // The home card's partner offers are the ones its map store holds: the card makes no store of
@@ -82,6 +83,39 @@ TestCase {
         keyClick(Qt.Key_Tab);
         verify(outside.activeFocus);
         tryCompare(c.card, "y", data.full ? c.gesture.fullscreenTopPosition : c.maximumTopPadding);
+    }
+
+    // An offer's shadow, radius 4 and 1 down, fades out 4 points beyond the sides of its block
+    // and 5 below it, on the card's own background.
+    Component {
+        id: offerOnCard
+        Rectangle {
+            property alias cell: cell
+            width: 390
+            height: 300
+            color: Theme.colors.appSystemBackground
+            OfferDiscountCell {
+                id: cell
+                x: 16
+                y: 16
+                width: 358
+                offer: DashboardTestSupport.mapStore.offerDiscountStore.offers[2]
+            }
+        }
+    }
+    function test_anOffersShadowReachesItsRadius() {
+        const host = createTemporaryObject(offerOnCard, test);
+        waitForRendering(host);
+        const image = grabImage(host);
+        const scale = image.width / host.width;
+        const background = Theme.colors.appSystemBackground;
+        const tinted = (x, y) => !Qt.colorEqual(image.pixel(Math.floor(x * scale), Math.floor(y * scale)),
+                                                background);
+        const left = host.cell.x, right = left + host.cell.width, bottom = host.cell.y + 217;
+        const midY = host.cell.y + 100;
+        verify(tinted(left - 4 + 0.5, midY) && !tinted(left - 4 - 0.5, midY), "left");
+        verify(tinted(right + 4 - 0.5, midY) && !tinted(right + 4 + 0.5, midY), "right");
+        verify(tinted(left + 100, bottom + 5 - 0.5) && !tinted(left + 100, bottom + 5 + 0.5), "below");
     }
 
     function test_theCardShowsTheMapStoresOffers() {

@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import QtQuick.Window
+import "../../../support/LineSpacing.js" as LineSpacing
 import Orvel.Kit
 import Orvel.Favourites
 import Orvel.FavouritesTest
@@ -44,6 +45,26 @@ TestCase {
         verify(card !== null);
         waitForRendering(card);
         return card;
+    }
+
+    // A title too long for the header wraps with 4 points between its lines; the panel's shadow
+    // rises its radius of 17 above the panel, cast 4 upwards, and no farther.
+    function test_theTitleWrapsAndTheShadowRisesAboveThePanel() {
+        const card = open(FavouritesViewTestSupport.openPlace("Market"));
+        const title = findItem(card, "editFavouriteTitle");
+        title.text = "Royal Exhibition Building and Carlton Gardens, Nicholson Street";
+        tryVerify(() => title.lineCount >= 2);
+        compare(title.height, LineSpacing.wrappedHeight(title, 4));
+
+        const panel = findItem(card, "editFavouriteCard");
+        waitForRendering(card);
+        const image = grabImage(card);
+        const scale = image.width / card.width;
+        const x = Math.round(panel.mapToItem(card, panel.width / 2, 0).x * scale);
+        const top = panel.mapToItem(card, 0, 0).y;
+        const tinted = y => image.pixel(x, Math.round(y * scale)).r < 0.99;
+        verify(tinted(top - 4 - 17 + 0.5), "the shadow reaches 21 above the panel");
+        verify(!tinted(top - 4 - 17 - 1), "and no farther");
     }
 
     function test_aNewPlaceOffersTheFreeTypesAndSavesWithANickname() {

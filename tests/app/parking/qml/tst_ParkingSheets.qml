@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import "../../../support/LineSpacing.js" as LineSpacing
 import Orvel.Kit
 import Orvel.AppMap
 import Orvel.Cards
@@ -53,15 +54,12 @@ TestCase {
         grabImage(item).save(ParkingTestSupport.shotDir + "/" + name + ".png");
     }
 
-    // A text given a long text wraps where it stands; each of its lines is then `spacing` points
-    // higher than a line of its font.
+    // A text given a long text wraps where it stands, with `spacing` points between its lines.
     function compareLineSpacing(text, spacing, longText) {
         verify(text !== null);
         text.text = longText;
         tryVerify(() => text.lineCount >= 2, 5000, text.objectName + " wraps");
-        const metrics = createTemporaryQmlObject("import QtQuick; FontMetrics {}", test);
-        metrics.font = text.font;
-        compare(text.height, text.lineCount * (metrics.height + spacing), text.objectName);
+        compare(text.height, LineSpacing.wrappedHeight(text, spacing), text.objectName);
     }
 
     function test_timePickerEditsThenWritesOnDone() {

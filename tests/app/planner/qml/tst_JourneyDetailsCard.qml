@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import "../../../support/LineSpacing.js" as LineSpacing
 import Orvel.Kit
 import Orvel.Planner
 import Orvel.PlannerTest
@@ -124,7 +125,7 @@ Item {
             compare(one.height, metrics13.height);
             const two = createTemporaryObject(spaced, host, {text: "A destination name long enough to wrap"});
             verify(two.lineCount >= 2);
-            compare(two.height, two.lineCount * (metrics13.height + 5));
+            compare(two.height, LineSpacing.wrappedHeight(two, 5));
         }
 
         // The card's texts that wrap keep those 5 points: the destination, and the directions'
@@ -139,9 +140,7 @@ Item {
             for (const text of texts) {
                 text.text = "Turn left onto the long street that runs all the way down to the harbour and on";
                 tryVerify(() => text.lineCount >= 2, 5000, text.objectName);
-                const font = createTemporaryQmlObject("import QtQuick; FontMetrics {}", text);
-                font.font = text.font;
-                compare(text.height, text.lineCount * (font.height + 5), text.objectName);
+                compare(text.height, LineSpacing.wrappedHeight(text, 5), text.objectName);
             }
         }
 

@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import "../../../support/LineSpacing.js" as LineSpacing
 import Orvel.Kit
 import Orvel.Stops
 import Orvel.StopsTest
@@ -144,9 +145,7 @@ TestCase {
             const text = findNamed(card, name);
             text.text = "Flinders Street Station, corner of Swanston Street and Flinders Street, Melbourne";
             tryVerify(() => text.lineCount >= 2, 5000, name);
-            const metrics = createTemporaryQmlObject("import QtQuick; FontMetrics {}", test);
-            metrics.font = text.font;
-            compare(text.height, text.lineCount * (metrics.height + 5), name);
+            compare(text.height, LineSpacing.wrappedHeight(text, 5), name);
         }
     }
 
