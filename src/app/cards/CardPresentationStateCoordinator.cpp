@@ -546,13 +546,10 @@ void CardPresentationStateCoordinator::showTrip(const std::shared_ptr<JourneyDet
     map.fromToCoordinates = FromToCoordinates{item->fromDestination, item->toDestination};
     const bool dark = m_services.darkAppearance ? m_services.darkAppearance() : kit::Theme::shared()->dark();
     map.polylineRoutes = polylineRoutes(item->journeyTripChain, dark);
+    // A trip that is only cycling shows on the cycling map, every other one on the
+    // public-transport map in its own style.
     map.preferCycleStyle = item->isOnlyCycleJourney;
-    if (item->isOnlyCycleJourney) {
-        map.filterActive = FilterPOIType::cycling;
-    } else {
-        map.filterActive = FilterPOIType::public_transport;
-        map.preferCycleStyle = false;
-    }
+    map.filterActive = item->isOnlyCycleJourney ? FilterPOIType::cycling : FilterPOIType::public_transport;
     withAnimation([&] { m_viewState.journeyDetailsCardPresented = true; });
 }
 

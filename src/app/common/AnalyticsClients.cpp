@@ -1,5 +1,6 @@
 #include "app/common/AnalyticsClients.h"
 
+#include "app/common/AppEventAnalyticsService.h"
 #include "app/common/DebugLog.h"
 #include "app/common/StateAnalyticsService.h"
 
@@ -11,17 +12,40 @@
 
 namespace orvel {
 
+namespace {
+
+constexpr auto kOwnerOnlyFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+constexpr auto kOwnerOnlyFolder = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+
+// Creates the folder and the missing ones above it owner-only, and narrows the folder itself when
+// it was already there.
+void makeOwnerOnlyFolder(const QString& folder) {
+    QStringList missing;
+    for (QFileInfo info(folder); !info.exists() && !info.isRoot(); info.setFile(info.absolutePath()))
+        missing.append(info.absoluteFilePath());
+    if (!QDir().mkpath(folder))
+        return; // the append that follows fails and says why
+    for (const QString& made : std::as_const(missing))
+        QFile::setPermissions(made, kOwnerOnlyFolder);
+    QFile::setPermissions(folder, kOwnerOnlyFolder);
+}
+
+} // namespace
+
 AnalyticsEventLog::AnalyticsEventLog(QString filePath)
     : m_path(std::move(filePath)) {}
 
 void AnalyticsEventLog::append(const QJsonObject& entry) {
     QMutexLocker lock(&m_mutex);
-    QDir().mkpath(QFileInfo(m_path).absolutePath());
+    makeOwnerOnlyFolder(QFileInfo(m_path).absolutePath());
     const QByteArray line = QJsonDocument(entry).toJson(QJsonDocument::Compact) + '\n';
     // Unbuffered: a full disk shows at this write, not at a close whose failure nobody sees. A
-    // line written only in part is cut off again, so the file holds whole lines only.
+    // line written only in part is cut off again, so the file holds whole lines only. A new file
+    // is owner-only from its first byte; an older one is narrowed to its owner.
     QFile file(m_path);
-    bool failed = !file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered);
+    bool failed = !file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered, kOwnerOnlyFile);
+    if (!failed)
+        file.setPermissions(kOwnerOnlyFile);
     QString reason = file.errorString();
     if (!failed) {
         const qint64 before = file.size();
@@ -75,10 +99,12 @@ AppEventAnalyticsConfiguration AppEventAnalyticsConfiguration::fromAppId(const Q
     return {appId, QStringLiteral("orvel"), QStringLiteral("fb") + appId};
 }
 
-AppEventAnalyticsClient::AppEventAnalyticsClient(const QString& directory,
+AppEventAnalyticsClient::AppEventAnalyticsClient(const QString& directory, AppEventAnalyticsSDK& service,
                                                  AppEventAnalyticsConfiguration configuration)
     : m_log(directory + QStringLiteral("/app-events.jsonl"))
-    , m_configuration(std::move(configuration)) {}
+    , m_configuration(std::move(configuration)) {
+    service.initialiseSDK(m_configuration);
+}
 
 void AppEventAnalyticsClient::trackEvent(AnalyticsConstants::AppEvent event) {
     m_log.append(QJsonObject{{QStringLiteral("event"), AnalyticsConstants::toRaw(event)}});

@@ -30,6 +30,8 @@ public:
     virtual void trackEvent(AnalyticsConstants::AppEvent event) = 0;
 };
 
+class AppEventAnalyticsSDK;
+
 class NamedEventAnalyticsProviding {
 public:
     virtual ~NamedEventAnalyticsProviding() = default;
@@ -81,7 +83,10 @@ struct AppEventAnalyticsConfiguration {
 // App events: {"event": name} in "app-events.jsonl".
 class AppEventAnalyticsClient final : public AppEventAnalyticsProviding {
 public:
-    AppEventAnalyticsClient(const QString& directory, AppEventAnalyticsConfiguration configuration);
+    // Initialises the app-event analytics service with the configuration, whether or not it has
+    // an application id.
+    AppEventAnalyticsClient(const QString& directory, AppEventAnalyticsSDK& service,
+                            AppEventAnalyticsConfiguration configuration);
     void trackEvent(AnalyticsConstants::AppEvent event) override;
     const AppEventAnalyticsConfiguration& configuration() const { return m_configuration; }
 

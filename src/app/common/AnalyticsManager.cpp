@@ -1,5 +1,6 @@
 #include "app/common/AnalyticsManager.h"
 
+#include "app/common/AppEventAnalyticsService.h"
 #include "app/common/EnvironmentSecrets.h"
 #include "platform/foundation/EndedRunFolders.h"
 
@@ -29,7 +30,8 @@ std::unique_ptr<AnalyticsManager> AnalyticsManager::withLogDirectory(const QStri
     auto stateClient =
         std::make_unique<StateAnalyticsClient>(directory, EnvironmentSecrets::StateAnalyticsAppID);
     auto appEventClient = std::make_unique<AppEventAnalyticsClient>(
-        directory, AppEventAnalyticsConfiguration::fromAppId(EnvironmentSecrets::AppEventAnalyticsAppID));
+        directory, AppEventAnalyticsService::sharedInstance(),
+        AppEventAnalyticsConfiguration::fromAppId(EnvironmentSecrets::AppEventAnalyticsAppID));
     auto namedEventClient = std::make_unique<NamedEventAnalyticsClient>(directory);
     return std::make_unique<AnalyticsManager>(std::move(stateClient), std::move(appEventClient),
                                               std::move(namedEventClient));

@@ -30,8 +30,8 @@ class Scheduler;
 //   its way: it leaves storage only once its upload succeeded or failed for good, so a process
 //   that ends mid-upload sends it again at the next start.
 // - Retried (to the back of the queue): the passing failures of isRetryableUploadFailure() below
-//   (401, 500, 502, 503, 504, no network, a time-out, a refused or lost connection). A refusal for
-//   good drops the batch with a log line.
+//   (401, 500, 502, 503, 504, no network, a time-out, a host not found, a refused or lost
+//   connection). A refusal for good drops the batch with a log line.
 // - The queue holds at most kMaxBatches; beyond that the oldest waiting batches are dropped with a
 //   log line, so a batch that can never be sent cannot grow storage without end.
 // - A finished upload releases its subscription.
@@ -88,8 +88,8 @@ private:
 };
 
 // Whether a failed upload is worth trying again later: a passing failure (401, 500, 502, 503, 504,
-// no network, a time-out, a refused or lost connection) keeps the batch; a refusal for good (any
-// other status, a bad answer or address) drops it.
+// no network, a time-out, a host not found, a refused or lost connection) keeps the batch; a
+// refusal for good (any other status, a bad answer or address) drops it.
 bool isRetryableUploadFailure(const AnyError& error);
 
 } // namespace orvel

@@ -50,13 +50,9 @@ void MapChromeHost::setViewState(QObject* viewState) {
     if (m_viewState == viewState)
         return;
     m_viewState = viewState;
+    auto* source = qobject_cast<MapEventsSource*>(viewState);
+    *m_loadingErrors = source ? LoadingErrors(source->mapEvents().mapLoadingError) : std::nullopt;
     Q_EMIT viewStateChanged();
-}
-
-MapChromeHost::LoadingErrors MapChromeHost::loadingErrors() const {
-    if (auto* source = qobject_cast<MapEventsSource*>(m_viewState.data()))
-        return source->mapEvents().mapLoadingError;
-    return std::nullopt;
 }
 
 void MapChromeHost::appeared() const {
@@ -75,7 +71,7 @@ void MapChromeHost::handleError(const std::optional<AnyError>& error) {
         return;
     // Copies, so the retries outlive this host.
     const QPointer<MapStore> store = m_store;
-    const LoadingErrors errors = loadingErrors();
+    const std::shared_ptr<const LoadingErrors> errors = m_loadingErrors;
     // A pinning failure means this app version cannot talk to the backend any more.
     if (error->isCancelledURLError()) {
         OrvelAlert::appUpdateAlert(
@@ -91,11 +87,7 @@ void MapChromeHost::handleError(const std::optional<AnyError>& error) {
         print(QStringLiteral("Map fetch failed and no banner is installed"));
         return;
     }
-    bannerPresenter()(*error, [store, errors] { retry(store, errors); });
-}
-
-void MapChromeHost::retryFailedFetch() {
-    retry(m_store, loadingErrors());
+    bannerPresenter()(*error, [store, errors] { retry(store, *errors); });
 }
 
 void MapChromeHost::retry(const QPointer<MapStore>& store, const LoadingErrors& loadingErrors) {

@@ -10,6 +10,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace orvel {
@@ -46,8 +47,6 @@ public:
 
     // The host came on screen: logs the cycling map or the ordinary map.
     Q_INVOKABLE void appeared() const;
-    // What the banner's retry button does.
-    Q_INVOKABLE void retryFailedFetch();
 
     // One delivery of the store's error channel (also what the subscription calls).
     void handleError(const std::optional<AnyError>& error);
@@ -60,10 +59,13 @@ private:
     using LoadingErrors = std::optional<rx::PassthroughSubject<std::optional<AnyError>>>;
     // The retry itself, over copies of the host's inputs.
     static void retry(const QPointer<MapStore>& store, const LoadingErrors& loadingErrors);
-    LoadingErrors loadingErrors() const;
 
     QPointer<MapStore> m_store;
     QPointer<QObject> m_viewState;
+    // The loading-error events of the current view state. A retry holds this slot rather than
+    // its content: QML sets the store and the view state in either order, and a failure the store
+    // replays when it is set before the view state still withdraws the panel on retry.
+    std::shared_ptr<LoadingErrors> m_loadingErrors = std::make_shared<LoadingErrors>();
     rx::AnyCancellable m_errors;
     rx::AnyCancellable m_legendRequests;
 };

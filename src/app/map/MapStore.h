@@ -51,8 +51,8 @@ namespace map {
 class PointAnnotationManager;
 }
 
-// The kind of map a store serves, fixed when the store is made: the main screen's public-transport
-// map, or the cycling map of a guided trip.
+// The kind of map a store serves: made as the main screen's public-transport map or the cycling
+// map of a guided trip, it follows the map's filter from then on (setActiveMap).
 namespace MapStoreTypes {
 Q_NAMESPACE
 QML_NAMED_ELEMENT(MapStoreType)

@@ -1,4 +1,5 @@
 #include "app/common/AnalyticsManager.h"
+#include "app/common/AppEventAnalyticsService.h"
 #include "app/common/DebugLog.h"
 #include "app/common/StateAnalyticsService.h"
 
@@ -13,6 +14,8 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QTemporaryDir>
+
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -128,6 +131,33 @@ TEST_F(Analytics, TheStateServiceStartsOnlyWithAnApplicationId) {
     service.resetForTesting();
 }
 
+// The app-event service is always initialised, with or without an application id: its settings
+// take the id, the name "orvel" and the URL-scheme suffix "fb" followed by the id, and then it is
+// initialised.
+TEST_F(Analytics, TheAppEventServiceIsInitialisedWithItsSettings) {
+    AppEventAnalyticsService& service = AppEventAnalyticsService::sharedInstance();
+    const QStringList initialisation{QStringLiteral("setAppID"), QStringLiteral("setDisplayName orvel"),
+                                     QStringLiteral("setURLSchemeSuffix"), QStringLiteral("initialize")};
+    struct Case {
+        QString appId;
+        QString urlSchemeSuffix;
+    };
+    for (const Case& c : {Case{QStringLiteral("4711"), QStringLiteral("fb4711")},
+                          Case{QString(), QStringLiteral("fb")}}) {
+        SCOPED_TRACE(c.appId.toStdString());
+        ScopedPrintCapture capture;
+        service.resetForTesting();
+        const AppEventAnalyticsClient client(dir.path(), service,
+                                             AppEventAnalyticsConfiguration::fromAppId(c.appId));
+        EXPECT_EQ(service.calls(), initialisation);
+        EXPECT_TRUE(service.isInitialised());
+        EXPECT_EQ(service.appID(), c.appId);
+        EXPECT_EQ(service.displayName(), QStringLiteral("orvel"));
+        EXPECT_EQ(service.urlSchemeSuffix(), c.urlSchemeSuffix);
+    }
+    service.resetForTesting();
+}
+
 TEST_F(Analytics, AnUnwritableLogIsReportedAndTrackingGoesOn) {
     ScopedPrintCapture capture;
     QFile blocker(path("blocked"));
@@ -137,6 +167,42 @@ TEST_F(Analytics, AnUnwritableLogIsReportedAndTrackingGoesOn) {
     client.trackEvent(NamedEvent::parking_tapped, std::nullopt);
     client.trackEvent(NamedEvent::parking_tapped, std::nullopt);
     EXPECT_EQ(capture.lines().filter(QStringLiteral("cannot write")).size(), 1);
+}
+
+// What the app reported is the user's own: the files are 0600 and their folders 0700, whatever the
+// umask, both when the log makes them and when they were left open to others by an older run.
+TEST_F(Analytics, TheLogsAreOwnerOnly) {
+    // In octal, as "700".
+    const auto modeOf = [](const QString& path) {
+        struct stat info {};
+        if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+            return QStringLiteral("missing");
+        return QString::number(info.st_mode & 07777, 8);
+    };
+    const mode_t previousMask = ::umask(022);
+    struct Case {
+        const char* name;
+        QString folder;
+        QString madeAbove; // a folder the log makes above its own, or empty
+    };
+    const QString older = path("older");
+    ASSERT_TRUE(QDir().mkpath(older) && QFile::setPermissions(older, QFileDevice::Permissions(0x7755)));
+    QFile oldFile(older + QStringLiteral("/states.jsonl"));
+    ASSERT_TRUE(oldFile.open(QIODevice::WriteOnly) && oldFile.setPermissions(QFileDevice::Permissions(0x6644)));
+    oldFile.close();
+    ASSERT_EQ(modeOf(older), "755");
+    ASSERT_EQ(modeOf(oldFile.fileName()), "644");
+    for (const Case& c : {Case{"new", path("data/analytics"), path("data")}, Case{"older", older, QString()}}) {
+        SCOPED_TRACE(c.name);
+        ScopedPrintCapture capture;
+        AnalyticsManager::withLogDirectory(c.folder)->trackScreen(ScreenName::map_home);
+        EXPECT_EQ(modeOf(c.folder), "700");
+        if (!c.madeAbove.isEmpty()) {
+            EXPECT_EQ(modeOf(c.madeAbove), "700");
+        }
+        EXPECT_EQ(modeOf(c.folder + QStringLiteral("/states.jsonl")), "600");
+    }
+    ::umask(previousMask);
 }
 
 class AnalyticsOnAFullDisk : public ::testing::TestWithParam<orvel::testing::FullDiskKind> {};

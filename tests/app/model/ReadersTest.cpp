@@ -95,17 +95,20 @@ TEST(StopDetails, FailuresOfTheCollectionAndOfTheStop) {
 
 TEST(StopDetails, ARefusedPointCarriesWhatWasReceivedThroughTheStopReader) {
     using E = Geometry::GeometryError;
+    // A point is refused with what was received, fails as any record does (`failure`, the stop
+    // reader's text), or reads (neither).
     struct Case {
         QByteArray point;
         std::optional<E> error;
+        QString failure;
     };
     const Case cases[] = {
-        {R"({"type":"Point","coordinates":[151.2]})", E::invalidCoordinates({151.2})},
-        {R"({"type":"Point","coordinates":[]})", E::invalidCoordinates({})},
-        {R"({"type":"LineString","coordinates":[1,2]})", E::invalidType("LineString")},
-        {R"({"type":"point","coordinates":[1]})", E::invalidType("point")}, // coordinates not read
-        {R"({"type":"Point"})", std::nullopt},                              // a plain missing member
-        {R"({"type":"Point","coordinates":[151.2,-33.8,12.0,7.0]})", std::nullopt},
+        {R"({"type":"Point","coordinates":[151.2]})", E::invalidCoordinates({151.2}), {}},
+        {R"({"type":"Point","coordinates":[]})", E::invalidCoordinates({}), {}},
+        {R"({"type":"LineString","coordinates":[1,2]})", E::invalidType("LineString"), {}},
+        {R"({"type":"point","coordinates":[1]})", E::invalidType("point"), {}}, // coordinates not read
+        {R"({"type":"Point"})", std::nullopt, "features[0].properties.geometry.coordinates: missing"},
+        {R"({"type":"Point","coordinates":[151.2,-33.8,12.0,7.0]})", std::nullopt, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.point.toStdString());
@@ -115,16 +118,25 @@ TEST(StopDetails, ARefusedPointCarriesWhatWasReceivedThroughTheStopReader) {
         auto stop = GeoJSONDecoder::decodePointOfInterest(
             stopCollection(R"({"address":"x","routes":[]})",
                            R"(,"isFavourite":true,"favouritedRoutes":null,"geometry":)" + c.point));
-        if (!c.error) {
-            if (!point.ok()) {
-                EXPECT_EQ(geometryError(point.error()), std::nullopt);
-            }
-            continue;
+        if (c.error) {
+            ASSERT_FALSE(point.ok());
+            EXPECT_EQ(geometryError(point.error()), c.error);
+            ASSERT_FALSE(stop.ok());
+            EXPECT_EQ(geometryError(stop.error()), c.error) << stop.error().toString().toStdString();
+        } else if (!c.failure.isEmpty()) {
+            ASSERT_FALSE(point.ok());
+            EXPECT_EQ(geometryError(point.error()), std::nullopt);
+            ASSERT_FALSE(stop.ok());
+            EXPECT_EQ(geometryError(stop.error()), std::nullopt);
+            EXPECT_EQ(stop.error().toString(), c.failure);
+        } else {
+            ASSERT_TRUE(point.ok()) << point.error().toString().toStdString();
+            EXPECT_EQ(point.value().longitude, 151.2);
+            EXPECT_EQ(point.value().latitude, -33.8);
+            EXPECT_EQ(point.value().altitude, 12.0);
+            ASSERT_TRUE(stop.ok()) << stop.error().toString().toStdString();
+            EXPECT_EQ(stop.value().properties.geometry.coordinates, point.value().coordinates);
         }
-        ASSERT_FALSE(point.ok());
-        EXPECT_EQ(geometryError(point.error()), c.error);
-        ASSERT_FALSE(stop.ok());
-        EXPECT_EQ(geometryError(stop.error()), c.error) << stop.error().toString().toStdString();
     }
 }
 
@@ -270,16 +282,17 @@ TEST(WireDates, AreReadWithoutLocaleOrCalendar) {
     EXPECT_FALSE(parseClockSeconds(u"2:10").has_value());
 
     // No zone is more than 14 hours from UTC; a document's UTF-8 text reads like the same text.
-    for (const char* text :
-         {"2023-05-04T10:15:00.5+1400", "2023-05-04T10:15:00.5-14:00", "2023-05-04T10:15:00.5+1401",
-          "2023-05-04T10:15:00.5-1500", "2023-05-04T10:15:00.123456Z", "2023-05-04T10:15:00.Z",
-          "2023-05-04T10:15:00.5+10:00 ", "2023-05-04T1０:15:00.5Z"}) {
-        const auto fromUtf16 = parseWireDateTimeWithFraction(QString::fromUtf8(text));
-        EXPECT_EQ(parseWireDateTimeWithFraction(std::string_view(text)), fromUtf16) << text;
-        const bool beyondAZone = QByteArray(text).contains("1401") || QByteArray(text).contains("1500");
-        if (beyondAZone) {
-            EXPECT_FALSE(fromUtf16.has_value()) << text;
-        }
+    struct Case {
+        const char* text;
+        bool reads;
+    };
+    for (const Case c : {Case{"2023-05-04T10:15:00.5+1400", true}, Case{"2023-05-04T10:15:00.5-14:00", true},
+                         Case{"2023-05-04T10:15:00.5+1401", false}, Case{"2023-05-04T10:15:00.5-1500", false},
+                         Case{"2023-05-04T10:15:00.123456Z", true}, Case{"2023-05-04T10:15:00.Z", false},
+                         Case{"2023-05-04T10:15:00.5+10:00 ", false}, Case{"2023-05-04T1０:15:00.5Z", false}}) {
+        const auto fromUtf16 = parseWireDateTimeWithFraction(QString::fromUtf8(c.text));
+        EXPECT_EQ(parseWireDateTimeWithFraction(std::string_view(c.text)), fromUtf16) << c.text;
+        EXPECT_EQ(fromUtf16.has_value(), c.reads) << c.text;
     }
     EXPECT_EQ(parseWireDateTimeWithFraction(u"2023-05-04T10:15:00.5+1400"),
               QDateTime(QDate(2023, 5, 3), QTime(20, 15, 0, 500), Qt::UTC));

@@ -63,6 +63,15 @@ public:
         QQmlEngine::setObjectOwnership(m_keyboardObserver.get(), QQmlEngine::CppOwnership);
         return m_keyboardObserver.get();
     }
+    // The keyboard starts to show with the given part over the window, or hides (an empty frame),
+    // as the platform's input method tells it.
+    Q_INVOKABLE void moveKeyboard(const QRectF& frame) {
+        namespace Notice = orvel::kit::KeyboardNotification;
+        if (frame.isEmpty())
+            m_keyboardCenter.post(Notice::willHide);
+        else
+            m_keyboardCenter.post(Notice::willShow, {}, QVariantMap{{Notice::frameEndUserInfoKey, frame}});
+    }
     // The app's alert queue, which shows what the sheet asks for; made by the first test that wants
     // alerts on screen.
     Q_INVOKABLE orvel::AppHostingController* alertQueue() {

@@ -16,6 +16,15 @@ Item {
         id: sheet
         SignInView { anchors.fill: parent }
     }
+    // A keyboard animation that counts its runs and then moves at once.
+    property int keyboardMoves: 0
+    Component {
+        id: countedMove
+        SequentialAnimation {
+            ScriptAction { script: ++host.keyboardMoves }
+            NumberAnimation { duration: 0 }
+        }
+    }
 
     TestCase {
         name: "SignInSheet"
@@ -30,6 +39,32 @@ Item {
         function typeText(text) {
             for (let i = 0; i < text.length; ++i)
                 keyClick(text[i]);
+        }
+
+        // The step makes room for the keyboard, and takes it back, through the animation the sheet
+        // was made with: each time the keyboard comes and goes.
+        function test_theStepFollowsTheKeyboardThroughTheSheetsAnimation() {
+            const observer = SignInTestSupport.newKeyboardObserver();
+            host.keyboardMoves = 0;
+            const view = createTemporaryObject(sheet, host, {
+                viewState: SignInTestSupport.newSheet("orvel"),
+                keyboardObserver: observer,
+                keyboardAnimation: createTemporaryObject(countedMove, host)
+            });
+            waitForRendering(view);
+            const step = findChild(view, "signInStep");
+            const button = findChild(view, "signInContinue");
+            compare(step.anchors.bottomMargin, 12);
+            for (let round = 1; round <= 2; ++round) {
+                SignInTestSupport.moveKeyboard(Qt.rect(0, 600, 430, 300));
+                tryCompare(step.anchors, "bottomMargin", 12 + 300, 2000);
+                compare(host.keyboardMoves, 2 * round - 1, "the rise ran through the sheet's animation");
+                waitForRendering(view);
+                verify(button.mapToItem(null, 0, button.height).y <= 600, "Continue sits above the keyboard");
+                SignInTestSupport.moveKeyboard(Qt.rect(0, 0, 0, 0));
+                tryCompare(step.anchors, "bottomMargin", 12, 2000);
+                compare(host.keyboardMoves, 2 * round, "so did the fall");
+            }
         }
 
         function test_continueFollowsTheTypedNumber_data() {

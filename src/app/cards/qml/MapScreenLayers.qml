@@ -197,6 +197,7 @@ Item {
         enabled: root.mapFloor === 0
         active: layout.mapLoadingErrorShown
         sourceComponent: MapLoadingErrorView {
+            cardColumnWidth: layout.mapCardColumnWidth
             onRetry: layout.clearMapLoadingError()
         }
     }

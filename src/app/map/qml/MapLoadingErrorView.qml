@@ -3,18 +3,21 @@ import Orvel.Kit
 import Orvel.AppMap
 
 // Shown in place of the map when it could not be loaded: a message and a retry button on the
-// map's background colour, a fifth of the way down.
+// map's background colour, a fifth of the way down. The panel fills the window; beside a card
+// column at the window's left its content keeps to the open map, centred there.
 Rectangle {
     id: root
 
     signal retry()
+    // The width of the card column at the left edge of a wide window, or 0.
+    property real cardColumnWidth: 0
 
     color: Theme.colors.mapAreaBackground
 
     Column {
-        anchors.horizontalCenter: parent.horizontalCenter
+        x: root.cardColumnWidth + 28
         y: root.height * 0.2
-        width: root.width - 56
+        width: root.width - root.cardColumnWidth - 56
         spacing: 6
 
         Text {

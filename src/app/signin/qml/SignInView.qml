@@ -15,6 +15,9 @@ Item {
     required property SignInViewState viewState
     // Tells where the on-screen keyboard is, as it starts to show (none in a host without one).
     property KeyboardObserver keyboardObserver: null
+    // The animation with which the step's bottom buttons follow the keyboard as it comes and goes;
+    // fixed when the sheet is made.
+    property Animation keyboardAnimation: NumberAnimation { duration: 250; easing.type: Easing.OutCubic }
     // How far the keyboard reaches up over the sheet, which rests on the window's bottom edge: the
     // height of the keyboard's part over the window, as the observer tells it.
     readonly property real keyboardOverlap: Math.max(0, Math.min(root.height, keyboard.height))
@@ -103,10 +106,8 @@ Item {
             anchors.fill: parent
             anchors.topMargin: 12
             anchors.bottomMargin: 12 + root.keyboardOverlap
-            // The steps' bottom buttons move with the keyboard by this animation.
-            Behavior on anchors.bottomMargin {
-                NumberAnimation { id: keyboardAnimation; duration: 250; easing.type: Easing.OutCubic }
-            }
+            // The steps' bottom buttons move with the keyboard by the sheet's keyboard animation.
+            Behavior on anchors.bottomMargin { animation: root.keyboardAnimation }
             sourceComponent: {
                 switch (root.viewState.step) {
                 case SignInViewState.VerificationCode: return codeStep;

@@ -7,7 +7,7 @@ import Orvel.Stops
 // button, route-here and favourite buttons and its route chips, above the live departures.
 // Clicking a departure focuses it: its details header and the stop-by-stop timetable of its run
 // take the card's place until the focus is closed. While the stop loads the header shimmers; a
-// failed load closes the card (the map screen's banner offers the retry).
+// failed load closes the card, and the retry banner the store raises opens it again on the stop.
 Item {
     id: root
     objectName: "pointOfInterestDetailsCard"

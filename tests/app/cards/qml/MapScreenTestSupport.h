@@ -114,7 +114,6 @@ class MapScreenTestSupport : public QObject {
     // The screen's real coordinator and actions, as the app hands them to the screen.
     Q_PROPERTY(orvel::CardPresentationStateCoordinator* coordinator READ coordinator CONSTANT)
     Q_PROPERTY(orvel::MapPresentationActions* actions READ actions CONSTANT)
-    Q_PROPERTY(int mapLoadingErrorsCleared MEMBER m_cleared NOTIFY countsChanged)
     Q_PROPERTY(int legendsPresented MEMBER m_legendsPresented NOTIFY countsChanged)
     Q_PROPERTY(QString lastLegend MEMBER m_lastLegend NOTIFY countsChanged)
     Q_PROPERTY(int legendsDismissed MEMBER m_legendsDismissed NOTIFY countsChanged)
@@ -139,14 +138,6 @@ public:
             *m_cardStore, *m_viewState, *m_coordinator,
             MapPresentationActions::Services{m_world.scheduler, m_userStore, m_world.favourites,
                                              m_world.location, [] { return 30.0; }, false});
-        m_viewState->mapLoadingError
-            .sink([this](const std::optional<AnyError>& error) {
-                if (!error) {
-                    ++m_cleared;
-                    Q_EMIT countsChanged();
-                }
-            })
-            .store(m_cancellables);
         ModalPresenter::presentModalPublisher()
             .sink([this](const Modal& modal) {
                 ++m_legendsPresented;
@@ -395,7 +386,6 @@ private:
     std::unique_ptr<kit::KeyboardNotifications> m_keyboardNotifications;
     std::unique_ptr<kit::KeyboardObserver> m_keyboardObserver;
     rx::CancellableSet m_cancellables;
-    int m_cleared = 0;
     int m_legendsPresented = 0;
     int m_legendsDismissed = 0;
     QString m_lastLegend;

@@ -1214,6 +1214,51 @@ TestCase {
         verify(!locate.visible);
     }
 
+    // The loading-error panel fills the window; its message lies wholly in the open map beside the
+    // card column of a wide window, centred there, and where the cards span the window it keeps the
+    // panel's own margins. Shown twice, as a map that fails again after a retry is.
+    function test_mapLoadingErrorMessageLiesInTheOpenMap_data() {
+        return [ { tag: "narrow", width: 430 }, { tag: "just wide", width: 700 }, { tag: "wide", width: 1280 } ];
+    }
+
+    function test_mapLoadingErrorMessageLiesInTheOpenMap(data) {
+        const narrow = test.width;
+        test.width = data.width;
+        try {
+            const screen = makeScreen();
+            screen.width = data.width;
+            screen.height = 800;
+            const column = screen.layers.layout.mapCardColumnWidth;
+            compare(column > 0, data.width > 600);
+            for (let round = 0; round < 2; ++round) {
+                vs.mapLoadingErrorPresented = true;
+                const panel = layerOf(screen, "mapLoadingError").item;
+                verify(panel !== null);
+                compare(panel.mapToItem(screen, 0, 0).x, 0);
+                compare(panel.width, data.width);
+                const message = findChild(panel, "errorMessage");
+                const button = findChild(panel, "retryButton");
+                compare(message.text, "The map couldn't be loaded. Please try again.");
+                const left = message.mapToItem(screen, (message.width - message.contentWidth) / 2, 0).x;
+                const right = left + message.contentWidth;
+                verify(left >= column + 28 && right <= data.width - 28,
+                       "the message spans " + left + " to " + right + " beside a column of " + column);
+                fuzzyCompare((left + right) / 2, column + (data.width - column) / 2, 1);
+                fuzzyCompare(button.mapToItem(screen, button.width / 2, 0).x, column + (data.width - column) / 2, 1);
+                compare(message.mapToItem(screen, 0, 0).y, 800 * 0.2);
+                if (column === 0) {
+                    compare(message.mapToItem(screen, 0, 0).x, 28);
+                    compare(message.width, data.width - 56);
+                }
+                mouseClick(button);
+                support.runPending();
+                compare(vs.mapLoadingErrorPresented, false);
+            }
+        } finally {
+            test.width = narrow;
+        }
+    }
+
     // Across the bar with its 60 leading points, the chips are invisible left of 1/7 of that width,
     // fade in up to 3/14 and are whole beyond, to the bar's trailing edge.
     function test_filterBarFadesInAtItsLeadingSide_data() {

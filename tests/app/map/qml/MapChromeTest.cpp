@@ -115,11 +115,18 @@ public:
 };
 
 struct HostWorld : test::MapStoreWorld {
+    // The host's inputs come in the order QML happens to set them.
+    enum class Inputs { storeFirst, viewStateFirst };
     HostWorld() {
         MapChromeHost::setRetryBannerPresenter([this](const AnyError&, std::function<void()> retry) {
             ++banners;
             lastRetry = std::move(retry);
         });
+        place(Inputs::storeFirst);
+    }
+    void place(Inputs order) {
+        if (order == Inputs::viewStateFirst)
+            host->setViewState(&events);
         host->setStore(store.get());
         host->setViewState(&events);
     }
@@ -211,10 +218,33 @@ TEST(MapChromeHost, APinningFailureRaisesTheUpdateAlertAndACancellationNothing) 
 
 TEST(MapChromeHost, RetryWithoutARegionOnlyWithdrawsThePanel) {
     HostWorld world;
-    world.host->retryFailedFetch();
+    world.store->presentErrorAlertPublisher.send(AnyError(APIError::badResponse()));
+    ASSERT_EQ(world.banners, 1);
+    world.lastRetry();
     world.scheduler.runPending();
     EXPECT_TRUE(world.data.stops.empty());
     EXPECT_EQ(world.events.cleared, 1);
+}
+
+// A failure the store already holds is handled the moment the store is set, which may be before
+// or after the view state: either way the banner's retry withdraws the loading-error panel, also
+// when pressed twice.
+TEST(MapChromeHost, TheRetryWithdrawsThePanelWhicheverInputIsSetFirst) {
+    for (const HostWorld::Inputs order : {HostWorld::Inputs::storeFirst, HostWorld::Inputs::viewStateFirst}) {
+        SCOPED_TRACE(order == HostWorld::Inputs::storeFirst ? "store first" : "view state first");
+        HostWorld world;
+        world.host = std::make_unique<MapChromeHost>();
+        world.store->presentErrorAlertPublisher.send(AnyError(APIError::badResponse()));
+        world.banners = 0;
+        world.place(order);
+        ASSERT_EQ(world.banners, 1);
+        world.lastRetry();
+        world.scheduler.runPending();
+        EXPECT_EQ(world.events.cleared, 1);
+        world.lastRetry();
+        world.scheduler.runPending();
+        EXPECT_EQ(world.events.cleared, 2);
+    }
 }
 
 } // namespace

@@ -76,7 +76,11 @@ TestCase {
                 [FilterPOIType.FilterPOIType.cycling, FilterPOIType.FilterPOIType.public_transport,
                  FilterPOIType.FilterPOIType.parking]);
         fuzzyCompare(findChild(bar, "chip_" + FilterPOIType.FilterPOIType.parking).width, 430 / 3, 1e-9);
-        compare(findChild(bar, "chip_" + FilterPOIType.FilterPOIType.parking).children.length > 0, true);
+        // The late chip is drawn whole: its icon and its title.
+        const parkingChip = findChild(bar, "chip_" + FilterPOIType.FilterPOIType.parking);
+        compare(findChild(parkingChip, "chipTitle").text, "Parking");
+        compare(findChild(parkingChip, "chipIcon").name, "map_filter_parking_icon");
+        verify(findChild(parkingChip, "chipIcon").visible);
         // Every title fits its chip at the chips' one size: none is shrunk below the others.
         const sizes = chipOrder(bar).map(
             (item) => findChild(findChild(bar, "chip_" + item), "chipTitle").fontInfo.pixelSize
