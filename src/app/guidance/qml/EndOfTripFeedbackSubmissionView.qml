@@ -254,6 +254,8 @@ Item {
                 // ---- the free text of the catch-all reason ----
                 Item {
                     id: otherBox
+                    // The column places the box and Submit a moment after the box opens.
+                    onYChanged: if (root.boxShown) root.showBox()
                     visible: root.feedbackStore !== null && root.feedbackStore.showOtherReasonInput
                              && !root.showThankyou
                     Layout.fillWidth: true
@@ -315,6 +317,7 @@ Item {
                 GuidanceButton {
                     id: submit
                     objectName: "feedbackSubmit"
+                    onYChanged: if (root.boxShown) root.showBox()
                     visible: !root.showThankyou
                     Layout.fillWidth: true
                     Layout.leftMargin: 24
