@@ -5,7 +5,9 @@
 # out/screenshots/keyboard/<flavour>-<sheet>-<look>-<scale>x-<size>.png; and the narrow window on a
 # screen of 1920 x 1200 points, much larger than the window, where the keyboard along the screen's
 # foot reaches far beyond the window, at 1x and 2x:
-# out/screenshots/keyboard/<flavour>-<sheet>-light-<scale>x-430x900-on-1920x1200.png.
+# out/screenshots/keyboard/<flavour>-<sheet>-light-<scale>x-430x900-on-1920x1200.png; and wide
+# windows filling a screen of 1280 x 800 points (1280 x 800 at 1x, 1000 x 650 at 2x), light and
+# dark: out/screenshots/keyboard/<flavour>-<sheet>-<look>-<scale>x-<size>-on-1280x800.png.
 # Sourced by scripts/screenshots.
 
 keyboard_look() { # flavour look scale size suffix
@@ -47,6 +49,14 @@ for flavour in "${flavours[@]}"; do
   for scale in 1 2; do
     wanted_look "light-${scale}x-430x900" || continue
     shot_screen=1920x1200 keyboard_look "$flavour" light $scale 430x900 "light-${scale}x-430x900-on-1920x1200"
+  done
+  # Wide windows that fill a screen of 1280 x 800 points, where the keyboard takes half the window.
+  for wide in "1 1280x800" "2 1000x650"; do
+    read -r scale size <<<"$wide"
+    for look in light dark; do
+      wanted_look "$look-${scale}x-$size-on-1280x800" || continue
+      shot_screen=1280x800 keyboard_look "$flavour" $look $scale $size "$look-${scale}x-$size-on-1280x800"
+    done
   done
   stop_backend
 done

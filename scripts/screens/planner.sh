@@ -2,7 +2,8 @@
 # trip card and the same card dragged up to its directions, a public-transport trip card and the
 # same card dragged up with its leg's stops expanded; its time sheet (also stepped past midnight,
 # with the results then), its results while they load, when they fail and when there are none, the
-# place search for the other end with its results, and that end picked on the map (a dropped pin).
+# place search for the other end with its results (and three Tabs on from its field: the
+# focus ring in the search), and that end picked on the map (a dropped pin).
 # (The sort sheet has no way in: it is left out.) Each look (light and dark, 1x and 2x, 1280x800
 # and 430x900), in each flavour: out/screenshots/planner/<flavour>-<view>-<look>.png.
 # Sourced by scripts/screenshots.
@@ -45,7 +46,8 @@ shot:$p-planner-time-$suffix.png;quit"
   # row): the shot waits for "View on map", which shows over results alone.
   live_drive "$flavour" "$size" "$scale" "$station;tap:fromField;visible:plannerPlaceSearch;settle;\
 type:searchDestinationBar:Hall;visible:viewOnMapButton;visible:searchRow0;settle;\
-shot:$p-planner-search-from-$suffix.png;quit"
+shot:$p-planner-search-from-$suffix.png;key:Tab;key:Tab;key:Tab;settle;\
+shot:$p-planner-search-from-focus-$suffix.png;quit"
   live_drive "$flavour" "$size" "$scale" "$station;tap:fromField;visible:findOnMapButton;settle;\
 tap:findOnMapButton;visible:findingOnMapPanel;settle;shot:$p-planner-choose-on-map-$suffix.png;\
 longpress:$x,$y;visible:pinOnMapCardBody;wait:1500;settle;shot:$p-planner-picked-on-map-$suffix.png;quit"

@@ -253,6 +253,9 @@ Item {
 
                 // ---- the free text of the catch-all reason ----
                 Item {
+                    id: otherBox
+                    // The column places the box and Submit a moment after the box opens.
+                    onYChanged: if (root.boxShown) root.showBox()
                     visible: root.feedbackStore !== null && root.feedbackStore.showOtherReasonInput
                              && !root.showThankyou
                     Layout.fillWidth: true
@@ -312,7 +315,9 @@ Item {
                 }
 
                 GuidanceButton {
+                    id: submit
                     objectName: "feedbackSubmit"
+                    onYChanged: if (root.boxShown) root.showBox()
                     visible: !root.showThankyou
                     Layout.fillWidth: true
                     Layout.leftMargin: 24
@@ -359,15 +364,22 @@ Item {
         }
     }
 
-    // The text box grows the panel: the scroll brings the box and Submit into sight.
-    readonly property bool boxShown: root.feedbackStore !== null && root.feedbackStore.showOtherReasonInput
-    onBoxShownChanged: if (root.boxShown) root.scrollToEnd()
-    function scrollToEnd() {
-        scroller.contentY = Math.max(0, scroller.contentHeight - scroller.height);
+    // The comment box and Submit stay in sight in the scrolling part whenever the box shows: as it
+    // opens, and while the keyboard takes or gives back room. Where both do not fit, the box wins,
+    // so what is typed is always seen; the reasons above scroll away under the header.
+    readonly property bool boxShown: otherBox.visible
+    onBoxShownChanged: if (root.boxShown) root.showBox()
+    FocusInView {
+        id: inView
+        follows: false
+    }
+    function showBox() {
+        inView.bringIntoView(submit);
+        inView.bringIntoView(otherText);
     }
     Connections {
         target: scroller
-        function onContentHeightChanged() { if (root.boxShown) root.scrollToEnd(); }
-        function onHeightChanged() { if (root.boxShown) root.scrollToEnd(); }
+        function onContentHeightChanged() { if (root.boxShown) root.showBox(); }
+        function onHeightChanged() { if (root.boxShown) root.showBox(); }
     }
 }

@@ -19,6 +19,10 @@ Column {
 
     // Gives the keyboard back to the time row (its sheet closed).
     function focusTimeRow() { timeRow.forceActiveFocus(Qt.OtherFocusReason); }
+    // Gives the keyboard back to the field of one end (its place search closed).
+    function focusEnd(end) {
+        (end === JourneySearchStore.SearchResultFor.from ? fromField : toField).forceActiveFocus(Qt.OtherFocusReason);
+    }
 
     spacing: 0
 
@@ -61,6 +65,7 @@ Column {
                     id: fields
                     width: parent.width
                     JourneySearchTextField {
+                        id: fromField
                         objectName: "fromField"
                         width: parent.width
                         label: Strings.capitalized("shared_from") + ": "
@@ -75,6 +80,7 @@ Column {
                         opacity: 0.12
                     }
                     JourneySearchTextField {
+                        id: toField
                         width: parent.width
                         label: Strings.capitalized("shared_to") + ": "
                         place: root.store ? root.store.toName : ""

@@ -33,6 +33,7 @@ Item {
     property KeyboardObserver keyboardObserver: null
     property bool isTimePickerPresented: false
     property bool showSortByPicker: false
+    readonly property bool searchShown: root.store !== null && root.store.isSearchPresented
     readonly property alias controller: controller
 
     // The back button: the host clears the planner's flag and goes back to the map.
@@ -83,6 +84,7 @@ Item {
         Column {
             id: main
             width: parent.width
+            enabled: !root.searchShown
             Accessible.ignored: root.isTimePickerPresented
 
             Rectangle {
@@ -146,6 +148,7 @@ Item {
             anchors.top: main.bottom
             anchors.bottom: parent.bottom
             width: parent.width
+            enabled: !root.searchShown
             readonly property int state: controller.resultsState
 
             // Loading: five placeholder rows.
@@ -300,10 +303,16 @@ Item {
             }
         }
 
-        // The place search for one end, over the whole planner.
-        Loader {
+        // The place search for one end, over the whole planner: it has the keyboard while it shows
+        // (the planner under it takes none, nor a place in the Tab chain), and gives it back to
+        // the field of its end when it closes.
+        CardLayer {
+            objectName: "placeSearchLayer"
             anchors.fill: parent
-            active: root.store !== null && root.store.isSearchPresented
+            slides: false
+            takesKeyboard: true
+            shown: root.searchShown
+            onShownChanged: if (!shown && root.store) fieldsView.focusEnd(root.store.searchResultFor)
             sourceComponent: SearchDestinationView {
                 id: placeSearch
                 objectName: "plannerPlaceSearch"

@@ -50,6 +50,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTest>
 #include <QUrl>
 
 namespace orvel::test {
@@ -228,17 +229,10 @@ public:
             QString(), Geometry::fromPosition(-37.81, 144.96), QString(), QString(), QString());
     }
     // The open search's answer: `count` places.
-    Q_INVOKABLE void answerSearch(int count) {
-        std::vector<std::shared_ptr<SearchDestinationListItem>> items;
-        for (int i = 0; i < count; ++i)
-            items.push_back(std::make_shared<SearchDestinationListItem>(
-                DestinationResult(QStringLiteral("place-%1").arg(i), Geometry{},
-                                  QStringLiteral("Place %1").arg(i),
-                                  QStringLiteral("%1 Example Street").arg(i + 1), std::nullopt),
-                std::nullopt));
-        m_cardStore->searchDestinationStore.get()->hasPerformedSearch = true;
-        m_cardStore->searchDestinationStore.get()->searchResults = std::move(items);
-        m_world.scheduler.runPending();
+    Q_INVOKABLE void answerSearch(int count) { answer(*m_cardStore->searchDestinationStore.get(), count); }
+    // The same for the planner's place search.
+    Q_INVOKABLE void answerPlannerSearch(int count) {
+        answer(m_cardStore->journeySearchStore.get()->searchDestinationStore(), count);
     }
     Q_INVOKABLE void showTrip() {
         m_cardStore->journeyDetailsItem = std::make_shared<JourneyDetailItem>();
@@ -312,11 +306,7 @@ public:
         const QImage seen = grabAsSeen(*window).convertToFormat(QImage::Format_RGB32);
         const qreal ratio = qreal(seen.width()) / window->width();
         int glyphs = 0;
-        for (QWindow* other : QGuiApplication::topLevelWindows()) {
-            auto* keyboard = qobject_cast<QQuickWindow*>(other);
-            if (!keyboard || keyboard == window || !keyboard->isVisible() || keyboard->width() <= 0 ||
-                !keyboard->flags().testFlag(Qt::WindowDoesNotAcceptFocus))
-                continue;
+        for (QQuickWindow* keyboard : onScreenKeyboards()) {
             const QImage own = keyboard->grabWindow().convertToFormat(QImage::Format_RGB32);
             const qreal ownRatio = qreal(own.width()) / keyboard->width();
             const QPointF offset = keyboard->mapToGlobal(QPointF(0, 0)) - window->mapToGlobal(QPointF(0, 0));
@@ -348,6 +338,36 @@ public:
         }
         return glyphs;
     }
+    // Types `text` on the on-screen keyboard as a person does: a click on the key of each letter
+    // (either case: the keyboard chooses it) and on the space bar. False when a key is not shown.
+    Q_INVOKABLE bool typeOnKeyboard(const QString& text) const {
+        for (const QChar letter : text) {
+            QQuickItem* pressed = nullptr;
+            for (QQuickWindow* keyboard : onScreenKeyboards()) {
+                for (QQuickItem* key : keyboard->contentItem()->findChildren<QQuickItem*>()) {
+                    const QVariant code = key->property("key");
+                    if (!key->isVisible() || !key->isEnabled() || !code.isValid() || key->width() <= 0)
+                        continue;
+                    const bool match =
+                        letter == u' '
+                            ? code.toInt() == Qt::Key_Space
+                            : key->property("text").toString().compare(letter, Qt::CaseInsensitive) == 0;
+                    if (match) {
+                        QTest::mouseClick(
+                            keyboard, Qt::LeftButton, {},
+                            key->mapToScene(QPointF(key->width(), key->height()) / 2).toPoint());
+                        pressed = key;
+                        break;
+                    }
+                }
+                if (pressed)
+                    break;
+            }
+            if (!pressed)
+                return false;
+        }
+        return true;
+    }
     // The feedback's reasons, the last one taking a comment, for feedback stores made from now on.
     Q_INVOKABLE void offerFeedbackReasons() {
         GuidanceSettings::installDefault([] {
@@ -363,6 +383,31 @@ Q_SIGNALS:
     void countsChanged();
 
 private:
+    // The on-screen keyboard's windows that show: they take no focus of their own.
+    static QList<QQuickWindow*> onScreenKeyboards() {
+        QList<QQuickWindow*> found;
+        for (QWindow* other : QGuiApplication::topLevelWindows()) {
+            auto* keyboard = qobject_cast<QQuickWindow*>(other);
+            if (keyboard && keyboard->isVisible() && keyboard->width() > 0 &&
+                keyboard->flags().testFlag(Qt::WindowDoesNotAcceptFocus))
+                found.push_back(keyboard);
+        }
+        return found;
+    }
+    // Answers a search with `count` places.
+    void answer(SearchDestinationStore& store, int count) {
+        std::vector<std::shared_ptr<SearchDestinationListItem>> items;
+        for (int i = 0; i < count; ++i)
+            items.push_back(std::make_shared<SearchDestinationListItem>(
+                DestinationResult(QStringLiteral("place-%1").arg(i), Geometry{},
+                                  QStringLiteral("Place %1").arg(i),
+                                  QStringLiteral("%1 Example Street").arg(i + 1), std::nullopt),
+                std::nullopt));
+        store.hasPerformedSearch = true;
+        store.searchResults = std::move(items);
+        m_world.scheduler.runPending();
+    }
+
     MapStoreWorld m_world;
     ManualConfigurationSource m_lateSource;
     LaunchConfigurationStore m_lateConfiguration;

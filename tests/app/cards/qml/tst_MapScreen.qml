@@ -497,6 +497,88 @@ TestCase {
         }
     }
 
+    // The place search the planner opens for an end lies over the whole planner and has the
+    // keyboard: Tab and Shift+Tab go round its own controls, the result list once (Up and Down move
+    // in it), never to the planner under it; Escape gives the keyboard back to the field that
+    // opened it, with the planner as it was. Twice in one process, the planner closed in between.
+    function test_tabStaysInThePlannersPlaceSearch() {
+        const screen = makeScreen();
+        screen.layers.forceActiveFocus();
+        const result = layerOf(screen, "searchResultLayer");
+        const planner = layerOf(screen, "plannerLayer");
+        const tabTo = (name, what) => {
+            let focused = null;
+            for (let i = 0; i < 30 && !(focused && focused.objectName === name); ++i) {
+                keyClick(Qt.Key_Tab);
+                focused = test.Window.activeFocusItem;
+            }
+            compare(focused ? focused.objectName : null, name, "Tab reaches " + what);
+            return focused;
+        };
+        for (let round = 1; round <= 2; ++round) {
+            support.pickPlace("Pier");
+            vs.selectedSearchResultCardPresented = true;
+            tryVerify(() => result.item !== null && findChild(result.item, "placeRouteButton") !== null,
+                      5000, "the place card is up, round " + round);
+            waitForLeavingLayers(screen);
+            tabTo("placeRouteButton", "Route, round " + round);
+            keyClick(Qt.Key_Space);
+            support.runPending();
+            tryVerify(() => planner.item !== null && planner.shown, 5000, "the planner opens, round " + round);
+            const store = planner.item.store;
+            const from = tabTo("fromField", "From, round " + round);
+            const fromBefore = store.fromName;
+            keyClick(Qt.Key_Return);
+            let search = null;
+            tryVerify(() => (search = findChild(planner.item, "plannerPlaceSearch")) !== null
+                      && inside(test.Window.activeFocusItem, search), 5000,
+                      "the place search opens with the keyboard, round " + round);
+            tryVerify(() => findChild(search, "searchField").activeFocus, 5000,
+                      "the search field takes the keys, round " + round);
+            for (const letter of "market")
+                keyClick(letter);
+            support.runPending();
+            support.answerPlannerSearch(5);
+            const list = findChild(search, "searchResultsList");
+            tryCompare(list, "count", 5);
+            const stops = [];
+            for (const key of [Qt.Key_Tab, Qt.Key_Backtab]) {
+                for (let i = 0; i < 14; ++i) {
+                    keyClick(key);
+                    const at = test.Window.activeFocusItem;
+                    verify(inside(at, search), (key === Qt.Key_Tab ? "Tab " : "Shift+Tab ") + (i + 1)
+                           + " of round " + round + " lands in the search, not on "
+                           + (at ? at.objectName || at : at));
+                    if (key === Qt.Key_Tab && !stops.includes(at))
+                        stops.push(at);
+                }
+            }
+            compare(stops.filter(at => at.objectName.startsWith("searchRow")).map(at => at.objectName),
+                    ["searchRow0"], "the list takes Tab once, at its first row, round " + round);
+            // Up and Down move through the rows of the list that has the keyboard.
+            list.forceActiveFocus(Qt.TabFocusReason);
+            list.currentIndex = 0;
+            keyClick(Qt.Key_Down);
+            keyClick(Qt.Key_Down);
+            compare(list.currentIndex, 2, "Down moves through the rows, round " + round);
+            // Enter acts in the search: round 1 picks the first place from the field, round 2 leaves
+            // by Escape; either way the keyboard goes back to From, and no trip opens.
+            tabTo("searchField", "the search field, round " + round);
+            keyClick(round === 1 ? Qt.Key_Return : Qt.Key_Escape);
+            tryVerify(() => { support.runPending(); return !store.isSearchPresented; }, 5000,
+                      "the search closes, round " + round);
+            tryVerify(() => test.Window.activeFocusItem === from, 5000,
+                      "the search gives the keyboard back to From, round " + round);
+            compare(store.fromName, round === 1 ? "Place 0" : fromBefore,
+                    "From holds the picked place, or what it held, round " + round);
+            compare(vs.journeyDetailsCardPresented, false, "no trip opens, round " + round);
+            keyClick(Qt.Key_Escape);
+            support.runPending();
+            tryVerify(() => !planner.shown, 5000, "the planner closes, round " + round);
+            waitForLeavingLayers(screen);
+        }
+    }
+
     // The parking pickers and the parking filter's side menu cover the whole window: opened from
     // the keyboard they take it, and Tab stays in them until Escape closes them, each time they open.
     function test_tabStaysInTheParkingSheetsOpenedFromTheKeyboard_data() {

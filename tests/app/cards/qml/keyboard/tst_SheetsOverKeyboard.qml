@@ -10,7 +10,7 @@ import Orvel.MapScreenTest
 // each; with the field focused the keyboard shows, and the field and the sheet's bottom control
 // stay above it, the sheet moved by no more than the keyboard's part over the window (the keyboard
 // spans the screen's foot, which may reach far beyond the window); with the keyboard gone the sheet
-// lies as it did before.
+// lies as it did before. What is typed on the keyboard into the feedback comment stays in sight.
 Item {
     id: host
     width: 430
@@ -98,7 +98,8 @@ Item {
         }
 
         // The reasons with the comment box open. Their header stays whole in the window over the
-        // keyboard: the reasons scroll under it.
+        // keyboard: the reasons scroll under it, and the comment with Submit stays in the scrolling
+        // part's sight.
         function openFeedbackReasons(screen) {
             vs.endOfTripFeedbackPresented = true;
             const feedback = layerItem(screen, "feedbackLayer");
@@ -109,7 +110,8 @@ Item {
             return { field: find(feedback, "feedbackOtherText"),
                      bottom: find(feedback, "feedbackSubmit"),
                      rests: find(feedback, "feedbackReasonsPanel"),
-                     header: [find(feedback, "feedbackTitle"), find(feedback, "feedbackMessage")] };
+                     header: [find(feedback, "feedbackTitle"), find(feedback, "feedbackMessage")],
+                     seenIn: find(feedback, "feedbackReasonsScroll"), typed: "late bus" };
         }
 
         // Each sheet: how it opens, its field (what is typed into) and the control at its bottom.
@@ -134,7 +136,10 @@ Item {
                              bottom: find(sheet, "searchResultsList"), editsAsItComes: true };
                 } },
                 { tag: "feedback reasons", open: openFeedbackReasons },
-                { tag: "feedback reasons in a wide window", open: openFeedbackReasons, wide: true },
+                { tag: "feedback reasons in a wide window", open: openFeedbackReasons,
+                  window: Qt.size(1280, 800) },
+                { tag: "feedback reasons in a 1000 x 650 window", open: openFeedbackReasons,
+                  window: Qt.size(1000, 650) },
                 { tag: "favourite card", open: screen => {
                     support.pickPlace("Market");
                     vs.editFavoutiteItemCardPresented = true;
@@ -147,18 +152,19 @@ Item {
         }
 
         function test_sheet(data) {
-            if (data.wide) {
-                if (Screen.width < 1280 || Screen.height < 800)
-                    skip("the wide window needs a screen as large as itself");
+            if (data.window) {
+                const size = data.window;
+                if (Screen.width < size.width || Screen.height < size.height)
+                    skip("the window needs a screen as large as itself");
                 // At the screen's corner, so that it fits on a screen of its own size.
                 const window = host.Window.window;
                 movedFrom = Qt.point(window.x, window.y);
                 window.x = 0;
                 window.y = 0;
-                host.width = 1280;
-                host.height = 800;
-                tryVerify(() => window.width === 1280 && window.height === 800 && window.x === 0
-                          && window.y === 0, 5000, "the window is wide");
+                host.width = size.width;
+                host.height = size.height;
+                tryVerify(() => window.width === size.width && window.height === size.height
+                          && window.x === 0 && window.y === 0, 5000, "the window is " + size);
             }
             const observer = support.keyboardObserver();
             const screen = createTemporaryObject(screenComponent, host);
@@ -190,8 +196,10 @@ Item {
             compare(frame.y + frame.height, host.height, "the frame is cut to the window");
             const gap = sheet.gap || 0;
             tryVerify(() => spanOf(field).bottom + gap <= frame.y, 5000, "the field is above the keyboard");
-            tryVerify(() => spanOf(bottom).bottom <= frame.y, 5000,
-                      "the bottom control is above the keyboard");
+            // A sheet whose lower part scrolls shows its bottom control in view where it fits (below).
+            if (!sheet.seenIn)
+                tryVerify(() => spanOf(bottom).bottom <= frame.y, 5000,
+                          "the bottom control is above the keyboard");
             verify(spanOf(field).top >= 0, "the field is in the window");
             // Texts at the top of the sheet are whole in the window and in the sheet's view.
             for (const text of sheet.header || []) {
@@ -209,6 +217,30 @@ Item {
             } else {
                 tryVerify(() => Math.abs(spanOf(sheet.rests || bottom).bottom - frame.y) <= 1, 5000,
                           "the sheet rests on the keyboard");
+            }
+
+            // Typed on the on-screen keyboard, the text shows in the field, which lies whole in the
+            // part of the sheet that is seen, above the keyboard; so does the bottom control, when
+            // the two fit there together.
+            if (sheet.typed) {
+                verify(support.typeOnKeyboard(sheet.typed), "the keyboard shows the keys");
+                tryVerify(() => field.text.toLowerCase() === sheet.typed, 5000,
+                          "the keys reach the field: " + field.text);
+                const seen = () => {
+                    const view = spanOf(sheet.seenIn);
+                    return { top: view.top, bottom: Math.min(view.bottom, frame.y) };
+                };
+                const line = () => {
+                    const at = field.mapToItem(null, field.cursorRectangle.x, field.cursorRectangle.y);
+                    return { top: at.y, bottom: at.y + field.cursorRectangle.height };
+                };
+                const within = span => span.top >= seen().top && span.bottom <= seen().bottom;
+                tryVerify(() => within(line()) && within(spanOf(field)), 5000,
+                          "the typed line and its field are seen, at " + line().top + " to " + line().bottom
+                          + " in " + seen().top + " to " + seen().bottom);
+                const together = spanOf(bottom).bottom - spanOf(field).top;
+                if (together <= seen().bottom - seen().top)
+                    tryVerify(() => within(spanOf(bottom)), 5000, "the bottom control is seen with the field");
             }
 
             taker.forceActiveFocus();
