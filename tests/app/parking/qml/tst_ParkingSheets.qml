@@ -241,6 +241,58 @@ TestCase {
         verify(Qt.colorEqual(colour, Theme.colors.Parking_secondaryTextColor), colour);
     }
 
+    // The notice on a white ground, with room around it for its shadow.
+    Component {
+        id: noticeOnWhite
+        Rectangle {
+            readonly property Item notice: inner
+            width: 300
+            height: 100
+            color: "white"
+            NoParkingThisAreaView { id: inner; x: 40; y: 30; presented: true }
+        }
+    }
+
+    // The notice's shadow is soft, black at 0.22 at its darkest and falling 1 point down: a few
+    // points under the pill there is still shade, more than as far above it, and it is gone 6
+    // points out.
+    function test_noticeCastsASoftShadowDownwards() {
+        const ground = createTemporaryObject(noticeOnWhite, test);
+        const notice = ground.notice;
+        waitForRendering(ground);
+        const image = grabImage(ground);
+        const scale = image.width / ground.width;
+        const middle = notice.x + notice.width / 2;
+        // How dark the ground is at (x, y), 0 for white to 1 for black.
+        const shade = (x, y) => 1 - image.pixel(Math.floor(x * scale), Math.floor(y * scale)).r;
+        const top = notice.y, bottom = notice.y + notice.height;
+        const below = shade(middle, bottom + 2.5);
+        const above = shade(middle, top - 2.5);
+        verify(below > 0.08, "shade 2.5 under the pill: " + below);
+        verify(below > above + 0.03, "more shade under the pill than over it: " + below + ", " + above);
+        verify(shade(middle, bottom + 0.5) <= 0.22 + 0.02, "at most 0.22 black: " + shade(middle, bottom + 0.5));
+        compare(shade(middle, bottom + 6), 0, "no shade 6 under the pill");
+        compare(shade(notice.x + notice.width + 6, notice.y + 20), 0, "no shade 6 beside the pill");
+    }
+
+    // The notice fades out when it is no longer presented and in again when it is, each time; once
+    // gone it takes no space.
+    function test_noticeFadesInAndOut() {
+        const notice = createTemporaryObject(noParkingNotice, test);
+        compare(notice.opacity, 1);
+        for (const round of [1, 2]) {
+            notice.presented = false;
+            verify(notice.visible, "round " + round + ": still there as it fades");
+            tryVerify(() => !notice.visible, 5000, "round " + round + ": then gone");
+            compare(notice.implicitWidth, 0);
+            compare(notice.implicitHeight, 0);
+            notice.presented = true;
+            verify(notice.opacity < 1, "round " + round + ": it fades in");
+            tryCompare(notice, "opacity", 1, 5000);
+            compare(notice.implicitHeight, 40);
+        }
+    }
+
     // The card's header follows its store: the shimmering placeholder while the first load runs,
     // the error view with its retry after a failure (the retry brings the placeholder back and
     // loads again), and the loaded place with its content once the record arrives. The rate bands
