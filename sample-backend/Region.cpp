@@ -742,7 +742,7 @@ Region generateRegion(const std::string& flavour) {
         hourly.prices.push_back({"Daily max", p.dailyMax});
         p.bands.push_back(hourly);
         if (p.earlyBird > 0)
-            p.bands.push_back({"Early bird",
+            p.bands.push_back({"Early bird weekday flat rate, in by 9:30am and out after 3pm",
                                std::string("Enter 06:00-09:30, exit after 15:00"),
                                std::string("06:00"),
                                std::string("19:00"),
@@ -757,7 +757,7 @@ Region generateRegion(const std::string& flavour) {
                                {{"Flat rate", 12.0}}});
         p.facilities = {"CCTV"};
         if (i % 2 == 0)
-            p.facilities.push_back("EV charging");
+            p.facilities.push_back("EV charging on level 1: ask at the office for a charging card");
         if (i % 3 == 1)
             p.facilities.push_back("Accessible parking");
         p.bookingUrl = i % 3 == 0 ? "https://example.org/book/" + p.id : "";

@@ -566,6 +566,60 @@ TestCase {
             compareLineSpacing(text, spacing, wrapping);
     }
 
+    // A long band name beside a single price wraps beside the price, which stays at the band's
+    // end level with the name's middle; a long good-to-know text wraps inside the card. Nothing is
+    // cut, and what follows each of them lies below all of its lines.
+    function test_longBandNameAndGoodToKnowTextWrapInsideTheCard() {
+        const longName = "Early bird weekday entry before 9:30am with exit after 3pm, validated at the lobby";
+        const longFact = "Electric vehicle charging on level 2, bays 14 to 28; ask the office for a charging card";
+        const card = createTemporaryObject(detailsCard, test, { store: ParkingTestSupport.makeDetailsStore() });
+        waitForRendering(card);
+        ParkingTestSupport.answerDetailsWith(JSON.stringify({
+            id: "cp-9", description: "Central", address: "1 Collins St", type: "off_street", cost: 4,
+            latitude: -37.81, longitude: 144.96,
+            parkingOptions: [
+                { name: longName, notes: "Ticket", startTime: "07:00", endTime: "18:00", days: ["mon"],
+                  prices: [{ label: "Day", price: 12 }] }
+            ],
+            facilities: [{ name: longFact }, { name: "Lift" }]
+        }));
+        tryCompare(findChild(card, "parkingCardName"), "text", "Central");
+        waitForRendering(card);
+        const box = item => item.mapToItem(card, 0, 0, item.width, item.height);
+
+        const band = findChild(card, "parkingRateBand_0");
+        const name = findChild(band, "parkingRateSingleName");
+        const price = findChild(band, "parkingRateSinglePrice");
+        compare(name.text, longName);
+        verify(name.lineCount >= 2, "the band name wraps: " + name.lineCount);
+        verify(!name.truncated, "the band name is not cut");
+        verify(name.contentHeight <= name.height + 0.5, "every line of the name shows");
+        verify(box(name).x + name.contentWidth <= box(price).x, "the name keeps clear of the price");
+        compare(box(price).x + price.width, card.width - 16, "the price ends the band");
+        fuzzyCompare(box(price).y + price.height / 2, box(name).y + name.height / 2, 0.5);
+        const notes = findChild(band, "parkingRateNotes");
+        verify(box(notes).y >= box(name).y + name.height, "the notes lie below the whole name");
+
+        const facts = [];
+        const section = findChild(card, "parkingGoodToKnow");
+        for (let i = 0; i < section.children.length; ++i) {
+            const column = section.children[i];
+            for (let j = 0; j < column.children.length; ++j) {
+                if (column.children[j].objectName === "parkingGoodToKnowText")
+                    facts.push(column.children[j]);
+            }
+        }
+        compare(facts.length, 2);
+        const fact = facts[0];
+        compare(fact.text, longFact);
+        verify(fact.lineCount >= 2, "the text wraps: " + fact.lineCount);
+        verify(!fact.truncated, "the text is not cut");
+        verify(box(fact).x >= 16 && box(fact).x + fact.contentWidth <= card.width - 16,
+               "the text lies inside the card: " + box(fact).x + " + " + fact.contentWidth);
+        verify(fact.contentHeight <= fact.height + 0.5, "every line of the text shows");
+        verify(box(facts[1]).y >= box(fact).y + fact.height, "the next text lies below it");
+    }
+
     // A car park's row: a long name wraps 5 points apart with the price at the row's end, level
     // with the name's middle; the address keeps 7 between its lines; the hours line stands 3 below
     // the address (5 of the column's spacing and its own 3), with and without opening hours.
