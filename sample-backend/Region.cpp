@@ -742,14 +742,14 @@ Region generateRegion(const std::string& flavour) {
         hourly.prices.push_back({"Daily max", p.dailyMax});
         p.bands.push_back(hourly);
         if (p.earlyBird > 0)
-            p.bands.push_back({"Early bird weekday flat rate, in by 9:30am and out after 3pm",
+            p.bands.push_back({"Early bird",
                                std::string("Enter 06:00-09:30, exit after 15:00"),
                                std::string("06:00"),
                                std::string("19:00"),
                                {"Mon", "Tue", "Wed", "Thu", "Fri"},
                                {{"Flat rate", p.earlyBird}}});
         if (i % 4 == 2)
-            p.bands.push_back({"Night",
+            p.bands.push_back({"Night flat rate, in after 6pm and out by 2am the next morning",
                                std::nullopt,
                                std::string("18:00"),
                                std::string("02:00"),
