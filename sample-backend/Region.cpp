@@ -749,7 +749,7 @@ Region generateRegion(const std::string& flavour) {
                                {"Mon", "Tue", "Wed", "Thu", "Fri"},
                                {{"Flat rate", p.earlyBird}}});
         if (i % 4 == 2)
-            p.bands.push_back({"Night",
+            p.bands.push_back({"Night flat rate, in after 6pm and out by 2am the next morning",
                                std::nullopt,
                                std::string("18:00"),
                                std::string("02:00"),
@@ -757,7 +757,7 @@ Region generateRegion(const std::string& flavour) {
                                {{"Flat rate", 12.0}}});
         p.facilities = {"CCTV"};
         if (i % 2 == 0)
-            p.facilities.push_back("EV charging");
+            p.facilities.push_back("EV charging on level 1: ask at the office for a charging card");
         if (i % 3 == 1)
             p.facilities.push_back("Accessible parking");
         p.bookingUrl = i % 3 == 0 ? "https://example.org/book/" + p.id : "";

@@ -2,7 +2,8 @@
 # car parks drawn (and its side menu), the list of car parks in view with its time and sort
 # pickers (and the list again for a window set with a later leaving time), a car park's card (its
 # header with the rate box and availability, its hours unfolded), another with several rate bands
-# (scrolled to them expanded, then to good to know and contact) and a street segment's card with
+# (scrolled to them expanded, a long band name wrapping beside its price, then to a long good-to-know
+# text wrapping in the card, and contact) and a street segment's card with
 # its restrictions; then the states around them: the notice that the area has no car parks and the
 # empty list (the traveller far outside the region, the map taken there), the list while its
 # search is held back, and a car park's card while its details are held back and after they are

@@ -1,7 +1,8 @@
 # The stop card on the live map: its departures, the disruption sheet of the stop (and its OK button
 # reached with Tab, which keeps to the sheet), and the run timetable of the first departure still to
 # come when the script reaches it (the list keeps a minute of departed rows at its top, and a
-# departed row takes no click: on a loaded machine any row may have left by then); then the card
+# departed row takes no click: on a loaded machine any row may have left by then); the planner that
+# Route here opens; then the card
 # while the stop loads (the backend holds it back), the retry banner a failed load leaves when the
 # card closes, the card whose departures failed (the stop's details served) with its Try Again, a
 # run timetable loading and failing, a late and an early departure (a backend whose first two
@@ -16,6 +17,10 @@ visible:departureRowPress;settle;shot:$p/stop-card-$suffix.png;tap:stopAlertsBut
 visible:disruptionAlertsView;settle;shot:$p/stop-disruptions-$suffix.png;key:Tab;settle;\
 shot:$p/stop-disruptions-keyboard-$suffix.png;key:Escape;hidden:disruptionAlertsView;tapfirst:departureRow;\
 visible:timetableList;visible:stop_1;settle;settle;shot:$p/stop-run-timetable-$suffix.png;quit"
+  # Route here: the card slides away and the planner opens with the stop.
+  live_drive orvel "$size" "$scale" "appearance:$look;$(to_map orvel);tapmarker:stop;visible:routeHereButton;\
+settle;tap:routeHereButton;hidden:pointOfInterestDetailsCard;visible:journeySearchView;settle;\
+shot:$p/stop-route-here-$suffix.png;quit"
   # One stop's details and departures (not the map's list of stops) held back, then refused.
   arm_fault /api/points-of-interest/ delay=8000 1000
   live_drive orvel "$size" "$scale" "appearance:$look;$(to_map orvel);tapmarker:stop;\

@@ -5,10 +5,10 @@
 #include "app/backend/POIParkingDetailsDataSource.h"
 #include "app/common/DebugLog.h"
 #include "app/common/LocalizedString.h"
-#include "app/common/OrvelAlert.h"
 #include "app/common/SystemMapsProvider.h"
 #include "app/common/UserLocationDataSource.h"
 #include "app/common/WebMapsProvider.h"
+#include "app/kit/DetailsLoadFailure.h"
 #include "app/kit/OrvelBannerStore.h"
 #include "app/model/POIParkingAnnotation.h"
 #include "platform/foundation/Result.h"
@@ -108,23 +108,17 @@ void POIParkingDetailsStore::fetchDetails() {
 }
 
 void POIParkingDetailsStore::handleError(const AnyError& failure) {
-    // A request stopped on purpose (replaced, or its card closed) is not a failure.
-    if (failure.isCancellation())
-        return;
-    print(QStringLiteral("Error : ") + failure.description());
-    error = failure;
-    presentErrorAlertPublisher.send(failure);
-    auto retry = [guard = QPointer<POIParkingDetailsStore>(this)] {
+    auto reload = [guard = QPointer<POIParkingDetailsStore>(this)] {
         if (guard)
             guard->fetchDetails();
     };
-    if (failure.isCancelledURLError()) {
-        // The backend's key changed: only an update can help.
-        OrvelAlert::appUpdateAlert(OrvelAlert::OrvelAlertId::poiDetailsCard, std::move(retry), false);
-        return;
-    }
-    if (m_alertStore)
-        m_alertStore->showGenericBanner(failure, std::move(retry), std::nullopt);
+    presentDetailsLoadFailure(
+        failure,
+        [this](const AnyError& shown) {
+            error = shown;
+            presentErrorAlertPublisher.send(shown);
+        },
+        reload, m_alertStore, reload);
 }
 
 void POIParkingDetailsStore::updateParking(const POIParkingAnnotation& searchPoi) {

@@ -35,7 +35,7 @@ QString parkingSortTypeLabel(ParkingSortType type);
 // vehicle's entry height in metres (below 1 means any height). A shared object: the map store
 // holds the applied one, and the filter menu edits a copy that becomes the applied one on Apply.
 // Main thread.
-class ParkingFilterStore : public QObject, public std::enable_shared_from_this<ParkingFilterStore> {
+class ParkingFilterStore : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the map store and the filter menu")

@@ -10,8 +10,8 @@
 #include "app/common/HexColor.h"
 #include "app/common/LocalizedString.h"
 #include "app/common/ModalPresenter.h"
-#include "app/common/OrvelAlert.h"
 #include "app/common/StringFormat.h"
+#include "app/kit/DetailsLoadFailure.h"
 #include "app/kit/OrvelBannerStore.h"
 #include "app/kit/OrvelColors.h"
 #include "app/model/GeoJSONDecoder.h"
@@ -175,27 +175,17 @@ void PointOfInterestDetailsStore::applyFavouriteStops() {
 }
 
 void PointOfInterestDetailsStore::handleError(const AnyError& error) {
-    // A request stopped on purpose (replaced, or its card closed) is not a failure.
-    if (error.isCancellation())
-        return;
-    print(QStringLiteral("Error : ") + error.description());
-    presentErrorAlertPublisher.send(error);
-    if (error.isCancelledURLError()) {
-        // The backend's key changed: only an update can help.
-        OrvelAlert::appUpdateAlert(
-            OrvelAlert::OrvelAlertId::poiDetailsCard,
-            [guard = QPointer<PointOfInterestDetailsStore>(this)] {
-                if (guard)
-                    guard->fetchDetails();
-            },
-            false);
-        return;
-    }
-    // Any other failure: the card closes (its owner closes it on loadFailed) and the retry banner
-    // gives the owner's retry, which opens the card on this stop again with a fresh store.
-    if (m_services.alertStore)
-        m_services.alertStore->showGenericBanner(error, m_retryAction, std::nullopt);
-    Q_EMIT loadFailed();
+    // A failure shown as the retry banner closes the card (its owner closes it on loadFailed); the
+    // banner's retry is the owner's, which opens the card on this stop again with a fresh store.
+    const auto shown = presentDetailsLoadFailure(
+        error, [this](const AnyError& failure) { presentErrorAlertPublisher.send(failure); },
+        [guard = QPointer<PointOfInterestDetailsStore>(this)] {
+            if (guard)
+                guard->fetchDetails();
+        },
+        m_services.alertStore, m_retryAction);
+    if (shown == DetailsLoadFailureShown::retryBanner)
+        Q_EMIT loadFailed();
 }
 
 void PointOfInterestDetailsStore::followFocus(const std::shared_ptr<ScheduledDepartureListItem>& focused) {

@@ -242,10 +242,14 @@ ExpandableDockableCardView {
             }
         }
 
+        // The hint and the header it stands in for swap with the default animation (0.35 s,
+        // ease-in-out): the hint fades in over the header and out again.
         Loader {
             anchors.fill: parent
             z: 3
-            visible: controller.showsZoomPanel
+            opacity: controller.showsZoomPanel ? 1 : 0
+            Behavior on opacity { NumberAnimation { duration: 350; easing.type: Easing.InOutQuad } }
+            visible: opacity > 0
             active: root.parkingViewsMade
             source: root.parkingViews + "ZoomInForMoreDetailView.qml"
             // Keeps clicks off the search bar and the list it covers.

@@ -141,7 +141,7 @@ Item {
                        && favourites.favouriteStopIds.indexOf(details.pointOfInterestId) >= 0;
             }
             onCloseRequested: root.screen.closeStopCard()
-            onRouteHereRequested: root.screen.act("routeToSelectedStop")
+            onRouteHereRequested: root.screen.routeFromStopCard()
             favouriteManager: root.screen.actions && root.screen.actions.favouriteManager
                               ? root.screen.actions.favouriteManager : null
             onFavouriteRequested: root.screen.act("favouriteStop")

@@ -92,6 +92,14 @@ Item {
             root.viewState.pointOfInterestDetailsCardPresented = false;
         });
     }
+    // Route here: the planner opens with the stop as one end, and the stop card slides away in
+    // the card animation (closed as it goes, not by its close action).
+    function routeFromStopCard() {
+        animated(() => {
+            root.act("routeToSelectedStop");
+            root.viewState.pointOfInterestDetailsCardPresented = false;
+        });
+    }
     function closeParkingCard() {
         animated(() => {
             root.viewState.pOIParkingDetailsCardPresented = false;

@@ -3,23 +3,29 @@ import Orvel.Kit
 import Orvel.Parking
 
 // The pill above the home card saying the last parking search of the visible area found nothing.
-// Takes no space while not presented; passive.
+// It fades in and out with the default animation (0.35 s, ease-in-out) as `presented` changes,
+// and takes no space once gone; passive.
 Item {
     id: root
     objectName: "noParkingThisAreaNotice"
 
     property bool presented: false
 
-    visible: presented
-    implicitWidth: presented ? label.implicitWidth + 34 : 0
-    implicitHeight: presented ? 40 : 0
+    opacity: presented ? 1 : 0
+    Behavior on opacity { NumberAnimation { duration: 350; easing.type: Easing.InOutQuad } }
+    visible: opacity > 0
+    implicitWidth: visible ? label.implicitWidth + 34 : 0
+    implicitHeight: visible ? 40 : 0
 
-    Rectangle {
+    // Black at 0.22, 4 soft, 1 down.
+    CardShadow {
+        objectName: "noParkingThisAreaShadow"
         anchors.fill: parent
-        anchors.topMargin: 1
-        anchors.bottomMargin: -1
         radius: 20
-        color: Qt.rgba(0, 0, 0, 0.12)
+        layers: 4
+        spread: 8
+        offsetY: 1
+        color: Qt.rgba(0, 0, 0, 0.22)
     }
     Rectangle {
         objectName: "noParkingThisAreaPill"

@@ -130,22 +130,27 @@ Column {
                 topPadding: index > 0 ? 8 : 0
                 bottomPadding: index > 0 ? 8 : 0
                 spacing: 4
-                // One price: beside the name, without its label.
+                // One price: beside the name, without its label. A long name wraps beside the
+                // price, which stays level with the name's middle.
                 Item {
                     visible: band.modelData.singlePrice
                     width: parent.width
-                    height: visible ? singleName.implicitHeight : 0
+                    height: visible ? Math.max(singleName.implicitHeight, singlePrice.implicitHeight) : 0
                     Text {
                         id: singleName
+                        objectName: "parkingRateSingleName"
+                        anchors.verticalCenter: parent.verticalCenter
                         width: parent.width - singlePrice.implicitWidth - 8
-                        elide: Text.ElideRight
+                        wrapMode: Text.Wrap
                         text: band.modelData.name
                         font: Theme.font(15, Font.Medium)
                         color: root.valueColor
                     }
                     Text {
                         id: singlePrice
+                        objectName: "parkingRateSinglePrice"
                         anchors.right: parent.right
+                        anchors.verticalCenter: parent.verticalCenter
                         text: band.modelData.price
                         font: Theme.font(15, Font.Medium)
                         color: root.valueColor
@@ -308,12 +313,16 @@ Column {
             color: root.titleColor
         }
         Column {
+            width: parent.width
             topPadding: 3
             spacing: 5
             Repeater {
                 model: root.details.goodToKnow
                 Text {
                     required property string modelData
+                    objectName: "parkingGoodToKnowText"
+                    width: parent.width
+                    wrapMode: Text.Wrap
                     text: modelData
                     font: Theme.font(15, Font.Normal)
                     color: root.valueColor

@@ -143,7 +143,7 @@ Column {
                         isExpandable: parent.canExpand
                         isExpanded: rowItem.expanded
                         animationDuration: 150
-                        onExpandToggled: expanded => rowItem.expanded = expanded
+                        onExpandRequested: expanded => rowItem.expanded = expanded
                     }
                     // The intermediate stops open and close over 0.15 s, ease-in-out; closed, they go
                     // once they have slid away.

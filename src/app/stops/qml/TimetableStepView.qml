@@ -8,10 +8,11 @@ import Orvel.Stops
 // stop is faded above its circle; the boarding stop (and by default the ends) has a filled circle.
 //
 // As an expand button (`isExpandButton`) the row has no circle, its line runs through, and its
-// label and chevron take the route's colour: a click turns `isExpanded` over (as a checkable
-// button turns `checked`), reports it on `expandToggled` and logs the event. The button acts only
-// where the owner keeps the flag (`isExpandable`); without it the row reads as a stop row without
-// a circle and takes no clicks.
+// label and chevron take the route's colour: a click asks the owner of the flag to turn it over
+// (`expandRequested` with the flag's new value) and logs the event; the row only shows
+// `isExpanded`, which the owner binds to its flag. The button acts only where the owner keeps the
+// flag (`isExpandable`); without it the row reads as a stop row without a circle and takes no
+// clicks.
 Item {
     id: root
 
@@ -37,7 +38,7 @@ Item {
     property int animationDuration: 0
     property bool isListItem: false
 
-    signal expandToggled(bool expanded)
+    signal expandRequested(bool expanded)
 
     readonly property bool showCircle: !root.isExpandButton
     readonly property bool actsAsButton: root.isExpandButton && root.isExpandable
@@ -154,8 +155,7 @@ Item {
         Accessible.checkable: true
         Accessible.checked: root.isExpanded
         onClicked: {
-            root.isExpanded = !root.isExpanded;
-            root.expandToggled(root.isExpanded);
+            root.expandRequested(!root.isExpanded);
             TimetableStepEvents.logExpandTapped(root.title);
         }
 

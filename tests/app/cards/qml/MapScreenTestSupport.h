@@ -196,6 +196,15 @@ public:
                      : nullptr;
         m_viewState->pointOfInterestDetailsCardPresented = true;
     }
+    // The open stop card's details arrive: a bus stop with no routes.
+    Q_INVOKABLE void answerStop() {
+        m_stopDetails.pending.send(QByteArrayLiteral(
+            R"({"features":[{"type":"Feature","geometry":{"type":"Point","coordinates":[144.96,-37.81]},)"
+            R"("properties":{"property-identifier":"point_of_interest","id":"stop-1","name":"Swanston St",)"
+            R"("type":"bus_stop","point-of-interest-details":{"address":"Swanston St, Melbourne","routes":[],)"
+            R"("disruptions":[]}}}]})"));
+        m_world.scheduler.runPending();
+    }
     // The traveller's saved stops, by id, as a loaded favourites document leaves them.
     Q_INVOKABLE void setFavouriteStops(const QStringList& ids) {
         std::vector<PointOfInterest> stops;

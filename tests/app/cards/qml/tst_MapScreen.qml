@@ -802,6 +802,31 @@ TestCase {
         compare(layer.slideOffset, 0, "nor does it come up");
     }
 
+    // Route here opens the planner with the stop and the stop card slides away in the card
+    // animation; the next stop's card does the same.
+    function test_routeHereSlidesTheStopCardAway() {
+        const screen = makeScreen();
+        const layer = layerOf(screen, "stopCardLayer");
+        for (const round of ["first stop", "second stop"]) {
+            support.runPending(); // the screen's earlier closing is done with
+            support.showStop(true);
+            support.answerStop();
+            tryVerify(() => layer.item !== null, 5000, round + ": the card is made");
+            const button = findChild(layer.item, "routeHereButton");
+            tryVerify(() => button.visible, 5000, round + ": the stop has loaded");
+            mouseClick(button);
+            verify(vs.journeySearchViewPresented, round + ": the planner opens");
+            verify(!vs.pointOfInterestDetailsCardPresented, round);
+            verify(layer.leaving, round + ": the card is still there, leaving");
+            tryVerify(() => !layer.active || layer.slideOffset > 0, 5000, round + ": it moves down");
+            tryVerify(() => !layer.active, 5000, round + ": then it is removed");
+            // Back to the map, as the planner's back button leaves it.
+            support.runPending();
+            vs.journeySearchViewPresented = false;
+            support.clearCards();
+        }
+    }
+
     function test_aLeavingLayerShownAgainComesBack() {
         const screen = makeScreen();
         support.showStop(true);

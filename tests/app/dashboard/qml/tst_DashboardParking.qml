@@ -261,6 +261,15 @@ TestCase {
         setFilter(parkingFilter);
         DashboardTestSupport.setZoomedOutForParking(true);
         const hint = findChild(c, "zoomInForParkingPanel");
+        // It fades in over the header, and out again, each time the map crosses the zoom level.
+        for (const round of [1, 2]) {
+            verify(hint.parent.opacity < 1, "round " + round + ": it fades in");
+            tryCompare(hint.parent, "opacity", 1, 2000);
+            DashboardTestSupport.setZoomedOutForParking(false);
+            verify(hint.visible, "round " + round + ": it fades out");
+            tryVerify(() => !hint.visible);
+            DashboardTestSupport.setZoomedOutForParking(true);
+        }
         tryVerify(() => hint.visible);
         // The panel's ground lies over a backing of the header colour, whose shadow falls upwards.
         verify(Qt.colorEqual(findChild(hint, "zoomInForParkingBacking").color,

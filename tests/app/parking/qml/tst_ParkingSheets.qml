@@ -239,6 +239,58 @@ TestCase {
         verify(Qt.colorEqual(colour, Theme.colors.Parking_secondaryTextColor), colour);
     }
 
+    // The notice on a white ground, with room around it for its shadow.
+    Component {
+        id: noticeOnWhite
+        Rectangle {
+            readonly property Item notice: inner
+            width: 300
+            height: 100
+            color: "white"
+            NoParkingThisAreaView { id: inner; x: 40; y: 30; presented: true }
+        }
+    }
+
+    // The notice's shadow is soft, black at 0.22 at its darkest and falling 1 point down: a few
+    // points under the pill there is still shade, more than as far above it, and it is gone 6
+    // points out.
+    function test_noticeCastsASoftShadowDownwards() {
+        const ground = createTemporaryObject(noticeOnWhite, test);
+        const notice = ground.notice;
+        waitForRendering(ground);
+        const image = grabImage(ground);
+        const scale = image.width / ground.width;
+        const middle = notice.x + notice.width / 2;
+        // How dark the ground is at (x, y), 0 for white to 1 for black.
+        const shade = (x, y) => 1 - image.pixel(Math.floor(x * scale), Math.floor(y * scale)).r;
+        const top = notice.y, bottom = notice.y + notice.height;
+        const below = shade(middle, bottom + 2.5);
+        const above = shade(middle, top - 2.5);
+        verify(below > 0.08, "shade 2.5 under the pill: " + below);
+        verify(below > above + 0.03, "more shade under the pill than over it: " + below + ", " + above);
+        verify(shade(middle, bottom + 0.5) <= 0.22 + 0.02, "at most 0.22 black: " + shade(middle, bottom + 0.5));
+        compare(shade(middle, bottom + 6), 0, "no shade 6 under the pill");
+        compare(shade(notice.x + notice.width + 6, notice.y + 20), 0, "no shade 6 beside the pill");
+    }
+
+    // The notice fades out when it is no longer presented and in again when it is, each time; once
+    // gone it takes no space.
+    function test_noticeFadesInAndOut() {
+        const notice = createTemporaryObject(noParkingNotice, test);
+        compare(notice.opacity, 1);
+        for (const round of [1, 2]) {
+            notice.presented = false;
+            verify(notice.visible, "round " + round + ": still there as it fades");
+            tryVerify(() => !notice.visible, 5000, "round " + round + ": then gone");
+            compare(notice.implicitWidth, 0);
+            compare(notice.implicitHeight, 0);
+            notice.presented = true;
+            verify(notice.opacity < 1, "round " + round + ": it fades in");
+            tryCompare(notice, "opacity", 1, 5000);
+            compare(notice.implicitHeight, 40);
+        }
+    }
+
     // The card's header follows its store: the shimmering placeholder while the first load runs,
     // the error view with its retry after a failure (the retry brings the placeholder back and
     // loads again), and the loaded place with its content once the record arrives. The rate bands
@@ -510,6 +562,60 @@ TestCase {
                        [findChild(bands[0], "parkingRateNotes"), 4], [findChild(bands[1], "parkingRateNotes"), 5]];
         for (const [text, spacing] of cases)
             compareLineSpacing(text, spacing, wrapping);
+    }
+
+    // A long band name beside a single price wraps beside the price, which stays at the band's
+    // end level with the name's middle; a long good-to-know text wraps inside the card. Nothing is
+    // cut, and what follows each of them lies below all of its lines.
+    function test_longBandNameAndGoodToKnowTextWrapInsideTheCard() {
+        const longName = "Early bird weekday entry before 9:30am with exit after 3pm, validated at the lobby";
+        const longFact = "Electric vehicle charging on level 2, bays 14 to 28; ask the office for a charging card";
+        const card = createTemporaryObject(detailsCard, test, { store: ParkingTestSupport.makeDetailsStore() });
+        waitForRendering(card);
+        ParkingTestSupport.answerDetailsWith(JSON.stringify({
+            id: "cp-9", description: "Central", address: "1 Collins St", type: "off_street", cost: 4,
+            latitude: -37.81, longitude: 144.96,
+            parkingOptions: [
+                { name: longName, notes: "Ticket", startTime: "07:00", endTime: "18:00", days: ["mon"],
+                  prices: [{ label: "Day", price: 12 }] }
+            ],
+            facilities: [{ name: longFact }, { name: "Lift" }]
+        }));
+        tryCompare(findChild(card, "parkingCardName"), "text", "Central");
+        waitForRendering(card);
+        const box = item => item.mapToItem(card, 0, 0, item.width, item.height);
+
+        const band = findChild(card, "parkingRateBand_0");
+        const name = findChild(band, "parkingRateSingleName");
+        const price = findChild(band, "parkingRateSinglePrice");
+        compare(name.text, longName);
+        verify(name.lineCount >= 2, "the band name wraps: " + name.lineCount);
+        verify(!name.truncated, "the band name is not cut");
+        verify(name.contentHeight <= name.height + 0.5, "every line of the name shows");
+        verify(box(name).x + name.contentWidth <= box(price).x, "the name keeps clear of the price");
+        compare(box(price).x + price.width, card.width - 16, "the price ends the band");
+        fuzzyCompare(box(price).y + price.height / 2, box(name).y + name.height / 2, 0.5);
+        const notes = findChild(band, "parkingRateNotes");
+        verify(box(notes).y >= box(name).y + name.height, "the notes lie below the whole name");
+
+        const facts = [];
+        const section = findChild(card, "parkingGoodToKnow");
+        for (let i = 0; i < section.children.length; ++i) {
+            const column = section.children[i];
+            for (let j = 0; j < column.children.length; ++j) {
+                if (column.children[j].objectName === "parkingGoodToKnowText")
+                    facts.push(column.children[j]);
+            }
+        }
+        compare(facts.length, 2);
+        const fact = facts[0];
+        compare(fact.text, longFact);
+        verify(fact.lineCount >= 2, "the text wraps: " + fact.lineCount);
+        verify(!fact.truncated, "the text is not cut");
+        verify(box(fact).x >= 16 && box(fact).x + fact.contentWidth <= card.width - 16,
+               "the text lies inside the card: " + box(fact).x + " + " + fact.contentWidth);
+        verify(fact.contentHeight <= fact.height + 0.5, "every line of the text shows");
+        verify(box(facts[1]).y >= box(fact).y + fact.height, "the next text lies below it");
     }
 
     // A car park's row: a long name wraps 5 points apart with the price at the row's end, level

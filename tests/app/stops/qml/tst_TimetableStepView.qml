@@ -80,16 +80,34 @@ TestCase {
     }
 
     SignalSpy {
-        id: toggledSpy
-        signalName: "expandToggled"
+        id: requestSpy
+        signalName: "expandRequested"
     }
 
-    function test_expand_button_turns_its_flag_and_logs_each_click() {
-        const row = createTemporaryObject(rowComponent, test,
-                                          { title: "7 stops", time: "", isExpandButton: true,
-                                            isExpandable: true });
-        toggledSpy.target = row;
-        toggledSpy.clear();
+    // An expand row whose flag its owner keeps: the row shows the owner's flag and asks it to turn.
+    Component {
+        id: ownedExpandRow
+        Item {
+            property bool expanded: false
+            readonly property alias row: row
+            TimetableStepView {
+                id: row
+                width: 400
+                title: "7 stops"
+                lineColor: "#ff0000"
+                isExpandButton: true
+                isExpandable: true
+                isExpanded: parent.expanded
+                onExpandRequested: expanded => parent.expanded = expanded
+            }
+        }
+    }
+
+    function test_expand_button_asks_its_owner_and_logs_each_click() {
+        const owner = createTemporaryObject(ownedExpandRow, test);
+        const row = owner.row;
+        requestSpy.target = row;
+        requestSpy.clear();
         // No circle: the line runs through the row in two halves.
         verify(!part(row, "stopCircle").visible);
         verify(part(row, "upperBar").visible);
@@ -103,21 +121,43 @@ TestCase {
 
         const events = StopsTestSupport.loggedEvents.length;
         mouseClick(named(row, "expandButton"));
+        compare(requestSpy.count, 1);
+        compare(requestSpy.signalArguments[0][0], true);
+        compare(owner.expanded, true);
         compare(row.isExpanded, true);
-        compare(toggledSpy.count, 1);
-        compare(toggledSpy.signalArguments[0][0], true);
         compare(named(row, "expandChevron").rotation, 180);
         compare(StopsTestSupport.loggedEvents.length, events + 1);
         compare(StopsTestSupport.loggedEvents[events], "PT_see_trip_details_tapped");
         compare(StopsTestSupport.lastEventLabel(), "7 stops");
 
-        // The keyboard presses it as well; the chevron points down again.
+        // The owner folds the stops itself: the row follows its flag still.
+        owner.expanded = false;
+        compare(row.isExpanded, false);
+        compare(named(row, "expandChevron").rotation, 0);
+
+        // The keyboard presses it as well, twice: up, then down again.
         named(row, "expandButton").forceActiveFocus();
         keyClick(Qt.Key_Space);
-        compare(row.isExpanded, false);
-        compare(toggledSpy.count, 2);
+        compare(owner.expanded, true);
+        compare(named(row, "expandChevron").rotation, 180);
+        keyClick(Qt.Key_Space);
+        compare(owner.expanded, false);
+        compare(requestSpy.count, 3);
         compare(named(row, "expandChevron").rotation, 0);
-        compare(StopsTestSupport.loggedEvents.length, events + 2);
+        compare(StopsTestSupport.loggedEvents.length, events + 3);
+    }
+
+    // A click only asks: an owner that keeps its flag as it is keeps the row as it was.
+    function test_expand_button_does_not_turn_a_flag_its_owner_keeps() {
+        const row = createTemporaryObject(rowComponent, test,
+                                          { title: "7 stops", isExpandButton: true, isExpandable: true });
+        requestSpy.target = row;
+        requestSpy.clear();
+        mouseClick(named(row, "expandButton"));
+        compare(requestSpy.count, 1);
+        compare(requestSpy.signalArguments[0][0], true);
+        compare(row.isExpanded, false);
+        compare(named(row, "expandChevron").rotation, 0);
     }
 
     function test_faded_expand_button() {
@@ -131,8 +171,8 @@ TestCase {
 
     function test_expand_button_without_an_owner_is_a_stop_row_without_a_circle() {
         const row = createTemporaryObject(rowComponent, test, { title: "7 stops", isExpandButton: true });
-        toggledSpy.target = row;
-        toggledSpy.clear();
+        requestSpy.target = row;
+        requestSpy.clear();
         verify(!part(row, "stopCircle").visible);
         verify(named(row, "stopTexts").visible);
         compare(named(row, "stopName").text, "7 stops");
@@ -141,7 +181,7 @@ TestCase {
         const events = StopsTestSupport.loggedEvents.length;
         mouseClick(row);
         compare(row.isExpanded, false);
-        compare(toggledSpy.count, 0);
+        compare(requestSpy.count, 0);
         compare(StopsTestSupport.loggedEvents.length, events);
     }
 }
