@@ -143,6 +143,13 @@ QVariantMap screenInputs(GuidanceWorld& w, TurnByTurnNavigationViewState& viewSt
     return {{"store", QVariant::fromValue(w.store.get())}, {"viewState", QVariant::fromValue(&viewState)}};
 }
 
+// A cycling map store over `world`'s services, as a trip's guidance has.
+std::shared_ptr<MapStore> cyclingMapStore(test::MapStoreWorld& world) {
+    return std::make_shared<MapStore>(world.data, world.location, *world.configuration, MapStoreType::cycling,
+                                      world.parkingTime, world.offers, world.favourites, world.defaults,
+                                      world.scheduler, world.clock, QStringLiteral("orvel"));
+}
+
 // The sheet over the window, its cards in a column `sheetWidth` wide (the whole window when 0), over a
 // stand-in for the map that counts the wheel turns reaching it.
 const QByteArray kFeedbackSheet = R"(
@@ -547,11 +554,7 @@ TEST(GuidanceScreen, PassedStepsDropOutOfTheListWithoutMotion) {
 TEST(GuidanceScreen, TheLocateButtonShowsOnlyWithAPositionAboveTheSoundButton) {
     test::MapStoreWorld world;
     GuidanceWorld w;
-    w.start(straightTrip(kStart, 3, 100),
-            std::make_shared<MapStore>(world.data, world.location, *world.configuration,
-                                       MapStoreType::cycling, world.parkingTime, world.offers,
-                                       world.favourites, world.defaults, world.scheduler, world.clock,
-                                       QStringLiteral("orvel")));
+    w.start(straightTrip(kStart, 3, 100), cyclingMapStore(world));
     TurnByTurnNavigationViewState viewState;
     ViewHost host(kGuidanceScreen, screenInputs(w, viewState));
     ASSERT_TRUE(host.item) << host.error.toStdString();
@@ -611,11 +614,7 @@ TEST(GuidanceScreen, TheLocateButtonShowsOnlyWithAPositionAboveTheSoundButton) {
 TEST(GuidanceScreen, TheControlDiscsCastTheTextColoursShadowInEitherLook) {
     test::MapStoreWorld world;
     GuidanceWorld w;
-    w.start(straightTrip(kStart, 3, 100),
-            std::make_shared<MapStore>(world.data, world.location, *world.configuration,
-                                       MapStoreType::cycling, world.parkingTime, world.offers,
-                                       world.favourites, world.defaults, world.scheduler, world.clock,
-                                       QStringLiteral("orvel")));
+    w.start(straightTrip(kStart, 3, 100), cyclingMapStore(world));
     w.store->mapStore.get()->hasUserLocation = true;
     TurnByTurnNavigationViewState viewState;
     ViewHost host(kGuidanceScreen, screenInputs(w, viewState));
@@ -742,12 +741,12 @@ TEST(GuidanceScreen, TheArrivalSheetSpacesItsItemsAndCutsLongNamesAtTwoSpacedLin
     struct Case {
         const char* name;
         const char* address;
-        int lines;  // of the name and of the address
+        int lines; // of the name and of the address
         bool addressShown;
     };
-    const QString longName = QStringLiteral(
-        "The Northern Suburbs Regional Library and Community Learning Centre at Kestrel Hill, "
-        "Main Reading Room, Level Two");
+    const QString longName =
+        QStringLiteral("The Northern Suburbs Regional Library and Community Learning Centre at Kestrel Hill, "
+                       "Main Reading Room, Level Two");
     const QString longAddress = QStringLiteral(
         "Unit 14, Level 3, 1200 Great Northern Highway, corner of Kestrel Hill Road and the Old "
         "Ferry Lane, Kestrel Hill North");
@@ -757,7 +756,8 @@ TEST(GuidanceScreen, TheArrivalSheetSpacesItsItemsAndCutsLongNamesAtTwoSpacedLin
         {"Library", "Library", 1, false},
     };
     for (const Case& c : cases) {
-        const QString name = QLatin1String(c.name) == QLatin1String("long") ? longName : QString::fromUtf8(c.name);
+        const QString name =
+            QLatin1String(c.name) == QLatin1String("long") ? longName : QString::fromUtf8(c.name);
         const QString address =
             QLatin1String(c.address) == QLatin1String("long") ? longAddress : QString::fromUtf8(c.address);
         SCOPED_TRACE(name.left(20).toStdString() + " / " + address.left(20).toStdString());
@@ -843,11 +843,7 @@ TEST(GuidanceScreen, TheArrivalSheetSpacesItsItemsAndCutsLongNamesAtTwoSpacedLin
 struct MapHost {
     MapHost() {
         w.location.location.send(kStart);
-        w.start(straightTrip(kStart, 3, 100),
-                std::make_shared<MapStore>(maps.data, maps.location, *maps.configuration,
-                                           MapStoreType::cycling, maps.parkingTime, maps.offers,
-                                           maps.favourites, maps.defaults, maps.scheduler, maps.clock,
-                                           QStringLiteral("orvel")));
+        w.start(straightTrip(kStart, 3, 100), cyclingMapStore(maps));
         w.controller.reset();
     }
     // Shows the map item; false when it could not be made.
