@@ -18,8 +18,8 @@ class LocationSearchResult;
 // while no step is passed, one row per step not yet passed, and the destination row; none once
 // every step is passed or without steps.
 // Passing steps removes their rows from the top (going back puts them back there), so the list
-// can move each row out on its own; new steps or places reset the model; an update that leaves
-// the rows as they are sends nothing.
+// keeps the rows below as they are and the passed ones simply drop out; new steps or places reset
+// the model; an update that leaves the rows as they are sends nothing.
 class GuidanceStepRows : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT

@@ -251,6 +251,9 @@ bool TestDriver::sweep(const QString& state) {
 
 void TestDriver::fail(const QString& message) {
     print(QStringLiteral("step '%1' failed: %2").arg(m_steps.value(0), message));
+    // Nothing more is tried while the application winds down.
+    m_poll.stop();
+    m_guard.stop();
     QCoreApplication::exit(3);
 }
 
@@ -384,6 +387,49 @@ std::optional<QPointF> TestDriver::markerPoint(const QString& kind, const QStrin
             return view.mapToScene(at);
     }
     return std::nullopt;
+}
+
+bool TestDriver::signIn(const QString& number) {
+    UserStore& users = UserStore::sharedInstance();
+    if (!m_signIn.started) {
+        m_signIn = SignIn{};
+        m_signIn.started = true;
+        m_signIn.errors = users.presentErrorAlertPublisher().sink([this](const AnyError& error) {
+            if (!m_signIn.refused)
+                m_signIn.refused = error.description();
+        });
+    }
+    if (m_signIn.refused) {
+        const QString reason = *m_signIn.refused;
+        m_signIn = SignIn{};
+        fail(QStringLiteral("the sign-in of %1 was refused: %2").arg(number, reason));
+        return false;
+    }
+    if (users.isSignedIn() && users.hasRequiredUserDetails()) {
+        m_signIn = SignIn{};
+        return true;
+    }
+    // One request at a time; one that ended without changing anything is tried again after a
+    // pause, not at every poll.
+    if (users.isVerifyingPhoneNumber() || users.isSigningIn() || users.isUpdatingProfile())
+        return false;
+    if (m_signIn.requests > 0 && m_signIn.lastRequest.elapsed() < 2000)
+        return false;
+    ++m_signIn.requests;
+    m_signIn.lastRequest.start();
+    if (users.isSignedIn()) {
+        m_waiting = QStringLiteral("the account's name and e-mail (%1 tries)").arg(m_signIn.requests);
+        users.updateUserProfile(QStringLiteral("Ada Tester"), QStringLiteral("ada@example.org"));
+    } else if (!m_signIn.codeAsked || !users.hasVerifiedPhoneNumber()) {
+        // A code for this number, whatever an earlier sign-in left behind.
+        m_signIn.codeAsked = true;
+        m_waiting = QStringLiteral("a code for %1 (%2 tries)").arg(number).arg(m_signIn.requests);
+        users.verifyPhoneNumber(number);
+    } else {
+        m_waiting = QStringLiteral("the sign-in of %1 (%2 tries)").arg(number).arg(m_signIn.requests);
+        users.signInWithCredentials(QStringLiteral("123456"));
+    }
+    return false;
 }
 
 void TestDriver::next() {
@@ -686,25 +732,8 @@ void TestDriver::next() {
                 return;
             dragVertically(m_window, *at, by);
         } else if (kind == QLatin1String("signin")) {
-            // signin:NUMBER signs a test number of the sample backend in through the session
-            // store (its code is always 123456) and gives the account a name and an e-mail.
-            UserStore& users = UserStore::sharedInstance();
-            static bool codeRequested = false;
-            if (!users.isSignedIn()) {
-                if (!codeRequested) {
-                    codeRequested = true;
-                    users.verifyPhoneNumber(argument);
-                } else if (users.hasVerifiedPhoneNumber() && !users.isVerifyingPhoneNumber() &&
-                           !users.isSigningIn()) {
-                    users.signInWithCredentials(QStringLiteral("123456"));
-                }
+            if (!signIn(argument))
                 return;
-            }
-            if (!users.hasRequiredUserDetails()) {
-                if (!users.isUpdatingProfile())
-                    users.updateUserProfile(QStringLiteral("Ada Tester"), QStringLiteral("ada@example.org"));
-                return;
-            }
         } else if (kind == QLatin1String("guide")) {
             // guide:LAT,LON,LAT,LON[,DIR] plans a cycling journey between two places and starts
             // guidance on it, as the trip details' Start does. With DIR it then writes a screenshot

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/reactive/AnyCancellable.h"
+
+#include <QElapsedTimer>
 #include <QImage>
 #include <QObject>
 #include <QPoint>
@@ -92,6 +95,10 @@ class AppHostingController;
 //                      object it holds (mapRepresentable:mapView.zoom)
 //   geometry:X,Y,W,H   move and resize the window
 //   close              close the window as its close button does (the app ends)
+//   signin:NUMBER      sign a test number of the sample backend in (code 123456) and give the
+//                      account a name and an e-mail; each request goes once and is answered before
+//                      the next, a request that changed nothing is tried again 2 s later, and an
+//                      error answer fails the step with its reason
 // Every screen the container shows is printed as "screen: NAME", every alert as "alert: TITLE".
 // A step that cannot complete within 20 s ends the process with status 3, saying what it waited
 // for (an item covered by another, or lying outside the window).
@@ -128,6 +135,9 @@ private:
     // The window point of a stop or car park drawn on the open part of the map, if any.
     // With `idPrefix`, only a stop whose id starts with it.
     std::optional<QPointF> markerPoint(const QString& kind, const QString& idPrefix = {}) const;
+    // The signin step: true once `number` is signed in with its details; false while it waits
+    // (failing the session on an error answer).
+    bool signIn(const QString& number);
 
     QQuickWindow& m_window;
     AppContainer& m_container;
@@ -146,6 +156,16 @@ private:
     quint64 m_seenInFrame = 0;
     QTimer m_guard;
     QTimer m_poll;
+    // The signin step under way: its requests, when the last was sent, and the first error answer.
+    struct SignIn {
+        bool started = false;
+        bool codeAsked = false;
+        int requests = 0;
+        QElapsedTimer lastRequest;
+        std::optional<QString> refused;
+        rx::AnyCancellable errors;
+    };
+    SignIn m_signIn;
 };
 
 } // namespace orvel

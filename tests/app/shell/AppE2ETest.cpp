@@ -508,6 +508,45 @@ TEST(AppE2E, ZelviFavouritesFromSignInToLogOut) {
     EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
 }
 
+// The driver's signin step fails at once with the backend's reason when a number's code has
+// expired, after one sign-in request, instead of asking again and again until the step's time
+// runs out: as the first sign-in of a run, and after a test number signed in and logged out in
+// the same run.
+TEST(AppE2E, TheSigninStepFailsAtOnceOnAnExpiredCodeAndSignsInBeforeIt) {
+    const QString guest = QStringLiteral("screen:welcome;tap:continueAsGuest;screen:map;");
+    const QString expired = QStringLiteral("signin:+61491570999;quit");
+    const QString scripts[] = {
+        guest + expired,
+        guest +
+            QStringLiteral("signin:+61491570301;settle;tap:settingsButton;visible:settingsMenu;"
+                           "tap:settingsLogOut;alert;tap:alertButton0;visible:settingsSignIn;") +
+            expired,
+    };
+    for (const QString& script : scripts) {
+        SCOPED_TRACE(script.toStdString());
+        Backend backend(QStringLiteral("zelvi"));
+        ASSERT_FALSE(backend.url.isEmpty());
+        QTemporaryDir config;
+        const AppRun run = runApp(QStringLiteral("zelvi"), backend, config.path(), script);
+        EXPECT_EQ(run.exitCode, 3) << run.output.toStdString();
+        const QStringList lines = run.output.split(QLatin1Char('\n'));
+        const auto failed = std::find_if(lines.begin(), lines.end(), [](const QString& line) {
+            return line.startsWith(QStringLiteral("step 'signin:+61491570999' failed: the sign-in of "
+                                                  "+61491570999 was refused"));
+        });
+        ASSERT_NE(failed, lines.end()) << run.output.toStdString();
+        EXPECT_TRUE(failed->contains(QStringLiteral("expired"), Qt::CaseInsensitive))
+            << failed->toStdString();
+        // Only the expired number's step failed, and its sign-in was asked for once.
+        EXPECT_EQ(run.output.count(QStringLiteral("' failed")), 1) << run.output.toStdString();
+        const auto refusals = std::count_if(lines.begin(), lines.end(), [](const QString& line) {
+            return line.startsWith(QStringLiteral("Error : ")) &&
+                   line.contains(QStringLiteral("expired"), Qt::CaseInsensitive);
+        });
+        EXPECT_EQ(refusals, 1) << run.output.toStdString();
+    }
+}
+
 // orvel: a traveller signs in and stars a stop; after a restart the star is still there. A save
 // the backend refuses is shown on the stop card with a retry, which saves it.
 TEST(AppE2E, OrvelStarKeptAfterARestartAndAFailedSaveShownOnTheStopCard) {

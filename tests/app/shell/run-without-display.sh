@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # ./run with no display: --help and --version answer on the terminal without starting a backend
-# or naming a screenshot; a run names the screenshot as written only when the app wrote it. ./run
+# or naming a screenshot, and before anything of the build they need; a failed build is said. A
+# run names the screenshot as written only when the app wrote it. ./run
 # is taken as it is, in a folder of its own beside stand-ins for the build, the backend and the
 # app.
 #   run-without-display.sh
@@ -32,6 +33,12 @@ echo "the app's debug output"
 if [ "$1" = --screenshot ] && [ -z "${STANDIN_NO_SHOT:-}" ]; then printf 'PNG' >"$2"; fi
 exit 0
 STANDIN
+# The stand-in build talks as the build does, and fails when told to.
+cat >"$tree/scripts/build" <<'STANDIN'
+#!/usr/bin/env bash
+echo "ninja: no work to do."
+[ -z "${STANDIN_BUILD_FAILS:-}" ] || { echo "error: the build broke"; exit 1; }
+STANDIN
 chmod +x "$tree/run" "$tree/scripts/"* "$work/build/bin/"*
 
 export ORVEL_BUILD_DIR="$work/build"
@@ -44,10 +51,18 @@ for option in --help --version; do
     ! grep -q "^Screenshot" "$work/out" || { cat "$work/out" >&2; fail "./run $option named a screenshot"; }
   done
   case "$option" in
-    --help) grep -q '^Usage: ./run ' "$work/out" && grep -q 'Options: --screenshot' "$work/out" ||
-      { cat "$work/out" >&2; fail "./run --help did not print its usage and the app's options"; } ;;
-    --version) grep -qx 'orvel 1.0 (1)' "$work/out" || { cat "$work/out" >&2; fail "./run --version"; } ;;
+    --help) head -n1 "$work/out" | grep -q '^Usage: ./run ' && grep -q 'Options: --screenshot' "$work/out" ||
+      { cat "$work/out" >&2; fail "./run --help did not print its usage first and the app's options"; } ;;
+    --version) [ "$(cat "$work/out")" = 'orvel 1.0 (1)' ] ||
+      { cat "$work/out" >&2; fail "./run --version said more than the version"; } ;;
   esac
+  ! grep -q "ninja" "$work/out" || { cat "$work/out" >&2; fail "./run $option printed the build's lines"; }
+  # A build that fails is said, with its lines, and nothing is answered for the app.
+  status=0
+  STANDIN_BUILD_FAILS=1 "$tree/run" --flavour orvel "$option" >"$work/out" 2>&1 || status=$?
+  [ $status = 1 ] && grep -q "error: the build broke" "$work/out" &&
+    grep -q "could not be built" "$work/out" && ! grep -q -e 'Options:' -e '1.0 (1)' "$work/out" ||
+    { cat "$work/out" >&2; fail "./run $option over a failed build (status $status)"; }
 done
 
 shot="$tree/out/screenshot-orvel.png"

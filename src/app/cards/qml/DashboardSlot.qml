@@ -153,15 +153,9 @@ ExpandableDockableCardView {
             enabled: root.parkingMode
             onClicked: filterMenu.open()
             // The text colour's shadow: dark on the light look, light on the dark one.
-            CardShadow {
+            ControlShadow {
                 objectName: "parkingFilterShadow"
                 anchors.fill: parent
-                radius: 20
-                layers: 4
-                shadowRadius: 4
-                offsetY: 2
-                color: Qt.rgba(Theme.colors.appTextColor.r, Theme.colors.appTextColor.g,
-                               Theme.colors.appTextColor.b, 0.22)
             }
             Rectangle {
                 anchors.fill: parent

@@ -12,17 +12,11 @@ Item {
     implicitWidth: 16 + 40
     implicitHeight: 40 - 2
 
-    CardShadow {
+    ControlShadow {
         x: 16
         y: -2
         width: 40
         height: 40
-        radius: 20
-        layers: 4
-        shadowRadius: 4
-        offsetY: 2
-        color: Qt.rgba(Theme.colors.appTextColor.r, Theme.colors.appTextColor.g,
-                       Theme.colors.appTextColor.b, 0.22)
     }
     ChromeButton {
         objectName: "backButton"

@@ -20,7 +20,7 @@ Item {
     // At rest the grab bar and the header show.
     readonly property real restingY: root.height - handleHeight
     readonly property real openY: Math.min(root.fullScreenTop, root.restingY)
-    readonly property real handleHeight: 8 + 5 + 4 + header.implicitHeight
+    readonly property real handleHeight: header.implicitHeight
 
     signal endTapped()
 
@@ -78,35 +78,14 @@ Item {
 
             ColumnLayout {
                 anchors.fill: parent
-                anchors.topMargin: 8
-                spacing: 4
-                Rectangle {
-                    id: grab
-                    objectName: "tbtGrabBar"
-                    Layout.alignment: Qt.AlignHCenter
-                    width: 36; height: 5; radius: 2.5
-                    color: Theme.colors.secondaryAppTextColor
-                    opacity: 0.4
-                    activeFocusOnTab: true
-                    Accessible.role: Accessible.Button
-                    Accessible.name: Strings.text("accessibility_trip_steps")
-                    Keys.onReturnPressed: root.moveTo(!root.expanded)
-                    Keys.onSpacePressed: root.moveTo(!root.expanded)
-                    Rectangle {
-                        anchors.fill: parent
-                        anchors.margins: -4
-                        visible: grab.activeFocus && Theme.keyboardFocusVisible
-                        color: "transparent"
-                        border.width: 2
-                        border.color: Theme.colors.highlightLinkColor
-                        radius: 6
-                    }
-                }
+                spacing: 0
                 TbTCardHeaderView {
                     id: header
                     Layout.fillWidth: true
                     store: root.store
+                    isDraggable: true
                     onEndTapped: root.endTapped()
+                    onGrabBarActivated: root.moveTo(!root.expanded)
                 }
                 Rectangle {
                     Layout.fillWidth: true

@@ -72,7 +72,7 @@ Column {
         }
     }
 
-    // A 40-point disc with a soft shadow and its icon, pressed by click, Enter or Space.
+    // A 40-point disc over the map with its icon, pressed by click, Enter or Space.
     component ControlDisc: GuidanceButton {
         id: disc
         property string icon
@@ -81,9 +81,9 @@ Column {
         height: 40
         implicitWidth: 40
         implicitHeight: 40
-        CardShadow {
+        ControlShadow {
+            objectName: disc.objectName + "Shadow"
             anchors.fill: parent
-            radius: 20
             z: -1
         }
         OrvelIcon {

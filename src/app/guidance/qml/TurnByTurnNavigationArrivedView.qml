@@ -27,64 +27,70 @@ Rectangle {
 
     PointerStop {}
 
+    // The platform's default gaps: 8 between the sheet's items, 16 around the place and Done.
     ColumnLayout {
         id: column
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.top: parent.top
         spacing: 8
-        OrvelIcon {
-            Layout.alignment: Qt.AlignHCenter
-            Layout.topMargin: 20
-            size: 24
-            name: Images.member("Journey.to_icon")
-            Accessible.ignored: true
-        }
-        Text {
+        Column {
+            objectName: "tbtArrivedHead"
             Layout.fillWidth: true
-            Layout.leftMargin: 16
-            Layout.rightMargin: 16
-            horizontalAlignment: Text.AlignHCenter
-            text: Strings.text("turnbyturn_arrived")
-            wrapMode: Text.WordWrap
-            maximumLineCount: 2
-            elide: Text.ElideRight
-            font: Theme.font(20, Font.DemiBold)
-            color: Theme.colors.appTextColor
+            topPadding: 20
+            spacing: 10
+            OrvelIcon {
+                objectName: "tbtArrivedIcon"
+                anchors.horizontalCenter: parent.horizontalCenter
+                size: 24
+                name: Images.member("Journey.to_icon")
+                Accessible.ignored: true
+            }
+            SpacedText {
+                objectName: "tbtArrivedTitle"
+                x: 16
+                width: parent.width - 32
+                horizontalAlignment: Text.AlignHCenter
+                text: Strings.text("turnbyturn_arrived")
+                wrapMode: Text.WordWrap
+                maximumLineCount: 2
+                elide: Text.ElideRight
+                font: Theme.font(20, Font.DemiBold)
+                color: Theme.colors.appTextColor
+            }
         }
-        Rectangle {
+        DividerLine {
+            objectName: "tbtArrivedDivider"
             Layout.fillWidth: true
-            Layout.topMargin: 2
-            height: 1
-            color: Theme.colors.secondaryAppTextColor
-            opacity: 0.25
         }
-        Text {
-            objectName: "tbtArrivedName"
+        Column {
+            objectName: "tbtArrivedPlace"
             Layout.fillWidth: true
-            Layout.leftMargin: 16
-            Layout.rightMargin: 16
-            horizontalAlignment: Text.AlignHCenter
-            text: root.store.destinationName
-            wrapMode: Text.WordWrap
-            maximumLineCount: 2
-            elide: Text.ElideRight
-            font: Theme.font(17, Font.DemiBold)
-            color: Theme.colors.appTextColor
-        }
-        Text {
-            objectName: "tbtArrivedAddress"
-            Layout.fillWidth: true
-            Layout.leftMargin: 16
-            Layout.rightMargin: 16
-            horizontalAlignment: Text.AlignHCenter
-            visible: text !== ""
-            text: root.store.destinationAddress
-            wrapMode: Text.WordWrap
-            maximumLineCount: 2
-            elide: Text.ElideRight
-            font: Theme.font(17, Font.Normal)
-            color: Theme.colors.secondaryAppTextColor
+            Layout.margins: 16
+            spacing: 4
+            SpacedText {
+                objectName: "tbtArrivedName"
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                text: root.store.destinationName
+                wrapMode: Text.WordWrap
+                maximumLineCount: 2
+                elide: Text.ElideRight
+                font: Theme.font(17, Font.DemiBold)
+                color: Theme.colors.appTextColor
+            }
+            SpacedText {
+                objectName: "tbtArrivedAddress"
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                visible: text !== ""
+                text: root.store.destinationAddress
+                wrapMode: Text.WordWrap
+                maximumLineCount: 2
+                elide: Text.ElideRight
+                font: Theme.font(17, Font.Normal)
+                color: Theme.colors.secondaryAppTextColor
+            }
         }
         GuidanceButton {
             objectName: "tbtArrivedDone"
@@ -95,6 +101,6 @@ Rectangle {
             textColor: Theme.colors.appSystemBackground
             onClicked: root.doneTapped()
         }
-        Item { Layout.preferredHeight: 32 - 16 }
+        Item { Layout.preferredHeight: 32 }
     }
 }

@@ -11,14 +11,8 @@ Item {
     width: 40
     height: 40
 
-    CardShadow {
+    ControlShadow {
         anchors.fill: parent
-        radius: 20
-        layers: 4
-        shadowRadius: 4
-        offsetY: 2
-        color: Qt.rgba(Theme.colors.appTextColor.r, Theme.colors.appTextColor.g,
-                       Theme.colors.appTextColor.b, 0.22)
     }
     ChromeButton {
         objectName: "infoButton"

@@ -23,7 +23,7 @@ Item {
         anchors.fill: parent
         radius: 20
         layers: 4
-        spread: 8
+        shadowRadius: 4
         offsetY: 1
         color: Qt.rgba(0, 0, 0, 0.22)
     }

@@ -17,6 +17,7 @@
 
 #include <QAnimationDriver>
 #include <QDir>
+#include <QFontMetricsF>
 #include <QJSValue>
 #include <QQmlComponent>
 #include <QQmlContext>
@@ -140,6 +141,13 @@ TurnByTurnNavigationView {
 // The guidance screen's inputs: the world's store and the view state.
 QVariantMap screenInputs(GuidanceWorld& w, TurnByTurnNavigationViewState& viewState) {
     return {{"store", QVariant::fromValue(w.store.get())}, {"viewState", QVariant::fromValue(&viewState)}};
+}
+
+// A cycling map store over `world`'s services, as a trip's guidance has.
+std::shared_ptr<MapStore> cyclingMapStore(test::MapStoreWorld& world) {
+    return std::make_shared<MapStore>(world.data, world.location, *world.configuration, MapStoreType::cycling,
+                                      world.parkingTime, world.offers, world.favourites, world.defaults,
+                                      world.scheduler, world.clock, QStringLiteral("orvel"));
 }
 
 // The sheet over the window, its cards in a column `sheetWidth` wide (the whole window when 0), over a
@@ -393,6 +401,41 @@ double cardTop(const ViewHost& host) {
     return host.sceneRect("tbtBottomCard").top();
 }
 
+// The grab bar lies over the header, 16 below the card's top, and takes no room of its own: the
+// texts and End stand 20 below the card's top, 16 in from its sides, the list below the 88-point
+// row. So at rest, open and at rest again, in a narrow and a wide window.
+TEST(GuidanceScreen, TheTripCardsGrabBarLiesOverItsHeaderWhoseTextsStandTwentyBelowTheTop) {
+    for (const QSize size : {QSize(430, 900), QSize(1280, 800)}) {
+        GuidanceWorld w;
+        w.start(straightTrip(kStart, 5, 100));
+        TurnByTurnNavigationViewState viewState;
+        ViewHost host(kGuidanceScreen, screenInputs(w, viewState), size);
+        ASSERT_TRUE(host.item) << host.error.toStdString();
+        const double rest = cardTop(host);
+        const double open = host.find("tbtTripCard")->property("openY").toDouble();
+        for (const double at : {rest, open, rest}) {
+            if (cardTop(host) != at) {
+                host.find("tbtGrabBar")->forceActiveFocus();
+                QTest::keyClick(&host.window, Qt::Key_Return);
+                ASSERT_TRUE(QTest::qWaitFor([&] { return cardTop(host) == at; })) << at;
+                host.settle();
+            }
+            const QRectF card = host.sceneRect("tbtBottomCard");
+            const QRectF grab = host.sceneRect("tbtGrabBar");
+            const QRectF time = host.sceneRect("tbtRemainTime");
+            const QRectF end = host.sceneRect("tbtEndButton");
+            EXPECT_NEAR(grab.top() - card.top(), 16, 0.5) << size.width() << " " << at;
+            EXPECT_NEAR(grab.center().x(), card.center().x(), 0.5) << size.width() << " " << at;
+            EXPECT_NEAR(time.top() - card.top(), 20, 0.5) << size.width() << " " << at;
+            EXPECT_NEAR(time.left() - card.left(), 16, 0.5) << size.width() << " " << at;
+            EXPECT_NEAR(end.top() - card.top(), 20, 0.5) << size.width() << " " << at;
+            EXPECT_NEAR(card.right() - end.right(), 16, 0.5) << size.width() << " " << at;
+            EXPECT_GE(host.sceneRect("tbtStepList").top() - card.top(), 20 + 88 - 0.5)
+                << size.width() << " " << at;
+        }
+    }
+}
+
 // The trip card eases between its positions: the grab bar's Return does not move it at once, it
 // is between rest and open half way through, and there after 0.2 s; closed again, it comes back
 // to rest the same way.
@@ -511,11 +554,7 @@ TEST(GuidanceScreen, PassedStepsDropOutOfTheListWithoutMotion) {
 TEST(GuidanceScreen, TheLocateButtonShowsOnlyWithAPositionAboveTheSoundButton) {
     test::MapStoreWorld world;
     GuidanceWorld w;
-    w.start(straightTrip(kStart, 3, 100),
-            std::make_shared<MapStore>(world.data, world.location, *world.configuration,
-                                       MapStoreType::cycling, world.parkingTime, world.offers,
-                                       world.favourites, world.defaults, world.scheduler, world.clock,
-                                       QStringLiteral("orvel")));
+    w.start(straightTrip(kStart, 3, 100), cyclingMapStore(world));
     TurnByTurnNavigationViewState viewState;
     ViewHost host(kGuidanceScreen, screenInputs(w, viewState));
     ASSERT_TRUE(host.item) << host.error.toStdString();
@@ -568,6 +607,47 @@ TEST(GuidanceScreen, TheLocateButtonShowsOnlyWithAPositionAboveTheSoundButton) {
         EXPECT_EQ(maps->isMapOnNorth.get(), b.north) << b.degrees;
         EXPECT_EQ(locateArt(), b.north ? filled : outlined) << b.degrees;
     }
+}
+
+// The control discs cast the text colour at 0.22, 2 points down: a dark shadow under the light
+// look and a light halo under the dark one, as drawn just below each disc.
+TEST(GuidanceScreen, TheControlDiscsCastTheTextColoursShadowInEitherLook) {
+    test::MapStoreWorld world;
+    GuidanceWorld w;
+    w.start(straightTrip(kStart, 3, 100), cyclingMapStore(world));
+    w.store->mapStore.get()->hasUserLocation = true;
+    TurnByTurnNavigationViewState viewState;
+    ViewHost host(kGuidanceScreen, screenInputs(w, viewState));
+    ASSERT_TRUE(host.item) << host.error.toStdString();
+    for (const bool dark : {false, true}) {
+        kit::Theme::shared()->setAppearanceOverride(dark ? QStringLiteral("dark") : QStringLiteral("light"));
+        host.settle();
+        const QColor text = kit::Theme::shared()->color(QStringLiteral("appTextColor"));
+        for (const char* disc : {"tbtLocateButton", "tbtSoundButton"}) {
+            const QByteArray name = QByteArray(disc) + "Shadow";
+            QQuickItem* shadow = host.find(name.constData());
+            ASSERT_TRUE(shadow && host.find(disc)->isVisible()) << name.constData();
+            const QColor colour = shadow->property("color").value<QColor>();
+            EXPECT_EQ(colour.rgb(), text.rgb()) << name.constData() << dark;
+            EXPECT_NEAR(colour.alphaF(), 0.22, 0.005) << name.constData() << dark;
+            EXPECT_EQ(shadow->property("offsetY").toReal(), 2) << name.constData();
+            // What it draws 2 points below the disc: lighter than the ground in the dark look,
+            // darker in the light one.
+            const QRectF at = host.sceneRect(disc);
+            const QPoint below(qRound(at.center().x()), qRound(at.bottom() + 2));
+            const int with = host.window.grabWindow().pixelColor(below).lightness();
+            shadow->setVisible(false);
+            host.settle();
+            const int without = host.window.grabWindow().pixelColor(below).lightness();
+            shadow->setVisible(true);
+            host.settle();
+            if (dark)
+                EXPECT_GT(with, without) << name.constData();
+            else
+                EXPECT_LT(with, without) << name.constData();
+        }
+    }
+    kit::Theme::shared()->setAppearanceOverride(QStringLiteral("light"));
 }
 
 TEST(GuidanceScreen, SpeechThatCannotBeHeardIsToldOnceBesideTheSoundButton) {
@@ -653,16 +733,117 @@ TEST(GuidanceScreen, ArrivalSheetNamesTheDestinationAndDoneEndsTheFinishedTrip) 
     EXPECT_TRUE(host.object->property("endedFinished").toBool());
 }
 
+// The arrival sheet's gaps, top to bottom, with a place name and address long enough to be cut at
+// two lines, short ones, and an address that only repeats the name: 20 above the sign, 10 to the
+// title, 8 to the divider, 8 and 16 to the name, 4 to the address, 16, 8 and 16 to Done, and 16,
+// 8 and 32 below it. Each text wraps with 5 points between its lines, at most two of them.
+TEST(GuidanceScreen, TheArrivalSheetSpacesItsItemsAndCutsLongNamesAtTwoSpacedLines) {
+    struct Case {
+        const char* name;
+        const char* address;
+        int lines; // of the name and of the address
+        bool addressShown;
+    };
+    const QString longName =
+        QStringLiteral("The Northern Suburbs Regional Library and Community Learning Centre at Kestrel Hill, "
+                       "Main Reading Room, Level Two");
+    const QString longAddress = QStringLiteral(
+        "Unit 14, Level 3, 1200 Great Northern Highway, corner of Kestrel Hill Road and the Old "
+        "Ferry Lane, Kestrel Hill North");
+    const Case cases[] = {
+        {"long", "long", 2, true},
+        {"Library", "1 Main St", 1, true},
+        {"Library", "Library", 1, false},
+    };
+    for (const Case& c : cases) {
+        const QString name =
+            QLatin1String(c.name) == QLatin1String("long") ? longName : QString::fromUtf8(c.name);
+        const QString address =
+            QLatin1String(c.address) == QLatin1String("long") ? longAddress : QString::fromUtf8(c.address);
+        SCOPED_TRACE(name.left(20).toStdString() + " / " + address.left(20).toStdString());
+        GuidanceWorld w;
+        auto trip = straightTrip(kStart, 3, 100);
+        trip->toDestination = std::make_shared<DestinationResult>(
+            QStringLiteral("d1"), trip->toDestination->geometry(), name, address, std::nullopt);
+        w.start(trip);
+        TurnByTurnNavigationViewState viewState;
+        ViewHost host(kGuidanceScreen, screenInputs(w, viewState));
+        ASSERT_TRUE(host.item) << host.error.toStdString();
+        w.controller->showArrivedViewWarning();
+        viewState.showArrivedViewPresented = true;
+        host.settle();
+        ASSERT_TRUE(host.find("tbtArrivedSheet")->isVisible());
+        EXPECT_EQ(host.text("tbtArrivedName"), name);
+        EXPECT_EQ(host.find("tbtArrivedAddress")->isVisible(), c.addressShown);
+
+        // Each text: 5 points between its lines, at most two lines, the rest cut off.
+        const auto lineHeight = [&](const char* text) {
+            return QFontMetricsF(host.find(text)->property("font").value<QFont>()).height();
+        };
+        for (const char* text : {"tbtArrivedTitle", "tbtArrivedName", "tbtArrivedAddress"}) {
+            QQuickItem* item = host.find(text);
+            EXPECT_EQ(item->property("lineSpacing").toReal(), 5) << text;
+            EXPECT_EQ(item->property("maximumLineCount").toInt(), 2) << text;
+        }
+        for (const char* text : {"tbtArrivedName", "tbtArrivedAddress"}) {
+            if (!host.find(text)->isVisible())
+                continue;
+            QQuickItem* item = host.find(text);
+            EXPECT_EQ(item->property("lineCount").toInt(), c.lines) << text;
+            EXPECT_EQ(item->property("truncated").toBool(), c.lines == 2) << text;
+            // One line is one line high; two have the spacing between them (and no more than a
+            // spacing after each). A text's height is rounded up to a whole point.
+            const double h = lineHeight(text);
+            if (c.lines == 1) {
+                EXPECT_NEAR(item->height(), h, 1) << text;
+            } else {
+                EXPECT_GE(item->height(), 2 * h + 5 - 1) << text;
+                EXPECT_LE(item->height(), 2 * h + 10 + 1) << text;
+            }
+        }
+
+        const QRectF sheet = host.sceneRect("tbtArrivedSheet");
+        const QRectF icon = host.sceneRect("tbtArrivedIcon");
+        const QRectF title = host.sceneRect("tbtArrivedTitle");
+        const QRectF divider = host.sceneRect("tbtArrivedDivider");
+        const QRectF placeName = host.sceneRect("tbtArrivedName");
+        const QRectF placeAddress = host.sceneRect("tbtArrivedAddress");
+        const QRectF done = host.sceneRect("tbtArrivedDone");
+        const QRectF lastText = c.addressShown ? placeAddress : placeName;
+        struct Gap {
+            const char* what;
+            double measured;
+            double expected;
+        };
+        std::vector<Gap> gaps = {
+            {"above the sign", icon.top() - sheet.top(), 20},
+            {"sign to title", title.top() - icon.bottom(), 10},
+            {"title to divider", divider.top() - title.bottom(), 8},
+            {"divider to name", placeName.top() - divider.bottom(), 8 + 16},
+            {"place to Done", done.top() - lastText.bottom(), 16 + 8 + 16},
+            {"below Done", sheet.bottom() - done.bottom(), 16 + 8 + 32},
+            {"Done's side", done.left() - sheet.left(), 16},
+            {"name's side", placeName.left() - sheet.left(), 16},
+        };
+        if (c.addressShown)
+            gaps.push_back({"name to address", placeAddress.top() - placeName.bottom(), 4});
+        // Layouts round their items' heights up to whole points: a gap may grow by less than one.
+        for (const Gap& g : gaps) {
+            EXPECT_GE(g.measured, g.expected - 0.01) << g.what;
+            EXPECT_LT(g.measured, g.expected + 1) << g.what;
+        }
+        EXPECT_EQ(done.height(), 44);
+        if (c.lines == 2)
+            host.shoot("arrived-long-name");
+    }
+}
+
 // A trip at kStart on a cycling map store, hosted by the guidance map item alone (it makes the
 // trip's own controller).
 struct MapHost {
     MapHost() {
         w.location.location.send(kStart);
-        w.start(straightTrip(kStart, 3, 100),
-                std::make_shared<MapStore>(maps.data, maps.location, *maps.configuration,
-                                           MapStoreType::cycling, maps.parkingTime, maps.offers,
-                                           maps.favourites, maps.defaults, maps.scheduler, maps.clock,
-                                           QStringLiteral("orvel")));
+        w.start(straightTrip(kStart, 3, 100), cyclingMapStore(maps));
         w.controller.reset();
     }
     // Shows the map item; false when it could not be made.
