@@ -1,9 +1,10 @@
 # The journey planner on the live map, planned to a searched station: its result list, a cycling
 # trip card and the same card dragged up to its directions, a public-transport trip card and the
-# same card dragged up with its leg's stops expanded; its time sheet (also stepped past midnight,
-# with the results then), its results while they load, when they fail and when there are none, the
-# place search for the other end with its results (and three Tabs on from its field: the
-# focus ring in the search), and that end picked on the map (a dropped pin).
+# same card dragged up with its leg's stops expanded; in orvel a cycling trip leading north; its
+# time sheet (also stepped past midnight, with the results then), its results while they load,
+# when they fail and when there are none, the place search for the other end with its results (and
+# three Tabs on from its field: the focus ring in the search), and that end picked on the map (a
+# dropped pin).
 # (The sort sheet has no way in: it is left out.) Each look (light and dark, 1x and 2x, 1280x800
 # and 430x900), in each flavour: out/screenshots/planner/<flavour>-<view>-<look>.png.
 # Sourced by scripts/screenshots.
@@ -38,6 +39,13 @@ $up;settle;tap:expandButton;visible:intermediateStop;settle;wait:1500;\
 shot:$p-trip-public-transport-expanded-$suffix.png;quit"
   live_drive "$flavour" "$size" "$scale" "$station;tap:timeRow;visible:journeyTimePicker;settle;\
 shot:$p-planner-time-$suffix.png;quit"
+  # In orvel a cycling trip that leads north from the traveller: its start lies at the foot of the
+  # open map, the traveller's disc clear of the window's edge (or the card's).
+  [ "$flavour" = orvel ] && live_drive "$flavour" "$size" "$scale" "appearance:$look;$(to_map "$flavour");\
+tap:searchBar;visible:searchDestinationBar;type:searchDestinationBar:Norcott Parade;visible:searchRow0;key:Down;\
+key:Return;visible:searchResultCardBody;tap:placeRouteButton;visible:journeyRow_0;settle;tap:pill_all;settle;\
+tap:pill_bicycle;settle;visible:journeyRow_0;tap:journeyRow_0;visible:cyclingHeader;$drawn;\
+shot:$p-trip-cycling-north-$suffix.png;quit"
   # The other end searched, then chosen on the map: the pin goes to the open part of the map (right
   # of the card column in a wide window).
   local w=${size%x*}; local x=$((w / 2)) y=$((h / 3))

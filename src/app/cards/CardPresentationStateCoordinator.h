@@ -3,6 +3,7 @@
 #include "app/backend/AnyError.h"
 #include "app/common/Coordinate.h"
 #include "app/map/FilterPOIType.h"
+#include "app/map/MapStore.h"
 #include "app/stops/StopDataSources.h"
 #include "platform/reactive/AnyCancellable.h"
 #include "platform/reactive/AnyPublisher.h"
@@ -25,7 +26,6 @@ class FavouriteItem;
 class FavouriteManager;
 class JourneyDetailItem;
 class JourneySearchDataSource;
-class MapStore;
 class NotificationCenter;
 class OrvelBannerStore;
 class PinOnMapAnnotation;
@@ -42,8 +42,6 @@ class Scheduler;
 struct CardCoordinatorServices {
     // The reverse lookup of a dropped pin: the raw place collection at a coordinate.
     using PlaceLookup = std::function<rx::AnyPublisher<QByteArray, AnyError>(const Coordinate&)>;
-    // A fresh map store for one guided trip (a cycling map with its own parking window).
-    using GuidanceMapStoreFactory = std::function<std::shared_ptr<MapStore>()>;
 
     rx::Scheduler& scheduler;
     OrvelBannerStore& alertStore;
@@ -56,6 +54,7 @@ struct CardCoordinatorServices {
     JourneySearchDataSource& journeySearch;
     const UserLocationDataSource& usersLocation;
     PlaceLookup searchPlaceData;
+    // A fresh map store for each guided trip.
     GuidanceMapStoreFactory makeGuidanceMapStore;
     // Whether the app is drawn dark (trip legs without a route colour take the mode's colour for
     // it); unset, the app's theme decides.

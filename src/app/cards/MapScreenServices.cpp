@@ -46,10 +46,8 @@ const MapScreenServices* MapScreenServices::setSharedForTesting(const MapScreenS
     return std::exchange(installedServices(), services);
 }
 
-CardCoordinatorServices::GuidanceMapStoreFactory guidanceMapStoreFactory(const MapScreenServices& services,
-                                                                         rx::Scheduler& scheduler,
-                                                                         UserDefaults& defaults,
-                                                                         const QString& flavour) {
+GuidanceMapStoreFactory guidanceMapStoreFactory(const MapScreenServices& services, rx::Scheduler& scheduler,
+                                                UserDefaults& defaults, const QString& flavour) {
     return orvel::guidanceMapStoreFactory(services.mapData, services.usersLocation, services.configuration,
                                           services.favouriteManager, defaults, scheduler, services.clock,
                                           flavour);

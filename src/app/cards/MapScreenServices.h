@@ -42,9 +42,7 @@ struct MapScreenServices {
 
 // Makes the map store of each guided trip (see the map store's guidanceMapStoreFactory) over
 // `services`.
-CardCoordinatorServices::GuidanceMapStoreFactory guidanceMapStoreFactory(const MapScreenServices& services,
-                                                                         rx::Scheduler& scheduler,
-                                                                         UserDefaults& defaults,
-                                                                         const QString& flavour);
+GuidanceMapStoreFactory guidanceMapStoreFactory(const MapScreenServices& services, rx::Scheduler& scheduler,
+                                                UserDefaults& defaults, const QString& flavour);
 
 } // namespace orvel

@@ -1,6 +1,7 @@
 #include "guidance/OrvelTbTNavigationController.h"
 
 #include "app/common/DebugLog.h"
+#include "app/favourites/FavouriteManager.h"
 #include "app/kit/OrvelImages.h"
 #include "app/map/MapLayerBuilders.h"
 #include "app/map/MapSourceFeatures.h"
@@ -237,9 +238,16 @@ void OrvelTbTNavigationController::addDestinationMarker() {
     if (!store || !store->journeyDetailItem.get())
         return;
     const auto& destination = store->journeyDetailItem.get()->toDestination;
-    // The plain destination pin: the guidance map shows no favourites.
-    const auto marker = JourneyRouteAnnotation::create(
-        destination.get(), JourneyRouteAnnotation::PointType::to, QString(), {}, {});
+    // A trip to a favourite place or stop ends at that favourite's pin, as on the main map.
+    std::vector<FavouriteItem> places;
+    std::vector<PointOfInterest> stops;
+    if (store->mapStore) {
+        const FavouriteManager& favourites = store->mapStore->favouriteManager();
+        places = favourites.favouriteItems.get();
+        stops = favourites.favouritePOIItems.get();
+    }
+    const auto marker = JourneyRouteAnnotation::create(destination.get(), JourneyRouteAnnotation::PointType::to,
+                                                       QString(), places, stops);
     if (marker)
         m_map.setDestinationMarker(marker->pointAnnotation);
 }

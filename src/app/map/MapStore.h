@@ -229,6 +229,8 @@ public:
     QUrl styleURLFor(InterfaceStyle style) const;
     std::optional<MapRegion> lastQueriedMapRegion() const { return m_lastQueriedMapRegion; }
     ParkingTimeStore& parkingTimeStore() const { return m_parkingTimeStore; }
+    // The traveller's favourites this map shows.
+    FavouriteManager& favouriteManager() const { return m_favouriteManager; }
 
     // ---- operations --------------------------------------------------------------------------
     // The map for a point-of-interest filter: the cycling map for cycling, the public-transport map

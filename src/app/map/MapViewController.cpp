@@ -347,6 +347,10 @@ map::EdgeInsets MapViewController::tripEdgeInset() const {
     map::EdgeInsets insets = pinEdgeInset();
     const double height = m_mapView ? m_mapView->height() : 0.0;
     insets.top = std::max(insets.top, kTripTopPadding);
+    // A trip starts where the traveller is, and the traveller's disc is drawn round that point: its
+    // lower half keeps the padding below it too (beside a card column the padding is the window's
+    // foot).
+    insets.bottom += map::kPuckRadius;
     insets.bottom = std::clamp(insets.bottom, 0.0, std::max(0.0, height - insets.top - kMinPaddedHeight));
     return insets;
 }

@@ -5,11 +5,13 @@
 
 namespace orvel {
 
-// The drag state of the trip details card, which rests at one of three top paddings: full screen,
-// normal or minimised (where every new card starts).
+// The drag state of a journey card (JourneyExpandableCardView), which rests at one of three top
+// paddings: full screen, normal or minimised (where every new card starts). The trip details card
+// uses all three; the guidance trip card gives normal and minimised one padding, so it has two.
 //
 // - While dragging, the card follows the finger only from full screen (once dragged down further
 //   than the extra height above the card) and from minimised (dragged up); never from normal.
+//   Following puts the padding the extra height above the finger.
 // - At the release the first rule that applies picks the position: above the full-screen padding
 //   goes full screen, below the minimised one goes minimised, a drag of at most 150 points springs
 //   back, and a longer one moves by the distance (from normal: by its direction).
@@ -43,7 +45,8 @@ public:
     // Starts minimised at the current minimised padding.
     Q_INVOKABLE void start();
     Q_INVOKABLE void setViewPosition(orvel::JourneyCardGesture::Mode mode);
-    // dy: distance travelled so far (down positive); y: the finger in the card's area.
+    // dy: distance travelled so far (down positive); y: the finger in the card's area, measured
+    // from the area's top like the padding.
     Q_INVOKABLE void dragChanged(double dy, double y);
     Q_INVOKABLE void dragEnded(double dy, double y);
     // The show-map command: true minimises, false goes full screen.

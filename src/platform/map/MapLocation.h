@@ -78,6 +78,8 @@ public:
 };
 
 enum class PuckType { None, Puck2D };
+// The two-dimensional puck is a disc of this radius (points) round the location.
+inline constexpr double kPuckRadius = 10.0;
 
 struct LocationOptions {
     PuckType puckType = PuckType::None;

@@ -174,7 +174,7 @@ void MapView::drawOverlays(QPainter& p) {
             }
             p.setPen(QPen(QColor(0, 0, 0, 40), 1));
             p.setBrush(Qt::white);
-            p.drawEllipse(at, 10, 10);
+            p.drawEllipse(at, kPuckRadius, kPuckRadius);
             p.setPen(Qt::NoPen);
             p.setBrush(QColor(26, 115, 232));
             p.drawEllipse(at, 7, 7);

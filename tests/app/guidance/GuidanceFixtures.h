@@ -36,10 +36,10 @@ namespace orvel::testing {
 
 using namespace std::chrono_literals;
 
-// Metres north and east of a point, on the ellipsoid closely enough for step geometry.
 // Where the test trips start.
 inline const Coordinate kStart{-37.8, 144.96, 10, 5};
 
+// Metres north and east of a point, on the ellipsoid closely enough for step geometry.
 inline Coordinate offset(const Coordinate& from, double northMeters, double eastMeters) {
     const double lat = from.latitude + northMeters / 111'132.0;
     const double lon = from.longitude + eastMeters / (111'320.0 * std::cos(from.latitude * M_PI / 180.0));

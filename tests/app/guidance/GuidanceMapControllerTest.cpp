@@ -110,6 +110,46 @@ TEST(GuidanceMap, AStyleSwitchMidTripDrawsTheTripAgainOnTheNewStyle) {
     EXPECT_EQ(w.map.loadedStyles.size(), 2u);
 }
 
+// A guided trip to a saved place or a saved stop ends at that favourite's own pin, as the
+// planner's map draws it; a trip anywhere else ends at the destination pin.
+TEST(GuidanceMap, ATripToAFavouriteEndsAtTheFavouritesPin) {
+    test::MapStoreWorld maps;
+    const Coordinate end = offset(kStart, 200, 0);
+    maps.favourites.favouriteItems = std::vector<FavouriteItem>{
+        FavouriteItem(QStringLiteral("home-1"), QStringLiteral("Home"), QStringLiteral("Home"), std::nullopt,
+                      end.latitude, end.longitude, FavouriteType::home,
+                      Geometry::fromPosition(end.latitude, end.longitude))};
+    PointOfInterest stop;
+    stop.id = QStringLiteral("stop-7");
+    stop.type = PointOfInterestType::tram_stop;
+    maps.favourites.favouritePOIItems = std::vector<PointOfInterest>{stop};
+
+    const struct {
+        const char* destinationId;
+        const char* image;
+    } cases[] = {
+        {"home-1", "fav_pin_home_ic_highlighted"},
+        {"stop-7", "tram_stop_selected_favourited"},
+        {"elsewhere", "SearchDestinationResultAnnotationIndentifier"},
+    };
+    for (const auto& c : cases) {
+        GuidanceWorld w;
+        w.location.location.send(kStart);
+        auto trip = straightTrip(kStart, 3, 100);
+        trip->toDestination = std::make_shared<DestinationResult>(
+            QString::fromLatin1(c.destinationId), Geometry::fromPosition(end.latitude, end.longitude),
+            QStringLiteral("Place"), std::nullopt, std::nullopt);
+        w.start(trip, cyclingMapStore(maps));
+        w.controller->mapLoaded();
+        ASSERT_EQ(w.map.destinationMarkers.size(), 1u) << c.destinationId;
+        const PointAnnotation& marker = w.map.destinationMarkers.back();
+        ASSERT_TRUE(marker.image) << c.destinationId;
+        EXPECT_EQ(marker.image->name, QLatin1String(c.image)) << c.destinationId;
+        EXPECT_EQ(marker.iconAnchor, IconAnchor::bottom) << c.destinationId;
+        EXPECT_NEAR(metres(marker.point, end), 0, 0.5) << c.destinationId;
+    }
+}
+
 TEST(GuidanceMap, TheOwnFeedCountsWhileTheAppIsAwayAndTheReturnCatchesUpTwoSecondsLater) {
     GuidanceWorld w;
     w.start(straightTrip(kStart, 4, 100));

@@ -37,10 +37,12 @@ Item {
         }
     }
 
-    // The finger's height in the card's area, from a point of `item` (of the scene when null).
+    // The finger's height in the card's area, from a point of `item` (of the scene when null). A
+    // card that follows it puts its padding the extra height above it (the gesture's rule), so the
+    // card proper's top runs level with the finger.
     function fingerY(item, y) {
         const at = item ? item.mapToItem(area, 0, y) : area.mapFromItem(null, 0, y);
-        return at.y - root.topExtraAppendingViewHeight;
+        return at.y;
     }
     function dragBegin(item, y) { finger.begin(root.fingerY(item, y)); }
     function dragMove(item, y) { finger.move(root.fingerY(item, y)); }

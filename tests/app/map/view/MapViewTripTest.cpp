@@ -118,6 +118,42 @@ TEST(MapViewTrip, TheWholeRouteIsFramedAndFollowsTheCardsHeight) {
     EXPECT_TRUE(inView(300));
 }
 
+// In a wide window the cards keep to a column at the left and the map beside it is open to its
+// full height: the whole trip is framed there with the framing's padding on every side, and the
+// trip's start, where the traveller's disc is drawn, keeps that padding below the disc too. A trip
+// that leads north (its start at the foot) and one that leads south.
+TEST(MapViewTrip, InAWideWindowTheTripAndTheTravellerKeepThePaddingBesideTheCards) {
+    for (const double north : {0.03, -0.03}) {
+        SCOPED_TRACE(north);
+        MapViewWorld w;
+        w.view.setSize({1280, 800});
+        w.controller->setCardColumnWidth(480);
+        w.load();
+        w.controller->setAvailableTopSpace(800);
+        w.setUser(-37.80, 144.95);
+        w.settleMap();
+        PolylineRoute ride = leg(5, JourneyLegType::cycle, "#11AA33", -37.80);
+        ride.coordinates = {Coordinate{-37.80, 144.95}, Coordinate{-37.80 + north / 2, 144.96},
+                            Coordinate{-37.80 + north, 144.955}};
+        w.store->polylineRoutes = std::vector<PolylineRoute>{ride};
+        w.store->fromToCoordinates =
+            FromToCoordinates{place("from", -37.80, 144.95), place("to", -37.80 + north, 144.955)};
+        w.settleMap();
+
+        // Beside the column with half a pin's room, below the back button with a pin's room, and
+        // 20 points above the window's foot.
+        const QRectF open(QPointF(480 + 20 + 21.5 - 0.5, 54 + 51 - 0.5), QPointF(1280 - 20 - 21.5 + 0.5, 780.5));
+        for (const Coordinate& c : ride.coordinates) {
+            const QPointF p = w.view.coordinateToPoint(toLatLng(c));
+            EXPECT_TRUE(open.contains(p)) << c.latitude << "," << c.longitude << " at " << p.x() << "," << p.y();
+        }
+        const QPointF traveller = w.view.coordinateToPoint({-37.80, 144.95});
+        const QRectF disc(traveller - QPointF(map::kPuckRadius, map::kPuckRadius),
+                          QSizeF(2 * map::kPuckRadius, 2 * map::kPuckRadius));
+        EXPECT_TRUE(open.contains(disc)) << "the traveller's disc at " << disc.top() << " to " << disc.bottom();
+    }
+}
+
 TEST(MapViewTrip, ACyclingTripBringsTheCyclingStyleAndItsLinesComeWithIt) {
     MapViewWorld w;
     w.load();

@@ -266,6 +266,54 @@ Item {
             compare(view.gesture.viewMode, JourneyCardGesture.Normal);
         }
 
+        // While the card follows the pointer its content's top (the padding) stands the band's
+        // height above the pointer, so the header's top runs level with it: dragged up from
+        // minimised, and dragged down from full screen once past the band's height, with each
+        // band height. Then the same drag again in the same card.
+        function test_theCardFollowsThePointerWithItsBandAboveIt_data() {
+            return [{tag: "no position: band 60", located: false, band: 60},
+                    {tag: "a position: band 120", located: true, band: 120}];
+        }
+        function test_theCardFollowsThePointerWithItsBandAboveIt(data) {
+            const view = createTemporaryObject(card, host, {item: PlannerTestSupport.makeTrip(false),
+                                                            hasUserLocation: data.located});
+            compare(view.extraHeight, data.band);
+            const header = find(view, "tripHeader");
+            const content = find(view, "tripCardContent");
+            const followed = (pointerY, what) => {
+                fuzzyCompare(view.gesture.padding, pointerY - data.band, 0.5, what + ": padding");
+                fuzzyCompare(header.mapToItem(host, 0, 0).y, pointerY, 0.5, what + ": header top");
+            };
+            for (let round = 1; round <= 2; ++round) {
+                // Up from minimised: following starts once the drag counts (20 points).
+                tryCompare(content, "y", view.gesture.topPaddingForMinimized + data.band);
+                let at = header.mapToItem(host, header.width / 2, 30);
+                mousePress(host, at.x, at.y);
+                for (let step = 1; step <= 8; ++step) {
+                    mouseMove(host, at.x, at.y - 30 * step);
+                    followed(at.y - 30 * step, "round " + round + ", up " + 30 * step);
+                }
+                mouseRelease(host, at.x, at.y - 240);
+
+                // Down from full screen: the card stays until the pointer has travelled farther
+                // than the band's height, then jumps under it.
+                view.gesture.setViewPosition(JourneyCardGesture.FullScreen);
+                tryCompare(content, "y", 0);
+                at = header.mapToItem(host, header.width / 2, 30);
+                mousePress(host, at.x, at.y);
+                for (let step = 1; step <= 8; ++step) {
+                    const dy = 25 * step;
+                    mouseMove(host, at.x, at.y + dy);
+                    if (dy > data.band)
+                        followed(at.y + dy, "round " + round + ", down " + dy);
+                    else
+                        compare(view.gesture.padding, -data.band, "round " + round + ", down " + dy);
+                }
+                mouseRelease(host, at.x, at.y + 200);
+                view.gesture.setViewPosition(JourneyCardGesture.Minimized);
+            }
+        }
+
         // The header's trip chain, wider than the card, is part of the handle: a drag up by it
         // moves the card, a drag along it scrolls the chain and leaves the card where it is.
         function test_aLongChainDragsTheCardUpAndScrollsSideways() {
