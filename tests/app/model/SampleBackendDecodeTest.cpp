@@ -9,6 +9,7 @@
 #include "app/model/POIParkingAnnotation.h"
 #include "platform/json/Document.h"
 
+#include "PinnedProcessClock.h"
 #include "SampleBackendProcess.h"
 
 using namespace orvel;
@@ -46,6 +47,8 @@ class SampleBackendDecoding : public ::testing::TestWithParam<Flavour> {};
 
 TEST_P(SampleBackendDecoding, EveryAnswerDecodesWithoutSkippedElements) {
     const Flavour flavour = GetParam();
+    // Departures are those still to come: on a weekday morning every line runs.
+    const orvel::test::PinnedProcessClock pinned;
     Backend backend(QString::fromLatin1(flavour.name));
     ASSERT_TRUE(backend.started());
     ScopedPrintCapture log;
@@ -74,6 +77,7 @@ TEST_P(SampleBackendDecoding, EveryAnswerDecodesWithoutSkippedElements) {
             ++timetables;
         }
     }
+    EXPECT_EQ(timetables, 10) << "the runs of ten departures decoded";
 
     // Every parking place of the region, and the details of each.
     const QString box = QStringLiteral("&bound.north=%1&bound.east=%2&bound.south=%3&bound.west=%4")
