@@ -25,6 +25,7 @@
 #include <cstring>
 #include <filesystem>
 #include <mutex>
+#include <regex>
 #include <thread>
 
 #ifndef ORVEL_BACKEND_TLS_DIR
@@ -58,6 +59,28 @@ void dropConnection(const Request& req) {
 }
 
 constexpr int kDefaultWorkers = 64;
+
+// Started while the program initialises: a test run's clock counts from here.
+const std::chrono::steady_clock::time_point g_processStart = std::chrono::steady_clock::now();
+
+// The clock kTestClockVariable starts; none when it is unset, an error when its value is bad.
+std::function<Seconds()> clockFromEnvironment(std::string& error) {
+    const char* text = std::getenv(kTestClockVariable);
+    if (!text)
+        return {};
+    const std::optional<Seconds> start = parseTestClockStart(text);
+    if (!start) {
+        error = std::string(kTestClockVariable) +
+                " must be a date and time with its offset, such as 2026-03-04T23:30:00+11:00, not '" + text +
+                "'";
+        return {};
+    }
+    return [start = *start] {
+        return start + std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() -
+                                                                        g_processStart)
+                           .count();
+    };
+}
 
 // The start of the names of the temporary data folders: "orvel-backend-<pid>-XXXXXX".
 constexpr const char* kRunFolderPrefix = "orvel-backend-";
@@ -270,6 +293,14 @@ bool Backend::start(std::string& error) {
         error = "unknown flavour '" + d.options.flavour + "' (orvel, zelvi or pell)";
         return false;
     }
+    if (!d.options.clock) {
+        std::string clockError;
+        d.options.clock = clockFromEnvironment(clockError);
+        if (!clockError.empty()) {
+            error = clockError;
+            return false;
+        }
+    }
     try {
         std::string dir = d.options.dataDir;
         if (d.options.keepData) {
@@ -396,6 +427,14 @@ std::uint64_t Backend::paddingSent() const {
     return *impl_->paddingSent;
 }
 
+std::optional<Seconds> parseTestClockStart(const std::string& text) {
+    // parseWireTime also reads shorter forms (no seconds, "+hhmm"); the app takes only this one.
+    static const std::regex form(R"(\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}(Z|[+-]\d{2}:\d{2}))");
+    if (!std::regex_match(text, form))
+        return std::nullopt;
+    return parseWireTime(text);
+}
+
 std::string lastingDataFolder(const std::string& flavour, std::string& error) {
     namespace fs = std::filesystem;
     // Only an absolute XDG_DATA_HOME is taken: a relative one would put the accounts wherever the
@@ -455,7 +494,10 @@ std::string backendUsage() {
            "  --off-schedule               in every departures answer the first departure still to come\n"
            "                               runs 3 minutes late and the second 2 minutes early (screenshots)\n"
            "  --quiet                      no request log lines\n"
-           "  -h, --help                   shows this help and exits\n";
+           "  -h, --help                   shows this help and exits\n"
+           "\n"
+           "With ORVEL_TEST_CLOCK=2026-03-04T23:30:00+11:00 in the environment (for tests) the backend's\n"
+           "clock starts at that instant and runs on from it.\n";
 }
 
 bool parseBackendArguments(int argc, char** argv, BackendOptions& o, std::string& error) {

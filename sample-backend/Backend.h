@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,9 +26,18 @@ struct BackendOptions {
     int extraStops = 0;            // synthetic bus stops added along the streets (load measurements)
     bool offSchedule = false;      // the first two departures still to come run late and early
     bool help = false;             // --help: print the options and exit
-    // The server's clock in seconds since 1970 (tests move a clock of their own); empty: the system's.
+    // The server's clock in seconds since 1970 (tests move a clock of their own); empty: the one
+    // kTestClockVariable starts, or else the system's.
     std::function<std::int64_t()> clock;
 };
+
+// The environment variable that gives a test run its start instant, e.g.
+// "2026-03-04T23:30:00+11:00": a backend without a clock of its own then reads that instant at the
+// moment the process started and runs on in real time from it.
+inline constexpr const char* kTestClockVariable = "ORVEL_TEST_CLOCK";
+// The start instant in `text`, in seconds since 1970: a date and time with seconds and an explicit
+// offset ("yyyy-MM-ddTHH:mm:ss+hh:mm" or "...Z"); nothing for anything else.
+std::optional<std::int64_t> parseTestClockStart(const std::string& text);
 
 class Backend {
 public:

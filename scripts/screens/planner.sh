@@ -59,8 +59,10 @@ shot:$p-planner-search-from-focus-$suffix.png;quit"
   live_drive "$flavour" "$size" "$scale" "$station;tap:fromField;visible:findOnMapButton;settle;\
 tap:findOnMapButton;visible:findingOnMapPanel;settle;shot:$p-planner-choose-on-map-$suffix.png;\
 longpress:$x,$y;visible:pinOnMapCardBody;wait:1500;settle;shot:$p-planner-picked-on-map-$suffix.png;quit"
-  # Arriving by: the hour stepped on to midnight takes the day along, and the journeys then.
-  local ups; ups=$(printf 'key:Up;%.0s' $(seq $((24 - 10#$(date +%H)))))
+  # Arriving by: the hour stepped on to midnight takes the day along, and the journeys then. The
+  # steps count from the app's hour: the test clock's where a run gives one.
+  local hour; hour=$(date ${ORVEL_TEST_CLOCK:+-d "$ORVEL_TEST_CLOCK"} +%H)
+  local ups; ups=$(printf 'key:Up;%.0s' $(seq $((24 - 10#$hour))))
   live_drive "$flavour" "$size" "$scale" "$station;tap:timeRow;visible:timeSheet;settle;tap:arriveBySegment;\
 tap:hourBox;${ups}settle;shot:$p-planner-time-past-midnight-$suffix.png;tap:doneButton;hidden:timeSheet;\
 visible:journeyRow_0;settle;shot:$p-planner-arrive-by-next-day-$suffix.png;quit"

@@ -3,7 +3,9 @@
 // backend per folder; a damaged database refused untouched; and the line it logs for every answer.
 #include "BackendTestSupport.h"
 #include "EndedProcess.h"
+#include "Region.h"
 #include "Storage.h"
+#include "WireTime.h"
 
 #include <gtest/gtest.h>
 
@@ -512,4 +514,76 @@ TEST(BackendRun, EveryAnswerIsLoggedWithItsStatus) {
     EXPECT_NE(log.find("GET /health -> 200"), std::string::npos) << log;
     EXPECT_NE(log.find("GET /api/points-of-interest/NOWHERE -> 404"), std::string::npos) << log;
     EXPECT_EQ(log.find("-> -1"), std::string::npos) << log;
+}
+
+// A test run's start instant: a backend without a clock of its own reads it from ORVEL_TEST_CLOCK
+// and runs on from there (its departures count from that instant); a clock given in the options
+// wins; a value that is not a date and time with its offset stops the start with a clear error.
+TEST(BackendRun, TheTestClockVariableStartsTheClockOfABackendWithoutOneOfItsOwn) {
+    struct Form {
+        const char* text;
+        std::optional<Seconds> start;
+    };
+    const Form forms[] = {
+        {"2026-03-04T10:00:00+11:00", 1772578800},
+        {"2026-03-03T23:00:00Z", 1772578800},
+        {"2026-06-10T02:30:00-04:00", 1781073000},
+        {"2026-03-04T10:00+11:00", std::nullopt},
+        {"2026-03-04T10:00:00+1100", std::nullopt},
+        {"2026-03-04T10:00:00", std::nullopt},
+        {"2026-03-04 10:00:00+11:00", std::nullopt},
+        {"2026-02-30T10:00:00+11:00", std::nullopt},
+        {"2026-03-04T10:00:00.5+11:00", std::nullopt},
+        {"1772578800", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const Form& f : forms)
+        EXPECT_EQ(parseTestClockStart(f.text), f.start) << f.text;
+
+    const Region region = generateRegion("orvel");
+    const auto stop = std::find_if(region.stops.begin(), region.stops.end(), [](const Stop& s) {
+        return s.type == "train_station" && !s.lines.empty();
+    });
+    ASSERT_NE(stop, region.stops.end());
+    const std::string departures = "/api/points-of-interest/" + stop->id + "/departures?limit=5";
+    // The backend's "now", as its departures count down from it.
+    const auto nowOf = [&](const RunningBackend& backend) -> std::optional<Seconds> {
+        const Answer answer = backend.get(departures);
+        if (answer.status != 200 || answer.document["departures"].empty())
+            return std::nullopt;
+        const json& first = answer.document["departures"][0];
+        const auto estimated = parseWireTime(first["estimatedDepartureTime"].get<std::string>());
+        if (!estimated)
+            return std::nullopt;
+        return *estimated - first["departingInSec"].get<Seconds>();
+    };
+
+    const Seconds start = 1772578800; // Wednesday 4 March 2026, 10:00 in the region
+    {
+        ScopedVariable pinned(kTestClockVariable, std::string("2026-03-04T10:00:00+11:00"));
+        BackendOptions options;
+        options.httpPort = 0;
+        const RunningBackend backend(options);
+        const auto now = nowOf(backend);
+        ASSERT_TRUE(now);
+        // It started there at the latest when this process started, and runs on in real time.
+        EXPECT_GE(*now, start);
+        EXPECT_LT(*now, start + 3600);
+
+        // A clock of the backend's own is kept whatever the variable says.
+        options.clock = [] { return Seconds{1780000000}; };
+        const RunningBackend own(options);
+        EXPECT_EQ(nowOf(own), std::optional<Seconds>(1780000000));
+    }
+    for (const char* bad : {"tonight", "2026-03-04T10:00:00", ""}) {
+        SCOPED_TRACE(bad);
+        ScopedVariable pinned(kTestClockVariable, std::string(bad));
+        BackendOptions options;
+        options.httpPort = 0;
+        Backend backend(options);
+        std::string error;
+        EXPECT_FALSE(backend.start(error));
+        EXPECT_NE(error.find("ORVEL_TEST_CLOCK must be a date and time with its offset"), std::string::npos)
+            << error;
+    }
 }

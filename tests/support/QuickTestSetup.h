@@ -4,13 +4,22 @@
 // desktop, and each fresh engine finds the app's QML modules and shows the kit's light look.
 #include "app/common/UrlOpener.h"
 #include "app/kit/Theme.h"
+#include "platform/foundation/Clock.h"
 
 #include <QQmlEngine>
 #include <QUrl>
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace orvel::test {
 
 inline void prepareQuickTestApplication() {
+    // A run given ORVEL_TEST_CLOCK starts the views' clocks there, as the app in test mode does.
+    if (QString error; !SystemClock::startTestRunFromEnvironment(error)) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        std::exit(2);
+    }
     // Views never reach the desktop from a test.
     UrlOpener::setOpenerForTesting([](const QUrl&) { return true; });
 }

@@ -24,6 +24,7 @@
 #include "app/map/MapStyleImages.h"
 #include "app/model/ModelSupport.h"
 #include "cards/MapScreenServices.h"
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/location/LocationAuthorization.h"
@@ -429,6 +430,15 @@ int runApp(QGuiApplication& app, const LaunchOptions& launchOptions) {
         if (const std::optional<int> status =
                 applyCommandLine(app.arguments(), flavour, version, options, out, err))
             return *status;
+    }
+    // A test run may start the app's clock at an instant of its own; any other run keeps the real
+    // time whatever the environment holds.
+    if (testMode()) {
+        QString error;
+        if (!SystemClock::startTestRunFromEnvironment(error)) {
+            std::fprintf(stderr, "orvel: %s\n", qPrintable(error));
+            return 2;
+        }
     }
     // The font files (the system's list and the app's own fonts, a good 8 ms) load on a worker while
     // this thread claims the instance and sets up the settings and the notifications; the theme,

@@ -2,6 +2,12 @@
 
 #include "platform/reactive/VirtualScheduler.h"
 
+#include <QElapsedTimer>
+#include <QRegularExpression>
+
+#include <atomic>
+#include <limits>
+
 namespace orvel {
 namespace {
 
@@ -19,6 +25,17 @@ qint64 minuteIndex(const QDateTime& time) {
     const qint64 ms = time.toMSecsSinceEpoch();
     return ms / msPerMinute - (ms % msPerMinute < 0 ? 1 : 0);
 }
+
+// Started while the program initialises: a test run's clock counts from here.
+const QElapsedTimer g_sinceProcessStart = [] {
+    QElapsedTimer timer;
+    timer.start();
+    return timer;
+}();
+
+// The test run's start instant in ms since 1970; unset (the real time) while it is the lowest value.
+constexpr qint64 kRealTime = std::numeric_limits<qint64>::min();
+std::atomic<qint64> g_testRunStartMs{kRealTime};
 
 } // namespace
 
@@ -43,7 +60,42 @@ SystemClock::SystemClock(rx::Scheduler* tickScheduler, QObject* parent) : Clock(
 }
 
 QDateTime SystemClock::now() const {
-    return QDateTime::currentDateTime();
+    const qint64 start = g_testRunStartMs.load(std::memory_order_relaxed);
+    if (start == kRealTime)
+        return QDateTime::currentDateTime();
+    return QDateTime::fromMSecsSinceEpoch(start + g_sinceProcessStart.elapsed());
+}
+
+std::optional<QDateTime> SystemClock::parseTestClockStart(const QString& text) {
+    // The form is checked first: Qt's own ISO reading also takes a time without an offset (then
+    // local time, which differs between machines) and dates without a time.
+    static const QRegularExpression form(
+        QStringLiteral("^\\d{4}-\\d{2}-\\d{2}T\\d{2}:\\d{2}:\\d{2}(Z|[+-]\\d{2}:\\d{2})$"));
+    if (!form.match(text).hasMatch())
+        return std::nullopt;
+    const QDateTime start = QDateTime::fromString(text, Qt::ISODate);
+    if (!start.isValid())
+        return std::nullopt;
+    return start;
+}
+
+bool SystemClock::startTestRunFromEnvironment(QString& error) {
+    if (!qEnvironmentVariableIsSet(kTestClockVariable))
+        return true;
+    const QString text = qEnvironmentVariable(kTestClockVariable);
+    const auto start = parseTestClockStart(text);
+    if (!start) {
+        error = QStringLiteral("%1 must be a date and time with its offset, such as "
+                               "2026-03-04T23:30:00+11:00, not '%2'")
+                    .arg(QLatin1String(kTestClockVariable), text);
+        return false;
+    }
+    startTestRunAt(*start);
+    return true;
+}
+
+void SystemClock::startTestRunAt(const QDateTime& start) {
+    g_testRunStartMs.store(start.toMSecsSinceEpoch(), std::memory_order_relaxed);
 }
 
 FakeClock::FakeClock(QDateTime start, rx::VirtualScheduler* scheduler, QObject* parent)

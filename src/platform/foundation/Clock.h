@@ -6,6 +6,7 @@
 #include <QObject>
 
 #include <chrono>
+#include <optional>
 
 namespace orvel {
 namespace rx {
@@ -38,11 +39,28 @@ private:
 };
 
 // The real wall clock. Pass the main-loop scheduler to get minute ticks.
+//
+// A test run may start every SystemClock of the process at an instant of its choosing
+// (startTestRunAt, from kTestClockVariable): from then on they read that instant plus the real
+// time gone by since the process started, so timers, polls and minute ticks go on as usual.
 class SystemClock final : public Clock {
     Q_OBJECT
 public:
     explicit SystemClock(rx::Scheduler* tickScheduler = nullptr, QObject* parent = nullptr);
     QDateTime now() const override;
+
+    // The environment variable that gives a test run its start instant, e.g.
+    // "2026-03-04T23:30:00+11:00": read by the sample backend and, in test mode only, by the app.
+    static constexpr const char* kTestClockVariable = "ORVEL_TEST_CLOCK";
+    // The start instant in `text`: a date and time with seconds and an explicit offset
+    // ("yyyy-MM-ddTHH:mm:ss+hh:mm" or "...Z"); nothing for anything else.
+    static std::optional<QDateTime> parseTestClockStart(const QString& text);
+    // Reads kTestClockVariable and starts the clocks there when it is set. False with `error` set
+    // when its value is not a start instant (nothing changes then).
+    static bool startTestRunFromEnvironment(QString& error);
+    // Every SystemClock of the process reads `start` at the moment the process started and runs on
+    // in real time from it.
+    static void startTestRunAt(const QDateTime& start);
 };
 
 // A clock for tests. Given a VirtualScheduler, its time moves with the scheduler's virtual time

@@ -9,6 +9,7 @@
 #include "app/model/POIParkingAnnotation.h"
 #include "platform/json/Document.h"
 
+#include "PinnedProcessClock.h"
 #include "SampleBackendProcess.h"
 
 using namespace orvel;
@@ -46,6 +47,8 @@ class SampleBackendDecoding : public ::testing::TestWithParam<Flavour> {};
 
 TEST_P(SampleBackendDecoding, EveryAnswerDecodesWithoutSkippedElements) {
     const Flavour flavour = GetParam();
+    // Departures are those still to come: the runs decoded are a weekday morning's, whatever the hour.
+    const orvel::test::PinnedProcessClock pinned;
     Backend backend(QString::fromLatin1(flavour.name));
     ASSERT_TRUE(backend.started());
     ScopedPrintCapture log;

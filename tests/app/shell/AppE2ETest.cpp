@@ -1,6 +1,7 @@
 // The flavour executables end to end against the sample backend on loopback: the start-up
 // screens of a first and a second launch, and the forced update. The app runs offscreen (or on
 // the platform named by ORVEL_E2E_QPA, e.g. xcb under Xvfb), driven by a scripted session.
+#include "PinnedProcessClock.h"
 #include "Region.h"
 #include "WireTime.h"
 
@@ -26,13 +27,10 @@
 #include <sys/resource.h>
 
 #include <cmath>
-#include <ctime>
 
 #include <algorithm>
-#include <chrono>
 #include <functional>
 #include <optional>
-#include <thread>
 
 namespace {
 
@@ -330,18 +328,15 @@ std::optional<orvel::backend::Seconds> wireTime(const QUrlQuery& query, const QS
 
 TEST(AppE2E, AParkingWindowHeightAndPriceOrderLeadToACarParkWhoseRateIsTheBackendsForThatWindow) {
     using namespace orvel::backend;
+    // The picker's steps start from the app's "now": a weekday morning, the backend's too.
+    const orvel::test::PinnedProcessClock pinned;
+    const Seconds now = *parseWireTime(orvel::test::kWeekdayMorning);
     Backend backend(QStringLiteral("orvel"));
     ASSERT_FALSE(backend.url.isEmpty());
     QTemporaryDir config;
 
     // The window: from 18:00 (at this minute) of the next weekday to two and a half hours later,
-    // when every car park of the region is open, so the rate is a price. The steps depend on the
-    // hour the picker starts from, so the run does not start in the last two minutes of an hour.
-    Seconds now = static_cast<Seconds>(std::time(nullptr));
-    if (const Seconds intoHour = (now + regionOffsetSeconds(now)) % 3600; intoHour > 3600 - 120) {
-        std::this_thread::sleep_for(std::chrono::seconds(3600 - intoHour + 1));
-        now = static_cast<Seconds>(std::time(nullptr));
-    }
+    // when every car park of the region is open, so the rate is a price.
     int days = 1;
     while (regionWeekday(now + days * 86400) > 4)
         ++days;
@@ -432,6 +427,79 @@ TEST(AppE2E, AParkingWindowHeightAndPriceOrderLeadToACarParkWhoseRateIsTheBacken
     EXPECT_EQ(shownText(run, QStringLiteral("myRateLine2")),
               QStringLiteral("Total $") + QString::number(expected, 'f', 1))
         << run.output.toStdString();
+}
+
+// A test run's start instant (ORVEL_TEST_CLOCK) starts the clocks of the backend and of the app in
+// test mode: a journey the app plans to leave now leaves at that instant. A bad value ends either
+// program with a status that is not 0 and says why; outside test mode the app never reads it.
+TEST(AppE2E, TheTestClockVariableStartsTheClocksOfTheBackendAndOfTheAppInTestModeOnly) {
+    using namespace orvel::backend;
+    {
+        const orvel::test::PinnedProcessClock pinned;
+        Backend backend(QStringLiteral("orvel"));
+        ASSERT_FALSE(backend.url.isEmpty());
+        QTemporaryDir config;
+        const AppRun run =
+            runApp(QStringLiteral("orvel"), backend, config.path(),
+                   kFirstLaunchToMap +
+                       QStringLiteral(
+                           "visible:dashboardCard;tap:searchBar;visible:searchDestinationBar;settle;"
+                           "type:searchDestinationBar:Kestrel;text:Kestrel Station;key:Down;key:Return;"
+                           "visible:searchResultCardBody;tap:placeRouteButton;visible:journeyRow_0;quit"));
+        ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+        const QUrl journeys = lastRequest(run, QStringLiteral("/api/journeys?"));
+        const auto departAt = wireTime(QUrlQuery(journeys), QStringLiteral("departAt"));
+        ASSERT_TRUE(departAt) << run.output.toStdString();
+        const Seconds start = *parseWireTime(orvel::test::kWeekdayMorning);
+        EXPECT_GE(*departAt, start - 60) << journeys.toString().toStdString();
+        EXPECT_LT(*departAt, start + 3600) << journeys.toString().toStdString();
+    }
+
+    struct Case {
+        QString program;
+        QStringList arguments;
+        bool testMode;
+        int exitCode;
+        const char* said; // a piece of what is printed; empty: nothing about the clock
+    };
+    const Case cases[] = {
+        {QStringLiteral("orvel-sample-backend"),
+         {QStringLiteral("--http-port"), QStringLiteral("-1")},
+         false,
+         1,
+         "ORVEL_TEST_CLOCK must be a date and time with its offset"},
+        {QStringLiteral("orvel"),
+         {QStringLiteral("--self-test")},
+         true,
+         2,
+         "ORVEL_TEST_CLOCK must be a date and time with its offset"},
+        {QStringLiteral("zelvi"), {QStringLiteral("--self-test")}, false, 0, ""},
+    };
+    QTemporaryDir home;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.program.toStdString() + (c.testMode ? " in test mode" : ""));
+        QProcess program;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ORVEL_TEST_CLOCK"), QStringLiteral("2026-03-04 10:00"));
+        env.insert(QStringLiteral("HOME"), home.path());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+        env.insert(QStringLiteral("ORVEL_BACKEND_URL"), QStringLiteral("https://127.0.0.1:9"));
+        if (!c.testMode)
+            env.remove(QStringLiteral("ORVEL_TEST_MODE"));
+        program.setProcessEnvironment(env);
+        program.setProcessChannelMode(QProcess::MergedChannels);
+        program.start(kBin + c.program, c.arguments);
+        ASSERT_TRUE(program.waitForFinished(60000));
+        const QString output = QString::fromUtf8(program.readAll());
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), c.exitCode) << output.toStdString();
+        if (*c.said) {
+            EXPECT_TRUE(output.contains(QString::fromLatin1(c.said))) << output.toStdString();
+        } else {
+            EXPECT_FALSE(output.contains(QStringLiteral("ORVEL_TEST_CLOCK"))) << output.toStdString();
+        }
+    }
 }
 
 TEST(AppE2E, ZelviFirstLaunchShowsTheWelcomeScreenThenThePlaceholderThenTheMap) {
@@ -638,11 +706,12 @@ TEST(AppE2E, SettingsRowsOpenTheirPagesAndHandTheirMailsOver) {
 
 // The planner end to end in a wide window: a searched place planned to, each transport filter
 // on its own, a public-transport and a cycling trip drawn on the map, depart-at and then arrive-by,
-// and, planned to another searched station, a trip leg's disruption sheet. Nothing hangs on the
-// hour the test runs: trips are opened while the search departs now (there is always a next
-// service), arrive-by is tried on cycling trips, and every trip to Kestrel Hill rides a line with
-// an alert (the sample region's data is checked for that on its own).
+// and, planned to another searched station, a trip leg's disruption sheet. The trips are planned
+// on a weekday morning, when the first public-transport trip rides a line (late at night it may be
+// a walk, which goes to a maps app), arrive-by is tried on cycling trips, and every trip to Kestrel
+// Hill rides a line with an alert (the sample region's data is checked for that on its own).
 TEST(AppE2E, ThePlannerPlansToASearchedPlaceAndOpensTripsWithTheirRoutesAndALegsDisruptions) {
+    const orvel::test::PinnedProcessClock pinned;
     Backend backend(QStringLiteral("orvel"));
     ASSERT_FALSE(backend.url.isEmpty());
     QTemporaryDir config;
@@ -1269,8 +1338,10 @@ bool pinShowsWhole(const QRectF& open, QPointF at) {
 
 // Framed by window clicks: the results of a search shown with "View on map", and a trip opened
 // from the planner's list, lie whole in the open part of the map, clear of the cards (the column
-// beside a wide window's map, the card under a narrow one's).
+// beside a wide window's map, the card under a narrow one's). The trip is a public-transport one,
+// planned on a weekday morning: late at night the first may be a walk, which goes to a maps app.
 TEST(AppE2E, SearchResultsAndATripAreFramedClearOfTheCards) {
+    const orvel::test::PinnedProcessClock pinned;
     Backend backend(QStringLiteral("orvel"));
     ASSERT_FALSE(backend.url.isEmpty());
     for (const char* size : {"430x900", "1280x800"}) {

@@ -18,6 +18,9 @@ trap 'rm -rf "$shots"' EXIT
 # Always Xvfb, never the developer's display.
 unset DISPLAY WAYLAND_DISPLAY
 export ORVEL_SWEEP=1 ORVEL_NO_BUILD=1 ORVEL_BUILD_DIR="$build" ORVEL_SHOT_DIR="$shots"
+# The tour plans trips and reads departures: it runs on a weekday morning of its own (Wednesday
+# 10:00 in the regions) whatever the hour, so its states are those of a day's service.
+export ORVEL_TEST_CLOCK=2026-03-04T10:00:00+11:00
 status=0
 # Every area of the tour in orvel, then guidance with its arrival and the end-of-trip feedback in
 # pell, which asks for a rating. The two windows run side by side, each into a log of its own.

@@ -64,5 +64,35 @@ TEST(ClockTest, DroppingTheClockCancelsItsTicks) {
     EXPECT_EQ(scheduler.pendingCount(), 0u);
 }
 
+// A test run's start instant is a date and time with seconds and its offset, nothing looser: a
+// time without an offset would be read in each machine's own zone.
+TEST(ClockTest, ATestRunsStartInstantNeedsItsSecondsAndOffset) {
+    const QDateTime wednesdayMorning(QDate(2026, 3, 3), QTime(23, 0), Qt::UTC);
+    const struct {
+        const char* text;
+        std::optional<QDateTime> start;
+    } cases[] = {
+        {"2026-03-04T10:00:00+11:00", wednesdayMorning},
+        {"2026-03-03T23:00:00Z", wednesdayMorning},
+        {"2026-03-03T19:00:00-04:00", wednesdayMorning},
+        {"2026-03-04T10:00+11:00", std::nullopt},
+        {"2026-03-04T10:00:00+1100", std::nullopt},
+        {"2026-03-04T10:00:00", std::nullopt},
+        {"2026-03-04 10:00:00+11:00", std::nullopt},
+        {"2026-02-30T10:00:00+11:00", std::nullopt},
+        {"2026-03-04T10:00:00.5+11:00", std::nullopt},
+        {"2026-03-04", std::nullopt},
+        {"1772578800", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const auto parsed = SystemClock::parseTestClockStart(QString::fromLatin1(c.text));
+        ASSERT_EQ(parsed.has_value(), c.start.has_value()) << c.text;
+        if (parsed) {
+            EXPECT_EQ(parsed->toMSecsSinceEpoch(), c.start->toMSecsSinceEpoch()) << c.text;
+        }
+    }
+}
+
 } // namespace
 } // namespace orvel
