@@ -46,6 +46,15 @@ QString chain(const QQuickItem* item) {
     return names.join(QStringLiteral(" < "));
 }
 
+// Whether the item is the kit's shadow or a type made from it (a control's shadow): a soft edge
+// that is neither drawn matter nor a surface that must take the pointer.
+bool isShadow(const QQuickItem& item) {
+    for (const QMetaObject* type = item.metaObject(); type; type = type->superClass())
+        if (QString::fromUtf8(type->className()).section(QLatin1Char('_'), 0, 0) == QLatin1String("CardShadow"))
+            return true;
+    return false;
+}
+
 // Appends `item` and what it holds in the order the window paints them: children by z (in their
 // order where z is equal), those below zero before their parent.
 void collect(QQuickItem& item, qreal opacity, const QRectF& clip, bool shadow,
@@ -53,7 +62,7 @@ void collect(QQuickItem& item, qreal opacity, const QRectF& clip, bool shadow,
     opacity *= item.opacity();
     if (!item.isVisible() || opacity <= 0)
         return;
-    shadow = shadow || typeName(item) == QLatin1String("CardShadow");
+    shadow = shadow || isShadow(item);
     const QRectF box = item.mapRectToScene(item.boundingRect());
     const QRectF inside = item.clip() ? clip.intersected(box) : clip;
     QList<QQuickItem*> children = item.childItems();

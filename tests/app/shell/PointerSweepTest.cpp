@@ -9,6 +9,8 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -23,12 +25,14 @@ struct SweepScene {
     QQmlEngine engine;
     std::unique_ptr<QQuickItem> overlay;
 
-    explicit SweepScene(const QByteArray& qml) {
+    // `folder`: where the scene's own QML types lie, if it uses any.
+    explicit SweepScene(const QByteArray& qml, const QString& folder = {}) {
         window.resize(240, 240);
         map.setSize({240, 240});
         map.setCamera({.center = orvel::map::LatLng{48.85, 2.35}, .zoom = 14});
         QQmlComponent component(&engine);
-        component.setData("import QtQuick\n" + qml, QUrl());
+        component.setData("import QtQuick\n" + qml,
+                          folder.isEmpty() ? QUrl() : QUrl::fromLocalFile(folder + QStringLiteral("/Scene.qml")));
         overlay.reset(qobject_cast<QQuickItem*>(component.create()));
         EXPECT_TRUE(overlay) << component.errorString().toStdString();
         if (overlay)
@@ -81,6 +85,31 @@ TEST(PointerSweep, NamesWhatLetsThePointerThroughAndNothingElse) {
                                               QString::fromUtf8(c.fault)))
             << faults.front().toStdString();
     }
+}
+
+// A shadow is a soft edge the map may take the pointer through, whether it is the kit's shadow
+// itself or a type made from it, as the round controls' shadow is.
+TEST(PointerSweep, LetsThePointerThroughAShadowOfAnyTypeMadeFromTheKitsShadow) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const auto write = [&](const char* name, const QByteArray& text) {
+        QFile file(folder.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    };
+    write("CardShadow.qml", "import QtQuick\nItem { Rectangle { anchors.fill: parent; color: '#40000000' } }\n");
+    write("ControlShadow.qml", "import QtQuick\nCardShadow {}\n");
+    write("LookAlike.qml", "import QtQuick\nItem { Rectangle { anchors.fill: parent; color: '#40000000' } }\n");
+    for (const char* type : {"CardShadow", "ControlShadow"}) {
+        SCOPED_TRACE(type);
+        SweepScene scene(QByteArray(type) + " { x: 40; y: 40; width: 100; height: 100 }", folder.path());
+        const QStringList faults = orvel::sweepPointer(scene.window, QStringLiteral("scene"), 24);
+        EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+    }
+    // The same drawing under another name is drawn matter: the map must not take the pointer there.
+    SweepScene scene("LookAlike { x: 40; y: 40; width: 100; height: 100 }", folder.path());
+    const QStringList faults = orvel::sweepPointer(scene.window, QStringLiteral("scene"), 24);
+    ASSERT_EQ(faults.size(), 1) << faults.join(QLatin1Char('\n')).toStdString();
 }
 
 } // namespace
