@@ -12,7 +12,7 @@ Item {
     property bool presented: false
 
     opacity: presented ? 1 : 0
-    Behavior on opacity { NumberAnimation { duration: 350; easing.type: Easing.InOutQuad } }
+    Behavior on opacity { DefaultAnimation {} }
     visible: opacity > 0
     implicitWidth: visible ? label.implicitWidth + 34 : 0
     implicitHeight: visible ? 40 : 0

@@ -1,0 +1,14 @@
+pragma Singleton
+import QtQuick
+
+// The figures every view reads "the default padding", "the default spacing" and "the default
+// animation" as: one home, so the views cannot drift apart.
+QtObject {
+    // Around a block of content (the platform's standard padding).
+    readonly property int padding: 16
+    // Between the items of a stack.
+    readonly property int spacing: 8
+    // The default animation: 0.35 s, ease-in-out. `DefaultAnimation` is the animation itself.
+    readonly property int animationDuration: 350
+    readonly property int animationEasing: Easing.InOutQuad
+}
