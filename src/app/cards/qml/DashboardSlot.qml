@@ -129,7 +129,7 @@ ExpandableDockableCardView {
         // Faded out, the controls take no press: the filter bar and the settings button may show
         // where they were.
         visible: opacity > 0
-        Behavior on opacity { NumberAnimation { duration: 200 } }
+        Behavior on opacity { DefaultAnimation {} }
     }
     // Parking mode's additions to the controls row: the filter button on the left, the notice
     // in the middle; they fade with the controls.
@@ -139,7 +139,7 @@ ExpandableDockableCardView {
         height: root.extraHeight - 10
         visible: root.parkingMode && opacity > 0
         opacity: root.showMapControllButtons ? 1 : 0
-        Behavior on opacity { NumberAnimation { duration: 200 } }
+        Behavior on opacity { DefaultAnimation {} }
 
         ChromeButton {
             id: filterButton
@@ -242,7 +242,7 @@ ExpandableDockableCardView {
             anchors.fill: parent
             z: 3
             opacity: controller.showsZoomPanel ? 1 : 0
-            Behavior on opacity { NumberAnimation { duration: 350; easing.type: Easing.InOutQuad } }
+            Behavior on opacity { DefaultAnimation {} }
             visible: opacity > 0
             active: root.parkingViewsMade
             source: root.parkingViews + "ZoomInForMoreDetailView.qml"

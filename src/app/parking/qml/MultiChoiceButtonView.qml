@@ -3,7 +3,8 @@ import Orvel.Kit
 import Orvel.Parking
 import Orvel.AppMap
 
-// One row of a multiple-choice group: its label and a radio mark, with a divider under it.
+// One row of a multiple-choice group: its label and a radio mark, 11 above and below the taller of
+// them, with a divider under it. The marks keep their own size and colours.
 ChromeButton {
     id: root
 
@@ -13,7 +14,7 @@ ChromeButton {
 
     signal tapped()
 
-    height: 44
+    height: Math.max(label.implicitHeight, mark.height) + 2 * 11
     radius: 6
     accessibleName: root.title
     Accessible.checkable: true
@@ -21,6 +22,8 @@ ChromeButton {
     onClicked: root.tapped()
 
     Text {
+        id: label
+        objectName: "multiChoiceTitle"
         anchors.left: parent.left
         anchors.verticalCenter: parent.verticalCenter
         text: root.title
@@ -28,11 +31,13 @@ ChromeButton {
         color: Theme.colors.Map_Parking_normalTextColor
     }
     OrvelIcon {
+        id: mark
+        objectName: "multiChoiceMark"
         anchors.right: parent.right
         anchors.verticalCenter: parent.verticalCenter
         name: root.isSelected ? "radio_button_selected" : "radio_button_unselected"
-        size: 22
-        tint: root.isSelected ? Theme.colors.highlightLinkColor : Theme.colors.secondaryAppTextColor
+        width: Images.naturalSize(name).width
+        height: Images.naturalSize(name).height
     }
     Rectangle {
         visible: root.isShowSeperateLine

@@ -15,7 +15,7 @@ Column {
 
     signal toggled(int index)
 
-    spacing: 4
+    spacing: Defaults.spacing
 
     Item {
         width: root.width

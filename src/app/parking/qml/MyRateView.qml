@@ -23,14 +23,17 @@ Column {
 
     spacing: 0
 
+    // The title, its tag and the edit-time link, 18 above and 5 below.
     Item {
+        objectName: "myRateHeader"
         width: root.width
-        height: 40
+        height: 18 + titleText.implicitHeight + 5
         Row {
-            anchors.bottom: parent.bottom
-            anchors.bottomMargin: 5
-            spacing: 4
+            y: 18
+            spacing: Defaults.spacing
             Text {
+                id: titleText
+                objectName: "myRateTitle"
                 text: root.model.title
                 font: Theme.font(12, Font.Normal)
                 color: Theme.colors.Parking_secondaryTextColor
@@ -46,10 +49,9 @@ Column {
         }
         ChromeButton {
             anchors.right: parent.right
-            anchors.bottom: parent.bottom
-            anchors.bottomMargin: 2
+            y: 18
             width: editText.implicitWidth + 8
-            height: 22
+            height: editText.implicitHeight
             radius: 4
             enabled: root.model.canEditTime
             opacity: root.model.canEditTime ? 1 : 0
@@ -65,6 +67,7 @@ Column {
         }
     }
     Rectangle {
+        objectName: "myRateBox"
         width: root.width
         height: boxColumn.implicitHeight
         radius: 5
@@ -133,13 +136,16 @@ Column {
                     Row {
                         id: bookRow
                         anchors.centerIn: parent
-                        spacing: 4
+                        spacing: Defaults.spacing
                         OrvelIcon {
+                            anchors.verticalCenter: parent.verticalCenter
                             name: "externalBookLink"
-                            size: 14
+                            width: 14
+                            height: 16
                             tint: root.bookTint
                         }
                         Text {
+                            anchors.verticalCenter: parent.verticalCenter
                             text: Strings.text("book_now")
                             font: Theme.font(13, Font.Medium)
                             color: root.bookTint
@@ -150,9 +156,11 @@ Column {
             Item {
                 visible: root.model.isOffStreet
                 width: parent.width
-                height: visible ? Math.max(note.implicitHeight, 18) + 18 : 0
+                // The note, or a blank 18 high in its place, with 9 above and below.
+                height: visible ? (note.visible ? note.implicitHeight : 18) + 2 * 9 : 0
                 Text {
                     id: note
+                    objectName: "myRateNote"
                     y: 9
                     width: parent.width
                     horizontalAlignment: Text.AlignRight
@@ -169,7 +177,7 @@ Column {
     Row {
         visible: root.showsEta
         topPadding: 11
-        spacing: 6
+        spacing: Defaults.spacing
         OrvelIcon {
             objectName: "parkingEtaIcon"
             // On the middle of the text: the row's middle lies lower by half its top padding.
@@ -179,11 +187,12 @@ Column {
             width: root.etaWalking ? 7 : 12
             height: root.etaWalking ? 13 : 10
             tint: Theme.colors.Parking_secondaryTextColor
+            Accessible.ignored: true
         }
         SpacedText {
             id: distanceText
             objectName: "parkingEtaText"
-            width: root.width - 20
+            width: root.width - 12 - Defaults.spacing
             lineSpacing: 4
             text: root.etaText
             wrapMode: Text.WordWrap

@@ -67,6 +67,20 @@ ExpandableCardView {
             color: Theme.colors.listViewBackground
         }
 
+        // The loaded header's own shadow, white at 0.1, 7 soft and 4 down: a faint light edge where
+        // the header meets the list.
+        CardShadow {
+            objectName: "parkingHeaderShadow"
+            visible: loadedHeader.visible
+            y: header.height - loadedHeader.height
+            width: header.width
+            height: loadedHeader.height
+            radius: 0
+            shadowRadius: 7
+            offsetY: 4
+            color: Qt.rgba(1, 1, 1, 0.1)
+        }
+
         Column {
             id: content
             width: parent.width
@@ -85,24 +99,29 @@ ExpandableCardView {
                     width: parent.width
 
                     Column {
+                        id: loadedHeader
                         width: parent.width
                         visible: card.hasParking
                         spacing: 8
                         Item { width: 1; height: 8 }
                         Row {
-                            x: 16
-                            width: parent.width - 32
+                            x: Defaults.padding
+                            width: parent.width - 2 * Defaults.padding
                             spacing: 6
                             OrvelIcon {
+                                id: placeIcon
                                 name: card.isOnStreet ? "icn_parking_onstreet" : "map_filter_parking_icon"
                                 width: card.isOnStreet ? 17 : 22
                                 height: card.isOnStreet ? 24 : 22
                                 y: -3
                                 tint: Theme.colors.appTextColor
+                                Accessible.ignored: true
                             }
                             Column {
-                                width: parent.width - 28
+                                objectName: "parkingTextColumn"
+                                width: parent.width - placeIcon.width - parent.spacing
                                 spacing: 4
+                                bottomPadding: 5
                                 // The name and the address beside the route button.
                                 Item {
                                     width: parent.width
@@ -165,6 +184,7 @@ ExpandableCardView {
                                     color: Theme.colors.Parking_secondaryTextColor
                                 }
                                 Row {
+                                    objectName: "parkingHoursLine"
                                     visible: card.hasHours
                                     topPadding: 3
                                     spacing: 0
@@ -198,49 +218,67 @@ ExpandableCardView {
                                             height: 12
                                             rotation: root.viewMoreOpenHours ? 180 : 0
                                             tint: Theme.colors.ParkingDetail_activeLinkColor
-                                            Behavior on rotation {
-                                                NumberAnimation {
-                                                    duration: 250
-                                                    easing.type: Easing.InOutQuad
-                                                }
-                                            }
+                                            Behavior on rotation { DefaultAnimation {} }
                                         }
                                     }
                                 }
                                 // The week unfolded: each day across the text column, its times in a
-                                // column at the trailing edge.
-                                Repeater {
-                                    model: root.viewMoreOpenHours ? card.weekHours : []
-                                    Item {
-                                        required property var modelData
-                                        required property int index
-                                        objectName: "parkingWeekRow_" + index
+                                // column at the trailing edge. It opens and closes with the default
+                                // animation, the rows fading as the fold grows and shrinks.
+                                Item {
+                                    objectName: "parkingWeek"
+                                    width: parent.width
+                                    height: root.viewMoreOpenHours ? week.implicitHeight : 0
+                                    visible: height > 0
+                                    clip: true
+                                    Behavior on height { DefaultAnimation {} }
+                                    Column {
+                                        id: week
                                         width: parent.width
-                                        height: 18
-                                        Text {
-                                            text: parent.modelData.day
-                                            font: Theme.font(12, Font.Normal)
-                                            color: Theme.colors.Parking_secondaryTextColor
-                                        }
-                                        // The times in a column of their own, leading-aligned, shrinking
-                                        // to half size before they are cut.
-                                        Text {
-                                            objectName: "parkingWeekTimes"
-                                            anchors.right: parent.right
-                                            width: 102
-                                            horizontalAlignment: Text.AlignLeft
-                                            text: parent.modelData.times
-                                            font: Theme.font(12, Font.Normal)
-                                            fontSizeMode: Text.HorizontalFit
-                                            minimumPixelSize: 6
-                                            elide: Text.ElideRight
-                                            color: Theme.colors.appTextColor
+                                        spacing: 4
+                                        opacity: root.viewMoreOpenHours ? 1 : 0
+                                        Behavior on opacity { DefaultAnimation {} }
+                                        Repeater {
+                                            model: card.weekHours
+                                            // 3 above each row; the day and its times on one line.
+                                            Item {
+                                                required property var modelData
+                                                required property int index
+                                                objectName: "parkingWeekRow_" + index
+                                                width: parent.width
+                                                height: 3 + dayText.implicitHeight
+                                                Text {
+                                                    id: dayText
+                                                    y: 3
+                                                    text: parent.modelData.day
+                                                    font: Theme.font(12, Font.Normal)
+                                                    color: Theme.colors.Parking_secondaryTextColor
+                                                }
+                                                // The times in a column of their own, leading-aligned,
+                                                // shrinking to half size before they are cut.
+                                                Text {
+                                                    objectName: "parkingWeekTimes"
+                                                    anchors.right: parent.right
+                                                    y: 3
+                                                    width: 102
+                                                    height: dayText.implicitHeight
+                                                    horizontalAlignment: Text.AlignLeft
+                                                    verticalAlignment: Text.AlignVCenter
+                                                    text: parent.modelData.times
+                                                    font: Theme.font(12, Font.Normal)
+                                                    fontSizeMode: Text.HorizontalFit
+                                                    minimumPixelSize: 6
+                                                    elide: Text.ElideRight
+                                                    color: Theme.colors.appTextColor
+                                                }
+                                            }
                                         }
                                     }
                                 }
                             }
                         }
                         Rectangle {
+                            objectName: "parkingHeaderDivider"
                             width: parent.width
                             height: 1
                             color: Theme.colors.ParkingDetail_headerDivider

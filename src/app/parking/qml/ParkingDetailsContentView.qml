@@ -99,7 +99,7 @@ Column {
                 Row {
                     id: toggleRow
                     anchors.centerIn: parent
-                    spacing: 4
+                    spacing: Defaults.spacing
                     Text {
                         id: toggleText
                         objectName: "parkingRatesToggleText"
@@ -121,95 +121,96 @@ Column {
         }
         Repeater {
             model: root.showMoreRates ? root.details.rates : root.details.rates.slice(0, 1)
+            // In the expanded list each band has 8 above and below it, and a divider follows every
+            // band but the last, at the list's spacing on either side.
             Column {
                 id: band
                 required property var modelData
                 required property int index
                 objectName: "parkingRateBand_" + index
                 width: parent.width
-                topPadding: index > 0 ? 8 : 0
-                bottomPadding: index > 0 ? 8 : 0
-                spacing: 4
-                // One price: beside the name, without its label. A long name wraps beside the
-                // price, which stays level with the name's middle.
-                Item {
-                    visible: band.modelData.singlePrice
+                spacing: Defaults.spacing
+                Column {
                     width: parent.width
-                    height: visible ? Math.max(singleName.implicitHeight, singlePrice.implicitHeight) : 0
+                    topPadding: band.index > 0 ? 8 : 0
+                    bottomPadding: band.index > 0 ? 8 : 0
+                    spacing: 4
+                    // One price: beside the name, without its label. A long name wraps beside the
+                    // price, which stays level with the name's middle.
+                    Item {
+                        visible: band.modelData.singlePrice
+                        width: parent.width
+                        height: visible ? Math.max(singleName.implicitHeight, singlePrice.implicitHeight) : 0
+                        Text {
+                            id: singleName
+                            objectName: "parkingRateSingleName"
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: parent.width - singlePrice.implicitWidth - 8
+                            wrapMode: Text.Wrap
+                            text: band.modelData.name
+                            font: Theme.font(15, Font.Medium)
+                            color: root.valueColor
+                        }
+                        Text {
+                            id: singlePrice
+                            objectName: "parkingRateSinglePrice"
+                            anchors.right: parent.right
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: band.modelData.price
+                            font: Theme.font(15, Font.Medium)
+                            color: root.valueColor
+                        }
+                    }
                     Text {
-                        id: singleName
-                        objectName: "parkingRateSingleName"
-                        anchors.verticalCenter: parent.verticalCenter
-                        width: parent.width - singlePrice.implicitWidth - 8
-                        wrapMode: Text.Wrap
+                        visible: !band.modelData.singlePrice
+                        width: parent.width
+                        wrapMode: Text.WordWrap
                         text: band.modelData.name
                         font: Theme.font(15, Font.Medium)
                         color: root.valueColor
                     }
-                    Text {
-                        id: singlePrice
-                        objectName: "parkingRateSinglePrice"
-                        anchors.right: parent.right
-                        anchors.verticalCenter: parent.verticalCenter
-                        text: band.modelData.price
-                        font: Theme.font(15, Font.Medium)
-                        color: root.valueColor
+                    SpacedText {
+                        objectName: "parkingRateNotes"
+                        visible: band.modelData.notes !== ""
+                        width: parent.width
+                        lineSpacing: band.modelData.singlePrice ? 4 : 5
+                        wrapMode: Text.WordWrap
+                        text: band.modelData.notes
+                        font: Theme.font(12, Font.Normal)
+                        color: root.titleColor
                     }
-                }
-                Text {
-                    visible: !band.modelData.singlePrice
-                    width: parent.width
-                    wrapMode: Text.WordWrap
-                    text: band.modelData.name
-                    font: Theme.font(15, Font.Medium)
-                    color: root.valueColor
-                }
-                SpacedText {
-                    objectName: "parkingRateNotes"
-                    visible: band.modelData.notes !== ""
-                    width: parent.width
-                    lineSpacing: band.modelData.singlePrice ? 4 : 5
-                    wrapMode: Text.WordWrap
-                    text: band.modelData.notes
-                    font: Theme.font(12, Font.Normal)
-                    color: root.titleColor
-                }
-                Item { visible: !band.modelData.singlePrice; width: 1; height: 10 }
-                Column {
-                    visible: !band.modelData.singlePrice
-                    width: parent.width
-                    spacing: 10
-                    Repeater {
-                        model: band.modelData.singlePrice ? [] : band.modelData.prices
-                        Item {
-                            required property var modelData
-                            width: parent.width
-                            height: priceLabel.implicitHeight
-                            Text {
-                                id: priceLabel
-                                text: parent.modelData.label
-                                font: Theme.font(15, Font.Normal)
-                                color: root.valueColor
-                            }
-                            Text {
-                                anchors.right: parent.right
-                                text: parent.modelData.price
-                                font: Theme.font(15, Font.Medium)
-                                color: root.valueColor
+                    Item { visible: !band.modelData.singlePrice; width: 1; height: 10 }
+                    Column {
+                        visible: !band.modelData.singlePrice
+                        width: parent.width
+                        spacing: 10
+                        Repeater {
+                            model: band.modelData.singlePrice ? [] : band.modelData.prices
+                            Item {
+                                required property var modelData
+                                width: parent.width
+                                height: priceLabel.implicitHeight
+                                Text {
+                                    id: priceLabel
+                                    text: parent.modelData.label
+                                    font: Theme.font(15, Font.Normal)
+                                    color: root.valueColor
+                                }
+                                Text {
+                                    anchors.right: parent.right
+                                    text: parent.modelData.price
+                                    font: Theme.font(15, Font.Medium)
+                                    color: root.valueColor
+                                }
                             }
                         }
                     }
                 }
-                // A divider after each expanded band but the last.
-                Item {
+                DividerLine {
+                    objectName: "parkingRateDivider"
                     visible: band.index > 0 && band.index < root.details.rates.length - 1
                     width: parent.width
-                    height: 9
-                    DividerLine {
-                        y: 8
-                        width: parent.width
-                        color: Theme.colors.ParkingDetail_lineSeperator
-                    }
+                    color: Theme.colors.ParkingDetail_lineSeperator
                 }
             }
         }

@@ -16,7 +16,7 @@ Column {
 
     signal heightMoved(real value)
 
-    spacing: 8
+    spacing: Defaults.spacing
 
     Item {
         width: root.width
@@ -30,7 +30,7 @@ Column {
         }
         Text {
             anchors.left: icon.right
-            anchors.leftMargin: 8
+            anchors.leftMargin: Defaults.spacing
             anchors.verticalCenter: parent.verticalCenter
             text: root.title
             font: Theme.font(15, Font.Medium)

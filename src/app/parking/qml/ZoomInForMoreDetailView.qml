@@ -42,17 +42,27 @@ Item {
             height: 29
             tint: Theme.colors.appTextColor
         }
-        Text {
+        // Both texts keep their natural width and 4 between their lines.
+        SpacedText {
+            objectName: "zoomInForParkingTitle"
             anchors.horizontalCenter: parent.horizontalCenter
+            width: Math.min(implicitWidth, root.width)
             topPadding: 12
-            lineHeight: 1.1
+            lineSpacing: 4
+            wrapMode: Text.WordWrap
+            horizontalAlignment: Text.AlignHCenter
             text: Strings.text("nearby_parking_zooming")
             font: Theme.font(20, Font.Medium)
             color: Theme.colors.appTextColor
         }
-        Text {
+        SpacedText {
+            objectName: "zoomInForParkingDetail"
             anchors.horizontalCenter: parent.horizontalCenter
+            width: Math.min(implicitWidth, root.width)
             topPadding: 4
+            lineSpacing: 4
+            wrapMode: Text.WordWrap
+            horizontalAlignment: Text.AlignHCenter
             text: Strings.text("nearby_parking_to_view_parking_areas")
             font: Theme.font(12, Font.Normal)
             color: Theme.colors.appTextColor

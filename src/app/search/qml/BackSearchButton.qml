@@ -2,8 +2,9 @@ import QtQuick
 import Orvel.Kit
 import Orvel.AppMap
 
-// The round back button at the top of the search sheet: a 40-point circle with a chevron and a
-// soft shadow below it.
+// The round back button at the top of the search sheet: a 40-point circle with a chevron. The
+// circle casts the round controls' shadow and the button as a whole casts it again, so it lies
+// twice as dense as under a single control.
 Item {
     id: root
 
@@ -12,8 +13,13 @@ Item {
     implicitWidth: 40
     implicitHeight: 40
 
-    ControlShadow {
-        anchors.fill: parent
+    Repeater {
+        model: 2
+        ControlShadow {
+            objectName: "backSearchShadow"
+            width: root.width
+            height: root.height
+        }
     }
     ChromeButton {
         anchors.fill: parent

@@ -53,12 +53,15 @@ Item {
             color: parent.color
         }
 
+        // The default spacing between the items: a 27-point blank, the hand, the title with 12
+        // above it, the hint with 30 below it.
         Column {
             id: column
             width: parent.width
-            topPadding: 27
+            spacing: Defaults.spacing
             bottomPadding: 30
 
+            Item { width: 1; height: 27 }
             OrvelIcon {
                 anchors.horizontalCenter: parent.horizontalCenter
                 name: "hand_point_ic"
@@ -66,23 +69,27 @@ Item {
                 height: 29
                 tint: Theme.colors.appTextColor
             }
-            Text {
+            SpacedText {
+                objectName: "findingOnMapTitle"
                 topPadding: 12
                 width: parent.width
+                lineSpacing: 4
                 horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.WordWrap
                 text: Strings.text("choose_on_map")
                 font: Theme.font(20, Font.DemiBold)
                 color: Theme.colors.appTextColor
             }
-            Text {
-                topPadding: 4
+            SpacedText {
+                objectName: "findingOnMapHint"
                 width: parent.width
+                lineSpacing: 4
                 horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.WordWrap
                 text: Strings.text("long_press_to_drop_pin")
                 font: Theme.font(12, Font.Normal)
                 color: Theme.colors.appTextColor
                 opacity: 0.7
-                wrapMode: Text.WordWrap
             }
         }
     }

@@ -35,15 +35,15 @@ Item {
     Column {
         id: body
         width: parent.width
-        spacing: 8
+        spacing: Defaults.spacing
 
         // No leading padding: the icon's own 46 points set the text in. The dropped pin's row keeps
-        // 16 on the trailing side; the result's starts 10 from the top.
+        // the default padding on the trailing side; the result's starts 10 from the top.
         Row {
             id: header
-            width: parent.width - (root.isDroppedPin ? 16 : 0)
-            topPadding: root.isDroppedPin ? 16 : 10
-            bottomPadding: 8
+            width: parent.width - (root.isDroppedPin ? Defaults.padding : 0)
+            topPadding: root.isDroppedPin ? Defaults.padding : 10
+            bottomPadding: Defaults.padding
             spacing: 0
 
             OrvelIcon {
@@ -74,7 +74,8 @@ Item {
                     objectName: "placeContent"
                     visible: controller.hasContent
                     lineSpacing: 6
-                    width: parent.width - 8
+                    // A picked place's address keeps 8 from the trailing edge.
+                    width: parent.width - (root.isDroppedPin ? 0 : 8)
                     // A dropped pin's empty second line is one line feed; a picked place's
                     // address shows as it is.
                     text: root.isDroppedPin && controller.content === "" ? "\n" : controller.content
@@ -100,30 +101,37 @@ Item {
             onRetryTapped: root.favouriteManager.retry()
         }
 
-        ChromeButton {
-            objectName: "placeRouteButton"
-            x: 16
-            width: parent.width - 32
-            height: 44
-            enabled: !controller.isLoading
-            opacity: controller.isLoading ? 0.3 : 1
-            accessibleName: controller.routeText
-            onClicked: {
-                root.routeTapped();
-                controller.trackRouteTapped();
-            }
-            LargeRoundedButton {
-                anchors.fill: parent
-                text: controller.routeText
-                icon: controller.routeShowsIcon ? "Journey_RouteTo_Icon" : ""
-                foregroundColor: Theme.colors.whiteTextColor
-                foregroundColorDark: Theme.colors.whiteTextColor
-                backgroundColor: Theme.colors.appTextColor
-                backgroundColorDark: Theme.colors.appTextColor
-                boarderColor: "transparent"
-                boarderColorDark: "white"
-                // The surrounding button takes the press and the keys.
-                enabled: false
+        // The route button with the default padding above and below it.
+        Item {
+            width: parent.width
+            height: route.height + 2 * Defaults.padding
+            ChromeButton {
+                id: route
+                objectName: "placeRouteButton"
+                x: Defaults.padding
+                y: Defaults.padding
+                width: parent.width - 2 * Defaults.padding
+                height: 44
+                enabled: !controller.isLoading
+                opacity: controller.isLoading ? 0.3 : 1
+                accessibleName: controller.routeText
+                onClicked: {
+                    root.routeTapped();
+                    controller.trackRouteTapped();
+                }
+                LargeRoundedButton {
+                    anchors.fill: parent
+                    text: controller.routeText
+                    icon: controller.routeShowsIcon ? "Journey_RouteTo_Icon" : ""
+                    foregroundColor: Theme.colors.whiteTextColor
+                    foregroundColorDark: Theme.colors.whiteTextColor
+                    backgroundColor: Theme.colors.appTextColor
+                    backgroundColorDark: Theme.colors.appTextColor
+                    boarderColor: "transparent"
+                    boarderColorDark: "white"
+                    // The surrounding button takes the press and the keys.
+                    enabled: false
+                }
             }
         }
         Item { width: 1; height: 32 }

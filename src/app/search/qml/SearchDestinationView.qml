@@ -154,7 +154,8 @@ Item {
                     spacing: 9
                     OrvelIcon {
                         name: controller.favouriteIcons[pill.index]
-                        size: 20
+                        width: 18
+                        height: 24
                         tint: Theme.colors.appTextColor
                     }
                     Text {
@@ -212,38 +213,49 @@ Item {
             width: list.width
             onHeightChanged: Qt.callLater(list.showTop)
 
-            // Failure and nothing-found texts.
-            ErrorText {
-                objectName: "searchErrorText"
+            // Failure and nothing-found texts, with the default padding all round.
+            Item {
                 visible: controller.content === SearchDestinationViewController.Failure
                          || controller.content === SearchDestinationViewController.NothingFound
-                x: 16
-                width: parent.width - 32
-                height: visible ? implicitHeight + 16 : 0
-                text: controller.errorText
-                subtext: controller.errorSubtext
+                width: parent.width
+                height: visible ? errorText.implicitHeight + 2 * Defaults.padding : 0
+                ErrorText {
+                    id: errorText
+                    objectName: "searchErrorText"
+                    x: Defaults.padding
+                    y: Defaults.padding
+                    width: parent.width - 2 * Defaults.padding
+                    text: controller.errorText
+                    subtext: controller.errorSubtext
+                }
             }
-            // "Results" with "View on map", or "Recent searches" with "Clear".
+            // "Results" with "View on map", or "Recent searches" with "Clear": the title 8 above and
+            // below, "View on map" 15 above and below, "Clear" without padding.
             Item {
+                objectName: "searchListHeader"
                 visible: controller.content === SearchDestinationViewController.Results
                          || controller.content === SearchDestinationViewController.Recents
                 width: parent.width
-                height: visible ? 44 : 0
+                height: visible ? Math.max(listTitle.implicitHeight + 2 * 8, listLink.implicitHeight) + 1 : 0
                 Text {
+                    id: listTitle
                     x: 16
-                    anchors.verticalCenter: parent.verticalCenter
+                    // Centred on the row above the divider.
+                    y: (parent.height - 1 - height) / 2
                     text: controller.content === SearchDestinationViewController.Results
                           ? Strings.text("results") : Strings.text("recent_searches")
                     font: Theme.font(16, Font.Medium)
                     color: Theme.colors.appTextColor
                 }
                 SearchLinkButton {
+                    id: listLink
                     objectName: controller.content === SearchDestinationViewController.Results
                                 ? "viewOnMapButton" : ""
                     anchors.right: parent.right
                     anchors.rightMargin: 16
-                    anchors.verticalCenter: parent.verticalCenter
+                    anchors.verticalCenter: listTitle.verticalCenter
                     fontSize: controller.content === SearchDestinationViewController.Results ? 13 : 16
+                    verticalPadding: controller.content === SearchDestinationViewController.Results ? 15 : 0
                     text: controller.content === SearchDestinationViewController.Results
                           ? Strings.text("view_on_map") : Strings.text("clear")
                     onClicked: controller.content === SearchDestinationViewController.Results
@@ -289,6 +301,8 @@ Item {
             SearchLinkButton {
                 objectName: "findOnMapButton"
                 anchors.horizontalCenter: parent.horizontalCenter
+                verticalPadding: 8
+                horizontalPadding: 16
                 text: Strings.text("find_on_map")
                 onClicked: controller.findOnMap()
             }

@@ -122,8 +122,8 @@ Item {
             Component.onCompleted: if (visible) scrollDelay.restart()
         }
 
-        // Brings the current stop to the top 0.3 s after the list shows, with a short glide (none
-        // for the first or the last stop).
+        // Brings the current stop to the top 0.3 s after the list shows, gliding there with the
+        // default animation (no scroll for the first or the last stop).
         Timer {
             id: scrollDelay
             interval: 300
@@ -143,13 +143,11 @@ Item {
                 scrollGlide.restart();
             }
         }
-        NumberAnimation {
+        DefaultAnimation {
             id: scrollGlide
             objectName: "scrollGlide"
             target: stopsList
             property: "contentY"
-            duration: 350
-            easing.type: Easing.InOutQuad
         }
     }
 }

@@ -63,8 +63,9 @@ Item {
         objectName: "departuresError"
         visible: root.shown === "error"
         width: root.width
-        topPadding: 16
-        spacing: 8
+        // The text has the default padding all round; the retry follows straight under it.
+        topPadding: Defaults.padding
+        spacing: Defaults.padding
         ErrorText {
             x: 16
             width: parent.width - 32
@@ -122,7 +123,7 @@ Item {
         objectName: "departuresEmpty"
         visible: root.shown === "empty"
         width: root.width
-        topPadding: 16
+        topPadding: Defaults.padding
         ErrorText {
             x: 16
             width: parent.width - 32

@@ -140,13 +140,14 @@ Item {
     }
 
     // The expand button: the label and a chevron in the route's colour, pointing down while
-    // collapsed and up while expanded.
+    // collapsed and up while expanded. The label starts where the stops' names start; the button's
+    // 4 of room around it (for its focus ring) lies in the gap beside the line.
     PressableArea {
         id: expandButton
         objectName: "expandButton"
         visible: root.actsAsButton
         enabled: visible
-        x: line.x + 12 + 8
+        x: line.x + 12 + 8 - expandRow.x
         anchors.verticalCenter: parent.verticalCenter
         width: Math.min(expandRow.implicitWidth + 8, root.width - x - root.hPadding)
         height: Math.min(root.rowHeight, expandRow.implicitHeight + 8)
@@ -167,7 +168,7 @@ Item {
             Text {
                 objectName: "expandLabel"
                 anchors.verticalCenter: parent.verticalCenter
-                width: Math.min(implicitWidth, root.width - expandButton.x - root.hPadding - 8 - 10 - 8)
+                width: Math.min(implicitWidth, root.width - line.x - 12 - 8 - root.hPadding - 8 - 10 - 4)
                 text: root.title
                 font: root.font
                 color: root.lineColor

@@ -697,8 +697,23 @@ TestCase {
         }
     }
 
+    // Where a place card's route button stands: 40 under the texts (the header's padding of 16, the
+    // column's spacing of 8 and the button's own padding of 16 above it), and 56 above the card's
+    // foot (its own 16 below it, the spacing of 8 and the 32 blank under it).
+    function compareRouteSlot(body, label) {
+        waitForRendering(body);
+        const route = findChild(body, "placeRouteButton");
+        const content = findChild(body, "placeContent");
+        const texts = content.visible ? content : findChild(body, "placeTitle");
+        const textsBottom = texts.mapToItem(body, 0, texts.height).y;
+        compare(route.mapToItem(body, 0, 0).y - textsBottom, 40, label + ": under the texts");
+        compare(body.height - route.mapToItem(body, 0, route.height).y, 16 + 8 + 32,
+                label + ": above the foot");
+    }
+
     // The two place cards: the dropped pin's close button is 50 wide and, while its address loads,
-    // the loading art stands in for the texts; both leave 32 under the route button.
+    // the loading art stands in for the texts; both set the route button 40 under the texts and
+    // leave 56 under it.
     function test_placeCardsLayOutTheirButtonsAndTheLoadingArt() {
         const screen = makeScreen();
         support.dropLoadingPin();
@@ -720,8 +735,7 @@ TestCase {
         compare(art.name, "Journey_Search_Loading");
         compare(art.height, placeholder.height);
         fuzzyCompare(art.width, placeholder.height * 343 / 48, 0.01);
-        const route = findChild(body, "placeRouteButton");
-        compare(body.height - (route.y + route.height), 8 + 32);
+        compareRouteSlot(body, "loading pin");
 
         support.pickPlace("Picked");
         compare(placeholder.visible, false);
@@ -733,9 +747,7 @@ TestCase {
         compare(resultClose.width, 40);
         const resultCard = findChild(result.item, "searchResultCardBody");
         compare(resultClose.mapToItem(resultCard, resultClose.width, 0).x, resultCard.width - 6);
-        const resultRoute = findChild(result.item, "placeRouteButton");
-        const resultBody = resultRoute.parent.parent;
-        compare(resultBody.height - (resultRoute.y + resultRoute.height), 8 + 32);
+        compareRouteSlot(resultCard, "picked place");
     }
 
     // A closed card slides down before it goes, whether its close button, Escape or a flag closes
@@ -1619,7 +1631,8 @@ TestCase {
     }
 
     // A picked place whose name wraps to two lines: the card grows to its content, so Route stands
-    // whole above the window's bottom edge, 32 plus the column's 8 above it, at either width.
+    // whole above the window's bottom edge, 32 plus the column's 8 and its own padding of 16 above
+    // it, at either width.
     function test_aTwoLineTitleKeepsRouteInTheWindow_data() {
         return [{ tag: "360 wide", width: 360 }, { tag: "430 wide", width: 430 }];
     }
@@ -1643,9 +1656,11 @@ TestCase {
             const card = findChild(layer.item, "dockedCard");
             const body = findChild(layer.item, "searchResultCardBody");
             tryCompare(card, "height", body.implicitHeight);
+            waitForRendering(card);
             const bottom = screen.mapToItem(null, 0, screen.height).y;
             compare(card.mapToItem(null, 0, card.height).y, bottom, "the card stands on the bottom edge");
-            compare(route.mapToItem(null, 0, route.height).y, bottom - 32 - 8, "round " + round);
+            compare(route.mapToItem(null, 0, route.height).y, bottom - 32 - 8 - 16, "round " + round);
+            compareRouteSlot(body, "round " + round);
             verify(bottom <= test.Window.window.height);
             vs.selectedSearchResultCardPresented = false;
             support.clearCards();
@@ -1680,6 +1695,38 @@ TestCase {
             text.text = "Level 3, 200 Flinders Street, Melbourne, opposite the station's main entrance and on";
             tryVerify(() => text.lineCount >= 2, 5000, name + " wraps");
             compare(text.height, LineSpacing.wrappedHeight(text, spacing), name);
+        }
+    }
+
+    // The choose-on-map panel stacks its pieces at the default spacing of 8: a 27-point blank, the
+    // hand, the title with 12 above it, the hint straight under it and 30 below the hint. Each text
+    // keeps 4 between its lines only: n lines stand n h + (n - 1) 4 high, one line h.
+    function test_chooseOnMapPanelStacksAtTheDefaultSpacing() {
+        const screen = makeScreen();
+        vs.dashboardCardPresented = false;
+        vs.findingOnMapPresented = true;
+        const layer = layerOf(screen, "findingOnMapLayer");
+        let panel = null;
+        tryVerify(() => layer.item !== null && (panel = findChild(layer.item, "findingOnMapPanel")) !== null,
+                  5000, "the panel is up");
+        const title = findChild(panel, "findingOnMapTitle");
+        const hint = findChild(panel, "findingOnMapHint");
+        const hand = Array.from(title.parent.children).find(c => c.name === "hand_point_ic");
+        const top = item => item.mapToItem(panel, 0, 0).y;
+        const bottom = item => item.mapToItem(panel, 0, item.height).y;
+        compare(top(hand), 27 + 8, "the hand");
+        compare(top(title) - bottom(hand), 8, "the title's stack spacing");
+        compare(title.topPadding, 12, "the title's own padding");
+        compare(top(hint) - bottom(title), 8, "the hint straight under the title");
+        compare(panel.height - bottom(hint), 30, "under the hint");
+        for (const text of [title, hint]) {
+            const one = text.height;
+            compare(text.lineCount, 1);
+            compare(one - text.topPadding, LineSpacing.wrappedHeight(text, 4), text.objectName + " one line");
+            text.text = "Press and hold anywhere on the map, then let go to drop a pin where you want"
+                        + " to start or end the trip";
+            tryVerify(() => text.lineCount >= 2, 5000, text.objectName + " wraps");
+            compare(text.height - text.topPadding, LineSpacing.wrappedHeight(text, 4), text.objectName);
         }
     }
 }

@@ -87,6 +87,26 @@ TestCase {
         s.side.visibleChanged.disconnect(onShown);
     }
 
+    // Each type row stands 11 above and below the taller of its label and its radio mark; the mark
+    // keeps the art's own size and colours (a tint would paint the art over), ticked or not.
+    function test_typeRowsArePaddedAroundTheirMarks() {
+        const s = createTemporaryObject(screen, test);
+        s.menu.open();
+        waitForRendering(s);
+        const row = findChild(s, "parkingTypeRow_0");
+        for (let round = 0; round < 2; ++round) {
+            const mark = findChild(row, "multiChoiceMark");
+            const title = findChild(row, "multiChoiceTitle");
+            const natural = Images.naturalSize(mark.name);
+            compare(mark.name, row.isSelected ? "radio_button_selected" : "radio_button_unselected");
+            compare(mark.width, natural.width);
+            compare(mark.height, natural.height);
+            compare(mark.source, Images.url(mark.name, Theme.dark, undefined));
+            compare(row.height, Math.max(title.implicitHeight, natural.height) + 22);
+            press(row);
+        }
+    }
+
     function test_typesToggleAndApplyNeedsAType() {
         const s = createTemporaryObject(screen, test);
         s.menu.open();

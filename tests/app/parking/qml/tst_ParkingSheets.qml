@@ -38,6 +38,7 @@ TestCase {
     Component { id: statusText; OpenStatusText {} }
     Component { id: detailsCard; ParkingDetailsCardView { width: 430; height: 800; topPadding: 0 } }
     Component { id: noParkingNotice; NoParkingThisAreaView { presented: true } }
+    Component { id: zoomInPanel; ZoomInForMoreDetailView { width: 300; height: 200 } }
     QtObject { id: sortFilter; property int isSortBy: ParkingSortType.ParkingSortType.price }
 
     // Activates a control the way a keyboard user does: focus, then Space.
@@ -60,6 +61,26 @@ TestCase {
         text.text = longText;
         tryVerify(() => text.lineCount >= 2, 5000, text.objectName + " wraps");
         compare(text.height, LineSpacing.wrappedHeight(text, spacing), text.objectName);
+    }
+
+    // The zoom-in hint: a 29-point blank, the 29-high hand, then the title 12 and the detail 4
+    // below; each text keeps 4 between its lines only, one line as high as its font's line.
+    function test_zoomInHintTextsKeepTheirLineSpacing() {
+        const panel = createTemporaryObject(zoomInPanel, test);
+        waitForRendering(panel);
+        const title = findChild(panel, "zoomInForParkingTitle");
+        const detail = findChild(panel, "zoomInForParkingDetail");
+        compare(title.mapToItem(panel, 0, 0).y, 29 + 29);
+        compare(detail.mapToItem(panel, 0, 0).y, title.mapToItem(panel, 0, title.height).y);
+        for (const [text, padding] of [[title, 12], [detail, 4]]) {
+            compare(text.topPadding, padding);
+            compare(text.lineCount, 1);
+            compare(text.height - padding, LineSpacing.wrappedHeight(text, 0), text.objectName + ": one line");
+            text.text = "Zoom in on the map to see the car parks and the street parking around you";
+            tryVerify(() => text.lineCount >= 2, 5000, text.objectName + " wraps");
+            verify(text.width <= panel.width, text.objectName + " stays inside the panel");
+            compare(text.height - padding, LineSpacing.wrappedHeight(text, 4), text.objectName);
+        }
     }
 
     function test_timePickerEditsThenWritesOnDone() {
@@ -419,8 +440,26 @@ TestCase {
         const name = findChild(card, "parkingCardName");
         compare(name.Accessible.description, Strings.text("accessibility_selected_poi"));
 
+        // Folded, the text column keeps 5 under the hours line, over the stack's 8 to the divider.
+        const divider = findChild(card, "parkingHeaderDivider");
+        const week = findChild(card, "parkingWeek");
+        const hours = findChild(card, "parkingHoursLine");
+        verify(hours.visible);
+        const hoursBottom = hours.mapToItem(card, 0, hours.height).y;
+        compare(week.height, 0);
+        compare(divider.mapToItem(card, 0, 0).y - hoursBottom, 5 + 8, "folded: under the hours line");
+
         mouseClick(findChild(card, "parkingViewMoreHours"));
         tryVerify(() => findChild(card, "parkingWeekRow_0") !== null);
+        // Unfolded, the week grows to its rows, each 3 below the line above it and 4 apart.
+        const rows = [];
+        for (let i = 0; findChild(card, "parkingWeekRow_" + i) !== null; ++i)
+            rows.push(findChild(card, "parkingWeekRow_" + i));
+        verify(rows.length > 1, "a row a day");
+        const rowHeight = 3 + findChild(rows[0], "parkingWeekTimes").height;
+        tryCompare(week, "height", rows.length * rowHeight + (rows.length - 1) * 4);
+        compare(divider.mapToItem(card, 0, 0).y - week.mapToItem(card, 0, week.height).y, 5 + 8,
+                "unfolded: under the week");
         const columnLeft = name.mapToItem(card, 0, 0).x;
         const columnRight = button.mapToItem(card, button.width, 0).x;
         for (let i = 0; findChild(card, "parkingWeekRow_" + i) !== null; ++i) {
@@ -429,7 +468,76 @@ TestCase {
             compare(row.mapToItem(card, row.width, 0).x, columnRight);
             const times = findChild(row, "parkingWeekTimes");
             compare(times.mapToItem(card, times.width, 0).x, columnRight);
+            compare(row.height, rowHeight);
         }
+        // Folded again, twice over: the week closes and opens again.
+        for (let round = 0; round < 2; ++round) {
+            mouseClick(findChild(card, "parkingViewMoreHours"));
+            tryCompare(week, "height", 0);
+            verify(!week.visible, "folded, round " + round);
+            mouseClick(findChild(card, "parkingViewMoreHours"));
+            tryCompare(week, "height", rows.length * rowHeight + (rows.length - 1) * 4);
+        }
+    }
+
+    // In the dark the loaded header casts its white shadow (0.1, 7 soft, 4 down) onto the list's
+    // ground under it: lighter just below the header, the ground itself past the shadow's reach.
+    function test_loadedHeaderCastsItsWhiteShadow() {
+        Theme.appearanceOverride = "dark";
+        const card = loadCarParkCard();
+        const image = grabImage(card);
+        const header = findChild(card, "parkingHeader");
+        const bottom = Math.round(header.mapToItem(card, 0, header.height).y);
+        const ground = Theme.colors.listViewBackground;
+        const x = card.width - 6;
+        const near = image.pixel(x, bottom + 2);
+        verify(near.r - ground.r > 8 / 255 && near.g - ground.g > 8 / 255 && near.b - ground.b > 8 / 255,
+               near + " is not lighter than " + ground);
+        verify(pixelIs(image, x, bottom + 4 + 7 + 2, ground), "past the shadow: " + image.pixel(x, bottom + 13));
+        Theme.appearanceOverride = "light";
+    }
+
+    // The your-rate box: its title row stands 18 above and 5 below its title; the note keeps 9
+    // above and below itself inside the box.
+    function test_yourRateTitleAndNotePadding() {
+        const card = loadCarParkCard();
+        const title = findChild(card, "myRateTitle");
+        const row = findChild(card, "myRateHeader");
+        compare(title.mapToItem(row, 0, 0).y, 18);
+        compare(row.height - title.mapToItem(row, 0, title.height).y, 5);
+        const note = findChild(card, "myRateNote");
+        verify(note.visible, "the note shows with a known cost");
+        const box = findChild(card, "myRateBox");
+        compare(box.height - note.mapToItem(box, 0, note.height).y, 9);
+    }
+
+    // Expanded, the bands after the first stand 8 above and below themselves, and the divider after
+    // each but the last lies the stack's 8 beyond that: 16 from either band. The first and second
+    // bands have no divider between them.
+    function test_expandedRateBandDividers() {
+        const card = createTemporaryObject(detailsCard, test, { store: ParkingTestSupport.makeDetailsStore() });
+        waitForRendering(card);
+        const band = (name, price) => ({ name: name, notes: "Ticket", startTime: "07:00", endTime: "18:00",
+                                         days: ["mon"], prices: [{ label: name, price: price }] });
+        ParkingTestSupport.answerDetailsWith(JSON.stringify({
+            id: "cp-9", description: "Central", address: "1 Collins St", type: "off_street", cost: 4,
+            latitude: -37.81, longitude: 144.96,
+            parkingOptions: [band("Early", 12), band("Day", 20), band("Night", 8)]
+        }));
+        tryCompare(findChild(card, "parkingCardName"), "text", "Central");
+        mouseClick(findChild(card, "parkingRatesToggle"));
+        tryVerify(() => findChild(card, "parkingRateBand_2") !== null);
+        waitForRendering(card);
+        const bands = [0, 1, 2].map(i => findChild(card, "parkingRateBand_" + i));
+        const top = b => findChild(b, "parkingRateSingleName").mapToItem(card, 0, 0).y;
+        const notes = b => findChild(b, "parkingRateNotes");
+        const bottom = b => notes(b).mapToItem(card, 0, notes(b).height).y;
+        const dividers = bands.map(b => findChild(b, "parkingRateDivider"));
+        compare(dividers.map(d => d.visible), [false, true, false]);
+        compare(top(bands[1]) - bottom(bands[0]), 8 + 8, "first to second: no divider");
+        compare(dividers[1].mapToItem(card, 0, 0).y - bottom(bands[1]), 16, "the divider under the second");
+        compare(top(bands[2]) - dividers[1].mapToItem(card, 0, dividers[1].height).y, 16,
+                "the third under the divider");
     }
 
     // Where no opening hours are listed, the card's header and the list's row say so in the

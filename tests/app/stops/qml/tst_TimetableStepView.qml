@@ -160,6 +160,23 @@ TestCase {
         compare(named(row, "expandChevron").rotation, 0);
     }
 
+    // The expand button's label starts where a stop's name starts: 8 past the line column, in a
+    // list row (16 in) and as a plain row alike.
+    function test_expand_label_lines_up_with_the_stop_names_data() {
+        return [{ tag: "plain row", isListItem: false }, { tag: "list row", isListItem: true }];
+    }
+
+    function test_expand_label_lines_up_with_the_stop_names(data) {
+        const stop = createTemporaryObject(rowComponent, test, { isListItem: data.isListItem });
+        const button = createTemporaryObject(rowComponent, test,
+                                             { title: "7 stops", isExpandButton: true, isExpandable: true,
+                                               isListItem: data.isListItem });
+        const name = named(stop, "stopName");
+        const label = named(button, "expandLabel");
+        compare(name.mapToItem(stop, 0, 0).x, (data.isListItem ? 16 : 0) + 12 + 8);
+        compare(label.mapToItem(button, 0, 0).x, name.mapToItem(stop, 0, 0).x);
+    }
+
     function test_faded_expand_button() {
         const row = createTemporaryObject(rowComponent, test,
                                           { title: "7 stops", isExpandButton: true, isExpandable: true,
