@@ -39,7 +39,7 @@ tap:searchBar;\
 visible:searchDestinationBar;type:searchDestinationBar:Hall;visible:searchRow0;key:Down;key:Return;\
 visible:searchResultCardBody;settle;tap:placeFavouriteButton;visible:editFavouriteSave;settle;\
 reveal:favouriteType_other;tap:favouriteType_other;\
-visible:nicknameField;settle;type:nicknameField:Mum's place;settle;wait:1000;shot:$p-favourite-$s.png;quit"
+visible:nicknameField;settle;tap:nicknameClear;value:nicknameField:text:;type:nicknameField:Mum's place;settle;wait:1000;shot:$p-favourite-$s.png;quit"
 }
 
 keyboard_number=0

@@ -17,8 +17,8 @@ namespace {
 constexpr auto kOwnerOnlyFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 constexpr auto kOwnerOnlyFolder = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
 
-// Creates the folder and the missing ones above it owner-only, and narrows the folder itself when
-// it was already there.
+// Creates the folder and the missing ones above it owner-only. A folder that was already there is
+// someone else's choice (a data folder the traveller shares, say) and keeps its permissions.
 void makeOwnerOnlyFolder(const QString& folder) {
     QStringList missing;
     for (QFileInfo info(folder); !info.exists() && !info.isRoot(); info.setFile(info.absolutePath()))
@@ -27,7 +27,6 @@ void makeOwnerOnlyFolder(const QString& folder) {
         return; // the append that follows fails and says why
     for (const QString& made : std::as_const(missing))
         QFile::setPermissions(made, kOwnerOnlyFolder);
-    QFile::setPermissions(folder, kOwnerOnlyFolder);
 }
 
 } // namespace

@@ -169,8 +169,9 @@ TEST_F(Analytics, AnUnwritableLogIsReportedAndTrackingGoesOn) {
     EXPECT_EQ(capture.lines().filter(QStringLiteral("cannot write")).size(), 1);
 }
 
-// What the app reported is the user's own: the files are 0600 and their folders 0700, whatever the
-// umask, both when the log makes them and when they were left open to others by an older run.
+// What the app reported is the user's own: its files are 0600 whatever the umask, both when the log
+// makes them and when an older run left them open to others, and so are the folders the log makes.
+// A folder that was there before is not the log's to narrow: it keeps its permissions.
 TEST_F(Analytics, TheLogsAreOwnerOnly) {
     // In octal, as "700".
     const auto modeOf = [](const QString& path) {
@@ -183,7 +184,9 @@ TEST_F(Analytics, TheLogsAreOwnerOnly) {
     struct Case {
         const char* name;
         QString folder;
-        QString madeAbove; // a folder the log makes above its own, or empty
+        QString folderMode; // the folder's mode after the first entry
+        QString above;      // a folder above the log's own, or empty
+        QString aboveMode;
     };
     const QString older = path("older");
     ASSERT_TRUE(QDir().mkpath(older) && QFile::setPermissions(older, QFileDevice::Permissions(0x7755)));
@@ -192,13 +195,18 @@ TEST_F(Analytics, TheLogsAreOwnerOnly) {
     oldFile.close();
     ASSERT_EQ(modeOf(older), "755");
     ASSERT_EQ(modeOf(oldFile.fileName()), "644");
-    for (const Case& c : {Case{"new", path("data/analytics"), path("data")}, Case{"older", older, QString()}}) {
+    const QString shared = path("shared");
+    ASSERT_TRUE(QDir().mkpath(shared) && QFile::setPermissions(shared, QFileDevice::Permissions(0x7755)));
+    for (const Case& c : {Case{"new", path("data/analytics"), "700", path("data"), "700"},
+                          Case{"older", older, "755", QString(), QString()},
+                          Case{"inside a folder that was there", shared + QStringLiteral("/analytics"), "700",
+                               shared, "755"}}) {
         SCOPED_TRACE(c.name);
         ScopedPrintCapture capture;
         AnalyticsManager::withLogDirectory(c.folder)->trackScreen(ScreenName::map_home);
-        EXPECT_EQ(modeOf(c.folder), "700");
-        if (!c.madeAbove.isEmpty()) {
-            EXPECT_EQ(modeOf(c.madeAbove), "700");
+        EXPECT_EQ(modeOf(c.folder), c.folderMode);
+        if (!c.above.isEmpty()) {
+            EXPECT_EQ(modeOf(c.above), c.aboveMode);
         }
         EXPECT_EQ(modeOf(c.folder + QStringLiteral("/states.jsonl")), "600");
     }

@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import "../../support/LineSpacing.js" as LineSpacing
 import Orvel
 import Orvel.Kit
 import Orvel.SignInTest
@@ -235,6 +236,54 @@ Item {
                     "the consent text does not toggle");
             mouseClick(tick);
             compare(create.enabled, false);
+        }
+
+        // Every spaced text of the sheet keeps its spacing between its lines only: two lines
+        // stand two line heights and one spacing high, one line a line height.
+        function test_theStepsTextsSpaceTheirLines_data() {
+            const toWaiting = view => {
+                mouseClick(findChild(view, "signInPhoneField"));
+                typeText("0491570156");
+                mouseClick(findChild(view, "signInContinue"));
+            };
+            const toCode = view => {
+                toWaiting(view);
+                SignInTestSupport.answerVerification(true);
+            };
+            const toSignUp = () => SignInTestSupport.reportUser(false);
+            return [
+                { tag: "number instruction", name: "signInPhoneInstruction", spacing: 5 },
+                { tag: "waiting title", to: toWaiting, name: "signInLoadingTitle", spacing: 5 },
+                { tag: "code instruction", to: toCode, name: "signInCodeInstruction", spacing: 5 },
+                { tag: "sign-up explanation", flavour: "zelvi", to: toSignUp, name: "signUpExplanation",
+                  spacing: 7 },
+                { tag: "consent", flavour: "zelvi", to: toSignUp, name: "signUpConsentLabel", spacing: 5 },
+                { tag: "orvel consent", to: toSignUp, name: "signUpConsentLabel", spacing: 0 },
+            ];
+        }
+        function test_theStepsTextsSpaceTheirLines(data) {
+            const view = make(data.flavour);
+            if (data.to)
+                data.to(view);
+            let text = null;
+            tryVerify(() => (text = findChild(view, data.name)) !== null && text.visible);
+            text.text = "The code comes by text message to the number you type here, and it is good for "
+                        + "ten minutes";
+            // The text's own measure: a layout rounds the height it gives up to whole points.
+            tryVerify(() => text.lineCount >= 2);
+            tryCompare(text, "implicitHeight", LineSpacing.wrappedHeight(text, data.spacing));
+            text.text = "Go";
+            tryCompare(text, "lineCount", 1);
+            tryCompare(text, "implicitHeight", LineSpacing.wrappedHeight(text, data.spacing));
+            if (view.viewState.isVerifyingPhoneNumber)
+                SignInTestSupport.answerVerification(false);
+        }
+
+        // The steps' buttons follow the keyboard with the default animation.
+        function test_theKeyboardAnimationIsTheDefaultAnimation() {
+            const view = make();
+            compare(view.keyboardAnimation.duration, Defaults.animationDuration);
+            compare(view.keyboardAnimation.easing.type, Defaults.animationEasing);
         }
 
         function test_escapeOnCreateAccountAsksFirst() {

@@ -199,6 +199,9 @@ ExpandableDockableCardView {
             anchors.horizontalCenter: parent.horizontalCenter
             topPadding: 8
         }
+        // The kit's search bar, as the destination search shows it, so the bar keeps its look as
+        // the search opens over the card. Here it takes no typing: a click, Enter or Space opens
+        // the search. In parking mode it shows the selected result's name.
         ChromeButton {
             id: searchBar
             objectName: "searchBar"
@@ -206,38 +209,25 @@ ExpandableDockableCardView {
             y: 24
             width: parent.width - 32
             height: 36 // the search bar's height
-            radius: 10
+            radius: 8
             accessibleName: Strings.text("search_where_to")
             Accessible.description: Strings.text("accessibility_search")
             onClicked: root.viewState.requestSearchDestinationView()
 
-            Rectangle {
+            SearchBarView {
+                objectName: "searchBarView"
                 anchors.fill: parent
-                radius: 10
-                color: Theme.colors.searchbarBackground
-            }
-            Row {
-                anchors.verticalCenter: parent.verticalCenter
-                x: 12
-                spacing: 8
-                OrvelIcon {
-                    anchors.verticalCenter: parent.verticalCenter
-                    name: "magnifyingglass"
-                    size: 20
-                    tint: Theme.colors.secondaryAppTextColor
-                }
-                Text {
-                    anchors.verticalCenter: parent.verticalCenter
-                    readonly property bool showsResult: root.parkingMode && root.selectedResultName !== ""
-                    text: showsResult ? root.selectedResultName : Strings.text("search_where_to")
-                    font: Theme.font(16, Font.Normal)
-                    color: showsResult ? Theme.colors.appTextColor : Theme.colors.secondaryAppTextColor
-                }
+                // Clicks pass through to the button; the field never takes the keyboard.
+                enabled: false
+                searchText: root.parkingMode ? root.selectedResultName : ""
+                placeholderText: Strings.text("search_where_to")
+                cancelText: ""
+                hasClearButton: false
             }
         }
 
-        // The hint and the header it stands in for swap with the default animation (0.35 s,
-        // ease-in-out): the hint fades in over the header and out again.
+        // The hint and the header it stands in for swap with the default animation: the hint fades
+        // in over the header and out again.
         Loader {
             anchors.fill: parent
             z: 3

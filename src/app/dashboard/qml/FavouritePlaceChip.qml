@@ -2,8 +2,8 @@ import QtQuick
 import Orvel.Kit
 import Orvel.AppMap
 
-// One chip of the favourite places strip: the type's icon and a name in a thin capsule. The add
-// chip is the same chip with the plus icon.
+// One chip of the favourite places strip: the type's icon and a name in a thin capsule, 8 points
+// above and below the 24-point icon. The add chip is the same chip with the plus icon.
 ChromeButton {
     id: root
 
@@ -13,7 +13,7 @@ ChromeButton {
 
     radius: height / 2
     implicitWidth: row.implicitWidth + (root.isAddChip ? 8 + 16 : 13 + 13)
-    implicitHeight: 36
+    implicitHeight: 8 + 24 + 8
     accessibleName: root.label
 
     ThinOutline {
@@ -31,8 +31,9 @@ ChromeButton {
             height: 24
             tint: Theme.colors.appTextColor
         }
-        Text {
+        SpacedText {
             anchors.verticalCenter: parent.verticalCenter
+            lineSpacing: 5
             text: root.label
             font: Theme.font(15, Font.DemiBold)
             color: Theme.colors.appTextColor

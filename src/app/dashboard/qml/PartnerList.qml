@@ -18,39 +18,46 @@ Column {
     signal selectFavouriteItem(int index)
     signal selectFavouritePOIItem(int index)
 
-    spacing: 8
+    spacing: Defaults.spacing
 
-    Flickable {
-        id: placesStrip
-        objectName: "favouritePlacesStrip"
+    // The strip takes 36 points of the list and 4 under them; its 40-point chips reach 2 above and
+    // below the 36.
+    Item {
         visible: root.controller.showsStrip
-        x: 16
-        width: parent.width - 32
-        height: visible ? 40 : 0
-        contentWidth: strip.width
-        flickableDirection: Flickable.HorizontalFlick
-        boundsBehavior: Flickable.StopAtBounds
-        clip: true
-        SidewaysWheel { parent: placesStrip; flickable: placesStrip }
-        Row {
-            id: strip
-            anchors.verticalCenter: parent.verticalCenter
-            spacing: 8
-            Repeater {
-                model: root.controller.places
-                FavouritePlaceChip {
-                    required property var modelData
-                    icon: modelData.icon
-                    label: modelData.name
-                    onClicked: root.selectFavouriteItem(modelData.index)
+        width: parent.width
+        height: visible ? 36 + 4 : 0
+        Flickable {
+            id: placesStrip
+            objectName: "favouritePlacesStrip"
+            x: 16
+            y: -2
+            width: parent.width - 32
+            height: 40
+            contentWidth: strip.width
+            flickableDirection: Flickable.HorizontalFlick
+            boundsBehavior: Flickable.StopAtBounds
+            clip: true
+            SidewaysWheel { parent: placesStrip; flickable: placesStrip }
+            Row {
+                id: strip
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 8
+                Repeater {
+                    model: root.controller.places
+                    FavouritePlaceChip {
+                        required property var modelData
+                        icon: modelData.icon
+                        label: modelData.name
+                        onClicked: root.selectFavouriteItem(modelData.index)
+                    }
                 }
-            }
-            FavouritePlaceChip {
-                objectName: "addFavouriteChip"
-                icon: "plus_ic"
-                label: Strings.text("add_favourite")
-                isAddChip: true
-                onClicked: root.addNewFavourite()
+                FavouritePlaceChip {
+                    objectName: "addFavouriteChip"
+                    icon: "plus_ic"
+                    label: Strings.text("add_favourite")
+                    isAddChip: true
+                    onClicked: root.addNewFavourite()
+                }
             }
         }
     }

@@ -32,12 +32,14 @@ Column {
             width: parent.width
             title: Strings.text("settings_title_account")
         }
-        Item { width: 1; height: 8 }
-        Text {
+        // The account column stands the default padding under its header.
+        Item { width: 1; height: Defaults.padding }
+        SpacedText {
+            objectName: "settingsIncentive"
             width: parent.width
             text: root.menu.incentiveText
             wrapMode: Text.WordWrap
-            lineHeight: 1.3
+            lineSpacing: 5
             font: Theme.font(12, Font.Normal)
             color: Theme.colors.secondaryAppTextColor
         }
@@ -130,8 +132,9 @@ Column {
         title: Strings.text("settings_title_version")
     }
     Column {
-        topPadding: 8
-        bottomPadding: 8
+        objectName: "settingsVersionColumn"
+        topPadding: Defaults.padding
+        bottomPadding: Defaults.padding
         spacing: 8
         Text {
             text: root.menu.versionText
@@ -151,8 +154,9 @@ Column {
         title: Strings.text("settings_device_info_id")
     }
     Text {
-        topPadding: 8
-        bottomPadding: 8
+        objectName: "settingsDeviceId"
+        topPadding: Defaults.padding
+        bottomPadding: Defaults.padding
         width: root.width
         text: root.menu.deviceId
         wrapMode: Text.WrapAnywhere

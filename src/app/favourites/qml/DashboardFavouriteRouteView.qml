@@ -37,7 +37,7 @@ Column {
         Row {
             id: chipRow
             y: 16
-            spacing: 8
+            spacing: Defaults.spacing
             Repeater {
                 model: root.row.chips
                 ChromeButton {

@@ -4,6 +4,7 @@ import Orvel.AppMap
 import Orvel.Cards
 import Orvel.Stops
 import Orvel.Favourites
+import Orvel.Guidance
 
 // The favourite card: a panel at the bottom of the map with the place's or stop's address, the
 // type chips and nickname (a place) or the route choice (a stop), and cancel or delete beside add
@@ -60,8 +61,6 @@ Item {
 
     readonly property real contentWidth: width - 48
     readonly property real placeholderHeight: Math.min(60, contentWidth * 48 / 343)
-    // The type switch's animation: the chip outlines and the nickname block change over it.
-    readonly property int typeSwitchDuration: 350
     // The panel's move clear of the on-screen keyboard, as the keyboard slides in or out.
     readonly property int keyboardLiftDuration: 350
 
@@ -121,16 +120,17 @@ Item {
             id: column
             width: parent.width
 
-            // Header.
+            // Header: the icon, the title and the close button, whose own 16 points of touch area
+            // on every side make the header 52 high.
             Item {
                 id: headerRow
                 width: parent.width
-                height: Math.max(56, titleRow.height + 16)
+                height: Math.max(closeButton.height, titleRow.height)
                 Row {
                     id: titleRow
                     x: 16
                     anchors.verticalCenter: parent.verticalCenter
-                    spacing: 8
+                    spacing: Defaults.spacing
                     OrvelIcon {
                         anchors.verticalCenter: parent.verticalCenter
                         name: "favourited_btn_ic"
@@ -140,7 +140,8 @@ Item {
                     SpacedText {
                         objectName: "editFavouriteTitle"
                         anchors.verticalCenter: parent.verticalCenter
-                        width: Math.min(implicitWidth, headerRow.width - 16 - 16 - 8 - closeButton.width - 16)
+                        width: Math.min(implicitWidth, headerRow.width - 16 - 16 - 2 * titleRow.spacing
+                                                       - closeButton.width)
                         wrapMode: Text.WordWrap
                         lineSpacing: 4
                         text: root.card.title
@@ -148,11 +149,10 @@ Item {
                         color: Theme.colors.appTextColor
                     }
                 }
-                CardCloseButton {
+                FeedbackCloseButton {
                     id: closeButton
                     objectName: "editFavouriteClose"
                     anchors.right: parent.right
-                    anchors.rightMargin: 16
                     anchors.verticalCenter: parent.verticalCenter
                     onClicked: root.card.close()
                 }
@@ -162,7 +162,7 @@ Item {
                 x: 24
                 width: root.contentWidth
 
-                Text {
+                SpacedText {
                     objectName: "editFavouriteAddress"
                     leftPadding: 16
                     width: parent.width
@@ -170,7 +170,7 @@ Item {
                     maximumLineCount: 2
                     wrapMode: Text.WordWrap
                     elide: Text.ElideRight
-                    lineHeight: 1.25
+                    lineSpacing: 6
                     font: Theme.font(16, Font.Normal)
                     color: Theme.colors.secondaryAppTextColor
                 }
@@ -179,7 +179,7 @@ Item {
                 Item {
                     visible: root.card.isLoading
                     width: parent.width
-                    height: visible ? root.placeholderHeight + 24 + 24 : 0
+                    height: visible ? 24 + root.placeholderHeight : 0
                     ShimmerView {
                         y: 24
                         width: root.placeholderHeight * 343 / 48
@@ -242,17 +242,12 @@ Item {
                                         border.color: typeChip.chosen
                                                       ? Theme.colors.appTextColor
                                                       : Theme.colors.Favourite_favouritePillBorderColor
-                                        // A new type's outline comes in with the switch's animation.
-                                        Behavior on border.width {
-                                            NumberAnimation {
-                                                duration: root.typeSwitchDuration
-                                                easing.type: Easing.InOutQuad
-                                            }
-                                        }
+                                        // A new type's outline comes in with the default animation.
+                                        Behavior on border.width { DefaultAnimation {} }
                                         Behavior on border.color {
                                             ColorAnimation {
-                                                duration: root.typeSwitchDuration
-                                                easing.type: Easing.InOutQuad
+                                                duration: Defaults.animationDuration
+                                                easing.type: Defaults.animationEasing
                                             }
                                         }
                                     }
@@ -291,21 +286,20 @@ Item {
                     opacity: shown ? 1 : 0
                     height: shown ? implicitHeight : 0
                     clip: true
-                    Behavior on opacity {
-                        NumberAnimation { duration: root.typeSwitchDuration; easing.type: Easing.InOutQuad }
-                    }
-                    Behavior on height {
-                        NumberAnimation { duration: root.typeSwitchDuration; easing.type: Easing.InOutQuad }
-                    }
+                    Behavior on opacity { DefaultAnimation {} }
+                    Behavior on height { DefaultAnimation {} }
                     width: parent.width
                     bottomPadding: 32
-                    Text {
+                    SpacedText {
                         leftPadding: 3
-                        bottomPadding: 8
+                        width: parent.width
+                        wrapMode: Text.WordWrap
+                        lineSpacing: 2
                         text: Strings.text("nickname")
                         font: Theme.font(14, Font.Normal)
                         color: Theme.colors.Favourite_nickname
                     }
+                    Item { width: 1; height: 8 }
                     Rectangle {
                         width: parent.width
                         height: 40
@@ -347,9 +341,12 @@ Item {
                 Column {
                     visible: !root.card.isLoading && root.card.isPublicTransport
                     width: parent.width
-                    Text {
+                    SpacedText {
+                        objectName: "favouriteSelectLines"
                         topPadding: 24
                         width: parent.width
+                        wrapMode: Text.WordWrap
+                        lineSpacing: 2
                         text: Strings.text("select_lines_str")
                         font: Theme.font(14, Font.Normal)
                         color: Theme.colors.secondaryAppTextColor
@@ -399,16 +396,18 @@ Item {
                             }
                         }
                     }
-                    Text {
+                    SpacedText {
+                        objectName: "favouriteSelectingInstructions"
                         topPadding: 20
-                        bottomPadding: 20
                         width: parent.width
                         text: Strings.text("pt_selecting_instructions")
                         wrapMode: Text.WordWrap
+                        lineSpacing: 4
                         font: Theme.font(12, Font.Normal)
                         color: Theme.colors.appTextColor
                         opacity: 0.5
                     }
+                    Item { width: 1; height: 20 }
                 }
 
                 // The favourites could not be read: nothing is saved until they are.
@@ -458,8 +457,8 @@ Item {
                         ChromeButton {
                             id: leftButton
                             objectName: "editFavouriteDelete"
-                            width: leftLabel.implicitWidth + 30
-                            height: 44
+                            width: leftLabel.implicitWidth + 2 * 15
+                            height: leftLabel.implicitHeight + 2 * 11
                             radius: 22
                             accessibleName: leftLabel.text
                             onClicked: root.card.deleteDraftFavoutite()
@@ -470,9 +469,10 @@ Item {
                                 border.width: 1
                                 border.color: Theme.colors.Favourite_deleteFavouriteBtnColor
                             }
-                            Text {
+                            SpacedText {
                                 id: leftLabel
                                 anchors.centerIn: parent
+                                lineSpacing: 5
                                 text: (root.card.isEdited ? Strings.text("delete_favourite_btn")
                                                                 : Strings.text("shared_cancel")).toUpperCase()
                                 font: Theme.font(15, Font.DemiBold)
@@ -482,7 +482,7 @@ Item {
                         ChromeButton {
                             objectName: "editFavouriteSave"
                             width: root.contentWidth - leftButton.width - 8
-                            height: 44
+                            height: saveLabel.implicitHeight + 2 * 11
                             radius: 22
                             enabled: root.card.canSave
                             opacity: enabled ? 1 : 0.6
@@ -493,9 +493,10 @@ Item {
                                 radius: 22
                                 color: Theme.colors.appTextColor
                             }
-                            Text {
+                            SpacedText {
                                 id: saveLabel
                                 anchors.centerIn: parent
+                                lineSpacing: 5
                                 text: (root.card.isEdited
                                        ? Strings.text("edit_favourites_btn")
                                        : Strings.text("add_to_favourites_btn")).toUpperCase()

@@ -179,8 +179,9 @@ Rectangle {
         objectName: root.onLastPage ? "walkthroughDone" : "walkthroughSkip"
         anchors.top: parent.top
         anchors.right: parent.right
-        anchors.topMargin: 8 + 8
-        anchors.rightMargin: 16
+        // The default padding at the side, 8 above.
+        anchors.topMargin: 8
+        anchors.rightMargin: Defaults.padding
         text: root.content.buttonText(root.currentPage, root.pageCount)
         font: Theme.font(15, Font.Bold)
         color: Theme.colors.appTextColor
@@ -194,7 +195,7 @@ Rectangle {
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom
         anchors.bottomMargin: 24
-        spacing: 8
+        spacing: Defaults.spacing
         Accessible.role: Accessible.Indicator
         Accessible.name: root.content.pageCountText(root.currentPage)
         Repeater {

@@ -34,11 +34,11 @@ Rectangle {
 
     ColumnLayout {
         id: content
-        // A phone-like column, however wide the window; the two spacers give up their room first
-        // when the window is short.
+        // A phone-like column inside the default padding, however wide the window; the two spacers
+        // give up their room first when the window is short.
         anchors.centerIn: parent
-        width: Math.min(parent.width - 32, 448)
-        height: Math.min(parent.height - 32, implicitHeight + 60 + 195)
+        width: Math.min(parent.width - 2 * Defaults.padding, 448)
+        height: Math.min(parent.height - 2 * Defaults.padding, implicitHeight + 60 + 195)
         spacing: 0
 
         Item { Layout.fillHeight: true; Layout.maximumHeight: 60 }
@@ -55,8 +55,8 @@ Rectangle {
         Text {
             objectName: "welcomeInfo"
             Layout.fillWidth: true
-            Layout.leftMargin: 42 - 16
-            Layout.rightMargin: 42 - 16
+            Layout.leftMargin: 42 - Defaults.padding
+            Layout.rightMargin: 42 - Defaults.padding
             text: root.controller.infoText
             font: Theme.font(18, Font.Normal)
             color: "white"
@@ -66,8 +66,8 @@ Rectangle {
         Item { Layout.fillHeight: true; Layout.maximumHeight: 195 }
         ColumnLayout {
             Layout.fillWidth: true
-            Layout.topMargin: 16
-            Layout.bottomMargin: 16
+            Layout.topMargin: Defaults.padding
+            Layout.bottomMargin: Defaults.padding
             spacing: 16
 
             FocusLargeButton {

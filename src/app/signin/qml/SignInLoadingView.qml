@@ -20,19 +20,20 @@ Item {
     RowLayout {
         anchors.centerIn: parent
         width: Math.min(implicitWidth, parent.width - 32)
-        spacing: 8
+        spacing: Defaults.spacing
         ActivityIndicator {
             Layout.alignment: Qt.AlignVCenter
             color: "white"
         }
-        Text {
+        SpacedText {
+            objectName: "signInLoadingTitle"
             visible: root.title !== ""
             Layout.maximumWidth: root.width - 32 - 28
             text: root.title
             font: Theme.font(16, Font.Normal)
             color: "white"
             wrapMode: Text.WordWrap
-            lineHeight: 1.25
+            lineSpacing: 5
         }
     }
 }

@@ -43,9 +43,9 @@ Item {
 
     ColumnLayout {
         anchors.fill: parent
-        anchors.topMargin: 16
-        anchors.leftMargin: 16
-        anchors.rightMargin: 16
+        anchors.topMargin: Defaults.padding
+        anchors.leftMargin: Defaults.padding
+        anchors.rightMargin: Defaults.padding
         spacing: 8
         enabled: !root.viewState.isVerifyingPhoneNumber
         Accessible.ignored: root.viewState.isVerifyingPhoneNumber
@@ -86,13 +86,14 @@ Item {
                 ColumnLayout {
                     spacing: 16
                     Layout.fillWidth: true
-                    Text {
+                    SpacedText {
+                        objectName: "signInPhoneInstruction"
                         Layout.fillWidth: true
                         text: root.texts.enterPhoneNumber
                         font: Theme.font(15, Font.Normal)
                         color: Theme.colors.appTextColor
                         wrapMode: Text.WordWrap
-                        lineHeight: 1.3
+                        lineSpacing: 5
                     }
                     Item {
                         id: info

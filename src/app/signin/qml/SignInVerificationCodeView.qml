@@ -38,9 +38,9 @@ Item {
 
     ColumnLayout {
         anchors.fill: parent
-        anchors.topMargin: 16
-        anchors.leftMargin: 16
-        anchors.rightMargin: 16
+        anchors.topMargin: Defaults.padding
+        anchors.leftMargin: Defaults.padding
+        anchors.rightMargin: Defaults.padding
         spacing: 8
         enabled: !root.viewState.isSigningIn
         Accessible.ignored: root.viewState.isSigningIn
@@ -78,13 +78,14 @@ Item {
                 y: 32
                 width: parent.width - 8
                 spacing: 32
-                Text {
+                SpacedText {
+                    objectName: "signInCodeInstruction"
                     Layout.fillWidth: true
                     text: root.texts.enterCode
                     font: Theme.font(15, Font.Normal)
                     color: Theme.colors.appTextColor
                     wrapMode: Text.WordWrap
-                    lineHeight: 1.3
+                    lineSpacing: 5
                 }
                 SignInTextField {
                     id: codeBox

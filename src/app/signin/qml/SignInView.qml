@@ -15,9 +15,9 @@ Item {
     required property SignInViewState viewState
     // Tells where the on-screen keyboard is, as it starts to show (none in a host without one).
     property KeyboardObserver keyboardObserver: null
-    // The animation with which the step's bottom buttons follow the keyboard as it comes and goes;
-    // fixed when the sheet is made.
-    property Animation keyboardAnimation: NumberAnimation { duration: 250; easing.type: Easing.OutCubic }
+    // The animation with which the step's bottom buttons follow the keyboard as it comes and goes
+    // (the default animation); fixed when the sheet is made.
+    property Animation keyboardAnimation: DefaultAnimation {}
     // How far the keyboard reaches up over the sheet, which rests on the window's bottom edge: the
     // height of the keyboard's part over the window, as the observer tells it.
     readonly property real keyboardOverlap: Math.max(0, Math.min(root.height, keyboard.height))

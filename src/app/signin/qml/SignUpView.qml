@@ -39,9 +39,9 @@ Item {
 
     ColumnLayout {
         anchors.fill: parent
-        anchors.topMargin: 16
-        anchors.leftMargin: 16
-        anchors.rightMargin: 16
+        anchors.topMargin: Defaults.padding
+        anchors.leftMargin: Defaults.padding
+        anchors.rightMargin: Defaults.padding
         spacing: 8
         enabled: !root.viewState.isUpdatingProfile
         Accessible.ignored: root.viewState.isUpdatingProfile
@@ -62,7 +62,8 @@ Item {
             font: Theme.font(17, Font.DemiBold)
             color: Theme.colors.appTextColor
         }
-        Text {
+        SpacedText {
+            objectName: "signUpExplanation"
             visible: !root.orvel
             Layout.fillWidth: true
             Layout.topMargin: 30
@@ -70,7 +71,7 @@ Item {
             font: Theme.font(15, Font.Normal)
             color: Theme.colors.appTextColor
             wrapMode: Text.WordWrap
-            lineHeight: 1.4
+            lineSpacing: 7
         }
         Flickable {
             id: scroll
@@ -228,8 +229,9 @@ Item {
                                     event.accepted = true;
                                 }
                             }
-                            Text {
+                            SpacedText {
                                 id: consentLabel
+                                objectName: "signUpConsentLabel"
                                 width: parent.width
                                 textFormat: Text.StyledText
                                 wrapMode: Text.WordWrap
@@ -241,7 +243,8 @@ Item {
                                         + Theme.colors.highlightLinkColor + "\">"
                                         + root.escaped(root.texts.privacyPolicy) + ".</font>"
                                 font: Theme.font(root.orvel ? 15 : 13, Font.Normal)
-                                lineHeight: root.orvel ? 1.0 : 1.3
+                                // The orvel text sets no spacing of its own.
+                                lineSpacing: root.orvel ? 0 : 5
                                 color: Theme.colors.appTextColor
                             }
                             MouseArea {

@@ -67,15 +67,10 @@ TestCase {
         tryCompare(c.card, "y", padding, 2000);
     }
 
+    // The bar's field: its text, or its placeholder while the text is empty.
     function searchBarText(c) {
-        const bar = findChild(c, "searchBar");
-        for (let i = 0; i < bar.children.length; ++i) {
-            const row = bar.children[i];
-            for (let j = 0; j < row.children.length; ++j)
-                if (row.children[j].text !== undefined)
-                    return row.children[j].text;
-        }
-        return undefined;
+        const field = findChild(findChild(c, "searchBar"), "searchField");
+        return field.text !== "" ? field.text : field.placeholderText;
     }
 
     function test_parkingFilterDocksTheCardAndSwapsItsContent() {

@@ -67,6 +67,49 @@ TestCase {
         verify(!tinted(top - 4 - 17 - 1), "and no farther");
     }
 
+    // The header is the close button's height: 20 points of cross and 16 of touch area on each
+    // side. The cross wears the feedback sheets' close colour, and a click closes the card, each
+    // time it is opened.
+    function test_theHeaderClosesWithTheFeedbackCloseButton() {
+        for (let round = 1; round <= 2; ++round) {
+            const card = open(FavouritesViewTestSupport.openPlace("Market"));
+            const close = findItem(card, "editFavouriteClose");
+            compare(close.width, 20 + 2 * 16);
+            compare(close.height, 20 + 2 * 16);
+            compare(close.parent.height, 52, "the header is 52 high");
+            const cross = Array.from(close.children).find(child => child.name === "xmark.circle.fill");
+            verify(cross !== undefined);
+            verify(Qt.colorEqual(cross.tint, Theme.color("TurnByTurn.Feedback.close")));
+            compare(close.mapToItem(card, close.width, 0).x, card.width, "its touch area reaches the edge");
+            const before = FavouritesViewTestSupport.outcomes.length;
+            mouseClick(close);
+            compare(FavouritesViewTestSupport.outcomes.length, before + 1);
+            compare(FavouritesViewTestSupport.outcomes[before], "back");
+        }
+    }
+
+    // The card's wrapping texts keep their spacing between lines only: two lines stand two line
+    // heights and one spacing high, one line a line height.
+    function test_theCardsTextsSpaceTheirLines_data() {
+        return [
+            { tag: "address", stop: false, name: "editFavouriteAddress", spacing: 6 },
+            { tag: "select lines", stop: true, name: "favouriteSelectLines", spacing: 2 },
+            { tag: "instructions", stop: true, name: "favouriteSelectingInstructions", spacing: 4 },
+        ];
+    }
+    function test_theCardsTextsSpaceTheirLines(data) {
+        const card = open(data.stop ? FavouritesViewTestSupport.openStop()
+                                    : FavouritesViewTestSupport.openPlace("Market"));
+        const text = findItem(card, data.name);
+        const padding = text.topPadding;
+        text.text = "Royal Exhibition Building and Carlton Gardens, Nicholson Street, Carlton North";
+        tryVerify(() => text.lineCount >= 2);
+        compare(text.height, padding + LineSpacing.wrappedHeight(text, data.spacing));
+        text.text = "Market";
+        tryCompare(text, "lineCount", 1);
+        compare(text.height, padding + LineSpacing.wrappedHeight(text, data.spacing));
+    }
+
     function test_aNewPlaceOffersTheFreeTypesAndSavesWithANickname() {
         const controller = FavouritesViewTestSupport.openPlace("Market");
         const card = open(controller);
