@@ -72,7 +72,7 @@ Column {
                     text: root.window ? root.window.parkingTimeRange : ""
                     font: Theme.font(13, Font.Medium)
                     lineHeightMode: Text.FixedHeight
-                    lineHeight: Theme.spacedLineHeight(font, root.barLineGap)
+                    lineHeight: Math.round(font.pixelSize * 1.2) + root.barLineGap
                     topPadding: -root.barLineGap
                     color: Theme.colors.highlightLinkColor
                     TextMetrics {
