@@ -125,6 +125,10 @@ QFont Theme::font(double size, int weight) const {
     return OrvelFonts::customFont(size, static_cast<QFont::Weight>(weight), isPellFlavour());
 }
 
+qreal Theme::spacedLineHeight(const QFont& font, qreal spacing) const {
+    return QFontMetricsF(font).height() + spacing;
+}
+
 void Theme::loadFonts() const {
     // One size per weight: the sizes of a weight share its font file.
     for (const QFont::Weight weight : {QFont::Normal, QFont::Medium, QFont::DemiBold, QFont::Bold})

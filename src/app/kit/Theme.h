@@ -68,6 +68,10 @@ public:
 
     // The app font (`weight` as QML's Font.Medium and so on).
     Q_INVOKABLE QFont font(double size, int weight) const;
+    // The height a line of `font` takes with `spacing` points below it: the font's line height
+    // (ascent and descent) plus the spacing. Every text with spaced lines sets its fixed line
+    // height from this (SpacedText does, and takes the spacing under the last line back).
+    Q_INVOKABLE qreal spacedLineHeight(const QFont& font, qreal spacing) const;
     // Loads the font engines of the app font's weights on the calling thread (each thread keeps
     // its own), so the first views that measure text with them do not.
     void loadFonts() const;

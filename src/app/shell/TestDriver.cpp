@@ -86,7 +86,8 @@ const QStringList kKinds = {
     QStringLiteral("shown"),      QStringLiteral("prop"),       QStringLiteral("geometry"),
     QStringLiteral("close"),      QStringLiteral("marker"),     QStringLiteral("onmap"),
     QStringLiteral("offline"),    QStringLiteral("sweep"),      QStringLiteral("activate"),
-    QStringLiteral("focusin"),    QStringLiteral("tapfirst")};
+    QStringLiteral("focusin"),    QStringLiteral("tapfirst"),   QStringLiteral("ring"),
+    QStringLiteral("noring"),     QStringLiteral("tabto")};
 
 // Presses at `from`, moves vertically by `by` in small steps and releases: a finger's drag.
 void dragVertically(QWindow& window, QPoint from, int by) {
@@ -178,6 +179,46 @@ QString describe(const QQuickItem& item) {
     const QString name = item.objectName();
     return QString::fromUtf8(item.metaObject()->className()).section(QLatin1Char('_'), 0, 0) +
            (name.isEmpty() ? QString() : QStringLiteral(" '%1'").arg(name));
+}
+
+// The kit's focus rings that show now below `item`: visible, not faded out and of some size.
+void collectShownRings(QQuickItem& item, std::vector<QQuickItem*>& rings) {
+    if (!item.isVisible() || item.opacity() <= 0)
+        return;
+    if (QLatin1String(item.metaObject()->className()).startsWith(QLatin1String("FocusRing_QMLTYPE")) &&
+        item.width() > 0 && item.height() > 0)
+        rings.push_back(&item);
+    for (QQuickItem* child : item.childItems())
+        collectShownRings(*child, rings);
+}
+
+// Why the keyboard's focus does not show on `focused` as it must (one ring, laid round it, or the
+// caret of a text field with no ring), or nothing when it does.
+QString focusShowingFault(QQuickWindow& window, QQuickItem* focused) {
+    std::vector<QQuickItem*> rings;
+    collectShownRings(*window.contentItem(), rings);
+    if (!focused)
+        return QStringLiteral("nothing has the keyboard");
+    const bool textField = focused->inherits("QQuickTextInput") || focused->inherits("QQuickTextEdit");
+    if (textField && rings.empty())
+        return focused->property("cursorVisible").toBool()
+                   ? QString()
+                   : QStringLiteral("%1 shows no caret").arg(describe(*focused));
+    if (rings.size() != 1) {
+        QStringList around;
+        for (QQuickItem* ring : rings)
+            around << describe(*ring->parentItem());
+        return QStringLiteral("%1 focus rings show (%2) with the keyboard on %3")
+            .arg(rings.size())
+            .arg(around.join(QStringLiteral(", ")), describe(*focused));
+    }
+    const QRectF ring =
+        rings.front()->mapRectToScene(QRectF(0, 0, rings.front()->width(), rings.front()->height()));
+    const QPointF centre = focused->mapToScene(QPointF(focused->width() / 2, focused->height() / 2));
+    if (!ring.adjusted(-1, -1, 1, 1).contains(centre))
+        return QStringLiteral("the ring by %1 lies away from %2")
+            .arg(describe(*rings.front()->parentItem()), describe(*focused));
+    return {};
 }
 
 void say(const QString& line) {
@@ -482,6 +523,33 @@ void TestDriver::next() {
             QQuickItem* focused = m_window.activeFocusItem();
             if (!item || !focused || !(focused == item || item->isAncestorOf(focused)))
                 return;
+        } else if (kind == QLatin1String("tabto")) {
+            // One Tab a poll, so the focus and its ring settle between presses.
+            QQuickItem* item = findVisibleItem(argument);
+            QQuickItem* focused = m_window.activeFocusItem();
+            if (!item || !focused || !(focused == item || item->isAncestorOf(focused))) {
+                if (++m_tabs > 60) {
+                    fail(QStringLiteral("60 Tabs never reach it"));
+                    return;
+                }
+                m_waiting = QStringLiteral("Tab reaches %1")
+                                .arg(focused ? describe(*focused) : QStringLiteral("nothing"));
+                QTest::keyClick(&m_window, Qt::Key_Tab);
+                return;
+            }
+            m_tabs = 0;
+        } else if (kind == QLatin1String("ring")) {
+            m_waiting = focusShowingFault(m_window, m_window.activeFocusItem());
+            if (!m_waiting.isEmpty())
+                return;
+        } else if (kind == QLatin1String("noring")) {
+            std::vector<QQuickItem*> rings;
+            collectShownRings(*m_window.contentItem(), rings);
+            if (!rings.empty()) {
+                m_waiting =
+                    QStringLiteral("a focus ring shows by %1").arg(describe(*rings.front()->parentItem()));
+                return;
+            }
         } else if (kind == QLatin1String("gate")) {
             // gate:PATH says "gate: PATH" and holds the script until that file exists: the test
             // that runs the app does something (arms a backend fault) and then makes the file.

@@ -45,6 +45,12 @@ class AppHostingController;
 //   value:OBJ:PROP:TEXT wait until the visible item OBJ's property PROP reads TEXT ("true")
 //   focusin:OBJECTNAME wait until the item that has the keyboard is the visible item with that
 //                      object name or lies within it
+//   tabto:OBJECTNAME   press Tab until the item that has the keyboard is the visible item with
+//                      that object name or lies within it (60 presses at most)
+//   ring               wait until the keyboard's focus shows once, where it is: one focus ring
+//                      shows, laid round the item that has the keyboard, or none while a text
+//                      field has it and shows its caret
+//   noring             wait until no focus ring shows (a mouse press takes a ring away)
 //   text:TEXT          wait until a visible item shows exactly TEXT (its text property)
 //   notext:TEXT        wait until no visible item shows exactly TEXT
 //   taptext:TEXT       click the centre of the first visible item showing exactly TEXT (a chip
@@ -153,6 +159,8 @@ private:
     // none as no turn at all).
     quint64 m_lastWheelAt = 0;
     QPoint m_seenAt;
+    // Tabs the tabto step has pressed so far.
+    int m_tabs = 0;
     quint64 m_seenInFrame = 0;
     QTimer m_guard;
     QTimer m_poll;

@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import "../../support/LineSpacing.js" as LineSpacing
 import Orvel.Kit
 
 // TestCase itself is invisible: views are created in this visible host.
@@ -59,8 +60,47 @@ Item {
                          + "phone-sized banner strip."
             });
             const strip = findChild(view, "bannerStrip");
+            waitForLayout(findChild(view, "bannerMessage"), view);
             verify(strip.height > 30 + 16 + 2 * 23);
             compare(view.height, strip.height);
+        }
+
+        // The title and the detail line stand one line height a line and 5 points between
+        // lines, none under the last, so the strip ends 16 under the last line's glyphs.
+        // Waits until the layouts from `item` up to `top` have placed what they hold.
+        function waitForLayout(item, top) {
+            tryVerify(() => {
+                for (let at = item; at && at !== top.parent; at = at.parent) {
+                    if (isPolishScheduled(at))
+                        return false;
+                }
+                return true;
+            }, 1000, "laid out");
+        }
+
+        function test_textsSpaceOnlyBetweenTheirLines_data() {
+            const longText = "Some information may be out of date until you're back online again.";
+            return [
+                { tag: "title", name: "bannerTitle", props: { title: "No internet" }, lines: 1 },
+                { tag: "wrapped title", name: "bannerTitle",
+                  props: { title: "No internet connection was found on this computer" }, lines: 2 },
+                { tag: "detail", name: "bannerMessage", props: { message: "Try again" }, lines: 1 },
+                { tag: "wrapped detail", name: "bannerMessage", props: { message: longText }, lines: 2 }
+            ];
+        }
+        function test_textsSpaceOnlyBetweenTheirLines(data) {
+            const props = Object.assign({ show: true }, data.props);
+            const view = createTemporaryObject(banner, host, props);
+            const text = findChild(view, data.name);
+            waitForLayout(text, view);
+            compare(text.lineCount, data.lines);
+            compare(text.implicitHeight, LineSpacing.wrappedHeight(text, 5));
+            // A layout gives it whole pixels.
+            verify(text.height === text.implicitHeight || text.height === Math.ceil(text.implicitHeight),
+                   "stands " + text.height + " high");
+            const strip = findChild(view, "bannerStrip");
+            const column = text.parent;
+            compare(strip.height, Math.max(column.height, 16) + 30 + 16);
         }
 
         // Tab reaches the banner's one button (retry or close) with a visible ring; Enter and

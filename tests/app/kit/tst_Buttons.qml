@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import "../../support/LineSpacing.js" as LineSpacing
 import Orvel.Kit
 
 // TestCase itself is invisible: views are created in this visible host.
@@ -72,6 +73,57 @@ Item {
             keyClick(Qt.Key_Tab);
             compare(off.activeFocus, false);
             compare(first.activeFocus, true, "the disabled button is passed over");
+        }
+
+        // The button's label and the error message's lines stand one line height a line and 5
+        // points between lines, none under the last; the label's lines sit in the middle of the
+        // capsule, beside the icon when there is one.
+        // Waits until the layouts from `item` up to `top` have placed what they hold.
+        function waitForLayout(item, top) {
+            tryVerify(() => {
+                for (let at = item; at && at !== top.parent; at = at.parent) {
+                    if (isPolishScheduled(at))
+                        return false;
+                }
+                return true;
+            }, 1000, "laid out");
+        }
+
+        function test_textsSpaceOnlyBetweenTheirLines_data() {
+            const longText = "Continue without an account and sign in later on";
+            return [
+                { tag: "label", make: button, name: "label", props: { text: "Go" }, lines: 1 },
+                { tag: "wrapped label", make: button, name: "label", props: { text: longText }, lines: 2 },
+                { tag: "wrapped label with an icon", make: button, name: "label",
+                  props: { text: longText, icon: "plus_ic" }, lines: 2 },
+                { tag: "error line", make: error, name: "errorTextLine", props: {}, lines: 1 },
+                { tag: "wrapped error line", make: error, name: "errorTextLine",
+                  props: { text: "NO RESULTS WERE FOUND FOR WHAT YOU TYPED, TRY A SHORTER NAME" }, lines: 2 },
+                { tag: "error subtext", make: error, name: "errorSubtextLine",
+                  props: { subtext: "Try again" }, lines: 1 },
+                { tag: "wrapped error subtext", make: error, name: "errorSubtextLine",
+                  props: { subtext: "Try another search or look for the place on the map" }, lines: 2 }
+            ];
+        }
+        function test_textsSpaceOnlyBetweenTheirLines(data) {
+            const view = createTemporaryObject(data.make, host, data.props);
+            const text = findChild(view, data.name);
+            waitForLayout(text, view);
+            compare(text.lineCount, data.lines);
+            compare(text.implicitHeight, LineSpacing.wrappedHeight(text, 5));
+            // A layout gives it whole pixels.
+            verify(text.height === text.implicitHeight || text.height === Math.ceil(text.implicitHeight),
+                   "stands " + text.height + " high");
+            if (data.make !== button)
+                return;
+            const centre = text.mapToItem(view, 0, text.height / 2);
+            verify(Math.abs(centre.y - view.height / 2) <= 0.5,
+                   "the label's lines are centred at " + centre.y + " in the " + view.height + "-point capsule");
+            const row = text.parent;
+            const middle = row.mapToItem(view, row.width / 2, 0).x;
+            verify(Math.abs(middle - view.width / 2) <= 0.5, "the label's row is centred at " + middle);
+            verify(text.mapToItem(view, 0, 0).y >= 0 && centre.y + text.height / 2 <= view.height,
+                   "the lines stay inside the capsule");
         }
 
         function test_coloursFollowTheAppearance() {

@@ -53,6 +53,39 @@ Item {
             compare(LineSpacing.wrappedHeight(text, data.spacing), expected);
         }
 
+        // A text that shrinks to fit shrinks its spacing with its type: the lines of the size
+        // drawn, and the spacing scaled as the type is, between them only. Qt lays such lines
+        // out at whole-pixel heights scaled by the proportion, so they stand within a pixel a line
+        // of the exact figure.
+        Component {
+            id: fitted
+            SpacedText {
+                width: 150; height: 30; wrapMode: Text.WordWrap; maximumLineCount: 2
+                font: Theme.font(16, Font.Normal); fontSizeMode: Text.Fit; minimumPixelSize: 6
+                lineSpacing: 6; text: "Royal Exhibition\nBuilding"
+            }
+        }
+        FontMetrics { id: drawnMetrics }
+        function test_aFittedTextShrinksItsSpacingWithItsType() {
+            const drawnHeight = text => text.contentHeight + text.bottomPadding;
+            for (let round = 1; round <= 2; ++round) {
+                const text = createTemporaryObject(fitted, host);
+                compare(text.lineCount, 2);
+                const drawn = text.fontInfo.pixelSize;
+                verify(drawn < 16, "the type shrinks to fit 30 points, to " + drawn);
+                drawnMetrics.font = Theme.font(drawn, Font.Normal);
+                const expected = 2 * drawnMetrics.height + 6 * drawn / 16;
+                verify(Math.abs(drawnHeight(text) - expected) <= 2,
+                       "two lines stand " + drawnHeight(text) + " high, expected " + expected);
+                // Given room, it keeps its full size and its full spacing.
+                text.height = 100;
+                tryCompare(text.fontInfo, "pixelSize", 16);
+                const full = 2 * metrics16.height + 6;
+                verify(Math.abs(drawnHeight(text) - full) <= 2,
+                       "at full size two lines stand " + drawnHeight(text) + " high, expected " + full);
+            }
+        }
+
         // The glyphs of each line start one line height and one spacing below the previous
         // line's: the room is between the lines, none above the first.
         function test_glyphsStandOneLineAndOneSpacingApart() {

@@ -1609,6 +1609,31 @@ TEST(AppE2E, TabStaysInTheRatingAfterAGuidedTrip) {
     EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
 }
 
+// In a real wide window every stop Tab reaches on the map screen (the transit home card's, then
+// the parking map's) shows where the keyboard is, with one ring; a ring the keyboard put on the
+// legend button, back on it after the parking legend closes by Return, goes with the next drag on
+// the map and comes back with the next Tab, and a click on the button shows none. Twice in one run.
+TEST(AppE2E, TheKeyboardsFocusShowsOnceAndItsRingGoesWithTheMouse) {
+    Backend backend(QStringLiteral("orvel"));
+    ASSERT_FALSE(backend.url.isEmpty());
+    QTemporaryDir config;
+    QString tabs;
+    for (int i = 0; i < 24; ++i)
+        tabs += QStringLiteral("key:Tab;ring;");
+    const QString legend = QStringLiteral(
+        "tabto:infoButton;ring;key:Return;visible:legendCard;settle;tabto:okButton;ring;key:Return;"
+        "hidden:legendCard;settle;focusin:infoButton;ring;drag:900,300,60;noring;key:Tab;ring;"
+        "tabto:infoButton;ring;tap:infoButton;visible:legendCard;noring;tap:okButton;hidden:legendCard;"
+        "settle;noring;");
+    const AppRun run =
+        runApp(QStringLiteral("orvel"), backend, config.path(),
+               kFirstLaunchToMap + QStringLiteral("visible:dashboardCard;settle;") + tabs +
+                   QStringLiteral("tap:chip_2;visible:legendCard;tap:okButton;hidden:legendCard;settle;") +
+                   legend + tabs + legend + QStringLiteral("quit"),
+               {}, {QStringLiteral("-qwindowgeometry"), QStringLiteral("1280x800")}, {}, /*inWindow=*/true);
+    EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+}
+
 // In a real window, with a departure's run open on the stop card, a click on the open map and then
 // Escape closes the run alone: the card's departures are back; the next Escape closes the card.
 // Twice in one run.

@@ -114,7 +114,7 @@ Item {
                     color: Theme.colors.appTextColor
                     wrapMode: Text.WordWrap
                     lineHeightMode: Text.FixedHeight
-                    lineHeight: Math.round(font.pixelSize * 1.2) + 9
+                    lineHeight: Theme.spacedLineHeight(font, 9)
                 }
             }
             // Its lines are centred; the block itself stands at the leading edge, and in the
@@ -134,7 +134,7 @@ Item {
                     color: Theme.colors.appTextColor
                     wrapMode: Text.WordWrap
                     lineHeightMode: Text.FixedHeight
-                    lineHeight: Math.round(font.pixelSize * 1.2) + 7
+                    lineHeight: Theme.spacedLineHeight(font, 7)
                 }
             }
         }
@@ -224,7 +224,7 @@ Item {
                             font: Theme.font(17, Font.Normal)
                             color: Theme.colors.appTextColor
                             lineHeightMode: Text.FixedHeight
-                            lineHeight: Math.round(font.pixelSize * 1.2) + 5
+                            lineHeight: Theme.spacedLineHeight(font, 5)
                         }
                         Rectangle {
                             anchors.left: parent.left
@@ -235,13 +235,10 @@ Item {
                             color: Theme.colors.secondaryAppTextColor
                             opacity: 0.25
                         }
-                        Rectangle {
+                        FocusRing {
                             anchors.fill: parent
                             anchors.margins: 2
                             visible: row.activeFocus && Theme.keyboardFocusVisible
-                            color: "transparent"
-                            border.width: 2
-                            border.color: Theme.colors.highlightLinkColor
                             radius: 6
                         }
                         MouseArea {

@@ -103,7 +103,7 @@ Item {
                 maximumLineCount: 2
                 elide: Text.ElideRight
                 lineHeightMode: Text.FixedHeight
-                lineHeight: Math.round(font.pixelSize * 1.2) + 6
+                lineHeight: Theme.spacedLineHeight(font, 6)
                 fontSizeMode: Text.VerticalFit
                 minimumPixelSize: 17
             }
@@ -116,7 +116,7 @@ Item {
                 color: Theme.colors.appTextColor
                 wrapMode: Text.WordWrap
                 lineHeightMode: Text.FixedHeight
-                lineHeight: Math.round(font.pixelSize * 1.2) + 7
+                lineHeight: Theme.spacedLineHeight(font, 7)
             }
             RowLayout {
                 Layout.alignment: Qt.AlignHCenter
@@ -166,16 +166,13 @@ Item {
                             font: Theme.font(17, Font.Normal)
                             color: Theme.colors.appTextColor
                             lineHeightMode: Text.FixedHeight
-                            lineHeight: Math.round(font.pixelSize * 1.2) + 5
+                            lineHeight: Theme.spacedLineHeight(font, 5)
                         }
-                        Rectangle {
+                        FocusRing {
                             anchors.horizontalCenter: parent.horizontalCenter
                             width: 65; height: 65; radius: 32.5
                             y: -4
                             visible: rating.activeFocus && Theme.keyboardFocusVisible
-                            color: "transparent"
-                            border.width: 2
-                            border.color: Theme.colors.highlightLinkColor
                         }
                         MouseArea {
                             anchors.fill: parent

@@ -30,12 +30,9 @@ Item {
         anchors.fill: parent
         onClicked: { root.clicked(); root.forceActiveFocus(); }
     }
-    Rectangle {
+    FocusRing {
         anchors.centerIn: parent
         width: 28; height: 28; radius: 14
         visible: root.activeFocus && Theme.keyboardFocusVisible
-        color: "transparent"
-        border.width: 2
-        border.color: Theme.colors.highlightLinkColor
     }
 }

@@ -41,13 +41,10 @@ Rectangle {
         anchors.fill: parent
         onClicked: { root.forceActiveFocus(); root.clicked(); }
     }
-    Rectangle {
+    FocusRing {
         anchors.fill: parent
         anchors.margins: -3
         visible: root.activeFocus && Theme.keyboardFocusVisible
-        color: "transparent"
-        border.width: 2
-        border.color: Theme.colors.highlightLinkColor
         radius: root.radius + 3
     }
 }

@@ -35,13 +35,10 @@ Item {
         Accessible.name: Strings.text("accessibility_trip_steps")
         Keys.onReturnPressed: root.grabBarActivated()
         Keys.onSpacePressed: root.grabBarActivated()
-        Rectangle {
+        FocusRing {
             anchors.fill: parent
             anchors.margins: -4
             visible: grab.activeFocus && Theme.keyboardFocusVisible
-            color: "transparent"
-            border.width: 2
-            border.color: Theme.colors.highlightLinkColor
             radius: 6
         }
     }

@@ -36,8 +36,8 @@ Item {
         opacity: root.show ? 1 : 0
         visible: opacity > 0
         color: Theme.colors.bannerGray
-        Behavior on y { NumberAnimation { duration: 250; easing.type: Easing.InOutQuad } }
-        Behavior on opacity { NumberAnimation { duration: 250; easing.type: Easing.InOutQuad } }
+        Behavior on y { DefaultAnimation {} }
+        Behavior on opacity { DefaultAnimation {} }
 
         PointerStop {}
 
@@ -49,7 +49,7 @@ Item {
             anchors.leftMargin: 16
             anchors.rightMargin: 16
             anchors.topMargin: root.topInset
-            spacing: 10
+            spacing: Defaults.spacing
 
             OrvelIcon {
                 name: "info_icon"
@@ -60,23 +60,23 @@ Item {
             ColumnLayout {
                 Layout.fillWidth: true
                 spacing: 2
-                Text {
+                SpacedText {
+                    objectName: "bannerTitle"
                     Layout.fillWidth: true
                     text: root.title
                     font: Theme.font(16, Font.Bold)
                     color: "white"
                     wrapMode: Text.WordWrap
-                    lineHeightMode: Text.FixedHeight
-                    lineHeight: Math.round(font.pixelSize * 1.2) + 5
+                    lineSpacing: 5
                 }
-                Text {
+                SpacedText {
+                    objectName: "bannerMessage"
                     Layout.fillWidth: true
                     text: root.message
                     font: Theme.font(15, Font.Light)
                     color: "white"
                     wrapMode: Text.WordWrap
-                    lineHeightMode: Text.FixedHeight
-                    lineHeight: Math.round(font.pixelSize * 1.2) + 5
+                    lineSpacing: 5
                 }
             }
             OrvelIcon {
@@ -100,13 +100,11 @@ Item {
                     enabled: root.show
                     onClicked: root.buttonTapped()
                 }
-                Rectangle {
+                FocusRing {
                     objectName: "bannerButtonFocusRing"
                     anchors.fill: parent
                     anchors.margins: -8
                     radius: width / 2
-                    color: "transparent"
-                    border.width: 2
                     border.color: "white"
                     visible: button.activeFocus && Theme.keyboardFocusVisible
                 }

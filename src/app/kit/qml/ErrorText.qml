@@ -10,17 +10,18 @@ Column {
 
     spacing: 8
 
-    Text {
+    SpacedText {
+        objectName: "errorTextLine"
         width: root.width
         text: root.text
         font: Theme.font(12, Font.Bold)
         color: Theme.colors.secondaryAppTextColor
         wrapMode: Text.WordWrap
         horizontalAlignment: Text.AlignHCenter
-        lineHeightMode: Text.FixedHeight
-        lineHeight: Math.round(font.pixelSize * 1.2) + 5
+        lineSpacing: 5
     }
-    Text {
+    SpacedText {
+        objectName: "errorSubtextLine"
         visible: root.subtext !== ""
         width: root.width
         text: root.subtext
@@ -28,7 +29,6 @@ Column {
         color: Theme.colors.secondaryAppTextColor
         wrapMode: Text.WordWrap
         horizontalAlignment: Text.AlignHCenter
-        lineHeightMode: Text.FixedHeight
-        lineHeight: Math.round(font.pixelSize * 1.2) + 5
+        lineSpacing: 5
     }
 }

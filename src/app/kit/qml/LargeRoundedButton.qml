@@ -52,7 +52,7 @@ Item {
         RowLayout {
             anchors.centerIn: parent
             width: Math.min(implicitWidth, parent.width - 32)
-            spacing: 8
+            spacing: Defaults.spacing
 
             OrvelIcon {
                 visible: root.icon !== ""
@@ -65,9 +65,10 @@ Item {
                 tint: root.chosenForeground
                 fillMode: Image.Stretch
             }
-            Text {
+            SpacedText {
                 id: label
-                Layout.maximumWidth: capsule.width - 32 - (root.icon !== "" ? 19 : 0)
+                objectName: "label"
+                Layout.maximumWidth: capsule.width - 32 - (root.icon !== "" ? 11 + parent.spacing : 0)
                 text: root.text
                 font: Theme.font(15, Font.DemiBold)
                 color: root.chosenForeground
@@ -75,9 +76,7 @@ Item {
                 maximumLineCount: 2
                 elide: Text.ElideRight
                 horizontalAlignment: Text.AlignHCenter
-                lineHeightMode: Text.FixedHeight
-                // 5 points between lines; two lines still fit the 44-point capsule.
-                lineHeight: lineCount > 1 ? 20 : Math.round(font.pixelSize * 1.2) + 5
+                lineSpacing: 5
             }
         }
 
@@ -109,14 +108,11 @@ Item {
         onClicked: root.clicked()
     }
 
-    Rectangle {
+    FocusRing {
         objectName: "focusRing"
         anchors.fill: parent
         anchors.margins: -3
         radius: height / 2
-        color: "transparent"
-        border.width: 2
-        border.color: Theme.colors.highlightLinkColor
         visible: root.activeFocus && Theme.keyboardFocusVisible
     }
 }

@@ -45,12 +45,10 @@ Item {
         Keys.onReturnPressed: root.retryTapped()
         Keys.onEnterPressed: root.retryTapped()
         Keys.onSpacePressed: root.retryTapped()
-        Rectangle {
+        FocusRing {
+            anchors.margins: 0
             anchors.fill: parent
             radius: 16
-            color: "transparent"
-            border.width: 2
-            border.color: Theme.colors.highlightLinkColor
             visible: retry.activeFocus && Theme.keyboardFocusVisible
         }
         Text {

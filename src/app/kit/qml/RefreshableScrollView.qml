@@ -33,13 +33,11 @@ Flickable {
     // Back to rest when the refresh is done: the band slides away and the content moves up.
     onLoadingChanged: if (!loading && contentY < originY && !dragging) settle.start()
 
-    NumberAnimation {
+    DefaultAnimation {
         id: settle
         target: root
         property: "contentY"
         to: root.originY
-        duration: 250
-        easing.type: Easing.InOutQuad
     }
 
     RefreshController {

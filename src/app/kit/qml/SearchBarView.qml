@@ -54,7 +54,7 @@ Item {
 
     RowLayout {
         anchors.fill: parent
-        spacing: cancelBox.width > 0 ? 12 : 0
+        spacing: cancelBox.width > 0 ? Defaults.spacing : 0
 
         Rectangle {
             id: box
@@ -111,13 +111,10 @@ Item {
                         anchors.margins: -8
                         onClicked: root.searchText = ""
                     }
-                    Rectangle {
+                    FocusRing {
                         anchors.fill: parent
                         anchors.margins: -3
                         radius: width / 2
-                        color: "transparent"
-                        border.width: 2
-                        border.color: Theme.colors.highlightLinkColor
                         visible: clearButton.activeFocus && Theme.keyboardFocusVisible
                     }
                 }
@@ -154,12 +151,10 @@ Item {
                 anchors.fill: parent
                 onClicked: root._cancel()
             }
-            Rectangle {
+            FocusRing {
+                anchors.margins: 0
                 anchors.fill: parent
-                color: "transparent"
                 radius: 4
-                border.width: 2
-                border.color: Theme.colors.highlightLinkColor
                 visible: cancelBox.activeFocus && Theme.keyboardFocusVisible
             }
         }

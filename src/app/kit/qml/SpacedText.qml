@@ -1,22 +1,29 @@
 import QtQuick
+import Orvel.Kit
 
 // A text that wraps with `lineSpacing` points between its lines: n lines stand n line heights plus
 // n - 1 spacings high, and one line as high as a plain text of its font.
+//
+// A text that shrinks to fit (`fontSizeMode`) shrinks its spacing with its type: its lines keep
+// the proportion of line height to spacing that the full size has, and the last line's spacing
+// is taken back at the size drawn.
 Text {
     id: root
 
     property real lineSpacing: 5
 
-    // Each fixed-height line carries its spacing below its glyphs; the negative bottom padding
-    // takes the last line's back, so the spacing lies only between lines. Room below the text
-    // therefore goes outside it, not into its bottom padding. A lineLaidOut handler would make Qt
-    // put the room above each line instead, so none is given here.
-    lineHeightMode: Text.FixedHeight
-    lineHeight: metrics.height + root.lineSpacing
-    bottomPadding: -root.lineSpacing
+    readonly property bool fitsItsType: fontSizeMode !== Text.FixedSize
+    readonly property real fullLineHeight: Theme.spacedLineHeight(font, 0)
+    // The drawn size against the asked one: below 1 while a fitted text is shrunk.
+    readonly property real typeScale: fitsItsType && font.pixelSize > 0 && fontInfo.pixelSize > 0
+                                      ? fontInfo.pixelSize / font.pixelSize : 1
 
-    FontMetrics {
-        id: metrics
-        font: root.font
-    }
+    // Each line carries its spacing below its glyphs; the negative bottom padding takes the last
+    // line's back, so the spacing lies only between lines. Room below the text therefore goes
+    // outside it, not into its bottom padding. A lineLaidOut handler would make Qt put the room
+    // above each line instead, so none is given here.
+    lineHeightMode: fitsItsType ? Text.ProportionalHeight : Text.FixedHeight
+    lineHeight: fitsItsType ? Theme.spacedLineHeight(font, lineSpacing) / fullLineHeight
+                            : Theme.spacedLineHeight(font, lineSpacing)
+    bottomPadding: -root.lineSpacing * root.typeScale
 }

@@ -82,13 +82,11 @@ Item {
             cursorShape: Qt.PointingHandCursor
             onClicked: link.pressed()
         }
-        Rectangle {
+        FocusRing {
             objectName: "focusRing"
             anchors.fill: parent
             anchors.margins: -3
             radius: 4
-            color: "transparent"
-            border.width: 2
             border.color: root.focusRingColor
             visible: link.activeFocus && Theme.keyboardFocusVisible
         }

@@ -61,8 +61,6 @@ Rectangle {
         height: root.buttonFrame + 12
         radius: 8
         color: "transparent"
-        border.width: activeFocus ? 2 : 0
-        border.color: Theme.colors.highlightLinkColor
         opacity: enabled ? 1 : 0.35
         activeFocusOnTab: true
         Accessible.role: Accessible.Button
@@ -78,6 +76,11 @@ Rectangle {
             tint: Theme.colors.highlightLinkColor
         }
         MouseArea { anchors.fill: parent; onClicked: button.pressed() }
+        FocusRing {
+            anchors.fill: parent
+            anchors.margins: 0
+            visible: button.activeFocus && Theme.keyboardFocusVisible
+        }
     }
 
     Item {
@@ -115,7 +118,7 @@ Rectangle {
             anchors.right: parent.right
             anchors.rightMargin: 6
             anchors.verticalCenter: parent.verticalCenter
-            spacing: 4
+            spacing: Defaults.spacing
 
             BarButton {
                 objectName: "reloadButton"
@@ -196,8 +199,6 @@ Rectangle {
             implicitHeight: 44
             radius: 22
             color: Theme.colors.highlightLinkColor
-            border.width: activeFocus ? 3 : 0
-            border.color: Theme.colors.appTextColor
             activeFocusOnTab: true
             Accessible.role: Accessible.Button
             Accessible.name: browserLabel.text
@@ -215,6 +216,11 @@ Rectangle {
                 color: Theme.dark ? Theme.colors.appSystemBackground : "white"
             }
             MouseArea { anchors.fill: parent; onClicked: browserButton.press() }
+            FocusRing {
+                anchors.fill: parent
+                radius: height / 2
+                visible: browserButton.activeFocus && Theme.keyboardFocusVisible
+            }
         }
         Text {
             objectName: "browserFailed"

@@ -130,7 +130,7 @@ Item {
             Text {
                 id: okLabel
                 anchors.centerIn: parent
-                text: Strings.text("shared_ok").toUpperCase()
+                text: Strings.upper("shared_ok")
                 font: Theme.font(16, Font.Normal)
                 color: Theme.colors.modelActionColor
             }

@@ -29,7 +29,7 @@ Rectangle {
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
             lineHeightMode: Text.FixedHeight
-            lineHeight: Math.round(font.pixelSize * 1.2) + 5
+            lineHeight: Theme.spacedLineHeight(font, 5)
         }
         ChromeButton {
             objectName: "retryButton"

@@ -317,27 +317,9 @@ Item {
                     pills: controller.tripChain
                 }
             }
-            Row {
+            JourneyBadgeRow {
                 visible: controller.badges.length > 0
-                spacing: 16
-                Repeater {
-                    model: controller.badges
-                    delegate: Row {
-                        required property var modelData
-                        spacing: 4
-                        OrvelIcon {
-                            anchors.verticalCenter: parent.verticalCenter
-                            name: modelData.icon
-                            size: 10
-                            tint: Theme.color(modelData.colorPath)
-                        }
-                        Text {
-                            text: modelData.title
-                            font: Theme.font(12, Font.Normal)
-                            color: Theme.color(modelData.colorPath)
-                        }
-                    }
-                }
+                badges: controller.badges
             }
         }
     }

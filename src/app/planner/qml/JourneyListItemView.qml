@@ -101,26 +101,8 @@ ChromeButton {
         RowLayout {
             Layout.fillWidth: true
             spacing: 0
-            Row {
-                spacing: 16
-                Repeater {
-                    model: root.item.badges
-                    delegate: Row {
-                        required property var modelData
-                        spacing: 4
-                        OrvelIcon {
-                            anchors.verticalCenter: parent.verticalCenter
-                            name: modelData.icon
-                            size: 10
-                            tint: Theme.color(modelData.colorPath)
-                        }
-                        Text {
-                            text: modelData.title
-                            font: Theme.font(12, Font.Normal)
-                            color: Theme.color(modelData.colorPath)
-                        }
-                    }
-                }
+            JourneyBadgeRow {
+                badges: root.item.badges
             }
             Item { Layout.fillWidth: true }
             ElevationLine {

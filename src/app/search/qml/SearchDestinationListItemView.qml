@@ -6,7 +6,7 @@ import Orvel.Search
 // One place of the search sheet's lists: the kind icon in a small circle with the distance under
 // it, the name and (when the place has one) the address beside it, and a divider under the row.
 // Pressable with the mouse, and with Enter or Space when it has the keyboard (a list's current
-// row shows the focus ring).
+// row takes the focus, and its ring, while the list has the keyboard).
 Item {
     id: root
 
@@ -18,7 +18,6 @@ Item {
     required property int kind
     readonly property bool isAirport: kind === SearchDestinationListModel.Kind.Airport
     readonly property bool isTrain: kind === SearchDestinationListModel.Kind.Train
-    property bool highlighted: false
 
     signal clicked()
 
@@ -129,6 +128,6 @@ Item {
     FocusRing {
         anchors.fill: parent
         anchors.margins: 2
-        visible: root.highlighted || (root.activeFocus && Theme.keyboardFocusVisible)
+        visible: root.activeFocus && Theme.keyboardFocusVisible
     }
 }

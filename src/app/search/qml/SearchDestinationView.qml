@@ -275,7 +275,6 @@ Item {
             required property int index
             objectName: "searchRow" + index
             width: list.width
-            highlighted: ListView.isCurrentItem && list.activeFocus
             onClicked: root.pick(index)
         }
 

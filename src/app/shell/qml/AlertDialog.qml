@@ -127,14 +127,11 @@ Item {
                         Keys.onSpacePressed: dialog.press(buttonRow.index)
                         Keys.onReturnPressed: dialog.press(buttonRow.index)
                         Keys.onEnterPressed: dialog.press(buttonRow.index)
-                        Rectangle {
+                        FocusRing {
                             objectName: "focusRing"
                             anchors.fill: parent
                             anchors.margins: 3
                             radius: 8
-                            color: "transparent"
-                            border.width: 2
-                            border.color: Theme.colors.highlightLinkColor
                             visible: parent.activeFocus && Theme.keyboardFocusVisible
                         }
                         Rectangle {

@@ -138,7 +138,7 @@ Item {
                             cursorShape: Qt.PointingHandCursor
                             onClicked: info.press()
                         }
-                        SignInFocusRing {
+                        FocusRing {
                             anchors.fill: infoRow
                             visible: info.activeFocus && Theme.keyboardFocusVisible
                         }

@@ -28,8 +28,8 @@ Rectangle {
         activeFocusOnTab: true
         isResponder: false
     }
-    SignInFocusRing {
+    FocusRing {
         anchors.fill: parent
-        visible: field.activeFocus
+        visible: field.activeFocus && Theme.keyboardFocusVisible
     }
 }

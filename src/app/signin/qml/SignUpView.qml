@@ -204,7 +204,7 @@ Item {
                                 cursorShape: Qt.PointingHandCursor
                                 onClicked: root.viewState.toggleConsent()
                             }
-                            SignInFocusRing {
+                            FocusRing {
                                 anchors.fill: parent
                                 radius: 5
                                 visible: checkbox.activeFocus && Theme.keyboardFocusVisible
@@ -252,7 +252,7 @@ Item {
                                 cursorShape: Qt.PointingHandCursor
                                 onClicked: consentText.press()
                             }
-                            SignInFocusRing {
+                            FocusRing {
                                 anchors.fill: parent
                                 radius: 6
                                 visible: consentText.activeFocus && Theme.keyboardFocusVisible

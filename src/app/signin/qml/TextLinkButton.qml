@@ -52,7 +52,7 @@ Item {
         cursorShape: Qt.PointingHandCursor
         onClicked: root.clicked()
     }
-    SignInFocusRing {
+    FocusRing {
         anchors.fill: parent
         radius: 6
         visible: root.activeFocus && Theme.keyboardFocusVisible

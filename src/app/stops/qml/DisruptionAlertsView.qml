@@ -140,7 +140,7 @@ Item {
                                 color: Theme.colors.appTextColor
                                 wrapMode: Text.WordWrap
                                 lineHeightMode: Text.FixedHeight
-                                lineHeight: Math.round(font.pixelSize * 1.2) + 5
+                                lineHeight: Theme.spacedLineHeight(font, 5)
                             }
                             Text {
                                 objectName: "entryDescription"
@@ -151,7 +151,7 @@ Item {
                                 color: Theme.colors.appTextColor
                                 wrapMode: Text.WordWrap
                                 lineHeightMode: Text.FixedHeight
-                                lineHeight: Math.round(font.pixelSize * 1.2) + 5
+                                lineHeight: Theme.spacedLineHeight(font, 5)
                             }
                             // Whether the desktop can open the address is asked each time the
                             // entry is drawn.
@@ -221,7 +221,7 @@ Item {
             Text {
                 id: okLabel
                 anchors.centerIn: parent
-                text: Strings.text("shared_ok").toUpperCase()
+                text: Strings.upper("shared_ok")
                 font: Theme.font(16, Font.Normal)
                 color: Theme.colors.systemBlue
             }

@@ -43,14 +43,11 @@ Item {
         onClicked: root.clicked()
     }
 
-    Rectangle {
+    FocusRing {
         objectName: "focusRing"
         anchors.fill: parent
         anchors.margins: -root.ringOutset
         z: 1
-        color: "transparent"
-        border.width: 2
-        border.color: Theme.colors.highlightLinkColor
         radius: Math.max(0, root.radius + root.ringOutset)
         visible: root.activeFocus && Theme.keyboardFocusVisible
     }

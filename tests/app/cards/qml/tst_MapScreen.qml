@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import "../../../support/LineSpacing.js" as LineSpacing
+import "../../../support/FocusRings.js" as FocusRings
 import Orvel.Kit
 import Orvel.AppMap
 import Orvel.Cards
@@ -459,6 +460,34 @@ TestCase {
         compare(vs.isSettingPresented, true);
     }
 
+    // Every stop Tab reaches on the home screen shows where the keyboard is, by one ring round it
+    // (or a text field's caret), in a narrow and in a wide window, twice round the chain.
+    function test_everyTabStopShowsTheFocusOnce_data() {
+        return [ { tag: "narrow window", width: 430, height: 844 },
+                 { tag: "wide window", width: 1280, height: 800 } ];
+    }
+    function test_everyTabStopShowsTheFocusOnce(data) {
+        const screen = makeScreenFor({ withoutMenu: true });
+        screen.width = data.width;
+        screen.height = data.height;
+        screen.layers.forceActiveFocus();
+        const stops = [];
+        let first = null;
+        for (let i = 0; i < 80; ++i) {
+            keyClick(Qt.Key_Tab);
+            const at = test.Window.activeFocusItem;
+            compare(FocusRings.focusShowsOn(test.Window.contentItem, at), "",
+                    "Tab " + (i + 1) + " on " + (at ? at.objectName || at : at));
+            if (at === first && stops.length > 1 && i >= 2 * stops.length)
+                break;
+            if (!first)
+                first = at;
+            if (!stops.includes(at))
+                stops.push(at);
+        }
+        verify(stops.length > 3, "Tab goes round " + stops.length + " stops");
+    }
+
     // Opened from the keyboard (a place's card, its Route by Space), the planner has the keyboard:
     // Tab goes through the planner's own controls, never to the place card and its map controls
     // that it covers. Twice, the planner closed by Escape in between.
@@ -499,8 +528,9 @@ TestCase {
 
     // The place search the planner opens for an end lies over the whole planner and has the
     // keyboard: Tab and Shift+Tab go round its own controls, the result list once (Up and Down move
-    // in it), never to the planner under it; Escape gives the keyboard back to the field that
-    // opened it, with the planner as it was. Twice in one process, the planner closed in between.
+    // in it), one focus ring at a time, never to the planner under it; Escape gives the keyboard
+    // back to the field that opened it, with the planner as it was. Twice in one process, the
+    // planner closed in between.
     function test_tabStaysInThePlannersPlaceSearch() {
         const screen = makeScreen();
         screen.layers.forceActiveFocus();
@@ -549,6 +579,11 @@ TestCase {
                     verify(inside(at, search), (key === Qt.Key_Tab ? "Tab " : "Shift+Tab ") + (i + 1)
                            + " of round " + round + " lands in the search, not on "
                            + (at ? at.objectName || at : at));
+                    // One ring, on the control that has the keyboard: the list's row gives its
+                    // ring up with the keyboard.
+                    compare(FocusRings.focusShowsOn(test.Window.contentItem, at), "",
+                            "the focus shows once at " + (key === Qt.Key_Tab ? "Tab " : "Shift+Tab ")
+                            + (i + 1) + " of round " + round);
                     if (key === Qt.Key_Tab && !stops.includes(at))
                         stops.push(at);
                 }
