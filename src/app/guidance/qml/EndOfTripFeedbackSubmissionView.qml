@@ -229,14 +229,11 @@ Item {
                             color: Theme.colors.appTextColor
                             lineSpacing: 5
                         }
-                        Rectangle {
+                        DividerLine {
                             anchors.left: parent.left
                             anchors.leftMargin: 16
                             anchors.right: parent.right
                             anchors.bottom: parent.bottom
-                            height: 1
-                            color: Theme.colors.secondaryAppTextColor
-                            opacity: 0.25
                         }
                         Rectangle {
                             anchors.fill: parent

@@ -343,6 +343,26 @@ TEST(GuidanceScreen, TheDistanceLineShowsOnlyAheadAndNoStepShowsNoBannerContent)
         EXPECT_LE(instruction->height(), 60) << i.text;
         EXPECT_NEAR(inkMiddle(instruction), host.sceneRect("tbtManoeuvre").center().y(), 8) << i.text;
     }
+    // The banner's lines keep 5 points between them and none below: one line of the distance is
+    // one line high, as is the instruction under its 5 above.
+    for (const char* name : {"tbtInstruction", "tbtDistance"}) {
+        QQuickItem* text = host.find(name);
+        EXPECT_EQ(text->property("lineSpacing").toReal(), 5) << name;
+    }
+    {
+        Direction step = *w.store->userDirection.get();
+        step.instruction = QStringLiteral("Go right");
+        step.setDistanceForward(120);
+        w.store->userDirection = step;
+        host.settle();
+        for (const char* name : {"tbtInstruction", "tbtDistance"}) {
+            QQuickItem* text = host.find(name);
+            const double h = QFontMetricsF(text->property("font").value<QFont>()).height();
+            EXPECT_EQ(text->property("lineCount").toInt(), 1) << name;
+            EXPECT_GE(text->height(), h + text->property("topPadding").toReal() - 0.01) << name;
+            EXPECT_LE(text->height(), std::ceil(h) + text->property("topPadding").toReal() + 0.01) << name;
+        }
+    }
     w.store->userDirection = std::nullopt;
     host.settle();
     EXPECT_FALSE(host.find("tbtBannerContent")->isVisible());
