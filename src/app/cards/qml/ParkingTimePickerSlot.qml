@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Layouts
 import Orvel.Kit
 import Orvel.AppMap
 import Orvel.Parking
@@ -44,31 +45,40 @@ Item {
         opacity: 0.5 * (root.height > 0 ? 1 - Math.min(1, root.slideOffset / root.height) : 1)
         PointerStop {}
     }
-    DockedCardView {
+    // The panel: a plain surface at the bottom of the card column, as high as what it holds, its
+    // top edge the divider.
+    Rectangle {
         id: sheet
+        objectName: "parkingTimePanel"
         transform: Translate { y: root.slideOffset }
+        anchors.bottom: parent.bottom
         width: root.cardWidth
-        height: parent.height
-        topPadding: parent.height - 300
+        height: panel.implicitHeight
+        color: Theme.colors.appSystemBackground
+        PointerStop {}
 
-        Column {
+        ColumnLayout {
+            id: panel
             width: parent.width
-            topPadding: 16
-            spacing: 12
+            spacing: 4
 
-            Rectangle { width: parent.width; height: 1; color: Theme.colors.searchbarBackground }
+            DividerLine {
+                objectName: "parkingTimeDivider"
+                Layout.fillWidth: true
+                Layout.bottomMargin: Defaults.padding
+            }
 
-            Item {
-                width: parent.width
-                height: 40
+            RowLayout {
+                objectName: "parkingTimeRow"
+                Layout.fillWidth: true
+                Layout.leftMargin: Defaults.padding
+                Layout.rightMargin: Defaults.padding
+                spacing: 0
 
                 ChromeButton {
                     objectName: "parkingTimeNow"
-                    anchors.left: parent.left
-                    anchors.leftMargin: 16
-                    anchors.verticalCenter: parent.verticalCenter
-                    width: nowText.implicitWidth + 16
-                    height: 32
+                    Layout.preferredWidth: nowText.implicitWidth + 16
+                    Layout.preferredHeight: 32
                     radius: 8
                     accessibleName: nowText.text
                     onClicked: if (root.state) root.state.now()
@@ -80,8 +90,13 @@ Item {
                         color: Theme.colors.modelActionColor
                     }
                 }
-                Row {
-                    anchors.centerIn: parent
+                // The side being edited: two segments sharing the room between the buttons.
+                Item {
+                    objectName: "parkingTimeSides"
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: 32
+                    Layout.leftMargin: Defaults.padding
+                    Layout.rightMargin: Defaults.padding
                     Repeater {
                         model: [
                             {key: "time_picker_arriving",
@@ -94,7 +109,8 @@ Item {
                             required property int index
                             readonly property bool selected: root.selection === modelData.side
                             objectName: "selection_" + index
-                            width: 110
+                            x: index * width
+                            width: parent.width / 2
                             height: 32
                             radius: 8
                             accessibleName: Strings.text(modelData.key)
@@ -117,6 +133,8 @@ Item {
                             Text {
                                 objectName: "selectionText"
                                 anchors.centerIn: parent
+                                width: Math.min(implicitWidth, parent.width - 8)
+                                elide: Text.ElideRight
                                 text: Strings.text(parent.modelData.key)
                                 font: Theme.font(16, Font.Normal)
                                 color: Theme.colors.appTextColor
@@ -126,11 +144,8 @@ Item {
                 }
                 ChromeButton {
                     objectName: "doneButton"
-                    anchors.right: parent.right
-                    anchors.rightMargin: 16
-                    anchors.verticalCenter: parent.verticalCenter
-                    width: doneText.implicitWidth + 16
-                    height: 32
+                    Layout.preferredWidth: doneText.implicitWidth + 16
+                    Layout.preferredHeight: 32
                     radius: 8
                     accessibleName: doneText.text
                     onClicked: root.finish()
@@ -144,8 +159,11 @@ Item {
                 }
             }
 
+            // The date being edited, the default padding under it.
             Row {
-                anchors.horizontalCenter: parent.horizontalCenter
+                objectName: "parkingTimeDate"
+                Layout.alignment: Qt.AlignHCenter
+                Layout.bottomMargin: Defaults.padding
                 spacing: 12
                 ParkingTimeStepper {
                     objectName: "parkingTimeDay"

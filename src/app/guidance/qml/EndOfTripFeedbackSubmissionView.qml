@@ -37,7 +37,7 @@ Item {
     // one line). The thank-you holds the gap under the header alone: the list, box and Submit it
     // hid keep their places in the layout's children.
     readonly property real restExtent: root.showThankyou
-                                       ? 32
+                                       ? Defaults.spacing + 32
                                        : Math.max(content.implicitHeight, content.childrenRect.height + 79)
     readonly property real contentExtent: header.height + root.restExtent
     // The panel rises with the keyboard, its header always in the window: over a keyboard that
@@ -54,7 +54,7 @@ Item {
         anchors.left: parent.left
         anchors.bottom: parent.bottom
         anchors.bottomMargin: root.lift
-        Behavior on anchors.bottomMargin { NumberAnimation { duration: 350; easing.type: Easing.InOutQuad } }
+        Behavior on anchors.bottomMargin { DefaultAnimation {} }
         width: Math.min(root.cardWidth, root.width)
         // Over the keyboard the panel keeps to the room left, and what lies under its header scrolls.
         height: Math.max(0, Math.min(root.contentExtent, root.height - root.topGap - anchors.bottomMargin))
@@ -101,7 +101,7 @@ Item {
             Item {
                 width: parent.width
                 height: title.y + title.height + (root.showThankyou ? 8 : 10)
-                Text {
+                SpacedText {
                     id: title
                     objectName: "feedbackTitle"
                     x: 30
@@ -113,8 +113,7 @@ Item {
                     font: Theme.font(30, Font.DemiBold)
                     color: Theme.colors.appTextColor
                     wrapMode: Text.WordWrap
-                    lineHeightMode: Text.FixedHeight
-                    lineHeight: Theme.spacedLineHeight(font, 9)
+                    lineSpacing: 9
                 }
             }
             // Its lines are centred; the block itself stands at the leading edge, and in the
@@ -122,7 +121,7 @@ Item {
             Item {
                 width: parent.width
                 height: message.height + (root.showThankyou ? 70 : 0)
-                Text {
+                SpacedText {
                     id: message
                     objectName: "feedbackMessage"
                     x: 30
@@ -133,8 +132,7 @@ Item {
                     font: Theme.font(20, Font.Normal)
                     color: Theme.colors.appTextColor
                     wrapMode: Text.WordWrap
-                    lineHeightMode: Text.FixedHeight
-                    lineHeight: Theme.spacedLineHeight(font, 7)
+                    lineSpacing: 7
                 }
             }
         }
@@ -154,10 +152,14 @@ Item {
                 policy: scroller.interactive ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff
             }
 
+            // The panel's items stand the default spacing apart, the header and the first of
+            // these too (the empty item stands for the header here).
             ColumnLayout {
                 id: content
                 width: scroller.width
-                spacing: 0
+                spacing: Defaults.spacing
+
+                Item { Layout.preferredHeight: 0; Layout.preferredWidth: 1 }
 
                 // ---- the reasons: at most 54 points a reason, scrolling when rows need more ----
                 ListView {
@@ -177,7 +179,9 @@ Item {
                         required property int index
                         objectName: "feedbackReason" + index
                         width: ListView.view.width
-                        height: Math.max(52, description.implicitHeight) + 1
+                        // The description's 11 above and below, at least the tick's cell, and the
+                        // divider under the row.
+                        height: Math.max(52, description.height + 2 * 11) + 1
                         activeFocusOnTab: true
                         Accessible.role: Accessible.RadioButton
                         Accessible.name: modelData.codeDescription
@@ -195,7 +199,7 @@ Item {
                         Item {
                             id: tickCell
                             width: 52; height: 52
-                            anchors.verticalCenter: description.verticalCenter
+                            y: (row.height - 1 - height) / 2
                             Rectangle {
                                 objectName: "feedbackTick" + row.index
                                 anchors.centerIn: parent
@@ -212,28 +216,24 @@ Item {
                                 }
                             }
                         }
-                        Text {
+                        SpacedText {
                             id: description
+                            objectName: "feedbackReasonText" + row.index
                             anchors.left: tickCell.right
                             anchors.right: parent.right
                             anchors.rightMargin: 20
-                            topPadding: 11
-                            bottomPadding: 11
+                            y: (row.height - 1 - height) / 2
                             text: row.modelData.codeDescription
                             wrapMode: Text.WordWrap
                             font: Theme.font(17, Font.Normal)
                             color: Theme.colors.appTextColor
-                            lineHeightMode: Text.FixedHeight
-                            lineHeight: Theme.spacedLineHeight(font, 5)
+                            lineSpacing: 5
                         }
-                        Rectangle {
+                        DividerLine {
                             anchors.left: parent.left
                             anchors.leftMargin: 16
                             anchors.right: parent.right
                             anchors.bottom: parent.bottom
-                            height: 1
-                            color: Theme.colors.secondaryAppTextColor
-                            opacity: 0.25
                         }
                         FocusRing {
                             anchors.fill: parent
@@ -249,48 +249,87 @@ Item {
                 }
 
                 // ---- the free text of the catch-all reason ----
+                // A box of a fixed height: the text view lies 28 in from its sides and 8 from its
+                // top and bottom, and scrolls to keep the line being typed in sight. The typed text
+                // starts where the placeholder stands.
                 Item {
                     id: otherBox
+                    objectName: "feedbackOtherBox"
                     // The column places the box and Submit a moment after the box opens.
                     onYChanged: if (root.boxShown) root.showBox()
                     visible: root.feedbackStore !== null && root.feedbackStore.showOtherReasonInput
                              && !root.showThankyou
+                    // As it appears, the box shows the comment the store holds.
+                    onVisibleChanged: if (visible) otherText.showStoredText()
                     Layout.fillWidth: true
                     Layout.topMargin: 20
                     Layout.leftMargin: 18
                     Layout.rightMargin: 18
-                    Layout.preferredHeight: 8 + 76 + 8
+                    Layout.preferredHeight: 76
                     Rectangle {
                         anchors.fill: parent
-                        anchors.leftMargin: 28 - 18
-                        anchors.rightMargin: 28 - 18
-                        anchors.topMargin: 8
-                        anchors.bottomMargin: 8
                         radius: 6
                         color: Qt.rgba(0.45, 0.45, 0.5, 0.08)
                         border.width: 1
                         border.color: Theme.colors.appTextColor
-                        TextArea {
+                    }
+                    SpacedText {
+                        id: placeholder
+                        objectName: "feedbackOtherPlaceholder"
+                        x: 30
+                        y: 17
+                        width: parent.width - x - 28
+                        visible: root.feedbackStore !== null && root.feedbackStore.otherText === ""
+                        text: Strings.text("end_of_trip_submission_reason_other_placeholder")
+                        wrapMode: Text.WordWrap
+                        font: Theme.font(16, Font.Medium)
+                        color: Theme.colors.secondaryAppTextColor
+                        lineSpacing: 3
+                    }
+                    Flickable {
+                        id: otherScroll
+                        objectName: "feedbackOtherScroll"
+                        anchors.fill: parent
+                        anchors.leftMargin: 28
+                        anchors.rightMargin: 28
+                        anchors.topMargin: 8
+                        anchors.bottomMargin: 8
+                        clip: true
+                        flickableDirection: Flickable.VerticalFlick
+                        boundsBehavior: Flickable.StopAtBounds
+                        interactive: contentHeight > height
+                        // Scrolls just far enough to show the cursor's line whole.
+                        function showCursor() {
+                            const line = otherText.cursorRectangle;
+                            if (line.y < contentY)
+                                contentY = line.y;
+                            else if (line.y + line.height > contentY + height)
+                                contentY = line.y + line.height - height;
+                        }
+
+                        TextArea.flickable: TextArea {
                             id: otherText
                             objectName: "feedbackOtherText"
-                            anchors.fill: parent
                             wrapMode: TextEdit.Wrap
                             font: Theme.font(16, Font.Medium)
                             color: Theme.colors.appTextColor
                             background: null
+                            // The text starts where the placeholder stands.
+                            leftPadding: placeholder.x - otherScroll.x
+                            rightPadding: 0
+                            topPadding: placeholder.y - otherScroll.y
+                            bottomPadding: 0
+                            function showStoredText() {
+                                if (root.feedbackStore && text !== root.feedbackStore.otherText)
+                                    text = root.feedbackStore.otherText;
+                            }
+                            Component.onCompleted: if (otherBox.visible) showStoredText()
+                            onCursorRectangleChanged: otherScroll.showCursor()
+                            onHeightChanged: otherScroll.showCursor()
                             // Written only on a real change, so the cursor stays where the traveller left it.
                             onTextChanged: if (root.feedbackStore && text !== root.feedbackStore.otherText)
                                                root.feedbackStore.updateOrderReasonText(text)
                         }
-                    }
-                    Text {
-                        objectName: "feedbackOtherPlaceholder"
-                        x: 30
-                        y: 17
-                        visible: root.feedbackStore !== null && root.feedbackStore.otherText === ""
-                        text: Strings.text("end_of_trip_submission_reason_other_placeholder")
-                        font: Theme.font(16, Font.Medium)
-                        color: Theme.colors.secondaryAppTextColor
                     }
                 }
 
@@ -372,7 +411,7 @@ Item {
     }
     function showBox() {
         inView.bringIntoView(submit);
-        inView.bringIntoView(otherText);
+        inView.bringIntoView(otherBox);
     }
     Connections {
         target: scroller

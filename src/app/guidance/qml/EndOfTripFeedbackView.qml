@@ -52,12 +52,10 @@ Item {
     // The thank-you of a top rating comes without a slide.
     onShowThankyouChanged: if (root.showThankyou) { slide.stop(); submissionViewOffSet = 0; }
 
-    NumberAnimation {
+    DefaultAnimation {
         id: slide
         target: root
         property: "submissionViewOffSet"
-        duration: 350
-        easing.type: Easing.InOutQuad
     }
 
     FeedbackOverlay { objectName: "feedbackOverlay" }
@@ -89,25 +87,29 @@ Item {
             anchors.left: parent.left
             anchors.right: parent.right
             spacing: 0
-            Text {
+            SpacedText {
+                id: ratingTitle
+                objectName: "feedbackRatingTitle"
                 Layout.fillWidth: true
                 Layout.topMargin: 32
                 Layout.leftMargin: 24
                 Layout.rightMargin: 24 + 40
                 Layout.bottomMargin: 14
-                Layout.maximumHeight: 2 * (33 * 1.2 + 6)
+                // Two lines at most: a longer title is drawn smaller (down to half) before it is cut.
+                // (Whole points, as the layout gives them.)
+                Layout.maximumHeight: Math.ceil(2 * ratingTitle.fullLineHeight + ratingTitle.lineSpacing)
                 text: Strings.text("end_of_trip_title")
                 font: Theme.font(33, Font.DemiBold)
                 color: Theme.colors.appTextColor
                 wrapMode: Text.WordWrap
                 maximumLineCount: 2
                 elide: Text.ElideRight
-                lineHeightMode: Text.FixedHeight
-                lineHeight: Theme.spacedLineHeight(font, 6)
+                lineSpacing: 6
                 fontSizeMode: Text.VerticalFit
                 minimumPixelSize: 17
             }
-            Text {
+            SpacedText {
+                objectName: "feedbackRatingMessage"
                 Layout.fillWidth: true
                 Layout.leftMargin: 24
                 Layout.rightMargin: 24
@@ -115,8 +117,7 @@ Item {
                 font: Theme.font(20, Font.Normal)
                 color: Theme.colors.appTextColor
                 wrapMode: Text.WordWrap
-                lineHeightMode: Text.FixedHeight
-                lineHeight: Theme.spacedLineHeight(font, 7)
+                lineSpacing: 7
             }
             RowLayout {
                 Layout.alignment: Qt.AlignHCenter
@@ -158,15 +159,15 @@ Item {
                             anchors.horizontalCenter: parent.horizontalCenter
                             art: Images.member(rating.modelData.art)
                         }
-                        Text {
+                        SpacedText {
                             id: label
+                            objectName: rating.modelData.name + "Label"
                             anchors.horizontalCenter: parent.horizontalCenter
                             y: 57 + 10
                             text: Strings.text(rating.modelData.key)
                             font: Theme.font(17, Font.Normal)
                             color: Theme.colors.appTextColor
-                            lineHeightMode: Text.FixedHeight
-                            lineHeight: Theme.spacedLineHeight(font, 5)
+                            lineSpacing: 5
                         }
                         FocusRing {
                             anchors.horizontalCenter: parent.horizontalCenter

@@ -15,10 +15,6 @@ Item {
 
     implicitHeight: 110
 
-    CardShadow {
-        anchors.fill: topBar
-        radius: topBar.radius
-    }
     Rectangle {
         id: topBar
         objectName: "tbtTopBar"
@@ -53,8 +49,8 @@ Item {
         }
         ColumnLayout {
             Layout.fillWidth: true
-            spacing: 0
-            Text {
+            spacing: Defaults.spacing
+            SpacedText {
                 objectName: "tbtInstruction"
                 Layout.fillWidth: true
                 Layout.maximumHeight: 60
@@ -70,21 +66,20 @@ Item {
                 // level with the arrow, rather than at its top.
                 verticalAlignment: Text.AlignVCenter
                 elide: Text.ElideRight
-                // The spacing grows and shrinks with the type, so an instruction too long for two
-                // lines at 28 keeps two lines at a smaller size (never below half) instead of
-                // shrinking to one tiny line.
-                lineHeightMode: Text.ProportionalHeight
-                lineHeight: (28 * 1.2 + 5) / (28 * 1.2)
+                // An instruction too long for two lines at 28 keeps two lines at a smaller size
+                // (never below half) instead of shrinking to one tiny line.
+                lineSpacing: 5
                 fontSizeMode: Text.Fit
                 minimumPixelSize: 14
             }
-            Text {
+            SpacedText {
                 objectName: "tbtDistance"
                 leftPadding: 5
                 visible: !root.showWaitingForReroute && text !== ""
                 text: root.store.instructionDistance
                 font: Theme.font(18, Font.Medium)
                 color: root.textColor
+                lineSpacing: 5
             }
         }
     }

@@ -5,7 +5,8 @@ import Orvel.Guidance
 
 // The arrival sheet docked at the bottom: the destination sign, "You have arrived", a divider,
 // the destination's name and, when it says more, its address (each at most two lines), and Done.
-Rectangle {
+// A docked card: its top corners are round, its bottom corners square on the window's foot.
+Item {
     id: root
 
     required property TurnByTurnNavigationStore store
@@ -14,8 +15,6 @@ Rectangle {
 
     objectName: "tbtArrivedSheet"
     implicitHeight: column.implicitHeight
-    radius: 20
-    color: Theme.colors.appSystemBackground
     // The sheet takes the keyboard as it shows. Done is its one control: Escape, Enter and Return
     // press it, as they press the default button of an alert.
     focus: true
@@ -26,14 +25,21 @@ Rectangle {
     Keys.onEnterPressed: root.doneTapped()
 
     PointerStop {}
+    RoundedCornerRectangle {
+        objectName: "tbtArrivedSurface"
+        anchors.fill: parent
+        radius: 20
+        corners: topLeft | topRight
+        color: Theme.colors.appSystemBackground
+    }
 
-    // The platform's default gaps: 8 between the sheet's items, 16 around the place and Done.
+    // The default gaps: between the sheet's items, around the place and around Done.
     ColumnLayout {
         id: column
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.top: parent.top
-        spacing: 8
+        spacing: Defaults.spacing
         Column {
             objectName: "tbtArrivedHead"
             Layout.fillWidth: true
@@ -48,8 +54,7 @@ Rectangle {
             }
             SpacedText {
                 objectName: "tbtArrivedTitle"
-                x: 16
-                width: parent.width - 32
+                width: parent.width
                 horizontalAlignment: Text.AlignHCenter
                 text: Strings.text("turnbyturn_arrived")
                 wrapMode: Text.WordWrap
@@ -66,7 +71,7 @@ Rectangle {
         Column {
             objectName: "tbtArrivedPlace"
             Layout.fillWidth: true
-            Layout.margins: 16
+            Layout.margins: Defaults.padding
             spacing: 4
             SpacedText {
                 objectName: "tbtArrivedName"
@@ -92,13 +97,17 @@ Rectangle {
                 color: Theme.colors.secondaryAppTextColor
             }
         }
-        GuidanceButton {
+        LargeRoundedButton {
             objectName: "tbtArrivedDone"
             Layout.fillWidth: true
-            Layout.margins: 16
+            Layout.margins: Defaults.padding
             text: Strings.text("shared_done").toUpperCase()
-            color: Theme.colors.appTextColor
-            textColor: Theme.colors.appSystemBackground
+            foregroundColor: Theme.colors.appSystemBackground
+            foregroundColorDark: Theme.colors.appSystemBackground
+            backgroundColor: Theme.colors.appTextColor
+            backgroundColorDark: Theme.colors.appTextColor
+            boarderColor: "transparent"
+            boarderColorDark: "white"
             onClicked: root.doneTapped()
         }
         Item { Layout.preferredHeight: 32 }

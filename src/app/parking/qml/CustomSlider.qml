@@ -24,7 +24,7 @@ FocusScope {
     // Shown before and after the slider area; none when empty.
     property string minimumValueLabel: ""
     property string maximumValueLabel: ""
-    property real labelSpacing: 8
+    property real labelSpacing: Defaults.spacing
 
     // The traveller moved the value.
     signal moved(real value)

@@ -24,9 +24,10 @@ Column {
 
     spacing: 0
 
-    // The window's summary keeps 9 points between its wrapped lines. A fixed line height puts the
-    // extra room above each line; the first line's is taken back, so a single line stands as it
-    // would alone. (The sort text is a single line.)
+    // The window's summary keeps 9 points between its wrapped lines. With the handler that finds
+    // its last line for the chevron, a fixed line height puts the extra room above each line (not
+    // below, as in SpacedText); the first line's is taken back, so n lines stand n line heights
+    // and n - 1 gaps high, and a single line as it would alone. (The sort text is a single line.)
     readonly property int barLineGap: 9
 
     Item {
@@ -72,9 +73,14 @@ Column {
                     text: root.window ? root.window.parkingTimeRange : ""
                     font: Theme.font(13, Font.Medium)
                     lineHeightMode: Text.FixedHeight
-                    lineHeight: Math.round(font.pixelSize * 1.2) + root.barLineGap
+                    // A line as high as a plain text's (whole points), and the gap.
+                    lineHeight: Math.ceil(summaryLine.height) + root.barLineGap
                     topPadding: -root.barLineGap
                     color: Theme.colors.highlightLinkColor
+                    FontMetrics {
+                        id: summaryLine
+                        font: timeText.font
+                    }
                     TextMetrics {
                         id: summaryMetrics
                         font: timeText.font

@@ -71,7 +71,7 @@ Rectangle {
         anchors.right: parent.right
         anchors.leftMargin: 16
         anchors.rightMargin: 16
-        Rectangle { width: parent.width; height: 1; color: Theme.colors.searchbarBackground }
+        DividerLine { width: parent.width }
         ChromeButton {
             objectName: "parkingFilterApply"
             width: parent.width

@@ -30,7 +30,7 @@ Item {
         Behavior on opacity {
             SequentialAnimation {
                 PauseAnimation { duration: 250 }
-                NumberAnimation { duration: 250; easing.type: Easing.InQuad }
+                NumberAnimation { duration: Defaults.animationDuration; easing.type: Easing.InQuad }
             }
         }
         PointerStop {}
@@ -46,7 +46,7 @@ Item {
         width: root.panelWidth
         height: root.height
         x: root.menu.isOpen ? 0 : -root.panelWidth
-        Behavior on x { NumberAnimation { duration: 350; easing.type: Easing.InOutQuad } }
+        Behavior on x { DefaultAnimation {} }
         active: root.menu.workingCopy !== null
         // By address, so the filter's views load when it first opens, not with the map screen.
         Component.onCompleted: setSource(Qt.resolvedUrl("ParkingFilterView.qml"),

@@ -1099,6 +1099,51 @@ TestCase {
         compare(layerOf(screen, "timePickerLayer").item.state.tmpArrivingDate.getTime(), start);
     }
 
+    // The time picker's panel is a plain surface at the window's foot, as high as what it holds:
+    // the divider is its top edge, then the default padding and 4 to the row of buttons (inset by
+    // the default padding), 4 to the date, and the default padding under the date. No rounded
+    // corner and no shadow: just above its top corners the dimmed map shows as it does above its
+    // middle. Opened twice.
+    function test_theTimePickersPanelIsAPlainSurfaceAsHighAsItsContent() {
+        const screen = makeScreen();
+        for (let round = 0; round < 2; ++round) {
+            vs.isParkingTimePickerPresented = true;
+            const layer = layerOf(screen, "timePickerLayer");
+            tryCompare(layer, "slideOffset", 0, 5000);
+            const picker = layer.item;
+            const panel = findChild(picker, "parkingTimePanel");
+            const rect = item => {
+                const at = item.mapToItem(null, 0, 0);
+                return { x: at.x, top: at.y, bottom: at.y + item.height, width: item.width };
+            };
+            waitUntilStill(panel);
+            const p = rect(panel);
+            const divider = rect(findChild(picker, "parkingTimeDivider"));
+            const row = rect(findChild(picker, "parkingTimeRow"));
+            const date = rect(findChild(picker, "parkingTimeDate"));
+            compare(p.bottom, screen.height, "the panel stands on the window's foot");
+            compare(divider.top, p.top, "the divider is the panel's top edge");
+            compare(divider.width, p.width);
+            compare(row.top - divider.bottom, Defaults.padding + 4);
+            compare(row.x - p.x, Defaults.padding);
+            compare(p.x + p.width - (row.x + row.width), Defaults.padding);
+            compare(date.top - row.bottom, 4);
+            compare(p.bottom - date.bottom, Defaults.padding, "as high as its content");
+            compare(panel.color, Theme.colors.appSystemBackground);
+            const image = grabImage(screen);
+            const above = Math.round(p.top) - 2;
+            const middle = image.pixel(Math.round(p.x + p.width / 2), above);
+            for (const x of [Math.round(p.x) + 1, Math.round(p.x + p.width) - 2])
+                compare(image.pixel(x, above), middle, "nothing drawn beside the panel's top at " + x);
+            for (const x of [Math.round(p.x) + 1, Math.round(p.x + p.width) - 2])
+                compare(image.pixel(x, Math.round(p.top) + 2), image.pixel(Math.round(p.x + p.width / 2),
+                                                                            Math.round(p.top) + 2),
+                        "square top corners at " + x);
+            mouseClick(findChild(picker, "doneButton"));
+            tryVerify(() => !layer.active, 5000, "the picker goes");
+        }
+    }
+
     // The parking pickers come and go by plain writes (outside the card animation), in an
     // animation of their own: the sheet moves in from and out to the bottom edge. The time
     // picker's backdrop stays in place and fades; the sort sheet's backdrop is part of the sheet
@@ -1106,7 +1151,7 @@ TestCase {
     function test_parkingPickersComeAndGoAtTheBottomEdge_data() {
         return [
             { tag: "time picker", flag: "isParkingTimePickerPresented", layer: "timePickerLayer",
-              sheet: "dockedCard", backdrop: "timePickerBackdrop", dim: 0.5, backdropMoves: false,
+              sheet: "parkingTimePanel", backdrop: "timePickerBackdrop", dim: 0.5, backdropMoves: false,
               close: picker => mouseClick(findChild(picker, "doneButton")) },
             { tag: "sort picker", flag: "showSortByParkingTimePickerPresented", layer: "sortPickerLayer",
               sheet: "sortPickerCard", backdrop: "sortPickerBackdrop", dim: 0.3, backdropMoves: true,
@@ -1206,7 +1251,7 @@ TestCase {
 
             vs.isParkingTimePickerPresented = true;
             const picker = layerOf(screen, "timePickerLayer").item;
-            const sheet = findChild(picker, "dockedCard");
+            const sheet = findChild(picker, "parkingTimePanel");
             waitUntilStill(sheet);
             compare(picker.mapToItem(screen, 0, 0).x, 0);
             compare(picker.width, 1280);

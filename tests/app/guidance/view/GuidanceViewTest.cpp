@@ -17,6 +17,7 @@
 
 #include <QAnimationDriver>
 #include <QDir>
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QJSValue>
 #include <QQmlComponent>
@@ -30,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 Q_IMPORT_QML_PLUGIN(Orvel_KitPlugin)
 Q_IMPORT_QML_PLUGIN(Orvel_MapPlugin)
@@ -340,6 +342,26 @@ TEST(GuidanceScreen, TheDistanceLineShowsOnlyAheadAndNoStepShowsNoBannerContent)
         EXPECT_GE(size, 14) << i.text;
         EXPECT_LE(instruction->height(), 60) << i.text;
         EXPECT_NEAR(inkMiddle(instruction), host.sceneRect("tbtManoeuvre").center().y(), 8) << i.text;
+    }
+    // The banner's lines keep 5 points between them and none below: one line of the distance is
+    // one line high, as is the instruction under its 5 above.
+    for (const char* name : {"tbtInstruction", "tbtDistance"}) {
+        QQuickItem* text = host.find(name);
+        EXPECT_EQ(text->property("lineSpacing").toReal(), 5) << name;
+    }
+    {
+        Direction step = *w.store->userDirection.get();
+        step.instruction = QStringLiteral("Go right");
+        step.setDistanceForward(120);
+        w.store->userDirection = step;
+        host.settle();
+        for (const char* name : {"tbtInstruction", "tbtDistance"}) {
+            QQuickItem* text = host.find(name);
+            const double h = QFontMetricsF(text->property("font").value<QFont>()).height();
+            EXPECT_EQ(text->property("lineCount").toInt(), 1) << name;
+            EXPECT_GE(text->height(), h + text->property("topPadding").toReal() - 0.01) << name;
+            EXPECT_LE(text->height(), std::ceil(h) + text->property("topPadding").toReal() + 0.01) << name;
+        }
     }
     w.store->userDirection = std::nullopt;
     host.settle();
@@ -733,6 +755,47 @@ TEST(GuidanceScreen, ArrivalSheetNamesTheDestinationAndDoneEndsTheFinishedTrip) 
     EXPECT_TRUE(host.object->property("endedFinished").toBool());
 }
 
+// The arrival sheet is a docked card: its top corners round, its bottom corners square on the
+// window's foot, so nothing behind it shows there; in a narrow and a wide column, light and dark.
+TEST(GuidanceScreen, TheArrivalSheetsBottomCornersAreSquareOnTheWindowsFoot) {
+    GuidanceWorld w;
+    w.start(straightTrip(kStart, 3, 100));
+    for (const int width : {430, 700}) {
+        for (const char* appearance : {"light", "dark"}) {
+            SCOPED_TRACE(std::to_string(width) + appearance);
+            kit::Theme::shared()->setAppearanceOverride(QString::fromLatin1(appearance));
+            ViewHost host(R"(
+import QtQuick
+import Orvel.Guidance
+Rectangle {
+    required property TurnByTurnNavigationStore store
+    color: "#ff0000"
+    TurnByTurnNavigationArrivedView {
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        store: parent.store
+    }
+})",
+                          {{"store", QVariant::fromValue(w.store.get())}}, QSize(width, 900));
+            ASSERT_TRUE(host.item) << host.error.toStdString();
+            const QRectF sheet = host.sceneRect("tbtArrivedSheet");
+            ASSERT_EQ(sheet.bottom(), 900);
+            const QImage shot = host.window.grabWindow();
+            const qreal ratio = shot.devicePixelRatio();
+            const QColor surface = kit::Theme::shared()->colors()->value("appSystemBackground").value<QColor>();
+            const auto at = [&](double x, double y) { return shot.pixelColor(QPointF(x * ratio, y * ratio).toPoint()); };
+            // The very corner pixels: square at the foot, round (the red behind) at the top.
+            EXPECT_LT(test::colourDistance(at(0, 899), surface), 8);
+            EXPECT_LT(test::colourDistance(at(width - 1, 899), surface), 8);
+            EXPECT_EQ(at(0, sheet.top()), QColor("#ff0000"));
+            EXPECT_EQ(at(width - 1, sheet.top()), QColor("#ff0000"));
+            EXPECT_LT(test::colourDistance(at(width / 2.0, sheet.top() + 1), surface), 8);
+        }
+    }
+    kit::Theme::shared()->setAppearanceOverride(QStringLiteral("light"));
+}
+
 // The arrival sheet's gaps, top to bottom, with a place name and address long enough to be cut at
 // two lines, short ones, and an address that only repeats the name: 20 above the sign, 10 to the
 // title, 8 to the divider, 8 and 16 to the name, 4 to the address, 16, 8 and 16 to Done, and 16,
@@ -791,15 +854,11 @@ TEST(GuidanceScreen, TheArrivalSheetSpacesItsItemsAndCutsLongNamesAtTwoSpacedLin
             QQuickItem* item = host.find(text);
             EXPECT_EQ(item->property("lineCount").toInt(), c.lines) << text;
             EXPECT_EQ(item->property("truncated").toBool(), c.lines == 2) << text;
-            // One line is one line high; two have the spacing between them (and no more than a
-            // spacing after each). A text's height is rounded up to a whole point.
+            // One line is one line high; two have the spacing between them and none below. A
+            // text's height is rounded up to a whole point.
             const double h = lineHeight(text);
-            if (c.lines == 1) {
-                EXPECT_NEAR(item->height(), h, 1) << text;
-            } else {
-                EXPECT_GE(item->height(), 2 * h + 5 - 1) << text;
-                EXPECT_LE(item->height(), 2 * h + 10 + 1) << text;
-            }
+            EXPECT_GE(item->height(), c.lines * h + (c.lines - 1) * 5 - 0.01) << text;
+            EXPECT_LT(item->height(), c.lines * h + (c.lines - 1) * 5 + 1) << text;
         }
 
         const QRectF sheet = host.sceneRect("tbtArrivedSheet");
@@ -1265,11 +1324,11 @@ TEST(FeedbackSheet, AFailedSendSaysSoInTheAppsWordsAndOffersAnotherTry) {
         backend.calls[1].answer.complete(rx::Completion<AnyError>::finished());
         host.settle();
         EXPECT_TRUE(host.find("feedbackThankyouBadge")->isVisible()) << c.name;
-        // The thank-you panel is as tall as what it shows: under the message its 70 and the 32 of
-        // the gap, no room kept for the failure, the text box and Submit it hid.
+        // The thank-you panel is as tall as what it shows: under the message its 70, the default
+        // spacing and the 32 of the gap, no room kept for the failure, the text box and Submit it hid.
         EXPECT_NEAR(host.sceneRect("feedbackReasonsPanel").bottom() -
                         host.sceneRect("feedbackMessage").bottom(),
-                    70 + 32, 1)
+                    70 + 8 + 32, 1)
             << c.name;
     }
 }
@@ -1418,4 +1477,129 @@ TEST(FeedbackSheet, CloseInTheReasonsSkipsBackToTheRatingAndSubmitSendsWithNoRea
     // After the thanks, close ends the whole sheet.
     host.click("feedbackCloseButton");
     EXPECT_EQ(host.object->property("closes").toInt(), 1);
+}
+
+// The comment box, typed into with the window's own keys, in a wide and a smaller window: it shows
+// the comment the store holds as it appears; the first typed letter stands where the placeholder
+// stood; the box keeps its 76 points as the text grows past its third line, and the line with the
+// cursor stays whole in the box's sight, also when the cursor goes back to the start.
+TEST(FeedbackSheet, TheCommentBoxShowsTheStoredTextAndKeepsTheTypedLineInSight) {
+    const QString typed = QStringLiteral(
+        "The bridge on the route was closed so we went round by the river where the path was dark "
+        "and narrow and then we came back up the hill past the school and the shops to the station");
+    for (const QSize size : {QSize(1280, 800), QSize(1000, 650)}) {
+        SCOPED_TRACE(size.width());
+        FakeFeedback backend;
+        FeedbackReasonSubmissionViewStore store({{"UNSAFE", "Felt unsafe"}, {"OTHER", "Something else"}},
+                                                &backend);
+        ViewHost host(kFeedbackSheet,
+                      {{"feedbackStore", QVariant::fromValue(&store)}, {"sheetWidth", 430}}, size);
+        ASSERT_TRUE(host.item) << host.error.toStdString();
+        host.click("feedbackBad");
+        ASSERT_TRUE(host.reasonsSettled(true));
+        QQuickItem* field = host.find("feedbackOtherText");
+        ASSERT_TRUE(field);
+
+        // A comment the store already holds shows as the box appears.
+        store.updateOrderReasonText(QStringLiteral("kept from before"));
+        host.click("feedbackReason1");
+        EXPECT_EQ(field->property("text").toString(), QStringLiteral("kept from before"));
+        EXPECT_FALSE(host.find("feedbackOtherPlaceholder")->isVisible());
+
+        // Emptied with the keys, the placeholder is back; the first letter typed stands where it stood.
+        host.click("feedbackOtherBox");
+        ASSERT_TRUE(field->hasActiveFocus());
+        QTest::keyClick(&host.window, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(&host.window, Qt::Key_Backspace);
+        host.settle();
+        ASSERT_EQ(store.otherText.get(), QString());
+        QQuickItem* placeholder = host.find("feedbackOtherPlaceholder");
+        ASSERT_TRUE(placeholder->isVisible());
+        const QPointF placeholderAt = placeholder->mapToScene(
+            {placeholder->property("leftPadding").toReal(), placeholder->property("topPadding").toReal()});
+        QTest::keyClick(&host.window, typed.at(0).toLatin1());
+        host.settle();
+        QRectF first;
+        QMetaObject::invokeMethod(field, "positionToRectangle", Q_RETURN_ARG(QRectF, first), Q_ARG(int, 0));
+        const QPointF firstAt = field->mapToScene(first.topLeft());
+        EXPECT_NEAR(firstAt.x(), placeholderAt.x(), 0.5);
+        EXPECT_NEAR(firstAt.y(), placeholderAt.y(), 0.5);
+
+        // The rest, a key at a time: the box keeps its height and the cursor's line stays in sight.
+        const QRectF box = host.sceneRect("feedbackOtherBox");
+        const QRectF view = host.sceneRect("feedbackOtherScroll");
+        EXPECT_EQ(box.height(), 76);
+        const auto cursorLine = [&] {
+            const QRectF cursor = field->property("cursorRectangle").toRectF();
+            return field->mapRectToScene(cursor);
+        };
+        int linesSeen = 0;
+        for (const QChar letter : typed.mid(1)) {
+            QTest::keyClick(&host.window, letter.toLatin1());
+            host.settle();
+            const QRectF line = cursorLine();
+            ASSERT_GE(line.top(), view.top() - 0.5) << store.otherText.get().size();
+            ASSERT_LE(line.bottom(), view.bottom() + 0.5) << store.otherText.get().size();
+            linesSeen = std::max(linesSeen, field->property("lineCount").toInt());
+        }
+        EXPECT_EQ(store.otherText.get(), typed);
+        EXPECT_GE(linesSeen, 5) << "the text runs well past the box's third line";
+        EXPECT_EQ(host.sceneRect("feedbackOtherBox"), box) << "the box keeps its place and height";
+        host.shoot("comment-scrolled");
+        // Back to the start with the keys: the first line comes back into sight.
+        QTest::keyClick(&host.window, Qt::Key_Home, Qt::ControlModifier);
+        host.settle();
+        EXPECT_EQ(field->property("cursorPosition").toInt(), 0);
+        EXPECT_GE(cursorLine().top(), view.top() - 0.5);
+        EXPECT_LE(cursorLine().bottom(), view.bottom() + 0.5);
+
+        host.click("feedbackSubmit");
+        ASSERT_EQ(backend.calls.size(), 1u);
+        EXPECT_EQ(backend.calls[0].comment, typed);
+    }
+}
+
+// The feedback's texts put their spacing between their lines only: n lines of a text stand n line
+// heights of its type and n - 1 spacings high, one line one line height.
+TEST(FeedbackSheet, ItsTextsSpaceTheirLinesOnlyBetweenThem) {
+    FakeFeedback backend;
+    FeedbackReasonSubmissionViewStore store({{"UNSAFE", "Felt unsafe"}, {"OTHER", "Something else"}},
+                                            &backend);
+    ViewHost host(kFeedbackSheet, {{"feedbackStore", QVariant::fromValue(&store)}});
+    ASSERT_TRUE(host.item) << host.error.toStdString();
+    host.click("feedbackBad");
+    ASSERT_TRUE(host.reasonsSettled(true));
+    host.click("feedbackReason1");
+    const QString longText = QStringLiteral(
+        "A text long enough to wrap onto more than one line in any of the sheet's columns, and on");
+    struct Spaced {
+        const char* name;
+        double spacing;
+        QString wrapped; // two lines or more at the text's own size
+    };
+    for (const Spaced& t : {Spaced{"feedbackRatingTitle", 6, QStringLiteral("How did the trip go for you?")},
+                            Spaced{"feedbackRatingMessage", 7, longText}, Spaced{"feedbackBadLabel", 5, {}},
+                            Spaced{"feedbackTitle", 9, longText}, Spaced{"feedbackMessage", 7, longText},
+                            Spaced{"feedbackReasonText0", 5, longText},
+                            Spaced{"feedbackOtherPlaceholder", 3, longText}}) {
+        SCOPED_TRACE(t.name);
+        QQuickItem* text = host.find(t.name);
+        ASSERT_TRUE(text);
+        EXPECT_EQ(text->property("lineSpacing").toReal(), t.spacing);
+        const double h = QFontMetricsF(text->property("font").value<QFont>()).height();
+        for (const QString& shown : {QStringLiteral("Go"), t.wrapped}) {
+            if (shown.isEmpty())
+                continue;
+            text->setProperty("text", shown);
+            host.settle();
+            const int lines = text->property("lineCount").toInt();
+            EXPECT_EQ(lines > 1, shown != QStringLiteral("Go")) << lines;
+            EXPECT_EQ(QFontInfo(text->property("font").value<QFont>()).pixelSize(),
+                      text->property("fontInfo").value<QJSValue>().property("pixelSize").toInt())
+                << "drawn at its own size";
+            // A layout gives its items whole points.
+            EXPECT_GE(text->height(), lines * h + (lines - 1) * t.spacing - 0.01) << lines;
+            EXPECT_LE(text->height(), std::ceil(lines * h + (lines - 1) * t.spacing) + 0.01) << lines;
+        }
+    }
 }

@@ -99,7 +99,8 @@ Item {
 
         // The reasons with the comment box open. Their header stays whole in the window over the
         // keyboard: the reasons scroll under it, and the comment with Submit stays in the scrolling
-        // part's sight.
+        // part's sight. The comment runs past the box's third line: the box keeps its height and
+        // scrolls, so the line being typed stays in its sight.
         function openFeedbackReasons(screen) {
             vs.endOfTripFeedbackPresented = true;
             const feedback = layerItem(screen, "feedbackLayer");
@@ -107,11 +108,16 @@ Item {
             feedback.submissionViewOffSet = 0;
             // The last reason takes a comment.
             mouseClick(find(feedback, "feedbackReason1"));
-            return { field: find(feedback, "feedbackOtherText"),
+            return { field: find(feedback, "feedbackOtherBox"),
+                     editor: find(feedback, "feedbackOtherText"),
                      bottom: find(feedback, "feedbackSubmit"),
                      rests: find(feedback, "feedbackReasonsPanel"),
                      header: [find(feedback, "feedbackTitle"), find(feedback, "feedbackMessage")],
-                     seenIn: find(feedback, "feedbackReasonsScroll"), typed: "late bus" };
+                     seenIn: find(feedback, "feedbackReasonsScroll"),
+                     lineSeenIn: find(feedback, "feedbackOtherScroll"), minimumLines: 4,
+                     typed: "late bus on the bridge so we went round by the river where the path was "
+                            + "dark and narrow and then back up the hill past the school to the station "
+                            + "where the lift was out so we carried the bikes up the stairs to the platform" };
         }
 
         // Each sheet: how it opens, its field (what is typed into) and the control at its bottom.
@@ -223,19 +229,29 @@ Item {
             // part of the sheet that is seen, above the keyboard; so does the bottom control, when
             // the two fit there together.
             if (sheet.typed) {
+                const editor = sheet.editor || field;
+                const fieldHeight = field.height;
                 verify(support.typeOnKeyboard(sheet.typed), "the keyboard shows the keys");
-                tryVerify(() => field.text.toLowerCase() === sheet.typed, 5000,
-                          "the keys reach the field: " + field.text);
+                tryVerify(() => editor.text.toLowerCase() === sheet.typed, 5000,
+                          "the keys reach the field: " + editor.text);
+                if (sheet.minimumLines)
+                    verify(editor.lineCount >= sheet.minimumLines, "the text takes " + editor.lineCount + " lines");
+                compare(field.height, fieldHeight, "the field keeps its height");
                 const seen = () => {
                     const view = spanOf(sheet.seenIn);
                     return { top: view.top, bottom: Math.min(view.bottom, frame.y) };
                 };
                 const line = () => {
-                    const at = field.mapToItem(null, field.cursorRectangle.x, field.cursorRectangle.y);
-                    return { top: at.y, bottom: at.y + field.cursorRectangle.height };
+                    const at = editor.mapToItem(null, editor.cursorRectangle.x, editor.cursorRectangle.y);
+                    return { top: at.y, bottom: at.y + editor.cursorRectangle.height };
+                };
+                const lineSeen = () => {
+                    const inner = sheet.lineSeenIn ? spanOf(sheet.lineSeenIn) : seen();
+                    return line().top >= Math.max(seen().top, inner.top)
+                           && line().bottom <= Math.min(seen().bottom, inner.bottom);
                 };
                 const within = span => span.top >= seen().top && span.bottom <= seen().bottom;
-                tryVerify(() => within(line()) && within(spanOf(field)), 5000,
+                tryVerify(() => lineSeen() && within(spanOf(field)), 5000,
                           "the typed line and its field are seen, at " + line().top + " to " + line().bottom
                           + " in " + seen().top + " to " + seen().bottom);
                 const together = spanOf(bottom).bottom - spanOf(field).top;
