@@ -69,6 +69,7 @@ ChromeButton {
 
         RowLayout {
             Layout.fillWidth: true
+            spacing: Defaults.spacing
             // A click on the chain opens the trip like a click anywhere on the row; a drag along
             // the chain only scrolls it.
             Item {
@@ -101,7 +102,9 @@ ChromeButton {
         RowLayout {
             Layout.fillWidth: true
             spacing: 0
+            // The badges and the climb and descent stand on one bottom line.
             Row {
+                Layout.alignment: Qt.AlignBottom
                 spacing: 16
                 Repeater {
                     model: root.item.badges
@@ -124,6 +127,7 @@ ChromeButton {
             }
             Item { Layout.fillWidth: true }
             ElevationLine {
+                Layout.alignment: Qt.AlignBottom
                 visible: root.item.showsElevation
                 ascentText: root.item.ascentText
                 descentText: root.item.descentText
