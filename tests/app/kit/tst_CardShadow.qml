@@ -49,5 +49,26 @@ Rectangle {
             // Darkest under the card, fading outwards.
             verify(image.pixel(item.x + 1, midY).r < image.pixel(left, midY).r, "it fades outwards");
         }
+
+        // An outline's shadow fades out r beyond the outline on both sides: r outside the card
+        // and r past the outline's inner edge inside it; the card's middle stays clear.
+        function test_anOutlinesShadowFallsBothWays_data() {
+            return [{ tag: "radius 4, 1 wide", shadowRadius: 4, strokeWidth: 1 },
+                    { tag: "radius 6, 2 wide", shadowRadius: 6, strokeWidth: 2 }];
+        }
+
+        function test_anOutlinesShadowFallsBothWays(data) {
+            const item = createTemporaryObject(shadow, host, { shadowRadius: data.shadowRadius,
+                                                                strokeWidth: data.strokeWidth });
+            waitForRendering(host);
+            const image = grabImage(host);
+            const tinted = (x, y) => image.pixel(x, y).r < 0.99;
+            const r = data.shadowRadius, inner = data.strokeWidth + r;
+            const midY = item.y + item.height / 2, midX = item.x + item.width / 2;
+            verify(tinted(item.x - r, midY) && !tinted(item.x - r - 1, midY), "outside the left edge");
+            verify(tinted(item.x + inner - 1, midY) && !tinted(item.x + inner, midY), "inside the left edge");
+            verify(tinted(midX, item.y + inner - 1) && !tinted(midX, item.y + inner), "inside the top edge");
+            verify(!tinted(midX, midY), "the middle is clear");
+        }
     }
 }

@@ -28,31 +28,39 @@ ChromeButton {
     readonly property bool selected: pill.currentSelectedTypes.indexOf(pill.filterItem.raw) >= 0
     readonly property color content: pill.selected ? Theme.colors.appSystemBackground
                                                         : Theme.colors.appTextColor
+    // The pill's shadow: the text colour at 0.15, radius 6, not offset.
     CardShadow {
+        objectName: "pillShadow"
         anchors.fill: parent
-        radius: 18
-        layers: 3
-        shadowRadius: 2
+        radius: pill.radius
+        shadowRadius: 6
         offsetY: 0
         color: Qt.rgba(Theme.colors.appTextColor.r, Theme.colors.appTextColor.g,
                        Theme.colors.appTextColor.b, 0.15)
     }
-    // The border's own shadow, in black.
+    Rectangle {
+        anchors.fill: parent
+        radius: pill.radius
+        color: pill.selected ? Theme.colors.appTextColor : Theme.colors.appSystemBackground
+    }
+    // The border lies over the pill and casts its own shadow, black at 0.15, radius 6, not offset:
+    // beyond the pill's edge and inwards over its fill.
     CardShadow {
         objectName: "pillBorderShadow"
         anchors.fill: parent
-        radius: 18
-        layers: 3
-        shadowRadius: 2
+        radius: pill.radius
+        strokeWidth: outline.border.width
+        shadowRadius: 6
         offsetY: 0
         color: Qt.rgba(0, 0, 0, 0.15)
     }
     Rectangle {
+        id: outline
         anchors.fill: parent
-        radius: 18
-        color: pill.selected ? Theme.colors.appTextColor : Theme.colors.appSystemBackground
+        radius: pill.radius
+        color: "transparent"
         border.width: 1
-        border.color: color
+        border.color: pill.selected ? Theme.colors.appTextColor : Theme.colors.appSystemBackground
     }
     Item {
         id: face

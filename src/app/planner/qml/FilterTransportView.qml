@@ -11,7 +11,8 @@ Flickable {
 
     required property JourneyPlannerController controller
 
-    implicitHeight: 36 + 2 * 8
+    // The default padding above and below the pills.
+    implicitHeight: 36 + 2 * Defaults.padding
     contentWidth: row.width + 32
     contentHeight: height
     flickableDirection: Flickable.HorizontalFlick

@@ -69,6 +69,7 @@ ChromeButton {
 
         RowLayout {
             Layout.fillWidth: true
+            spacing: Defaults.spacing
             // A click on the chain opens the trip like a click anywhere on the row; a drag along
             // the chain only scrolls it.
             Item {
@@ -101,11 +102,14 @@ ChromeButton {
         RowLayout {
             Layout.fillWidth: true
             spacing: 0
+            // The badges and the climb and descent stand on one bottom line.
             JourneyBadgeRow {
+                Layout.alignment: Qt.AlignBottom
                 badges: root.item.badges
             }
             Item { Layout.fillWidth: true }
             ElevationLine {
+                Layout.alignment: Qt.AlignBottom
                 visible: root.item.showsElevation
                 ascentText: root.item.ascentText
                 descentText: root.item.descentText

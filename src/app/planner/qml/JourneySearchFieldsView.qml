@@ -27,11 +27,12 @@ Column {
     spacing: 0
 
     RowLayout {
+        objectName: "fieldsRow"
         width: parent.width
         spacing: 0
 
         Column {
-            Layout.leftMargin: 16
+            Layout.leftMargin: Defaults.padding
             Layout.preferredHeight: 80
             Layout.alignment: Qt.AlignVCenter
             Accessible.ignored: true
@@ -45,11 +46,11 @@ Column {
             OrvelIcon { name: Images.member("Journey.to_icon"); size: 16 }
         }
 
+        // The box, with the default padding on both sides (and the row's 4 on the trailing one).
         Item {
             Layout.fillWidth: true
-            Layout.leftMargin: 16
-            Layout.rightMargin: 16 + 4
-            Layout.bottomMargin: 8
+            Layout.leftMargin: Defaults.padding
+            Layout.rightMargin: Defaults.padding + 4
             implicitHeight: box.implicitHeight
 
             Rectangle {
@@ -127,12 +128,16 @@ Column {
         }
     }
 
+    // The fields row's 8 under it: the icons stand level with the box's middle.
+    Item { width: 1; height: 8 }
+
+    // The time row: the default padding on both sides, 8 above and below its icon and text.
     ChromeButton {
         id: timeRow
         objectName: "timeRow"
-        x: 16
-        width: parent.width - 32
-        height: 12 + 2 * 8 + 6
+        x: Defaults.padding
+        width: parent.width - 2 * Defaults.padding
+        height: Math.max(12, timeText.implicitHeight) + 2 * 8
         radius: 6
         accessibleName: timeText.text
         onClicked: {

@@ -12,14 +12,16 @@ ChromeButton {
     required property string place
     required property bool hasPlace
 
-    implicitHeight: 40
+    // The two texts with the default padding on all sides.
+    implicitHeight: texts.implicitHeight + 2 * Defaults.padding
     radius: 8
     accessibleName: root.label + (root.hasPlace ? root.place : Strings.text("journey_select_location"))
 
     Row {
+        id: texts
         anchors.verticalCenter: parent.verticalCenter
-        x: 12
-        width: parent.width - 24
+        x: Defaults.padding
+        width: parent.width - 2 * Defaults.padding
         Text {
             id: labelText
             text: root.label

@@ -104,13 +104,15 @@ Item {
             width: parent.width
             spacing: 4
 
+            // The divider, with the default padding below it.
             Rectangle { Layout.fillWidth: true; height: 1; color: Theme.colors.appTextColor; opacity: 0.12 }
 
             RowLayout {
+                objectName: "timeControlRow"
                 Layout.fillWidth: true
-                Layout.leftMargin: 16
-                Layout.rightMargin: 16
-                Layout.topMargin: 8
+                Layout.leftMargin: Defaults.padding
+                Layout.rightMargin: Defaults.padding
+                Layout.topMargin: Defaults.padding
                 spacing: 0
 
                 SheetTextButton {
@@ -124,8 +126,8 @@ Item {
                 }
                 Row {
                     Layout.fillWidth: true
-                    Layout.leftMargin: 16
-                    Layout.rightMargin: 16
+                    Layout.leftMargin: Defaults.padding
+                    Layout.rightMargin: Defaults.padding
                     Repeater {
                         id: segments
                         model: pickerState.segments
@@ -173,8 +175,8 @@ Item {
             }
 
             RowLayout {
+                objectName: "dateControl"
                 Layout.alignment: Qt.AlignHCenter
-                Layout.topMargin: 12
                 spacing: 6
 
                 SheetTextButton {
@@ -248,7 +250,6 @@ Item {
                     onClicked: pickerState.setHour((pickerState.hour + 12) % 24)
                 }
             }
-            Item { Layout.preferredHeight: 8 }
         }
     }
 }

@@ -185,8 +185,9 @@ Item {
                 objectName: "errorView"
                 visible: results.state === JourneyPlannerController.Error
                 width: parent.width
-                topPadding: 16
-                spacing: 8
+                // The error text's own padding above and below it; the retry button right under.
+                topPadding: Defaults.padding
+                spacing: Defaults.padding
                 ErrorText {
                     x: 16
                     width: parent.width - 32
@@ -217,6 +218,7 @@ Item {
                 objectName: "journeyList"
                 visible: results.state === JourneyPlannerController.List
                 anchors.fill: parent
+                showsIndicators: false
                 onRefresh: {
                     controller.refresh();
                     refreshDone.restart();
@@ -262,7 +264,8 @@ Item {
             color: "black"
             opacity: root.isTimePickerPresented ? 0.5 : 0
             visible: opacity > 0
-            Behavior on opacity { NumberAnimation { duration: 200 } }
+            // It fades with the sheet's move: the card animation, ease-in over 0.3 s.
+            Behavior on opacity { NumberAnimation { duration: 300; easing.type: Easing.InQuad } }
             MouseArea { anchors.fill: parent; enabled: parent.visible }
         }
         // The sheet moves in from the bottom edge and out to it.

@@ -120,8 +120,7 @@ Item {
                         Text {
                             anchors.centerIn: parent
                             text: option.modelData.title
-                            font: Theme.font(15, root.pendingItem === option.modelData.value
-                                                 ? Font.DemiBold : Font.Normal)
+                            font: Theme.font(15, Font.Normal)
                             color: Theme.colors.appTextColor
                         }
                     }

@@ -117,32 +117,35 @@ Item {
                 Repeater {
                     model: root.disruptions
 
+                    // The entry and its divider are items of the list's stack: 8 between them too.
                     delegate: Column {
                         id: entry
                         required property var modelData
                         required property int index
                         objectName: "disruptionEntry" + index
                         width: list.width
+                        spacing: entries.spacing
 
                         Column {
+                            objectName: "entryContent"
                             x: 16
                             width: parent.width - 32
                             topPadding: 16
                             bottomPadding: 16
 
-                            Text {
+                            SpacedText {
+                                id: entryTitle
                                 objectName: "entryTitle"
                                 visible: entry.modelData.title !== undefined
                                 width: parent.width
-                                bottomPadding: 8
                                 text: entry.modelData.title !== undefined ? entry.modelData.title : ""
                                 font: Theme.font(16, Font.Bold)
                                 color: Theme.colors.appTextColor
                                 wrapMode: Text.WordWrap
-                                lineHeightMode: Text.FixedHeight
-                                lineHeight: Theme.spacedLineHeight(font, 5)
                             }
-                            Text {
+                            // 8 under the title.
+                            Item { visible: entryTitle.visible; width: 1; height: 8 }
+                            SpacedText {
                                 objectName: "entryDescription"
                                 width: parent.width
                                 text: entry.modelData.description !== undefined
@@ -150,8 +153,6 @@ Item {
                                 font: Theme.font(13, Font.Normal)
                                 color: Theme.colors.appTextColor
                                 wrapMode: Text.WordWrap
-                                lineHeightMode: Text.FixedHeight
-                                lineHeight: Theme.spacedLineHeight(font, 5)
                             }
                             // Whether the desktop can open the address is asked each time the
                             // entry is drawn.

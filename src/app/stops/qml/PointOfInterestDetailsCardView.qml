@@ -31,8 +31,9 @@ Item {
     readonly property string transportIcon: root.store && root.store.isLoaded
                                             ? Images.transportIconForStop(root.store.typeRaw) : ""
 
-    // The card takes the keyboard when it opens, so Escape reaches a focused departure first; an
-    // Escape it does not use goes on to the map screen, which closes the card.
+    // The card takes the keyboard when it opens, so Tab starts in it. Escape is the window's: the
+    // map screen asks closeFocusedDeparture() first and closes the card only when no departure was
+    // focused.
     Component.onCompleted: {
         if (root.store)
             root.store.logShown();
@@ -62,15 +63,13 @@ Item {
             visible: root.focused === null
             anchors.fill: parent
             // Closing a focused departure fades the stop's header and list back in (the default
-            // animation, 0.35 s ease-in-out); focusing one swaps at once.
-            NumberAnimation {
+            // animation); focusing one swaps at once.
+            DefaultAnimation {
                 id: unfocusFade
                 target: normal
                 property: "opacity"
                 from: 0
                 to: 1
-                duration: 350
-                easing.type: Easing.InOutQuad
             }
 
             // The favourite button, where favourites are offered; inert until the stop loads. Made
@@ -110,7 +109,8 @@ Item {
 
                 Item {
                     width: header.width
-                    height: root.store && root.store.isLoaded ? loaded.implicitHeight : 120
+                    // At least 120 high, the loaded content at its top.
+                    height: root.store && root.store.isLoaded ? Math.max(120, loaded.implicitHeight) : 120
 
                     // Loading: the shimmering placeholder.
                     ShimmerView {
@@ -149,12 +149,14 @@ Item {
                                 tint: Theme.colors.appTextColor
                                 Accessible.ignored: true
                             }
+                            // The name keeps 16 clear of the trailing edge; the address takes
+                            // the whole width.
                             Column {
-                                width: parent.width - 20 - 16 - 60
+                                width: parent.width - 20
                                 spacing: 4
                                 SpacedText {
                                     objectName: "stopName"
-                                    width: parent.width
+                                    width: parent.width - 16
                                     text: root.store ? root.store.name : ""
                                     font: Theme.font(16, Font.DemiBold)
                                     color: Theme.colors.appTextColor

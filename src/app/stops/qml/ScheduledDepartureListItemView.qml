@@ -151,15 +151,15 @@ Item {
         }
     }
 
-    // A departed row: tinted; in quick-preview mode the tint reaches past the row and still
-    // focuses the departure.
+    // A departed row: tinted; in quick-preview mode the tint reaches past the row's content (inside
+    // its padding) 16 to each side, 4 above and 8 below, and still focuses the departure.
     Rectangle {
         objectName: "departedTint"
         visible: root.departed
-        x: root.isInQuickPreviewMode ? -16 : 0
-        y: root.isInQuickPreviewMode ? -4 : 0
-        width: root.width + (root.isInQuickPreviewMode ? 32 : 0)
-        height: root.height + (root.isInQuickPreviewMode ? 12 : 0)
+        x: root.isInQuickPreviewMode ? root.hPadding - 16 : 0
+        y: root.isInQuickPreviewMode ? root.vPadding - 4 : 0
+        width: root.width + (root.isInQuickPreviewMode ? 32 - 2 * root.hPadding : 0)
+        height: root.height + (root.isInQuickPreviewMode ? 12 - 2 * root.vPadding : 0)
         color: Qt.rgba(0, 0, 0, 0.1)
         MouseArea {
             anchors.fill: parent

@@ -10,6 +10,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QThread>
 
 #include <cstdio>
 
@@ -17,9 +18,12 @@
 
 namespace {
 
+// Runs the event loop for about `turns` frames, so the sheets' moves and fades have ended.
 void settle(int turns = 30) {
-    for (int i = 0; i < turns; ++i)
+    for (int i = 0; i < turns; ++i) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(16);
+    }
 }
 
 bool render(const QString& dir, const QString& appearance, const QString& scene) {

@@ -27,6 +27,24 @@ Item {
         }
     }
 
+    // One transport pill, not chosen, on a white ground.
+    Component {
+        id: pillOnWhite
+        Rectangle {
+            width: 140
+            height: 100
+            color: "white"
+            readonly property Item pill: pill
+            FilterTransportItemView {
+                id: pill
+                x: 40
+                y: 32
+                filterItem: ({ raw: "walk", title: "Walk", icon: "Walk_Icon" })
+                currentSelectedTypes: []
+            }
+        }
+    }
+
     TestCase {
         name: "JourneyPlanner"
         when: windowShown
@@ -146,6 +164,29 @@ Item {
                 verify(Qt.colorEqual(border.color, Qt.rgba(0, 0, 0, 0.15)), appearance + ": " + border.color);
                 compare(border.offsetY, 0);
             }
+            Theme.appearanceOverride = "";
+        }
+
+        // A pill's shadows reach 6 points beyond each of its edges and no further; the border's
+        // own shadow also falls inwards over the pill's fill, darkening it near the edge.
+        function test_thePillsShadowsReachSixPointsOutAndFallInwardsOverItsFill() {
+            Theme.appearanceOverride = "light";
+            const ground = createTemporaryObject(pillOnWhite, host);
+            const pill = ground.pill;
+            compare(pill.width, 60);
+            compare(pill.height, 36);
+            waitForRendering(ground);
+            const image = grabImage(ground);
+            const tinted = (x, y) => image.pixel(x, y).r < 0.99;
+            const left = pill.x, top = pill.y, right = pill.x + pill.width - 1, bottom = pill.y + pill.height - 1;
+            const midX = pill.x + pill.width / 2, midY = pill.y + pill.height / 2;
+            verify(tinted(left - 6, midY) && !tinted(left - 7, midY), "left edge");
+            verify(tinted(right + 6, midY) && !tinted(right + 7, midY), "right edge");
+            verify(tinted(midX, top - 6) && !tinted(midX, top - 7), "top edge");
+            verify(tinted(midX, bottom + 6) && !tinted(midX, bottom + 7), "bottom edge");
+            // Inside: 3 points under the top edge darker than the fill 10 points in from the side.
+            const inner = image.pixel(midX, top + 3), fill = image.pixel(left + 10, midY);
+            verify(inner.r < fill.r - 0.02, "inner " + inner.r + ", fill " + fill.r);
             Theme.appearanceOverride = "";
         }
 
@@ -289,6 +330,21 @@ Item {
             const text = find(view, "timeText").text;
             verify(text.startsWith(Strings.capitalized("journey_arrive_by")), text);
             verify(text.indexOf(",") > 0, text); // another day adds the weekday and date
+        }
+
+        // The time sheet: its divider on top, the default padding under it and then the stack's
+        // spacing of 4 above the controls, 4 above the date and time, and 16 under them.
+        function test_theTimeSheetsRowsStandUnderItsDivider() {
+            const view = make(JourneySearchType.JourneySearchType.publicTransport);
+            mouseClick(find(view, "timeRow"));
+            const sheet = find(timeSheet(view), "timeSheet");
+            const controls = find(sheet, "timeControlRow");
+            const date = find(sheet, "dateControl");
+            waitForItemPolished(controls.parent);
+            const controlsTop = controls.mapToItem(sheet, 0, 0).y;
+            compare(controlsTop, 1 + Defaults.padding + 4);
+            compare(date.mapToItem(sheet, 0, 0).y, controlsTop + controls.height + 4);
+            compare(sheet.height, date.mapToItem(sheet, 0, 0).y + date.height + 16);
         }
 
         // The time sheet moves in from the bottom edge and out to it, over a backdrop that fades;

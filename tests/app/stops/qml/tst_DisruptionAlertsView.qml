@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import "../../../support/LineSpacing.js" as LineSpacing
 import Orvel.Kit
 import Orvel.Stops
 import Orvel.StopsTest
@@ -74,6 +75,34 @@ TestCase {
         verify(!findNamed(second, "learnMoreButton").parent.visible);
         verify(!findNamed(findNamed(sheet, "disruptionEntry2"), "learnMoreRow").visible);
         verify(!findNamed(findNamed(sheet, "disruptionEntry3"), "learnMoreRow").visible);
+    }
+
+    // An entry's title and description keep 5 points between their lines and none under the
+    // last; 8 lie under the title, and 8 between the entry and its divider.
+    function test_an_entrys_texts_are_spaced_between_their_lines_data() {
+        const many = "Buses replace trams between Flinders Street and the Arts Centre all weekend "
+                     + "while the tracks are renewed; allow an extra twenty minutes for the trip.";
+        return [
+            { tag: "one-line title", field: "entryTitle", text: "Works", lines: 1 },
+            { tag: "wrapped title", field: "entryTitle", text: many, lines: 2 },
+            { tag: "one-line description", field: "entryDescription", text: "Closed", lines: 1 },
+            { tag: "wrapped description", field: "entryDescription", text: many + " " + many, lines: 2 }
+        ];
+    }
+    function test_an_entrys_texts_are_spaced_between_their_lines(data) {
+        const disruption = { id: "a", title: "Works", description: "Closed" };
+        disruption[data.field === "entryTitle" ? "title" : "description"] = data.text;
+        const sheet = createTemporaryObject(sheetComponent, test, { width: 500, disruptions: [disruption] });
+        const entry = findNamed(sheet, "disruptionEntry0");
+        const text = findNamed(entry, data.field);
+        waitForRendering(entry);
+        verify(data.lines === 1 ? text.lineCount === 1 : text.lineCount >= 2, "lines: " + text.lineCount);
+        compare(text.height, LineSpacing.wrappedHeight(text, 5));
+        const title = findNamed(entry, "entryTitle"), description = findNamed(entry, "entryDescription");
+        compare(description.mapToItem(entry, 0, 0).y, title.mapToItem(entry, 0, 0).y + title.height + 8);
+        const content = findNamed(entry, "entryContent");
+        const divider = entry.children[entry.children.length - 1];
+        compare(divider.y, content.y + content.height + 8);
     }
 
     function test_many_entries_stop_at_the_margins_and_scroll() {

@@ -26,6 +26,15 @@ TestCase {
         }
     }
 
+    Component {
+        id: previewRowComponent
+        ScheduledDepartureListItemView {
+            width: 300
+            isInQuickPreviewMode: true
+            stopName: "Flinders Street Station"
+        }
+    }
+
     function findNamed(item, objectName) {
         if (!item)
             return null;
@@ -149,6 +158,34 @@ TestCase {
         }
     }
 
+    // The name wraps 16 short of the header's trailing padding (the star lies over the header
+    // there); the address takes the whole width beside the stop's icon. A name just narrower than
+    // that stays on one line.
+    function test_the_name_and_address_take_the_headers_width() {
+        const card = openCard();
+        StopsTestSupport.answerDetails();
+        const name = findNamed(card, "stopName");
+        const address = findNamed(card, "stopAddress");
+        tryVerify(() => name.visible);
+        const header = findNamed(card, "stopHeader");
+        waitForRendering(header);
+        const rightOf = item => item.mapToItem(header, item.width, 0).x;
+        compare(rightOf(name), header.width - 16 - 16);
+        compare(rightOf(address), header.width - 16);
+        compare(name.mapToItem(header, 0, 0).x, 16 + 16 + 4);
+
+        let text = "Flinders";
+        while (true) {
+            name.text = text + " Street";
+            if (name.implicitWidth > name.width - 8)
+                break;
+            text = name.text;
+        }
+        name.text = text;
+        verify(name.implicitWidth > name.width - 68, "the name needs more than 60 less");
+        compare(name.lineCount, 1);
+    }
+
     function test_the_star_follows_the_favourites() {
         const card = openCard();
         StopsTestSupport.answerDetails();
@@ -212,6 +249,29 @@ TestCase {
         compare(departed.opacity, 0.7);
         verify(findNamed(departed, "departedTint").visible);
         verify(!findNamed(departed, "departureRowPress").enabled);
+    }
+
+    // A departed departure in quick-preview mode (no horizontal padding, 8 above and below): its
+    // tint reaches 16 past each side of the content, 4 above it and 8 below it, and a click on it
+    // still focuses the departure.
+    function test_a_departed_preview_rows_tint_reaches_past_its_content() {
+        const card = openCard();
+        StopsTestSupport.answerDetails();
+        StopsTestSupport.answerDepartures([300, -120]);
+        tryVerify(() => findNamed(card, "departureRow1") !== null);
+        const departure = [0, 1].map(i => findNamed(card, "departureRow" + i).departure)
+                                .find(d => d.hasDeparted);
+        verify(departure);
+        const row = createTemporaryObject(previewRowComponent, test, { x: 40, y: 40, departure: departure });
+        const tint = findNamed(row, "departedTint");
+        verify(tint.visible);
+        compare([tint.x, tint.y, tint.x + tint.width, tint.y + tint.height],
+                [-16, 8 - 4, row.width + 16, row.height - 8 + 8]);
+        const focused = [];
+        row.focusRequested.connect(d => focused.push(d));
+        mouseClick(tint, 4, 4);
+        compare(focused.length, 1);
+        compare(focused[0], departure);
     }
 
     function test_focus_a_departure_shows_its_run_and_escape_returns() {
