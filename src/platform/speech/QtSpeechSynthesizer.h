@@ -58,7 +58,7 @@ class QtSpeechSynthesizer final : public QObject, public SpeechSynthesizer {
     Q_OBJECT
 
 public:
-    // Over the given engine (none: no engine, texts are logged only).
+    // Over the given engine (none: no engine, nothing is said).
     QtSpeechSynthesizer(rx::Scheduler& scheduler, std::unique_ptr<SpeechEngine> engine,
                         QObject* parent = nullptr);
     ~QtSpeechSynthesizer() override;
