@@ -87,9 +87,11 @@ void Backend::Impl::sendCode(const Request& req, Response& res) {
     const bool testNumber = isTestNumber(phone);
     std::lock_guard lock(identityMutex);
     // Any other number is sent a few codes a window: its code cannot be guessed by asking for
-    // code after code. A test number's code is known to all, so there is nothing to guess; its
-    // codes count only towards those of all numbers.
-    if (const NumberLimits::Wait wait = numberLimits.sendCode(phone, serverNow(), !testNumber);
+    // code after code. A test number's code is known to all, so there is nothing to guess, and it
+    // is sent no message: it is counted by no bound, so no client holds the codes of all numbers
+    // back by asking for a test number's.
+    if (const NumberLimits::Wait wait =
+            testNumber ? NumberLimits::Wait{} : numberLimits.sendCode(phone, serverNow());
         wait.seconds > 0) {
         if (wait.allNumbers) {
             logRefusal("identity: " + phone +

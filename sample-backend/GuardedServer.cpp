@@ -110,12 +110,19 @@ void exclusiveSocketOptions(socket_t sock) {
 constexpr std::size_t kLongestRequestLine = 8192;
 constexpr std::size_t kLongestHeaderLine = 8192;
 
+// Whether `ch` may stand in a header name: a token's characters.
+bool isTokenCharacter(char ch) {
+    static constexpr std::string_view marks = "!#$%&'*+-.^_`|~";
+    const auto byte = static_cast<unsigned char>(ch);
+    return (byte < 0x80 && std::isalnum(byte)) || marks.find(ch) != std::string_view::npos;
+}
+
 // The answer refusing a request head (its lines up to the blank one) whose request line or a header
 // line cannot be read one way; nothing when every line can. The request line is a known method in
 // capitals, a target of visible characters and HTTP/1.1 or HTTP/1.0, separated by single spaces. A
-// header name holds no blank (a blank before the colon leaves it unclear whether the header is there
-// at all), and no header line begins with one (a line continued by the next is joined by some readers
-// only).
+// header line is a name of token characters, a colon and the value: a name with a blank or any
+// other byte before the colon (a VT, a NUL, 0xA0) leaves it unclear whether the header is there at
+// all, and a line that begins with a blank continues the line before it for some readers only.
 std::optional<std::string> unreadableLineOf(std::string_view head) {
     const std::size_t requestLineEnd = head.find('\n') + 1;
     const std::string_view requestLine = head.substr(0, requestLineEnd);
@@ -153,12 +160,27 @@ std::optional<std::string> unreadableLineOf(std::string_view head) {
                               " bytes.");
         if (line.front() == ' ' || line.front() == '\t')
             return badRequest("A header line may not begin with a blank or continue the line before it.");
+        if (line == "\r\n" || line == "\n")
+            break; // the blank line that ends the head
         const std::size_t colon = line.find(':');
-        if (colon != std::string_view::npos &&
-            line.substr(0, colon).find_first_of(" \t") != std::string_view::npos)
+        const std::string_view name = line.substr(0, colon);
+        if (colon != std::string_view::npos && name.find_first_of(" \t") != std::string_view::npos)
             return badRequest("A header name may not hold a blank; write the colon right after the name.");
+        if (colon == std::string_view::npos || name.empty() ||
+            !std::all_of(name.begin(), name.end(), isTokenCharacter))
+            return badRequest("A header line must be a name of letters, digits and !#$%&'*+-.^_`|~, a colon "
+                              "and its value.");
     }
     return std::nullopt;
+}
+
+// Where the head in `bytes` holds a carriage return not followed by a line feed; npos when none
+// does. A CR alone ends a line for some readers only.
+std::size_t bareCarriageReturn(std::string_view bytes) {
+    for (std::size_t at = bytes.find('\r'); at != std::string_view::npos; at = bytes.find('\r', at + 1))
+        if (at + 1 < bytes.size() && bytes[at + 1] != '\n')
+            return at;
+    return std::string_view::npos;
 }
 
 // A chunked body read strictly as it arrives, so that it can be read one way only: each chunk size
@@ -566,6 +588,18 @@ private:
 
     // Whether the buffered request is complete; refuses heads over the caps.
     Progress examine(Connection& c) {
+        // Empty lines before a request line are passed over: a client may end a body with one more
+        // CRLF than its length counts.
+        std::size_t emptyLines = 0;
+        for (;;) {
+            if (c.buffer.compare(emptyLines, 2, "\r\n") == 0)
+                emptyLines += 2;
+            else if (emptyLines < c.buffer.size() && c.buffer[emptyLines] == '\n')
+                ++emptyLines;
+            else
+                break;
+        }
+        c.buffer.erase(0, emptyLines);
         const std::string& b = c.buffer;
         std::size_t end = b.find("\r\n\r\n");
         std::size_t headLength = end == std::string::npos ? std::string::npos : end + 4;
@@ -580,6 +614,13 @@ private:
                                  "The request line and headers together may not exceed " +
                                      std::to_string(m_limits.maxHeadBytes) + " bytes or " +
                                      std::to_string(m_limits.maxHeadLines) + " lines."));
+            return Progress::waiting;
+        }
+        // Refused as soon as it arrives, head complete or not.
+        if (bareCarriageReturn(std::string_view(b).substr(0, scanned)) != std::string_view::npos) {
+            c.refuse(errorAnswer(400, "Bad Request",
+                                 "A line of the request head may end only with CRLF; a CR alone is not "
+                                 "allowed."));
             return Progress::waiting;
         }
         if (headLength == std::string::npos)

@@ -36,20 +36,18 @@ Seconds NumberLimits::waitFor(const std::deque<Seconds>& times, int bound, Secon
     return std::max<Seconds>(1, times[times.size() - static_cast<std::size_t>(bound)] + window - now);
 }
 
-NumberLimits::Wait NumberLimits::sendCode(const std::string& phone, Seconds now, bool bounded) {
+NumberLimits::Wait NumberLimits::sendCode(const std::string& phone, Seconds now) {
     // Checked first, so that numbers refused by it are not kept either.
     forget(m_allCodes, kAllCodesWindow, now);
     if (const Seconds wait = waitFor(m_allCodes, kAllCodes, kAllCodesWindow, now); wait > 0)
         return {wait, true};
-    if (bounded) {
-        Number& n = number(phone, now);
-        // A code that could not be tried is not sent either.
-        const Seconds wait = std::max(waitFor(n.codes, kCodes, kWindow, now),
+    Number& n = number(phone, now);
+    // A code that could not be tried is not sent either.
+    if (const Seconds wait = std::max(waitFor(n.codes, kCodes, kWindow, now),
                                       waitFor(n.wrongCodes, kWrongCodes, kWindow, now));
-        if (wait > 0)
-            return {wait, false};
-        n.codes.push_back(now);
-    }
+        wait > 0)
+        return {wait, false};
+    n.codes.push_back(now);
     m_allCodes.push_back(now);
     return {};
 }

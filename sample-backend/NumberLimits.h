@@ -3,7 +3,8 @@
 // it, within a sliding window. Past either bound the number waits until enough of its window has
 // passed: no one can guess a number's code by asking for code after code. The codes sent to all
 // numbers together are bounded as well, so asking for codes for number after number costs the
-// backend no more than that.
+// backend no more than that; while that bound holds, no number is sent a code. Only numbers that
+// are sent a message are counted: the reserved test numbers are not.
 #include "WireTime.h"
 
 #include <deque>
@@ -26,9 +27,8 @@ public:
         Seconds seconds = 0;     // 0: the code may be sent now
         bool allNumbers = false; // the bound of all numbers together holds it back
     };
-    // How long until `phone` may be sent a code; when it may now, the code is counted. A number
-    // that is not `bounded` (its code is known to all) counts only towards all numbers.
-    Wait sendCode(const std::string& phone, Seconds now, bool bounded = true);
+    // How long until `phone` may be sent a code; when it may now, the code is counted.
+    Wait sendCode(const std::string& phone, Seconds now);
     // Seconds until a code may be tried for `phone`, or 0 when one may now.
     Seconds tryCode(const std::string& phone, Seconds now);
     // Counts a wrong code tried for `phone`.

@@ -86,8 +86,8 @@ private:
 // clients do: without a close_notify, the socket just closed.
 class TlsConnection final : public RawConnection {
 public:
-    explicit TlsConnection(int port)
-        : RawConnection(port) {
+    explicit TlsConnection(int port, int receiveTimeoutSeconds = 20)
+        : RawConnection(port, receiveTimeoutSeconds) {
         ssl_ = connected() ? SSL_new(context()) : nullptr;
         if (!ssl_)
             return;
@@ -128,6 +128,14 @@ private:
     SSL* ssl_ = nullptr;
     bool handshaken_ = false;
 };
+
+// A connection over TLS or plain HTTP whose answers are waited for 5 s: less than the 10 s in which
+// a request must arrive.
+std::unique_ptr<RawConnection> connectQuickly(bool tls) {
+    if (tls)
+        return std::make_unique<TlsConnection>(sharedBackend().httpsPort(), 5);
+    return std::make_unique<RawConnection>(sharedBackend().httpPort(), 5);
+}
 
 int statusOf(const std::string& answer) {
     return answer.size() > 12 ? std::stoi(answer.substr(9, 3)) : 0;
@@ -360,10 +368,11 @@ TEST(HostileClient, ChunkedBodiesAndUnreadBodiesNeverServeAHiddenRequest) {
     }
 }
 
-// A request line or header line that cannot be read one way gets its 400 (or 414) at once, and the
-// connection closes: the request sent after it on the same connection is never served. A header name
-// with a blank before its colon could be read as the header or not (its body as a next request),
-// and a line that begins with a blank continues the line before it for some readers only.
+// A request line or header line that cannot be read one way gets its 400 (or 414) at once, over
+// HTTP and HTTPS, and the connection closes: the request sent after it on the same connection is
+// never served. A header name with a blank or any other byte that is not a token's before its colon
+// could be read as the header or not (its body as a next request), a line that begins with a blank
+// continues the line before it for some readers only, and a CR alone ends a line for some only.
 TEST(HostileClient, UnreadableRequestAndHeaderLinesCloseTheConnection) {
     const std::string next = "GET /health HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
     const std::string body = R"({"score":5,"code":"OTHER","comments":""})";
@@ -386,6 +395,33 @@ TEST(HostileClient, UnreadableRequestAndHeaderLinesCloseTheConnection) {
          post + "Transfer-Encoding : chunked\r\n\r\n" + hexOf(body.size()) + "\r\n" + body + "\r\n0\r\n\r\n",
          400},
         {"a header name holding a blank", getWithBody + "X Note: 1\r\n\r\n", 400},
+        {"a GET whose length has a VT before its colon",
+         getWithBody + "Content-Length\v: " + std::to_string(next.size()) + "\r\n\r\n" + next, 400},
+        {"a GET whose length has an FF before its colon",
+         getWithBody + "Content-Length\f: " + std::to_string(next.size()) + "\r\n\r\n" + next, 400},
+        {"a GET whose length has a NUL before its colon",
+         getWithBody + "Content-Length" + std::string(1, '\0') + ": " + std::to_string(next.size()) +
+             "\r\n\r\n" + next,
+         400},
+        {"a GET whose length has a CR before its colon",
+         getWithBody + "Content-Length\r: " + std::to_string(next.size()) + "\r\n\r\n" + next, 400},
+        {"a GET whose length has the byte A0 before its colon",
+         getWithBody + "Content-Length\xA0: " + std::to_string(next.size()) + "\r\n\r\n" + next, 400},
+        {"a GET whose length line begins with a VT",
+         getWithBody + "\vContent-Length: " + std::to_string(next.size()) + "\r\n\r\n" + next, 400},
+        {"a GET whose length line begins with an FF",
+         getWithBody + "\fContent-Length: " + std::to_string(next.size()) + "\r\n\r\n" + next, 400},
+        {"a POST whose length has a VT before its colon",
+         post + "Content-Length\v: " + length + "\r\n\r\n" + body, 400},
+        {"a POST whose length has the byte A0 before its colon",
+         post + "Content-Length\xA0: " + length + "\r\n\r\n" + body, 400},
+        {"a POST whose length line begins with an FF",
+         post + "\fContent-Length: " + length + "\r\n\r\n" + body, 400},
+        {"a CR alone in a header's value", getWithBody + "X-Note: a\rb\r\n\r\n", 400},
+        {"a CR alone ending a header line", getWithBody + "X-Note: a\r\r\n\r\n", 400},
+        {"a CR alone in a head not yet ended", getWithBody + "X-Note: a\rb", 400},
+        {"a header line without a colon", getWithBody + "X-Note\r\n\r\n", 400},
+        {"a header line without a name", getWithBody + ": 1\r\n\r\n", 400},
         {"a header line continued on the next (obs-fold)",
          post + "Content-Length: " + length + "\r\nX-Note: a\r\n b\r\n\r\n" + body, 400},
         {"a header line continued by a tab", getWithBody + "X-Note: a\r\n\tb\r\n\r\n", 400},
@@ -402,22 +438,49 @@ TEST(HostileClient, UnreadableRequestAndHeaderLinesCloseTheConnection) {
         {"a 10 KB target",
          "GET /health?" + std::string(10 * 1024, 'x') + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", 414},
     };
-    for (const auto& c : cases) {
-        // Waits less than the 10 s in which a request must arrive: the answer comes at once.
-        RawConnection connection(sharedBackend().httpPort(), 5);
-        ASSERT_TRUE(connection.send(c.request + next)) << c.what;
-        const std::string answer = connection.answer();
-        EXPECT_EQ(statusOf(answer), c.status) << c.what << ": " << answer;
-        EXPECT_NE(answer.find("Connection: close"), std::string::npos) << c.what << ": " << answer;
-        EXPECT_EQ(connection.answer(), "") << c.what << ": the next request was served";
-        EXPECT_FALSE(connection.timedOut()) << c.what << ": the connection stayed open";
+    for (const bool tls : {false, true}) {
+        for (const auto& c : cases) {
+            const std::string what = std::string(tls ? "HTTPS: " : "HTTP: ") + c.what;
+            // The answer comes at once.
+            const std::unique_ptr<RawConnection> connection = connectQuickly(tls);
+            ASSERT_TRUE(connection->send(c.request + next)) << what;
+            const std::string answer = connection->answer();
+            EXPECT_EQ(statusOf(answer), c.status) << what << ": " << answer;
+            EXPECT_NE(answer.find("Connection: close"), std::string::npos) << what << ": " << answer;
+            EXPECT_EQ(connection->answer(), "") << what << ": the next request was served";
+            EXPECT_FALSE(connection->timedOut()) << what << ": the connection stayed open";
+        }
     }
-    // The sound forms of the same lines are served.
+    // The sound forms of the same lines are served, names of every token character included.
     RawConnection sound(sharedBackend().httpPort());
-    ASSERT_TRUE(sound.send(post + "Content-Length: " + length + "\r\nX-Note: a b\r\n\r\n" + body +
+    ASSERT_TRUE(sound.send(post + "Content-Length: " + length +
+                           "\r\nX-Note: a b\r\nX!#$%&'*+-.^_`|~9: 1\r\n\r\n" + body +
                            "GET /health HTTP/1.0\r\n\r\n"));
     EXPECT_EQ(statusOf(sound.answer()), 201);
     EXPECT_EQ(statusOf(sound.answer()), 200);
+}
+
+// Empty lines before a request line are passed over, over HTTP and HTTPS: after a body a client may
+// send a CRLF its length does not count, and the next request is served.
+TEST(HostileClient, EmptyLinesBeforeARequestLineArePassedOver) {
+    const std::string body = R"({"score":5,"code":"OTHER","comments":""})";
+    const std::string post = "POST /api/routes/JEMPTY/feedback HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                             "Content-Type: application/json\r\nContent-Length: " +
+                             std::to_string(body.size()) + "\r\n\r\n" + body;
+    const std::string health = "GET /health HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    for (const bool tls : {false, true}) {
+        const std::unique_ptr<RawConnection> connection = connectQuickly(tls);
+        const char* transport = tls ? "HTTPS" : "HTTP";
+        ASSERT_TRUE(connection->send("\r\n" + health)) << transport;
+        EXPECT_EQ(statusOf(connection->answer()), 200) << transport << ": before the first request";
+        ASSERT_TRUE(connection->send(post + "\r\n" + health)) << transport;
+        EXPECT_EQ(statusOf(connection->answer()), 201) << transport;
+        EXPECT_EQ(statusOf(connection->answer()), 200) << transport << ": after a body and a CRLF";
+        // Several, and lines ended by a line feed alone, arriving apart from the request.
+        ASSERT_TRUE(connection->send("\r\n\n\r\n")) << transport;
+        ASSERT_TRUE(connection->send(health)) << transport;
+        EXPECT_EQ(statusOf(connection->answer()), 200) << transport << ": after three empty lines";
+    }
 }
 
 // A transfer coding the server does not read is answered 501 at once, well before the request's

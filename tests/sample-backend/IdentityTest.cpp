@@ -1,5 +1,6 @@
 // The identity service end to end, the token exchange and the favourites of each user.
 #include "BackendTestSupport.h"
+#include "NumberLimits.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -307,9 +308,10 @@ TEST(Identity, ANumberIsSentAFewCodesAWindow) {
 }
 
 // Codes asked for number after number: the backend sends a bounded number of codes in a while, to
-// any numbers (those reserved for tests too), and refuses the rest (429 with the wait), counting
-// the refusals in its log rather than writing a line each. Verifications go once they have expired
-// a while, and once the wait has passed codes are sent again.
+// all numbers together, and refuses the rest (429 with the wait), counting the refusals in its log
+// rather than writing a line each. The numbers reserved for tests are sent no message: their codes
+// spend none of that bound, and they get codes while it holds the others back. Verifications go once
+// they have expired a while, and once the wait has passed codes are sent again.
 TEST(Identity, CodesForNumberAfterNumberAreBounded) {
     char folder[] = "/tmp/orvel-identity-test-XXXXXX";
     ASSERT_NE(::mkdtemp(folder), nullptr);
@@ -335,6 +337,16 @@ TEST(Identity, CodesForNumberAfterNumberAreBounded) {
         };
         const auto numberOf = [](int i) { return "+61412" + std::to_string(1000000 + i).substr(1); };
         testing::internal::CaptureStderr();
+        const auto testNumberOf = [](int i) {
+            return i < 100 ? "+155501" + std::to_string(100 + i).substr(1)
+                           : "+6149157" + std::to_string(10000 + i).substr(1);
+        };
+        constexpr int testCodes = 200;
+        int testCodesSent = 0;
+        for (int i = 0; i < testCodes; ++i) {
+            const httplib::Result r = ask(testNumberOf(i));
+            testCodesSent += r && r->status == 200;
+        }
         int sent = 0;
         std::string retryAfter;
         for (; sent < 5000; ++sent) {
@@ -353,18 +365,19 @@ TEST(Identity, CodesForNumberAfterNumberAreBounded) {
         const std::string log = testing::internal::GetCapturedStderr();
 
         ASSERT_FALSE(retryAfter.empty()) << "never refused after " << sent << " numbers";
-        EXPECT_GE(sent, 100) << "the test suite signs in more often than that";
+        EXPECT_EQ(testCodesSent, testCodes);
+        EXPECT_EQ(sent, NumberLimits::kAllCodes) << "the test numbers' codes spent the bound of all numbers";
         EXPECT_EQ(refused, 300);
         ASSERT_TRUE(testNumber);
-        EXPECT_EQ(testNumber->status, 429);
+        EXPECT_EQ(testNumber->status, 200) << "a test number was held back with the others";
         std::size_t lines = 0, codeLines = 0;
         for (std::size_t at = 0; (at = log.find('\n', at)) != std::string::npos; ++at)
             ++lines;
         for (std::size_t at = 0; (at = log.find("verification code for", at)) != std::string::npos; ++at)
             ++codeLines;
-        EXPECT_EQ(codeLines, static_cast<std::size_t>(sent));
+        EXPECT_EQ(codeLines, static_cast<std::size_t>(sent + testCodes + 1));
         EXPECT_LT(lines - codeLines, 10u) << "a line for each refusal";
-        EXPECT_EQ(verificationsKept(), sent);
+        EXPECT_EQ(verificationsKept(), sent + testCodes + 1);
 
         // Once the wait has passed, codes are sent again; long after, the expired verifications
         // are gone.

@@ -3,6 +3,7 @@
 #include "app/model/Direction.h"
 #include "app/model/JourneyRoutes.h"
 #include "app/model/POIParking.h"
+#include "app/model/PointAnnotations.h"
 #include "app/model/PointOfInterest.h"
 
 #include <QFile>
@@ -116,27 +117,6 @@ const std::array kImageMembers = {
     ImageMember{"Map.Favourite.fav_pin_school_ic", "fav_pin_school_ic", "fav_pin_school_ic_pell"},
 };
 
-const char* stopPinBase(PointOfInterestType type) {
-    switch (type) {
-    case PointOfInterestType::train_station: return "POI_Map_Icon_Train";
-    case PointOfInterestType::tram_stop: return "POI_Map_Icon_Tram";
-    case PointOfInterestType::bus_stop: return "POI_Map_Icon_Bus";
-    case PointOfInterestType::ferry_stop: return "POI_Map_Icon_Ferry_Stop";
-    case PointOfInterestType::night_bus_stop: return "POI_Map_Night_Bus";
-    case PointOfInterestType::tarni_station: return "POI_Map_IconRegional_Train";
-    }
-    return "POI_Map_Icon_Bus";
-}
-
-QString stopPin(PointOfInterestType type, bool selected, bool favourited) {
-    QString name = QLatin1String(stopPinBase(type));
-    if (selected)
-        name += QLatin1String("_Selected");
-    if (favourited)
-        name += QLatin1String("_Favourited");
-    return name;
-}
-
 } // namespace
 
 std::optional<QString> OrvelImages::member(std::string_view path, bool pellFlavour) {
@@ -204,11 +184,11 @@ QString OrvelImages::transportIcon(JourneyLegType type) {
 }
 
 QString OrvelImages::mapImage(PointOfInterestType type, bool isFavourited) {
-    return stopPin(type, false, isFavourited);
+    return PointOfInterestAnnotation::pinAsset(type, false, isFavourited);
 }
 
 QString OrvelImages::mapImageSelected(PointOfInterestType type, bool isFavourited) {
-    return stopPin(type, true, isFavourited);
+    return PointOfInterestAnnotation::pinAsset(type, true, isFavourited);
 }
 
 QString OrvelImages::mapImage(OffStreetParking state) {

@@ -225,14 +225,40 @@ std::shared_ptr<JourneyRouteAnnotation> JourneyRouteAnnotation::create(
     if (place != favouritePlaces.end()) {
         marker->pointAnnotation.image = pinImageForFavouriteType(place->type());
     } else if (stop != favouriteStops.end()) {
-        const QString imageName = toRaw(stop->type) + QStringLiteral("_selected_favourited");
-        marker->pointAnnotation.image = AnnotationImage{imageName, imageName};
+        marker->pointAnnotation.image =
+            AnnotationImage{toRaw(stop->type) + QStringLiteral("_selected_favourited"),
+                            PointOfInterestAnnotation::pinAsset(stop->type, true, true)};
     } else {
         marker->pointAnnotation.image =
             destinationPinImage(QStringLiteral("SearchDestinationResultAnnotationIndentifier"));
     }
     marker->pointAnnotation.iconAnchor = IconAnchor::bottom;
     return marker;
+}
+
+QString PointOfInterestAnnotation::pinAsset(PointOfInterestType type, bool selected, bool favourited) {
+    QString name = [type] {
+        switch (type) {
+        case PointOfInterestType::train_station:
+            return QStringLiteral("POI_Map_Icon_Train");
+        case PointOfInterestType::tram_stop:
+            return QStringLiteral("POI_Map_Icon_Tram");
+        case PointOfInterestType::bus_stop:
+            return QStringLiteral("POI_Map_Icon_Bus");
+        case PointOfInterestType::ferry_stop:
+            return QStringLiteral("POI_Map_Icon_Ferry_Stop");
+        case PointOfInterestType::night_bus_stop:
+            return QStringLiteral("POI_Map_Night_Bus");
+        case PointOfInterestType::tarni_station:
+            return QStringLiteral("POI_Map_IconRegional_Train");
+        }
+        return QStringLiteral("POI_Map_Icon_Bus");
+    }();
+    if (selected)
+        name += QLatin1String("_Selected");
+    if (favourited)
+        name += QLatin1String("_Favourited");
+    return name;
 }
 
 QString PolylineRoute::reuseIdentifier() const {

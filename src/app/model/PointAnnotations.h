@@ -83,6 +83,9 @@ public:
 
     // The accessible name of a kind of stop, capitalised.
     static QString accessibleKindName(PointOfInterestType type);
+    // The catalogue art of a kind of stop's pin: plain or selected, with the favourite's star or
+    // without ("POI_Map_Icon_Tram_Selected_Favourited").
+    static QString pinAsset(PointOfInterestType type, bool selected, bool favourited);
 
     // Spreads stops at one exact position: each later one 0.0002 degrees north of the one before.
     class Spreader {

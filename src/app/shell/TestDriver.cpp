@@ -804,22 +804,24 @@ void TestDriver::next() {
                 return;
         } else if (kind == QLatin1String("guide")) {
             // guide:LAT,LON,LAT,LON[,DIR] plans a cycling journey between two places and starts
-            // guidance on it, as the trip details' Start does. With DIR it then writes a screenshot
-            // at every new step and one of the arrival sheet, and ends when the trip is over.
-            static rx::AnyCancellable planning;
-            static int state = 0; // 0: to plan, 1: planning, 2: guiding
-            static QString lastStep;
-            static int shots = 0;
+            // guidance on it, as the trip details' Start does, once the step before has ended its
+            // own; the step ends when this trip's guidance is on. With DIR it then writes a
+            // screenshot at every new step and one of the arrival sheet, and ends when the trip is
+            // over.
             const QStringList parts = argument.split(QLatin1Char(','));
             if (parts.size() < 4) {
                 fail(QStringLiteral("needs LAT,LON,LAT,LON[,DIR]"));
                 return;
             }
-            if (state == 0) {
-                state = 1;
+            const std::shared_ptr<TurnByTurnNavigationStore> guided =
+                m_container.cardStore()->turnByTurnNavigationStore.get();
+            if (m_guide.state == Guide::State::toPlan) {
+                m_guide = Guide{};
+                m_guide.state = Guide::State::planning;
+                m_guide.earlier = guided;
                 const Coordinate from{parts[0].toDouble(), parts[1].toDouble()};
                 const Coordinate to{parts[2].toDouble(), parts[3].toDouble()};
-                planning = planCyclingTrip(
+                m_guide.planning = planCyclingTrip(
                     NetworkManager::sharedInstance(), from, to, SystemClock().now(),
                     QStringLiteral("Trip end"),
                     [this](const Result<std::shared_ptr<JourneyDetailItem>, QString>& trip) {
@@ -828,20 +830,22 @@ void TestDriver::next() {
                             return;
                         }
                         say(QStringLiteral("guide: %1 steps").arg(trip.value()->directions->size()));
-                        state = 2;
+                        m_guide.state = Guide::State::guiding;
                         // As the trip details do before Start: the breadcrumbs go to this route.
                         UserStore::sharedInstance().mainRouteId = trip.value()->routeId;
                         m_container.cardViewState()->presentTbTNavigation.send(trip.value());
                     });
                 return;
             }
-            if (state == 1)
+            if (m_guide.state == Guide::State::planning)
+                return;
+            // This step's trip, not the one on screen before it.
+            const bool earlier =
+                !m_guide.earlier.owner_before(guided) && !guided.owner_before(m_guide.earlier);
+            TurnByTurnNavigationStore* store = earlier ? nullptr : guided.get();
+            if (!store)
                 return;
             if (parts.size() >= 5) {
-                TurnByTurnNavigationStore* store =
-                    m_container.cardStore()->turnByTurnNavigationStore.get().get();
-                if (!store)
-                    return;
                 // A trip takes its time: the step fails only when no new step comes for two minutes.
                 m_guard.setInterval(6 * stepAllowanceMs());
                 const QString dir = parts[4];
@@ -850,27 +854,27 @@ void TestDriver::next() {
                     host ? qobject_cast<map::MapView*>(host->property("mapView").value<QObject*>()) : nullptr;
                 // No picture before the guidance map has its style and has drawn with it for a
                 // moment (its data and the trip's lines arrive just after): it would show a bare map.
-                static QElapsedTimer mapReady;
                 if (!view || view->isStyleLoading() || view->style().allLayerIdentifiers().isEmpty())
                     return;
-                if (!mapReady.isValid())
-                    mapReady.start();
-                if (mapReady.elapsed() < 1500)
+                if (!m_guide.mapReady.isValid())
+                    m_guide.mapReady.start();
+                if (m_guide.mapReady.elapsed() < 1500)
                     return;
                 const auto shoot = [&](const QString& name) {
                     // The guidance map draws its streets and lines into tiles in the background;
                     // render them all now, so the moving map is complete in the picture.
                     view->renderStatic();
                     const QString path =
-                        dir + QStringLiteral("/%1-%2.png").arg(++shots, 3, 10, QLatin1Char('0')).arg(name);
+                        dir +
+                        QStringLiteral("/%1-%2.png").arg(++m_guideShots, 3, 10, QLatin1Char('0')).arg(name);
                     if (m_window.grabWindow().save(path))
                         say(QStringLiteral("shot: ") + path);
                 };
                 const auto& current = store->userDirection.get();
                 const QString step = QString::number(store->passedPoint.get()) + QLatin1Char(' ') +
                                      (current ? current->instruction : QString());
-                if (!store->isFinished.get() && step != lastStep) {
-                    lastStep = step;
+                if (!store->isFinished.get() && step != m_guide.lastStep) {
+                    m_guide.lastStep = step;
                     m_guard.start();
                     shoot(QStringLiteral("step"));
                 }
@@ -878,6 +882,8 @@ void TestDriver::next() {
                     return;
                 shoot(QStringLiteral("arrived"));
             }
+            // The next guide step plans a trip of its own.
+            m_guide = Guide{};
         } else if (kind == QLatin1String("appearance")) {
             kit::Theme::shared()->setAppearanceOverride(argument == QLatin1String("system") ? QString()
                                                                                             : argument);

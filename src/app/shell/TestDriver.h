@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QQuickItem;
@@ -24,6 +25,7 @@ QImage grabAsSeen(QQuickWindow& window);
 
 class AppContainer;
 class AppHostingController;
+class TurnByTurnNavigationStore;
 
 // Plays a scripted session on the running app, for end-to-end tests and screenshots (test mode
 // only). The script is a list of steps separated by ";":
@@ -174,6 +176,19 @@ private:
         rx::AnyCancellable errors;
     };
     SignIn m_signIn;
+    // The guide step under way: its planning, the trip on screen when it began (its own trip is
+    // the next one), the step last shot and since when the guidance map has its style.
+    struct Guide {
+        enum class State { toPlan, planning, guiding };
+        State state = State::toPlan;
+        rx::AnyCancellable planning;
+        std::weak_ptr<TurnByTurnNavigationStore> earlier;
+        QString lastStep;
+        QElapsedTimer mapReady;
+    };
+    Guide m_guide;
+    // Screenshots the guide steps wrote, numbering them across trips.
+    int m_guideShots = 0;
 };
 
 } // namespace orvel

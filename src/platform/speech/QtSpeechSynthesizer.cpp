@@ -59,7 +59,7 @@ private:
 
 std::unique_ptr<SpeechEngine> systemEngine() {
     if (QTextToSpeech::availableEngines().isEmpty()) {
-        qCInfo(lcSpeech) << "no speech engine installed; spoken texts are logged only";
+        qCInfo(lcSpeech) << "no speech engine installed; nothing is said";
         return nullptr;
     }
     return std::make_unique<QtEngine>();
@@ -133,8 +133,13 @@ void QtSpeechSynthesizer::speak(const Utterance& utterance) {
     }
     m_current = utterance;
     ++m_generation;
+    // A text that cannot be said is logged as failed with the reason, never with the text itself:
+    // an instruction may name the traveller's destination.
     if (!m_tts || m_engineFailed) {
-        qCInfo(lcSpeech).noquote() << "(silent)" << utterance.text;
+        qCInfo(lcSpeech).noquote() << "a text was not said:"
+                                   << (m_tts ? QStringLiteral("the speech engine failed to start: ") +
+                                                   m_tts->errorString()
+                                             : QStringLiteral("no speech engine"));
         finishCurrentLater();
         return;
     }
@@ -142,7 +147,7 @@ void QtSpeechSynthesizer::speak(const Utterance& utterance) {
     m_tts->setRate(std::clamp((static_cast<double>(utterance.rate) - 0.5) * 2.0, -1.0, 1.0));
     m_tts->say(utterance.text);
     if (m_current && m_tts->state() == SpeechEngine::State::error) {
-        qCInfo(lcSpeech).noquote() << "(speech failed)" << m_tts->errorString() << utterance.text;
+        qCInfo(lcSpeech).noquote() << "a text was not said: speech failed:" << m_tts->errorString();
         finishCurrentLater();
     }
 }
@@ -168,7 +173,7 @@ void QtSpeechSynthesizer::onStateChanged(SpeechEngine::State state) {
         return;
     if (state == SpeechEngine::State::error) {
         // Reported on a later turn: an engine may fail inside say() itself.
-        qCInfo(lcSpeech) << "speech engine error:" << m_tts->errorString();
+        qCInfo(lcSpeech).noquote() << "a text was not said: speech engine error:" << m_tts->errorString();
         finishCurrentLater();
         return;
     }

@@ -45,7 +45,8 @@ Q_SIGNALS:
 // - Voice: the engine's voice of the asked language ("en-AU"); when it has none, the closest
 //   English one (British, then any other English), else the engine's default voice.
 // - Rate: the 0..1 scale with 0.5 as normal speed maps onto the engine's -1..1 scale.
-// - No engine, or an engine that fails (no sound device): the text is logged, nothing is said,
+// - No engine, or an engine that fails (no sound device): nothing is said, the log says that a
+//   text was not said and why (never the text: an instruction may name where the traveller goes),
 //   and the utterance is reported finished on a later turn of the scheduler, so callers never
 //   wait for speech that cannot come.
 // - stopSpeaking() reports the cancelled utterance at once. The engine's later "ready" for it is
@@ -57,7 +58,7 @@ class QtSpeechSynthesizer final : public QObject, public SpeechSynthesizer {
     Q_OBJECT
 
 public:
-    // Over the given engine (none: no engine, texts are logged only).
+    // Over the given engine (none: no engine, nothing is said).
     QtSpeechSynthesizer(rx::Scheduler& scheduler, std::unique_ptr<SpeechEngine> engine,
                         QObject* parent = nullptr);
     ~QtSpeechSynthesizer() override;

@@ -1,4 +1,7 @@
 #include "guidance/OrvelSpeech.h"
+#include "app/common/DebugLog.h"
+#include "platform/reactive/VirtualScheduler.h"
+#include "platform/speech/QtSpeechSynthesizer.h"
 #include "platform/speech/RecordingSpeechSynthesizer.h"
 
 #include <gtest/gtest.h>
@@ -119,6 +122,38 @@ TEST(OrvelSpeech, ATextThatCouldNotBeSaidIsToldWhenItEndsOnce) {
         w.synth->finishCurrent();
         EXPECT_EQ(told.size(), 1) << another;
     }
+}
+
+namespace {
+QStringList g_qtMessages;
+} // namespace
+
+// Without a way to be heard (no speech engine here), the app's log says that speech failed and why,
+// and never holds an instruction: one may name the house the traveller rides to.
+TEST(OrvelSpeech, WithoutSoundTheLogTellsWhySpeechFailedAndHoldsNoInstruction) {
+    g_qtMessages.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString& text) { g_qtMessages << text; });
+    QString printed;
+    {
+        ScopedPrintCapture log;
+        rx::VirtualScheduler scheduler;
+        OrvelSpeech speech(std::make_shared<speech::QtSpeechSynthesizer>(scheduler, nullptr));
+        speech.textToSpeech(QStringLiteral("Turn left onto Wattle Street"), false, false);
+        speech.textToSpeech(QStringLiteral("Arrive at 194 Pemberly Close"), false, false);
+        scheduler.runPending();
+        scheduler.runPending();
+        EXPECT_TRUE(speech.speechTextList().isEmpty());
+        printed = log.text();
+    }
+    qInstallMessageHandler(previous);
+    const QString written = printed + g_qtMessages.join(QLatin1Char('\n'));
+    EXPECT_TRUE(printed.contains(QStringLiteral("SPEECH TO TEXT ERROR: no speech engine")))
+        << written.toStdString();
+    EXPECT_EQ(g_qtMessages.filter(QStringLiteral("a text was not said: no speech engine")).size(), 2)
+        << written.toStdString();
+    for (const char* instruction : {"Wattle", "Pemberly"})
+        EXPECT_FALSE(written.contains(QLatin1String(instruction))) << written.toStdString();
 }
 
 // Trips share the process's one synthesizer: a new trip's speech takes it over from an earlier

@@ -195,6 +195,8 @@ TEST(Markers, JourneyEndsChooseTheirPicture) {
     EXPECT_EQ(to->pointAnnotation.iconAnchor, IconAnchor::bottom);
     to = JourneyRouteAnnotation::create(&place, JourneyRouteAnnotation::PointType::to, "", {}, {stop});
     EXPECT_EQ(to->pointAnnotation.image->name, QStringLiteral("tram_stop_selected_favourited"));
+    // Drawn from the catalogue's art of the starred selected stop, wherever it is registered.
+    EXPECT_EQ(to->pointAnnotation.image->asset, QStringLiteral("POI_Map_Icon_Tram_Selected_Favourited"));
     to = JourneyRouteAnnotation::create(&place, JourneyRouteAnnotation::PointType::to, "", {}, {});
     EXPECT_EQ(to->pointAnnotation.image->name,
               QStringLiteral("SearchDestinationResultAnnotationIndentifier"));

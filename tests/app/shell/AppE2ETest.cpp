@@ -975,6 +975,29 @@ TEST(AppE2E, TheLogHoldsNoSearchTextAndNoPrecisePosition) {
     }
 }
 
+// The driver's guide step, twice in one process: each plans its own trip and guides it, the second
+// after the first was ended with its end button, as a traveller starts one trip after another.
+TEST(AppE2E, TwoGuideStepsInOneProcessEachGuideATripOfTheirOwn) {
+    Backend backend(QStringLiteral("orvel"));
+    ASSERT_FALSE(backend.url.isEmpty());
+    QTemporaryDir config;
+    const AppRun run =
+        runApp(QStringLiteral("orvel"), backend, config.path(),
+               kFirstLaunchToMap +
+                   QStringLiteral("guide:-37.83,144.944,-37.795,144.979;visible:tbtInstruction;settle;"
+                                  "tap:tbtEndButton;hidden:tbtInstruction;visible:dashboardCard;"
+                                  "guide:-37.8136,144.9631,-37.8183,144.9671;visible:tbtInstruction;"
+                                  "settle;quit"));
+    ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+    const QRegularExpression planned(QStringLiteral(R"(^guide: (\d+) steps$)"),
+                                     QRegularExpression::MultilineOption);
+    QStringList steps;
+    for (auto it = planned.globalMatch(run.output); it.hasNext();)
+        steps.append(it.next().captured(1));
+    ASSERT_EQ(steps.size(), 2) << run.output.toStdString();
+    EXPECT_NE(steps[0], steps[1]) << "the second trip is not the first one again";
+}
+
 // An answer far longer than its kind allows, announced up front or without end, to the map's
 // stops: the map screen offers its retry, which fetches them once the backend answers well
 // again, and the app's memory stays far below the answer's length.

@@ -13,11 +13,15 @@ namespace {
 class ScriptedEngine final : public SpeechEngine {
 public:
     State state() const override { return m_state; }
-    QString errorString() const override { return {}; }
+    QString errorString() const override { return m_state == State::error ? error : QString(); }
     QStringList localeNames() const override { return {QStringLiteral("en_AU")}; }
     void setLocaleName(const QString&) override {}
     void setRate(double) override {}
-    void say(const QString& text) override { said.append(text); }
+    void say(const QString& text) override {
+        said.append(text);
+        if (failsInSay)
+            m_state = State::error;
+    }
     void stop() override { ++stops; }
     void pause() override {}
     void resume() override {}
@@ -29,6 +33,8 @@ public:
 
     QStringList said;
     int stops = 0;
+    QString error = QStringLiteral("no audio output device");
+    bool failsInSay = false;
 
 private:
     State m_state = State::ready;
@@ -116,4 +122,70 @@ TEST(QtSpeech, TextsFinishInTurnAndAFailingEngineFinishesLater) {
     scheduler.runPending();
     EXPECT_EQ(reports.log, (QStringList{"finished one", "finished two"}));
     EXPECT_FALSE(synthesizer.isSpeaking());
+}
+
+namespace {
+
+QStringList g_messages;
+
+// Every message of the process's log while it lives.
+class LogCapture {
+public:
+    LogCapture() {
+        g_messages.clear();
+        m_previous = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext&, const QString& text) { g_messages << text; });
+    }
+    ~LogCapture() { qInstallMessageHandler(m_previous); }
+    QString text() const { return g_messages.join(QLatin1Char('\n')); }
+
+private:
+    QtMessageHandler m_previous;
+};
+
+} // namespace
+
+// A text that cannot be said is logged as not said, with why, and never with the text: an
+// instruction may name the house the traveller rides to. It still finishes, so a queue goes on.
+TEST(QtSpeech, ATextNotSaidIsLoggedWithTheReasonAndWithoutTheText) {
+    using S = SpeechEngine::State;
+    enum class Failure { noEngine, failedAtStart, failsInSay, reportsAnError };
+    const struct {
+        const char* name;
+        Failure failure;
+        const char* why;
+    } cases[] = {
+        {"no engine", Failure::noEngine, "no speech engine"},
+        {"an engine that failed to start", Failure::failedAtStart, "no audio output device"},
+        {"an engine that fails in say", Failure::failsInSay, "no audio output device"},
+        {"an engine that reports an error later", Failure::reportsAnError, "no audio output device"},
+    };
+    const Utterance instruction{QStringLiteral("Arrive at 194 Pemberly Close"), QStringLiteral("en-AU"),
+                                0.45f};
+    for (const auto& c : cases) {
+        LogCapture log;
+        rx::VirtualScheduler scheduler;
+        std::unique_ptr<ScriptedEngine> owned;
+        if (c.failure != Failure::noEngine)
+            owned = std::make_unique<ScriptedEngine>();
+        ScriptedEngine* engine = owned.get();
+        if (c.failure == Failure::failedAtStart)
+            engine->report(S::error);
+        if (engine)
+            engine->failsInSay = c.failure == Failure::failsInSay;
+        QtSpeechSynthesizer synthesizer(scheduler, std::move(owned));
+        Reports reports;
+        synthesizer.setDelegate(&reports);
+
+        synthesizer.speak(instruction);
+        if (c.failure == Failure::reportsAnError)
+            engine->report(S::error);
+        scheduler.runPending();
+        EXPECT_EQ(reports.log, QStringList{"finished Arrive at 194 Pemberly Close"}) << c.name;
+        const QString written = log.text();
+        EXPECT_FALSE(written.contains(QStringLiteral("Pemberly"))) << c.name << ": " << written.toStdString();
+        EXPECT_TRUE(written.contains(QStringLiteral("a text was not said")))
+            << c.name << ": " << written.toStdString();
+        EXPECT_TRUE(written.contains(QLatin1String(c.why))) << c.name << ": " << written.toStdString();
+    }
 }

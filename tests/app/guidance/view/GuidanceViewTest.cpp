@@ -8,6 +8,7 @@
 #include "app/common/OrvelConstants.h"
 #include "app/kit/OrvelImages.h"
 #include "app/kit/Theme.h"
+#include "app/map/MapStyleImages.h"
 #include "app/map/store/MapStoreFixtures.h"
 #include "guidance/FeedbackReasonSubmissionViewStore.h"
 #include "guidance/OrvelTbTViewRepresentable.h"
@@ -508,8 +509,7 @@ TEST(GuidanceScreen, TheTripCardSettlesByTheJourneyCardsRules) {
         GuidanceWorld w;
         w.start(straightTrip(kStart, 5, 100));
         TurnByTurnNavigationViewState viewState;
-        ViewHost host(kGuidanceScreen, screenInputs(w, viewState),
-            QSize(430, c.windowHeight));
+        ViewHost host(kGuidanceScreen, screenInputs(w, viewState), QSize(430, c.windowHeight));
         ASSERT_TRUE(host.item) << host.error.toStdString();
         QQuickItem* tripCard = host.find("tbtTripCard");
         const double open = tripCard->property("openY").toDouble();
@@ -905,15 +905,16 @@ struct MapHost {
         w.start(straightTrip(kStart, 3, 100), cyclingMapStore(maps));
         w.controller.reset();
     }
-    // Shows the map item; false when it could not be made.
-    bool show() {
+    // Shows the map item, in the dark look when asked; false when it could not be made.
+    bool show(bool dark = false) {
         host = std::make_unique<ViewHost>(
             R"(
 import QtQuick
 import Orvel.Guidance
 OrvelTbTViewRepresentable { })",
             QVariantMap{{"store", QVariant::fromValue(w.store.get())},
-                        {"viewState", QVariant::fromValue(&viewState)}});
+                        {"viewState", QVariant::fromValue(&viewState)},
+                        {"darkAppearance", dark}});
         item = qobject_cast<OrvelTbTViewRepresentable*>(host->item);
         return item && item->controller() && item->mapView();
     }
@@ -1087,6 +1088,101 @@ TEST(GuidanceMapHost, TheTravellerStaysDrawnOnceWhileTheTravellerPansAndAfterLoc
     EXPECT_TRUE(drawn().marker);
     EXPECT_FALSE(drawn().puck);
     EXPECT_GT(drawnAround(view, kStart, background), 20);
+}
+
+// How many of `art`'s solid pixels there are, and how many of them `frame` shows in their colour
+// within a pixel of their place, the art standing with the middle of its bottom edge on
+// `bottomCentre`, as a pin anchored at its tip is drawn. Without `besides` a solid pixel is an
+// opaque one among neighbours of its own colour (no edge blended into what lies below); with
+// `besides`, an art of the same size, it is an opaque one where the two arts differ.
+struct ArtShown {
+    int solid = 0;
+    int shown = 0;
+};
+ArtShown artShownAt(const QImage& frame, const QPointF& bottomCentre, const QImage& art,
+                    const QImage* besides = nullptr) {
+    using test::colourDistance;
+    const QPoint origin = (bottomCentre - QPointF(art.width() / 2.0, art.height())).toPoint();
+    const auto near = [](const QColor& a, const QColor& b, int tolerance) {
+        return a.alpha() == 255 && b.alpha() == 255 && colourDistance(a, b) < tolerance;
+    };
+    ArtShown result;
+    for (int y = 1; y + 1 < art.height(); ++y) {
+        for (int x = 1; x + 1 < art.width(); ++x) {
+            const QColor colour = art.pixelColor(x, y);
+            bool solid = colour.alpha() == 255;
+            if (besides)
+                solid = solid && !near(besides->pixelColor(x, y), colour, 60);
+            bool found = false;
+            for (int dy = -1; dy <= 1; ++dy) {
+                for (int dx = -1; dx <= 1; ++dx) {
+                    if (!besides)
+                        solid = solid && near(art.pixelColor(x + dx, y + dy), colour, 30);
+                    const QPoint at = origin + QPoint(x + dx, y + dy);
+                    found = found || (frame.rect().contains(at) && near(frame.pixelColor(at), colour, 40));
+                }
+            }
+            if (!solid)
+                continue;
+            ++result.solid;
+            result.shown += found ? 1 : 0;
+        }
+    }
+    return result;
+}
+
+// A guided trip to a starred stop ends at that stop's starred pin, as the trip's details draw it,
+// for every kind of stop, in either look: what the guidance map draws at the trip's end is the
+// catalogue's art of the selected starred stop, not a plain round dot nor the stop's pin without
+// its star.
+TEST(GuidanceMapHost, ATripToAFavouriteStopEndsAtThatStopsStarredPinInEitherLook) {
+    for (const bool dark : {false, true}) {
+        for (const PointOfInterestType type : allPointOfInterestTypes()) {
+            const std::string what = toRaw(type).toStdString() + (dark ? " dark" : " light");
+            MapHost m;
+            // The trip's end is a starred stop of this kind; nothing else is drawn near it.
+            const auto& trip = m.w.store->journeyDetailItem.get();
+            ASSERT_TRUE(trip && trip->toDestination) << what;
+            PointOfInterest stop;
+            stop.id = trip->toDestination->id();
+            stop.type = type;
+            m.maps.favourites.favouritePOIItems = std::vector<PointOfInterest>{stop};
+            m.w.store->poylineRoutes = std::vector<PolylineRoute>{};
+            ASSERT_TRUE(m.show(dark)) << what << ": " << m.host->error.toStdString();
+            map::MapView& view = *m.item->mapView();
+            view.loadStyleJson(QStringLiteral(R"({"version":8,"sources":{},"layers":[
+                {"id":"background","type":"background","paint":{"background-color":"%1"}}]})")
+                                   .arg(dark ? QStringLiteral("#000000") : QStringLiteral("#ffffff"))
+                                   .toUtf8());
+            const QString image = toRaw(type) + QStringLiteral("_selected_favourited");
+            ASSERT_TRUE(QTest::qWaitFor([&] {
+                m.w.scheduler.advanceBy(std::chrono::milliseconds(100));
+                return view.style().imageExists(image);
+            })) << what;
+            m.host->settle();
+
+            QImage frame = view.renderStatic();
+            if (frame.width() != qRound(view.width()))
+                frame = frame.scaled(qRound(view.width()), qRound(view.height()), Qt::IgnoreAspectRatio,
+                                     Qt::SmoothTransformation);
+            const Geometry end = trip->toDestination->geometry();
+            const QPointF tip = view.coordinateToPoint(map::LatLng{end.latitude, end.longitude});
+            const auto art = [&](bool favourited) {
+                return mapPinImage(PointOfInterestAnnotation::pinAsset(type, true, favourited), dark);
+            };
+            const QImage starred = art(true);
+            const QImage plain = art(false);
+            const ArtShown pin = artShownAt(frame, tip, starred);
+            ASSERT_GT(pin.solid, 100) << what;
+            EXPECT_GT(pin.shown, pin.solid * 9 / 10) << what << ": " << pin.shown << " of " << pin.solid;
+            // The star: where the starred pin differs from the plain one.
+            ASSERT_EQ(starred.size(), plain.size()) << what;
+            const ArtShown star = artShownAt(frame, tip, starred, &plain);
+            ASSERT_GT(star.solid, 10) << what;
+            EXPECT_GT(star.shown, star.solid * 9 / 10)
+                << what << ": the star, " << star.shown << " of " << star.solid;
+        }
+    }
 }
 
 namespace {
