@@ -47,7 +47,7 @@ Item {
 
     MapCardBackButton {
         objectName: "tripBackButton"
-        y: 16
+        y: 20
         onClicked: root.closeTapped(true)
     }
 
