@@ -66,6 +66,12 @@ void JourneyCardGesture::showMap(bool show) {
     setViewPosition(show ? Mode::Minimized : Mode::FullScreen);
 }
 
+bool JourneyCardGesture::listTakesDrag(double dy, double contentY, double lastContentY) const {
+    if (m_mode != Mode::FullScreen)
+        return false;
+    return dy < 0 ? contentY < lastContentY : contentY > 0;
+}
+
 } // namespace orvel
 
 #include "moc_JourneyCardGesture.cpp"

@@ -51,6 +51,10 @@ public:
     Q_INVOKABLE void dragEnded(double dy, double y);
     // The show-map command: true minimises, false goes full screen.
     Q_INVOKABLE void showMap(bool show);
+    // Whether a drag that starts on the card's list scrolls the list rather than moving the card:
+    // only at full screen, and only while the list can move the way the finger goes (dy, down
+    // positive: a drag up while the list has more below, a drag down while it is scrolled).
+    Q_INVOKABLE bool listTakesDrag(double dy, double contentY, double lastContentY) const;
 
     // The position the release rules pick.
     static Mode releasePosition(Mode current, double padding, double y, double dy, double fullScreen,

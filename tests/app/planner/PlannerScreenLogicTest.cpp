@@ -487,6 +487,34 @@ TEST(JourneyCard, StartsMinimisedFollowsOnlyFromTheEndsAndReportsEverySettle) {
     EXPECT_TRUE(reports[3][0].toBool());
 }
 
+// A drag that starts on the card's list scrolls the list only at full screen and only while the
+// list can move the way the finger goes; every other drag is the card's.
+TEST(JourneyCard, TheListTakesADragOnlyAtFullScreenWhereItCanScrollThatWay) {
+    JourneyCardGesture card;
+    card.setProperty("topPaddingForFullScreen", -60.0);
+    card.setProperty("topPaddingForNormal", 240.0);
+    card.setProperty("topPaddingForMinimized", 700.0);
+    struct Case {
+        Mode mode;
+        double dy, contentY;
+        bool listTakesIt;
+    };
+    const double last = 300; // the list scrolls from 0 to 300
+    const std::vector<Case> cases{
+        {Mode::FullScreen, -30, 0, true},                                         // up, with more below
+        {Mode::FullScreen, -30, 299, true}, {Mode::FullScreen, -30, last, false}, // up at the end: the card's
+        {Mode::FullScreen, 30, 120, true},                                        // down, scrolled
+        {Mode::FullScreen, 30, 0, false}, // down from the top: the card's
+        {Mode::Normal, -30, 120, false},    {Mode::Normal, 30, 120, false},
+        {Mode::Minimized, -30, 0, false},
+    };
+    for (const Case& c : cases) {
+        card.setViewPosition(c.mode);
+        EXPECT_EQ(card.listTakesDrag(c.dy, c.contentY, last), c.listTakesIt)
+            << int(c.mode) << " " << c.dy << " " << c.contentY;
+    }
+}
+
 TEST(TripDetails, CyclingHeaderTextsAndDirectionRows) {
     // Up to 1,000 m whole metres, then kilometres to one place: the unit follows the number.
     for (const auto& [meters, text] : std::vector<std::pair<double, QString>>{

@@ -5,10 +5,10 @@ import Orvel.Planner
 import Orvel.Guidance
 
 // The trip card at the bottom of the guidance screen: its header with the End button rests at the
-// bottom; dragged up (or its grab bar pressed) it opens to full screen, `fullScreenTop` below the top, over
-// the steps still ahead: the origin row while nothing is passed, one row per step, the
-// destination row. Where a drag takes it is the journey card's rule, with normal and minimised
-// at the same rest.
+// bottom; dragged up anywhere on it (or its grab bar pressed) it opens to full screen,
+// `fullScreenTop` below the top, over the steps still ahead: the origin row while nothing is
+// passed, one row per step, the destination row. Where a drag takes it is the journey card's
+// rule, with normal and minimised at the same rest.
 Item {
     id: root
     objectName: "tbtTripCard"
@@ -30,6 +30,18 @@ Item {
                                                : JourneyCardGesture.Minimized);
     }
 
+    // The card's drop shadow lies outside the container, whose area clips, so its sides and top
+    // show in full however wide the window.
+    CardShadow {
+        objectName: "tbtBottomCardShadow"
+        y: container.content.y
+        width: card.width
+        height: card.height
+        radius: card.radius
+        shadowRadius: 17
+        offsetY: 0
+    }
+
     JourneyExpandableCardView {
         id: container
         objectName: "tbtCardContainer"
@@ -37,44 +49,18 @@ Item {
         topPaddingForFullScreen: root.openY
         topPaddingForNormal: root.restingY
         topPaddingForMinimized: root.restingY
+        list: steps
 
-        CardShadow {
-            anchors.fill: card
-            radius: card.radius
-        }
-        Rectangle {
+        RoundedCornerRectangle {
             id: card
             objectName: "tbtBottomCard"
             width: root.width
             height: root.height - root.openY
-            radius: 20
-            // The named header colour lies behind the whole card; the grab bar and the header row
-            // lie on the card header's own ground above it.
-            color: Theme.colors.headerCarBackground
+            radius: 10
+            corners: 1 | 2
+            color: Theme.colors.listViewBackground
 
             PointerStop {}
-            Rectangle {
-                width: parent.width
-                height: dragArea.height
-                radius: card.radius
-                color: Theme.colors.cardHeaderViewBackground
-                Rectangle {
-                    anchors.bottom: parent.bottom
-                    width: parent.width
-                    height: card.radius
-                    color: parent.color
-                }
-            }
-
-            // Dragging the header moves the card.
-            JourneyCardDragArea {
-                id: dragArea
-                card: container
-                anchors.left: parent.left
-                anchors.right: parent.right
-                anchors.top: parent.top
-                height: root.handleHeight
-            }
 
             ColumnLayout {
                 anchors.fill: parent
@@ -84,33 +70,27 @@ Item {
                     Layout.fillWidth: true
                     store: root.store
                     isDraggable: true
+                    topCornerRadius: card.radius
                     onEndTapped: root.endTapped()
                     onGrabBarActivated: root.moveTo(!root.expanded)
                 }
-                Rectangle {
-                    Layout.fillWidth: true
-                    height: 1
-                    color: Theme.colors.secondaryAppTextColor
-                    opacity: 0.2
-                }
-                Rectangle {
+                ListView {
+                    id: steps
+                    objectName: "tbtStepList"
                     Layout.fillWidth: true
                     Layout.fillHeight: true
-                    color: Theme.colors.listViewBackground
-                    ListView {
-                        objectName: "tbtStepList"
-                        anchors.fill: parent
-                        clip: true
-                        boundsBehavior: Flickable.StopAtBounds
-                        model: root.store.stepRows
-                        // Passed steps simply drop out: nothing slides.
-                        delegate: JourneyDirectionCell {
-                            x: 20
-                            width: ListView.view.width - 40
-                            titleFont: Theme.font(15, Font.DemiBold)
-                            subTitleFont: Theme.font(12, Font.Normal)
-                            subTitleColor: Theme.colors.gray
-                        }
+                    clip: true
+                    // Press-drags and the wheel are the card's, which scrolls the list when open.
+                    interactive: false
+                    boundsBehavior: Flickable.StopAtBounds
+                    model: root.store.stepRows
+                    // Passed steps simply drop out: nothing slides.
+                    delegate: JourneyDirectionCell {
+                        x: 20
+                        width: ListView.view.width - 40
+                        titleFont: Theme.font(15, Font.DemiBold)
+                        subTitleFont: Theme.font(12, Font.Normal)
+                        subTitleColor: Theme.colors.gray
                     }
                 }
             }

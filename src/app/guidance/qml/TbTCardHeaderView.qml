@@ -1,45 +1,69 @@
 import QtQuick
 import QtQuick.Layouts
 import Orvel.Kit
+import Orvel.AppMap
 import Orvel.Guidance
 
 // The trip card's header: time left in large type, then distance left and the arrival clock
 // ("850m • 10:45am"), and the End button when an end action is offered. A draggable header lays
-// its grab bar over the top of the row, which keeps its 20 points above the texts either way.
+// the grab bar over the top of the row, which keeps its 20 points above the texts either way.
+// The header casts the card's drop shadow; `topCornerRadius` rounds its top corners with the
+// card's.
 Item {
     id: root
 
     required property TurnByTurnNavigationStore store
     property bool hasEndAction: true
     property bool isDraggable: false
+    property real topCornerRadius: 0
 
     signal endTapped()
-    // Return or Space on the grab bar: the card opens or closes.
+    // Return or Space on the focused grab bar: the card opens or closes.
     signal grabBarActivated()
 
     implicitHeight: row.anchors.topMargin + row.height
+    z: 1
 
-    Rectangle {
+    CardShadow {
+        objectName: "tbtHeaderShadow"
+        anchors.fill: parent
+        radius: root.topCornerRadius
+        shadowRadius: 17
+        offsetY: 0
+    }
+    RoundedCornerRectangle {
+        anchors.fill: parent
+        radius: root.topCornerRadius
+        corners: 1 | 2
+        color: Theme.colors.headerCarBackground
+    }
+    // The bar's own ground.
+    RoundedCornerRectangle {
+        anchors.fill: parent
+        radius: root.topCornerRadius
+        corners: 1 | 2
+        color: Theme.colors.cardHeaderViewBackground
+    }
+
+    GrabBar {
         id: grab
         objectName: "tbtGrabBar"
         visible: root.isDraggable
-        // Over the row, and first of the header's controls for Tab.
+        // Over the row, and first of the header's controls for Tab: the keyboard's way to open the
+        // card (the bar itself is not announced).
         z: 1
         anchors.horizontalCenter: parent.horizontalCenter
-        y: 16
-        width: 36; height: 5; radius: 2.5
-        color: Theme.colors.secondaryAppTextColor
-        opacity: 0.4
+        topPadding: 16
         activeFocusOnTab: visible
-        Accessible.role: Accessible.Button
-        Accessible.name: Strings.text("accessibility_trip_steps")
         Keys.onReturnPressed: root.grabBarActivated()
         Keys.onSpacePressed: root.grabBarActivated()
         FocusRing {
-            anchors.fill: parent
-            anchors.margins: -4
             visible: grab.activeFocus && Theme.keyboardFocusVisible
-            radius: 6
+            anchors.margins: 0
+            x: -3
+            y: grab.topPadding - 3
+            width: grab.width + 6
+            height: grab.height - grab.topPadding + 6
         }
     }
 

@@ -9,10 +9,10 @@ import Orvel.Planner
 // three heights (it starts minimised, with its header showing). A cycling trip shows its
 // duration, distance and arrival, the climb, the start of guidance and its directions; any other
 // trip its destination, arrival, chain and badges and the leg timeline. Above the header, in a band
-// 120 high with a known position of the traveller (else 60), the map's legend and locate-me
-// buttons ride with the card.
-// Mouse: drag the header; keyboard: Up and Down on the focused header move the card, Escape is
-// the host's.
+// 120 high with a known position of the traveller (else 60) and a 16-point blank under it, the
+// map's legend and locate-me buttons ride with the card.
+// Mouse: drag the card anywhere on it; keyboard: Up and Down on the focused header move the card,
+// Escape is the host's.
 Item {
     id: root
     objectName: "journeyDetailsCard"
@@ -39,17 +39,20 @@ Item {
 
     // A: the space above the card proper, where the map stays visible.
     readonly property real extraHeight: root.hasUserLocation ? 120 : 60
-    readonly property real headerHeight: header.height + 16
+    // The blank between the band and the header, where the map shows.
+    readonly property real blankHeight: 16
+    readonly property real headerHeight: header.height + root.blankHeight
 
     Component.onCompleted: controller.screenShown()
 
     MapCardBackButton {
         objectName: "tripBackButton"
-        y: 16
+        y: 20
         onClicked: root.closeTapped(true)
     }
 
-    // The card follows a drag on its header, and on the header's trip chain.
+    // A press-drag anywhere on the card moves it; the timeline or directions scroll under it at
+    // full screen (the container shares the drag with them).
     JourneyExpandableCardView {
         id: container
         // Sized by bindings, not anchors: the header and the body lay out at the card's width as
@@ -59,38 +62,55 @@ Item {
         cardWidth: root.columnWidth
         contentObjectName: "tripCardContent"
         topExtraAppendingViewHeight: root.extraHeight
+        topBlankHeight: root.blankHeight
+        list: body
         // Minimised keeps the header in view: on a desktop the header is the handle to drag.
         topPaddingForMinimized: Math.max(0, root.height - root.extraHeight - root.headerHeight)
         topPaddingForNormal: Math.min(0.3 * root.height, topPaddingForMinimized)
         topPaddingForFullScreen: -root.extraHeight
 
-        Rectangle {
-            anchors.fill: parent
-            anchors.topMargin: header.height
-            color: Theme.colors.listViewBackground
+        Item {
+            y: header.y
+            width: parent.width
+            height: parent.height - y
+            PointerStop {}
         }
-        PointerStop {}
 
-        // The band of map controls: the height of the extra space above the card, ending 16
-        // above the header.
+        // The band of map controls: the extra space above the card, from the padding down to the
+        // blank above the header.
         Loader {
             objectName: "tripMapControls"
             active: root.mapStore !== null
-            y: -16 - height
+            y: -height
             width: parent.width
             height: root.extraHeight
             sourceComponent: MapOverlayControlsView { store: root.mapStore }
         }
 
-        // Dragging the header moves the card; the header's own buttons lie above and keep
-        // their clicks.
-        JourneyCardDragArea {
-            card: container
+        // The header's own drop shadow and ground, under the header band.
+        CardShadow {
+            objectName: "tripHeaderShadow"
             anchors.fill: header
+            radius: 10
+            shadowRadius: 17
+            offsetY: 0
+        }
+        RoundedCornerRectangle {
+            anchors.fill: header
+            radius: 10
+            corners: 1 | 2
+            color: Theme.colors.cardHeaderViewBackground
+        }
+        // The body's ground, over the header's shadow.
+        Rectangle {
+            anchors.fill: parent
+            anchors.topMargin: header.y + header.height
+            color: Theme.colors.listViewBackground
         }
         CardHeaderView {
             id: header
             objectName: "tripHeader"
+            y: root.blankHeight
             width: parent.width
             isDraggable: true
             hasCloseAction: !controller.isCycleJourney
@@ -127,9 +147,11 @@ Item {
             objectName: "tripBody"
             anchors.top: header.bottom
             width: parent.width
-            height: Math.max(0, root.height - container.content.y - header.height)
+            height: Math.max(0, root.height - container.content.y - header.y - header.height)
             contentHeight: bodyLoader.height + 24
             clip: true
+            // Press-drags are the card's (it scrolls the body at full screen); so is the wheel.
+            interactive: false
             boundsBehavior: Flickable.StopAtBounds
             ScrollBar.vertical: ScrollBar {}
             // Keyboard: the body takes focus by Tab and scrolls with the arrows and pages.
@@ -168,6 +190,7 @@ Item {
             width: parent ? parent.width : 0
             height: 108
             Column {
+                id: texts
                 x: 16
                 y: 15
                 width: parent.width - 32 - (startButton.visible ? startButton.width + 20 : 0)
@@ -205,7 +228,8 @@ Item {
                 visible: controller.showsStartButton
                 anchors.right: parent.right
                 anchors.rightMargin: 16
-                y: 15
+                // Level with the middle of the texts beside it.
+                anchors.verticalCenter: texts.verticalCenter
                 width: 88
                 height: 44
                 radius: 22
@@ -220,8 +244,9 @@ Item {
                 }
                 Row {
                     anchors.centerIn: parent
-                    spacing: 4
+                    spacing: Defaults.spacing
                     OrvelIcon {
+                        id: startIcon
                         name: "icnStartWhite"
                         size: 14
                         anchors.verticalCenter: parent.verticalCenter
@@ -232,7 +257,7 @@ Item {
                         font: Theme.font(15, Font.Medium)
                         fontSizeMode: Text.HorizontalFit
                         minimumPixelSize: 8
-                        width: Math.min(implicitWidth, 88 - 32 - 18)
+                        width: Math.min(implicitWidth, 88 - 32 - startIcon.width - Defaults.spacing)
                         // Shrunk to fit, the label keeps the middle of its line, level with the icon.
                         anchors.verticalCenter: parent.verticalCenter
                         verticalAlignment: Text.AlignVCenter
@@ -287,33 +312,14 @@ Item {
                     wrapMode: Text.WordWrap
                 }
             }
-            // The chain is part of the handle: a drag up or down on it moves the card (a drag
-            // along it scrolls the chain).
+            // A drag up or down on the chain moves the card (a drag along it scrolls the chain).
             Item {
                 width: parent.width - 32
-                height: 28 + 16
-                DragHandler {
-                    target: null
-                    xAxis.enabled: false
-                    property real lastY: 0
-                    // The finger's height in the window: the chain moves with the card.
-                    onActiveChanged: {
-                        if (active) {
-                            lastY = parent.mapToItem(null, 0, centroid.pressPosition.y).y;
-                            container.dragBegin(null, lastY);
-                        } else {
-                            container.dragEnd(null, lastY);
-                        }
-                    }
-                    onCentroidChanged: {
-                        if (!active)
-                            return;
-                        lastY = parent.mapToItem(null, 0, centroid.position.y).y;
-                        container.dragMove(null, lastY);
-                    }
-                }
+                height: chain.height + 16
                 JourneyTripChainView {
-                    anchors.fill: parent
+                    id: chain
+                    y: 8
+                    width: parent.width
                     pills: controller.tripChain
                 }
             }

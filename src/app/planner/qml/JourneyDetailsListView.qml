@@ -25,7 +25,7 @@ Column {
             property bool expanded: false
             objectName: "timelineRow_" + index
             width: root.width
-            height: content.implicitHeight + 8
+            height: content.implicitHeight
             // The start and end rows are read as one element each: the title, then the place.
             Accessible.role: rowItem.isLeg ? Accessible.NoRole : Accessible.StaticText
             Accessible.name: rowItem.isLeg ? "" : [rowItem.row.title, rowItem.row.subtitle]
@@ -41,19 +41,22 @@ Column {
             }
             OrvelIcon {
                 x: 8
-                y: 16
+                y: Defaults.padding
                 size: 28
                 name: rowItem.row.kind === "start" ? Images.member("Journey.from_icon")
                       : rowItem.row.kind === "end" ? Images.member("Journey.to_icon")
                       : Images.transportIconForLeg(rowItem.row.legType)
                 tint: rowItem.row.kind === "end" ? Theme.colors.red : Theme.colors.appTextColor
             }
+            // After the icon the header, the stops and the alerts, each with the default padding
+            // around it (the icon's row inset of 8, then 16).
             Column {
                 id: content
-                x: 8 + 28 + 8
-                width: parent.width - x - 16
-                topPadding: 16
-                spacing: 8
+                x: 8 + 28 + Defaults.padding
+                width: parent.width - x - Defaults.padding
+                topPadding: Defaults.padding
+                bottomPadding: Defaults.padding
+                spacing: Defaults.padding
 
                 Item {
                     width: parent.width

@@ -447,7 +447,9 @@ TEST(GuidanceScreen, TheTripCardsGrabBarLiesOverItsHeaderWhoseTextsStandTwentyBe
             const QRectF grab = host.sceneRect("tbtGrabBar");
             const QRectF time = host.sceneRect("tbtRemainTime");
             const QRectF end = host.sceneRect("tbtEndButton");
-            EXPECT_NEAR(grab.top() - card.top(), 16, 0.5) << size.width() << " " << at;
+            // The kit's bar: 5 high under its top padding of 16.
+            EXPECT_NEAR(grab.top() - card.top(), 0, 0.5) << size.width() << " " << at;
+            EXPECT_NEAR(grab.bottom() - card.top(), 16 + 5, 0.5) << size.width() << " " << at;
             EXPECT_NEAR(grab.center().x(), card.center().x(), 0.5) << size.width() << " " << at;
             EXPECT_NEAR(time.top() - card.top(), 20, 0.5) << size.width() << " " << at;
             EXPECT_NEAR(time.left() - card.left(), 16, 0.5) << size.width() << " " << at;
@@ -457,6 +459,68 @@ TEST(GuidanceScreen, TheTripCardsGrabBarLiesOverItsHeaderWhoseTextsStandTwentyBe
                 << size.width() << " " << at;
         }
     }
+}
+
+// The trip card casts its drop shadow 17 points beyond its edges and no farther: above its top
+// across the card at rest (where the map lies above it; open, the instruction banner, drawn in the
+// shadow's own colour, takes that space), and beside it in a wide window whose card column leaves
+// the map to its right, in either look: what the card's own shadow adds (the header's hidden).
+TEST(GuidanceScreen, TheTripCardsShadowReachesSeventeenPointsBeyondItsEdges) {
+    for (const bool dark : {false, true}) {
+        kit::Theme::shared()->setAppearanceOverride(dark ? QStringLiteral("dark") : QStringLiteral("light"));
+        for (const QSize size : {QSize(430, 900), QSize(1280, 800)}) {
+            GuidanceWorld w;
+            w.start(straightTrip(kStart, 5, 100));
+            TurnByTurnNavigationViewState viewState;
+            QVariantMap inputs = screenInputs(w, viewState);
+            const int column = 430;
+            inputs.insert(QStringLiteral("cardWidth"), column);
+            ViewHost host(kGuidanceScreen, inputs, size);
+            ASSERT_TRUE(host.item) << host.error.toStdString();
+            QQuickItem* shadow = host.find("tbtBottomCardShadow");
+            ASSERT_TRUE(shadow);
+            host.find("tbtHeaderShadow")->setVisible(false);
+            for (const bool open : {false, true}) {
+                if (open) {
+                    host.find("tbtGrabBar")->forceActiveFocus();
+                    QTest::keyClick(&host.window, Qt::Key_Return);
+                    const double openY = host.find("tbtTripCard")->property("openY").toDouble();
+                    ASSERT_TRUE(QTest::qWaitFor([&] { return cardTop(host) == openY; }));
+                    host.settle();
+                }
+                const QRectF card = host.sceneRect("tbtBottomCard");
+                ASSERT_EQ(card.width(), column);
+                const int top = qRound(card.top());
+                const QImage with = host.window.grabWindow();
+                shadow->setVisible(false);
+                host.settle();
+                const QImage without = host.window.grabWindow();
+                shadow->setVisible(true);
+                host.settle();
+                const double scale = double(with.width()) / size.width();
+                const auto tinted = [&](int x, int y) {
+                    const QPoint at(qRound(x * scale), qRound(y * scale));
+                    return with.pixel(at) != without.pixel(at);
+                };
+                const std::string tag = std::to_string(size.width()) + (open ? " open" : " at rest") +
+                                        (dark ? " dark" : " light");
+                for (const int x : {20, column / 2, column - 21}) {
+                    EXPECT_TRUE(tinted(x, top - 1)) << tag << " x " << x;
+                    if (!open) {
+                        EXPECT_TRUE(tinted(x, top - 17)) << tag << " x " << x;
+                        EXPECT_FALSE(tinted(x, top - 18)) << tag << " x " << x;
+                    }
+                }
+                if (size.width() > column) {
+                    const int y = top + 50;
+                    EXPECT_TRUE(tinted(column, y)) << tag;
+                    EXPECT_TRUE(tinted(column + 16, y)) << tag;
+                    EXPECT_FALSE(tinted(column + 17, y)) << tag;
+                }
+            }
+        }
+    }
+    kit::Theme::shared()->setAppearanceOverride(QStringLiteral("light"));
 }
 
 // The trip card eases between its positions: the grab bar's Return does not move it at once, it

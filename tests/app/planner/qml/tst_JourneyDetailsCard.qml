@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import QtQuick.Controls.Basic
 import "../../../support/LineSpacing.js" as LineSpacing
 import Orvel.Kit
 import Orvel.Planner
@@ -267,9 +268,10 @@ Item {
         }
 
         // While the card follows the pointer its content's top (the padding) stands the band's
-        // height above the pointer, so the header's top runs level with it: dragged up from
-        // minimised, and dragged down from full screen once past the band's height, with each
-        // band height. Then the same drag again in the same card.
+        // height above the pointer, and the header 16 below it (the blank under the band):
+        // dragged up from minimised, and dragged down from full screen once past the band's
+        // height, with each band height. At full screen a 16-point strip of map shows above the
+        // header. Then the same drag again in the same card.
         function test_theCardFollowsThePointerWithItsBandAboveIt_data() {
             return [{tag: "no position: band 60", located: false, band: 60},
                     {tag: "a position: band 120", located: true, band: 120}];
@@ -282,7 +284,7 @@ Item {
             const content = find(view, "tripCardContent");
             const followed = (pointerY, what) => {
                 fuzzyCompare(view.gesture.padding, pointerY - data.band, 0.5, what + ": padding");
-                fuzzyCompare(header.mapToItem(host, 0, 0).y, pointerY, 0.5, what + ": header top");
+                fuzzyCompare(header.mapToItem(host, 0, 0).y, pointerY + 16, 0.5, what + ": header top");
             };
             for (let round = 1; round <= 2; ++round) {
                 // Up from minimised: following starts once the drag counts (20 points).
@@ -299,6 +301,7 @@ Item {
                 // than the band's height, then jumps under it.
                 view.gesture.setViewPosition(JourneyCardGesture.FullScreen);
                 tryCompare(content, "y", 0);
+                compare(header.mapToItem(host, 0, 0).y, 16, "round " + round + ": the strip above");
                 at = header.mapToItem(host, header.width / 2, 30);
                 mousePress(host, at.x, at.y);
                 for (let step = 1; step <= 8; ++step) {
@@ -341,6 +344,110 @@ Item {
             verify(view.gesture.padding < start, "the card follows the pointer up");
             mouseRelease(host, at.x, at.y - 400);
             compare(view.gesture.viewMode, JourneyCardGesture.Normal);
+        }
+
+        // A press-drag on the timeline moves the card by the card's rules. Below full screen the
+        // timeline stays put under it; at full screen it scrolls under a drag it can follow and
+        // leaves a drag down from its top to the card. Its rows still take their taps, the wheel
+        // and the scroll bar still scroll it. Minimised, only the header shows (the timeline lies
+        // below the window's foot), so that drag starts on the header. Twice in one card, in a
+        // window low enough for the opened timeline to scroll.
+        function test_theTimelineDragsTheCardWhileItsRowsTheWheelAndTheScrollBarKeepWorking() {
+            host.height = 480;
+            const view = createTemporaryObject(card, host, {item: PlannerTestSupport.makeTrip(false)});
+            const content = find(view, "tripCardContent");
+            const header = find(view, "tripHeader");
+            const body = find(view, "tripBody");
+            const train = find(view, "timelineRow_2");
+            const expand = find(find(train, "expandStops"), "expandButton");
+            const settled = (mode, what) => {
+                compare(view.gesture.viewMode, mode, what);
+                tryCompare(content, "y", view.gesture.padding + view.extraHeight, 5000, what);
+            };
+            const tap = item => {
+                const at = item.mapToItem(host, item.width / 2, item.height / 2);
+                mousePress(host, at.x, at.y);
+                mouseRelease(host, at.x, at.y);
+            };
+            // The pointer pressed at (x, y) of `item`, moved by dy in ten steps and let go.
+            const drag = (item, x, y, dy) => {
+                const at = item.mapToItem(host, x, y);
+                mousePress(host, at.x, at.y);
+                for (let step = 1; step <= 10; ++step)
+                    mouseMove(host, at.x, at.y + dy * step / 10);
+                mouseRelease(host, at.x, at.y + dy);
+            };
+            for (let round = 1; round <= 2; ++round) {
+                const tag = "round " + round + ": ";
+                settled(JourneyCardGesture.Minimized, tag + "starts minimised");
+                compare(body.height, 0, tag + "minimised, no timeline shows");
+                drag(header, header.width / 2, 30, -200);
+                settled(JourneyCardGesture.Normal, tag + "by the header to normal");
+
+                // Normal: the card does not follow, and the drag is not the timeline's.
+                verify(body.height > 60, tag + "the timeline shows");
+                const start = view.gesture.padding;
+                const at = body.mapToItem(host, body.width / 2, 40);
+                mousePress(host, at.x, at.y);
+                for (let step = 1; step <= 10; ++step)
+                    mouseMove(host, at.x, at.y - 25 * step);
+                compare(view.gesture.padding, start, tag + "normal does not follow");
+                compare(body.contentY, 0, tag + "nor does the timeline scroll");
+                mouseRelease(host, at.x, at.y - 250);
+                settled(JourneyCardGesture.FullScreen, tag + "by the timeline to full screen");
+
+                // A tap on a row: the train's stops open.
+                tap(expand);
+                compare(find(train, "expandStops").isExpanded, true, tag + "tap");
+                tryVerify(() => {
+                    const stop = findChild(train, "intermediateStop");
+                    return stop !== null && stop.visible;
+                }, 5000, tag + "tap: the stops show");
+                compare(view.gesture.viewMode, JourneyCardGesture.FullScreen, tag + "tap");
+                tryVerify(() => body.contentHeight > body.height + 150, 5000,
+                          tag + "scrollable: " + body.contentHeight + " in " + body.height);
+
+                // The wheel scrolls the timeline and leaves the card.
+                const middle = body.mapToItem(host, body.width / 2, body.height / 2);
+                mouseWheel(host, middle.x, middle.y, 0, -120);
+                verify(body.contentY > 0, tag + "the wheel scrolls");
+                const wheeled = body.contentY;
+                // A drag up scrolls further, a drag down back to the top; the card stays.
+                drag(body, body.width / 2, body.height - 20, -100);
+                fuzzyCompare(body.contentY, Math.min(wheeled + 100, body.contentHeight - body.height),
+                             0.5, tag + "a drag up scrolls");
+                drag(body, body.width / 2, 20, body.height - 40);
+                compare(body.contentY, 0, tag + "a drag down scrolls back");
+                compare(view.gesture.viewMode, JourneyCardGesture.FullScreen, tag + "the card stays");
+                compare(view.gesture.padding, view.gesture.topPaddingForFullScreen, tag + "in place");
+
+                // The scroll bar, pressed and dragged, scrolls and leaves the card.
+                const bar = body.ScrollBar.vertical;
+                const handle = bar.mapToItem(host, bar.width / 2, bar.height * bar.position + 4);
+                mousePress(host, handle.x, handle.y);
+                for (let step = 1; step <= 10; ++step)
+                    mouseMove(host, handle.x, handle.y + 8 * step);
+                mouseRelease(host, handle.x, handle.y + 80);
+                verify(body.contentY > 0, tag + "the scroll bar scrolls");
+                compare(view.gesture.viewMode, JourneyCardGesture.FullScreen, tag + "the bar: card stays");
+                body.contentY = 0;
+
+                tap(expand);
+                compare(find(train, "expandStops").isExpanded, false, tag + "tap again");
+
+                // From the top a drag down is the card's: it follows once past the band, and let
+                // go near the window's foot it minimises.
+                const top = body.mapToItem(host, body.width / 2, 20);
+                const down = host.height - 30 - top.y;
+                mousePress(host, top.x, top.y);
+                for (let step = 1; step <= 10; ++step)
+                    mouseMove(host, top.x, top.y + down * step / 10);
+                fuzzyCompare(view.gesture.padding, top.y + down - view.extraHeight, 0.5,
+                             tag + "follows the pointer down");
+                mouseRelease(host, top.x, top.y + down);
+                compare(body.contentY, 0, tag + "the timeline did not scroll");
+            }
+            host.height = 900;
         }
     }
 }
