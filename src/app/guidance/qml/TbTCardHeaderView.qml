@@ -59,7 +59,6 @@ Item {
         Keys.onSpacePressed: root.grabBarActivated()
         FocusRing {
             visible: grab.activeFocus && Theme.keyboardFocusVisible
-            anchors.margins: 0
             x: -3
             y: grab.topPadding - 3
             width: grab.width + 6
