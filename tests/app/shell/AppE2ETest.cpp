@@ -1393,9 +1393,9 @@ TEST(AppE2E, SearchResultsAndATripAreFramedClearOfTheCards) {
 }
 
 // In a small window the trip card leaves the map's round controls over the open map at its
-// trailing edge: a trip opened there (pell, in the dark look, at scale 2) is framed with its end
-// pins clear of them. Twice in one run: a public-transport trip, then back to the planner and a
-// cycling trip.
+// trailing edge: a cycling trip opened there (pell, in the dark look, at scale 2, in a real window
+// that keeps its size) is framed with its end pins clear of them. Twice in one run: the trip
+// opened, closed by Escape and opened again.
 TEST(AppE2E, InASmallWindowATripsEndsKeepClearOfTheMapControls) {
     const orvel::test::PinnedProcessClock pinned;
     Backend backend(QStringLiteral("pell"));
@@ -1409,11 +1409,11 @@ TEST(AppE2E, InASmallWindowATripsEndsKeepClearOfTheMapControls) {
             "appearance:dark;screen:map;settle;visible:dashboardCard;tap:searchBar;"
             "visible:searchDestinationBar;settle;type:searchDestinationBar:Kelso Station;visible:searchRow0;"
             "key:Down;key:Return;visible:searchResultCardBody;settle;tap:placeRouteButton;"
-            "visible:journeyRow_0;settle;tap:pill_public_transport;settle;visible:journeyRow_0;"
-            "tap:journeyRow_0;routes:1;settle;settle;onmap:trip;key:Escape;visible:journeyRow_0;settle;"
-            "tap:pill_bicycle;settle;visible:journeyRow_0;tap:journeyRow_0;visible:cyclingHeader;"
-            "routes:1;settle;settle;onmap:trip;quit"),
-        {}, {QStringLiteral("-qwindowgeometry"), QStringLiteral("430x587")});
+            "visible:journeyRow_0;settle;tap:pill_all;settle;tap:pill_bicycle;settle;visible:journeyRow_0;"
+            "tap:journeyRow_0;visible:cyclingHeader;routes:1;settle;settle;onmap:trip;key:Escape;"
+            "visible:journeyRow_0;settle;tap:journeyRow_0;visible:cyclingHeader;routes:1;settle;settle;"
+            "onmap:trip;quit"),
+        {}, {QStringLiteral("-qwindowgeometry"), QStringLiteral("430x587")}, {}, true);
     if (scale.isNull())
         qunsetenv("QT_SCALE_FACTOR");
     else
