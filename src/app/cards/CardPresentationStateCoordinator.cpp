@@ -219,7 +219,6 @@ void CardPresentationStateCoordinator::setupSelectedPointOfInterestSubscribers()
                                      });
                                  });
                 self.m_store.pointOfInterestDetailsStore = details;
-                details->scheduledDeparturesStore->filteredRouteIds = routeIds;
                 self.withAnimation([&] { vs.pointOfInterestDetailsCardPresented = true; });
                 vs.editFavoutiteItemCardPresented = false;
             }))

@@ -42,6 +42,11 @@ constexpr double kMinPaddedHeight = 40.0;
 // top left (its bottom edge 54 below the top): framing a trip keeps the points a pin's height and
 // a gap below that edge, so both pins show whole and clear of the button.
 constexpr double kTripTopPadding = 54.0 + MapViewController::highlightPinSize.height() + 12.0;
+// Over a map under cards that span the window, the map's round controls (40 points wide, 10 in
+// from the window's trailing edge) stand above the trip card: framing a trip keeps its points the
+// framing's padding (and half a pin) in from the controls' leading edge, so no end pin lies under
+// them, wherever they stand over the open map.
+constexpr double kMapControlsWidth = 10.0 + 40.0;
 
 // Same set of annotations by identifier, in any order.
 template <class T>
@@ -347,6 +352,8 @@ map::EdgeInsets MapViewController::tripEdgeInset() const {
     map::EdgeInsets insets = pinEdgeInset();
     const double height = m_mapView ? m_mapView->height() : 0.0;
     insets.top = std::max(insets.top, kTripTopPadding);
+    if (m_cardColumnWidth <= 0)
+        insets.right += kMapControlsWidth;
     // A trip starts where the traveller is, and the traveller's disc is drawn round that point: its
     // lower half keeps the padding below it too (beside a card column the padding is the window's
     // foot).

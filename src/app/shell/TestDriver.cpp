@@ -734,13 +734,27 @@ void TestDriver::next() {
                     texts.append(QStringLiteral("%1,%2").arg(p.x(), 0, 'f', 1).arg(p.y(), 0, 'f', 1));
                 return texts.join(QLatin1Char(' '));
             };
-            say(QStringLiteral("onmap: %1: %2,%3,%4,%5 | %6 | %7")
+            // The map's round controls on the window (the legend button and locate-me).
+            QStringList controls;
+            findVisible([&](const QQuickItem& item) {
+                if (item.objectName() == QLatin1String("legendStack") ||
+                    item.objectName() == QLatin1String("locateMe")) {
+                    const QRectF r = item.mapRectToScene(QRectF(0, 0, item.width(), item.height()));
+                    controls.append(QStringLiteral("%1,%2,%3,%4")
+                                        .arg(r.left(), 0, 'f', 1)
+                                        .arg(r.top(), 0, 'f', 1)
+                                        .arg(r.right(), 0, 'f', 1)
+                                        .arg(r.bottom(), 0, 'f', 1));
+                }
+                return false;
+            });
+            say(QStringLiteral("onmap: %1: %2,%3,%4,%5 | %6 | %7 | %8")
                     .arg(argument)
                     .arg(topLeft.x())
                     .arg(topLeft.y())
                     .arg(bottomRight.x())
                     .arg(bottomRight.y())
-                    .arg(points(pins), points(line)));
+                    .arg(points(pins), points(line), controls.join(QLatin1Char(' '))));
         } else if (kind == QLatin1String("marker") || kind == QLatin1String("tapmarker")) {
             // Once the map has its style and the place stands still on it. "marker" waits for what
             // the map's filter draws, so a shot shows it rather than an empty map; "tapmarker" then

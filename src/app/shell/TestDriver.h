@@ -93,10 +93,10 @@ class TurnByTurnNavigationStore;
 //   quit               exit with status 0
 //   routes:N           wait until the live map draws at least N route lines of a trip (printed
 //                      as "routes: COUNT")
-//   onmap:KIND         once the map stands still, print "onmap: KIND: L,T,R,B | PINS | LINE": the
-//                      open part of the map (clear of the cards) and the window points ("X,Y",
-//                      blank-separated) of the trip's end pins and route line (trip) or of the
-//                      dropped pins (pins)
+//   onmap:KIND         once the map stands still, print "onmap: KIND: L,T,R,B | PINS | LINE |
+//                      CONTROLS": the open part of the map (clear of the cards), the window points
+//                      ("X,Y", blank-separated) of the trip's end pins and route line (trip) or of
+//                      the dropped pins (pins), and the map's round controls ("L,T,R,B" each)
 //   dragitem:OBJ,DY    once a press on the visible item OBJ would reach it, drag its centre
 //                      vertically by DY (a card by its header)
 //   prop:OBJ:PATH      print "prop: OBJ:PATH: VALUE", a property of the visible item OBJ or of an

@@ -162,6 +162,8 @@ void MapRenderer::render(QPainter& p) {
         if (image.isNull())
             return;
         p.save();
+        const QTransform frameWorld = p.worldTransform();
+        const QTransform frameToDevice = p.deviceTransform();
         p.setTransform(tileTransform(key), true);
         const QTransform device = p.deviceTransform();
         if (device.type() <= QTransform::TxTranslate) {
@@ -170,10 +172,42 @@ void MapRenderer::render(QPainter& p) {
             p.setTransform(QTransform::fromTranslate(qRound(device.dx()) - device.dx(),
                                                      qRound(device.dy()) - device.dy()) *
                            p.worldTransform());
-        } else {
+            p.drawImage(QPointF(0, 0), image);
+        } else if (device.type() == QTransform::TxScale) {
+            // A tile drawn a little larger or smaller (the zoom between two cached ones) fills the
+            // device pixels between its edges rounded to whole pixels. Edges at a fraction of a
+            // pixel would cover the pixel at a border partly from each side, and what lies under
+            // the tiles would show through there as a seam. Each edge is reckoned from the tile
+            // grid alone, so neighbours round the edge they share alike.
+            const double ws = mercator::worldSize(static_cast<double>(key.zoom) / 1024.0);
+            const QTransform gridToDevice = worldToScreen * frameToDevice;
+            const auto corner = [&](int x, int y) {
+                const QPointF at =
+                    gridToDevice.map(QPointF(x * double(kTileSize) / ws, y * double(kTileSize) / ws));
+                return QPoint(qRound(at.x()), qRound(at.y()));
+            };
+            const QRect target(corner(key.x, key.y), corner(key.x + 1, key.y + 1) - QPoint(1, 1));
+            p.setWorldTransform(frameToDevice.inverted() * frameWorld); // device pixels
             p.setRenderHint(QPainter::SmoothPixmapTransform);
+            p.drawImage(QRectF(target), image);
+        } else {
+            // Turned or tilted, the tiles' edges are not along the pixels: a pixel on a border, or
+            // where three or four tiles meet, would be covered partly by each and show what lies
+            // under them. Drawn without antialiasing and stretched half a pixel past its edges,
+            // each tile covers every pixel it touches; its neighbour draws the same colours over
+            // that strip.
+            const double ratio = d->pixelRatio;
+            const double ws = mercator::worldSize(static_cast<double>(key.zoom) / 1024.0);
+            const double side = kTileSize * ratio;
+            constexpr double bleed = 0.5;
+            p.setWorldTransform(QTransform::fromScale(1.0 / (ratio * ws), 1.0 / (ratio * ws)) *
+                                worldToScreen * frameWorld);
+            p.setRenderHint(QPainter::SmoothPixmapTransform);
+            p.setRenderHint(QPainter::Antialiasing, false);
+            p.drawImage(
+                QRectF(key.x * side - bleed, key.y * side - bleed, side + 2 * bleed, side + 2 * bleed), image,
+                QRectF(image.rect()));
         }
-        p.drawImage(QPointF(0, 0), image);
         p.restore();
     };
     auto drawGroup = [&](int group) {

@@ -19,13 +19,6 @@ using Controller = OrvelTbTNavigationController;
 
 namespace {
 
-// A map store of the cycling kind, as the card coordinator makes for a guided trip.
-std::shared_ptr<MapStore> cyclingMapStore(test::MapStoreWorld& maps) {
-    return std::make_shared<MapStore>(maps.data, maps.location, *maps.configuration, MapStoreType::cycling,
-                                      maps.parkingTime, maps.offers, maps.favourites, maps.defaults,
-                                      maps.scheduler, maps.clock, QStringLiteral("orvel"));
-}
-
 // Fixes `northMetres` north of kStart, at the given seconds of the replay.
 NmeaLog trackNorth(const std::vector<std::pair<int, double>>& secondsAndMetres) {
     NmeaLog log;
@@ -55,7 +48,7 @@ TEST(GuidanceMap, AStyleSwitchMidTripDrawsTheTripAgainOnTheNewStyle) {
     test::MapStoreWorld maps;
     GuidanceWorld w;
     w.location.location.send(kStart);
-    const auto mapStore = cyclingMapStore(maps);
+    const auto mapStore = maps.cyclingStore();
     w.start(straightTrip(kStart, 4, 100), mapStore);
     const QUrl light = mapStore->styleURLFor(InterfaceStyle::light);
     const QUrl dark = mapStore->styleURLFor(InterfaceStyle::dark);
@@ -139,7 +132,7 @@ TEST(GuidanceMap, ATripToAFavouriteEndsAtTheFavouritesPin) {
         trip->toDestination = std::make_shared<DestinationResult>(
             QString::fromLatin1(c.destinationId), Geometry::fromPosition(end.latitude, end.longitude),
             QStringLiteral("Place"), std::nullopt, std::nullopt);
-        w.start(trip, cyclingMapStore(maps));
+        w.start(trip, maps.cyclingStore());
         w.controller->mapLoaded();
         ASSERT_EQ(w.map.destinationMarkers.size(), 1u) << c.destinationId;
         const PointAnnotation& marker = w.map.destinationMarkers.back();

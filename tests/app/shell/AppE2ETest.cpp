@@ -1322,11 +1322,13 @@ TEST(AppE2E, AnEmptySearchAndAFailedJourneyRequestSayWhatHappened) {
 
 namespace {
 
-// What an "onmap:KIND" step printed: the open part of the map, the pins' points and the line's.
+// What an "onmap:KIND" step printed: the open part of the map, the pins' points and the line's,
+// and the map's round controls.
 struct OnMap {
     QRectF open;
     std::vector<QPointF> pins;
     std::vector<QPointF> line;
+    std::vector<QRectF> controls;
 };
 
 std::optional<OnMap> printedOnMap(const AppRun& run, const QString& kind) {
@@ -1336,7 +1338,7 @@ std::optional<OnMap> printedOnMap(const AppRun& run, const QString& kind) {
             continue;
         const QStringList parts = line.mid(prefix.size()).split(QStringLiteral(" | "));
         const QStringList edges = parts.value(0).split(QLatin1Char(','));
-        if (parts.size() != 3 || edges.size() != 4)
+        if (parts.size() != 4 || edges.size() != 4)
             return std::nullopt;
         const auto points = [](const QString& text) {
             std::vector<QPointF> list;
@@ -1345,16 +1347,28 @@ std::optional<OnMap> printedOnMap(const AppRun& run, const QString& kind) {
                                   point.section(QLatin1Char(','), 1, 1).toDouble());
             return list;
         };
+        std::vector<QRectF> controls;
+        for (const QString& rect : parts[3].split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            const QStringList e = rect.split(QLatin1Char(','));
+            if (e.size() == 4)
+                controls.emplace_back(QPointF(e[0].toDouble(), e[1].toDouble()),
+                                      QPointF(e[2].toDouble(), e[3].toDouble()));
+        }
         return OnMap{QRectF(QPointF(edges[0].toDouble(), edges[1].toDouble()),
                             QPointF(edges[2].toDouble(), edges[3].toDouble())),
-                     points(parts[1]), points(parts[2])};
+                     points(parts[1]), points(parts[2]), std::move(controls)};
     }
     return std::nullopt;
 }
 
-// A pin hangs above its point, 43 wide and 51 high: all of it lies in the open map.
+// A pin hangs above its point, 43 wide and 51 high.
+QRectF pinArt(QPointF at) {
+    return QRectF(at.x() - 21.5, at.y() - 51, 43, 51);
+}
+
+// All of the pin lies in the open map.
 bool pinShowsWhole(const QRectF& open, QPointF at) {
-    return open.contains(QRectF(at.x() - 21.5, at.y() - 51, 43, 51));
+    return open.contains(pinArt(at));
 }
 
 } // namespace
@@ -1398,6 +1412,56 @@ TEST(AppE2E, SearchResultsAndATripAreFramedClearOfTheCards) {
             EXPECT_TRUE(pinShowsWhole(trip->open, end)) << "an end at " << end.x() << "," << end.y();
         for (const QPointF& point : trip->line)
             EXPECT_TRUE(trip->open.contains(point)) << "the route at " << point.x() << "," << point.y();
+    }
+}
+
+// In a small window the trip card leaves the map's round controls over the open map at its
+// trailing edge: a cycling trip opened there (pell, in the dark look, at scale 2, in a real window
+// that keeps its size) is framed with its end pins clear of them. Twice in one run: the trip
+// opened, closed by Escape and opened again.
+TEST(AppE2E, InASmallWindowATripsEndsKeepClearOfTheMapControls) {
+    const orvel::test::PinnedProcessClock pinned;
+    Backend backend(QStringLiteral("pell"));
+    ASSERT_FALSE(backend.url.isEmpty());
+    QTemporaryDir config;
+    const QByteArray scale = qgetenv("QT_SCALE_FACTOR");
+    qputenv("QT_SCALE_FACTOR", "2");
+    const AppRun run = runApp(
+        QStringLiteral("pell"), backend, config.path(),
+        QStringLiteral(
+            "appearance:dark;screen:map;settle;visible:dashboardCard;tap:searchBar;"
+            "visible:searchDestinationBar;settle;type:searchDestinationBar:Kelso Station;visible:searchRow0;"
+            "key:Down;key:Return;visible:searchResultCardBody;settle;tap:placeRouteButton;"
+            "visible:journeyRow_0;settle;tap:pill_all;settle;tap:pill_bicycle;settle;visible:journeyRow_0;"
+            "tap:journeyRow_0;visible:cyclingHeader;routes:1;settle;settle;onmap:trip;key:Escape;"
+            "visible:journeyRow_0;settle;tap:journeyRow_0;visible:cyclingHeader;routes:1;settle;settle;"
+            "onmap:trip;quit"),
+        {}, {QStringLiteral("-qwindowgeometry"), QStringLiteral("430x587")}, {}, true);
+    if (scale.isNull())
+        qunsetenv("QT_SCALE_FACTOR");
+    else
+        qputenv("QT_SCALE_FACTOR", scale);
+    ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+    std::vector<OnMap> trips;
+    for (const QString& line : run.output.split(QLatin1Char('\n'))) {
+        if (!line.startsWith(QStringLiteral("onmap: trip: ")))
+            continue;
+        AppRun one;
+        one.output = line;
+        if (const auto trip = printedOnMap(one, QStringLiteral("trip")))
+            trips.push_back(*trip);
+    }
+    ASSERT_EQ(trips.size(), 2u) << run.output.toStdString();
+    for (const OnMap& trip : trips) {
+        ASSERT_EQ(trip.pins.size(), 2u);
+        ASSERT_FALSE(trip.controls.empty()) << "the legend button shows over the map";
+        for (const QPointF& end : trip.pins) {
+            EXPECT_TRUE(pinShowsWhole(trip.open, end)) << "an end at " << end.x() << "," << end.y();
+            for (const QRectF& control : trip.controls)
+                EXPECT_FALSE(pinArt(end).intersects(control))
+                    << "an end at " << end.x() << "," << end.y() << " under the control at " << control.left()
+                    << "," << control.top();
+        }
     }
 }
 

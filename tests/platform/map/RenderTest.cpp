@@ -535,6 +535,59 @@ TEST(RenderCases, TilesLandOnTheNearestWholePixel) {
     }
 }
 
+// Neighbouring tiles meet without a seam: a bay far wider than the view, in its colour over a
+// land-coloured background, fills every pixel of the frame, the tiles' borders included, at whole
+// and fractional zooms, at 1x, 1.5x and 2x, turned or not, and moved by fractions of a pixel.
+TEST(RenderCases, NeighbouringTilesMeetWithoutASeam) {
+    Feature water;
+    water.geometry.type = GeometryType::Polygon;
+    water.geometry.parts = {{mercator::project({49.0, 2.1}), mercator::project({49.0, 2.6}),
+                             mercator::project({48.7, 2.6}), mercator::project({48.7, 2.1})}};
+    water.geometry.computeBounds();
+    Style style;
+    (void)style.addSource("water", FeatureList{water});
+    (void)style.addLayer(
+        json(R"({"id": "land", "type": "background", "paint": {"background-color": "#f2efe9"}})"));
+    (void)style.addLayer(json(R"({"id": "water", "type": "fill", "source": "water",
+        "paint": {"fill-color": "#75cff0"}})"));
+    const QColor blue("#75cff0");
+    struct Case {
+        double zoom;
+        double bearing;
+        QPointF shift;
+    };
+    const Case cases[] = {{14, 0, {0, 0}},         {14, 0, {0.3, 0.6}},   {14.37, 0, {0, 0}},
+                          {13.61, 0, {0.45, 0.2}}, {15.5, 0, {0.7, 0.1}}, {14.2, 17, {0.25, 0.5}}};
+    for (const double ratio : {1.0, 1.5, 2.0}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(::testing::Message()
+                         << "ratio " << ratio << ", zoom " << c.zoom << ", bearing " << c.bearing
+                         << ", moved " << c.shift.x() << "," << c.shift.y());
+            Transform t{QSizeF(1100, 700), CameraState{{48.85, 2.35}, {}, c.zoom, c.bearing, 0}};
+            t.apply({.center = t.pointToCoordinate(t.focalPoint() - c.shift)});
+            MapRenderer renderer;
+            renderer.setStyle(style.snapshot());
+            renderer.setTransform(t);
+            renderer.setPixelRatio(ratio);
+            const QImage frame = renderer.render();
+            ASSERT_TRUE(renderer.lastFrameComplete());
+            int off = 0;
+            QPoint first(-1, -1);
+            for (int y = 0; y < frame.height(); ++y)
+                for (int x = 0; x < frame.width(); ++x) {
+                    const QColor p = frame.pixelColor(x, y);
+                    if (std::abs(p.red() - blue.red()) > 1 || std::abs(p.green() - blue.green()) > 1 ||
+                        std::abs(p.blue() - blue.blue()) > 1 || p.alpha() != 255) {
+                        if (off++ == 0)
+                            first = QPoint(x, y);
+                    }
+                }
+            EXPECT_EQ(off, 0) << "first at " << first.x() << "," << first.y() << ": "
+                              << frame.pixelColor(first).name().toStdString();
+        }
+    }
+}
+
 // A line drawn into tiles is as wide on screen at every pixel ratio: 10 logical pixels are 10
 // device pixels at 1x and 20 at 2x, and the polygon's outline likewise one logical pixel.
 TEST(RenderCases, TileLinesAreAsWideAtEveryPixelRatio) {

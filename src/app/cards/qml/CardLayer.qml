@@ -1,4 +1,5 @@
 import QtQuick
+import Orvel.Kit
 
 // One layer of the map screen's card stack, made while `shown` holds. A layer with `slides` moves
 // in from the bottom edge, and out to it before it is removed, when its flag changes inside the
@@ -21,6 +22,8 @@ Loader {
     property QtObject viewState: null
     property bool slides: true
     property bool alwaysSlides: false
+    // The layer moves with the default animation rather than the cards' ease-in of 0.3 s.
+    property bool defaultAnimation: false
     property bool movesWhole: true
     // Off for a layer whose content starts afresh at each opening (a sheet's working copy): shown
     // again while it leaves, it is made anew and moves in.
@@ -75,8 +78,8 @@ Loader {
         target: root
         property: "slideOffset"
         to: 0
-        duration: 300
-        easing.type: Easing.InQuad
+        duration: root.defaultAnimation ? Defaults.animationDuration : 300
+        easing.type: root.defaultAnimation ? Defaults.animationEasing : Easing.InQuad
     }
     NumberAnimation {
         id: exit
@@ -84,8 +87,8 @@ Loader {
         property: "slideOffset"
         from: 0
         to: root.height
-        duration: 300
-        easing.type: Easing.InQuad
+        duration: root.defaultAnimation ? Defaults.animationDuration : 300
+        easing.type: root.defaultAnimation ? Defaults.animationEasing : Easing.InQuad
         onFinished: {
             root.active = false;
             root.slideOffset = 0;

@@ -361,8 +361,9 @@ Item {
         z: 13
         takesKeyboard: true
         covered: z < root.screen.columnFloor
-        // The panel opens and closes in an animation of its own.
+        // The panel opens and closes in the default animation, whoever sets its flag.
         alwaysSlides: true
+        defaultAnimation: true
         shown: root.screen.layout.settingsShown
         sourceComponent: SettingsPanelSlot {
             viewState: root.screen.actions && root.screen.actions.settingsViewState

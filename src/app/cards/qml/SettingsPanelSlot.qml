@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls.Basic
 import Orvel.Kit
 import Orvel.AppMap
 import Orvel.Cards
@@ -34,6 +35,7 @@ Rectangle {
             contentHeight: menu.height
             boundsBehavior: Flickable.StopAtBounds
             clip: true
+            ScrollBar.vertical: ScrollBar { objectName: "settingsScrollBar" }
             Loader {
                 id: menu
                 x: 16

@@ -43,20 +43,33 @@ LegendSheet {
                     }
                 }
             }
-            LegendText {
+            // The room under a text lies outside it: its own bottom padding keeps its line spacing
+            // off the last line.
+            Item {
+                objectName: "titleBlock"
                 width: parent.width
-                rightPadding: 20
-                text: Strings.text("map_bikeLegend_title" + level)
-                font: Theme.font(12, Font.Bold)
-                bottomPadding: root.orvel ? 16 : 0
+                height: title.height + (root.orvel ? 16 : 0)
+                LegendText {
+                    id: title
+                    objectName: "title"
+                    width: parent.width
+                    rightPadding: 20
+                    text: Strings.text("map_bikeLegend_title" + level)
+                    font: Theme.font(12, Font.Bold)
+                }
             }
-            LegendText {
+            Item {
                 objectName: "description"
                 visible: !root.orvel
                 width: parent.width
-                rightPadding: 20
-                text: Strings.text("map_bikeLegend_desc" + level)
-                bottomPadding: 16
+                height: description.height + 16
+                LegendText {
+                    id: description
+                    objectName: "descriptionText"
+                    width: parent.width
+                    rightPadding: 20
+                    text: Strings.text("map_bikeLegend_desc" + level)
+                }
             }
         }
     }

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls.Basic
 import Orvel.Kit
 import Orvel.AppMap
 
@@ -22,17 +23,22 @@ Item {
     property bool parking: false
     default property alias rows: rowsColumn.data
     property real rowSpacing: 15
+    // The list's own margins in the card, and the rows' margins inside it (the scroll bar stands
+    // at the list's trailing edge).
     property real rowsLeading: 26
     property real rowsTrailing: 28
+    property real rowsInset: 0
     property real headerLeading: 26
     property real headerTrailing: 0
 
     // The width the cards take: the whole of a narrow window, a column of at most 480 in a wide one.
     readonly property real columnWidth: root.width > 600 ? Math.min(root.width, 480) : root.width
     // The width a row of the list has.
-    readonly property real rowWidth: list.width
+    readonly property real rowWidth: rowsColumn.width
 
+    // Header, list, divider and button stand the default spacing apart.
     readonly property real contentNeed: header.height + rowsColumn.height + okButton.height + 1
+                                        + 3 * Defaults.spacing
     readonly property real stackHeight: fixedHeight >= 0
         ? Math.min(fixedHeight, root.height)
         : Math.min(Math.max(floorHeight, contentNeed), root.height - 24 - 2 * verticalMargin)
@@ -51,12 +57,9 @@ Item {
         height: root.stackHeight + 24
         anchors.verticalCenter: parent.verticalCenter
 
-        CardShadow {
+        ModalDropShadow {
             anchors.fill: parent
             radius: 12
-            layers: 5
-            shadowRadius: 3
-            offsetY: 5
         }
         Rectangle {
             anchors.fill: parent
@@ -92,25 +95,30 @@ Item {
 
         Flickable {
             id: list
+            objectName: "legendRows"
             anchors.top: header.bottom
+            anchors.topMargin: Defaults.spacing
             anchors.bottom: divider.top
+            anchors.bottomMargin: Defaults.spacing
             x: root.rowsLeading
             width: card.width - root.rowsLeading - root.rowsTrailing
             contentHeight: rowsColumn.height
             clip: true
             boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: ScrollBar { objectName: "legendScrollBar" }
 
             Column {
                 id: rowsColumn
-                width: list.width
+                x: root.rowsInset
+                width: list.width - 2 * root.rowsInset
                 spacing: root.rowSpacing
-                bottomPadding: 12
             }
         }
 
         Rectangle {
             id: divider
             anchors.bottom: okButton.top
+            anchors.bottomMargin: Defaults.spacing
             width: card.width
             height: 1
             objectName: "legendDivider"
@@ -122,7 +130,7 @@ Item {
             objectName: "okButton"
             anchors.bottom: parent.bottom
             width: card.width
-            height: okLabel.implicitHeight + 32
+            height: okLabel.implicitHeight + 2 * Defaults.padding
             radius: 12
             accessibleName: okLabel.text
             onClicked: MapChrome.closeLegend(root.parking)

@@ -20,7 +20,7 @@ Rectangle {
         width: root.width - root.cardColumnWidth - 56
         spacing: 6
 
-        Text {
+        SpacedText {
             objectName: "errorMessage"
             width: parent.width
             text: Strings.text("error_map_loading")
@@ -28,21 +28,22 @@ Rectangle {
             color: Theme.colors.grayTextColor
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
-            lineHeightMode: Text.FixedHeight
-            lineHeight: Theme.spacedLineHeight(font, 5)
+            lineSpacing: 5
         }
         ChromeButton {
             objectName: "retryButton"
             anchors.horizontalCenter: parent.horizontalCenter
-            width: retryLabel.implicitWidth + 32
-            height: retryLabel.implicitHeight + 16
+            width: retryLabel.implicitWidth + 2 * Defaults.padding
+            height: retryLabel.implicitHeight + 2 * Defaults.padding
             radius: 8
             accessibleName: retryLabel.text
             onClicked: root.retry()
 
-            Text {
+            SpacedText {
                 id: retryLabel
+                objectName: "retryLabel"
                 anchors.centerIn: parent
+                lineSpacing: 5
                 text: Strings.capitalized("error_POI_Action_title")
                 font: Theme.font(16, Font.Normal)
                 color: Theme.colors.highlightLinkColor

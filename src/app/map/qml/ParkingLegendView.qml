@@ -14,7 +14,9 @@ LegendSheet {
     horizontalMargin: 38
     rowSpacing: 10
     headerTrailing: 26
-    rowsTrailing: 26
+    rowsLeading: 0
+    rowsTrailing: 0
+    rowsInset: 26
 
     Text {
         text: Strings.text("map_parkingLegend_off_street_title")

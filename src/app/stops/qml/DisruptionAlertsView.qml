@@ -38,13 +38,9 @@ Item {
         height: Math.min(root.maxCardHeight, Math.max(200, root.contentNeed))
         anchors.centerIn: parent
 
-        CardShadow {
+        ModalDropShadow {
             anchors.fill: parent
             radius: 15
-            layers: 3
-            shadowRadius: 1
-            offsetY: 5
-            color: Theme.colors.cardDropShadow
         }
         Rectangle {
             anchors.fill: parent

@@ -55,6 +55,43 @@ TestCase {
         }
     }
 
+    Component {
+        id: dockedComponent
+        DockedCardView {
+            width: 430
+            height: 844
+            topPadding: 400
+            Rectangle { anchors.fill: parent; color: "white" }
+        }
+    }
+    Component {
+        id: backdropComponent
+        Rectangle { width: 430; height: 844; color: "#808080" }
+    }
+
+    // The detail and docked cards draw their surface and nothing round it: over a grey backdrop
+    // the pixels just above and beside the card's top edge keep the backdrop's grey, in both looks.
+    function test_cardsCastNoShadowOfTheirOwn_data() {
+        const rows = [];
+        for (const look of ["light", "dark"]) {
+            rows.push({ tag: "docked " + look, component: dockedComponent, look: look });
+            rows.push({ tag: "detail " + look, component: detailComponent, look: look });
+        }
+        return rows;
+    }
+    function test_cardsCastNoShadowOfTheirOwn(data) {
+        Theme.appearanceOverride = data.look;
+        const backdrop = createTemporaryObject(backdropComponent, test);
+        const card = createTemporaryObject(data.component, backdrop);
+        waitForRendering(card);
+        const image = grabImage(backdrop);
+        const grey = Qt.color("#808080");
+        for (const dy of [1, 2, 3, 5, 8])
+            verify(Qt.colorEqual(image.pixel(215, 400 - dy), grey), dy + " above: " + image.pixel(215, 400 - dy));
+        verify(Qt.colorEqual(image.pixel(215, 402), "white"), "the card's own surface");
+        Theme.appearanceOverride = "light";
+    }
+
     // Drags from (215, fromY) of `item` by `dy` in steps, with the left button, then lets go. The
     // moves are given in the window's coordinates: the card moves under the pointer.
     function dragBy(item, fromY, dy) {

@@ -146,13 +146,6 @@ QVariantMap screenInputs(GuidanceWorld& w, TurnByTurnNavigationViewState& viewSt
     return {{"store", QVariant::fromValue(w.store.get())}, {"viewState", QVariant::fromValue(&viewState)}};
 }
 
-// A cycling map store over `world`'s services, as a trip's guidance has.
-std::shared_ptr<MapStore> cyclingMapStore(test::MapStoreWorld& world) {
-    return std::make_shared<MapStore>(world.data, world.location, *world.configuration, MapStoreType::cycling,
-                                      world.parkingTime, world.offers, world.favourites, world.defaults,
-                                      world.scheduler, world.clock, QStringLiteral("orvel"));
-}
-
 // The sheet over the window, its cards in a column `sheetWidth` wide (the whole window when 0), over a
 // stand-in for the map that counts the wheel turns reaching it.
 const QByteArray kFeedbackSheet = R"(
@@ -640,7 +633,7 @@ TEST(GuidanceScreen, PassedStepsDropOutOfTheListWithoutMotion) {
 TEST(GuidanceScreen, TheLocateButtonShowsOnlyWithAPositionAboveTheSoundButton) {
     test::MapStoreWorld world;
     GuidanceWorld w;
-    w.start(straightTrip(kStart, 3, 100), cyclingMapStore(world));
+    w.start(straightTrip(kStart, 3, 100), world.cyclingStore());
     TurnByTurnNavigationViewState viewState;
     ViewHost host(kGuidanceScreen, screenInputs(w, viewState));
     ASSERT_TRUE(host.item) << host.error.toStdString();
@@ -700,7 +693,7 @@ TEST(GuidanceScreen, TheLocateButtonShowsOnlyWithAPositionAboveTheSoundButton) {
 TEST(GuidanceScreen, TheControlDiscsCastTheTextColoursShadowInEitherLook) {
     test::MapStoreWorld world;
     GuidanceWorld w;
-    w.start(straightTrip(kStart, 3, 100), cyclingMapStore(world));
+    w.start(straightTrip(kStart, 3, 100), world.cyclingStore());
     w.store->mapStore.get()->hasUserLocation = true;
     TurnByTurnNavigationViewState viewState;
     ViewHost host(kGuidanceScreen, screenInputs(w, viewState));
@@ -966,7 +959,7 @@ TEST(GuidanceScreen, TheArrivalSheetSpacesItsItemsAndCutsLongNamesAtTwoSpacedLin
 struct MapHost {
     MapHost() {
         w.location.location.send(kStart);
-        w.start(straightTrip(kStart, 3, 100), cyclingMapStore(maps));
+        w.start(straightTrip(kStart, 3, 100), maps.cyclingStore());
         w.controller.reset();
     }
     // Shows the map item, in the dark look when asked; false when it could not be made.

@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import "../../../support/LineSpacing.js" as LineSpacing
 import Orvel.Kit
 import Orvel.AppMap
 import Orvel.MapScreenTest
@@ -254,6 +255,60 @@ TestCase {
         compare(described.stackHeight, 480);
     }
 
+    // A cycling level's title (and, outside "orvel", its description) keeps its line spacing
+    // between its lines only; the 16 under it is room outside the text.
+    function test_cyclingLegendTextsAndTheRoomUnderThem_data() {
+        return [
+            { tag: "orvel", flavour: "orvel", last: "title", under: 16 },
+            { tag: "zelvi", flavour: "zelvi", last: "descriptionText", under: 16 }
+        ];
+    }
+    function test_cyclingLegendTextsAndTheRoomUnderThem(data) {
+        Theme.flavour = data.flavour;
+        const sheet = createTemporaryObject(bikeLegend, test, { width: 260 });
+        const level1 = findChild(sheet, "level_1");
+        const level2 = findChild(sheet, "level_2");
+        for (const name of ["title", "descriptionText"]) {
+            const text = findChild(level1, name);
+            if (!text.parent.visible)
+                continue;
+            compare(text.height, LineSpacing.wrappedHeight(text, 5), data.flavour + " " + name);
+        }
+        const last = findChild(level1, data.last);
+        const lastBottom = last.mapToItem(level1, 0, last.height).y;
+        // The next level's line sample starts the room and the list's spacing of 8 below it.
+        compare(level2.y - level1.y - lastBottom, data.under + 8);
+    }
+
+    // The rows of a sheet too short for them scroll, by the wheel, with a scroll bar showing
+    // where they are.
+    function test_legendRowsScrollWithAnIndicator_data() {
+        return [
+            { tag: "parking", component: parkingLegend },
+            { tag: "transport", component: transportLegend },
+            { tag: "cycling", component: bikeLegend }
+        ];
+    }
+    function test_legendRowsScrollWithAnIndicator(data) {
+        const sheet = createTemporaryObject(data.component, test, { height: 330 });
+        const list = findChild(sheet, "legendRows");
+        verify(list.contentHeight > list.height, list.contentHeight + " in " + list.height);
+        const bar = findChild(sheet, "legendScrollBar");
+        verify(bar !== null);
+        verify(bar.size < 1, bar.size);
+        verify(bar.visible);
+        // The bar stands at the list's trailing edge, beside the rows.
+        const barRight = bar.mapToItem(list, bar.width, 0).x;
+        fuzzyCompare(barRight, list.width, 1);
+        for (let round = 0; round < 2; ++round) {
+            const before = bar.position;
+            mouseWheel(list, list.width / 2, list.height / 2, 0, -120);
+            tryVerify(() => bar.position > before, 1000, "round " + round);
+            mouseWheel(list, list.width / 2, list.height / 2, 0, 240);
+            tryCompare(bar, "position", 0);
+        }
+    }
+
     // Every sheet keeps to the cards' column in a wide window and spans a narrow one less its
     // margins.
     function test_legendWidthFollowsTheCardColumn_data() {
@@ -340,11 +395,24 @@ TestCase {
         }
     }
 
+    // The message's lines stand 5 apart, with nothing under the last; the retry button has the
+    // default padding round its label.
     function test_errorPanel() {
         const panel = createTemporaryObject(errorComponent, test);
         const retry = findChild(panel, "retryButton");
         const message = findChild(panel, "errorMessage");
         fuzzyCompare(message.parent.y, 844 * 0.2, 1e-9);
+        for (const width of [1280, 180]) { // one line, then narrow enough to wrap
+            panel.width = width;
+            const n = message.lineCount;
+            verify(width > 600 ? n === 1 : n >= 2, width + ": " + n);
+            compare(message.height, LineSpacing.wrappedHeight(message, 5), "width " + width);
+        }
+        const label = findChild(panel, "retryLabel");
+        compare(label.lineCount, 1);
+        compare(label.height, LineSpacing.wrappedHeight(label, 5));
+        compare(retry.height, label.height + 2 * Defaults.padding);
+        compare(retry.width, label.implicitWidth + 2 * Defaults.padding);
         let retries = 0;
         panel.retry.connect(() => ++retries);
         mouseClick(retry);

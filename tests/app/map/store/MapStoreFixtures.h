@@ -148,6 +148,14 @@ struct MapStoreWorld {
                                            flavour, zone);
     }
 
+    // A map store of the cycling kind over the same services, as the card coordinator makes for a
+    // guided trip.
+    std::shared_ptr<MapStore> cyclingStore() {
+        return std::make_shared<MapStore>(data, location, *configuration, MapStoreType::cycling, parkingTime,
+                                          offers, favourites, defaults, scheduler, clock,
+                                          QStringLiteral("orvel"));
+    }
+
     // Writes the region and lets the debounce pass.
     void settle(const MapRegion& region) {
         store->mapRegion = region;

@@ -154,6 +154,46 @@ TEST(MapViewTrip, InAWideWindowTheTripAndTheTravellerKeepThePaddingBesideTheCard
     }
 }
 
+// In a small window whose cards span it, the map's round controls stand at its trailing edge
+// over the open map (40 wide, 10 in from the edge): a trip that runs east-west is framed with its
+// end pins clear of them, whichever way it runs. Two trips in turn, each opened and closed.
+TEST(MapViewTrip, InASmallWindowTheEndPinsKeepClearOfTheMapControls) {
+    MapViewWorld w;
+    w.view.setSize({430, 587});
+    w.load();
+    const double cardTop = 587 * 0.75;
+    w.controller->setAvailableTopSpace(cardTop);
+    w.settleMap();
+    const QRectF controls(QPointF(430 - 50, 0), QPointF(430 - 10, cardTop));
+    for (const double east : {0.1, -0.1}) {
+        SCOPED_TRACE(east);
+        PolylineRoute ride = leg(9, JourneyLegType::cycle, "#11AA33", -37.80);
+        ride.coordinates = {Coordinate{-37.80, 144.95}, Coordinate{-37.81, 144.95 + east / 2},
+                            Coordinate{-37.82, 144.95 + east}};
+        w.store->polylineRoutes = std::vector<PolylineRoute>{ride};
+        w.store->fromToCoordinates =
+            FromToCoordinates{place("from", -37.80, 144.95), place("to", -37.82, 144.95 + east)};
+        w.settleMap();
+        const auto& ends = w.manager("journeyRoute").annotations();
+        ASSERT_EQ(ends.size(), 2u);
+        double rightmost = 0;
+        for (const auto& end : ends) {
+            const QPointF p = w.view.coordinateToPoint(end.point);
+            const QRectF pin(p.x() - 21.5, p.y() - 51, 43, 51);
+            EXPECT_FALSE(pin.intersects(controls)) << "a pin from " << pin.left() << " to " << pin.right();
+            // The framing's 20 points lie between a pin and the controls, as between a pin and the
+            // window's other edges.
+            EXPECT_LE(pin.right(), controls.left() - 20 + 0.5);
+            rightmost = std::max(rightmost, pin.right());
+        }
+        EXPECT_GT(rightmost, controls.left() - 20 - 2) << "the trip is framed as wide as it may be";
+        w.store->polylineRoutes = std::nullopt;
+        w.store->fromToCoordinates = std::nullopt;
+        w.settleMap();
+        EXPECT_TRUE(w.manager("journeyRoute").annotations().empty());
+    }
+}
+
 TEST(MapViewTrip, ACyclingTripBringsTheCyclingStyleAndItsLinesComeWithIt) {
     MapViewWorld w;
     w.load();
