@@ -23,7 +23,9 @@ Text {
     // outside it, not into its bottom padding. A lineLaidOut handler would make Qt put the room
     // above each line instead, so none is given here.
     lineHeightMode: fitsItsType ? Text.ProportionalHeight : Text.FixedHeight
-    lineHeight: fitsItsType ? Theme.spacedLineHeight(font, lineSpacing) / fullLineHeight
+    // (Qt lays a proportional line out on its whole-point height, so the proportion is taken of
+    // that height.)
+    lineHeight: fitsItsType ? (Math.ceil(fullLineHeight) + lineSpacing) / Math.ceil(fullLineHeight)
                             : Theme.spacedLineHeight(font, lineSpacing)
     bottomPadding: -root.lineSpacing * root.typeScale
 }

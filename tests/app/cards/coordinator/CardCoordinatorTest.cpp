@@ -238,8 +238,6 @@ TEST(StopSelection, SeedsTheRouteFiltersOfAFavouriteStopAndNoneOtherwise) {
     ASSERT_TRUE(details);
     EXPECT_EQ(details->selectedRoutesFilters, std::vector<Route>{route("R2")});
     EXPECT_EQ(details->favouriteRoutes, (std::vector<Route>{route("R1"), route("R2"), route("R3")}));
-    EXPECT_EQ(details->scheduledDeparturesStore->filteredRouteIds.get(),
-              std::vector<QString>{QStringLiteral("R2")});
 
     // Another stop while the card shows: its content is swapped and the old fetch ends.
     w.viewState->presentPointOfInterestDetailsCard.send(stopMarker("s2"));
@@ -250,6 +248,23 @@ TEST(StopSelection, SeedsTheRouteFiltersOfAFavouriteStopAndNoneOtherwise) {
     EXPECT_TRUE(details->favouriteRoutes.empty());
     EXPECT_TRUE(details->scheduledDeparturesStore->filteredRouteIds.get().empty());
     EXPECT_TRUE(w.viewState->pointOfInterestDetailsCardPresented.get());
+
+    // The favourite stop again: once its details are in, its first departures request follows the
+    // seeded filter.
+    w.viewState->presentPointOfInterestDetailsCard.send(stopMarker("s1"));
+    w.turn();
+    details = w.cardStore->pointOfInterestDetailsStore.get();
+    ASSERT_EQ(w.backend.stopDetails.size(), 3u);
+    w.backend.stopDetails[2].respond(R"({"type":"FeatureCollection","features":[{"type":"Feature","id":"s1",
+        "geometry":{"type":"Point","coordinates":[144.9611,-37.8162]},
+        "properties":{"id":"s1","name":"City Centre","type":"tram_stop",
+                      "property-identifier":"point_of_interest",
+                      "point-of-interest-details":{"address":"101 Inchley Street","disruptions":[],
+                          "routes":[{"id":"R1"},{"id":"R2"},{"id":"R3"}]}}}]})");
+    w.turn();
+    EXPECT_EQ(w.backend.departureRequests, std::vector<QString>{QStringLiteral("s1")});
+    EXPECT_EQ(details->scheduledDeparturesStore->filteredRouteIds.get(),
+              std::vector<QString>{QStringLiteral("R2")});
 }
 
 TEST(ParkingSelection, TheSameCarParkChangesNothingAndAnotherOneReplacesTheStore) {

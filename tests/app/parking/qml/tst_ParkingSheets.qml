@@ -458,8 +458,8 @@ TestCase {
         verify(rows.length > 1, "a row a day");
         const rowHeight = 3 + findChild(rows[0], "parkingWeekTimes").height;
         tryCompare(week, "height", rows.length * rowHeight + (rows.length - 1) * 4);
-        compare(divider.mapToItem(card, 0, 0).y - week.mapToItem(card, 0, week.height).y, 5 + 8,
-                "unfolded: under the week");
+        fuzzyCompare(divider.mapToItem(card, 0, 0).y - week.mapToItem(card, 0, week.height).y, 5 + 8,
+                     0.01, "unfolded: under the week");
         const columnLeft = name.mapToItem(card, 0, 0).x;
         const columnRight = button.mapToItem(card, button.width, 0).x;
         for (let i = 0; findChild(card, "parkingWeekRow_" + i) !== null; ++i) {
