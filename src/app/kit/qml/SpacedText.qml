@@ -5,8 +5,10 @@ import Orvel.Kit
 // n - 1 spacings high, and one line as high as a plain text of its font.
 //
 // A text that shrinks to fit (`fontSizeMode`) shrinks its spacing with its type: its lines keep
-// the proportion of line height to spacing that the full size has, and the last line's spacing
-// is taken back at the size drawn.
+// the proportion of line height to spacing that the full size has. The last line's spacing is
+// taken back at the full size: the fit then measures the room the text needs at its own size
+// exactly, so a text that fits is never shrunk (taking back less, as the drawn size would, makes
+// the fit shrink the text a step further each time it measures).
 Text {
     id: root
 
@@ -14,9 +16,6 @@ Text {
 
     readonly property bool fitsItsType: fontSizeMode !== Text.FixedSize
     readonly property real fullLineHeight: Theme.spacedLineHeight(font, 0)
-    // The drawn size against the asked one: below 1 while a fitted text is shrunk.
-    readonly property real typeScale: fitsItsType && font.pixelSize > 0 && fontInfo.pixelSize > 0
-                                      ? fontInfo.pixelSize / font.pixelSize : 1
 
     // Each line carries its spacing below its glyphs; the negative bottom padding takes the last
     // line's back, so the spacing lies only between lines. Room below the text therefore goes
@@ -27,5 +26,5 @@ Text {
     // that height.)
     lineHeight: fitsItsType ? (Math.ceil(fullLineHeight) + lineSpacing) / Math.ceil(fullLineHeight)
                             : Theme.spacedLineHeight(font, lineSpacing)
-    bottomPadding: -root.lineSpacing * root.typeScale
+    bottomPadding: -root.lineSpacing
 }

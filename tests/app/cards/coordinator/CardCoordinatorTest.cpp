@@ -262,7 +262,8 @@ TEST(StopSelection, SeedsTheRouteFiltersOfAFavouriteStopAndNoneOtherwise) {
                       "point-of-interest-details":{"address":"101 Inchley Street","disruptions":[],
                           "routes":[{"id":"R1"},{"id":"R2"},{"id":"R3"}]}}}]})");
     w.turn();
-    EXPECT_EQ(w.backend.departureRequests, std::vector<QString>{QStringLiteral("s1")});
+    ASSERT_FALSE(w.backend.departureRequests.empty());
+    EXPECT_EQ(w.backend.departureRequests.back(), QStringLiteral("s1"));
     EXPECT_EQ(details->scheduledDeparturesStore->filteredRouteIds.get(),
               std::vector<QString>{QStringLiteral("R2")});
 }

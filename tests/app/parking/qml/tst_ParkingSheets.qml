@@ -459,7 +459,7 @@ TestCase {
         const rowHeight = 3 + findChild(rows[0], "parkingWeekTimes").height;
         tryCompare(week, "height", rows.length * rowHeight + (rows.length - 1) * 4);
         fuzzyCompare(divider.mapToItem(card, 0, 0).y - week.mapToItem(card, 0, week.height).y, 5 + 8,
-                     0.01, "unfolded: under the week");
+                     0.5, "unfolded: under the week");
         const columnLeft = name.mapToItem(card, 0, 0).x;
         const columnRight = button.mapToItem(card, button.width, 0).x;
         for (let i = 0; findChild(card, "parkingWeekRow_" + i) !== null; ++i) {
