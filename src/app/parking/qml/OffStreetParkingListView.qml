@@ -24,11 +24,10 @@ Column {
 
     spacing: 0
 
-    // The window's summary keeps 9 points between its wrapped lines. With the handler that finds
-    // its last line for the chevron, a fixed line height puts the extra room above each line (not
-    // below, as in SpacedText); the first line's is taken back, so n lines stand n line heights
-    // and n - 1 gaps high, and a single line as it would alone. (The sort text is a single line.)
-    readonly property int barLineGap: 9
+    // Both bar texts keep 9 points between their wrapped lines and 6 points of padding on either
+    // side; the arrow follows that padding.
+    readonly property int barLineSpacing: 9
+    readonly property int barTextPadding: 6
 
     Item {
         width: root.width
@@ -46,8 +45,9 @@ Column {
             ChromeButton {
                 id: timeBar
                 objectName: "parkingTimeBar"
-                width: Math.max(timeText.contentWidth, timeText.lastLineRight + 12) + 12
-                height: Math.max(timeText.height, 18)
+                width: Math.max(timeText.x + timeText.contentWidth + root.barTextPadding,
+                                timeChevron.x + timeChevron.width)
+                height: timeText.height
                 implicitHeight: height
                 radius: 4
                 accessibleName: timeText.text
@@ -55,48 +55,52 @@ Column {
                 // The summary and its chevron, which follows the summary's last word: the two fit
                 // the bar's half of the row on one line, or the summary wraps as one block with
                 // the chevron at the end of its last line, never alone on a line of its own.
-                Text {
+                SpacedText {
                     id: timeText
                     objectName: "parkingTimeRangeText"
-                    // Where the last line ends and its top, for the chevron (top-aligned with its line).
-                    property real lastLineRight: 0
-                    property real lastLineY: 0
                     // The bar's half of the row, less the leading padding, the clock and the
-                    // text's own padding; the chevron and its gap come out of it.
-                    readonly property real room: root.width / 2 - 16 - 14 - 6
-                    x: 6
+                    // text's leading padding; the trailing padding and the chevron come out of it.
+                    readonly property real room: root.width / 2 - 16 - 14 - root.barTextPadding
+                    readonly property real chevronRoom: root.barTextPadding + timeChevron.width
+                    x: root.barTextPadding
                     // The summary's width on one line, in whole pixels (measured apart: a wrapped
                     // text's own implicit width follows the width it is given).
                     readonly property real oneLineWidth: Math.ceil(summaryMetrics.advanceWidth)
-                    width: oneLineWidth + 12 <= room ? oneLineWidth : room - 12
+                    width: oneLineWidth + chevronRoom <= room ? oneLineWidth : room - chevronRoom
                     wrapMode: Text.WordWrap
+                    lineSpacing: root.barLineSpacing
                     text: root.window ? root.window.parkingTimeRange : ""
                     font: Theme.font(13, Font.Medium)
-                    lineHeightMode: Text.FixedHeight
-                    // A line as high as a plain text's (whole points), and the gap.
-                    lineHeight: Math.ceil(summaryLine.height) + root.barLineGap
-                    topPadding: -root.barLineGap
                     color: Theme.colors.highlightLinkColor
-                    FontMetrics {
-                        id: summaryLine
-                        font: timeText.font
-                    }
                     TextMetrics {
                         id: summaryMetrics
                         font: timeText.font
                         text: timeText.text
                     }
-                    onLineLaidOut: line => {
-                        if (line.isLast) {
-                            lastLineRight = line.x + line.implicitWidth;
-                            lastLineY = line.y;
+                    // The summary wrapped again at the same width as a plain text, to read where
+                    // its last line ends (a line handler on the spaced text itself would move
+                    // its lines). The spacing does not change where lines break.
+                    Text {
+                        id: lastLineMeasure
+                        property real lastLineWidth: 0
+                        visible: false
+                        width: timeText.width
+                        wrapMode: timeText.wrapMode
+                        text: timeText.text
+                        font: timeText.font
+                        onLineLaidOut: line => {
+                            if (line.isLast)
+                                lastLineWidth = line.implicitWidth;
                         }
                     }
                 }
                 OrvelIcon {
+                    id: timeChevron
                     objectName: "parkingTimeChevron"
-                    x: timeText.x + Math.ceil(timeText.lastLineRight) + 2
-                    y: timeText.lastLineY + timeText.topPadding
+                    x: timeText.x + Math.ceil(lastLineMeasure.lastLineWidth) + root.barTextPadding
+                    // Level with the top of the last line: each line above it stands one line
+                    // height of the spaced text.
+                    y: timeText.topPadding + Math.max(0, timeText.lineCount - 1) * timeText.lineHeight
                     name: "arrow_down"
                     size: 10
                     tint: Theme.colors.highlightLinkColor
@@ -108,45 +112,56 @@ Column {
             y: 16
             spacing: 0
             OrvelIcon {
+                objectName: "parkingSortIcon"
                 name: "Journey_Swap_Icon"
-                size: 13
+                width: 13
+                height: 12
                 rotation: 180
                 tint: root.barIconTint
             }
             ChromeButton {
                 id: sortBar
                 objectName: "parkingSortBar"
-                width: sortRow.implicitWidth + 22
-                height: Math.max(sortRow.implicitHeight, 18)
+                width: root.barTextPadding + sortRow.implicitWidth + 16
+                height: sortRow.implicitHeight
                 implicitHeight: height
                 radius: 4
                 accessibleName: sortText.text
                 onClicked: root.openSortPicker()
+                // The text's padding on either side, the arrow, then 16 points to the button's end.
                 Row {
                     id: sortRow
-                    x: 6
-                    spacing: 2
-                    Text {
+                    x: root.barTextPadding
+                    spacing: root.barTextPadding
+                    SpacedText {
                         id: sortText
                         objectName: "parkingSortText"
+                        lineSpacing: root.barLineSpacing
                         text: Strings.text(root.sortType === ParkingSortType.ParkingSortType.price
                                            ? "sorted_by_price" : "sorted_by_distance")
                         font: Theme.font(13, Font.Medium)
                         color: Theme.colors.highlightLinkColor
                     }
-                    OrvelIcon { name: "arrow_down"; size: 10; tint: Theme.colors.highlightLinkColor }
+                    OrvelIcon {
+                        objectName: "parkingSortChevron"
+                        name: "arrow_down"
+                        size: 10
+                        tint: Theme.colors.highlightLinkColor
+                    }
                 }
             }
         }
     }
     DividerLine {
+        objectName: "parkingBarsDivider"
         width: root.width
         color: Theme.colors.Parking_lineSeparateColor
     }
     SpacedText {
+        objectName: "onStreetNote"
         x: 17
         topPadding: 7
-        width: root.width - 34
+        width: root.width - 17
         wrapMode: Text.WordWrap
         lineSpacing: 5
         text: Strings.text("on_street_viewed_map_only")

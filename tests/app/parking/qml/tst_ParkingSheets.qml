@@ -152,65 +152,103 @@ TestCase {
         shot(view, "parking-list-light");
     }
 
-    // The time bar's chevron follows the summary's last word: a short summary and its chevron
-    // share one line; a long one wraps as one block in the bar's half of the row, with the
-    // chevron at the end of its last line, never alone on the first.
-    function test_timeBarChevronFollowsTheSummary_data() {
+    // The time bar's summary keeps 9 points between its wrapped lines only: one line as high as
+    // its font's line, n lines n line heights and n - 1 spacings. Its chevron follows the
+    // summary's last word after the text's 6-point padding, level with the top of the last line:
+    // a short summary and its chevron share one line; a long one wraps as one block in the bar's
+    // half of the row, never leaving the chevron alone on a line. Each width shows the short and
+    // the long summary twice over, so the chevron also follows a summary that gets shorter.
+    function test_timeBarSummaryAndChevron_data() {
         return [
-            { tag: "fits", startMinutes: 0, endMinutes: 30, summary: "Parking now for 30 min", lines: 1 },
-            { tag: "wraps", startMinutes: 4 * 60 + 58, endMinutes: 7 * 60 + 28,
-              summary: "Parking today from 14:58 to 17:28", lines: 2 },
+            { tag: "narrow", width: 430, lines: [1, 2] },
+            { tag: "wide", width: 700, lines: [1, 1] },
         ];
     }
-    function test_timeBarChevronFollowsTheSummary(data) {
+    function test_timeBarSummaryAndChevron(data) {
         const window = ParkingTestSupport.window;
         const start = window.startDate, end = window.endDate;
+        const summaries = [
+            { startMinutes: 0, endMinutes: 30, summary: "Parking now for 30 min" },
+            { startMinutes: 4 * 60 + 58, endMinutes: 7 * 60 + 28,
+              summary: "Parking today from 14:58 to 17:28" },
+        ];
         try {
-            chevronFollowsTheSummary(data, window, start);
+            const view = createTemporaryObject(list, test, { model: ParkingTestSupport.makeList(),
+                                                             width: data.width });
+            for (let round = 0; round < 2; ++round) {
+                for (let i = 0; i < summaries.length; ++i) {
+                    window.startDate = new Date(start.getTime() + summaries[i].startMinutes * 60000);
+                    window.endDate = new Date(start.getTime() + summaries[i].endMinutes * 60000);
+                    timeBarReads(view, summaries[i].summary, data.lines[i],
+                                 data.tag + " " + data.lines[i] + " line(s), round " + (round + 1));
+                }
+            }
         } finally {
             window.startDate = start;
             window.endDate = end;
         }
     }
-    function chevronFollowsTheSummary(data, window, start) {
-        const view = createTemporaryObject(list, test, { model: ParkingTestSupport.makeList() });
-        window.startDate = new Date(start.getTime() + data.startMinutes * 60000);
-        window.endDate = new Date(start.getTime() + data.endMinutes * 60000);
+    function timeBarReads(view, summary, lines, what) {
         waitForRendering(view);
         const text = findChild(view, "parkingTimeRangeText");
         const chevron = findChild(view, "parkingTimeChevron");
         const bar = findChild(view, "parkingTimeBar");
-        compare(text.text, data.summary);
-        compare(text.lineCount, data.lines);
-        // 9 points between wrapped lines; one line as high as it stands alone.
-        const plain = createTemporaryQmlObject("import QtQuick; Text { text: 'Parking' }", test);
-        plain.font = text.font;
-        compare(text.height, data.lines * plain.height + (data.lines - 1) * 9);
-        const lineHeight = text.contentHeight / text.lineCount;
-        const lastLineTop = text.mapToItem(view, 0, (text.lineCount - 1) * lineHeight).y;
-        const chevronAt = chevron.mapToItem(view, 0, 0);
-        verify(chevronAt.y >= lastLineTop - 0.5
-               && chevronAt.y + chevron.height <= lastLineTop + lineHeight + 0.5,
-               "the chevron lies on the summary's last line");
-        // Right after the last line's text, inside the bar and the bar's half of the row. The last
-        // line holds the words the first line leaves (as many as fit its width).
-        const metrics = createTemporaryQmlObject("import QtQuick; TextMetrics {}", test);
+        compare(text.text, summary, what);
+        compare(text.lineCount, lines, what);
+        const metrics = createTemporaryQmlObject("import QtQuick; FontMetrics {}", test);
         metrics.font = text.font;
-        const words = data.summary.split(" ");
-        let firstLineWords = words.length;
-        if (data.lines === 2) {
-            for (firstLineWords = 1; firstLineWords < words.length; ++firstLineWords) {
-                metrics.text = words.slice(0, firstLineWords + 1).join(" ");
-                if (metrics.advanceWidth > text.width)
+        const h = metrics.height;
+        compare(text.height, lines * h + (lines - 1) * 9, what + ": n line heights, n - 1 spacings");
+        // The bars stand 16 under the top and 16 over the divider: as high as their texts.
+        compare(findChild(view, "parkingBarsDivider").y, 16 + text.height + 16, what + ": the divider");
+        // The last line holds the words the lines above leave, each line as many as fit the
+        // text's width.
+        const measure = createTemporaryQmlObject("import QtQuick; TextMetrics {}", test);
+        measure.font = text.font;
+        const words = summary.split(" ");
+        let lineStart = 0;
+        for (let line = 1; line < lines; ++line) {
+            let end = lineStart + 1;
+            for (; end < words.length; ++end) {
+                measure.text = words.slice(lineStart, end + 1).join(" ");
+                if (measure.advanceWidth > text.width)
                     break;
             }
+            lineStart = end;
         }
-        metrics.text = words.slice(data.lines === 2 ? firstLineWords : 0).join(" ");
-        const after = chevronAt.x - text.mapToItem(view, 0, 0).x - metrics.advanceWidth;
-        verify(after >= 0 && after <= 6, "the chevron follows the last word: " + after);
-        verify(chevron.mapToItem(bar, chevron.width, 0).x <= bar.width, "inside the bar");
-        verify(chevronAt.x + chevron.width <= view.width / 2, "inside the bar's half of the row");
-        shot(view, "parking-list-window-" + data.tag);
+        measure.text = words.slice(lineStart).join(" ");
+        const textAt = text.mapToItem(view, 0, 0);
+        const chevronAt = chevron.mapToItem(view, 0, 0);
+        const gap = chevronAt.x - textAt.x - measure.advanceWidth;
+        verify(gap >= 6 && gap < 7, what + ": the chevron stands 6 after the last word, not " + gap);
+        compare(chevronAt.y, textAt.y + text.topPadding + (lines - 1) * (h + 9),
+                what + ": the chevron is level with the last line's top");
+        verify(chevron.mapToItem(bar, chevron.width, chevron.height).x <= bar.width, what + ": inside the bar");
+        verify(chevronAt.x + chevron.width <= view.width / 2, what + ": inside the bar's half of the row");
+        if (lines === 1) // the text's padding on either side, then the chevron
+            verify(Math.abs(bar.width - (6 + measure.advanceWidth + 6 + 10)) < 1, what + ": bar " + bar.width);
+        shot(view, "parking-list-window-" + view.width + "-" + lines);
+    }
+
+    // The sort bar reaches the row's end: the swap icon 13 by 12, then the text with 6 points of
+    // padding on either side, the arrow and 16 points to the bar's end. The note under the
+    // divider starts 17 in and takes the rest of the width.
+    function test_sortBarAndNote() {
+        const view = createTemporaryObject(list, test, { model: ParkingTestSupport.makeList() });
+        waitForRendering(view);
+        const bar = findChild(view, "parkingSortBar");
+        const text = findChild(view, "parkingSortText");
+        const chevron = findChild(view, "parkingSortChevron");
+        const icon = findChild(view, "parkingSortIcon");
+        compare(bar.mapToItem(view, bar.width, 0).x, view.width);
+        compare([icon.width, icon.height], [13, 12]);
+        compare(icon.x + icon.width, bar.x); // side by side in the bar row
+        compare(text.mapToItem(bar, 0, 0).x, 6);
+        compare(chevron.mapToItem(bar, 0, 0).x, 6 + text.width + 6);
+        compare(bar.width - chevron.mapToItem(bar, chevron.width, 0).x, 16);
+        const note = findChild(view, "onStreetNote");
+        compare(note.mapToItem(view, 0, 0).x, 17);
+        compare(note.width, view.width - 17);
     }
 
     // A car park's opening status has one colour per status, the same in either appearance.
