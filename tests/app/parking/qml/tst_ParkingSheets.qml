@@ -160,6 +160,7 @@ TestCase {
     // the long summary twice over, so the chevron also follows a summary that gets shorter.
     function test_timeBarSummaryAndChevron_data() {
         return [
+            { tag: "narrowest", width: 300, lines: [2, 3] },
             { tag: "narrow", width: 430, lines: [1, 2] },
             { tag: "wide", width: 700, lines: [1, 1] },
         ];
