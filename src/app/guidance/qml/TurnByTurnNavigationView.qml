@@ -43,12 +43,10 @@ Item {
         height: root.height
         visible: !root.showsArrival
 
+        // The banner at the top, the controls at the foot above a space of the full-screen top
+        // space and 8 (less a bottom safe area, which a desktop window does not have).
         ColumnLayout {
-            anchors.left: parent.left
-            anchors.right: parent.right
-            anchors.top: parent.top
-            anchors.bottom: bottomCard.bottom
-            anchors.bottomMargin: bottomCard.height - bottomCard.restingY + 8
+            anchors.fill: parent
             spacing: 0
             TbTTopOverlayView {
                 Layout.fillWidth: true
@@ -64,6 +62,7 @@ Item {
                 onRecenterTapped: root.store.mapStore ? root.store.mapStore.repositionWithUsersLocation()
                                                       : controller.recenter()
             }
+            Item { Layout.preferredWidth: 1; Layout.preferredHeight: root.topPaddingForFullscreen + 8 }
         }
         TbTBottomOverlayView {
             id: bottomCard

@@ -189,17 +189,17 @@ Column {
                     }
                 }
 
+                // A plain button: its label's own size, no face (the ring shows its focus).
                 ChromeButton {
                     objectName: "disruptionButton"
                     visible: rowItem.isLeg && rowItem.row.disruptionCount > 0
-                    width: visible ? alertRow.implicitWidth + 8 : 0
-                    height: visible ? 28 : 0
+                    width: visible ? alertRow.implicitWidth : 0
+                    height: visible ? alertRow.implicitHeight : 0
                     radius: 6
                     accessibleName: rowItem.row.disruptionText || ""
                     onClicked: root.controller.disruptionsTapped(rowItem.index)
                     Row {
                         id: alertRow
-                        anchors.verticalCenter: parent.verticalCenter
                         spacing: 4
                         OrvelIcon {
                             anchors.verticalCenter: parent.verticalCenter
@@ -208,6 +208,7 @@ Column {
                             tint: Theme.colors.Disruption_orange
                         }
                         Text {
+                            objectName: "disruptionLabel"
                             text: rowItem.row.disruptionText || ""
                             font: Theme.font(15, Font.DemiBold)
                             color: Theme.colors.appTextColor

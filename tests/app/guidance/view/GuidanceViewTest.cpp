@@ -454,6 +454,39 @@ TEST(GuidanceScreen, TheTripCardsGrabBarLiesOverItsHeaderWhoseTextsStandTwentyBe
     }
 }
 
+// The overlay column keeps 124 points free under the controls (the full-screen top space and 8;
+// the window has no bottom safe area to take off): the sound button's foot stands 124 above the
+// window's foot whether the card rests or is open, so at rest it stands clear of the card's top,
+// which the header's height puts above the foot. In a narrow and a wide window, there and back.
+TEST(GuidanceScreen, TheControlsStandOneHundredTwentyFourAboveTheWindowsFootInEachCardPosition) {
+    for (const QSize size : {QSize(430, 900), QSize(1280, 800)}) {
+        GuidanceWorld w;
+        w.start(straightTrip(kStart, 5, 100));
+        TurnByTurnNavigationViewState viewState;
+        QVariantMap inputs = screenInputs(w, viewState);
+        inputs.insert(QStringLiteral("cardWidth"), 430);
+        ViewHost host(kGuidanceScreen, inputs, size);
+        ASSERT_TRUE(host.item) << host.error.toStdString();
+        QQuickItem* tripCard = host.find("tbtTripCard");
+        const double rest = tripCard->property("restingY").toDouble();
+        const double open = tripCard->property("openY").toDouble();
+        for (const double at : {rest, open, rest}) {
+            if (cardTop(host) != at) {
+                host.find("tbtGrabBar")->forceActiveFocus();
+                QTest::keyClick(&host.window, Qt::Key_Return);
+                ASSERT_TRUE(QTest::qWaitFor([&] { return cardTop(host) == at; })) << at;
+                host.settle();
+            }
+            const std::string tag = std::to_string(size.width()) + (at == rest ? " at rest" : " open");
+            const double foot = host.sceneRect("tbtSoundButton").bottom();
+            EXPECT_NEAR(size.height() - foot, 124, 0.5) << tag;
+            // At rest the header (its 88-point row under 20) shows, 16 below the controls.
+            if (at == rest)
+                EXPECT_NEAR(cardTop(host) - foot, 124 - (20 + 88), 0.5) << tag;
+        }
+    }
+}
+
 // The trip card casts its drop shadow 17 points beyond its edges and no farther: above its top
 // across the card at rest (where the map lies above it; open, the instruction banner, drawn in the
 // shadow's own colour, takes that space), and beside it in a wide window whose card column leaves

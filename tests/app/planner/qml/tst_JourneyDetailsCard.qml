@@ -164,6 +164,14 @@ Item {
             mouseClick(expand);
             tryVerify(() => findChild(train, "intermediateStop") === null);
 
+            // The alerts button is a plain one, as large as its label (the 12-point sign, 4, the
+            // text), under the stops with the row's 16 below it.
+            const alerts = find(train, "disruptionButton");
+            const label = find(alerts, "disruptionLabel");
+            compare(alerts.height, label.height);
+            compare(alerts.width, 12 + 4 + label.width);
+            compare(train.height - alerts.mapToItem(train, 0, alerts.height).y, 16);
+
             // The alerts open in the app's shared disruption sheet, which logs its screen.
             mouseClick(find(train, "disruptionButton"));
             verify(String(PlannerTestSupport.modalView).endsWith("DisruptionAlertsView.qml"),
