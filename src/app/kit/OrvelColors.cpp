@@ -155,6 +155,10 @@ const std::array kColourMembers = {
     MemberEntry{"systemGray3", nullptr, nullptr, sys(Sys::systemGray3)},
     // The ground of the sign-in sheet's text fields.
     MemberEntry{"systemGray5", nullptr, nullptr, sys(Sys::systemGray5)},
+    // The platform's own ground behind grouped content and its primary text colour: the
+    // walkthrough's ground and its button.
+    MemberEntry{"secondarySystemBackground", nullptr, nullptr, sys(Sys::secondarySystemBackground)},
+    MemberEntry{"label", nullptr, nullptr, sys(Sys::label)},
     // The thin rule between a list and its buttons, quiet in either appearance.
     MemberEntry{"separator", nullptr, nullptr, sys(Sys::separator)},
     // The platform's own blue of links and plain buttons (the disruption sheet's learn-more and OK).

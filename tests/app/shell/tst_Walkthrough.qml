@@ -141,6 +141,55 @@ Item {
             tryCompare(view, "currentPage", 2);
         }
 
+        // The page text at 34 with 5 between its lines, and nothing under the last: one line
+        // stands one line high, two lines two and 5; the block of lines is centred on the band
+        // with its lines starting at its left edge. A text too long for three lines at 34 shrinks,
+        // no further than 17, stays inside its band, and its lines keep the spacing in proportion.
+        FontMetrics { id: metrics34; font: Theme.font(34, Font.Normal) }
+        FontMetrics { id: drawnMetrics }
+        function test_pageTextLinesAreSpaced_data() {
+            return [
+                { tag: "one line", text: "Pier", lines: 1 },
+                { tag: "two lines", text: "Royal<br>Exhibition", lines: 2 },
+                { tag: "too long", lines: 3, shrinks: true,
+                  text: "Plan every trip in one place, by train, tram, bus, bike or car, and park" },
+            ];
+        }
+        function test_pageTextLinesAreSpaced(data) {
+            for (let round = 1; round <= 2; ++round) {
+                const view = make();
+                const text = findChild(view, "walkthroughText0");
+                const band = text.parent;
+                text.text = data.text;
+                tryCompare(text, "lineCount", data.lines);
+                const drawnHeight = text.contentHeight + text.bottomPadding;
+                const size = text.fontInfo.pixelSize;
+                if (data.shrinks) {
+                    verify(size < 34 && size >= 17, "shrinks to " + size);
+                    verify(drawnHeight <= text.height, drawnHeight + " within " + text.height);
+                    verify(!text.truncated, "shrunk, the whole text shows");
+                    verify(text.y >= 16 && text.y + text.height <= band.height - 16, "inside the band");
+                    drawnMetrics.font = Theme.font(size, Font.Normal);
+                    const expected = 3 * drawnMetrics.height + 2 * 5 * size / 34;
+                    verify(Math.abs(drawnHeight - expected) <= 1,
+                           "three lines stand " + drawnHeight + " high, expected " + expected);
+                } else {
+                    compare(size, 34);
+                    const expected = data.lines * metrics34.height + (data.lines - 1) * 5;
+                    verify(Math.abs(drawnHeight - expected) <= 1,
+                           data.lines + " lines stand " + drawnHeight + " high, expected " + expected);
+                }
+                const centre = text.x + Math.min(text.contentWidth, text.width) / 2;
+                verify(Math.abs(centre - band.width / 2) <= 1,
+                       "the lines' block is centred at " + centre + " of " + band.width);
+                // The band is 200 high, the picture the default spacing above it.
+                compare(band.height, 200);
+                const picture = findChild(view, "walkthroughLine0").parent;
+                compare(band.y - (picture.y + picture.height), 8);
+                view.destroy();
+            }
+        }
+
         function test_lineStartsWithARingAndEndsWithADot() {
             const view = make();
             const first = findChild(view, "walkthroughLine0");

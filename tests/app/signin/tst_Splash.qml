@@ -77,6 +77,13 @@ Item {
             compare(byMark !== null && byMark.visible, row.byMark);
             if (row.byMark)
                 compare(byMark.logo, "by-corvanta-logo");
+            // The picture is 16 taller than the window and centred on it; the "by" mark stands
+            // 64 and 16 above the picture's foot, 72 above the window's.
+            const picture = findChild(view, "splashPicture");
+            compare(picture.mapToItem(view, 0, 0).y, -8);
+            compare(picture.height, view.height + 16);
+            if (row.byMark)
+                compare(view.height - byMark.mapToItem(view, 0, byMark.height).y, 72);
             verify(findChild(view, "staticSplash") === null);
 
             // It plays: the picture moves on with the clock, and later changes of the name are

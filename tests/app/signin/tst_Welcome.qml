@@ -46,6 +46,14 @@ Item {
             compare(findChild(view, "welcomeSignIn").text, "SIGN IN WITH YOUR MOBILE");
         }
 
+        // The info text lies 42 in from the column's default padding: 58 from each side.
+        function test_theInfoTextIsInsetFromThePaddedColumn() {
+            const view = make();
+            const info = findChild(view, "welcomeInfo");
+            compare(info.mapToItem(view, 0, 0).x, 16 + 42);
+            compare(info.width, view.width - 2 * (16 + 42));
+        }
+
         function test_signInWithEnterAndGuestWithSpace() {
             const view = make();
             const signIn = findChild(view, "welcomeSignIn");

@@ -121,15 +121,17 @@ Item {
                     Item {
                         width: parent.width
                         height: 24
-                        Text {
+                        // One line at its own size, cut short when it is too long.
+                        SpacedText {
+                            objectName: "offerTitle"
                             anchors.verticalCenter: parent.verticalCenter
                             width: parent.width - 32
                             text: root.offer.mainTitle
                             font: Theme.font(16, Font.Normal)
                             color: Theme.colors.appTextColor
+                            lineSpacing: 5
+                            maximumLineCount: 1
                             elide: Text.ElideRight
-                            fontSizeMode: Text.HorizontalFit
-                            minimumPixelSize: 10
                         }
                         ChromeButton {
                             objectName: "offerLink_" + root.offer.id
@@ -147,14 +149,15 @@ Item {
                             }
                         }
                     }
-                    Text {
+                    SpacedText {
+                        objectName: "offerSubtitle"
                         width: parent.width
                         text: root.offer.subTitle
                         font: Theme.font(12, Font.Normal)
                         color: Theme.colors.appTextColor
+                        lineSpacing: 4
+                        maximumLineCount: 1
                         elide: Text.ElideRight
-                        fontSizeMode: Text.HorizontalFit
-                        minimumPixelSize: 8
                     }
                 }
             }

@@ -32,22 +32,24 @@ Item {
                 anchors.fill: parent
                 color: root.zelvi ? "#1D2D5A" : "#3558C8" // under the picture while it is drawn
             }
-            // The picture's frame is the window's width and 16 taller than the window, its bottom
-            // on the window's: its top 16 lies above the window.
+            // The picture's frame is the window's width and 16 taller than the window, centred on
+            // it: 8 lie above the window and 8 below.
             Image {
-                anchors.bottom: parent.bottom
+                id: picture
+                objectName: "splashPicture"
+                anchors.verticalCenter: parent.verticalCenter
                 width: parent.width
                 height: parent.height + 16
                 source: Images.url(root.zelvi ? "zelvi_launchscreen_bg" : "pell_launchscreen_bg", false)
                 sourceSize: Qt.size(width, height)
                 fillMode: Image.PreserveAspectCrop
             }
-            // The "by" mark: 123 by 24, 64 above the bottom edge, lifted by 16.
+            // The "by" mark: 123 by 24, 64 above the picture's bottom edge, lifted by 16.
             Image {
                 objectName: "splashByMark"
                 visible: root.zelvi
                 anchors.horizontalCenter: parent.horizontalCenter
-                anchors.bottom: parent.bottom
+                anchors.bottom: picture.bottom
                 anchors.bottomMargin: 64 + 16
                 width: 123
                 height: 24

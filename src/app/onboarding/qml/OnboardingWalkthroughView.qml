@@ -23,7 +23,7 @@ Rectangle {
     readonly property bool onLastPage: currentPage + 1 === pageCount
     signal finished()
 
-    color: Theme.colors.listViewBackground // the secondary system background
+    color: Theme.colors.secondarySystemBackground
     focus: true
 
     Component.onCompleted: {
@@ -78,12 +78,14 @@ Rectangle {
                 readonly property bool isFirst: index === 0
                 readonly property bool isLast: index + 1 === root.pageCount
 
-                // The picture with this page's stretch of the line behind it.
+                // The picture with this page's stretch of the line behind it, the default spacing
+                // above the text's band.
                 Item {
                     anchors.top: parent.top
                     anchors.left: parent.left
                     anchors.right: parent.right
-                    anchors.bottom: text.top
+                    anchors.bottom: textPart.top
+                    anchors.bottomMargin: Defaults.spacing
                     Accessible.ignored: true
 
                     Item {
@@ -148,27 +150,64 @@ Rectangle {
                         // image catalogue draws it so), so it does not glare.
                     }
                 }
-                Text {
-                    id: text
-                    objectName: "walkthroughText" + page.index
-                    // A readable line length in a wide window.
-                    anchors.horizontalCenter: parent.horizontalCenter
+                // The text's band, as high as the band below the pages, the text inside its default
+                // padding. A wrapped text's lines start at its left edge; the block of lines is
+                // centred on the band.
+                Item {
+                    id: textPart
+                    anchors.left: parent.left
+                    anchors.right: parent.right
                     anchors.bottom: parent.bottom
-                    width: Math.min(parent.width - 32, 480)
-                    height: 200 - 32
-                    anchors.bottomMargin: 16
-                    text: page.modelData
-                    textFormat: Text.StyledText
-                    font: Theme.font(34, Font.Normal)
-                    minimumPixelSize: 17
-                    fontSizeMode: Text.Fit
-                    maximumLineCount: 3
-                    wrapMode: Text.WordWrap
-                    elide: Text.ElideRight
-                    lineHeight: 1.1
-                    horizontalAlignment: Text.AlignHCenter
-                    verticalAlignment: Text.AlignVCenter
-                    color: Theme.colors.appTextColor
+                    height: 200
+
+                    // The size the text is drawn at: 34, or, when it takes more than three lines at
+                    // 34, the largest size down to half that at which it takes three; a text too
+                    // long even then is cut. (Qt's own fitting does not count the lines cut by a
+                    // line limit, so the lines are counted here, on a hidden copy of the text.)
+                    property int fittedSize: 34
+                    function fit() {
+                        let small = 17, large = 34;
+                        while (small < large) {
+                            const size = Math.ceil((small + large) / 2);
+                            probe.font = Theme.font(size, Font.Normal);
+                            if (probe.lineCount <= pageText.maximumLineCount)
+                                small = size;
+                            else
+                                large = size - 1;
+                        }
+                        textPart.fittedSize = small;
+                    }
+                    Text {
+                        id: probe
+                        visible: false
+                        width: pageText.width
+                        text: pageText.text
+                        textFormat: pageText.textFormat
+                        wrapMode: pageText.wrapMode
+                        onTextChanged: textPart.fit()
+                        onWidthChanged: textPart.fit()
+                        Component.onCompleted: textPart.fit()
+                    }
+
+                    SpacedText {
+                        id: pageText
+                        objectName: "walkthroughText" + page.index
+                        // A readable line length in a wide window.
+                        width: Math.min(parent.width - 2 * Defaults.padding, 480)
+                        height: parent.height - 2 * Defaults.padding
+                        x: (parent.width - Math.min(contentWidth, width)) / 2
+                        y: Defaults.padding
+                        text: page.modelData
+                        textFormat: Text.StyledText
+                        font: Theme.font(textPart.fittedSize, Font.Normal)
+                        // 5 between lines at 34, shrunk with the type.
+                        lineSpacing: 5 * textPart.fittedSize / 34
+                        maximumLineCount: 3
+                        wrapMode: Text.WordWrap
+                        elide: Text.ElideRight
+                        verticalAlignment: Text.AlignVCenter
+                        color: Theme.colors.appTextColor
+                    }
                 }
             }
         }
@@ -184,7 +223,7 @@ Rectangle {
         anchors.rightMargin: Defaults.padding
         text: root.content.buttonText(root.currentPage, root.pageCount)
         font: Theme.font(15, Font.Bold)
-        color: Theme.colors.appTextColor
+        color: Theme.colors.label
         maximumLineCount: 1
         onClicked: root.press()
     }

@@ -55,8 +55,9 @@ Rectangle {
         Text {
             objectName: "welcomeInfo"
             Layout.fillWidth: true
-            Layout.leftMargin: 42 - Defaults.padding
-            Layout.rightMargin: 42 - Defaults.padding
+            // 42 in from the column's own padding.
+            Layout.leftMargin: 42
+            Layout.rightMargin: 42
             text: root.controller.infoText
             font: Theme.font(18, Font.Normal)
             color: "white"

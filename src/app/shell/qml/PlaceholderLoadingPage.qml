@@ -3,7 +3,7 @@ import Orvel.Kit
 
 // What a first launch shows in the zelvi and pell flavours until the chat window has hidden or
 // 5 s have passed: the system blue filling the window in zelvi (its dark variant in dark mode),
-// or the pell launch picture (dimmed in dark mode).
+// or the pell launch picture, as the pell launch screen shows it in either look.
 Rectangle {
     id: root
 
@@ -12,23 +12,20 @@ Rectangle {
     color: root.flavour === "zelvi" ? Theme.colors.blue : "transparent"
 
     Image {
+        objectName: "placeholderPicture"
         anchors.fill: parent
         visible: root.flavour === "pell"
         source: visible ? Images.url("pell_launchscreen_bg", Theme.dark) : ""
         sourceSize: Qt.size(width, height)
         fillMode: Image.PreserveAspectCrop
     }
-    Rectangle {
-        anchors.fill: parent
-        visible: root.flavour === "pell" && Theme.dark
-        color: "black"
-        opacity: 0.5
-    }
+    // The logo at its own size.
     OrvelIcon {
         visible: root.flavour === "pell"
         anchors.centerIn: parent
         name: "corvanta_logo"
-        size: 180
+        width: Images.naturalSize(name).width
+        height: Images.naturalSize(name).height
     }
     OrvelIcon {
         visible: root.flavour === "pell"

@@ -118,6 +118,31 @@ TestCase {
         verify(tinted(left + 100, bottom + 5 - 0.5) && !tinted(left + 100, bottom + 5 + 0.5), "below");
     }
 
+    // The title (16, 5 between lines) and the subtitle (12, 4 between) are one line each, as
+    // high as a line of their font, nothing under it; too long for the row, they keep their size
+    // and are cut short.
+    FontMetrics { id: metrics16; font: Theme.font(16, Font.Normal) }
+    FontMetrics { id: metrics12; font: Theme.font(12, Font.Normal) }
+    function test_theOffersTextsAreOneLineAtTheirSize() {
+        const longText = "Top up your travel card and see your journeys and payments of the last year";
+        for (let round = 1; round <= 2; ++round) {
+            const host = createTemporaryObject(offerOnCard, test);
+            for (const row of [{ name: "offerTitle", size: 16, metrics: metrics16 },
+                               { name: "offerSubtitle", size: 12, metrics: metrics12 }]) {
+                const text = findChild(host.cell, row.name);
+                verify(text !== null, row.name);
+                for (const value of [text.text, longText]) {
+                    text.text = value;
+                    compare(text.lineCount, 1, row.name);
+                    compare(text.height, row.metrics.height, row.name + ": one line high");
+                    compare(text.fontInfo.pixelSize, row.size, row.name + ": at its own size");
+                }
+                verify(text.truncated, row.name + ": the long text is cut short");
+                verify(text.contentWidth <= text.width, row.name + ": inside its row");
+            }
+        }
+    }
+
     function test_theCardShowsTheMapStoresOffers() {
         const c = createTemporaryObject(card, test);
         verify(c !== null);
