@@ -894,11 +894,8 @@ Rectangle {
             ASSERT_EQ(sheet.bottom(), 900);
             const QImage shot = host.window.grabWindow();
             const qreal ratio = shot.devicePixelRatio();
-            const QColor surface =
-                kit::Theme::shared()->colors()->value("appSystemBackground").value<QColor>();
-            const auto at = [&](double x, double y) {
-                return shot.pixelColor(QPointF(x * ratio, y * ratio).toPoint());
-            };
+            const QColor surface = kit::Theme::shared()->colors()->value("appSystemBackground").value<QColor>();
+            const auto at = [&](double x, double y) { return shot.pixelColor(QPointF(x * ratio, y * ratio).toPoint()); };
             // The very corner pixels: square at the foot, round (the red behind) at the top.
             EXPECT_LT(test::colourDistance(at(0, 899), surface), 8);
             EXPECT_LT(test::colourDistance(at(width - 1, 899), surface), 8);
@@ -1702,8 +1699,8 @@ TEST(FeedbackSheet, TheCommentBoxShowsTheStoredTextAndKeepsTheTypedLineInSight) 
         FakeFeedback backend;
         FeedbackReasonSubmissionViewStore store({{"UNSAFE", "Felt unsafe"}, {"OTHER", "Something else"}},
                                                 &backend);
-        ViewHost host(kFeedbackSheet, {{"feedbackStore", QVariant::fromValue(&store)}, {"sheetWidth", 430}},
-                      size);
+        ViewHost host(kFeedbackSheet,
+                      {{"feedbackStore", QVariant::fromValue(&store)}, {"sheetWidth", 430}}, size);
         ASSERT_TRUE(host.item) << host.error.toStdString();
         host.click("feedbackBad");
         ASSERT_TRUE(host.reasonsSettled(true));
@@ -1787,11 +1784,11 @@ TEST(FeedbackSheet, ItsTextsSpaceTheirLinesOnlyBetweenThem) {
         double spacing;
         QString wrapped; // two lines or more at the text's own size
     };
-    for (const Spaced& t :
-         {Spaced{"feedbackRatingTitle", 6, QStringLiteral("How did the trip go for you?")},
-          Spaced{"feedbackRatingMessage", 7, longText}, Spaced{"feedbackBadLabel", 5, {}},
-          Spaced{"feedbackTitle", 9, longText}, Spaced{"feedbackMessage", 7, longText},
-          Spaced{"feedbackReasonText0", 5, longText}, Spaced{"feedbackOtherPlaceholder", 3, longText}}) {
+    for (const Spaced& t : {Spaced{"feedbackRatingTitle", 6, QStringLiteral("How did the trip go for you?")},
+                            Spaced{"feedbackRatingMessage", 7, longText}, Spaced{"feedbackBadLabel", 5, {}},
+                            Spaced{"feedbackTitle", 9, longText}, Spaced{"feedbackMessage", 7, longText},
+                            Spaced{"feedbackReasonText0", 5, longText},
+                            Spaced{"feedbackOtherPlaceholder", 3, longText}}) {
         SCOPED_TRACE(t.name);
         QQuickItem* text = host.find(t.name);
         ASSERT_TRUE(text);
