@@ -160,8 +160,13 @@ std::optional<std::string> unreadableLineOf(std::string_view head) {
                               " bytes.");
         if (line.front() == ' ' || line.front() == '\t')
             return badRequest("A header line may not begin with a blank or continue the line before it.");
-        if (line == "\r\n" || line == "\n")
-            break; // the blank line that ends the head
+        // The head ends at its first empty line after a CRLF, or at two LFs: an empty line that comes
+        // earlier follows a line ended by a LF alone, and ends the head for some readers only.
+        if (line == "\r\n" || line == "\n") {
+            if (at == head.size())
+                break;
+            return badRequest("An empty line may only end the request head; end each header line with CRLF.");
+        }
         const std::size_t colon = line.find(':');
         const std::string_view name = line.substr(0, colon);
         if (colon != std::string_view::npos && name.find_first_of(" \t") != std::string_view::npos)

@@ -372,7 +372,8 @@ TEST(HostileClient, ChunkedBodiesAndUnreadBodiesNeverServeAHiddenRequest) {
 // HTTP and HTTPS, and the connection closes: the request sent after it on the same connection is
 // never served. A header name with a blank or any other byte that is not a token's before its colon
 // could be read as the header or not (its body as a next request), a line that begins with a blank
-// continues the line before it for some readers only, and a CR alone ends a line for some only.
+// continues the line before it for some readers only, a CR alone ends a line for some only, and an
+// empty line inside the head (after a line ended by a bare LF) ends the head for some only.
 TEST(HostileClient, UnreadableRequestAndHeaderLinesCloseTheConnection) {
     const std::string next = "GET /health HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
     const std::string body = R"({"score":5,"code":"OTHER","comments":""})";
@@ -417,6 +418,11 @@ TEST(HostileClient, UnreadableRequestAndHeaderLinesCloseTheConnection) {
          post + "Content-Length\xA0: " + length + "\r\n\r\n" + body, 400},
         {"a POST whose length line begins with an FF",
          post + "\fContent-Length: " + length + "\r\n\r\n" + body, 400},
+        {"a GET whose length line ends with a bare LF before an empty line",
+         getWithBody + "Content-Length: " + std::to_string(next.size()) + "\n\r\n" + next, 400},
+        {"an empty line after a bare LF, a GET's length after it",
+         getWithBody + "X-Note: a\n\r\nContent-Length: " + std::to_string(next.size()) + "\r\n\r\n" + next,
+         400},
         {"a CR alone in a header's value", getWithBody + "X-Note: a\rb\r\n\r\n", 400},
         {"a CR alone ending a header line", getWithBody + "X-Note: a\r\r\n\r\n", 400},
         {"a CR alone in a head not yet ended", getWithBody + "X-Note: a\rb", 400},

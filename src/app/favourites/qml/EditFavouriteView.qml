@@ -61,8 +61,6 @@ Item {
 
     readonly property real contentWidth: width - 48
     readonly property real placeholderHeight: Math.min(60, contentWidth * 48 / 343)
-    // The panel's move clear of the on-screen keyboard, as the keyboard slides in or out.
-    readonly property int keyboardLiftDuration: 350
 
     // Clicks on the free map area above the panel reach the map.
     Connections {
@@ -94,9 +92,9 @@ Item {
         focus: true
         transform: Translate {
             y: -keyboardAvoidance.lift
-            Behavior on y {
-                NumberAnimation { duration: root.keyboardLiftDuration; easing.type: Easing.InOutQuad }
-            }
+            // The panel moves clear of the on-screen keyboard with the default animation, as the
+            // keyboard slides in or out.
+            Behavior on y { DefaultAnimation {} }
         }
 
         CardShadow {

@@ -18,7 +18,7 @@ Item {
     property real topCornerRadius: 0
 
     signal endTapped()
-    // Return or Space on the focused grab bar: the card opens or closes.
+    // Return, Enter or Space on the focused grab bar: the card opens or closes.
     signal grabBarActivated()
 
     implicitHeight: row.anchors.topMargin + row.height
@@ -56,6 +56,7 @@ Item {
         topPadding: 16
         activeFocusOnTab: visible
         Keys.onReturnPressed: root.grabBarActivated()
+        Keys.onEnterPressed: root.grabBarActivated()
         Keys.onSpacePressed: root.grabBarActivated()
         FocusRing {
             visible: grab.activeFocus && Theme.keyboardFocusVisible

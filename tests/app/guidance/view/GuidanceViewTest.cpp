@@ -577,6 +577,27 @@ TEST(GuidanceScreen, TheTripCardEasesBetweenItsPositions) {
     }
 }
 
+// The focused grab bar opens and closes the card with Return, the keypad's Enter and Space alike,
+// each twice over.
+TEST(GuidanceScreen, TheGrabBarOpensAndClosesTheCardWithReturnEnterOrSpace) {
+    GuidanceWorld w;
+    w.start(straightTrip(kStart, 5, 100));
+    TurnByTurnNavigationViewState viewState;
+    ViewHost host(kGuidanceScreen, screenInputs(w, viewState));
+    ASSERT_TRUE(host.item) << host.error.toStdString();
+    const double rest = cardTop(host);
+    const double open = host.find("tbtTripCard")->property("openY").toDouble();
+    ASSERT_LT(open, rest);
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
+        for (const double at : {open, rest, open, rest}) {
+            host.find("tbtGrabBar")->forceActiveFocus();
+            QTest::keyClick(&host.window, key);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return cardTop(host) == at; }))
+                << QKeySequence(key).toString().toStdString() << " to " << at;
+        }
+    }
+}
+
 // The trip card goes where the journey card's rules send it (normal and minimised being one rest):
 // a drag of 150 points or less springs back, a longer one moves it, and a release above the open
 // card's line opens it whatever the distance. Dragged by the grab bar with the window's own mouse.
