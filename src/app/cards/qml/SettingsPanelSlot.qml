@@ -25,13 +25,15 @@ Rectangle {
         spacing: 30
 
         BackSearchButton {
+            objectName: "settingsBack"
             x: 16
             onClicked: root.back()
         }
         Flickable {
             objectName: "settingsMenu"
             width: parent.width
-            height: root.height - 110
+            // The rest of the panel, below the back button.
+            height: root.height - y
             contentHeight: menu.height
             boundsBehavior: Flickable.StopAtBounds
             clip: true
@@ -42,6 +44,7 @@ Rectangle {
                 width: parent.width - 32
                 active: root.viewState !== null
                 sourceComponent: SettingDashBoardView {
+                    objectName: "settingsContent"
                     width: menu.width
                     viewState: root.viewState
                 }

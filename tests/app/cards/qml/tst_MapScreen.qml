@@ -1809,4 +1809,110 @@ TestCase {
             compare(text.height - text.topPadding, LineSpacing.wrappedHeight(text, 4), text.objectName);
         }
     }
+
+    // The settings panel opened with the settings button and closed with its back button, as a
+    // person does: `inPanel(panel, menu, bar)` runs while it is open and still.
+    function throughTheSettingsPanel(screen, inPanel) {
+        const gear = findChild(screen, "settingsButton");
+        verify(gear !== null && gear.visible, "the settings button shows");
+        mouseClick(gear);
+        compare(vs.isSettingPresented, true);
+        const layer = layerOf(screen, "settingsLayer");
+        tryVerify(() => layer.item !== null, 5000, "the panel is built");
+        const menu = findChild(layer.item, "settingsMenu");
+        let content = null;
+        tryVerify(() => (content = findChild(menu, "settingsContent")) !== null, 5000, "the menu is in");
+        tryCompare(layer, "slideOffset", 0, 5000);
+        waitUntilStill(content);
+        inPanel(layer.item, menu, findChild(layer.item, "settingsScrollBar"));
+        mouseClick(findChild(layer.item, "settingsBack"));
+        compare(vs.isSettingPresented, false);
+        waitForLeavingLayers(screen);
+    }
+
+    // The menu of a window too short for it scrolls under the wheel, which stays with the panel,
+    // and its scroll bar shows while it moves and fades once it stops; in a window tall enough
+    // for the whole menu the wheel moves nothing and no bar shows. Opened twice each.
+    function test_settingsMenuScrollsWithAnIndicator_data() {
+        return [ { tag: "short window", height: 420, scrolls: true },
+                 { tag: "tall window", height: 844, scrolls: false } ];
+    }
+    function test_settingsMenuScrollsWithAnIndicator(data) {
+        const under = createTemporaryObject(underTheCards, windowKeys);
+        const screen = makeScreen();
+        screen.height = data.height;
+        for (let round = 0; round < 2; ++round) {
+            throughTheSettingsPanel(screen, (panel, menu, bar) => {
+                const tag = "round " + round + ": ";
+                verify(bar !== null, "the menu has a scroll bar");
+                const indicator = bar.contentItem;
+                // The bar's handle is drawn: the bar and the handle are visible and not faded out.
+                const shows = () => indicator.visible && indicator.opacity > 0;
+                compare(menu.contentY, 0, tag + "the menu opens at its top");
+                compare(menu.contentHeight > menu.height, data.scrolls,
+                        tag + menu.contentHeight + " in " + menu.height);
+                // Nothing moved yet: no bar.
+                verify(!shows(), tag + "no bar before the menu moves");
+                const x = menu.width / 2;
+                const y = menu.height / 2;
+                mouseWheel(menu, x, y, 0, -120);
+                if (data.scrolls) {
+                    tryVerify(() => menu.contentY > 0, 2000, tag + "the wheel scrolls the menu");
+                    tryVerify(shows, 2000, tag + "the bar shows while it moves");
+                    const barRight = bar.mapToItem(menu, bar.width, 0).x;
+                    fuzzyCompare(barRight, menu.width, 1, tag + "the bar stands at the trailing edge");
+                    tryVerify(() => !shows(), 5000, tag + "the bar fades once it stops");
+                    mouseWheel(menu, x, y, 0, 240);
+                    tryVerify(shows, 2000, tag + "the bar shows again");
+                    tryCompare(menu, "contentY", 0, 2000, tag + "the wheel brings the top back");
+                } else {
+                    compare(menu.contentY, 0, tag + "nothing to scroll");
+                    verify(bar.size >= 1, tag + "the bar spans the whole menu");
+                    verify(!shows(), tag + "no bar where nothing scrolls");
+                }
+                compare(under.wheels, 0, tag + "no wheel turn reached the map");
+            });
+        }
+    }
+
+    // The account incentive keeps 5 between its lines only: one line stands one line high, two
+    // lines two line heights and 5. Signed out and signed in, in a narrow and a wide window, each
+    // menu opened twice.
+    function test_settingsIncentiveKeepsItsLineSpacing() {
+        support.deliverConfiguration(true, true);
+        const wide = test.width;
+        test.width = 1280;
+        try {
+            const screen = makeScreen();
+            for (const signedIn of [false, true]) {
+                support.setSignedIn(signedIn);
+                for (const [width, lines] of [[1280, 1], [240, 2]]) {
+                    screen.width = width;
+                    for (let round = 0; round < 2; ++round) {
+                        throughTheSettingsPanel(screen, (panel, menu, bar) => {
+                            const tag = (signedIn ? "signed in" : "signed out") + ", " + width
+                                        + " wide, round " + round + ": ";
+                            const text = findChild(panel, "settingsIncentive");
+                            verify(text !== null && text.visible, tag + "the account section shows");
+                            compare(text.text, Strings.text(signedIn ? "settings_signin_incentive_logged_in"
+                                                                     : "settings_signin_incentive"));
+                            compare(text.lineCount, lines, tag + "lines");
+                            const metrics = Qt.createQmlObject("import QtQuick; FontMetrics {}", text);
+                            metrics.font = text.font;
+                            const h = metrics.height;
+                            metrics.destroy();
+                            compare(text.height, lines * h + (lines - 1) * 5, tag + "height");
+                            // The next row (the 16-point gap) starts right under the text.
+                            const button = findChild(panel, signedIn ? "settingsLogOut" : "settingsSignIn");
+                            compare(button.mapToItem(text, 0, 0).y - text.height, 16, tag + "the gap under it");
+                        });
+                    }
+                }
+            }
+        } finally {
+            support.setSignedIn(false);
+            support.deliverConfiguration(true);
+            test.width = wide;
+        }
+    }
 }
