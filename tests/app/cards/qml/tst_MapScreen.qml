@@ -143,13 +143,6 @@ TestCase {
         return screen;
     }
 
-    // The settings panel's menu reaches the app's sign-in service, which the tests do not have:
-    // screens that open it take the recording actions, which offer no menu.
-    function makeScreenFor(data) {
-        return data.withoutMenu ? makeScreenWith(createTemporaryObject(recordingActions, test))
-                                : makeScreen();
-    }
-
     function makeScreen() {
         const screen = createTemporaryObject(screenComponent, windowKeys);
         verify(screen !== null);
@@ -224,8 +217,7 @@ TestCase {
               setup: () => { support.showStop(true); vs.pickerDateTimePresented = true;
                              vs.showSortByParkingTimePickerPresented = true; vs.isSettingPresented = true; },
               layers: ["dashboardLayer", "stopCardLayer", "timePickerLayer", "sortPickerLayer",
-                       "settingsLayer"],
-              withoutMenu: true },
+                       "settingsLayer"] },
             { tag: "loading error replaces the map layer only",
               setup: () => { vs.mapLoadingErrorPresented = true; },
               layers: ["dashboardLayer", "mapLoadingError"] }
@@ -233,7 +225,7 @@ TestCase {
     }
 
     function test_stacking(data) {
-        const screen = makeScreenFor(data);
+        const screen = makeScreen();
         data.setup();
         compare(shown(screen).sort(), data.layers.slice().sort());
         if (data.check)
@@ -315,7 +307,7 @@ TestCase {
     }
 
     function test_escapeClosesTheTopmostCard() {
-        const screen = makeScreenFor({ withoutMenu: true });
+        const screen = makeScreen();
         support.showStop(true);
         vs.isSettingPresented = true;
         screen.layers.forceActiveFocus();
@@ -371,7 +363,7 @@ TestCase {
     }
 
     function test_escapeClosesTheTopmostWhateverHoldsTheKeyboard(data) {
-        const screen = makeScreenFor({ withoutMenu: true });
+        const screen = makeScreen();
         support.showStop(true);
         const card = layerOf(screen, "stopCardLayer");
         tryVerify(() => card.item !== null && findAll(card.item, "expandableCard").some(c => c.visible));
@@ -405,13 +397,12 @@ TestCase {
               open: () => { support.pickPlace("Dropped pin"); vs.pinOnMapDetailInfoCardPresented = true; } },
             { tag: "choosing on the map", flag: "findingOnMapPresented",
               open: () => { vs.findingOnMapPresented = true; } },
-            { tag: "settings", flag: "isSettingPresented", open: () => { vs.isSettingPresented = true; },
-              withoutMenu: true }
+            { tag: "settings", flag: "isSettingPresented", open: () => { vs.isSettingPresented = true; } }
         ];
     }
 
     function test_escapeClosesTheLayerOnTopAfterAClick(data) {
-        const screen = makeScreenFor(data);
+        const screen = makeScreen();
         vs.requestSearchDestinationView();
         support.runPending();
         const search = layerOf(screen, "searchLayer");
@@ -443,7 +434,7 @@ TestCase {
     // Tab follows the screen: the settings button at the top left comes before the chips to its
     // right.
     function test_tabReachesTheSettingsButtonAndSpacePressesIt() {
-        const screen = makeScreenFor({ withoutMenu: true });
+        const screen = makeScreen();
         screen.layers.forceActiveFocus();
         let focused = null;
         const before = [];
@@ -467,7 +458,7 @@ TestCase {
                  { tag: "wide window", width: 1280, height: 800 } ];
     }
     function test_everyTabStopShowsTheFocusOnce(data) {
-        const screen = makeScreenFor({ withoutMenu: true });
+        const screen = makeScreen();
         screen.width = data.width;
         screen.height = data.height;
         screen.layers.forceActiveFocus();
@@ -791,7 +782,7 @@ TestCase {
     function test_closedLayersSlideDownThenGo_data() {
         return [
             { tag: "settings by Escape", open: () => { vs.isSettingPresented = true; },
-              layer: "settingsLayer", withoutMenu: true,
+              layer: "settingsLayer",
               close: screen => keyClick(Qt.Key_Escape) },
             { tag: "stop card by its close button", open: () => support.showStop(true),
               layer: "stopCardLayer",
@@ -802,7 +793,7 @@ TestCase {
     }
 
     function test_closedLayersSlideDownThenGo(data) {
-        const screen = makeScreenFor(data);
+        const screen = makeScreen();
         data.open();
         const layer = layerOf(screen, data.layer);
         verify(layer.shown && layer.active);
@@ -1270,7 +1261,7 @@ TestCase {
     function test_filterBarShowsEveryChipInAWideWindow() {
         if (!MapChrome.parkingEnabled)
             support.deliverConfiguration(true);
-        const screen = makeScreenFor({ withoutMenu: true });
+        const screen = makeScreen();
         const bar = findChild(screen, "filterBar");
         const row = findChild(bar, "filterRow");
         const chips = () => Array.from(row.children).filter(c => c.objectName.startsWith("chip_"));
@@ -1354,7 +1345,7 @@ TestCase {
     }
 
     function test_filterBarStepsAsideForALayerThatCoversIt(data) {
-        const screen = makeScreenFor({ withoutMenu: true });
+        const screen = makeScreen();
         const group = findChild(screen, "filterGroup");
         const bar = findChild(screen, "filterBar");
         data.open();
@@ -1467,7 +1458,7 @@ TestCase {
     function test_filterBarFadesInAtItsLeadingSide(data) {
         if (!MapChrome.parkingEnabled)
             support.deliverConfiguration(true);
-        const screen = makeScreenFor({ withoutMenu: true });
+        const screen = makeScreen();
         screen.width = data.width;
         const bar = findChild(screen, "filterBar");
         const mask = findChild(bar, "filterFadeMask");
@@ -1530,7 +1521,7 @@ TestCase {
     function test_theChosenChipComesIntoView() {
         if (!MapChrome.parkingEnabled)
             support.deliverConfiguration(true);
-        const screen = makeScreenFor({ withoutMenu: true });
+        const screen = makeScreen();
         const bar = findChild(screen, "filterBar");
         const chip = filter => findChild(bar, "chip_" + filter);
         const transit = chip(FilterPOIType.FilterPOIType.public_transport);
