@@ -21,7 +21,6 @@ Rectangle {
 
     Column {
         width: parent.width
-        topPadding: 20
         spacing: 30
 
         BackSearchButton {
