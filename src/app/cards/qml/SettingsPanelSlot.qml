@@ -21,6 +21,8 @@ Rectangle {
 
     Column {
         width: parent.width
+        // The window has no status bar: the back button keeps clear of the window's top edge.
+        topPadding: 20
         spacing: 30
 
         BackSearchButton {

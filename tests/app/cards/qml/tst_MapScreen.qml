@@ -1821,7 +1821,7 @@ TestCase {
         waitForLeavingLayers(screen);
     }
 
-    // The panel stands its back button at its top and the menu below it. The menu of a window too
+    // The panel stands its back button near its top and the menu below it. The menu of a window too
     // short for it scrolls under the wheel, which stays with the panel, and its scroll bar shows
     // while it moves and fades once it stops; in a window tall enough for the whole menu the
     // wheel moves nothing and no bar shows. Opened twice each.
@@ -1841,11 +1841,11 @@ TestCase {
                 // The bar's handle is drawn: the bar and the handle are visible and not faded out.
                 const shows = () => indicator.visible && indicator.opacity > 0;
                 compare(menu.contentY, 0, tag + "the menu opens at its top");
-                // The back button at the panel's top, 16 in; the menu 30 under it down to the
-                // panel's foot, padded 16 on either side.
+                // The back button 16 in and 20 down, clear of the window's edge; the menu 30
+                // under it down to the panel's foot, padded 16 on either side.
                 const back = findChild(panel, "settingsBack");
                 const at = (item, x, y) => item.mapToItem(panel, x, y);
-                compare(at(back, 0, 0), Qt.point(16, 0), tag + "the back button");
+                compare(at(back, 0, 0), Qt.point(16, 20), tag + "the back button");
                 compare(at(menu, 0, 0).y - at(back, 0, back.height).y, 30, tag + "under the back button");
                 compare(at(menu, 0, menu.height).y, panel.height, tag + "the menu's foot");
                 const content = findChild(menu, "settingsContent");
