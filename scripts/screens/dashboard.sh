@@ -1,7 +1,8 @@
 # The home card with a favourite stop and its live departure in its three positions (lowest,
 # full screen, middle), the edit-favourite card and the settings menu, on the live map of each
-# flavour, in every look; in zelvi and pell also the settings menu signed out, its log-out sheet
-# and its deactivate and contact-support alerts:
+# flavour, in every look; in zelvi and pell also the settings menu signed out, signed in as a
+# wheel turn scrolls it (with its scroll bar where the window is too short for it), its log-out
+# sheet and its deactivate and contact-support alerts:
 # out/screenshots/dashboard/<flavour>-<screen>-<look>-<scale>x-<size>.png.
 # Sourced by scripts/screenshots (which gives start_backend, live_drive, to_map, each_look).
 
@@ -38,10 +39,16 @@ tap:settingsButton;visible:settingsMenu;settle;shot:$p-settings-$suffix.png;quit
 settings_look() { # flavour number look scale size suffix
   local flavour=$1 number=$2 look=$3 scale=$4 size=$5 suffix=$6 p="$out/dashboard/$flavour"
   [ "$flavour" = orvel ] && return 0
+  # A wheel turn over the middle of the menu (in the card column of a wide window), down and
+  # then back to its top.
+  local w=${size%x*} h=${size#*x}
+  local x=$((w > 600 ? 240 : w / 2))
+  local down="wheel:$x,$((h / 2)),-3" up="wheel:$x,$((h / 2)),6"
   live_drive "$flavour" "$size" "$scale" "appearance:$look;$(to_map "$flavour");\
 tap:settingsButton;visible:settingsSignIn;settle;shot:$p-settings-signed-out-$suffix.png;key:Escape;\
 hidden:settingsMenu;\
 signin:$number;settle;tap:settingsButton;visible:settingsLogOut;settle;\
+$down;wait:300;shot:$p-settings-scrolled-$suffix.png;$up;settle;\
 tap:settingsLogOut;alert;settle;shot:$p-log-out-$suffix.png;key:Escape;hidden:alertDialog;\
 tap:settingsDeactivate;alert;settle;shot:$p-deactivate-$suffix.png;tap:alertButton0;wait:1000;\
 alert;settle;shot:$p-contact-support-$suffix.png;quit"

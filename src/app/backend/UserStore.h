@@ -45,6 +45,9 @@ public:
     static UserStore& sharedInstance();
     static void setSharedInstanceForTesting(UserStore* store);
 
+    // The identity service this session follows and signs out of.
+    IdentityProviding& identityService() const { return m_dataSource; }
+
     // True asks the app to show the sign-in sheet, false to close it.
     static const rx::PassthroughSubject<bool>& requiresSignInPublisher();
 

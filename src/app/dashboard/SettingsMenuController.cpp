@@ -1,7 +1,7 @@
 #include "SettingsMenuController.h"
 
 #include "SettingsViewState.h"
-#include "app/backend/IdentityProvider.h"
+#include "app/backend/IdentityProviding.h"
 #include "app/backend/LaunchConfigurationStore.h"
 #include "app/backend/NetworkManager.h"
 #include "app/backend/UserStore.h"
@@ -36,7 +36,9 @@ using AnalyticsConstants::NamedEvent;
 SettingsMenuController::Services SettingsMenuController::Services::shared() {
     Services services;
     services.userStore = &UserStore::sharedInstance();
-    services.identity = &IdentityProvider::sharedInstance();
+    // The session's own identity service: the app's shared one, which stops the app when its
+    // configuration is missing.
+    services.identity = &services.userStore->identityService();
     services.analytics = &AnalyticsManager::sharedInstance();
     services.isOrvel = OrvelStaticContent::isOrvelFlavour();
     services.isZelvi = OrvelStaticContent::isZelviFlavour();

@@ -21,17 +21,20 @@ Rectangle {
 
     Column {
         width: parent.width
+        // The window has no status bar: the back button keeps clear of the window's top edge.
         topPadding: 20
         spacing: 30
 
         BackSearchButton {
+            objectName: "settingsBack"
             x: 16
             onClicked: root.back()
         }
         Flickable {
             objectName: "settingsMenu"
             width: parent.width
-            height: root.height - 110
+            // The rest of the panel, below the back button.
+            height: root.height - y
             contentHeight: menu.height
             boundsBehavior: Flickable.StopAtBounds
             clip: true
@@ -42,6 +45,7 @@ Rectangle {
                 width: parent.width - 32
                 active: root.viewState !== null
                 sourceComponent: SettingDashBoardView {
+                    objectName: "settingsContent"
                     width: menu.width
                     viewState: root.viewState
                 }

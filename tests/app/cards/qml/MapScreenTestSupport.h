@@ -125,6 +125,9 @@ public:
         UserDefaults::setSharedInstanceForTesting(&m_world.defaults);
         AnalyticsManager::setSharedInstanceForTesting(&m_analytics);
         LaunchConfigurationStore::setSharedInstanceForTesting(&m_lateConfiguration);
+        // The session the settings menu reads and signs out of: the screen's own, on the
+        // stand-in identity service, as the app's session is on the app's.
+        UserStore::setSharedInstanceForTesting(&m_userStore);
         m_cardStore = std::make_unique<CardPresentationStore>(*m_world.store, m_world.location,
                                                               m_world.defaults, m_identity);
         m_viewState = std::make_unique<CardPresentationViewState>(m_world.scheduler);
@@ -157,6 +160,7 @@ public:
         GuidanceSettings::installDefault({});
         m_actions.reset();
         m_coordinator.reset();
+        UserStore::setSharedInstanceForTesting(nullptr);
         LaunchConfigurationStore::setSharedInstanceForTesting(nullptr);
         AnalyticsManager::setSharedInstanceForTesting(nullptr);
         UserDefaults::setSharedInstanceForTesting(nullptr);
@@ -281,18 +285,29 @@ public:
     Q_INVOKABLE int showPulseFlag() const {
         return static_cast<int>(OrvelUserDefaults::showPulse(m_world.defaults));
     }
-    Q_INVOKABLE void deliverConfiguration(bool parking) {
+    // The launch configuration arrives, with the parking feature or without, and with the
+    // favourites feature when `favourites` is true. One delivered earlier is fetched again.
+    Q_INVOKABLE void deliverConfiguration(bool parking, bool favourites = false) {
+        if (m_lateConfiguration.hasCompleted.get())
+            m_lateConfiguration.retryFetch();
         LaunchConfiguration loaded;
         loaded.ios.minVersion = QStringLiteral("1.0");
-        if (parking) {
+        if (parking || favourites)
             loaded.features.emplace();
+        if (parking)
             loaded.features->parking.emplace();
-        }
+        if (favourites)
+            loaded.features->favourites.emplace();
         m_lateSource.pending.send(loaded);
         m_lateSource.pending.complete(rx::Completion<AnyError>::finished());
         m_world.scheduler.runPending();
     }
     Q_INVOKABLE void runPending() { m_world.scheduler.runPending(); }
+    // The identity service reports a signed-in traveller with every detail, or nobody.
+    Q_INVOKABLE void setSignedIn(bool signedIn) {
+        m_identity.report(signedIn ? std::optional(userWithDetails()) : std::nullopt);
+        m_world.scheduler.runPending();
+    }
     // An observer of the platform's on-screen keyboard, told once the keyboard has shown, as the
     // root container makes the map screen's.
     Q_INVOKABLE orvel::kit::KeyboardObserver* keyboardObserver() {

@@ -143,13 +143,6 @@ TestCase {
         return screen;
     }
 
-    // The settings panel's menu reaches the app's sign-in service, which the tests do not have:
-    // screens that open it take the recording actions, which offer no menu.
-    function makeScreenFor(data) {
-        return data.withoutMenu ? makeScreenWith(createTemporaryObject(recordingActions, test))
-                                : makeScreen();
-    }
-
     function makeScreen() {
         const screen = createTemporaryObject(screenComponent, windowKeys);
         verify(screen !== null);
@@ -224,8 +217,7 @@ TestCase {
               setup: () => { support.showStop(true); vs.pickerDateTimePresented = true;
                              vs.showSortByParkingTimePickerPresented = true; vs.isSettingPresented = true; },
               layers: ["dashboardLayer", "stopCardLayer", "timePickerLayer", "sortPickerLayer",
-                       "settingsLayer"],
-              withoutMenu: true },
+                       "settingsLayer"] },
             { tag: "loading error replaces the map layer only",
               setup: () => { vs.mapLoadingErrorPresented = true; },
               layers: ["dashboardLayer", "mapLoadingError"] }
@@ -233,7 +225,7 @@ TestCase {
     }
 
     function test_stacking(data) {
-        const screen = makeScreenFor(data);
+        const screen = makeScreen();
         data.setup();
         compare(shown(screen).sort(), data.layers.slice().sort());
         if (data.check)
@@ -315,7 +307,7 @@ TestCase {
     }
 
     function test_escapeClosesTheTopmostCard() {
-        const screen = makeScreenFor({ withoutMenu: true });
+        const screen = makeScreen();
         support.showStop(true);
         vs.isSettingPresented = true;
         screen.layers.forceActiveFocus();
@@ -371,7 +363,7 @@ TestCase {
     }
 
     function test_escapeClosesTheTopmostWhateverHoldsTheKeyboard(data) {
-        const screen = makeScreenFor({ withoutMenu: true });
+        const screen = makeScreen();
         support.showStop(true);
         const card = layerOf(screen, "stopCardLayer");
         tryVerify(() => card.item !== null && findAll(card.item, "expandableCard").some(c => c.visible));
@@ -405,13 +397,12 @@ TestCase {
               open: () => { support.pickPlace("Dropped pin"); vs.pinOnMapDetailInfoCardPresented = true; } },
             { tag: "choosing on the map", flag: "findingOnMapPresented",
               open: () => { vs.findingOnMapPresented = true; } },
-            { tag: "settings", flag: "isSettingPresented", open: () => { vs.isSettingPresented = true; },
-              withoutMenu: true }
+            { tag: "settings", flag: "isSettingPresented", open: () => { vs.isSettingPresented = true; } }
         ];
     }
 
     function test_escapeClosesTheLayerOnTopAfterAClick(data) {
-        const screen = makeScreenFor(data);
+        const screen = makeScreen();
         vs.requestSearchDestinationView();
         support.runPending();
         const search = layerOf(screen, "searchLayer");
@@ -443,7 +434,7 @@ TestCase {
     // Tab follows the screen: the settings button at the top left comes before the chips to its
     // right.
     function test_tabReachesTheSettingsButtonAndSpacePressesIt() {
-        const screen = makeScreenFor({ withoutMenu: true });
+        const screen = makeScreen();
         screen.layers.forceActiveFocus();
         let focused = null;
         const before = [];
@@ -467,7 +458,7 @@ TestCase {
                  { tag: "wide window", width: 1280, height: 800 } ];
     }
     function test_everyTabStopShowsTheFocusOnce(data) {
-        const screen = makeScreenFor({ withoutMenu: true });
+        const screen = makeScreen();
         screen.width = data.width;
         screen.height = data.height;
         screen.layers.forceActiveFocus();
@@ -791,7 +782,7 @@ TestCase {
     function test_closedLayersSlideDownThenGo_data() {
         return [
             { tag: "settings by Escape", open: () => { vs.isSettingPresented = true; },
-              layer: "settingsLayer", withoutMenu: true,
+              layer: "settingsLayer",
               close: screen => keyClick(Qt.Key_Escape) },
             { tag: "stop card by its close button", open: () => support.showStop(true),
               layer: "stopCardLayer",
@@ -802,7 +793,7 @@ TestCase {
     }
 
     function test_closedLayersSlideDownThenGo(data) {
-        const screen = makeScreenFor(data);
+        const screen = makeScreen();
         data.open();
         const layer = layerOf(screen, data.layer);
         verify(layer.shown && layer.active);
@@ -1270,7 +1261,7 @@ TestCase {
     function test_filterBarShowsEveryChipInAWideWindow() {
         if (!MapChrome.parkingEnabled)
             support.deliverConfiguration(true);
-        const screen = makeScreenFor({ withoutMenu: true });
+        const screen = makeScreen();
         const bar = findChild(screen, "filterBar");
         const row = findChild(bar, "filterRow");
         const chips = () => Array.from(row.children).filter(c => c.objectName.startsWith("chip_"));
@@ -1354,7 +1345,7 @@ TestCase {
     }
 
     function test_filterBarStepsAsideForALayerThatCoversIt(data) {
-        const screen = makeScreenFor({ withoutMenu: true });
+        const screen = makeScreen();
         const group = findChild(screen, "filterGroup");
         const bar = findChild(screen, "filterBar");
         data.open();
@@ -1467,7 +1458,7 @@ TestCase {
     function test_filterBarFadesInAtItsLeadingSide(data) {
         if (!MapChrome.parkingEnabled)
             support.deliverConfiguration(true);
-        const screen = makeScreenFor({ withoutMenu: true });
+        const screen = makeScreen();
         screen.width = data.width;
         const bar = findChild(screen, "filterBar");
         const mask = findChild(bar, "filterFadeMask");
@@ -1530,7 +1521,7 @@ TestCase {
     function test_theChosenChipComesIntoView() {
         if (!MapChrome.parkingEnabled)
             support.deliverConfiguration(true);
-        const screen = makeScreenFor({ withoutMenu: true });
+        const screen = makeScreen();
         const bar = findChild(screen, "filterBar");
         const chip = filter => findChild(bar, "chip_" + filter);
         const transit = chip(FilterPOIType.FilterPOIType.public_transport);
@@ -1807,6 +1798,123 @@ TestCase {
                         + " to start or end the trip";
             tryVerify(() => text.lineCount >= 2, 5000, text.objectName + " wraps");
             compare(text.height - text.topPadding, LineSpacing.wrappedHeight(text, 4), text.objectName);
+        }
+    }
+
+    // The settings panel opened with the settings button and closed with its back button, as a
+    // person does: `inPanel(panel, menu, bar)` runs while it is open and still.
+    function throughTheSettingsPanel(screen, inPanel) {
+        const gear = findChild(screen, "settingsButton");
+        verify(gear !== null && gear.visible, "the settings button shows");
+        mouseClick(gear);
+        compare(vs.isSettingPresented, true);
+        const layer = layerOf(screen, "settingsLayer");
+        tryVerify(() => layer.item !== null, 5000, "the panel is built");
+        const menu = findChild(layer.item, "settingsMenu");
+        let content = null;
+        tryVerify(() => (content = findChild(menu, "settingsContent")) !== null, 5000, "the menu is in");
+        tryCompare(layer, "slideOffset", 0, 5000);
+        waitUntilStill(content);
+        inPanel(layer.item, menu, findChild(layer.item, "settingsScrollBar"));
+        mouseClick(findChild(layer.item, "settingsBack"));
+        compare(vs.isSettingPresented, false);
+        waitForLeavingLayers(screen);
+    }
+
+    // The panel stands its back button near its top and the menu below it. The menu of a window too
+    // short for it scrolls under the wheel, which stays with the panel, and its scroll bar shows
+    // while it moves and fades once it stops; in a window tall enough for the whole menu the
+    // wheel moves nothing and no bar shows. Opened twice each.
+    function test_settingsMenuScrollsWithAnIndicator_data() {
+        return [ { tag: "short window", height: 420, scrolls: true },
+                 { tag: "tall window", height: 844, scrolls: false } ];
+    }
+    function test_settingsMenuScrollsWithAnIndicator(data) {
+        const under = createTemporaryObject(underTheCards, windowKeys);
+        const screen = makeScreen();
+        screen.height = data.height;
+        for (let round = 0; round < 2; ++round) {
+            throughTheSettingsPanel(screen, (panel, menu, bar) => {
+                const tag = "round " + round + ": ";
+                verify(bar !== null, "the menu has a scroll bar");
+                const indicator = bar.contentItem;
+                // The bar's handle is drawn: the bar and the handle are visible and not faded out.
+                const shows = () => indicator.visible && indicator.opacity > 0;
+                compare(menu.contentY, 0, tag + "the menu opens at its top");
+                // The back button 16 in and 20 down, clear of the window's edge; the menu 30
+                // under it down to the panel's foot, padded 16 on either side.
+                const back = findChild(panel, "settingsBack");
+                const at = (item, x, y) => item.mapToItem(panel, x, y);
+                compare(at(back, 0, 0), Qt.point(16, 20), tag + "the back button");
+                compare(at(menu, 0, 0).y - at(back, 0, back.height).y, 30, tag + "under the back button");
+                compare(at(menu, 0, menu.height).y, panel.height, tag + "the menu's foot");
+                const content = findChild(menu, "settingsContent");
+                compare(at(content, 0, 0).x, 16, tag + "the menu's leading padding");
+                compare(panel.width - at(content, content.width, 0).x, 16, tag + "its trailing padding");
+                compare(menu.contentHeight > menu.height, data.scrolls,
+                        tag + menu.contentHeight + " in " + menu.height);
+                // Nothing moved yet: no bar.
+                verify(!shows(), tag + "no bar before the menu moves");
+                const x = menu.width / 2;
+                const y = menu.height / 2;
+                mouseWheel(menu, x, y, 0, -120);
+                if (data.scrolls) {
+                    tryVerify(() => menu.contentY > 0, 2000, tag + "the wheel scrolls the menu");
+                    tryVerify(shows, 2000, tag + "the bar shows while it moves");
+                    const barRight = bar.mapToItem(menu, bar.width, 0).x;
+                    fuzzyCompare(barRight, menu.width, 1, tag + "the bar stands at the trailing edge");
+                    tryVerify(() => !shows(), 5000, tag + "the bar fades once it stops");
+                    mouseWheel(menu, x, y, 0, 240);
+                    tryVerify(shows, 2000, tag + "the bar shows again");
+                    tryCompare(menu, "contentY", 0, 2000, tag + "the wheel brings the top back");
+                } else {
+                    compare(menu.contentY, 0, tag + "nothing to scroll");
+                    verify(bar.size >= 1, tag + "the bar spans the whole menu");
+                    verify(!shows(), tag + "no bar where nothing scrolls");
+                }
+                compare(under.wheels, 0, tag + "no wheel turn reached the map");
+            });
+        }
+    }
+
+    // The account incentive keeps 5 between its lines only: one line stands one line high, two
+    // lines two line heights and 5. Signed out and signed in, in a narrow and a wide window, each
+    // menu opened twice.
+    function test_settingsIncentiveKeepsItsLineSpacing() {
+        support.deliverConfiguration(true, true);
+        const wide = test.width;
+        test.width = 1280;
+        try {
+            const screen = makeScreen();
+            for (const signedIn of [false, true]) {
+                support.setSignedIn(signedIn);
+                for (const [width, lines] of [[1280, 1], [240, 2]]) {
+                    screen.width = width;
+                    for (let round = 0; round < 2; ++round) {
+                        throughTheSettingsPanel(screen, (panel, menu, bar) => {
+                            const tag = (signedIn ? "signed in" : "signed out") + ", " + width
+                                        + " wide, round " + round + ": ";
+                            const text = findChild(panel, "settingsIncentive");
+                            verify(text !== null && text.visible, tag + "the account section shows");
+                            compare(text.text, Strings.text(signedIn ? "settings_signin_incentive_logged_in"
+                                                                     : "settings_signin_incentive"));
+                            compare(text.lineCount, lines, tag + "lines");
+                            const metrics = Qt.createQmlObject("import QtQuick; FontMetrics {}", text);
+                            metrics.font = text.font;
+                            const h = metrics.height;
+                            metrics.destroy();
+                            compare(text.height, lines * h + (lines - 1) * 5, tag + "height");
+                            // The next row (the 16-point gap) starts right under the text.
+                            const button = findChild(panel, signedIn ? "settingsLogOut" : "settingsSignIn");
+                            compare(button.mapToItem(text, 0, 0).y - text.height, 16, tag + "the gap under it");
+                        });
+                    }
+                }
+            }
+        } finally {
+            support.setSignedIn(false);
+            support.deliverConfiguration(true);
+            test.width = wide;
         }
     }
 }
