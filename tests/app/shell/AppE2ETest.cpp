@@ -1417,8 +1417,10 @@ TEST(AppE2E, SearchResultsAndATripAreFramedClearOfTheCards) {
 
 // In a small window the trip card leaves the map's round controls over the open map at its
 // trailing edge: a cycling trip opened there (pell, in the dark look, at scale 2, in a real window
-// that keeps its size) is framed with its end pins clear of them. Twice in one run: the trip
-// opened, closed by Escape and opened again.
+// that keeps its size) is framed with its end pins clear of them. The trip leads north-west, to
+// Civic Car Park, so its start, where the traveller stands, is framed at the open map's trailing
+// foot, where the legend button stands. Twice in one run: the trip opened, closed by Escape and
+// opened again.
 TEST(AppE2E, InASmallWindowATripsEndsKeepClearOfTheMapControls) {
     const orvel::test::PinnedProcessClock pinned;
     Backend backend(QStringLiteral("pell"));
@@ -1430,8 +1432,8 @@ TEST(AppE2E, InASmallWindowATripsEndsKeepClearOfTheMapControls) {
         QStringLiteral("pell"), backend, config.path(),
         QStringLiteral(
             "appearance:dark;screen:map;settle;visible:dashboardCard;tap:searchBar;"
-            "visible:searchDestinationBar;settle;type:searchDestinationBar:Kelso Station;visible:searchRow0;"
-            "key:Down;key:Return;visible:searchResultCardBody;settle;tap:placeRouteButton;"
+            "visible:searchDestinationBar;settle;type:searchDestinationBar:Civic Car Park;"
+            "visible:searchRow0;key:Down;key:Return;visible:searchResultCardBody;settle;tap:placeRouteButton;"
             "visible:journeyRow_0;settle;tap:pill_all;settle;tap:pill_bicycle;settle;visible:journeyRow_0;"
             "tap:journeyRow_0;visible:cyclingHeader;routes:1;settle;settle;onmap:trip;key:Escape;"
             "visible:journeyRow_0;settle;tap:journeyRow_0;visible:cyclingHeader;routes:1;settle;settle;"
