@@ -1699,9 +1699,11 @@ TEST(AppE2E, TabStaysInTheRatingAfterAGuidedTrip) {
 }
 
 // In a real wide window every stop Tab reaches on the map screen (the transit home card's, then
-// the parking map's) shows where the keyboard is, with one ring; a ring the keyboard put on the
-// legend button, back on it after the parking legend closes by Return, goes with the next drag on
-// the map and comes back with the next Tab, and a click on the button shows none. Twice in one run.
+// the parking map's) shows where the keyboard is, with one ring that nothing cuts; a ring the
+// keyboard put on the legend button, back on it after the parking legend closes by Return, goes
+// with the next drag on the map and comes back with the next Tab, and a click on the button shows
+// none. In the destination search, "View on map" beside the results' title shows its ring whole
+// inside the list. Twice in one run.
 TEST(AppE2E, TheKeyboardsFocusShowsOnceAndItsRingGoesWithTheMouse) {
     Backend backend(QStringLiteral("orvel"));
     ASSERT_FALSE(backend.url.isEmpty());
@@ -1714,11 +1716,15 @@ TEST(AppE2E, TheKeyboardsFocusShowsOnceAndItsRingGoesWithTheMouse) {
         "hidden:legendCard;settle;focusin:infoButton;ring;drag:900,300,60;noring;key:Tab;ring;"
         "tabto:infoButton;ring;tap:infoButton;visible:legendCard;noring;tap:okButton;hidden:legendCard;"
         "settle;noring;");
+    const QString search = QStringLiteral(
+        "tap:searchBar;visible:searchDestinationBar;settle;type:searchDestinationBar:Hall;"
+        "visible:searchRow0;settle;tabto:viewOnMapButton;ring;key:Escape;hidden:searchDestinationBar;"
+        "visible:dashboardCard;settle;");
     const AppRun run =
         runApp(QStringLiteral("orvel"), backend, config.path(),
-               kFirstLaunchToMap + QStringLiteral("visible:dashboardCard;settle;") + tabs +
+               kFirstLaunchToMap + QStringLiteral("visible:dashboardCard;settle;") + search + tabs +
                    QStringLiteral("tap:chip_2;visible:legendCard;tap:okButton;hidden:legendCard;settle;") +
-                   legend + tabs + legend + QStringLiteral("quit"),
+                   legend + tabs + legend + search + QStringLiteral("quit"),
                {}, {QStringLiteral("-qwindowgeometry"), QStringLiteral("1280x800")}, {}, /*inWindow=*/true);
     EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
 }

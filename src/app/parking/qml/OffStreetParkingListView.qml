@@ -120,6 +120,10 @@ Column {
                 height: Math.max(sortRow.implicitHeight, 18)
                 implicitHeight: height
                 radius: 4
+                // The button ends at the list's edge, which clips: its ring keeps inside it at the
+                // sides, where the button's padding leaves room.
+                focusRingInset: 3
+                focusRingVerticalInset: 0
                 accessibleName: sortText.text
                 onClicked: root.openSortPicker()
                 Row {
