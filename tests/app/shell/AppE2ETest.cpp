@@ -1722,9 +1722,9 @@ TEST(AppE2E, TheKeyboardsFocusShowsOnceAndItsRingGoesWithTheMouse) {
         "visible:dashboardCard;settle;");
     const AppRun run =
         runApp(QStringLiteral("orvel"), backend, config.path(),
-               kFirstLaunchToMap + QStringLiteral("visible:dashboardCard;settle;") + search + tabs +
+               kFirstLaunchToMap + QStringLiteral("visible:dashboardCard;settle;") + search + search + tabs +
                    QStringLiteral("tap:chip_2;visible:legendCard;tap:okButton;hidden:legendCard;settle;") +
-                   legend + tabs + legend + search + QStringLiteral("quit"),
+                   legend + tabs + legend + QStringLiteral("quit"),
                {}, {QStringLiteral("-qwindowgeometry"), QStringLiteral("1280x800")}, {}, /*inWindow=*/true);
     EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
 }
