@@ -218,6 +218,21 @@ QString focusShowingFault(QQuickWindow& window, QQuickItem* focused) {
     if (!ring.adjusted(-1, -1, 1, 1).contains(centre))
         return QStringLiteral("the ring by %1 lies away from %2")
             .arg(describe(*rings.front()->parentItem()), describe(*focused));
+    // All of it shows: neither the window's edge nor a list or view that clips what it holds
+    // cuts a side of it away.
+    const QRectF shown = ring.adjusted(0.5, 0.5, -0.5, -0.5);
+    if (!QRectF(QPointF(0, 0), window.size()).contains(shown))
+        return QStringLiteral("the ring by %1 is cut by the window's edge")
+            .arg(describe(*rings.front()->parentItem()));
+    const auto edges = [](const QRectF& r) {
+        return QStringLiteral("%1,%2,%3,%4").arg(r.left()).arg(r.top()).arg(r.right()).arg(r.bottom());
+    };
+    for (QQuickItem* clipping = rings.front()->parentItem(); clipping; clipping = clipping->parentItem()) {
+        const QRectF clip = clipping->mapRectToScene(QRectF(0, 0, clipping->width(), clipping->height()));
+        if (clipping->clip() && !clip.contains(shown))
+            return QStringLiteral("the ring by %1 (%2) is cut by %3 (%4)")
+                .arg(describe(*rings.front()->parentItem()), edges(ring), describe(*clipping), edges(clip));
+    }
     return {};
 }
 
@@ -430,6 +445,55 @@ std::optional<QPointF> TestDriver::markerPoint(const QString& kind, const QStrin
     return std::nullopt;
 }
 
+bool TestDriver::markerStill(QPoint at) {
+    auto* host = qobject_cast<MapViewRepresentable*>(findVisibleItem(QStringLiteral("mapRepresentable")));
+    const map::MapView* view = host ? host->mapView() : nullptr;
+    // A framing (the nearest car parks, a selection) may start a moment after the places came:
+    // the place must stand still a while, with no camera animation or gesture under way.
+    if (!view || view->isMoving() || at != m_markerStill.at) {
+        m_markerStill.at = at;
+        m_markerStill.since.start();
+        m_markerStill.frames = m_frames;
+        m_waiting = QStringLiteral("the map is still moving");
+        return false;
+    }
+    if (m_markerStill.since.elapsed() < 400 || m_frames < m_markerStill.frames + 2) {
+        m_waiting = QStringLiteral("the map is still moving");
+        return false;
+    }
+    m_markerStill = MarkerStill{};
+    return true;
+}
+
+TestDriver::MarkerTapState TestDriver::markerTapState(const QString& kind) {
+    auto* host = qobject_cast<MapViewRepresentable*>(findVisibleItem(QStringLiteral("mapRepresentable")));
+    MapStore* store = host ? host->store() : nullptr;
+    const auto selected = [&]() -> std::shared_ptr<const void> {
+        if (!store)
+            return nullptr;
+        if (kind == QLatin1String("stop"))
+            return store->selectedAnnotation.get();
+        return store->selectedParkingAnnotation.get();
+    };
+    if (m_markerTap.taps == 0) {
+        m_markerTap.before = selected();
+        return MarkerTapState::tap;
+    }
+    // The tap took once the map selected another place (its card opens on a later turn).
+    const std::shared_ptr<const void> now = selected();
+    if ((now && now != m_markerTap.before) || m_markerTap.taps >= 3) {
+        m_markerTap = MarkerTap{};
+        return MarkerTapState::done;
+    }
+    // A tap that selected nothing (it landed as the map began to move, or before the place was
+    // drawn) is made again where the place now stands.
+    if (m_markerTap.sinceTap.elapsed() < 1500) {
+        m_waiting = QStringLiteral("the tapped %1 to be selected (%2 taps)").arg(kind).arg(m_markerTap.taps);
+        return MarkerTapState::waiting;
+    }
+    return MarkerTapState::tap;
+}
+
 bool TestDriver::signIn(const QString& number) {
     UserStore& users = UserStore::sharedInstance();
     if (!m_signIn.started) {
@@ -539,9 +603,21 @@ void TestDriver::next() {
             }
             m_tabs = 0;
         } else if (kind == QLatin1String("ring")) {
-            m_waiting = focusShowingFault(m_window, m_window.activeFocusItem());
+            QQuickItem* focused = m_window.activeFocusItem();
+            m_waiting = focusShowingFault(m_window, focused);
             if (!m_waiting.isEmpty())
                 return;
+            // Where it shows, so a shot of this state can be read at that place.
+            std::vector<QQuickItem*> rings;
+            collectShownRings(*m_window.contentItem(), rings);
+            QQuickItem* shown = rings.empty() ? focused : rings.front();
+            const QRectF r = shown->mapRectToScene(QRectF(0, 0, shown->width(), shown->height()));
+            say(QStringLiteral("ring: %1 at %2,%3,%4,%5")
+                    .arg(describe(*focused))
+                    .arg(r.left(), 0, 'f', 0)
+                    .arg(r.top(), 0, 'f', 0)
+                    .arg(r.right(), 0, 'f', 0)
+                    .arg(r.bottom(), 0, 'f', 0));
         } else if (kind == QLatin1String("noring")) {
             std::vector<QQuickItem*> rings;
             collectShownRings(*m_window.contentItem(), rings);
@@ -761,16 +837,25 @@ void TestDriver::next() {
             // taps it: a tap finds what the map draws where it lands, and the map decides it was a
             // tap only a moment later.
             // KIND:PREFIX keeps to the stops whose id starts with PREFIX.
-            const auto point =
-                markerPoint(argument.section(QLatin1Char(':'), 0, 0), argument.section(QLatin1Char(':'), 1));
-            if (!point)
+            const QString markerKind = argument.section(QLatin1Char(':'), 0, 0);
+            const MarkerTapState tap =
+                kind == QLatin1String("tapmarker") ? markerTapState(markerKind) : MarkerTapState::tap;
+            if (tap == MarkerTapState::waiting)
                 return;
-            if (!stillSinceLastFrame(point->toPoint())) {
-                m_waiting = QStringLiteral("the map is still moving");
-                return;
+            if (tap == MarkerTapState::tap) {
+                const auto point = markerPoint(markerKind, argument.section(QLatin1Char(':'), 1));
+                if (!point || !markerStill(point->toPoint()))
+                    return;
+                if (kind == QLatin1String("tapmarker")) {
+                    if (m_markerTap.taps > 0)
+                        say(QStringLiteral("tapmarker: the %1 was not selected; tapped again")
+                                .arg(markerKind));
+                    QTest::mouseClick(&m_window, Qt::LeftButton, Qt::NoModifier, point->toPoint());
+                    ++m_markerTap.taps;
+                    m_markerTap.sinceTap.start();
+                    return;
+                }
             }
-            if (kind == QLatin1String("tapmarker"))
-                QTest::mouseClick(&m_window, Qt::LeftButton, Qt::NoModifier, point->toPoint());
         } else if (kind == QLatin1String("webpage")) {
             // webpage:PATH shows a page of the backend ("/pages/terms") in the web sheet.
             const QUrl url = WebPages::pageUrl(argument);

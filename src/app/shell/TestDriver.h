@@ -50,8 +50,10 @@ class TurnByTurnNavigationStore;
 //   tabto:OBJECTNAME   press Tab until the item that has the keyboard is the visible item with
 //                      that object name or lies within it (60 presses at most)
 //   ring               wait until the keyboard's focus shows once, where it is: one focus ring
-//                      shows, laid round the item that has the keyboard, or none while a text
-//                      field has it and shows its caret
+//                      shows, laid round the item that has the keyboard and cut by neither the
+//                      window's edge nor a clipping view, or none while a text field has it and
+//                      shows its caret; then print "ring: ITEM at L,T,R,B", the
+//                      item and where its ring (or the field) lies in the window
 //   noring             wait until no focus ring shows (a mouse press takes a ring away)
 //   text:TEXT          wait until a visible item shows exactly TEXT (its text property)
 //   notext:TEXT        wait until no visible item shows exactly TEXT
@@ -68,11 +70,15 @@ class TurnByTurnNavigationStore;
 //   texts:OBJECTNAME   wait until the visible item with that object name shows a text, then print
 //                      "texts: OBJECTNAME: T1 | T2 ..." with every text it shows
 //   marker:KIND        wait until a marker of KIND (as tapmarker) stands still on the open map
+//                      and the map does not move
 //   tapmarker:KIND     click the map's first shown stop (stop) or car park (carpark) that lies in
 //                      the open part of the map (above the cards, right of a card column);
-//                      street: the middle of a street parking segment; once the map has its style
-//                      and the place has not moved on screen since the last frame; stop:PREFIX
-//                      takes only a stop whose id starts with PREFIX
+//                      street: the middle of a street parking segment; once the map has its style,
+//                      no camera animation or gesture is under way and the place has stood still
+//                      on screen for 0.4 s and some frames; stop:PREFIX takes only a stop whose id
+//                      starts with PREFIX. The step ends when the map selects a place other than
+//                      the one selected before; a tap that selected nothing within 1.5 s is made
+//                      again where the place then stands, three taps at most
 //   webpage:PATH       show the backend's page PATH (/pages/terms) in the web sheet
 //   webloaded          wait until the web sheet's page has loaded (or cannot be drawn here)
 //   webaddress:TEXT    wait until a shown web sheet's page address ends with TEXT
@@ -143,6 +149,14 @@ private:
     // The window point of a stop or car park drawn on the open part of the map, if any.
     // With `idPrefix`, only a stop whose id starts with it.
     std::optional<QPointF> markerPoint(const QString& kind, const QString& idPrefix = {}) const;
+    // True once the map stands still: no camera animation or gesture, and `at` (a marker's window
+    // point) unchanged for a while and some frames.
+    bool markerStill(QPoint at);
+    // Where the tapmarker step stands: to tap (the first time, or again after a tap that selected
+    // nothing for a while), waiting for its tap's selection, or done (a place other than the one
+    // selected before was selected, or the third tap was made).
+    enum class MarkerTapState { tap, waiting, done };
+    MarkerTapState markerTapState(const QString& kind);
     // The signin step: true once `number` is signed in with its details; false while it waits
     // (failing the session on an error answer).
     bool signIn(const QString& number);
@@ -166,6 +180,21 @@ private:
     quint64 m_seenInFrame = 0;
     QTimer m_guard;
     QTimer m_poll;
+    // Where a marker was seen, since when and at which frame count.
+    struct MarkerStill {
+        QPoint at;
+        QElapsedTimer since;
+        quint64 frames = 0;
+    };
+    MarkerStill m_markerStill;
+    // The tapmarker step under way: its taps so far, since when the last was made, and the
+    // place selected before the first.
+    struct MarkerTap {
+        int taps = 0;
+        QElapsedTimer sinceTap;
+        std::shared_ptr<const void> before;
+    };
+    MarkerTap m_markerTap;
     // The signin step under way: its requests, when the last was sent, and the first error answer.
     struct SignIn {
         bool started = false;

@@ -95,6 +95,8 @@ public:
     QPointF coordinateToPoint(LatLng coordinate) const { return m_transform.coordinateToPoint(coordinate); }
     LatLng pointToCoordinate(QPointF point) const { return m_transform.pointToCoordinate(point); }
     const Transform& transform() const { return m_transform; }
+    // Whether the camera moves now: an animation or a gesture under way.
+    bool isMoving() const { return m_animator.isAnimating() || m_activeGestures > 0; }
 
     double zoom() const { return cameraState().zoom; }
     double bearing() const { return cameraState().bearing; }

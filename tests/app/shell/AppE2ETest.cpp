@@ -1417,8 +1417,10 @@ TEST(AppE2E, SearchResultsAndATripAreFramedClearOfTheCards) {
 
 // In a small window the trip card leaves the map's round controls over the open map at its
 // trailing edge: a cycling trip opened there (pell, in the dark look, at scale 2, in a real window
-// that keeps its size) is framed with its end pins clear of them. Twice in one run: the trip
-// opened, closed by Escape and opened again.
+// that keeps its size) is framed with its end pins clear of them. The trip leads north-west, to
+// Civic Car Park, so its start, where the traveller stands, is framed at the open map's trailing
+// foot, where the legend button stands. Twice in one run: the trip opened, closed by Escape and
+// opened again.
 TEST(AppE2E, InASmallWindowATripsEndsKeepClearOfTheMapControls) {
     const orvel::test::PinnedProcessClock pinned;
     Backend backend(QStringLiteral("pell"));
@@ -1430,8 +1432,8 @@ TEST(AppE2E, InASmallWindowATripsEndsKeepClearOfTheMapControls) {
         QStringLiteral("pell"), backend, config.path(),
         QStringLiteral(
             "appearance:dark;screen:map;settle;visible:dashboardCard;tap:searchBar;"
-            "visible:searchDestinationBar;settle;type:searchDestinationBar:Kelso Station;visible:searchRow0;"
-            "key:Down;key:Return;visible:searchResultCardBody;settle;tap:placeRouteButton;"
+            "visible:searchDestinationBar;settle;type:searchDestinationBar:Civic Car Park;"
+            "visible:searchRow0;key:Down;key:Return;visible:searchResultCardBody;settle;tap:placeRouteButton;"
             "visible:journeyRow_0;settle;tap:pill_all;settle;tap:pill_bicycle;settle;visible:journeyRow_0;"
             "tap:journeyRow_0;visible:cyclingHeader;routes:1;settle;settle;onmap:trip;key:Escape;"
             "visible:journeyRow_0;settle;tap:journeyRow_0;visible:cyclingHeader;routes:1;settle;settle;"
@@ -1697,9 +1699,11 @@ TEST(AppE2E, TabStaysInTheRatingAfterAGuidedTrip) {
 }
 
 // In a real wide window every stop Tab reaches on the map screen (the transit home card's, then
-// the parking map's) shows where the keyboard is, with one ring; a ring the keyboard put on the
-// legend button, back on it after the parking legend closes by Return, goes with the next drag on
-// the map and comes back with the next Tab, and a click on the button shows none. Twice in one run.
+// the parking map's) shows where the keyboard is, with one ring that nothing cuts; a ring the
+// keyboard put on the legend button, back on it after the parking legend closes by Return, goes
+// with the next drag on the map and comes back with the next Tab, and a click on the button shows
+// none. In the destination search, "View on map" beside the results' title shows its ring whole
+// inside the list. Twice in one run.
 TEST(AppE2E, TheKeyboardsFocusShowsOnceAndItsRingGoesWithTheMouse) {
     Backend backend(QStringLiteral("orvel"));
     ASSERT_FALSE(backend.url.isEmpty());
@@ -1712,9 +1716,13 @@ TEST(AppE2E, TheKeyboardsFocusShowsOnceAndItsRingGoesWithTheMouse) {
         "hidden:legendCard;settle;focusin:infoButton;ring;drag:900,300,60;noring;key:Tab;ring;"
         "tabto:infoButton;ring;tap:infoButton;visible:legendCard;noring;tap:okButton;hidden:legendCard;"
         "settle;noring;");
+    const QString search = QStringLiteral(
+        "tap:searchBar;visible:searchDestinationBar;settle;type:searchDestinationBar:Hall;"
+        "visible:searchRow0;settle;tabto:viewOnMapButton;ring;key:Escape;hidden:searchDestinationBar;"
+        "visible:dashboardCard;settle;");
     const AppRun run =
         runApp(QStringLiteral("orvel"), backend, config.path(),
-               kFirstLaunchToMap + QStringLiteral("visible:dashboardCard;settle;") + tabs +
+               kFirstLaunchToMap + QStringLiteral("visible:dashboardCard;settle;") + search + search + tabs +
                    QStringLiteral("tap:chip_2;visible:legendCard;tap:okButton;hidden:legendCard;settle;") +
                    legend + tabs + legend + QStringLiteral("quit"),
                {}, {QStringLiteral("-qwindowgeometry"), QStringLiteral("1280x800")}, {}, /*inWindow=*/true);

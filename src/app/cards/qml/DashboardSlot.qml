@@ -58,7 +58,7 @@ ExpandableDockableCardView {
                 root.showMapControllButtons = true;
         }
     }
-    // Tab reaching a row of the list that lies below the window raises the card to full screen, as a
+    // Tab reaching a row of the list that lies below the window (or whose ring does) raises the card to full screen, as a
     // drag up would (the controls fade); once the card rests there, the row scrolls into view. When
     // the keyboard then leaves the card (Tab past its last link to the controls above it), the card
     // goes back to where it rested and the controls come back.
@@ -79,7 +79,8 @@ ExpandableDockableCardView {
                 }
                 return;
             }
-            if (!root.holds(listView, item) || item.mapToItem(null, 0, item.height).y <= root.Window.height
+            // Whole with its focus ring, 3 outside it.
+            if (!root.holds(listView, item) || item.mapToItem(null, 0, item.height + 3).y <= root.Window.height
                 || root.gesture.topPadding <= root.gesture.fullscreenTopPosition + 1)
                 return;
             root.revealing = item;
@@ -256,6 +257,27 @@ ExpandableDockableCardView {
                 active: root.parkingViewsMade
                 Component.onCompleted: setSource(root.parkingViews + "OffStreetParkingListView.qml",
                                                  { model: controller.parkingList })
+                // A fetch for another part of the map rebuilds the car parks' rows: the row that
+                // had the keys goes and leaves them with this loader, which shows no ring. They go
+                // on to the list's first stop.
+                Connections {
+                    target: parkingList.Window.window
+                    function onActiveFocusItemChanged() {
+                        if (parkingList.Window.activeFocusItem === parkingList)
+                            Qt.callLater(parkingList.giveKeysToTheList);
+                    }
+                }
+                function giveKeysToTheList() {
+                    if (parkingList.Window.activeFocusItem !== parkingList)
+                        return;
+                    const next = parkingList.nextItemInFocusChain(true);
+                    for (let at = next ? next.parent : null; at; at = at.parent) {
+                        if (at === parkingList) {
+                            next.forceActiveFocus(Qt.TabFocusReason);
+                            return;
+                        }
+                    }
+                }
                 Binding {
                     target: parkingList.item
                     when: parkingList.item !== null

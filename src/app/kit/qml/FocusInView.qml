@@ -2,8 +2,8 @@ import QtQuick
 import Orvel.Kit
 
 // Keeps what the keyboard reaches in view: when Tab or an arrow key moves the keyboard to an item,
-// every list and row around it scrolls just enough to show it whole inside the window (or as much
-// of it as the list can show). Focus that a click gives changes no scroll. With follows off it
+// every list and row around it scrolls just enough to show it whole inside the window, with the
+// focus ring drawn round it (or as much of it as the list can show). Focus that a click gives changes no scroll. With follows off it
 // only scrolls when its owner calls bringIntoView().
 Item {
     id: root
@@ -34,10 +34,12 @@ Item {
     // showing, for a view that covers part of itself.
     function bringIntoView(item, insets) {
         const window = root.Window.window;
-        const left = insets && insets.left ? insets.left : 0;
-        const right = insets && insets.right ? insets.right : 0;
-        const top = insets && insets.top ? insets.top : 0;
-        const bottom = insets && insets.bottom ? insets.bottom : 0;
+        // The focus ring lies this far outside its item.
+        const ring = 3;
+        const left = (insets && insets.left ? insets.left : 0) + ring;
+        const right = (insets && insets.right ? insets.right : 0) + ring;
+        const top = (insets && insets.top ? insets.top : 0) + ring;
+        const bottom = (insets && insets.bottom ? insets.bottom : 0) + ring;
         for (let view = item.parent; view; view = view.parent) {
             if (view.flickableDirection === undefined || view.contentItem === undefined)
                 continue;

@@ -11,6 +11,12 @@ Item {
     // How far inside the button's edge its focus ring is drawn: a face smaller than the touch
     // area (a round face on a box's edge, near the window's) keeps its ring round the face.
     property real focusRingInset: 0
+    // The same above and below alone: a link padded for its presses, whose list clips what lies
+    // beyond its edge, keeps its ring round its text.
+    property real focusRingVerticalInset: focusRingInset
+    // Off where the button's host draws the ring itself (over something that covers the button).
+    property bool showsFocusRing: true
+    readonly property bool keyboardFocused: root.activeFocus && Theme.keyboardFocusVisible
     readonly property bool pressed: mouse.pressed
 
     signal clicked()
@@ -48,8 +54,11 @@ Item {
 
     FocusRing {
         anchors.fill: parent
-        anchors.margins: root.focusRingInset - 3
+        anchors.leftMargin: root.focusRingInset - 3
+        anchors.rightMargin: root.focusRingInset - 3
+        anchors.topMargin: root.focusRingVerticalInset - 3
+        anchors.bottomMargin: root.focusRingVerticalInset - 3
         radius: root.radius
-        visible: root.activeFocus && Theme.keyboardFocusVisible
+        visible: root.showsFocusRing && root.keyboardFocused
     }
 }

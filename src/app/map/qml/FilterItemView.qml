@@ -23,6 +23,8 @@ ChromeButton {
     width: MapChrome.chipWidth(barWidth, totalFilters)
     height: 36
     radius: 18
+    // The bar draws the ring over its fade.
+    showsFocusRing: false
     accessibleName: face.title
     Accessible.checkable: true
     Accessible.checked: selected

@@ -158,6 +158,27 @@ Item {
         }
     }
 
+    // The keyboard's ring round the chip that has the keys, over the fade: the fade dims the
+    // chips at the bar's leading side, never the ring that shows where the keyboard is.
+    FocusRing {
+        id: chipRing
+        objectName: "chipFocusRing"
+        readonly property Item chip: {
+            for (let i = 0; i < chips.count; ++i) {
+                const item = chips.itemAt(i);
+                if (item && item.keyboardFocused)
+                    return item;
+            }
+            return null;
+        }
+        visible: chip !== null
+        x: chip ? chip.x - flick.contentX - 3 : 0
+        y: chip ? chip.y - flick.contentY - 3 : 0
+        width: chip ? chip.width + 6 : 0
+        height: chip ? chip.height + 6 : 0
+        radius: chip ? chip.radius : 0
+    }
+
     // Clicks on the chips' faded part, left of `shownPart`, which clips them from its children;
     // the other buttons and the wheel stop there too, as on the chips themselves.
     MouseArea {

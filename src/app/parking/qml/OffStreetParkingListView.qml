@@ -126,6 +126,10 @@ Column {
                 height: sortRow.implicitHeight
                 implicitHeight: height
                 radius: 4
+                // The button ends at the list's edge, which clips: its ring keeps inside it at the
+                // sides, where the button's padding leaves room.
+                focusRingInset: 3
+                focusRingVerticalInset: 0
                 accessibleName: sortText.text
                 onClicked: root.openSortPicker()
                 // The text's padding on either side, the arrow, then 16 points to the button's end.

@@ -256,6 +256,8 @@ Item {
                     anchors.verticalCenter: listTitle.verticalCenter
                     fontSize: controller.content === SearchDestinationViewController.Results ? 13 : 16
                     verticalPadding: controller.content === SearchDestinationViewController.Results ? 15 : 0
+                    // The list clips at the header's top: the ring stays round the text, inside.
+                    focusRingVerticalInset: verticalPadding > 0 ? verticalPadding - 6 : 0
                     text: controller.content === SearchDestinationViewController.Results
                           ? Strings.text("view_on_map") : Strings.text("clear")
                     onClicked: controller.content === SearchDestinationViewController.Results
