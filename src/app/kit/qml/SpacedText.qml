@@ -51,6 +51,9 @@ Text {
     // Fitting starts once the text is complete: the font given then is the full one.
     property bool _complete: false
 
+    // The smaller size stands over the font as given until the next fit (a change of text, width,
+    // padding, wrapping, line limit or fitting), which brings the font as given back first; a font
+    // whose binding changes while the text is drawn smaller is taken at that next fit.
     Binding on font.pixelSize {
         value: root._fittedSize
         when: root._shrunk
