@@ -86,6 +86,93 @@ Item {
             }
         }
 
+        // A text that shrinks to fit within a line limit: at its full size while it takes no more
+        // lines than the limit; longer, at the largest whole size (no smaller than the minimum) at
+        // which it takes no more, whole, inside its box, its spacing shrunk with its type; cut
+        // only when even the minimum takes more lines. It fits again when its text or width
+        // changes.
+        Component {
+            id: limited
+            SpacedText {
+                width: 150; wrapMode: Text.WordWrap; maximumLineCount: 2; elide: Text.ElideRight
+                font: Theme.font(16, Font.Normal); minimumPixelSize: 10; lineSpacing: 6
+            }
+        }
+        Component {
+            id: plainText
+            Text { visible: false; wrapMode: Text.WordWrap }
+        }
+        // The largest size from 16 down to 10 at which the text wraps to two lines or fewer at
+        // `width` (and two lines fit `height`), found by trying each size on a plain text.
+        function largestFittingSize(string, width, height) {
+            const plain = createTemporaryObject(plainText, host, { width: width, text: string });
+            for (let size = 16; size > 10; --size) {
+                plain.font = Theme.font(size, Font.Normal);
+                drawnMetrics.font = plain.font;
+                const tall = 2 * drawnMetrics.height + 6 * size / 16;
+                if (plain.lineCount <= 2 && (!height || plain.lineCount < 2 || tall <= height))
+                    return size;
+            }
+            return 10;
+        }
+        function test_aTextShrinksToItsLineLimit_data() {
+            const wide = "Royal Exhibition Building and the Carlton Gardens";
+            const tooLong = "Royal Exhibition Building, Carlton Gardens, Melbourne Museum, IMAX, "
+                          + "Nicholson Street and Rathdowne Street";
+            return [
+                { tag: "one line", text: "Pier", lines: 1, full: true },
+                { tag: "two lines", text: "Royal Exhibition Building", lines: 2, full: true },
+                { tag: "too long, fit", text: wide, mode: Text.Fit },
+                { tag: "too long, fit in a height", text: wide, mode: Text.Fit, height: 34 },
+                { tag: "too long, vertical fit", text: wide, mode: Text.VerticalFit },
+                { tag: "too long even at the minimum", text: tooLong, mode: Text.Fit, cut: true },
+            ];
+        }
+        function test_aTextShrinksToItsLineLimit(data) {
+            const drawnHeight = text => text.contentHeight + text.bottomPadding;
+            for (let round = 1; round <= 2; ++round) {
+                const props = { text: data.text, fontSizeMode: data.mode || Text.Fit };
+                if (data.height)
+                    props.height = data.height;
+                const text = createTemporaryObject(limited, host, props);
+                if (data.full) {
+                    compare(text.fontInfo.pixelSize, 16);
+                    compare(text.lineCount, data.lines);
+                    verify(!text.truncated);
+                    const expected = data.lines * metrics16.height + (data.lines - 1) * 6;
+                    verify(Math.abs(drawnHeight(text) - expected) <= 1,
+                           data.lines + " lines stand " + drawnHeight(text) + " high, expected " + expected);
+                    continue;
+                }
+                const size = text.fontInfo.pixelSize;
+                compare(size, largestFittingSize(data.text, 150, data.height));
+                compare(text.lineCount, 2);
+                compare(text.truncated, !!data.cut, data.cut ? "cut at the minimum" : "shrunk, not cut");
+                verify(size < 16 && size >= 10, "shrinks to " + size);
+                verify(text.contentWidth <= text.width, text.contentWidth + " within " + text.width);
+                if (data.height)
+                    verify(drawnHeight(text) <= data.height, drawnHeight(text) + " within " + data.height);
+                drawnMetrics.font = Theme.font(size, Font.Normal);
+                const expected = 2 * drawnMetrics.height + 6 * size / 16;
+                // (Shrunk further to fit a height, Qt lays the lines out on whole-pixel heights.)
+                verify(Math.abs(drawnHeight(text) - expected) <= (data.height ? 2 : 1),
+                       "two lines stand " + drawnHeight(text) + " high, expected " + expected);
+                // A short text again: its full size, one line.
+                text.text = "Pier";
+                tryCompare(text.fontInfo, "pixelSize", 16);
+                compare(text.lineCount, 1);
+                verify(Math.abs(drawnHeight(text) - metrics16.height) <= 1);
+                // The long text again, then more room across: it fits to the new width.
+                text.text = data.text;
+                tryCompare(text.fontInfo, "pixelSize", size);
+                text.width = 210;
+                tryCompare(text.fontInfo, "pixelSize", largestFittingSize(data.text, 210, data.height));
+                if (!data.cut && !data.height)
+                    verify(text.fontInfo.pixelSize > size, "a wider text grows to " + text.fontInfo.pixelSize);
+                compare(text.truncated, text.fontInfo.pixelSize === 10);
+            }
+        }
+
         // The glyphs of each line start one line height and one spacing below the previous
         // line's: the room is between the lines, none above the first.
         function test_glyphsStandOneLineAndOneSpacingApart() {

@@ -160,35 +160,6 @@ Rectangle {
                     anchors.bottom: parent.bottom
                     height: 200
 
-                    // The size the text is drawn at: 34, or, when it takes more than three lines at
-                    // 34, the largest size down to half that at which it takes three; a text too
-                    // long even then is cut. (Qt's own fitting does not count the lines cut by a
-                    // line limit, so the lines are counted here, on a hidden copy of the text.)
-                    property int fittedSize: 34
-                    function fit() {
-                        let small = 17, large = 34;
-                        while (small < large) {
-                            const size = Math.ceil((small + large) / 2);
-                            probe.font = Theme.font(size, Font.Normal);
-                            if (probe.lineCount <= pageText.maximumLineCount)
-                                small = size;
-                            else
-                                large = size - 1;
-                        }
-                        textPart.fittedSize = small;
-                    }
-                    Text {
-                        id: probe
-                        visible: false
-                        width: pageText.width
-                        text: pageText.text
-                        textFormat: pageText.textFormat
-                        wrapMode: pageText.wrapMode
-                        onTextChanged: textPart.fit()
-                        onWidthChanged: textPart.fit()
-                        Component.onCompleted: textPart.fit()
-                    }
-
                     SpacedText {
                         id: pageText
                         objectName: "walkthroughText" + page.index
@@ -199,10 +170,13 @@ Rectangle {
                         y: Defaults.padding
                         text: page.modelData
                         textFormat: Text.StyledText
-                        font: Theme.font(textPart.fittedSize, Font.Normal)
-                        // 5 between lines at 34, shrunk with the type.
-                        lineSpacing: 5 * textPart.fittedSize / 34
+                        // 34 with 5 between lines; a text longer than three lines at 34 shrinks,
+                        // its spacing with it, down to half that size before it is cut.
+                        font: Theme.font(34, Font.Normal)
+                        lineSpacing: 5
                         maximumLineCount: 3
+                        fontSizeMode: Text.Fit
+                        minimumPixelSize: 17
                         wrapMode: Text.WordWrap
                         elide: Text.ElideRight
                         verticalAlignment: Text.AlignVCenter

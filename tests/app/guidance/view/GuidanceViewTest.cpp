@@ -324,7 +324,11 @@ TEST(GuidanceScreen, TheDistanceLineShowsOnlyAheadAndNoStepShowsNoBannerContent)
     for (const Instruction i :
          {Instruction{"Turn left", 1, true},
           Instruction{"Turn left onto Flinders Street and keep to the bike lane", 2, false},
-          Instruction{"Head north on Eskdale Street", 1, false}, Instruction{"Go right", 1, true}}) {
+          Instruction{"Head north on Eskdale Street", 1, false},
+          Instruction{"Turn left onto Flinders Street, keep left at the fork and follow the bike lane "
+                      "along the river",
+                      2, false},
+          Instruction{"Go right", 1, true}}) {
         Direction step = *w.store->userDirection.get();
         step.instruction = QString::fromLatin1(i.text);
         w.store->userDirection = step;
@@ -335,6 +339,8 @@ TEST(GuidanceScreen, TheDistanceLineShowsOnlyAheadAndNoStepShowsNoBannerContent)
         EXPECT_EQ(size == 28, i.full) << i.text << " " << size;
         EXPECT_GE(size, 14) << i.text;
         EXPECT_LE(instruction->height(), 60) << i.text;
+        // Shrunk, the whole instruction shows: none is cut while a size down to 14 holds it.
+        EXPECT_FALSE(instruction->property("truncated").toBool()) << i.text << " " << size;
         EXPECT_NEAR(inkMiddle(instruction), host.sceneRect("tbtManoeuvre").center().y(), 8) << i.text;
     }
     // The banner's lines keep 5 points between them and none below: one line of the distance is
@@ -1809,4 +1815,13 @@ TEST(FeedbackSheet, ItsTextsSpaceTheirLinesOnlyBetweenThem) {
             EXPECT_LE(text->height(), std::ceil(lines * h + (lines - 1) * t.spacing) + 0.01) << lines;
         }
     }
+    // A title too long for two lines at 33 is drawn smaller, down to 17, on two lines, not cut.
+    QQuickItem* title = host.find("feedbackRatingTitle");
+    title->setProperty("text", QStringLiteral("How did your trip to the Royal Exhibition Building go?"));
+    host.settle();
+    const int size = title->property("fontInfo").value<QJSValue>().property("pixelSize").toInt();
+    EXPECT_LT(size, 33);
+    EXPECT_GE(size, 17);
+    EXPECT_EQ(title->property("lineCount").toInt(), 2);
+    EXPECT_FALSE(title->property("truncated").toBool()) << size;
 }
