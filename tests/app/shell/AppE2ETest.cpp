@@ -1729,6 +1729,40 @@ TEST(AppE2E, TheKeyboardsFocusShowsOnceAndItsRingGoesWithTheMouse) {
     EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
 }
 
+// In a real wide window Tab goes round the destination search sheet twice, each time reaching
+// the back button, the results' first row and both links, each with one ring that nothing cuts
+// (the back button stands at the window's top, "Find it on the map" at the list's foot); Shift+Tab
+// goes back round it too. In zelvi and orvel, the sheet opened twice in one run.
+TEST(AppE2E, TabGoesRoundTheSearchSheetEveryTime) {
+    const std::pair<const char*, QString> flavours[] = {
+        {"zelvi", QStringLiteral("screen:welcome;tap:continueAsGuest;screen:map;")},
+        {"orvel", kFirstLaunchToMap}};
+    for (const auto& [flavour, toMap] : flavours) {
+        SCOPED_TRACE(flavour);
+        Backend backend(QString::fromLatin1(flavour));
+        ASSERT_FALSE(backend.url.isEmpty());
+        QTemporaryDir config;
+        const QString round =
+            QStringLiteral("tabto:searchBackButton;ring;tabto:searchRow0;ring;tabto:viewOnMapButton;ring;"
+                           "tabto:findOnMapButton;ring;");
+        QString back;
+        for (int i = 0; i < 4; ++i)
+            back += QStringLiteral("key:Shift+Tab;focusin:searchDestinationView;ring;");
+        const QString search =
+            QStringLiteral("tap:searchBar;visible:searchDestinationBar;settle;type:searchDestinationBar:"
+                           "Hall;visible:searchRow0;settle;") +
+            round + round + round + QStringLiteral("tabto:searchBackButton;") + back +
+            QStringLiteral("key:Escape;hidden:searchDestinationBar;visible:dashboardCard;"
+                           "settle;");
+        const AppRun run = runApp(QString::fromLatin1(flavour), backend, config.path(),
+                                  toMap + QStringLiteral("visible:dashboardCard;settle;") + search + search +
+                                      QStringLiteral("quit"),
+                                  {}, {QStringLiteral("-qwindowgeometry"), QStringLiteral("1280x800")}, {},
+                                  /*inWindow=*/true);
+        EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+    }
+}
+
 // In a real window, with a departure's run open on the stop card, a click on the open map and then
 // Escape closes the run alone: the card's departures are back; the next Escape closes the card.
 // Twice in one run.

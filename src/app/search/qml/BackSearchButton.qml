@@ -8,6 +8,10 @@ import Orvel.AppMap
 Item {
     id: root
 
+    // How far inside the circle's edge the focus ring is drawn: 3 puts it on the edge itself, for
+    // a button with no room above it.
+    property alias focusRingInset: button.focusRingInset
+
     signal clicked()
 
     implicitWidth: 40
@@ -22,6 +26,7 @@ Item {
         }
     }
     ChromeButton {
+        id: button
         anchors.fill: parent
         accessibleName: Strings.text("shared_back")
         onClicked: root.clicked()

@@ -71,6 +71,8 @@ Item {
 
         BackSearchButton {
             objectName: "searchBackButton"
+            // The sheet's top is the window's unless it is a modal: no room for the ring above.
+            focusRingInset: root.isPresentedAsModal ? 0 : 3
             onClicked: controller.back()
         }
         SearchBarView {
@@ -197,6 +199,14 @@ Item {
         function showTop() { positionViewAtBeginning(); }
         onModelChanged: Qt.callLater(showTop)
         onCountChanged: Qt.callLater(showTop)
+        // The list is one Tab stop that gives the keys to its current row; the links in its header
+        // and footer take them inside the list too. When the keys leave the list from a link, the
+        // current row is again the one the list hands them to, so the next Tab round reaches the
+        // rows rather than going to that link and past them.
+        onActiveFocusChanged: {
+            if (!activeFocus && currentItem)
+                currentItem.focus = true;
+        }
         Keys.onReturnPressed: root.pick(currentIndex)
         Keys.onEnterPressed: root.pick(currentIndex)
         Keys.onSpacePressed: root.pick(currentIndex)
@@ -304,6 +314,9 @@ Item {
                 anchors.horizontalCenter: parent.horizontalCenter
                 verticalPadding: 8
                 horizontalPadding: 16
+                // Brought into view at the list's foot, which clips: the ring keeps inside the
+                // padding above and below, so the list's edge never cuts it.
+                focusRingVerticalInset: 3
                 text: Strings.text("find_on_map")
                 onClicked: controller.findOnMap()
             }
