@@ -3,12 +3,13 @@ import Orvel.Kit
 import Orvel.AppMap
 
 // The round back button at the top left of a card: 16 points in from the leading edge, pulled
-// 2 points up, with a soft shadow.
+// 2 points up, with a soft shadow; it stands clear of the window's top edge.
 Item {
     id: root
 
     signal clicked()
 
+    y: Defaults.topEdgeClearance
     implicitWidth: 16 + 40
     implicitHeight: 40 - 2
 

@@ -45,7 +45,6 @@ Item {
             }
 
             MapCardBackButton {
-                y: 20
                 onClicked: root.screen.backFromSearchResult()
             }
             SearchResultDestinationDetailView {
@@ -244,7 +243,6 @@ Item {
 
             MapCardBackButton {
                 visible: !pinLayer.leaving
-                y: 20
                 onClicked: root.screen.backFromDroppedPin()
             }
             PinOnMapDestinationDetailView {

@@ -286,7 +286,6 @@ Item {
             slides: false
             sourceComponent: Item {
                 MapCardBackButton {
-                    y: 20
                     onClicked: root.backFromItemsOnMap()
                 }
                 // With no card in the column the controls keep to the map's trailing corner.

@@ -21,8 +21,7 @@ Rectangle {
 
     Column {
         width: parent.width
-        // The window has no status bar: the back button keeps clear of the window's top edge.
-        topPadding: 20
+        topPadding: Defaults.topEdgeClearance
         spacing: 30
 
         BackSearchButton {

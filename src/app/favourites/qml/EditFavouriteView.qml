@@ -70,7 +70,6 @@ Item {
 
     MapCardBackButton {
         objectName: "editFavouriteBack"
-        y: 20
         onClicked: root.card.back()
     }
 

@@ -11,4 +11,7 @@ QtObject {
     // The default animation: 0.35 s, ease-in-out. `DefaultAnimation` is the animation itself.
     readonly property int animationDuration: 350
     readonly property int animationEasing: Easing.InOutQuad
+    // The window has no status bar: a control a layout puts at the top safe area's edge (a card's
+    // back button) stands this far below the window's top instead, so it never touches the edge.
+    readonly property int topEdgeClearance: 20
 }

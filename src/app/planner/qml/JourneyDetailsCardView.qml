@@ -47,7 +47,6 @@ Item {
 
     MapCardBackButton {
         objectName: "tripBackButton"
-        y: 20
         onClicked: root.closeTapped(true)
     }
 

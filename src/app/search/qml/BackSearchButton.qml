@@ -8,10 +8,6 @@ import Orvel.AppMap
 Item {
     id: root
 
-    // How far inside the circle's edge the focus ring is drawn: 3 puts it on the edge itself, for
-    // a button with no room above it.
-    property alias focusRingInset: button.focusRingInset
-
     signal clicked()
 
     implicitWidth: 40
@@ -26,7 +22,6 @@ Item {
         }
     }
     ChromeButton {
-        id: button
         anchors.fill: parent
         accessibleName: Strings.text("shared_back")
         onClicked: root.clicked()

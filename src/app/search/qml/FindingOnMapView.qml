@@ -15,7 +15,6 @@ Item {
     signal backTapped()
 
     MapCardBackButton {
-        y: 20
         onClicked: root.backTapped()
     }
 

@@ -65,14 +65,12 @@ Item {
     Column {
         id: header
         x: 16
-        y: root.isPresentedAsModal ? 16 : 0
+        y: root.isPresentedAsModal ? 16 : Defaults.topEdgeClearance
         width: parent.width - 32
         spacing: 16
 
         BackSearchButton {
             objectName: "searchBackButton"
-            // The sheet's top is the window's unless it is a modal: no room for the ring above.
-            focusRingInset: root.isPresentedAsModal ? 0 : 3
             onClicked: controller.back()
         }
         SearchBarView {

@@ -41,7 +41,6 @@ Item {
     }
 
     MapCardBackButton {
-        y: 20
         onClicked: root.closeRequested()
     }
 

@@ -1316,8 +1316,9 @@ TestCase {
         }, 5000, "the header is in view");
     }
 
-    // The map screen's destination search is no sheet of its own: its header starts at its top
-    // (the planner's place search keeps 16 points above it).
+    // The map screen's destination search is no sheet of its own: its header starts at the top of
+    // the window, clear of its edge as every card's back button is (the planner's place search
+    // keeps 16 points above it).
     function test_theDestinationSearchHeaderStartsAtItsTop() {
         const screen = makeScreen();
         vs.requestSearchDestinationView();
@@ -1325,7 +1326,7 @@ TestCase {
         const layer = layerOf(screen, "searchLayer");
         tryVerify(() => layer.item !== null, 5000, "the search is built");
         const sheet = findChild(layer.item, "searchDestinationView");
-        compare(findChild(sheet, "searchBackButton").mapToItem(sheet, 0, 0).y, 0);
+        compare(findChild(sheet, "searchBackButton").mapToItem(sheet, 0, 0).y, 20);
     }
 
     // A layer that covers the filter bar where the cards span the window covers it beside the
