@@ -423,6 +423,18 @@ double cardTop(const ViewHost& host) {
     return host.sceneRect("tbtBottomCard").top();
 }
 
+// Return on the grab bar moves the trip card between its two places: true once it rests at `at`.
+bool moveCardTo(ViewHost& host, double at) {
+    if (cardTop(host) == at)
+        return true;
+    host.find("tbtGrabBar")->forceActiveFocus();
+    QTest::keyClick(&host.window, Qt::Key_Return);
+    if (!QTest::qWaitFor([&] { return cardTop(host) == at; }))
+        return false;
+    host.settle();
+    return true;
+}
+
 // The grab bar lies over the header, 16 below the card's top, and takes no room of its own: the
 // texts and End stand 20 below the card's top, 16 in from its sides, the list below the 88-point
 // row. So at rest, open and at rest again, in a narrow and a wide window.
@@ -436,12 +448,7 @@ TEST(GuidanceScreen, TheTripCardsGrabBarLiesOverItsHeaderWhoseTextsStandTwentyBe
         const double rest = cardTop(host);
         const double open = host.find("tbtTripCard")->property("openY").toDouble();
         for (const double at : {rest, open, rest}) {
-            if (cardTop(host) != at) {
-                host.find("tbtGrabBar")->forceActiveFocus();
-                QTest::keyClick(&host.window, Qt::Key_Return);
-                ASSERT_TRUE(QTest::qWaitFor([&] { return cardTop(host) == at; })) << at;
-                host.settle();
-            }
+            ASSERT_TRUE(moveCardTo(host, at)) << at;
             const QRectF card = host.sceneRect("tbtBottomCard");
             const QRectF grab = host.sceneRect("tbtGrabBar");
             const QRectF time = host.sceneRect("tbtRemainTime");
@@ -477,18 +484,14 @@ TEST(GuidanceScreen, TheControlsStandOneHundredTwentyFourAboveTheWindowsFootInEa
         const double rest = tripCard->property("restingY").toDouble();
         const double open = tripCard->property("openY").toDouble();
         for (const double at : {rest, open, rest}) {
-            if (cardTop(host) != at) {
-                host.find("tbtGrabBar")->forceActiveFocus();
-                QTest::keyClick(&host.window, Qt::Key_Return);
-                ASSERT_TRUE(QTest::qWaitFor([&] { return cardTop(host) == at; })) << at;
-                host.settle();
-            }
+            ASSERT_TRUE(moveCardTo(host, at)) << at;
             const std::string tag = std::to_string(size.width()) + (at == rest ? " at rest" : " open");
             const double foot = host.sceneRect("tbtSoundButton").bottom();
             EXPECT_NEAR(size.height() - foot, 124, 0.5) << tag;
             // At rest the header (its 88-point row under 20) shows, 16 below the controls.
-            if (at == rest)
+            if (at == rest) {
                 EXPECT_NEAR(cardTop(host) - foot, 124 - (20 + 88), 0.5) << tag;
+            }
         }
     }
 }
