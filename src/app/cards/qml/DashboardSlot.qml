@@ -79,8 +79,11 @@ ExpandableDockableCardView {
                 }
                 return;
             }
-            // Whole with its focus ring, 3 outside it.
-            if (!root.holds(listView, item) || item.mapToItem(null, 0, item.height + 3).y <= root.Window.height
+            // Whole with its focus ring, 3 outside it, where the card comes to rest: a card still
+            // gliding (back down after the keyboard left it, say) carries a row that shows now
+            // below the window.
+            const resting = root.gesture.topPadding - root.card.y;
+            if (!root.holds(listView, item) || item.mapToItem(null, 0, item.height + 3).y + resting <= root.Window.height
                 || root.gesture.topPadding <= root.gesture.fullscreenTopPosition + 1)
                 return;
             root.revealing = item;
@@ -90,6 +93,9 @@ ExpandableDockableCardView {
         }
     }
     onGlideEnded: {
+        // A glide cut short by a new one ends when the new one does.
+        if (root.card.y !== root.gesture.topPadding)
+            return;
         if (revealing && revealing.activeFocus)
             reveal.bringIntoView(revealing);
         revealing = null;

@@ -85,6 +85,37 @@ TestCase {
         tryCompare(c.card, "y", data.full ? c.gesture.fullscreenTopPosition : c.maximumTopPadding);
     }
 
+    // Tab past the last link sends the card back down; Shift+Tab back to that link while the card
+    // still glides there, where the link shows for now: the link shows whole once the card rests.
+    // Twice.
+    function test_aLinkTheKeyboardReachesWhileTheCardGlidesShowsWholeWhereTheCardRests() {
+        DashboardTestSupport.switchOffersOn();
+        const c = createTemporaryObject(card, test);
+        tryCompare(c.card, "y", c.maximumTopPadding);
+        const list = findChild(c, "dashboardList");
+        const links = map.offerDiscountStore.offers.map(offer => findChild(c, "offerLink_" + offer.id));
+        const last = links[links.length - 1];
+        const whole = () => {
+            const top = last.mapToItem(null, 0, 0).y;
+            return top - 3 >= list.mapToItem(null, 0, 0).y && top + last.height + 3 <= test.height;
+        };
+        findChild(c, "searchBar").forceActiveFocus();
+        for (let i = 0; i < 20 && !last.activeFocus; ++i)
+            keyClick(Qt.Key_Tab);
+        tryCompare(c.card, "y", c.gesture.fullscreenTopPosition);
+        tryVerify(whole, 1000, "the last link shows whole");
+        for (let round = 0; round < 2; ++round) {
+            keyClick(Qt.Key_Tab);
+            verify(outside.activeFocus);
+            compare(c.gesture.topPadding, c.maximumTopPadding);
+            keyClick(Qt.Key_Tab, Qt.ShiftModifier);
+            verify(last.activeFocus);
+            verify(c.card.y < c.maximumTopPadding, "the card is still on its way down");
+            tryVerify(() => c.card.y === c.gesture.topPadding, 1000, "the card rests");
+            verify(whole(), "the last link shows whole");
+        }
+    }
+
     // An offer's shadow, radius 4 and 1 down, fades out 4 points beyond the sides of its block
     // and 5 below it, on the card's own background.
     Component {
