@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import Orvel.Kit
+import Orvel.AppMap
 import Orvel.Stops
 
 // The disruptions of a stop, a departure or a trip leg in a card centred over the dimmed app: a
@@ -157,22 +158,25 @@ Item {
                                 visible: entry.modelData.url !== undefined
                                          && DisruptionAlerts.canOpen(entry.modelData.url)
                                 width: parent.width
-                                height: visible ? learnMore.height + 16 : 0
-                                PressableArea {
+                                height: visible ? Defaults.padding + learnMore.height : 0
+                                // A plain link: its label's own size, no face (the ring shows its
+                                // focus).
+                                ChromeButton {
                                     id: learnMore
                                     objectName: "learnMoreButton"
                                     anchors.right: parent.right
                                     anchors.bottom: parent.bottom
-                                    width: learnRow.implicitWidth + 8
-                                    height: learnRow.implicitHeight + 8
+                                    width: learnRow.implicitWidth
+                                    height: learnRow.implicitHeight
+                                    radius: 6
                                     accessibleName: learnText.text
                                     onClicked: DisruptionAlerts.openUrl(entry.modelData.url)
                                     Row {
                                         id: learnRow
-                                        anchors.centerIn: parent
                                         spacing: 2
                                         Text {
                                             id: learnText
+                                            objectName: "learnMoreLabel"
                                             text: Strings.text("disruption_learn_more")
                                             font: Theme.font(13, Font.Normal)
                                             color: Theme.colors.systemBlue

@@ -22,14 +22,14 @@ Flickable {
         id: chipsRow
         anchors.verticalCenter: parent.verticalCenter
         spacing: 8
-        leftPadding: 2
-        rightPadding: 2
 
         Repeater {
             model: root.store ? root.store.routeChips : []
             RouteFilterView {
                 required property var modelData
                 chip: modelData
+                // The chips run to the strip's ends, which clip: the ring goes inside the chip.
+                ringOutset: -2
                 objectName: modelData.showAll ? "routeChipAll" : "routeChip_" + modelData.id
                 onClicked: {
                     if (modelData.showAll)

@@ -36,13 +36,14 @@ Column {
             padding: Qt.size(6, 2)
         }
     }
+    // Where it leaves from and its direction: a long direction wraps and the block grows.
     Text {
         objectName: "placeLine"
         width: root.width
         text: root.departure ? root.departure.placeText : ""
         font: Theme.font(12, Font.Normal)
         color: Theme.colors.appTextColor
-        elide: Text.ElideRight
+        wrapMode: Text.Wrap
     }
     Text {
         visible: !root.isInQuickPreviewMode

@@ -1,5 +1,6 @@
 import QtQuick
 import Orvel.Kit
+import Orvel.AppMap
 import Orvel.Stops
 
 // One departure of a stop: on the left the info block, an early or late notice and the
@@ -17,10 +18,11 @@ Item {
     signal focusRequested(ScheduledDepartureListItem departure)
 
     readonly property bool departed: root.departure ? root.departure.hasDeparted : false
-    readonly property color scheduleColor: !root.departure ? Theme.colors.appTextColor
+    // Early blue, late red, on time the label colour (the schedule line shows only off time).
+    readonly property color scheduleColor: !root.departure ? Theme.colors.label
                                            : root.departure.isEarly ? Theme.colors.Disruption_blue
                                            : root.departure.isDelayed ? Theme.colors.Disruption_red
-                                           : Theme.colors.appTextColor
+                                           : Theme.colors.label
     readonly property real hPadding: root.isInQuickPreviewMode ? 0 : 16
     readonly property real vPadding: root.isInQuickPreviewMode ? 8 : 16
 
@@ -76,18 +78,19 @@ Item {
             visible: root.departure !== null && root.departure.disruptionCount > 0
             width: alerts.width
             height: visible ? alerts.height + 8 : 0
-            PressableArea {
+            // A plain button: its label's own size, no face (the ring shows its focus).
+            ChromeButton {
                 id: alerts
                 objectName: "departureAlertsButton"
                 y: 8
-                width: alertsRow.implicitWidth + 4
-                height: alertsRow.implicitHeight + 4
+                width: alertsRow.implicitWidth
+                height: alertsRow.implicitHeight
+                radius: 6
                 enabled: !root.departed || root.isInQuickPreviewMode
                 accessibleName: alertsText.text
                 onClicked: root.departure.presentDisruptions()
                 Row {
                     id: alertsRow
-                    anchors.centerIn: parent
                     spacing: 4
                     OrvelIcon {
                         anchors.verticalCenter: parent.verticalCenter
@@ -98,6 +101,7 @@ Item {
                     }
                     Text {
                         id: alertsText
+                        objectName: "departureAlertsLabel"
                         text: root.departure ? root.departure.alertsButtonText() : ""
                         font: Theme.font(12, Font.Bold)
                         color: Theme.colors.Disruption_orange
@@ -115,7 +119,8 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         spacing: 0
 
-        readonly property color colour: root.departed ? Theme.colors.appTextColor : root.scheduleColor
+        // Departed: the label colour whatever the schedule.
+        readonly property color colour: root.departed ? Theme.colors.label : root.scheduleColor
 
         Accessible.role: Accessible.StaticText
         Accessible.name: root.departure ? root.departure.countdownAccessibleName : ""

@@ -60,13 +60,17 @@ Item {
     }
 
     Column {
+        id: errorState
         objectName: "departuresError"
         visible: root.shown === "error"
         width: root.width
-        // The text has the default padding all round; the retry follows straight under it.
+        // The text has the default padding all round; the retry's label follows straight under it,
+        // and its pressable area reaches halfway up into that padding (the label stays put).
+        readonly property int retryReach: Defaults.padding / 2
         topPadding: Defaults.padding
-        spacing: Defaults.padding
+        spacing: Defaults.padding - retryReach
         ErrorText {
+            objectName: "departuresErrorText"
             x: 16
             width: parent.width - 32
             text: root.store ? root.store.errorText : ""
@@ -75,11 +79,12 @@ Item {
             objectName: "departuresRetryButton"
             anchors.horizontalCenter: parent.horizontalCenter
             width: retryLabel.implicitWidth + 24
-            height: retryLabel.implicitHeight + 16
+            height: retryLabel.implicitHeight + 2 * errorState.retryReach
             accessibleName: retryLabel.text
             onClicked: root.detailsStore.retryDepartures()
             Text {
                 id: retryLabel
+                objectName: "departuresRetryLabel"
                 anchors.centerIn: parent
                 text: root.detailsStore ? root.detailsStore.actionTitle : ""
                 font: Theme.font(16, Font.Normal)

@@ -97,7 +97,11 @@ int main(int argc, char** argv) {
         failures += !save(window, prefix + QStringLiteral("-1-loading.png"));
 
         support.answerDetails();
-        support.answerDepartures({45, 300, 840, 1500, 4000, -90});
+        // The second departure's long direction wraps, in its row and in its focused header.
+        support.answerDepartures({45, 300, 840, 1500, 4000, -90},
+                                 {QStringLiteral("City Loop"),
+                                  QStringLiteral("Flinders Street via the City Loop, Southern Cross, "
+                                                 "Flagstaff and Melbourne Central")});
         settle();
         failures += !save(window, prefix + QStringLiteral("-2-departures.png"));
 

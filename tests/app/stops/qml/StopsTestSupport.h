@@ -141,8 +141,9 @@ public:
         turn();
     }
     // Departures leaving in the given seconds (one per entry), alternating the stop's routes; the
-    // second is three minutes late, the third a minute early and has two disruptions.
-    Q_INVOKABLE void answerDepartures(const QVariantList& inSeconds) {
+    // second is three minutes late, the third a minute early and has two disruptions. Departure i
+    // runs towards directions[i] when that is given, else to "City Loop".
+    Q_INVOKABLE void answerDepartures(const QVariantList& inSeconds, const QStringList& directions = {}) {
         ScheduledDepartures answer;
         answer.routes = {Route{"A", "Frankston", "#028430", false},
                          Route{"B", "Sandringham", "#F178AF", false}, Route{"C", "N4", "#1C2F5E", true}};
@@ -157,7 +158,7 @@ public:
                                inSeconds[i].toLongLong() - late, late,
                                i == 2 ? std::vector<QString>{"d1", "d2"} : std::vector<QString>{});
             d.departureArea = i % 2 ? QStringLiteral("Platform 2") : QStringLiteral("Platform 1");
-            d.routeDescription = QStringLiteral("City Loop");
+            d.routeDescription = i < directions.size() ? directions[i] : QStringLiteral("City Loop");
             answer.departures.push_back(d);
         }
         m_backend->departures.back().respond(answer);

@@ -70,6 +70,15 @@ TestCase {
         verify(first && second);
         verify(findNamed(first, "entryTitle").visible);
         verify(findNamed(first, "learnMoreButton").visible);
+        // The link is as large as its label (the text, 2, the 12-point sign), the default padding
+        // under the description.
+        const link = findNamed(first, "learnMoreButton");
+        const linkText = findNamed(link, "learnMoreLabel");
+        waitForItemPolished(first);
+        compare(link.width, linkText.width + 2 + 12);
+        compare(link.height, linkText.height);
+        const description = findNamed(first, "entryDescription");
+        compare(link.mapToItem(first, 0, 0).y - description.mapToItem(first, 0, description.height).y, 16);
         verify(!findNamed(second, "entryTitle").visible);
         compare(findNamed(second, "entryDescription").text, "No title here");
         verify(!findNamed(second, "learnMoreButton").parent.visible);

@@ -251,6 +251,80 @@ TestCase {
         verify(!findNamed(departed, "departureRowPress").enabled);
     }
 
+    // A long direction wraps: the place line shows all of it and the row grows by the lines it
+    // adds. The same block heads the focused departure, which grows the same way (the flow runs
+    // twice: a short departure focused, then the long one).
+    function test_a_long_direction_wraps_and_the_row_grows() {
+        const long = "Flinders Street via the City Loop, Southern Cross, Flagstaff, Melbourne Central "
+                     + "and Parliament";
+        const card = openCard();
+        StopsTestSupport.answerDetails();
+        // Rows 0 and 3 are alike (the same route, on time, no disruptions) but for the direction.
+        StopsTestSupport.answerDepartures([300, 600, 900, 1200], ["City Loop", "City Loop", "City Loop", long]);
+        tryVerify(() => findNamed(card, "departureRow3") !== null);
+        const short = findNamed(card, "departureRow0"), wrapped = findNamed(card, "departureRow3");
+        const shortLine = findNamed(short, "placeLine"), wrappedLine = findNamed(wrapped, "placeLine");
+        waitForItemPolished(wrapped);
+        compare(shortLine.lineCount, 1);
+        verify(wrappedLine.lineCount >= 2, "the direction wraps: " + wrappedLine.lineCount + " line(s)");
+        verify(!wrappedLine.truncated, "nothing of it is cut");
+        compare(wrappedLine.height, wrappedLine.contentHeight);
+        compare(wrapped.height - short.height, wrappedLine.height - shortLine.height);
+
+        const headerHeights = [];
+        for (const row of [short, wrapped]) {
+            click(findNamed(row, "departureRowPress"));
+            tryVerify(() => findNamed(card, "stopFocusedContent").visible);
+            const header = findNamed(card, "focusedHeader");
+            const line = findNamed(header, "placeLine");
+            waitForItemPolished(header);
+            compare(line.lineCount, row === short ? 1 : wrappedLine.lineCount);
+            verify(!line.truncated);
+            headerHeights.push([header.height, line.height]);
+            click(findNamed(header, "closeButton"));
+            tryVerify(() => findNamed(card, "stopNormalContent").visible);
+        }
+        compare(headerHeights[1][0] - headerHeights[0][0], headerHeights[1][1] - headerHeights[0][1]);
+        verify(headerHeights[1][0] > headerHeights[0][0], "the focused header grows");
+    }
+
+    // The countdown is in the label colour on time and once departed, blue when early and red
+    // when late.
+    function test_the_countdown_takes_the_schedules_colour() {
+        const card = openCard();
+        StopsTestSupport.answerDetails();
+        // On time, late, early, departed.
+        StopsTestSupport.answerDepartures([300, 600, 900, -120]);
+        tryVerify(() => findNamed(card, "departureRow3") !== null);
+        const expected = [Theme.colors.label, Theme.colors.Disruption_red, Theme.colors.Disruption_blue,
+                          Theme.colors.label];
+        for (let i = 0; i < 4; ++i) {
+            const title = findNamed(findNamed(card, "departureRow" + i), "countdownTitle");
+            verify(Qt.colorEqual(title.color, expected[i]),
+                   "row " + i + ": " + title.color + ", not " + expected[i]);
+        }
+    }
+
+    // The alerts button is a plain link as large as its label (the 12-point sign, 4, the text),
+    // and a click on its label opens the sheet.
+    function test_a_rows_alerts_link_is_as_large_as_its_label() {
+        const card = openCard();
+        StopsTestSupport.answerDetails();
+        StopsTestSupport.answerDepartures([300, 600, 900]);
+        tryVerify(() => findNamed(card, "departureRow2") !== null);
+        const row = findNamed(card, "departureRow2");
+        const alerts = findNamed(row, "departureAlertsButton");
+        const label = findNamed(alerts, "departureAlertsLabel");
+        waitForItemPolished(row);
+        verify(alerts.visible);
+        compare(alerts.width, 12 + 4 + label.width);
+        compare(alerts.height, label.height);
+        const presented = StopsTestSupport.presentCount;
+        click(alerts);
+        compare(StopsTestSupport.presentCount, presented + 1);
+        compare(StopsTestSupport.lastModalProperties().disruptions.length, 2);
+    }
+
     // A departed departure in quick-preview mode (no horizontal padding, 8 above and below): its
     // tint reaches 16 past each side of the content, 4 above it and 8 below it, and a click on it
     // still focuses the departure.
@@ -359,6 +433,29 @@ TestCase {
         tryCompare(normal, "opacity", 1, 5000);
     }
 
+    // The chips run from the strip's start to its end, and a chip's ring lies inside the chip,
+    // where the strip does not clip it.
+    function test_the_chips_fill_the_strip_to_its_ends_with_the_ring_inside() {
+        const card = openCard();
+        StopsTestSupport.answerDetails();
+        const strip = findNamed(card, "routeChips");
+        tryVerify(() => findNamed(card, "routeChip_C") !== null);
+        const first = findNamed(strip, "routeChipAll"), last = findNamed(strip, "routeChip_C");
+        waitForItemPolished(last.parent);
+        compare(first.mapToItem(strip.contentItem, 0, 0).x, 0);
+        compare(last.mapToItem(strip.contentItem, last.width, 0).x, strip.contentWidth);
+
+        card.forceActiveFocus();
+        for (let i = 0; i < 30 && test.Window.activeFocusItem !== first; ++i)
+            keyClick(Qt.Key_Tab);
+        compare(test.Window.activeFocusItem, first);
+        const ring = findNamed(first, "focusRing");
+        verify(ring.visible);
+        verify(ring.x >= 0 && ring.y >= 0 && ring.x + ring.width <= first.width
+               && ring.y + ring.height <= first.height,
+               "the ring lies inside the chip: " + [ring.x, ring.y, ring.width, ring.height]);
+    }
+
     function test_a_chip_refetches_with_the_loading_placeholder() {
         const card = openCard();
         StopsTestSupport.answerDetails();
@@ -379,8 +476,19 @@ TestCase {
         StopsTestSupport.answerDetails();
         StopsTestSupport.failDepartures(500);
         tryVerify(() => findNamed(card, "departuresError").visible);
+        // Try Again's label stands the text's 16 of padding under it; the button's pressable area
+        // reaches up into that gap, and a click there retries.
+        const state = findNamed(card, "departuresError");
+        const message = findNamed(state, "departuresErrorText");
+        const button = findNamed(card, "departuresRetryButton");
+        const label = findNamed(button, "departuresRetryLabel");
+        waitForItemPolished(state);
+        const messageFoot = message.mapToItem(state, 0, message.height).y;
+        compare(label.mapToItem(state, 0, 0).y - messageFoot, 16);
+        const reach = label.mapToItem(button, 0, 0).y;
+        verify(reach > 0, "the pressable area reaches above the label");
         const before = StopsTestSupport.departuresRequests;
-        click(findNamed(card, "departuresRetryButton"));
+        mouseClick(button, button.width / 2, reach / 2);
         compare(StopsTestSupport.departuresRequests, before + 1);
         tryVerify(() => findNamed(card, "departuresLoading").visible);
     }
