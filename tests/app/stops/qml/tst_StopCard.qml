@@ -255,30 +255,31 @@ TestCase {
     // adds. The same block heads the focused departure, which grows the same way (the flow runs
     // twice: a short departure focused, then the long one).
     function test_a_long_direction_wraps_and_the_row_grows() {
-        const long = "Flinders Street via the City Loop, Southern Cross, Flagstaff, Melbourne Central "
-                     + "and Parliament";
+        const longDirection = "Flinders Street via the City Loop, Southern Cross, Flagstaff, "
+                              + "Melbourne Central and Parliament";
         const card = openCard();
         StopsTestSupport.answerDetails();
         // Rows 0 and 3 are alike (the same route, on time, no disruptions) but for the direction.
-        StopsTestSupport.answerDepartures([300, 600, 900, 1200], ["City Loop", "City Loop", "City Loop", long]);
+        StopsTestSupport.answerDepartures([300, 600, 900, 1200],
+                                          ["City Loop", "City Loop", "City Loop", longDirection]);
         tryVerify(() => findNamed(card, "departureRow3") !== null);
-        const short = findNamed(card, "departureRow0"), wrapped = findNamed(card, "departureRow3");
-        const shortLine = findNamed(short, "placeLine"), wrappedLine = findNamed(wrapped, "placeLine");
+        const shortRow = findNamed(card, "departureRow0"), wrapped = findNamed(card, "departureRow3");
+        const shortLine = findNamed(shortRow, "placeLine"), wrappedLine = findNamed(wrapped, "placeLine");
         waitForItemPolished(wrapped);
         compare(shortLine.lineCount, 1);
         verify(wrappedLine.lineCount >= 2, "the direction wraps: " + wrappedLine.lineCount + " line(s)");
         verify(!wrappedLine.truncated, "nothing of it is cut");
         compare(wrappedLine.height, wrappedLine.contentHeight);
-        compare(wrapped.height - short.height, wrappedLine.height - shortLine.height);
+        compare(wrapped.height - shortRow.height, wrappedLine.height - shortLine.height);
 
         const headerHeights = [];
-        for (const row of [short, wrapped]) {
+        for (const row of [shortRow, wrapped]) {
             click(findNamed(row, "departureRowPress"));
             tryVerify(() => findNamed(card, "stopFocusedContent").visible);
             const header = findNamed(card, "focusedHeader");
             const line = findNamed(header, "placeLine");
-            waitForItemPolished(header);
-            compare(line.lineCount, row === short ? 1 : wrappedLine.lineCount);
+            waitForRendering(header);
+            compare(line.lineCount, row === shortRow ? 1 : wrappedLine.lineCount);
             verify(!line.truncated);
             headerHeights.push([header.height, line.height]);
             click(findNamed(header, "closeButton"));
@@ -440,8 +441,16 @@ TestCase {
         StopsTestSupport.answerDetails();
         const strip = findNamed(card, "routeChips");
         tryVerify(() => findNamed(card, "routeChip_C") !== null);
-        const first = findNamed(strip, "routeChipAll"), last = findNamed(strip, "routeChip_C");
-        waitForItemPolished(last.parent);
+        const first = findNamed(strip, "routeChipAll");
+        const row = first.parent;
+        waitForItemPolished(row);
+        let last = first;
+        for (let i = 0; i < row.children.length; ++i) {
+            const chip = row.children[i];
+            if (chip.objectName.startsWith("routeChip") && chip.x > last.x)
+                last = chip;
+        }
+        verify(last !== first);
         compare(first.mapToItem(strip.contentItem, 0, 0).x, 0);
         compare(last.mapToItem(strip.contentItem, last.width, 0).x, strip.contentWidth);
 
