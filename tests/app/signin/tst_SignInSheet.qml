@@ -225,17 +225,17 @@ Item {
             for (let round = 1; round <= 2; ++round) {
                 mouseClick(email);
                 tryVerify(() => email.field.activeFocus, 2000, "the e-mail field takes the keyboard");
-                SignInTestSupport.moveKeyboard(Qt.rect(0, 520, 430, 380));
-                tryCompare(findChild(view, "signInStep").anchors, "bottomMargin", 12 + 380, 2000);
+                SignInTestSupport.moveKeyboard(Qt.rect(0, 460, 430, 440));
+                tryCompare(findChild(view, "signInStep").anchors, "bottomMargin", 12 + 440, 2000);
                 waitForRendering(view);
                 const form = findChild(view, "signUpConsentRow").parent.parent.parent;
                 const formTop = form.mapToItem(null, 0, 0).y;
                 const formBottom = formTop + form.height;
                 const tickTop = tick.mapToItem(null, 0, 0).y;
                 const tickBottom = tickTop + tick.height;
-                verify(tickTop >= formTop && tickBottom <= Math.min(formBottom, 520),
+                verify(tickTop >= formTop && tickBottom <= Math.min(formBottom, 460),
                        "round " + round + ": the tick at " + tickTop + "-" + tickBottom + " in the form's "
-                       + formTop + "-" + formBottom + " above the keyboard at 520");
+                       + formTop + "-" + formBottom + " above the keyboard at 460");
                 const box = email.mapToItem(null, 0, 0).y;
                 verify(box >= formTop && box + email.height <= formBottom, "the e-mail field shows whole");
                 SignInTestSupport.moveKeyboard(Qt.rect(0, 0, 0, 0));
