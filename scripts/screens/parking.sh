@@ -7,7 +7,8 @@
 # its restrictions; then the states around them: the notice that the area has no car parks and the
 # empty list (the traveller far outside the region, the map taken there), the list while its
 # search is held back, and a car park's card while its details are held back and after they are
-# refused. Each light and dark, 1x and 2x, 1280x800 and 430x900. Sourced by scripts/screenshots
+# refused; and zoomed out, a pin dropped on the map. Each light and dark, 1x and 2x, 1280x800 and
+# 430x900. Sourced by scripts/screenshots
 # (--only parking): sees flavours, out, start_backend, stop_backend, live_drive, to_map and
 # each_look.
 
@@ -47,6 +48,10 @@ visible:legendCard;tap:okButton;hidden:legendCard;settle"
   live_drive "$flavour" "$size" "$scale" "$filter;settle;shot:$p-filter-$suffix.png;tap:parkingFilterButton;\
 visible:parkingFilterPanel;settle;shot:$p-sidemenu-$suffix.png;key:Escape;hidden:parkingFilterPanel;\
 tapmarker:street;visible:parkingRestrictions;settle;marker:street;wait:1500;shot:$p-street-$suffix.png;quit"
+  # Zoomed out, a pin dropped on the map (a right-click): the pin's back button over the map, and
+  # the home card under it still asking to zoom in for the car parks.
+  live_drive "$flavour" "$size" "$scale" "$parking;visible:zoomInForParkingPanel;settle;longpress:$map;\
+visible:backButton;settle;wait:1500;shot:$p-pin-zoomed-out-$suffix.png;quit"
   # The traveller leaving two hours later: the window's summary wraps in the time bar, its chevron
   # after the last word.
   local leaving="tap:parkingTimeBar;visible:parkingTimePicker;settle;tap:selection_1;tap:parkingTimeHourUp;\

@@ -6,7 +6,8 @@
 # sign-in-required alert's Sign In), and the number step over the on-screen keyboard of a touch
 # screen (Qt's virtual keyboard) with a number typed, also on a screen of 1920 x 1200 points, much
 # larger than the window: out/screenshots/signin/<flavour>-<screen>-<look>-<scale>x-<size>.png
-# (<size>-on-1920x1200 for the larger screen).
+# (<size>-on-1920x1200 for the larger screen); and the create-account step over the keyboard with
+# its texts typed, a window of 430 x 800 on a screen of 1280 x 800 points (<size>-on-1280x800).
 # Sourced by scripts/screenshots.
 
 signin_sheet() { # flavour: the steps from a first launch to the sheet's number step
@@ -72,6 +73,21 @@ activate;visible:signInPhoneStep;settle;type:signInPhoneField:0491570156;settle;
 shot:$p-number-keyboard-$s.png;quit"
 }
 
+# The create-account step with the on-screen keyboard up, the name and e-mail typed: the consent
+# tick shows above the keys. A window of 430 x 800 points on a screen of 1280 x 800 points (2560 x
+# 1600 pixels at 2x), where the keyboard along the screen's foot takes half the window.
+signup_keyboard_look() { # flavour look scale size suffix
+  local flavour=$1 look=$2 scale=$3 size=$4 s=$5 p="$out/signin/$1"
+  signin_number=$((signin_number + 1))
+  local number
+  number=0491572$(printf '%03d' "$signin_number")
+  QT_IM_MODULE=qtvirtualkeyboard live_drive "$flavour" "$size" "$scale" "appearance:$look;\
+$(signin_sheet "$flavour");activate;visible:signInPhoneStep;settle;type:signInPhoneField:$number;\
+tap:signInContinue;visible:signInCodeStep;settle;type:signInCodeField:123456;tap:signInVerify;\
+visible:signUpStep;settle;type:signUpNameField:Ada Tester;type:signUpEmailField:ada@example.org;settle;\
+wait:1000;shot:$p-signup-keyboard-$s.png;quit"
+}
+
 signin_number=0
 for flavour in "${flavours[@]}"; do
   start_backend "$flavour"
@@ -83,6 +99,13 @@ for flavour in "${flavours[@]}"; do
     wanted_look "light-${scale}x-430x900" || continue
     shot_screen=1920x1200 signin_keyboard_look "$flavour" light $scale 430x900 \
       "light-${scale}x-430x900-on-1920x1200"
+  done
+  for look in light dark; do
+    for scale in 1 2; do
+      wanted_look "$look-${scale}x-430x800-on-1280x800" || continue
+      shot_screen=1280x800 signup_keyboard_look "$flavour" $look $scale 430x800 \
+        "$look-${scale}x-430x800-on-1280x800"
+    done
   done
   stop_backend
 done

@@ -77,7 +77,8 @@ void PinOnMapAnnotation::setLocationType(LocationType type) {
     }
     if (type == LocationType::station || type == LocationType::transit_hub)
         pointAnnotation.image =
-            AnnotationImage{locationTypeRaw(type), QStringLiteral("POI_Map_Icon_Train_Selected")};
+            AnnotationImage{locationTypeRaw(type),
+                            PointOfInterestAnnotation::pinAsset(PointOfInterestType::train_station, true, false)};
     else
         pointAnnotation.image = destinationPinImage(locationTypeRaw(type));
 }

@@ -209,6 +209,40 @@ Item {
                 verify(reached.indexOf(name) >= 0, name + " is reached with Tab");
         }
 
+        // With the on-screen keyboard up, the consent tick Create waits for shows above the keys
+        // together with the field being typed into, each time the keyboard comes.
+        function test_theConsentTickShowsAboveTheKeyboard() {
+            const observer = SignInTestSupport.newKeyboardObserver();
+            const view = createTemporaryObject(sheet, host, {
+                viewState: SignInTestSupport.newSheet("zelvi"),
+                keyboardObserver: observer
+            });
+            waitForRendering(view);
+            SignInTestSupport.reportUser(false);
+            tryVerify(() => findChild(view, "signUpStep") !== null);
+            const email = findChild(view, "signUpEmailField");
+            const tick = findChild(view, "signUpConsentBox");
+            for (let round = 1; round <= 2; ++round) {
+                mouseClick(email);
+                tryVerify(() => email.field.activeFocus, 2000, "the e-mail field takes the keyboard");
+                SignInTestSupport.moveKeyboard(Qt.rect(0, 460, 430, 440));
+                tryCompare(findChild(view, "signInStep").anchors, "bottomMargin", 12 + 440, 2000);
+                waitForRendering(view);
+                const form = findChild(view, "signUpConsentRow").parent.parent.parent;
+                const formTop = form.mapToItem(null, 0, 0).y;
+                const formBottom = formTop + form.height;
+                const tickTop = tick.mapToItem(null, 0, 0).y;
+                const tickBottom = tickTop + tick.height;
+                verify(tickTop >= formTop && tickBottom <= Math.min(formBottom, 460),
+                       "round " + round + ": the tick at " + tickTop + "-" + tickBottom + " in the form's "
+                       + formTop + "-" + formBottom + " above the keyboard at 460");
+                const box = email.mapToItem(null, 0, 0).y;
+                verify(box >= formTop && box + email.height <= formBottom, "the e-mail field shows whole");
+                SignInTestSupport.moveKeyboard(Qt.rect(0, 0, 0, 0));
+                tryCompare(findChild(view, "signInStep").anchors, "bottomMargin", 12, 2000);
+            }
+        }
+
         function test_createAccountWaitsForValidTextsAndTheTick() {
             const view = make();
             SignInTestSupport.reportUser(false);

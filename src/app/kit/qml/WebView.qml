@@ -41,15 +41,12 @@ Rectangle {
     }
 
     // The grab bar over the navigation bar.
-    Rectangle {
+    GrabBar {
+        objectName: "webGrabBar"
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.top: parent.top
-        anchors.topMargin: 4
-        width: 36
-        height: 5
-        radius: 2.5
+        topPadding: 4
         z: 1
-        color: Theme.colors.Dashboard_grabbarBgColor
     }
 
     component BarButton: Rectangle {

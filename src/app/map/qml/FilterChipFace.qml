@@ -31,6 +31,14 @@ Item {
         anchors.fill: parent
         radius: 18
         color: root.fill
+    }
+    // The 1-point outline is centred on the pill's edge: half of it inside, half outside.
+    Rectangle {
+        objectName: "chipOutline"
+        anchors.fill: parent
+        anchors.margins: -0.5
+        radius: 18.5
+        color: "transparent"
         border.width: 1
         border.color: root.outline
     }

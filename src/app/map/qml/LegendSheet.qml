@@ -36,9 +36,9 @@ Item {
     // The width a row of the list has.
     readonly property real rowWidth: rowsColumn.width
 
-    // Header, list, divider and button stand the default spacing apart.
-    readonly property real contentNeed: header.height + rowsColumn.height + okButton.height + 1
-                                        + 3 * Defaults.spacing
+    // What the sheet's rule sums: the header (with the room under it), all the rows and the button.
+    // The divider and the spacing between them come out of the list's share, which then scrolls.
+    readonly property real contentNeed: header.height + rowsColumn.height + okButton.height
     readonly property real stackHeight: fixedHeight >= 0
         ? Math.min(fixedHeight, root.height)
         : Math.min(Math.max(floorHeight, contentNeed), root.height - 24 - 2 * verticalMargin)
@@ -70,6 +70,7 @@ Item {
 
         Column {
             id: header
+            objectName: "legendHeader"
             y: 24
             x: root.headerLeading
             width: card.width - root.headerLeading - root.headerTrailing

@@ -35,7 +35,12 @@ Item {
         onTriggered: nameBox.isResponder = true
     }
 
-    KeepFocusedFieldInView { view: scroll }
+    // The consent tick, which Create waits for, comes into view with the field being typed into,
+    // above the on-screen keyboard.
+    KeepFocusedFieldInView {
+        view: scroll
+        alsoShow: consent
+    }
 
     ColumnLayout {
         anchors.fill: parent
@@ -135,6 +140,8 @@ Item {
                 // The consent row: the tick box, and the consent text whose link opens the privacy
                 // notice; a click anywhere else on the row sets or clears the tick.
                 Item {
+                    id: consent
+                    objectName: "signUpConsentRow"
                     Layout.fillWidth: true
                     implicitHeight: consentRow.implicitHeight
 

@@ -232,35 +232,54 @@ TestCase {
         compare(support.showPulseFlag(), 1);
     }
 
-    function test_legendHeights() {
-        const parking = createTemporaryObject(parkingLegend, test);
-        compare(parking.stackHeight, 474);
-        // The transport sheet's rows need less than its floor, so the floor itself is what shows.
-        const transport = createTemporaryObject(transportLegend, test);
-        verify(transport.contentNeed < 380, transport.contentNeed);
-        compare(transport.stackHeight, 380);
-        const night = findChild(transport, "row_night_network_services");
-        verify(findChild(night, "nightBadge").visible);
-        verify(!findChild(findChild(transport, "row_bus_stops"), "nightBadge").visible);
-        const bike = createTemporaryObject(bikeLegend, test);
-        // Its rows need more than its floor: the sheet grows to them rather than cutting them off.
-        verify(bike.contentNeed > 320, bike.contentNeed);
-        compare(bike.stackHeight, bike.contentNeed);
-        verify(!findChild(findChild(bike, "level_1"), "description").visible); // "orvel": no descriptions
-        // The other flavours describe each level and keep the taller floor.
-        Theme.flavour = "zelvi";
-        const described = createTemporaryObject(bikeLegend, test);
-        verify(findChild(findChild(described, "level_1"), "description").visible);
-        verify(described.contentNeed < 480, described.contentNeed);
-        compare(described.stackHeight, 480);
+    // The sheet's own sum of what it shows: the header with the room under it, every row of the
+    // list and the button (the divider and the spacing between them are not part of it).
+    function partSum(sheet) {
+        return findChild(sheet, "legendHeader").height + findChild(sheet, "legendRows").contentHeight
+               + findChild(sheet, "okButton").height;
+    }
+    // The card below its 24 of top padding.
+    function stackHeight(sheet) {
+        return findChild(sheet, "legendCard").height - 24;
+    }
+
+    // Below its top padding a sheet is as tall as the larger of its floor and that sum (the
+    // parking sheet: 474 whatever it shows), in a window that leaves room for it. Narrow, the
+    // rows wrap past the floor.
+    function test_legendHeights_data() {
+        return [
+            { tag: "transport", component: transportLegend, flavour: "orvel", width: 430, floor: 380,
+              above: false },
+            { tag: "transport narrow", component: transportLegend, flavour: "orvel", width: 200, floor: 380,
+              above: true },
+            { tag: "cycling orvel", component: bikeLegend, flavour: "orvel", width: 430, floor: 320,
+              above: false },
+            { tag: "cycling zelvi", component: bikeLegend, flavour: "zelvi", width: 430, floor: 480,
+              above: false },
+            { tag: "cycling zelvi narrow", component: bikeLegend, flavour: "zelvi", width: 200, floor: 480,
+              above: true },
+            { tag: "parking", component: parkingLegend, flavour: "orvel", width: 430, floor: 474, fixed: true }
+        ];
+    }
+    function test_legendHeights(data) {
+        Theme.flavour = data.flavour;
+        const sheet = createTemporaryObject(data.component, test, { width: data.width });
+        waitForRendering(sheet);
+        const sum = partSum(sheet);
+        if (data.fixed) {
+            compare(stackHeight(sheet), 474);
+            return;
+        }
+        compare(sum > data.floor, data.above, "the sum " + sum + " against the floor " + data.floor);
+        compare(stackHeight(sheet), Math.max(data.floor, sum));
     }
 
     // A cycling level's title (and, outside "orvel", its description) keeps its line spacing
     // between its lines only; the 16 under it is room outside the text.
     function test_cyclingLegendTextsAndTheRoomUnderThem_data() {
         return [
-            { tag: "orvel", flavour: "orvel", last: "title", under: 16 },
-            { tag: "zelvi", flavour: "zelvi", last: "descriptionText", under: 16 }
+            { tag: "orvel", flavour: "orvel", last: "title", under: 16, described: false },
+            { tag: "zelvi", flavour: "zelvi", last: "descriptionText", under: 16, described: true }
         ];
     }
     function test_cyclingLegendTextsAndTheRoomUnderThem(data) {
@@ -268,6 +287,7 @@ TestCase {
         const sheet = createTemporaryObject(bikeLegend, test, { width: 260 });
         const level1 = findChild(sheet, "level_1");
         const level2 = findChild(sheet, "level_2");
+        compare(findChild(level1, "description").visible, data.described);
         for (const name of ["title", "descriptionText"]) {
             const text = findChild(level1, name);
             if (!text.parent.visible)
@@ -350,6 +370,8 @@ TestCase {
 
     function test_nightBadgeAndParkingSymbols() {
         const transport = createTemporaryObject(transportLegend, test);
+        verify(findChild(findChild(transport, "row_night_network_services"), "nightBadge").visible);
+        verify(!findChild(findChild(transport, "row_bus_stops"), "nightBadge").visible);
         const image = findChild(findChild(transport, "row_night_network_services"), "nightBadgeImage");
         compare(image.name, "POI_Night_Service");
         verify(Images.hasArt(image.name));
