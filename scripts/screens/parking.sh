@@ -48,7 +48,7 @@ visible:legendCard;tap:okButton;hidden:legendCard;settle"
 visible:parkingFilterPanel;settle;shot:$p-sidemenu-$suffix.png;key:Escape;hidden:parkingFilterPanel;\
 tapmarker:street;visible:parkingRestrictions;settle;marker:street;wait:1500;shot:$p-street-$suffix.png;quit"
   # The traveller leaving two hours later: the window's summary wraps in the time bar, its chevron
-  # after the last word.
+  # beside the first line, after the widest.
   local leaving="tap:parkingTimeBar;visible:parkingTimePicker;settle;tap:selection_1;tap:parkingTimeHourUp;\
 tap:parkingTimeHourUp;tap:doneButton;hidden:parkingTimePicker;settle;wait:1500;\
 shot:$p-list-window-$suffix.png"
