@@ -53,7 +53,7 @@ tapmarker:street;visible:parkingRestrictions;settle;marker:street;wait:1500;shot
   live_drive "$flavour" "$size" "$scale" "$parking;visible:zoomInForParkingPanel;settle;longpress:$map;\
 visible:backButton;settle;wait:1500;shot:$p-pin-zoomed-out-$suffix.png;quit"
   # The traveller leaving two hours later: the window's summary wraps in the time bar, its chevron
-  # after the last word.
+  # beside the first line, after the widest.
   local leaving="tap:parkingTimeBar;visible:parkingTimePicker;settle;tap:selection_1;tap:parkingTimeHourUp;\
 tap:parkingTimeHourUp;tap:doneButton;hidden:parkingTimePicker;settle;wait:1500;\
 shot:$p-list-window-$suffix.png"

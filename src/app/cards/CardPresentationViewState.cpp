@@ -60,19 +60,32 @@ CardPresentationViewState::CardPresentationViewState(rx::Scheduler& scheduler, Q
 
 CardPresentationViewState::~CardPresentationViewState() = default;
 
-void CardPresentationViewState::runInCardAnimation(const std::function<void()>& change) {
-    ++m_cardAnimationDepth;
+namespace {
+// Runs `change` with `depth` raised, lowered again however the change ends.
+void runAtDepth(int& depth, const std::function<void()>& change) {
+    ++depth;
     struct Leave {
         int& depth;
         ~Leave() { --depth; }
-    } leave{m_cardAnimationDepth};
+    } leave{depth};
     change();
+}
+} // namespace
+
+void CardPresentationViewState::runInCardAnimation(const std::function<void()>& change) {
+    runAtDepth(m_cardAnimationDepth, change);
 }
 
 void CardPresentationViewState::animateCards(const QJSValue& change) {
     if (!change.isCallable())
         return;
     runInCardAnimation([&change] { QJSValue(change).call(); });
+}
+
+void CardPresentationViewState::animateDefault(const QJSValue& change) {
+    if (!change.isCallable())
+        return;
+    runAtDepth(m_defaultAnimationDepth, [&change] { QJSValue(change).call(); });
 }
 
 void CardPresentationViewState::setupSubscribers(rx::Scheduler& scheduler) {

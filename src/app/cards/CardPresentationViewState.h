@@ -223,6 +223,11 @@ public:
     // The same for the screen's own controls: runs the QML function `change` inside the card
     // animation.
     Q_INVOKABLE void animateCards(const QJSValue& change);
+    // True while a change runs inside the default animation (the kit's, 0.35 s ease-in-out), as a
+    // swipe that closes a detail card does: the screen then moves a card with that animation.
+    Q_INVOKABLE bool isInDefaultAnimation() const { return m_defaultAnimationDepth > 0; }
+    // Runs the QML function `change` inside the default animation.
+    Q_INVOKABLE void animateDefault(const QJSValue& change);
 
     // QML-side senders of the events that carry no payload.
     Q_INVOKABLE void requestSearchDestinationView() { presentSearchDestinationView.send(); }
@@ -255,6 +260,7 @@ private:
 
     const rx::CurrentValueSubject<bool> m_requiresFullScreenPublisher{false};
     int m_cardAnimationDepth = 0;
+    int m_defaultAnimationDepth = 0;
     rx::CancellableSet m_cancellables;
 };
 

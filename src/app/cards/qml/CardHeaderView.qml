@@ -4,12 +4,17 @@ import Orvel.AppMap
 
 // The header band of a card: the drag handle (when the card can be dragged), a close button
 // (when the card can be closed), then the card's own header content, on a background with rounded
-// top corners and a shadow cast upwards.
+// top corners and a soft shadow cast a point upwards, all round the band.
 Item {
     id: root
 
     property bool isDraggable: true
     property bool hasCloseAction: false
+    // The top corner radius of the card that holds the header and keeps what it holds inside its
+    // own shape (a detail card's 20), or 0 where the header shows whole. The header's ground then
+    // takes the card's rounder corners, and of its shadow only what falls inside the card shows:
+    // the part under the header's lower edge.
+    property real cardCornerRadius: 0
     default property alias content: headerContent.data
 
     signal closeTapped()
@@ -18,19 +23,37 @@ Item {
     implicitHeight: column.implicitHeight
     z: 1
 
-    // The shadow is cast upwards only: it spreads from the top band of the header.
-    CardShadow {
-        width: parent.width
-        height: Math.min(parent.height, 20)
-        radius: 10
-        layers: 3
-        shadowRadius: 3
-        offsetY: -1
-        color: Qt.rgba(0, 0, 0, 0.3)
+    readonly property real cornerRadius: Math.max(10, root.cardCornerRadius)
+    readonly property bool insideCard: root.cardCornerRadius > 0
+
+    // Black at 0.3, 3 soft, a point up: it shows round the whole band, under its lower edge too;
+    // inside a card only that lower part, the rest lying outside the card.
+    Item {
+        objectName: "headerShadowClip"
+        readonly property real reach: shadow.shadowRadius - shadow.offsetY
+        x: root.insideCard ? 0 : -reach
+        y: root.insideCard ? root.height : -reach
+        width: root.width - 2 * x
+        height: root.insideCard ? reach : root.height + 2 * reach
+        clip: root.insideCard
+        CardShadow {
+            id: shadow
+            objectName: "headerShadow"
+            x: -parent.x
+            y: -parent.y
+            width: root.width
+            height: root.height
+            radius: root.cornerRadius
+            layers: 3
+            shadowRadius: 3
+            offsetY: -1
+            color: Qt.rgba(0, 0, 0, 0.3)
+        }
     }
     RoundedCornerRectangle {
+        objectName: "headerGround"
         anchors.fill: parent
-        radius: 10
+        radius: root.cornerRadius
         corners: 1 | 2
         color: Theme.colors.headerCarBackground
     }

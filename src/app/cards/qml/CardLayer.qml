@@ -4,10 +4,11 @@ import Orvel.Kit
 // One layer of the map screen's card stack, made while `shown` holds. A layer with `slides` moves
 // in from the bottom edge, and out to it before it is removed, when its flag changes inside the
 // card animation (the view state says so; the coordinator's and the cards' own writes are made
-// there), with the cards' ease-in of 0.3 s; a flag written outside it shows or removes the layer
-// at once. `alwaysSlides` makes every change move (a panel with an animation of its own). A
-// leaving layer takes no input; shown again while it leaves, it returns to its place at once with
-// what it holds.
+// there), with the cards' ease-in of 0.3 s, or inside the default animation (a card swiped away),
+// with that; a flag written outside both shows or removes the layer at once. `alwaysSlides` makes
+// every change move (a panel with an animation of its own), `leavesAtOnce` takes such a layer away
+// without moving (a sheet whose closing writes are plain). A leaving layer takes no input; shown
+// again while it leaves, it returns to its place at once with what it holds.
 //
 // A `covered` layer lies under one that covers it whole and takes its keys: it takes no input and
 // has no place in the Tab chain. A layer that `takesKeyboard` (one that covers the whole card
@@ -24,6 +25,7 @@ Loader {
     property bool alwaysSlides: false
     // The layer moves with the default animation rather than the cards' ease-in of 0.3 s.
     property bool defaultAnimation: false
+    property bool leavesAtOnce: false
     property bool movesWhole: true
     // Off for a layer whose content starts afresh at each opening (a sheet's working copy): shown
     // again while it leaves, it is made anew and moves in.
@@ -38,9 +40,24 @@ Loader {
     enabled: shown && !covered
     transform: Translate { y: root.movesWhole ? root.slideOffset : 0 }
 
-    function animatedChange() {
-        return root.slides
-               && (root.alwaysSlides || (root.viewState !== null && root.viewState.isInCardAnimation()));
+    // The animation of the move under way or last made: the default one, or the cards' ease-in.
+    property bool movesInDefaultAnimation: root.defaultAnimation
+    readonly property int motionDuration: root.movesInDefaultAnimation ? Defaults.animationDuration : 300
+    readonly property int motionEasing: root.movesInDefaultAnimation ? Defaults.animationEasing : Easing.InQuad
+
+    // Whether the change of the flag now being written moves the layer, and in which animation.
+    function animatedChange(entering) {
+        if (!root.slides || (!entering && root.leavesAtOnce))
+            return false;
+        if (root.viewState !== null && root.viewState.isInDefaultAnimation()) {
+            root.movesInDefaultAnimation = true;
+            return true;
+        }
+        if (root.alwaysSlides || (root.viewState !== null && root.viewState.isInCardAnimation())) {
+            root.movesInDefaultAnimation = root.alwaysSlides && root.defaultAnimation;
+            return true;
+        }
+        return false;
     }
 
     Component.onCompleted: active = shown
@@ -56,14 +73,14 @@ Loader {
                 active = false;
             exit.stop();
             slideOffset = 0;
-            const slide = !returning && animatedChange();
+            const slide = !returning && animatedChange(true);
             active = true;
             takeKeyboard(); // a layer kept while it left is shown again
             if (slide && height > 0) {
                 slideOffset = height;
                 entrance.restart();
             }
-        } else if (status === Loader.Ready && height > 0 && animatedChange()) {
+        } else if (status === Loader.Ready && height > 0 && animatedChange(false)) {
             entrance.stop();
             exit.restart();
         } else {
@@ -78,8 +95,8 @@ Loader {
         target: root
         property: "slideOffset"
         to: 0
-        duration: root.defaultAnimation ? Defaults.animationDuration : 300
-        easing.type: root.defaultAnimation ? Defaults.animationEasing : Easing.InQuad
+        duration: root.motionDuration
+        easing.type: root.motionEasing
     }
     NumberAnimation {
         id: exit
@@ -87,8 +104,8 @@ Loader {
         property: "slideOffset"
         from: 0
         to: root.height
-        duration: root.defaultAnimation ? Defaults.animationDuration : 300
-        easing.type: root.defaultAnimation ? Defaults.animationEasing : Easing.InQuad
+        duration: root.motionDuration
+        easing.type: root.motionEasing
         onFinished: {
             root.active = false;
             root.slideOffset = 0;

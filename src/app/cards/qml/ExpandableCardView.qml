@@ -13,6 +13,9 @@ Item {
     required property real topPadding
     property bool canDismissWithGesture: true
     default property alias content: body.data
+    // The card's top corners. What the card holds is kept to its shape: every ground drawn at its
+    // top takes these corners (a header is given them as its cardCornerRadius).
+    readonly property real cornerRadius: 20
     readonly property alias gesture: gesture
     readonly property alias card: card
 
@@ -44,7 +47,7 @@ Item {
                 onReleased: translation => gesture.dragEnded(translation)
             }
         }
-        CardBackground { anchors.fill: parent; radius: 20 }
+        CardBackground { anchors.fill: parent; radius: root.cornerRadius }
         Item {
             id: body
             anchors.fill: parent

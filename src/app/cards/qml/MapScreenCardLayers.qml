@@ -140,6 +140,7 @@ Item {
                        && favourites.favouriteStopIds.indexOf(details.pointOfInterestId) >= 0;
             }
             onCloseRequested: root.screen.closeStopCard()
+            onSwipedAway: root.screen.swipeStopCardAway()
             onRouteHereRequested: root.screen.routeFromStopCard()
             favouriteManager: root.screen.actions && root.screen.actions.favouriteManager
                               ? root.screen.actions.favouriteManager : null
@@ -160,6 +161,7 @@ Item {
                      ? root.screen.actions.parkingDistanceInfo : null
             userLocationVisible: root.screen.mapStore.hasUserLocation
             onCloseTapped: root.screen.closeParkingCard()
+            onSwipedAway: root.screen.swipeParkingCardAway()
             onEditTime: root.screen.act("openParkingTimePicker")
         }
     }
@@ -316,9 +318,10 @@ Item {
         takesKeyboard: true
         covered: z < root.screen.columnFloor
         // Made when the picker opens and kept until it closes: the traveller's working choice
-        // survives every change of the screen in between. It comes and goes in an animation of
-        // its own, whoever writes its flags: the sheet moves while the backdrop fades.
+        // survives every change of the screen in between. It comes and goes in the default
+        // animation, whoever writes its flags: the sheet moves while the backdrop fades.
         alwaysSlides: true
+        defaultAnimation: true
         movesWhole: false
         shown: root.screen.layout.timePickerShown
         sourceComponent: ParkingTimePickerSlot {
@@ -339,9 +342,12 @@ Item {
         z: 12
         takesKeyboard: true
         covered: z < root.screen.columnFloor
-        // It comes and goes in an animation of its own, whoever writes its flag: the sheet moves
-        // whole, its backdrop with it.
+        // It comes up in the default animation, in which the sort bar opens it, the sheet moving
+        // whole, its backdrop with it; its cancel and apply are plain writes, which take it away
+        // at once.
         alwaysSlides: true
+        defaultAnimation: true
+        leavesAtOnce: true
         shown: root.screen.layout.sortPickerShown
         sourceComponent: ParkingSortPickerSlot {
             cardWidth: root.screen.cardWidth > 0 ? root.screen.cardWidth : width

@@ -105,6 +105,15 @@ Item {
             root.viewState.pOIParkingDetailsCardPresented = false;
         });
     }
+    // A swipe down closes a stop or parking card as its container does: the card's close action
+    // first, then its flag inside the default animation.
+    function swipeStopCardAway() {
+        root.act("resetToShowDashboard");
+        root.viewState.animateDefault(() => { root.viewState.pointOfInterestDetailsCardPresented = false; });
+    }
+    function swipeParkingCardAway() {
+        root.viewState.animateDefault(() => { root.viewState.pOIParkingDetailsCardPresented = false; });
+    }
     // Escape leaves the search as its back button does, add-favourite mode included.
     function closeSearch() {
         animated(() => {
@@ -145,7 +154,8 @@ Item {
     function backFromItemsOnMap() { animated(() => root.act("backToDestinationOrJourneySearch")); }
     function closeEditing() { root.act("discardEditingItem"); }
     function closeFeedback() { root.act("dismissEndOfTripFeedback"); }
-    // The parking pickers close by plain writes: their layers move by an animation of their own.
+    // The parking pickers close by plain writes: the time picker's layer moves down in the default
+    // animation of its own, the sort sheet's goes at once.
     function closeTimePicker() { root.act("parkingTimePickerDone"); }
     function closeSortPicker() { root.act("sortPickerCancel"); }
     function applySort(sortType) { root.actions.sortPickerApply(sortType); }

@@ -20,6 +20,9 @@ FocusScope {
     property color fillColor: Theme.colors.blue
     property real trackHeight: 5
     property string thumbSource: ""
+    // The thumb's shadow, round the thumb's drawn circle, fading out `thumbShadowRadius` beyond it.
+    property color thumbShadowColor: Qt.rgba(0, 0, 0, 0.33)
+    property real thumbShadowRadius: 30
     property string accessibleName: ""
     // Shown before and after the slider area; none when empty.
     property string minimumValueLabel: ""
@@ -127,19 +130,20 @@ FocusScope {
             width: root.thumbSize.width
             height: root.thumbSize.height
 
-            // A soft shadow drawn as translucent rings (no layer effects headless).
-            Repeater {
-                model: 3
-                Rectangle {
-                    required property int index
-                    anchors.centerIn: parent
-                    width: parent.width + 4 + index * 4
-                    height: width
-                    radius: width / 2
-                    color: Qt.rgba(0, 0, 0, 0.06)
-                }
+            // The image's circle fills its 32-point frame less a point on every side.
+            CardShadow {
+                objectName: "sliderThumbShadow"
+                anchors.centerIn: parent
+                width: thumbImage.visible ? thumbImage.width - 2 : parent.width
+                height: width
+                radius: width / 2
+                layers: 10
+                shadowRadius: root.thumbShadowRadius
+                offsetY: 0
+                color: root.thumbShadowColor
             }
             Image {
+                id: thumbImage
                 anchors.centerIn: parent
                 width: 32
                 height: 32

@@ -18,6 +18,9 @@ Column {
     readonly property color bookTint: Theme.dark ? Theme.colors.cardHeaderViewBackground
                                                  : Theme.colors.ParkingDetail_activeLinkColor
 
+    // The tinted box, for the card to lay the header's shadow under.
+    readonly property alias box: box
+
     signal editTime()
     signal bookNow(string url)
 
@@ -47,10 +50,12 @@ Column {
                 color: Theme.colors.secondaryAppTextColor
             }
         }
+        // A plain link: its label's own size, no face (the ring, outside it, shows its focus).
         ChromeButton {
+            objectName: "myRateEditTime"
             anchors.right: parent.right
             y: 18
-            width: editText.implicitWidth + 8
+            width: editText.implicitWidth
             height: editText.implicitHeight
             radius: 4
             enabled: root.model.canEditTime
@@ -59,7 +64,7 @@ Column {
             onClicked: root.editTime()
             Text {
                 id: editText
-                anchors.centerIn: parent
+                objectName: "myRateEditTimeLabel"
                 text: Strings.text("edit_time")
                 font: Theme.font(12, Font.Normal)
                 color: Theme.colors.ParkingDetail_activeLinkColor
@@ -67,6 +72,7 @@ Column {
         }
     }
     Rectangle {
+        id: box
         objectName: "myRateBox"
         width: root.width
         height: boxColumn.implicitHeight

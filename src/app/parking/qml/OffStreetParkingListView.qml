@@ -45,16 +45,15 @@ Column {
             ChromeButton {
                 id: timeBar
                 objectName: "parkingTimeBar"
-                width: Math.max(timeText.x + timeText.contentWidth + root.barTextPadding,
-                                timeChevron.x + timeChevron.width)
+                width: timeChevron.x + timeChevron.width
                 height: timeText.height
                 implicitHeight: height
                 radius: 4
                 accessibleName: timeText.text
                 onClicked: root.openTimePicker()
-                // The summary and its chevron, which follows the summary's last word: the two fit
-                // the bar's half of the row on one line, or the summary wraps as one block with
-                // the chevron at the end of its last line, never alone on a line of its own.
+                // The summary and its chevron side by side, aligned at their tops: a summary that
+                // wraps stands as one block, its lines as wide as the bar's half of the row lets
+                // them be, and the chevron follows the block's widest line, beside its first line.
                 SpacedText {
                     id: timeText
                     objectName: "parkingTimeRangeText"
@@ -63,44 +62,19 @@ Column {
                     readonly property real room: root.width / 2 - 16 - 14 - root.barTextPadding
                     readonly property real chevronRoom: root.barTextPadding + timeChevron.width
                     x: root.barTextPadding
-                    // The summary's width on one line, in whole pixels (measured apart: a wrapped
-                    // text's own implicit width follows the width it is given).
-                    readonly property real oneLineWidth: Math.ceil(summaryMetrics.advanceWidth)
-                    width: oneLineWidth + chevronRoom <= room ? oneLineWidth : room - chevronRoom
+                    width: room - chevronRoom
                     wrapMode: Text.WordWrap
                     lineSpacing: root.barLineSpacing
                     text: root.window ? root.window.parkingTimeRange : ""
                     font: Theme.font(13, Font.Medium)
                     color: Theme.colors.highlightLinkColor
-                    TextMetrics {
-                        id: summaryMetrics
-                        font: timeText.font
-                        text: timeText.text
-                    }
-                    // The summary wrapped again at the same width as a plain text, to read where
-                    // its last line ends (a line handler on the spaced text itself would move
-                    // its lines). The spacing does not change where lines break.
-                    Text {
-                        id: lastLineMeasure
-                        property real lastLineWidth: 0
-                        visible: false
-                        width: timeText.width
-                        wrapMode: timeText.wrapMode
-                        text: timeText.text
-                        font: timeText.font
-                        onLineLaidOut: line => {
-                            if (line.isLast)
-                                lastLineWidth = line.implicitWidth;
-                        }
-                    }
                 }
                 OrvelIcon {
                     id: timeChevron
                     objectName: "parkingTimeChevron"
-                    x: timeText.x + Math.ceil(lastLineMeasure.lastLineWidth) + root.barTextPadding
-                    // Level with the top of the last line: each line above it stands one line
-                    // height of the spaced text.
-                    y: timeText.topPadding + Math.max(0, timeText.lineCount - 1) * timeText.lineHeight
+                    // The block is as wide as its widest line.
+                    x: timeText.x + Math.ceil(timeText.contentWidth) + root.barTextPadding
+                    y: timeText.topPadding
                     name: "arrow_down"
                     size: 10
                     tint: Theme.colors.highlightLinkColor

@@ -28,9 +28,25 @@ ExpandableCardView {
     onStoreChanged: takeEta()
 
     signal closeTapped()
+    // A swipe down closed the card: the screen animates it with the default animation.
+    signal swipedAway()
     signal editTime()
 
-    onDismissed: root.closeTapped()
+    // The loaded header casts a white shadow (0.1, 7 soft, 4 down) from what it draws: a faint
+    // light edge under the route button, the divider and the rate box, which shows in the dark.
+    // Laid under the shape that casts it (`sourceOpacity`: how opaque that shape is). The texts'
+    // and icons' strokes are too thin to cast one that shows at 0.1 over 7 points.
+    component ContentShadow: CardShadow {
+        property real sourceOpacity: 1
+        anchors.fill: parent
+        z: -1
+        layers: 7
+        shadowRadius: 7
+        offsetY: 4
+        color: Qt.rgba(1, 1, 1, 0.1 * sourceOpacity)
+    }
+
+    onDismissed: root.swipedAway()
 
     ParkingCardModel { id: card; detailsStore: root.store; dark: Theme.dark }
     MyRateModel { id: rate; detailsStore: root.store; etaCost: root.shownEta ? root.shownEta.cost : -1 }
@@ -46,7 +62,6 @@ ExpandableCardView {
         objectName: "parkingBackButton"
         parent: root
         z: 1
-        y: 16
         onClicked: root.closeTapped()
     }
 
@@ -67,20 +82,6 @@ ExpandableCardView {
             color: Theme.colors.listViewBackground
         }
 
-        // The loaded header's own shadow, white at 0.1, 7 soft and 4 down: a faint light edge where
-        // the header meets the list.
-        CardShadow {
-            objectName: "parkingHeaderShadow"
-            visible: loadedHeader.visible
-            y: header.height - loadedHeader.height
-            width: header.width
-            height: loadedHeader.height
-            radius: 0
-            shadowRadius: 7
-            offsetY: 4
-            color: Qt.rgba(1, 1, 1, 0.1)
-        }
-
         Column {
             id: content
             width: parent.width
@@ -90,6 +91,7 @@ ExpandableCardView {
                 id: header
                 objectName: "parkingHeader"
                 width: parent.width
+                cardCornerRadius: root.cornerRadius
                 // The height of the header's loading placeholder and of its error view.
                 readonly property real expectedMinimumHeight: 90
 
@@ -160,6 +162,10 @@ ExpandableCardView {
                                         radius: 13
                                         accessibleName: routeFace.text
                                         onClicked: root.store.openRoute()
+                                        ContentShadow {
+                                            objectName: "parkingRouteShadow"
+                                            radius: 13
+                                        }
                                         RouteButtonFace {
                                             id: routeFace
                                             anchors.fill: parent
@@ -199,14 +205,19 @@ ExpandableCardView {
                                     }
                                     ChromeButton {
                                         objectName: "parkingViewMoreHours"
-                                        // The arrow with 8 on either side, on the card's ground.
+                                        // The arrow with 8 on either side, on the card's ground
+                                        // as high as the arrow; the presses are taken a little
+                                        // above and below it too.
                                         width: 8 + 8 + 8
                                         height: 16
                                         radius: 4
                                         accessibleName: Strings.text("parking_detail_view_more")
                                         onClicked: root.viewMoreOpenHours = !root.viewMoreOpenHours
                                         Rectangle {
-                                            anchors.fill: parent
+                                            objectName: "parkingViewMoreHoursGround"
+                                            anchors.centerIn: parent
+                                            width: parent.width
+                                            height: 6
                                             z: -1
                                             color: Theme.colors.appSystemBackground
                                         }
@@ -278,12 +289,18 @@ ExpandableCardView {
                             }
                         }
                         Rectangle {
+                            id: headerDivider
                             objectName: "parkingHeaderDivider"
                             width: parent.width
                             height: 1
                             color: Theme.colors.ParkingDetail_headerDivider
+                            ContentShadow {
+                                radius: 0
+                                sourceOpacity: headerDivider.color.a
+                            }
                         }
                         MyRateView {
+                            id: rateView
                             x: 18
                             width: parent.width - 36
                             model: rate
@@ -293,6 +310,12 @@ ExpandableCardView {
                                       && (root.shownEta.nearbyDestination || root.userLocationVisible)
                             onEditTime: root.editTime()
                             onBookNow: rate.bookNow()
+                            ContentShadow {
+                                objectName: "parkingRateBoxShadow"
+                                parent: rateView.box
+                                radius: rateView.box.radius
+                                sourceOpacity: rateView.box.color.a
+                            }
                         }
                         Item { width: 1; height: 16 }
                     }
@@ -300,27 +323,35 @@ ExpandableCardView {
                         width: parent.width
                         height: header.expectedMinimumHeight
                         visible: !card.hasParking
+                        // The message with the default padding all round, Try Again under it
+                        // at the default spacing; the button takes presses a little around its
+                        // label.
                         Column {
-                            anchors.centerIn: parent
-                            width: parent.width - 32
+                            objectName: "parkingErrorView"
+                            width: parent.width
                             visible: root.store !== null && root.store.hasError
-                            spacing: 8
+                            topPadding: Defaults.padding
+                            spacing: Defaults.padding + Defaults.spacing - retryButton.labelInset
                             ErrorText {
                                 objectName: "parkingErrorText"
-                                width: parent.width
+                                x: Defaults.padding
+                                width: parent.width - 2 * Defaults.padding
                                 text: Strings.text(root.store && root.store.isNotConnectedError
                                                    ? "error_POI_API_timeout" : "error_POI_API_error")
                             }
                             ChromeButton {
+                                id: retryButton
                                 objectName: "parkingRetry"
+                                readonly property real labelInset: 6
                                 anchors.horizontalCenter: parent.horizontalCenter
-                                width: retryText.implicitWidth + 16
-                                height: 30
+                                width: retryText.implicitWidth + 2 * labelInset
+                                height: retryText.implicitHeight + 2 * labelInset
                                 radius: 6
                                 accessibleName: retryText.text
                                 onClicked: root.store.retryFromErrorView()
                                 Text {
                                     id: retryText
+                                    objectName: "parkingRetryLabel"
                                     anchors.centerIn: parent
                                     text: Strings.capitalized("error_POI_Action_title")
                                     font: Theme.font(16, Font.Normal)

@@ -91,31 +91,32 @@ Column {
                 objectName: "parkingRatesToggle"
                 anchors.right: parent.right
                 visible: root.showMoreRates || root.details.rates.length > 1
-                width: toggleRow.implicitWidth + 8
+                // The text, the default spacing and the 8-wide arrow, which ends at the section's
+                // edge.
+                width: toggleText.implicitWidth + Defaults.spacing + 8
                 height: 24
                 radius: 4
                 accessibleName: toggleText.text
                 onClicked: root.showMoreRates = !root.showMoreRates
-                Row {
-                    id: toggleRow
-                    anchors.centerIn: parent
-                    spacing: Defaults.spacing
-                    Text {
-                        id: toggleText
-                        objectName: "parkingRatesToggleText"
-                        anchors.verticalCenter: parent.verticalCenter
-                        text: Strings.text(root.showMoreRates ? "title_less" : "parking_detail_view_more")
-                        font: Theme.font(13, Font.Normal)
-                        color: Theme.colors.ParkingDetail_activeLinkColor
-                    }
-                    // The chevron fills half its box: a 16-point box draws it 8 points wide.
-                    OrvelIcon {
-                        anchors.verticalCenter: parent.verticalCenter
-                        name: "Arrow_down"
-                        size: 16
-                        rotation: root.showMoreRates ? 180 : 0
-                        tint: Theme.colors.ParkingDetail_activeLinkColor
-                    }
+                Text {
+                    id: toggleText
+                    objectName: "parkingRatesToggleText"
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: Strings.text(root.showMoreRates ? "title_less" : "parking_detail_view_more")
+                    font: Theme.font(13, Font.Normal)
+                    color: Theme.colors.ParkingDetail_activeLinkColor
+                }
+                // The chevron fills half its box and stands 4 clear of either side of it: a 16 by
+                // 12 box draws it 8 by 6.
+                OrvelIcon {
+                    objectName: "parkingRatesToggleArrow"
+                    x: toggleText.implicitWidth + Defaults.spacing - 4
+                    anchors.verticalCenter: parent.verticalCenter
+                    name: "Arrow_down"
+                    width: 16
+                    height: 12
+                    rotation: root.showMoreRates ? 180 : 0
+                    tint: Theme.colors.ParkingDetail_activeLinkColor
                 }
             }
         }

@@ -56,6 +56,7 @@ Column {
             to: 10.0
             stepSize: 0.1
             thumbSize: Qt.size(24, 24)
+            fillColor: Theme.colors.systemBlue
             accessibleName: root.title
             thumbSource: Images.url(root.heightValue >= 1 ? "icnHandle_active" : "icnHandle_inactive",
                                     Theme.dark)

@@ -20,8 +20,10 @@ Item {
     // with a retry.
     property var favouriteManager: null
 
-    // The card's close (back button, close button, dismissing drag); route here; favourite.
+    // The card's close (back button, close button); its close by a swipe down, which the screen
+    // animates with the default animation; route here; favourite.
     signal closeRequested()
+    signal swipedAway()
     signal routeHereRequested()
     signal favouriteRequested()
 
@@ -48,10 +50,14 @@ Item {
         id: card
         anchors.fill: parent
         topPadding: root.topPadding
-        onDismissed: root.closeRequested()
+        onDismissed: root.swipedAway()
 
-        Rectangle {
+        // The list's ground, rounded with the card's top corners.
+        RoundedCornerRectangle {
+            objectName: "stopListGround"
             anchors.fill: parent
+            radius: card.cornerRadius
+            corners: 1 | 2
             color: Theme.colors.listViewBackground
         }
 
@@ -102,6 +108,7 @@ Item {
                 id: header
                 objectName: "stopHeader"
                 width: parent.width
+                cardCornerRadius: card.cornerRadius
                 isDraggable: true
                 hasCloseAction: true
                 onCloseTapped: root.closeRequested()
@@ -275,6 +282,7 @@ Item {
                 id: focusHeader
                 objectName: "focusedHeader"
                 width: parent.width
+                cardCornerRadius: card.cornerRadius
                 isDraggable: true
                 hasCloseAction: true
                 onCloseTapped: root.closeFocus()

@@ -92,6 +92,54 @@ TestCase {
         Theme.appearanceOverride = "light";
     }
 
+    Component {
+        id: headerComponent
+        CardHeaderView {
+            x: 40
+            y: 100
+            width: 350
+            Item { width: 350; height: 80 }
+        }
+    }
+
+    // A card's header casts its shadow (black at 0.3, 3 soft, a point up) round the whole band:
+    // above its top edge and under its lower edge too, a little less far there. Inside a detail
+    // card, which keeps what it holds to its shape, only the part under the lower edge shows, and
+    // the header's ground takes the card's 20-point corners. Over a grey backdrop, in both looks.
+    function test_headerCastsItsShadowRoundItsBand_data() {
+        const rows = [];
+        for (const look of ["light", "dark"]) {
+            rows.push({ tag: "alone, " + look, look: look, cardCornerRadius: 0 });
+            rows.push({ tag: "in a detail card, " + look, look: look, cardCornerRadius: 20 });
+        }
+        return rows;
+    }
+    function test_headerCastsItsShadowRoundItsBand(data) {
+        Theme.appearanceOverride = data.look;
+        try {
+            const backdrop = createTemporaryObject(backdropComponent, test);
+            const header = createTemporaryObject(headerComponent, backdrop,
+                                                 { cardCornerRadius: data.cardCornerRadius });
+            waitForRendering(header);
+            const image = grabImage(backdrop);
+            const grey = Qt.color("#808080");
+            const darker = (x, y) => image.pixel(x, y).r < grey.r - 4 / 255;
+            const bottom = header.y + header.height;
+            const mid = header.x + header.width / 2;
+            verify(darker(mid, bottom), "just under the lower edge: " + image.pixel(mid, bottom));
+            verify(Qt.colorEqual(image.pixel(mid, bottom + 3), grey), "past the shadow under the lower edge");
+            const insideCard = data.cardCornerRadius > 0;
+            for (const dy of [1, 2])
+                compare(darker(mid, header.y - dy), !insideCard, dy + " above the top edge");
+            compare(darker(header.x - 1, header.y + 40), !insideCard, "beside the band");
+            // Inside a 10-point curve and outside a 20-point one: the ground only with 10.
+            compare(Qt.colorEqual(image.pixel(header.x + 4, header.y + 4), grey), insideCard,
+                    "in the corner: " + image.pixel(header.x + 4, header.y + 4));
+        } finally {
+            Theme.appearanceOverride = "light";
+        }
+    }
+
     // Drags from (215, fromY) of `item` by `dy` in steps, with the left button, then lets go. The
     // moves are given in the window's coordinates: the card moves under the pointer.
     function dragBy(item, fromY, dy) {

@@ -276,24 +276,120 @@ TestCase {
         compare(vs.pOIParkingDetailsCardPresented, false);
     }
 
-    // The parking card closes when dragged down by its body, whose scrolling content fills it:
-    // the press, the moves and the release go through the window as a pointer's would.
-    function test_parkingCardClosesByADownwardDrag() {
+    // A stop or parking card closes when dragged down by its body (the parking card's scrolling
+    // content fills it): the press, the moves and the release go through the window as a
+    // pointer's would. The closing swipe takes the card down in the default animation, twice over.
+    function test_detailCardsCloseByADownwardDrag_data() {
+        return [
+            { tag: "stop card", layer: "stopCardLayer", body: "stopNormalContent",
+              flag: "pointOfInterestDetailsCardPresented", open: () => support.showStop(true) },
+            { tag: "parking card", layer: "parkingCardLayer", body: "parkingCardScroll",
+              flag: "pOIParkingDetailsCardPresented", open: () => support.showParking(true) },
+        ];
+    }
+    function test_detailCardsCloseByADownwardDrag(data) {
         const screen = makeScreen();
-        support.showParking(true);
-        const layer = layerOf(screen, "parkingCardLayer");
+        const layer = layerOf(screen, data.layer);
+        for (const round of ["first", "second"]) {
+            data.open();
+            tryVerify(() => layer.item !== null && !layer.leaving, 5000, round + ": the card is built");
+            const body = findChild(layer.item, data.body);
+            verify(body !== null);
+            waitUntilStill(body);
+            const start = body.mapToItem(test, body.width / 2, 160);
+            const reach = test.height - start.y - 10;
+            verify(reach > 150, "room to drag down: " + reach);
+            mousePress(test, start.x, start.y);
+            for (let i = 1; i <= 10; ++i)
+                mouseMove(test, start.x, start.y + reach * i / 10);
+            mouseRelease(test, start.x, start.y + reach);
+            tryCompare(vs, data.flag, false, 5000);
+            verify(layer.leaving, round + ": the card moves away");
+            compare([layer.motionDuration, layer.motionEasing],
+                    [Defaults.animationDuration, Defaults.animationEasing],
+                    round + ": in the default animation");
+            tryVerify(() => !layer.active, 5000, round + ": then it is removed");
+            support.runPending();
+        }
+    }
+
+    // The detail cards keep what they hold to their 20-point top corners, in either look: outside
+    // the curve, at both top corners, the window shows what lies under the card, with no ground or
+    // shadow of the card's own; just inside it, the card's header.
+    function test_stopCardsTopCornersFollowTheCard_data() {
+        return [{ tag: "light", look: "light" }, { tag: "dark", look: "dark" }];
+    }
+    function test_stopCardsTopCornersFollowTheCard(data) {
+        topCornersFollowTheCard(data.look, "stopCardLayer", "stopHeader", () => support.showStop(true));
+    }
+    function test_parkingCardsTopCornersFollowTheCard_data() {
+        return [{ tag: "light", look: "light" }, { tag: "dark", look: "dark" }];
+    }
+    function test_parkingCardsTopCornersFollowTheCard(data) {
+        topCornersFollowTheCard(data.look, "parkingCardLayer", "parkingHeader", () => support.showParking(true));
+    }
+    function topCornersFollowTheCard(look, layerName, headerName, open) {
+        Theme.appearanceOverride = look;
+        let screen = null;
+        try {
+            screen = makeScreen();
+            open();
+            const layer = layerOf(screen, layerName);
+            tryVerify(() => layer.item !== null, 5000, "the card is built");
+            const card = findChild(layer.item, "expandableCard");
+            waitUntilStill(card);
+            waitForRendering(screen);
+            const image = grabImage(screen);
+            const top = card.mapToItem(screen, 0, 0);
+            // The first row of pixels the card covers whole.
+            const row = Math.ceil(top.y);
+            const same = (a, b) => Math.abs(a.r - b.r) <= 2 / 255 && Math.abs(a.g - b.g) <= 2 / 255
+                                   && Math.abs(a.b - b.b) <= 2 / 255;
+            // Points outside a 20-point curve, and one inside it, from the corner inwards.
+            const outside = [[0, 0], [1, 1], [4, 4], [1, 6], [6, 1], [3, 5]];
+            const header = findChild(layer.item, headerName);
+            const ground = findChild(header, "headerGround").children[0].color;
+            for (const side of ["left", "right"]) {
+                const xAt = dx => Math.round(side === "left" ? top.x + dx : top.x + card.width - 1 - dx);
+                // What lies under the card, well above its top and any shadow.
+                const under = image.pixel(xAt(4), row - 10);
+                for (let i = 0; i < outside.length; ++i) {
+                    const dx = outside[i][0], dy = outside[i][1];
+                    const pixel = image.pixel(xAt(dx), row + dy);
+                    verify(same(pixel, under), side + " corner, " + dx + "," + dy + ": " + pixel
+                           + " is not what lies under the card, " + under);
+                }
+                verify(same(image.pixel(xAt(10), row + 10), ground),
+                       side + " corner: the header's ground inside the curve");
+            }
+        } finally {
+            // The screen goes before the look changes back: it is not drawn again in the other.
+            if (screen)
+                screen.destroy();
+            wait(0);
+            Theme.appearanceOverride = "light";
+        }
+    }
+
+    // Every card's back button: a 40-point circle 17.5 in from the window's leading edge (the
+    // centre of the 43 by 40 frame the chevron's trailing padding makes), its top 2 above the
+    // window's top clearance.
+    function test_backButtonsStandInTheirPlace_data() {
+        return [
+            { tag: "stop card", layer: "stopCardLayer", open: () => support.showStop(true) },
+            { tag: "parking card", layer: "parkingCardLayer", open: () => support.showParking(true) },
+        ];
+    }
+    function test_backButtonsStandInTheirPlace(data) {
+        const screen = makeScreen();
+        data.open();
+        const layer = layerOf(screen, data.layer);
         tryVerify(() => layer.item !== null, 5000, "the card is built");
-        const body = findChild(layer.item, "parkingCardScroll");
-        verify(body !== null);
-        waitUntilStill(body);
-        const start = body.mapToItem(test, body.width / 2, 120);
-        const reach = test.height - start.y - 10;
-        verify(reach > 150, "room to drag down: " + reach);
-        mousePress(test, start.x, start.y);
-        for (let i = 1; i <= 10; ++i)
-            mouseMove(test, start.x, start.y + reach * i / 10);
-        mouseRelease(test, start.x, start.y + reach);
-        tryCompare(vs, "pOIParkingDetailsCardPresented", false, 5000);
+        const circle = findChild(layer.item, "backButton");
+        verify(circle !== null);
+        waitUntilStill(circle);
+        const at = circle.mapToItem(screen, 0, 0);
+        compare([at.x, at.y, circle.width, circle.height], [17.5, Defaults.topEdgeClearance - 2, 40, 40]);
     }
 
     function test_availableTopSpace() {
@@ -1135,18 +1231,19 @@ TestCase {
         }
     }
 
-    // The parking pickers come and go by plain writes (outside the card animation), in an
-    // animation of their own: the sheet moves in from and out to the bottom edge. The time
-    // picker's backdrop stays in place and fades; the sort sheet's backdrop is part of the sheet
-    // and moves with it.
+    // The parking pickers come by plain writes (outside the card animation), in the default
+    // animation: the sheet moves in from the bottom edge. The time picker's Done takes it out to
+    // the bottom edge the same way, its backdrop staying in place and fading; the sort sheet's
+    // backdrop is part of the sheet and moves with it, and its apply, a plain write, takes it away
+    // at once. Twice over.
     function test_parkingPickersComeAndGoAtTheBottomEdge_data() {
         return [
             { tag: "time picker", flag: "isParkingTimePickerPresented", layer: "timePickerLayer",
               sheet: "parkingTimePanel", backdrop: "timePickerBackdrop", dim: 0.5, backdropMoves: false,
-              close: picker => mouseClick(findChild(picker, "doneButton")) },
+              slidesOut: true, close: picker => mouseClick(findChild(picker, "doneButton")) },
             { tag: "sort picker", flag: "showSortByParkingTimePickerPresented", layer: "sortPickerLayer",
               sheet: "sortPickerCard", backdrop: "sortPickerBackdrop", dim: 0.3, backdropMoves: true,
-              close: picker => mouseClick(findChild(picker, "sort_parking_distance")) },
+              slidesOut: false, close: picker => mouseClick(findChild(picker, "sort_parking_distance")) },
         ];
     }
     function test_parkingPickersComeAndGoAtTheBottomEdge(data) {
@@ -1154,32 +1251,46 @@ TestCase {
         const inAnimation = [];
         const record = () => inAnimation.push(vs.isInCardAnimation());
         vs[data.flag + "Changed"].connect(record);
+        const inDefaultAnimation = layer => compare([layer.motionDuration, layer.motionEasing],
+                                                    [Defaults.animationDuration, Defaults.animationEasing],
+                                                    "in the default animation");
         try {
-            vs[data.flag] = true;
-            const layer = layerOf(screen, data.layer);
-            const picker = layer.item;
-            const sheet = findChild(picker, data.sheet);
-            const backdrop = findChild(picker, data.backdrop);
-            // The backdrop either moves with the sheet at its full dimming or stays and fades.
-            const backdropFollows = () => {
-                const backdropY = backdrop.mapToItem(screen, 0, 0).y;
-                if (data.backdropMoves)
-                    return Math.abs(backdropY - layer.slideOffset) < 0.5 && backdrop.opacity === data.dim;
-                return backdropY === 0 && backdrop.opacity < data.dim;
-            };
-            verify(layer.slideOffset > 0, "the sheet comes up from the bottom edge");
-            verify(backdropFollows(), "the backdrop comes in as the sheet does");
-            tryCompare(layer, "slideOffset", 0, 5000);
-            fuzzyCompare(backdrop.opacity, data.dim, 0.001);
-            compare(backdrop.mapToItem(screen, 0, 0).y, 0);
-            const restY = sheet.mapToItem(screen, 0, 0).y;
-            data.close(picker);
-            compare(vs[data.flag], false);
-            verify(layer.active && !layer.enabled, "still there while it leaves, taking no input");
-            tryVerify(() => !layer.active || (sheet.mapToItem(screen, 0, 0).y > restY && backdropFollows()),
-                      5000, "the sheet moves down, the backdrop with it or fading");
-            tryVerify(() => !layer.active, 5000, "then it is removed");
-            compare(inAnimation, [false, false], "both flags are plain writes");
+            for (let round = 0; round < 2; ++round) {
+                vs[data.flag] = true;
+                const layer = layerOf(screen, data.layer);
+                const picker = layer.item;
+                const sheet = findChild(picker, data.sheet);
+                const backdrop = findChild(picker, data.backdrop);
+                // The backdrop either moves with the sheet at its full dimming or stays and fades.
+                const backdropFollows = () => {
+                    const backdropY = backdrop.mapToItem(screen, 0, 0).y;
+                    if (data.backdropMoves)
+                        return Math.abs(backdropY - layer.slideOffset) < 0.5 && backdrop.opacity === data.dim;
+                    return backdropY === 0 && backdrop.opacity < data.dim;
+                };
+                verify(layer.slideOffset > 0, "the sheet comes up from the bottom edge");
+                inDefaultAnimation(layer);
+                verify(backdropFollows(), "the backdrop comes in as the sheet does");
+                tryCompare(layer, "slideOffset", 0, 5000);
+                fuzzyCompare(backdrop.opacity, data.dim, 0.001);
+                compare(backdrop.mapToItem(screen, 0, 0).y, 0);
+                const restY = sheet.mapToItem(screen, 0, 0).y;
+                data.close(picker);
+                compare(vs[data.flag], false);
+                if (data.slidesOut) {
+                    verify(layer.active && !layer.enabled, "still there while it leaves, taking no input");
+                    inDefaultAnimation(layer);
+                    tryVerify(() => !layer.active
+                                     || (sheet.mapToItem(screen, 0, 0).y > restY && backdropFollows()),
+                              5000, "the sheet moves down, the backdrop with it or fading");
+                    tryVerify(() => !layer.active, 5000, "then it is removed");
+                } else {
+                    verify(!layer.active, "it goes at once");
+                    compare(layer.slideOffset, 0);
+                }
+                support.runPending();
+            }
+            compare(inAnimation, [false, false, false, false], "every flag is a plain write");
         } finally {
             vs[data.flag + "Changed"].disconnect(record);
         }

@@ -154,6 +154,45 @@ TestCase {
         compare(label.text, Strings.text("parking_filter_any"));
     }
 
+    // The height slider's fill is the standard blue, in either look; the thumb casts a wide soft
+    // shadow, black at 0.33: darker than the track well beyond the thumb's edge, gone past 30.
+    function test_sliderFillAndThumbShadow_data() {
+        return [{ tag: "light", look: "light" }, { tag: "dark", look: "dark" }];
+    }
+    function test_sliderFillAndThumbShadow(data) {
+        Theme.appearanceOverride = data.look;
+        try {
+            const s = createTemporaryObject(screen, test);
+            s.menu.open();
+            const panel = findChild(s, "parkingFilterPanel");
+            tryCompare(panel, "x", 0);
+            // Half way along: 0.9, then 41 steps of 0.1.
+            findChild(s, "heightSlider").forceActiveFocus();
+            for (let i = 0; i < 42; ++i)
+                keyClick(Qt.Key_Right);
+            fuzzyCompare(s.menu.workingCopy.heightValue, 5, 1e-9);
+            waitForRendering(s);
+            const image = grabImage(s);
+            const track = findChild(s, "sliderTrack");
+            const thumb = findChild(s, "sliderThumb");
+            verify(thumb.x > 100, "the thumb stands far along the track: " + thumb.x);
+            const same = (a, b) => Math.abs(a.r - b.r) <= 1 / 255 && Math.abs(a.g - b.g) <= 1 / 255
+                                   && Math.abs(a.b - b.b) <= 1 / 255;
+            // The fill, well left of the thumb's shadow.
+            const fillAt = track.mapToItem(s, 8, track.height / 2);
+            const fill = image.pixel(Math.round(fillAt.x), Math.round(fillAt.y));
+            verify(same(fill, Theme.colors.systemBlue), fill + " is not the standard blue " + Theme.colors.systemBlue);
+            // The track beyond the thumb: shadowed 12 past the thumb's circle, its own colour 40 past.
+            const centre = thumb.mapToItem(s, thumb.width / 2, thumb.height / 2);
+            const trackAt = dx => image.pixel(Math.round(centre.x + 15 + dx), Math.round(centre.y));
+            const plain = trackAt(40);
+            verify(same(plain, Qt.rgba(0.9, 0.9, 0.9, 1)), "the track past the shadow: " + plain);
+            verify(trackAt(12).r < plain.r - 10 / 255, "the track in the shadow: " + trackAt(12));
+        } finally {
+            Theme.appearanceOverride = "light";
+        }
+    }
+
     // A click on the track moves the thumb there and takes the keyboard, so the arrow keys step on
     // from the clicked height.
     function test_clickingTheTrackMovesTheThumbAndTakesTheKeyboard() {

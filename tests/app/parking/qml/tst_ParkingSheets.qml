@@ -153,11 +153,11 @@ TestCase {
     }
 
     // The time bar's summary keeps 9 points between its wrapped lines only: one line as high as
-    // its font's line, n lines n line heights and n - 1 spacings. Its chevron follows the
-    // summary's last word after the text's 6-point padding, level with the top of the last line:
-    // a short summary and its chevron share one line; a long one wraps as one block in the bar's
-    // half of the row, never leaving the chevron alone on a line. Each width shows the short and
-    // the long summary twice over, so the chevron also follows a summary that gets shorter.
+    // its font's line, n lines n line heights and n - 1 spacings. The summary and its chevron
+    // stand side by side, aligned at their tops: a long summary wraps as one block in the bar's
+    // half of the row, and the chevron stands beside its first line, the text's 6-point padding
+    // after the block's widest line. Each width shows the short and the long summary twice over,
+    // so the chevron also follows a summary that gets shorter.
     function test_timeBarSummaryAndChevron_data() {
         return [
             { tag: "narrowest", width: 300, lines: [2, 3] },
@@ -202,32 +202,32 @@ TestCase {
         compare(text.height, lines * h + (lines - 1) * 9, what + ": n line heights, n - 1 spacings");
         // The bars stand 16 under the top and 16 over the divider: as high as their texts.
         compare(findChild(view, "parkingBarsDivider").y, 16 + text.height + 16, what + ": the divider");
-        // The last line holds the words the lines above leave, each line as many as fit the
-        // text's width.
+        // Each line holds as many of the words the lines above leave as fit the text's width.
         const measure = createTemporaryQmlObject("import QtQuick; TextMetrics {}", test);
         measure.font = text.font;
         const words = summary.split(" ");
         let lineStart = 0;
-        for (let line = 1; line < lines; ++line) {
+        let widest = 0;
+        for (let line = 0; line < lines; ++line) {
             let end = lineStart + 1;
-            for (; end < words.length; ++end) {
+            for (; end < words.length && line < lines - 1; ++end) {
                 measure.text = words.slice(lineStart, end + 1).join(" ");
                 if (measure.advanceWidth > text.width)
                     break;
             }
+            measure.text = words.slice(lineStart, line < lines - 1 ? end : words.length).join(" ");
+            widest = Math.max(widest, measure.advanceWidth);
             lineStart = end;
         }
-        measure.text = words.slice(lineStart).join(" ");
         const textAt = text.mapToItem(view, 0, 0);
         const chevronAt = chevron.mapToItem(view, 0, 0);
-        const gap = chevronAt.x - textAt.x - measure.advanceWidth;
-        verify(gap >= 6 && gap < 7, what + ": the chevron stands 6 after the last word, not " + gap);
-        compare(chevronAt.y, textAt.y + text.topPadding + (lines - 1) * (h + 9),
-                what + ": the chevron is level with the last line's top");
+        const gap = chevronAt.x - textAt.x - widest;
+        verify(gap >= 6 && gap < 7, what + ": the chevron stands 6 after the widest line, not " + gap);
+        compare(chevronAt.y, textAt.y + text.topPadding, what + ": the chevron is level with the first line's top");
         verify(chevron.mapToItem(bar, chevron.width, chevron.height).x <= bar.width, what + ": inside the bar");
         verify(chevronAt.x + chevron.width <= view.width / 2, what + ": inside the bar's half of the row");
-        if (lines === 1) // the text's padding on either side, then the chevron
-            verify(Math.abs(bar.width - (6 + measure.advanceWidth + 6 + 10)) < 1, what + ": bar " + bar.width);
+        // The text's padding on either side of its widest line, then the chevron.
+        verify(Math.abs(bar.width - (6 + widest + 6 + 10)) < 1, what + ": bar " + bar.width);
         shot(view, "parking-list-window-" + view.width + "-" + lines);
     }
 
@@ -373,6 +373,18 @@ TestCase {
         verify(line.contentWidth > 0 && line.contentWidth <= message.width, "the message fits its width");
         verify(message.mapToItem(card, 0, message.height).y <= retry.mapToItem(card, 0, 0).y,
                "the message lies above the retry");
+        // The message stands the default padding under the handle row and in from either side;
+        // Try Again's label stands under it, past the message's padding and the default spacing,
+        // and its button takes presses a little round it.
+        const header = findChild(card, "parkingHeader");
+        const handleRow = findChild(header, "handleRow");
+        compare(message.mapToItem(header, 0, 0).y, handleRow.height + Defaults.padding,
+                "the message's top");
+        compare([message.mapToItem(header, 0, 0).x, message.width], [Defaults.padding, header.width - 32]);
+        const retryLabel = findChild(retry, "parkingRetryLabel");
+        compare(retryLabel.mapToItem(header, 0, 0).y - message.mapToItem(header, 0, message.height).y,
+                Defaults.padding + Defaults.spacing, "Try Again under the message");
+        verify(retry.mapToItem(header, 0, 0).y < retryLabel.mapToItem(header, 0, 0).y, "presses round the label");
         const requests = ParkingTestSupport.detailsRequests();
         mouseClick(retry);
         compare(ParkingTestSupport.detailsRequests(), requests + 1);
@@ -484,6 +496,14 @@ TestCase {
         const week = findChild(card, "parkingWeek");
         const hours = findChild(card, "parkingHoursLine");
         verify(hours.visible);
+        // The fold button's ground is as high as its arrow, 8 on either side of it; the presses
+        // are taken a little above and below.
+        const fold = findChild(card, "parkingViewMoreHours");
+        const foldGround = findChild(fold, "parkingViewMoreHoursGround");
+        verify(foldGround !== null, "the fold button's ground");
+        compare([foldGround.width, foldGround.height], [24, 6]);
+        compare(foldGround.mapToItem(fold, 0, 3).y, fold.height / 2, "centred on the arrow");
+        verify(fold.height > foldGround.height);
         const hoursBottom = hours.mapToItem(card, 0, hours.height).y;
         compare(week.height, 0);
         compare(divider.mapToItem(card, 0, 0).y - hoursBottom, 5 + 8, "folded: under the hours line");
@@ -519,21 +539,54 @@ TestCase {
         }
     }
 
-    // In the dark the loaded header casts its white shadow (0.1, 7 soft, 4 down) onto the list's
-    // ground under it: lighter just below the header, the ground itself past the shadow's reach.
-    function test_loadedHeaderCastsItsWhiteShadow() {
+    // In the dark the loaded header's drawn contents cast its white shadow (0.1, 7 soft, 4 down):
+    // under the rate box the header's ground is lighter than beside it, past the shadow's reach;
+    // the list under the header keeps its ground, with no band of light along the header's edge.
+    function test_loadedHeaderContentsCastTheirWhiteShadow() {
         Theme.appearanceOverride = "dark";
+        try {
+            const card = loadCarParkCard();
+            const image = grabImage(card);
+            const lighter = (a, b) => a.r - b.r > 4 / 255 && a.g - b.g > 4 / 255 && a.b - b.b > 4 / 255;
+            const box = findChild(card, "myRateBox");
+            const boxBottom = Math.round(box.mapToItem(card, 0, box.height).y);
+            const under = image.pixel(card.width / 2, boxBottom + 3);
+            const beside = image.pixel(4, boxBottom + 3);
+            verify(lighter(under, beside), "under the rate box " + under + " is not lighter than beside it " + beside);
+            const header = findChild(card, "parkingHeader");
+            const bottom = Math.round(header.mapToItem(card, 0, header.height).y);
+            const ground = Theme.colors.listViewBackground;
+            for (const dy of [3, 6, 9])
+                verify(pixelIs(image, card.width - 6, bottom + dy, ground),
+                       dy + " under the header: " + image.pixel(card.width - 6, bottom + dy));
+        } finally {
+            Theme.appearanceOverride = "light";
+        }
+    }
+
+    // The links of the card are as large as their labels: the edit-time link ends at the rate
+    // block's trailing edge, level with the title; View more's arrow, 8 wide, stands the default
+    // spacing after its text and ends at the rates' trailing edge.
+    function test_cardLinksAreAsLargeAsTheirLabels() {
         const card = loadCarParkCard();
-        const image = grabImage(card);
-        const header = findChild(card, "parkingHeader");
-        const bottom = Math.round(header.mapToItem(card, 0, header.height).y);
-        const ground = Theme.colors.listViewBackground;
-        const x = card.width - 6;
-        const near = image.pixel(x, bottom + 2);
-        verify(near.r - ground.r > 8 / 255 && near.g - ground.g > 8 / 255 && near.b - ground.b > 8 / 255,
-               near + " is not lighter than " + ground);
-        verify(pixelIs(image, x, bottom + 4 + 7 + 2, ground), "past the shadow: " + image.pixel(x, bottom + 13));
-        Theme.appearanceOverride = "light";
+        const edit = findChild(card, "myRateEditTime");
+        const editLabel = findChild(card, "myRateEditTimeLabel");
+        const row = findChild(card, "myRateHeader");
+        compare([edit.width, edit.height], [editLabel.implicitWidth, editLabel.implicitHeight]);
+        compare(editLabel.mapToItem(row, 0, 0).x + editLabel.implicitWidth, row.width, "at the trailing edge");
+        compare(editLabel.mapToItem(row, 0, 0).y, 18);
+
+        const toggle = findChild(card, "parkingRatesToggle");
+        const text = findChild(card, "parkingRatesToggleText");
+        const arrow = findChild(card, "parkingRatesToggleArrow");
+        verify(arrow !== null, "the arrow");
+        const rates = findChild(card, "parkingRates");
+        // The art draws the chevron 8 by 6 in the middle of its 16 by 12 box.
+        const arrowLeft = arrow.mapToItem(rates, 4, 0).x;
+        const arrowRight = arrow.mapToItem(rates, arrow.width - 4, 0).x;
+        compare(arrowLeft - text.mapToItem(rates, text.implicitWidth, 0).x, Defaults.spacing, "after the text");
+        compare(arrowRight, rates.width, "at the rates' trailing edge");
+        compare(toggle.mapToItem(rates, toggle.width, 0).x, arrowRight, "the link ends with its arrow");
     }
 
     // The your-rate box: its title row stands 18 above and 5 below its title; the note keeps 9
