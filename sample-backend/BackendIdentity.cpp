@@ -88,11 +88,20 @@ void Backend::Impl::sendCode(const Request& req, Response& res) {
     std::lock_guard lock(identityMutex);
     // Any other number is sent a few codes a window: its code cannot be guessed by asking for
     // code after code. A test number's code is known to all, so there is nothing to guess, and it
-    // is sent no message: it is counted by no bound, so no client holds the codes of all numbers
-    // back by asking for a test number's.
-    if (const NumberLimits::Wait wait =
-            testNumber ? NumberLimits::Wait{} : numberLimits.sendCode(phone, serverNow());
-        wait.seconds > 0) {
+    // is sent no message: it spends none of the other numbers' bounds, so no client holds the codes
+    // of all numbers back by asking for a test number's. The test numbers together have a bound of
+    // their own, far above what tests ask for, and their verifications are kept in memory only.
+    if (testNumber) {
+        if (const Seconds wait = numberLimits.giveTestCode(serverNow()); wait > 0) {
+            logRefusal("identity: " + phone + " was refused a code: too many codes were given to the " +
+                       "reserved test numbers lately; they are given again in " + std::to_string(wait) +
+                       " s");
+            throw ApiError{429, "Too many requests",
+                           "Too many codes were given to test numbers lately; ask for one in " +
+                               minutes(wait) + ".",
+                           wait};
+        }
+    } else if (const NumberLimits::Wait wait = numberLimits.sendCode(phone, serverNow()); wait.seconds > 0) {
         if (wait.allNumbers) {
             logRefusal("identity: " + phone +
                        " was refused a code: too many codes were sent to all numbers " +
@@ -119,8 +128,8 @@ void Backend::Impl::sendCode(const Request& req, Response& res) {
         std::snprintf(buf, sizeof buf, "%06u", v);
         code = buf;
     }
-    const std::string id =
-        storage->createVerification(phone, code, serverNow() + lifetime, serverNow() - kExpiredKept);
+    const std::string id = storage->createVerification(phone, code, serverNow() + lifetime,
+                                                       serverNow() - kExpiredKept, testNumber);
     log("identity: verification code for " + phone + " is " + code);
     sendJson(res, {{"verificationId", id}});
 }

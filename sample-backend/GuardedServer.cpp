@@ -160,13 +160,9 @@ std::optional<std::string> unreadableLineOf(std::string_view head) {
                               " bytes.");
         if (line.front() == ' ' || line.front() == '\t')
             return badRequest("A header line may not begin with a blank or continue the line before it.");
-        // The head ends at its first empty line after a CRLF, or at two LFs: an empty line that comes
-        // earlier follows a line ended by a LF alone, and ends the head for some readers only.
-        if (line == "\r\n" || line == "\n") {
-            if (at == head.size())
-                break;
-            return badRequest("An empty line may only end the request head; end each header line with CRLF.");
-        }
+        // The empty line that ends the head (every line ends with CRLF, so there is no other).
+        if (line == "\r\n")
+            break;
         const std::size_t colon = line.find(':');
         const std::string_view name = line.substr(0, colon);
         if (colon != std::string_view::npos && name.find_first_of(" \t") != std::string_view::npos)
@@ -179,13 +175,19 @@ std::optional<std::string> unreadableLineOf(std::string_view head) {
     return std::nullopt;
 }
 
-// Where the head in `bytes` holds a carriage return not followed by a line feed; npos when none
-// does. A CR alone ends a line for some readers only.
-std::size_t bareCarriageReturn(std::string_view bytes) {
+// Why the head in `bytes` (as far as it has come) has a line end other than CRLF; empty when it has
+// none. A CR alone ends a line for some readers only. A LF alone ends a line for some readers, while
+// others pass over a line that does not end with CRLF and read on: an empty line after it ends the
+// head for the first, and the lines after that, a Content-Length among them, are the head's to the
+// others, so the body of the one would be a next request to the other.
+std::string bareLineEnd(std::string_view bytes) {
     for (std::size_t at = bytes.find('\r'); at != std::string_view::npos; at = bytes.find('\r', at + 1))
         if (at + 1 < bytes.size() && bytes[at + 1] != '\n')
-            return at;
-    return std::string_view::npos;
+            return "A line of the request head may end only with CRLF; a CR alone is not allowed.";
+    for (std::size_t at = bytes.find('\n'); at != std::string_view::npos; at = bytes.find('\n', at + 1))
+        if (at == 0 || bytes[at - 1] != '\r')
+            return "A line of the request head may end only with CRLF; a LF alone is not allowed.";
+    return {};
 }
 
 // A chunked body read strictly as it arrives, so that it can be read one way only: each chunk size
@@ -606,11 +608,8 @@ private:
         }
         c.buffer.erase(0, emptyLines);
         const std::string& b = c.buffer;
-        std::size_t end = b.find("\r\n\r\n");
-        std::size_t headLength = end == std::string::npos ? std::string::npos : end + 4;
-        const std::size_t bare = b.find("\n\n");
-        if (bare != std::string::npos && bare + 2 < headLength)
-            headLength = bare + 2;
+        const std::size_t end = b.find("\r\n\r\n");
+        const std::size_t headLength = end == std::string::npos ? std::string::npos : end + 4;
         const std::size_t scanned = std::min(headLength, b.size());
         const auto lines =
             static_cast<std::size_t>(std::count(b.begin(), b.begin() + static_cast<long>(scanned), '\n'));
@@ -622,10 +621,8 @@ private:
             return Progress::waiting;
         }
         // Refused as soon as it arrives, head complete or not.
-        if (bareCarriageReturn(std::string_view(b).substr(0, scanned)) != std::string_view::npos) {
-            c.refuse(errorAnswer(400, "Bad Request",
-                                 "A line of the request head may end only with CRLF; a CR alone is not "
-                                 "allowed."));
+        if (const std::string why = bareLineEnd(std::string_view(b).substr(0, scanned)); !why.empty()) {
+            c.refuse(errorAnswer(400, "Bad Request", why));
             return Progress::waiting;
         }
         if (headLength == std::string::npos)
@@ -763,6 +760,10 @@ private:
             c.buffer = head + body + b.substr(headLength + c.chunked->length());
             c.chunked.reset();
         } else {
+            // A request that announces no body has none: without a length the server would read a
+            // POST's body until the connection closed, and take the next request for it.
+            if (!length)
+                head.insert(head.size() - 2, "Content-Length: 0\r\n");
             c.requestEnd = head.size() + length.value_or(0);
             if (head.size() != headLength)
                 c.buffer = head + b.substr(headLength);

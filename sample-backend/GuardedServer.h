@@ -41,8 +41,9 @@ struct ReceptionDeleter {
 // The body's framing is read there, one way only: a request whose framing could be read otherwise
 // (two lengths, a length beside a coding, a malformed chunk) is refused and its connection closed,
 // a transfer coding other than chunked gets 501 at once, a chunked body reaches the server decoded
-// with its length, and a body the server does not read (that of a GET) is dropped, so nothing in a
-// body is ever read as a next request.
+// with its length, a request with neither a length nor a coding has an empty body, and a body the
+// server does not read (that of a GET) is dropped, so nothing in a body is ever read as a next
+// request. Every line of the head ends with CRLF, or the request is refused and its connection closed.
 // "Range" headers are ignored (every answer is whole): no client of ours asks for part of an
 // answer, and many ranges of one answer would multiply its size. The listening socket never
 // shares its port with another process.

@@ -52,6 +52,14 @@ NumberLimits::Wait NumberLimits::sendCode(const std::string& phone, Seconds now)
     return {};
 }
 
+Seconds NumberLimits::giveTestCode(Seconds now) {
+    forget(m_testCodes, kAllCodesWindow, now);
+    if (const Seconds wait = waitFor(m_testCodes, kTestCodes, kAllCodesWindow, now); wait > 0)
+        return wait;
+    m_testCodes.push_back(now);
+    return 0;
+}
+
 Seconds NumberLimits::tryCode(const std::string& phone, Seconds now) {
     const Number& n = number(phone, now);
     return waitFor(n.wrongCodes, kWrongCodes, kWindow, now);

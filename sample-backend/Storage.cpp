@@ -241,16 +241,33 @@ Storage::Storage(const std::string& path) {
     exec("CREATE TABLE IF NOT EXISTS secrets (name TEXT PRIMARY KEY, value TEXT NOT NULL)");
     exec("CREATE TABLE IF NOT EXISTS users (uid TEXT PRIMARY KEY, phone TEXT UNIQUE NOT NULL, "
          "display_name TEXT, email TEXT)");
-    exec("CREATE TABLE IF NOT EXISTS verifications (id TEXT PRIMARY KEY, phone TEXT NOT NULL, code TEXT NOT "
-         "NULL, "
-         "expires INTEGER NOT NULL, attempts INTEGER NOT NULL DEFAULT 0)");
+    const std::string verificationColumns = " (id TEXT PRIMARY KEY, phone TEXT NOT NULL, code TEXT NOT NULL, "
+                                            "expires INTEGER NOT NULL, attempts INTEGER NOT NULL DEFAULT 0)";
+    exec(("CREATE TABLE IF NOT EXISTS verifications" + verificationColumns).c_str());
+    // Verifications kept in memory only, beside the file.
+    exec("ATTACH DATABASE ':memory:' AS memory");
+    exec(("CREATE TABLE memory.verifications" + verificationColumns).c_str());
     exec("CREATE TABLE IF NOT EXISTS refresh_tokens (token TEXT PRIMARY KEY, uid TEXT NOT NULL)");
+    exec("CREATE INDEX IF NOT EXISTS refresh_tokens_of_account ON refresh_tokens (uid)");
+    // Files written before an account's tokens were bounded may hold more: keep the newest.
+    exec(("DELETE FROM refresh_tokens WHERE rowid IN (SELECT rowid FROM (SELECT rowid, ROW_NUMBER() OVER "
+          "(PARTITION BY uid ORDER BY rowid DESC) AS newer FROM refresh_tokens) WHERE newer > " +
+          std::to_string(kRefreshTokensPerAccount) + ")")
+             .c_str());
     exec("CREATE TABLE IF NOT EXISTS favourites (uid TEXT PRIMARY KEY, document TEXT NOT NULL)");
     exec("CREATE TABLE IF NOT EXISTS breadcrumbs (id INTEGER PRIMARY KEY, route_id TEXT NOT NULL, "
          "body TEXT NOT NULL, received INTEGER NOT NULL)");
     // Files written before batches were kept once may hold repeats: keep the first of each.
     exec("DELETE FROM breadcrumbs WHERE id NOT IN (SELECT MIN(id) FROM breadcrumbs GROUP BY route_id, body)");
     exec("CREATE UNIQUE INDEX IF NOT EXISTS breadcrumb_batches ON breadcrumbs (route_id, body)");
+    exec("CREATE INDEX IF NOT EXISTS breadcrumbs_of_route ON breadcrumbs (route_id, id)");
+    {
+        Statement q(db_, "SELECT COALESCE(SUM(LENGTH(CAST(body AS BLOB))), 0) FROM breadcrumbs");
+        q.step();
+        breadcrumbBytes_ = q.integer(0);
+    }
+    // Files written before the batches were bounded may hold more.
+    forgetOldestBreadcrumbs();
     exec("CREATE TABLE IF NOT EXISTS feedback (id INTEGER PRIMARY KEY, route_id TEXT NOT NULL, "
          "body TEXT NOT NULL, received INTEGER NOT NULL)");
 }
@@ -322,20 +339,30 @@ void Storage::deleteUser(const std::string& uid) {
     }
 }
 
+namespace {
+// The tables of verifications: the file's, and those kept in memory only. An id is in one at most.
+constexpr const char* kVerificationTables[] = {"verifications", "memory.verifications"};
+} // namespace
+
 std::string Storage::createVerification(const std::string& phone, const std::string& code, Seconds expires,
-                                        Seconds expiredBefore) {
+                                        Seconds expiredBefore, bool inMemory) {
     std::lock_guard lock(mutex_);
-    Statement forget(db_, "DELETE FROM verifications WHERE expires < ?");
-    forget.bind(1, expiredBefore).step();
+    for (const char* table : kVerificationTables) {
+        Statement forget(db_, (std::string("DELETE FROM ") + table + " WHERE expires < ?").c_str());
+        forget.bind(1, expiredBefore).step();
+    }
     const std::string id = randomHex(16);
-    Statement q(db_, "INSERT INTO verifications (id, phone, code, expires) VALUES (?, ?, ?, ?)");
+    Statement q(db_, (std::string("INSERT INTO ") + kVerificationTables[inMemory ? 1 : 0] +
+                      " (id, phone, code, expires) VALUES (?, ?, ?, ?)")
+                         .c_str());
     q.bind(1, id).bind(2, phone).bind(3, code).bind(4, expires).step();
     return id;
 }
 
 std::optional<std::string> Storage::verificationPhone(const std::string& id) {
     std::lock_guard lock(mutex_);
-    Statement q(db_, "SELECT phone FROM verifications WHERE id = ?");
+    Statement q(db_, "SELECT phone FROM verifications WHERE id = ?1 "
+                     "UNION ALL SELECT phone FROM memory.verifications WHERE id = ?1");
     q.bind(1, id);
     if (q.step())
         return q.text(0);
@@ -348,8 +375,12 @@ Storage::CodeCheck Storage::checkVerification(const std::string& id, const std::
     std::string storedCode;
     Seconds expires = 0;
     std::int64_t attempts = 0;
+    std::string table;
     {
-        Statement q(db_, "SELECT phone, code, expires, attempts FROM verifications WHERE id = ?");
+        Statement q(db_,
+                    "SELECT phone, code, expires, attempts, 'verifications' FROM verifications WHERE id = ?1 "
+                    "UNION ALL SELECT phone, code, expires, attempts, 'memory.verifications' "
+                    "FROM memory.verifications WHERE id = ?1");
         q.bind(1, id);
         if (!q.step())
             return CodeCheck::Unknown;
@@ -357,24 +388,26 @@ Storage::CodeCheck Storage::checkVerification(const std::string& id, const std::
         storedCode = q.text(1);
         expires = q.integer(2);
         attempts = q.integer(3);
+        table = q.text(4);
     }
-    if (now > expires) {
-        Statement del(db_, "DELETE FROM verifications WHERE id = ?");
+    const auto remove = [&] {
+        Statement del(db_, ("DELETE FROM " + table + " WHERE id = ?").c_str());
         del.bind(1, id).step();
+    };
+    if (now > expires) {
+        remove();
         return CodeCheck::Expired;
     }
     if (code != storedCode) {
         if (attempts + 1 >= 5) {
-            Statement del(db_, "DELETE FROM verifications WHERE id = ?");
-            del.bind(1, id).step();
+            remove();
         } else {
-            Statement up(db_, "UPDATE verifications SET attempts = attempts + 1 WHERE id = ?");
+            Statement up(db_, ("UPDATE " + table + " SET attempts = attempts + 1 WHERE id = ?").c_str());
             up.bind(1, id).step();
         }
         return CodeCheck::WrongCode;
     }
-    Statement del(db_, "DELETE FROM verifications WHERE id = ?");
-    del.bind(1, id).step();
+    remove();
     return CodeCheck::Ok;
 }
 
@@ -383,6 +416,9 @@ std::string Storage::createRefreshToken(const std::string& uid) {
     const std::string token = randomHex(32);
     Statement q(db_, "INSERT INTO refresh_tokens (token, uid) VALUES (?, ?)");
     q.bind(1, token).bind(2, uid).step();
+    Statement older(db_, "DELETE FROM refresh_tokens WHERE uid = ?1 AND rowid <= (SELECT rowid FROM "
+                         "refresh_tokens WHERE uid = ?1 ORDER BY rowid DESC LIMIT 1 OFFSET ?2)");
+    older.bind(1, uid).bind(2, std::int64_t{kRefreshTokensPerAccount}).step();
     return token;
 }
 
@@ -422,6 +458,30 @@ void Storage::addBreadcrumbs(const std::string& routeId, const std::string& body
     // The batch's key is its whole body: a batch sent again after a lost answer is the same text.
     Statement q(db_, "INSERT OR IGNORE INTO breadcrumbs (route_id, body, received) VALUES (?, ?, ?)");
     q.bind(1, routeId).bind(2, body).bind(3, at).step();
+    if (sqlite3_changes(db_) == 0)
+        return;
+    breadcrumbBytes_ += static_cast<std::int64_t>(body.size());
+    Statement older(db_, "DELETE FROM breadcrumbs WHERE route_id = ?1 AND id <= (SELECT id FROM breadcrumbs "
+                         "WHERE route_id = ?1 ORDER BY id DESC LIMIT 1 OFFSET ?2) "
+                         "RETURNING LENGTH(CAST(body AS BLOB))");
+    older.bind(1, routeId).bind(2, std::int64_t{kBreadcrumbBatchesPerRoute});
+    while (older.step())
+        breadcrumbBytes_ -= older.integer(0);
+    forgetOldestBreadcrumbs();
+}
+
+void Storage::forgetOldestBreadcrumbs() {
+    while (breadcrumbBytes_ > kBreadcrumbBytes) {
+        Statement oldest(db_, "DELETE FROM breadcrumbs WHERE id = (SELECT MIN(id) FROM breadcrumbs) "
+                              "RETURNING LENGTH(CAST(body AS BLOB))");
+        bool removed = false;
+        while (oldest.step()) {
+            breadcrumbBytes_ -= oldest.integer(0);
+            removed = true;
+        }
+        if (!removed)
+            breadcrumbBytes_ = 0;
+    }
 }
 
 std::vector<std::string> Storage::breadcrumbs(const std::string& routeId) {

@@ -1,9 +1,11 @@
 #pragma once
 // What the backend keeps: users of the identity service, pending verifications, refresh tokens,
-// favourites per user, breadcrumb batches and trip feedback, in one SQLite file. Every call is
-// serialised on one connection; the server's worker threads share the instance.
+// favourites per user, breadcrumb batches and trip feedback, in one SQLite file (the verifications
+// of fixed codes in memory beside it). Every call is serialised on one connection; the server's
+// worker threads share the instance.
 #include "WireTime.h"
 
+#include <cstdint>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -37,9 +39,11 @@ public:
                        const std::optional<std::string>& email);
     void deleteUser(const std::string& uid);
 
-    // A new verification; those that expired before `expiredBefore` are removed then.
+    // A new verification; those that expired before `expiredBefore` are removed then. One `inMemory`
+    // is kept in memory only, never written to the file (the fixed code of a reserved test number,
+    // which the caller bounds).
     std::string createVerification(const std::string& phone, const std::string& code, Seconds expires,
-                                   Seconds expiredBefore);
+                                   Seconds expiredBefore, bool inMemory = false);
     // The number a pending verification was sent to; none for an unknown id.
     std::optional<std::string> verificationPhone(const std::string& id);
     enum class CodeCheck { Ok, Unknown, Expired, WrongCode };
@@ -47,6 +51,9 @@ public:
     CodeCheck checkVerification(const std::string& id, const std::string& code, Seconds now,
                                 std::string& phone);
 
+    // An account keeps its newest kRefreshTokensPerAccount refresh tokens; an older one is removed
+    // when a new one is made.
+    static constexpr int kRefreshTokensPerAccount = 10;
     std::string createRefreshToken(const std::string& uid);
     std::optional<std::string> uidForRefreshToken(const std::string& token);
     void revokeRefreshTokens(const std::string& uid);
@@ -54,6 +61,11 @@ public:
     std::optional<std::string> favourites(const std::string& uid);
     void setFavourites(const std::string& uid, const std::string& document);
 
+    // Breadcrumb batches kept: the newest kBreadcrumbBatchesPerRoute of a route, and the newest of
+    // all routes together up to kBreadcrumbBytes of batch text; a new batch removes the oldest past
+    // either bound.
+    static constexpr int kBreadcrumbBatchesPerRoute = 1000;
+    static constexpr std::int64_t kBreadcrumbBytes = 32 * 1024 * 1024;
     void addBreadcrumbs(const std::string& routeId, const std::string& body, Seconds at);
     std::vector<std::string> breadcrumbs(const std::string& routeId);
     void addFeedback(const std::string& routeId, const std::string& body, Seconds at);
@@ -61,8 +73,11 @@ public:
 
 private:
     void exec(const char* sql);
+    // Removes the oldest breadcrumb batches while all of them together are past their bound.
+    void forgetOldestBreadcrumbs();
     sqlite3* db_ = nullptr;
     bool startsEmpty_ = false;
+    std::int64_t breadcrumbBytes_ = 0; // the batch text kept, all routes together
     std::mutex mutex_;
 };
 

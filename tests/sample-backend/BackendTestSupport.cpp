@@ -1,9 +1,24 @@
 #include "BackendTestSupport.h"
 
+#include <sqlite3.h>
+
 #include <regex>
 #include <stdexcept>
 
 namespace orvel::backend::test {
+
+std::int64_t numberIn(const std::string& path, const std::string& query) {
+    sqlite3* db = nullptr;
+    sqlite3_stmt* statement = nullptr;
+    std::int64_t number = -1;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+        sqlite3_prepare_v2(db, query.c_str(), -1, &statement, nullptr) == SQLITE_OK &&
+        sqlite3_step(statement) == SQLITE_ROW)
+        number = sqlite3_column_int64(statement, 0);
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return number;
+}
 
 RunningBackend::RunningBackend(BackendOptions options) : backend_([&] {
     options.quiet = true;

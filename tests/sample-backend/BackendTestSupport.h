@@ -6,6 +6,7 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -47,6 +48,10 @@ inline httplib::Headers pinnedNow(const char* at = kMondayMorning) { return {{"X
 inline httplib::Headers bearer(const std::string& token) {
     return {{"Authorization", "Bearer " + token}};
 }
+
+// The one whole number a query gives in the database file at `path`, read beside the backend that
+// has it open; -1 when it cannot be read.
+std::int64_t numberIn(const std::string& path, const std::string& query);
 
 // The error body {"errors":[{"title","detail"}]} with two non-empty strings.
 bool isErrorBody(const json& doc);

@@ -1,6 +1,7 @@
 // Clients that send what no app would: bodies nested without end, requests that never finish,
 // bytes that are not UTF-8, impossible dates and coordinates, a pinned clock against token expiry.
 #include "BackendTestSupport.h"
+#include "Storage.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -154,7 +157,7 @@ std::string nested(int depth) {
 // Signs in a reserved test number and exchanges its ID token, with optional extra headers on
 // every step (the pinned clock).
 struct Tokens {
-    std::string idToken, bearerToken;
+    std::string idToken, bearerToken, refreshToken;
 };
 Tokens signInTokens(const std::string& phone, const httplib::Headers& headers = {}) {
     const Answer sent = sharedBackend().request("POST", "/identity/v1/verifications",
@@ -169,7 +172,7 @@ Tokens signInTokens(const std::string& phone, const httplib::Headers& headers = 
         sharedBackend().request("POST", "/api/authenticate",
                                 json{{"method", "maas-firebase"}, {"jwtToken", idToken}}.dump(), headers);
     EXPECT_EQ(exchanged.status, 200) << exchanged.body;
-    return {idToken, exchanged.document.value("jwtToken", "")};
+    return {idToken, exchanged.document.value("jwtToken", ""), in.document.value("refreshToken", "")};
 }
 
 } // namespace
@@ -372,8 +375,9 @@ TEST(HostileClient, ChunkedBodiesAndUnreadBodiesNeverServeAHiddenRequest) {
 // HTTP and HTTPS, and the connection closes: the request sent after it on the same connection is
 // never served. A header name with a blank or any other byte that is not a token's before its colon
 // could be read as the header or not (its body as a next request), a line that begins with a blank
-// continues the line before it for some readers only, a CR alone ends a line for some only, and an
-// empty line inside the head (after a line ended by a bare LF) ends the head for some only.
+// continues the line before it for some readers only, a CR alone ends a line for some only, and a LF
+// alone ends a line for some while others pass over the line and read on: an empty line after it
+// ends the head for the first, and the length after it is the head's to the others.
 TEST(HostileClient, UnreadableRequestAndHeaderLinesCloseTheConnection) {
     const std::string next = "GET /health HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
     const std::string body = R"({"score":5,"code":"OTHER","comments":""})";
@@ -423,6 +427,22 @@ TEST(HostileClient, UnreadableRequestAndHeaderLinesCloseTheConnection) {
         {"an empty line after a bare LF, a GET's length after it",
          getWithBody + "X-Note: a\n\r\nContent-Length: " + std::to_string(next.size()) + "\r\n\r\n" + next,
          400},
+        {"a bare LF after a GET's last CRLF, its length after it",
+         getWithBody + "\nContent-Length: " + std::to_string(next.size()) + "\r\n\r\n" + next, 400},
+        {"two bare LFs ending a GET's host line, its length after them",
+         "GET /health HTTP/1.1\r\nHost: 127.0.0.1\n\nContent-Length: " + std::to_string(next.size()) +
+             "\r\n\r\n" + next,
+         400},
+        {"a bare LF after a POST's last CRLF, its length after it",
+         post + "\nContent-Length: " + length + "\r\n\r\n" + body, 400},
+        {"two bare LFs ending a POST's host line, its length after them",
+         "POST /api/routes/JLINES/feedback HTTP/1.1\r\nHost: 127.0.0.1\n\nContent-Type: application/json\r\n"
+         "Content-Length: " +
+             length + "\r\n\r\n" + body,
+         400},
+        {"a header line ended by a bare LF", getWithBody + "X-Note: a\nX-Other: b\r\n\r\n", 400},
+        {"a bare LF in a head not yet ended", getWithBody + "X-Note: a\nb", 400},
+        {"a request line ended by a bare LF", "GET /health HTTP/1.1\nHost: 127.0.0.1\r\n\r\n", 400},
         {"a CR alone in a header's value", getWithBody + "X-Note: a\rb\r\n\r\n", 400},
         {"a CR alone ending a header line", getWithBody + "X-Note: a\r\r\n\r\n", 400},
         {"a CR alone in a head not yet ended", getWithBody + "X-Note: a\rb", 400},
@@ -486,6 +506,49 @@ TEST(HostileClient, EmptyLinesBeforeARequestLineArePassedOver) {
         ASSERT_TRUE(connection->send("\r\n\n\r\n")) << transport;
         ASSERT_TRUE(connection->send(health)) << transport;
         EXPECT_EQ(statusOf(connection->answer()), 200) << transport << ": after three empty lines";
+    }
+}
+
+// A request with neither a length nor a transfer coding has an empty body, as curl sends a bare
+// `-X POST` or `-X DELETE`: it is served at once, over HTTP and HTTPS, and the request after it on
+// the same connection is served too.
+TEST(HostileClient, ARequestThatAnnouncesNoBodyHasAnEmptyOne) {
+    const std::string next = "GET /health HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    for (const bool tls : {false, true}) {
+        const Tokens signedIn = signInTokens("+15550186"), leaving = signInTokens("+15550187");
+        const struct {
+            const char* what;
+            std::string method, path, token;
+            int status;
+        } cases[] = {
+            {"signing out", "POST", "/identity/v1/sign-out", signedIn.idToken, 200},
+            {"a profile change", "PATCH", "/identity/v1/user", signedIn.idToken, 400},
+            {"favourites", "PUT", "/api/user/favourites", signedIn.bearerToken, 400},
+            {"feedback", "POST", "/api/routes/JNOBODY/feedback", "", 400},
+            {"deleting an account", "DELETE", "/identity/v1/user", leaving.idToken, 200},
+        };
+        for (const auto& c : cases) {
+            const std::string what = std::string(tls ? "HTTPS: " : "HTTP: ") + c.what;
+            const std::string authorization =
+                c.token.empty() ? "" : "Authorization: Bearer " + c.token + "\r\n";
+            // Answers are waited for less than the 10 s in which a request must arrive.
+            const std::unique_ptr<RawConnection> connection = connectQuickly(tls);
+            ASSERT_TRUE(connection->send(c.method + " " + c.path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" +
+                                         authorization + "\r\n" + next))
+                << what;
+            const std::string answer = connection->answer();
+            EXPECT_EQ(statusOf(answer), c.status) << what << ": " << answer;
+            EXPECT_EQ(statusOf(connection->answer()), 200) << what << ": the request after it";
+        }
+        const char* transport = tls ? "HTTPS" : "HTTP";
+        EXPECT_EQ(
+            sharedBackend()
+                .request("POST", "/identity/v1/token", json{{"refreshToken", signedIn.refreshToken}}.dump())
+                .status,
+            401)
+            << transport << ": the session is still kept after signing out";
+        EXPECT_EQ(sharedBackend().get("/identity/v1/user", bearer(leaving.idToken)).status, 401)
+            << transport << ": the account is still there after deleting it";
     }
 }
 
@@ -648,6 +711,71 @@ TEST(HostileClient, ImpossibleValuesAreRefused) {
             .request("POST", "/api/routes/J1/locations", crumb(-37.81, 144.96, "2024-02-29T08:30:12+11:00"))
             .status,
         201);
+}
+
+// Breadcrumb batches need no token, so what they store is bounded: a route keeps its newest batches,
+// and all routes together their newest up to a size, the oldest going first. Every batch is still
+// answered as received.
+TEST(HostileClient, StoredBreadcrumbsAreBoundedPerRouteAndInAll) {
+    char folder[] = "/tmp/orvel-breadcrumbs-test-XXXXXX";
+    ASSERT_NE(::mkdtemp(folder), nullptr);
+    {
+        BackendOptions options;
+        options.dataDir = folder;
+        options.testMode = true;
+        const RunningBackend backend(options);
+        const auto batch = [](const std::string& routeId, int rerouteIndex, int crumbs) {
+            const json crumb = {
+                {"recordedTimestamp", "2024-06-03T08:30:12+10:00"},
+                {"location", {{"latitude", -37.81}, {"longitude", 144.96}, {"gpsQualityHdop", 5}}}};
+            return json{{"routeId", routeId},
+                        {"rerouteIndex", rerouteIndex},
+                        {"breadcrumbs", json::array_t(static_cast<std::size_t>(crumbs), crumb)}};
+        };
+        const auto batchesOf = [&](const std::string& routeId) {
+            return backend.get("/test/breadcrumbs?routeId=" + routeId)
+                .document.value("batches", json::array());
+        };
+
+        // One route: its oldest batches go.
+        constexpr int perRoute = Storage::kBreadcrumbBatchesPerRoute;
+        for (int i = 0; i < perRoute + 3; ++i)
+            ASSERT_EQ(
+                backend.request("POST", "/api/routes/JKEPT/locations", batch("JKEPT", i, 1).dump()).status,
+                201)
+                << "batch " << i;
+        const json kept = batchesOf("JKEPT");
+        ASSERT_EQ(kept.size(), static_cast<std::size_t>(perRoute));
+        EXPECT_EQ(kept.front()["rerouteIndex"], 3);
+        EXPECT_EQ(kept.back()["rerouteIndex"], perRoute + 2);
+
+        // Route after route of batches near the largest a request may carry (1 MiB), more than the
+        // bound in all.
+        constexpr int kLargest = 8500;
+        const std::string stored = std::string(folder) + "/backend.sqlite";
+        const std::string sizeKept = "SELECT SUM(LENGTH(CAST(body AS BLOB))) FROM breadcrumbs";
+        const json large = batch("JLARGE0", 0, kLargest);
+        const std::int64_t routes =
+            Storage::kBreadcrumbBytes / static_cast<std::int64_t>(large.dump().size()) + 4;
+        for (int route = 0; route < routes; ++route) {
+            const std::string routeId = "JLARGE" + std::to_string(route);
+            ASSERT_EQ(backend
+                          .request("POST", "/api/routes/" + routeId + "/locations",
+                                   batch(routeId, 0, kLargest).dump())
+                          .status,
+                      201)
+                << routeId;
+            ASSERT_LE(numberIn(stored, sizeKept), Storage::kBreadcrumbBytes) << "after " << routeId;
+        }
+        EXPECT_TRUE(batchesOf("JKEPT").empty()) << "the oldest route's batches were kept";
+        EXPECT_TRUE(batchesOf("JLARGE0").empty()) << "the oldest large batch was kept";
+        EXPECT_EQ(batchesOf("JLARGE" + std::to_string(routes - 1)).size(), 1u)
+            << "the newest batch was dropped";
+        EXPECT_GT(numberIn(stored, sizeKept),
+                  Storage::kBreadcrumbBytes - 2 * static_cast<std::int64_t>(large.dump().size()))
+            << "more was dropped than the bound asks";
+    }
+    std::filesystem::remove_all(folder);
 }
 
 TEST(HostileClient, APinnedClockNeitherExpiresNorRevivesTokens) {

@@ -1,14 +1,15 @@
 // The identity service end to end, the token exchange and the favourites of each user.
 #include "BackendTestSupport.h"
 #include "NumberLimits.h"
+#include "Storage.h"
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <vector>
 
 using namespace orvel::backend;
 using namespace orvel::backend::test;
@@ -213,6 +214,12 @@ private:
     std::string log_;
 };
 
+// The i-th of the numbers reserved for tests (+1 555 0100 to 0199, then +61 491 570 000 on).
+std::string reservedNumber(int i) {
+    return i < 100 ? "+155501" + std::to_string(100 + i).substr(1)
+                   : "+6149157" + std::to_string(10000 + i - 100).substr(1);
+}
+
 std::string uidOf(const httplib::Result& r) {
     return r ? json::parse(r->body, nullptr, false).value("user", json::object()).value("uid", "") : "";
 }
@@ -310,23 +317,14 @@ TEST(Identity, ANumberIsSentAFewCodesAWindow) {
 // Codes asked for number after number: the backend sends a bounded number of codes in a while, to
 // all numbers together, and refuses the rest (429 with the wait), counting the refusals in its log
 // rather than writing a line each. The numbers reserved for tests are sent no message: their codes
-// spend none of that bound, and they get codes while it holds the others back. Verifications go once
-// they have expired a while, and once the wait has passed codes are sent again.
+// spend none of that bound, they get codes while it holds the others back, and their verifications
+// are not written to the file. Verifications go once they have expired a while, and once the wait
+// has passed codes are sent again.
 TEST(Identity, CodesForNumberAfterNumberAreBounded) {
     char folder[] = "/tmp/orvel-identity-test-XXXXXX";
     ASSERT_NE(::mkdtemp(folder), nullptr);
     const auto verificationsKept = [&] {
-        sqlite3* db = nullptr;
-        sqlite3_stmt* count = nullptr;
-        int rows = -1;
-        if (sqlite3_open_v2((std::string(folder) + "/backend.sqlite").c_str(), &db, SQLITE_OPEN_READONLY,
-                            nullptr) == SQLITE_OK &&
-            sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM verifications", -1, &count, nullptr) == SQLITE_OK &&
-            sqlite3_step(count) == SQLITE_ROW)
-            rows = sqlite3_column_int(count, 0);
-        sqlite3_finalize(count);
-        sqlite3_close(db);
-        return rows;
+        return numberIn(std::string(folder) + "/backend.sqlite", "SELECT COUNT(*) FROM verifications");
     };
     {
         BackendOnAClock b(folder);
@@ -337,14 +335,10 @@ TEST(Identity, CodesForNumberAfterNumberAreBounded) {
         };
         const auto numberOf = [](int i) { return "+61412" + std::to_string(1000000 + i).substr(1); };
         testing::internal::CaptureStderr();
-        const auto testNumberOf = [](int i) {
-            return i < 100 ? "+155501" + std::to_string(100 + i).substr(1)
-                           : "+6149157" + std::to_string(10000 + i).substr(1);
-        };
         constexpr int testCodes = 200;
         int testCodesSent = 0;
         for (int i = 0; i < testCodes; ++i) {
-            const httplib::Result r = ask(testNumberOf(i));
+            const httplib::Result r = ask(reservedNumber(i));
             testCodesSent += r && r->status == 200;
         }
         int sent = 0;
@@ -377,7 +371,7 @@ TEST(Identity, CodesForNumberAfterNumberAreBounded) {
             ++codeLines;
         EXPECT_EQ(codeLines, static_cast<std::size_t>(sent + testCodes + 1));
         EXPECT_LT(lines - codeLines, 10u) << "a line for each refusal";
-        EXPECT_EQ(verificationsKept(), sent + testCodes + 1);
+        EXPECT_EQ(verificationsKept(), sent) << "the test numbers' verifications are in the file";
 
         // Once the wait has passed, codes are sent again; long after, the expired verifications
         // are gone.
@@ -388,11 +382,72 @@ TEST(Identity, CodesForNumberAfterNumberAreBounded) {
         EXPECT_GE(verificationsKept(), 1);
         b.now += 3600;
         testing::internal::CaptureStderr();
-        const httplib::Result later = ask("+15550160");
+        const httplib::Result later = ask(numberOf(sent + 2000));
         testing::internal::GetCapturedStderr();
         ASSERT_TRUE(later);
         EXPECT_EQ(later->status, 200);
         EXPECT_EQ(verificationsKept(), 1) << "expired verifications are kept";
     }
     std::filesystem::remove_all(folder);
+}
+
+// Codes asked for the reserved test numbers without end: they are given up to a bound of their own,
+// far above what tests ask for, then refused (429 with the wait) until it has passed, and no
+// verification of theirs is written to the file, while the other numbers are sent codes as before.
+// A verification given before the bound held still signs in.
+TEST(Identity, TheReservedNumbersHaveABoundOfTheirOwnAndLeaveNoVerificationInTheFile) {
+    char folder[] = "/tmp/orvel-identity-test-XXXXXX";
+    ASSERT_NE(::mkdtemp(folder), nullptr);
+    {
+        BackendOnAClock b(folder);
+        httplib::Client client = b.client();
+        const auto ask = [&](const std::string& phone) {
+            return client.Post("/identity/v1/verifications", json{{"phoneNumber", phone}}.dump(),
+                               "application/json");
+        };
+        testing::internal::CaptureStderr();
+        int given = 0;
+        std::string firstId, retryAfter;
+        for (; given < 3 * NumberLimits::kTestCodes; ++given) {
+            // Round the 10,100 reserved numbers, so that each one is asked for a code or two.
+            const httplib::Result r = ask(reservedNumber(given % 10100));
+            if (!r || r->status != 200) {
+                retryAfter = r ? r->get_header_value("Retry-After") : "no answer";
+                break;
+            }
+            if (given == 0)
+                firstId = json::parse(r->body, nullptr, false).value("verificationId", "");
+        }
+        const httplib::Result another = ask("+61412000001");
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(given, NumberLimits::kTestCodes);
+        ASSERT_FALSE(retryAfter.empty()) << "never refused after " << given << " codes";
+        EXPECT_EQ(numberIn(std::string(folder) + "/backend.sqlite", "SELECT COUNT(*) FROM verifications"), 1)
+            << "the test numbers' verifications are in the file";
+        ASSERT_TRUE(another);
+        EXPECT_EQ(another->status, 200) << "another number was held back with the test numbers";
+        const httplib::Result in = b.signIn(firstId, "123456");
+        ASSERT_TRUE(in);
+        EXPECT_EQ(in->status, 200) << in->body;
+
+        b.now += std::stoll(retryAfter);
+        testing::internal::CaptureStderr();
+        const httplib::Result again = ask(reservedNumber(0));
+        testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(again);
+        EXPECT_EQ(again->status, 200) << "after the wait";
+    }
+    std::filesystem::remove_all(folder);
+}
+
+// Each sign-in makes a refresh token: an account keeps its newest few, and an older one is refused.
+TEST(Identity, AnAccountKeepsItsNewestRefreshTokens) {
+    std::vector<std::string> refreshTokens;
+    for (int i = 0; i < Storage::kRefreshTokensPerAccount + 2; ++i)
+        refreshTokens.push_back(signIn("+15550189").refreshToken);
+    for (std::size_t i = 0; i < refreshTokens.size(); ++i) {
+        const Answer refreshed = sharedBackend().request("POST", "/identity/v1/token",
+                                                         json{{"refreshToken", refreshTokens[i]}}.dump());
+        EXPECT_EQ(refreshed.status, i < 2 ? 401 : 200) << "the refresh token of sign-in " << i;
+    }
 }
