@@ -148,6 +148,8 @@ httplib::Server::Handler Backend::Impl::wrap(Handler handler) {
             fault = faultFor(req);
             if (fault.delayMs > 0)
                 std::this_thread::sleep_for(std::chrono::milliseconds(fault.delayMs));
+            if (!fault.until.empty())
+                waitForRelease(fault.until);
             if (fault.drop) {
                 dropConnection(req);
                 res.status = 500;

@@ -14,11 +14,13 @@
 #include "Tokens.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -49,6 +51,11 @@ struct Backend::Impl {
         int remaining;
     };
     std::vector<Armed> armed;
+    // The names POST /test/release has released: a request with the fault until=NAME waits for its
+    // name (at most five minutes). DELETE /test/faults forgets them.
+    std::mutex releaseMutex;
+    std::condition_variable releaseChanged;
+    std::set<std::string> released;
     // The bytes of padding the oversize and endless faults have sent so far.
     std::shared_ptr<std::atomic<std::uint64_t>> paddingSent = std::make_shared<std::atomic<std::uint64_t>>(0);
     std::mutex logMutex;
@@ -121,6 +128,8 @@ struct Backend::Impl {
     void testBreadcrumbs(const Request& req, Response& res);
     void armFault(const Request& req, Response& res);
     void clearFaults(const Request&, Response& res);
+    void releaseFault(const Request& req, Response& res);
+    void waitForRelease(const std::string& name);
 
     // ---- identity and tokens ---------------------------------------------------------------------
     static std::string bearerOf(const Request& req);

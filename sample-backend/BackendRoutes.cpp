@@ -67,6 +67,7 @@ void Backend::Impl::route(httplib::Server& s) {
           wrap([this](const Request& req, Response& res) { testBreadcrumbs(req, res); }));
     s.Post("/test/faults", wrap([this](const Request& req, Response& res) { armFault(req, res); }));
     s.Delete("/test/faults", wrap([this](const Request& req, Response& res) { clearFaults(req, res); }));
+    s.Post("/test/release", wrap([this](const Request& req, Response& res) { releaseFault(req, res); }));
 
     s.set_error_handler([](const Request& req, Response& res) {
         if (!res.body.empty())

@@ -51,9 +51,29 @@ void Backend::Impl::armFault(const Request& req, Response& res) {
 
 void Backend::Impl::clearFaults(const Request&, Response& res) {
     requireTestMode();
+    {
+        std::lock_guard lock(releaseMutex);
+        released.clear();
+    }
     std::lock_guard lock(armedMutex);
     armed.clear();
     sendJson(res, {{"armed", 0}});
+}
+
+void Backend::Impl::releaseFault(const Request& req, Response& res) {
+    requireTestMode();
+    const std::string name = requiredString(parseBody(req), "name");
+    {
+        std::lock_guard lock(releaseMutex);
+        released.insert(name);
+    }
+    releaseChanged.notify_all();
+    sendJson(res, {{"released", name}});
+}
+
+void Backend::Impl::waitForRelease(const std::string& name) {
+    std::unique_lock lock(releaseMutex);
+    releaseChanged.wait_for(lock, std::chrono::minutes(5), [&] { return released.count(name) > 0; });
 }
 
 } // namespace orvel::backend

@@ -253,12 +253,15 @@ FaultPlan parseFault(const std::string& text) {
             f.delayMs = static_cast<int>(integerParam(part.substr(6), "delay", 0, 30000));
         else if (part.rfind("hold=", 0) == 0)
             f.holdMs = static_cast<int>(integerParam(part.substr(5), "hold", 0, 30000));
+        else if (part.rfind("until=", 0) == 0 && part.size() > 6 && part.size() <= 6 + 64 &&
+                 part.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789-", 6) == std::string::npos)
+            f.until = part.substr(6);
         else if (part.rfind("status=", 0) == 0)
             f.status = static_cast<int>(integerParam(part.substr(7), "status", 400, 599));
         else
             badRequest("Unknown fault '" + part +
-                       "': use delay=MS, hold=MS, status=CODE, drop, truncate, malformed, oversize=BYTES or "
-                       "endless.");
+                       "': use delay=MS, hold=MS, until=NAME (lower-case letters, digits and '-'), status=CODE, "
+                       "drop, truncate, malformed, oversize=BYTES or endless.");
     }
     return f;
 }

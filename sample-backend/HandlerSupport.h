@@ -74,9 +74,11 @@ struct FaultPlan {
     // The answer padded with blanks to this many bytes, or padded without end.
     long long oversize = 0;
     bool endless = false;
+    // The request waits, before it is carried out, until this name is released (POST /test/release).
+    std::string until;
     bool any() const {
         return delayMs > 0 || holdMs > 0 || status > 0 || drop || truncate || malformed || oversize > 0 ||
-               endless;
+               endless || !until.empty();
     }
 };
 

@@ -10,8 +10,8 @@ be led; its first line of output is "to: LAT,LNG". The journey is the one the ap
 quiet streets); the log waits HOLD seconds at the start, then rides along it, a fix every 6 m and
 INTERVAL seconds, each with the speed and the course it moves at (a standing fix has none). With
 "tour", the ride goes 40 fixes' way at a third of the speed, turns back past the start, waits there
-and then jumps to the destination, where it steps 6 m to and fro for a minute: each fix counts, so
-the arrival is seen as soon as a new journey asked for meanwhile has come."""
+and then jumps to the destination, where it steps 6 m to and fro for ten minutes: each fix counts,
+so the arrival is seen as soon as a new journey asked for meanwhile has come, however late."""
 import datetime
 import json
 import math
@@ -102,7 +102,7 @@ fixes += ride
 # A little past the end, so the arrival is seen however the last fix falls.
 if mode == "tour":
     aside = (line[-1][0] + 6 / 111132.0, line[-1][1])
-    fixes += [aside if k % 2 else line[-1] for k in range(int(60 / interval))] + [line[-1]]
+    fixes += [aside if k % 2 else line[-1] for k in range(int(600 / interval))] + [line[-1]]
 else:
     fixes += [line[-1]] * int(5 / interval)
 

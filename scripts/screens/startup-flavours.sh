@@ -45,10 +45,10 @@ shot:$p-browser-offer-$suffix.png;quit"
 
 # The update alert over the first screen, from a backend whose version gate is above this build.
 # It is shot once the first screen after the splash is under it (zelvi's welcome screen, pell's
-# placeholder page).
+# placeholder page, or pell's map where a slow start skipped the placeholder).
 gate_look() { # flavour look scale size suffix
   local flavour=$1 look=$2 scale=$3 size=$4 suffix=$5 first=welcome
-  [ "$flavour" = pell ] && first=placeholder
+  [ "$flavour" = pell ] && first="placeholder|map"
   live_drive "$flavour" "$size" "$scale" "appearance:$look;alert;screen:$first;settle;\
 shot:$out/startup-flavours/$flavour-update-alert-$suffix.png;quit"
 }

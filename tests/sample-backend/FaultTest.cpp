@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 using namespace orvel::backend;
 using namespace orvel::backend::test;
 
@@ -110,4 +113,26 @@ TEST(Faults, OversizedAndEndlessAnswers) {
     });
     EXPECT_GE(received, 8u * 1024 * 1024);
     EXPECT_EQ(sharedBackend().get(kPath, fault("oversize=0")).status, 400);
+}
+
+// A request held until its name is released is answered only after the release; a name released
+// before the request lets it through at once, until the faults are cleared; a bad name is refused.
+TEST(Faults, AHeldRequestWaitsForItsRelease) {
+    std::atomic<bool> answered{false};
+    int status = 0;
+    std::thread held([&] {
+        status = sharedBackend().get(kPath, fault("until=tour-shot")).status;
+        answered = true;
+    });
+    // The held request has not been answered by the time a later one has.
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(sharedBackend().get(kPath).status, 200);
+    EXPECT_FALSE(answered.load());
+    EXPECT_EQ(sharedBackend().request("POST", "/test/release", R"({"name":"tour-shot"})").status, 200);
+    held.join();
+    EXPECT_EQ(status, 200);
+    EXPECT_EQ(sharedBackend().get(kPath, fault("until=tour-shot")).status, 200) << "released before";
+    EXPECT_EQ(sharedBackend().request("DELETE", "/test/faults").status, 200);
+    EXPECT_EQ(sharedBackend().get(kPath, fault("until=Tour Shot")).status, 400);
+    EXPECT_EQ(sharedBackend().request("POST", "/test/release", R"({"label":"x"})").status, 400);
 }

@@ -39,9 +39,10 @@ constexpr double kEdgeInset = 20.0;
 // The padded area the camera centres in never shrinks below this height.
 constexpr double kMinPaddedHeight = 40.0;
 // A trip's end pins hang above their points and the cards' round back button covers the window's
-// top left (its bottom edge 54 below the top): framing a trip keeps the points a pin's height and
-// a gap below that edge, so both pins show whole and clear of the button.
-constexpr double kTripTopPadding = 54.0 + MapViewController::highlightPinSize.height() + 12.0;
+// top left (it stands the top edge's clearance below the top, 38 high): framing a trip keeps the
+// points a pin's height and a gap below the button's foot, so both pins show whole and clear of it.
+constexpr double kBackButtonHeight = 40.0 - 2.0;
+constexpr double kTripPinGap = 12.0;
 // Over a map under cards that span the window, the map's round controls (40 points wide, 10 in
 // from the window's trailing edge) stand above the trip card: framing a trip keeps its points the
 // framing's padding (and half a pin) in from the controls' leading edge, so no end pin lies under
@@ -324,6 +325,10 @@ void MapViewController::setCardColumnWidth(double width) {
         m_mapView->setCamera({.center = m_mapView->cameraState().center, .padding = currentEdgeInset()});
 }
 
+double MapViewController::tripTopPadding() const {
+    return m_topEdgeClearance + kBackButtonHeight + highlightPinSize.height() + kTripPinGap;
+}
+
 map::EdgeInsets MapViewController::currentEdgeInset() const {
     const double height = m_mapView ? m_mapView->height() : 0.0;
     const double topInset = 0.0; // a window has no safe-area inset
@@ -351,7 +356,7 @@ map::EdgeInsets MapViewController::pinEdgeInset() const {
 map::EdgeInsets MapViewController::tripEdgeInset() const {
     map::EdgeInsets insets = pinEdgeInset();
     const double height = m_mapView ? m_mapView->height() : 0.0;
-    insets.top = std::max(insets.top, kTripTopPadding);
+    insets.top = std::max(insets.top, tripTopPadding());
     if (m_cardColumnWidth <= 0)
         insets.right += kMapControlsWidth;
     // A trip starts where the traveller is, and the traveller's disc is drawn round that point: its

@@ -99,6 +99,11 @@ public:
     // stays there.
     void setCardColumnWidth(double width);
     double cardColumnWidth() const { return m_cardColumnWidth; }
+    // How far below the window's top the cards' back button stands (the kit's top-edge clearance):
+    // a trip's framing keeps its pins below the button's foot. Taken at the next framing.
+    void setTopEdgeClearance(double clearance) { m_topEdgeClearance = clearance; }
+    // The least top padding of a trip's framing: the back button's foot, a pin's height and a gap.
+    double tripTopPadding() const;
     bool showMapLogoAndAttribution = true; // written by the host; the logo is always shown
 
     // Places the logo above the dashboard, or lower while a trip is shown.
@@ -223,6 +228,7 @@ private:
     bool m_dark = false;
     std::optional<double> m_availableTopSpace;
     double m_cardColumnWidth = 0;
+    double m_topEdgeClearance = 0;
 
     QPointer<map::MapView> m_mapView;
     std::shared_ptr<MapSdkLocationManagerProxy> m_locationProvider;

@@ -61,6 +61,15 @@ void MapViewRepresentable::setCardColumnWidth(double value) {
     Q_EMIT cardColumnWidthChanged();
 }
 
+void MapViewRepresentable::setTopEdgeClearance(double value) {
+    if (value == m_topEdgeClearance)
+        return;
+    m_topEdgeClearance = value;
+    if (m_controller)
+        m_controller->setTopEdgeClearance(value);
+    Q_EMIT topEdgeClearanceChanged();
+}
+
 void MapViewRepresentable::setDarkAppearance(bool dark) {
     if (dark == m_dark)
         return;
@@ -109,6 +118,7 @@ void MapViewRepresentable::makeIfReady() {
     m_controller->setAppFlavour(OrvelStaticContent::appFlavourString());
     m_controller->setDarkAppearance(m_dark);
     m_controller->setCardColumnWidth(m_cardColumnWidth);
+    m_controller->setTopEdgeClearance(m_topEdgeClearance);
     m_controller->setStore(m_store);
     m_controller->setFavouritesSource({
         [] { return FavouriteManager::defaultStore().favouritePOIItems.get(); },

@@ -37,6 +37,9 @@ class MapViewRepresentable : public QQuickItem {
     // Width of the card column at the left of a wide window; 0 when the cards span the window.
     Q_PROPERTY(
         double cardColumnWidth READ cardColumnWidth WRITE setCardColumnWidth NOTIFY cardColumnWidthChanged)
+    // How far below the window's top the cards' back button stands (the kit's top-edge clearance).
+    Q_PROPERTY(double topEdgeClearance READ topEdgeClearance WRITE setTopEdgeClearance NOTIFY
+                   topEdgeClearanceChanged)
     Q_PROPERTY(bool showMapLogoAndAttribution MEMBER m_showLogo NOTIFY showMapLogoAndAttributionChanged)
     Q_PROPERTY(bool accessibilityElementsHidden MEMBER m_accessibilityElementsHidden NOTIFY
                    accessibilityElementsHiddenChanged)
@@ -59,6 +62,8 @@ public:
     void setAvailableTopSpace(double value);
     double cardColumnWidth() const { return m_cardColumnWidth; }
     void setCardColumnWidth(double value);
+    double topEdgeClearance() const { return m_topEdgeClearance; }
+    void setTopEdgeClearance(double value);
     bool darkAppearance() const { return m_dark; }
     void setDarkAppearance(bool dark);
 
@@ -77,6 +82,7 @@ Q_SIGNALS:
     void viewStateChanged();
     void availableTopSpaceChanged();
     void cardColumnWidthChanged();
+    void topEdgeClearanceChanged();
     void showMapLogoAndAttributionChanged();
     void accessibilityElementsHiddenChanged();
     void darkAppearanceChanged();
@@ -97,6 +103,7 @@ private:
     QPointer<QObject> m_viewState;
     double m_availableTopSpace = 0;
     double m_cardColumnWidth = 0;
+    double m_topEdgeClearance = 0;
     bool m_showLogo = true;
     bool m_accessibilityElementsHidden = true;
     bool m_dark = false;

@@ -545,7 +545,7 @@ void TestDriver::next() {
         const QString kind = step.section(QLatin1Char(':'), 0, 0);
         const QString argument = step.section(QLatin1Char(':'), 1);
         if (kind == QLatin1String("screen")) {
-            if (m_container.currentScreenName() != argument)
+            if (!argument.split(QLatin1Char('|')).contains(m_container.currentScreenName()))
                 return;
         } else if (kind == QLatin1String("alert")) {
             if (!m_hosting.alertVisible() || !findVisibleItem(QStringLiteral("alertButton0")))

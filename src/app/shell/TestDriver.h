@@ -30,7 +30,7 @@ class TurnByTurnNavigationStore;
 // Plays a scripted session on the running app, for end-to-end tests and screenshots (test mode
 // only). The script is a list of steps separated by ";":
 //   screen:NAME        wait until the root container shows NAME (splash, animated-splash,
-//                      walkthrough, welcome, map, placeholder)
+//                      walkthrough, welcome, map, placeholder); NAME|NAME... any one of them
 //   alert              wait until an alert is on screen
 //   tap:OBJECTNAME     click the centre of the visible item with that object name (or that
 //                      accessibility identifier: "sign-in-with-mobile-button") once a press there

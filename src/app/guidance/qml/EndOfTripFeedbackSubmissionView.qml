@@ -172,6 +172,11 @@ Item {
                     clip: true
                     interactive: contentHeight > height
                     boundsBehavior: Flickable.StopAtBounds
+                    // Rows taller than their 54 overflow the list: its indicator shows then.
+                    ScrollBar.vertical: ScrollBar {
+                        objectName: "feedbackReasonScrollBar"
+                        policy: reasonList.interactive ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff
+                    }
                     model: root.feedbackStore ? root.feedbackStore.reasonList : []
                     delegate: Item {
                         id: row

@@ -6,6 +6,8 @@ import Orvel.Guidance
 // The arrival sheet docked at the bottom: the destination sign, "You have arrived", a divider,
 // the destination's name and, when it says more, its address (each at most two lines), and Done.
 // A docked card: its top corners are round, its bottom corners square on the window's foot.
+// The texts stand in a centred column: each text's block is centred, its lines start at the
+// block's leading edge.
 Item {
     id: root
 
@@ -55,7 +57,7 @@ Item {
             SpacedText {
                 objectName: "tbtArrivedTitle"
                 width: parent.width
-                horizontalAlignment: Text.AlignHCenter
+                x: (parent.width - Math.min(contentWidth, width)) / 2
                 text: Strings.text("turnbyturn_arrived")
                 wrapMode: Text.WordWrap
                 maximumLineCount: 2
@@ -76,7 +78,7 @@ Item {
             SpacedText {
                 objectName: "tbtArrivedName"
                 width: parent.width
-                horizontalAlignment: Text.AlignHCenter
+                x: (parent.width - Math.min(contentWidth, width)) / 2
                 text: root.store.destinationName
                 wrapMode: Text.WordWrap
                 maximumLineCount: 2
@@ -87,7 +89,7 @@ Item {
             SpacedText {
                 objectName: "tbtArrivedAddress"
                 width: parent.width
-                horizontalAlignment: Text.AlignHCenter
+                x: (parent.width - Math.min(contentWidth, width)) / 2
                 visible: text !== ""
                 text: root.store.destinationAddress
                 wrapMode: Text.WordWrap

@@ -29,6 +29,7 @@ Item {
         viewState: root.viewState
         availableTopSpace: root.availableTopSpace
         cardColumnWidth: root.cardColumnWidth
+        topEdgeClearance: Defaults.topEdgeClearance
         darkAppearance: Theme.dark
         showMapLogoAndAttribution: true
         accessibilityElementsHidden: true

@@ -50,6 +50,19 @@ Item {
         onClicked: root.closeTapped(true)
     }
 
+    // The header's drop shadow lies outside the card's container, whose area clips, so its sides
+    // show in full beside a card column in a wide window. It rides with the header.
+    CardShadow {
+        objectName: "tripHeaderShadow"
+        x: header.x
+        y: container.content.y + header.y
+        width: header.width
+        height: header.height
+        radius: 10
+        shadowRadius: 17
+        offsetY: 0
+    }
+
     // A press-drag anywhere on the card moves it; the timeline or directions scroll under it at
     // full screen (the container shares the drag with them).
     JourneyExpandableCardView {
@@ -80,20 +93,16 @@ Item {
         Loader {
             objectName: "tripMapControls"
             active: root.mapStore !== null
+            // Wholly above the window (full screen), nothing of the band shows: the locate disc's
+            // shadow would reach into the strip of map above the header.
+            visible: container.content.y > 0
             y: -height
             width: parent.width
             height: root.extraHeight
             sourceComponent: MapOverlayControlsView { store: root.mapStore }
         }
 
-        // The header's own drop shadow and ground, under the header band.
-        CardShadow {
-            objectName: "tripHeaderShadow"
-            anchors.fill: header
-            radius: 10
-            shadowRadius: 17
-            offsetY: 0
-        }
+        // The header's ground, under the header band (its shadow is drawn outside the container).
         RoundedCornerRectangle {
             anchors.fill: header
             radius: 10
@@ -188,10 +197,12 @@ Item {
             objectName: "cyclingHeader"
             width: parent ? parent.width : 0
             height: 108
+            // The texts and the button, padded 15 above and 30 below, stand in the middle of
+            // the 108: a stack lower than the frame keeps its middle at 15 + (108 - 45) / 2.
             Column {
                 id: texts
                 x: 16
-                y: 15
+                y: 15 + (parent.height - 15 - 30 - height) / 2
                 width: parent.width - 32 - (startButton.visible ? startButton.width + 20 : 0)
                 spacing: 4
                 Text {

@@ -362,6 +362,40 @@ TEST(GuidanceScreen, TheDistanceLineShowsOnlyAheadAndNoStepShowsNoBannerContent)
             EXPECT_GE(text->height(), h + text->property("topPadding").toReal() - 0.01) << name;
             EXPECT_LE(text->height(), std::ceil(h) + text->property("topPadding").toReal() + 0.01) << name;
         }
+        // Two lines of the instruction stand 2h + s under its 5 above, within the 60 (h the line
+        // height of the size it is drawn at, s the 5 of spacing scaled with that size from 28): the
+        // second line's ink starts h + s below the first's.
+        step.instruction = QStringLiteral("Turn left onto Flinders Street and keep to the bike lane");
+        w.store->userDirection = step;
+        host.settle();
+        QQuickItem* text = host.find("tbtInstruction");
+        QFont drawn = text->property("font").value<QFont>();
+        drawn.setPixelSize(text->property("fontInfo").value<QJSValue>().property("pixelSize").toInt());
+        const double h = QFontMetricsF(drawn).height();
+        const double spacing = 5.0 * drawn.pixelSize() / 28;
+        ASSERT_EQ(text->property("lineCount").toInt(), 2);
+        EXPECT_LE(5 + 2 * h + spacing, 60) << drawn.pixelSize();
+        // Its second line starts 1h + s below its first, in the drawn window.
+        const QImage shot = host.window.grabWindow();
+        const qreal ratio = shot.devicePixelRatio();
+        const QRectF box = host.sceneRect("tbtInstruction");
+        const QColor ink = text->property("color").value<QColor>();
+        std::vector<int> inkRows;
+        for (int y = int(box.top()); y <= int(box.bottom()); ++y) {
+            bool any = false;
+            for (int x = int(box.left()); x <= int(box.right()) && !any; ++x)
+                any = test::colourDistance(shot.pixelColor(QPointF(x * ratio, y * ratio).toPoint()), ink) < 60;
+            if (any)
+                inkRows.push_back(y);
+        }
+        ASSERT_FALSE(inkRows.empty());
+        // The first row of ink after a blank run starts the second line's glyphs.
+        int second = -1;
+        for (std::size_t i = 1; i < inkRows.size() && second < 0; ++i)
+            if (inkRows[i] > inkRows[i - 1] + 1)
+                second = inkRows[i];
+        ASSERT_GE(second, 0) << "two lines of ink";
+        EXPECT_NEAR(second - inkRows.front(), h + spacing, 2.5) << drawn.pixelSize();
     }
     w.store->userDirection = std::nullopt;
     host.settle();
@@ -916,6 +950,14 @@ Rectangle {
     kit::Theme::shared()->setAppearanceOverride(QStringLiteral("light"));
 }
 
+// The guidance controller tells of the arrival and the screen shows the sheet; true once it shows.
+static bool showArrival(GuidanceWorld& w, TurnByTurnNavigationViewState& viewState, ViewHost& host) {
+    w.controller->showArrivedViewWarning();
+    viewState.showArrivedViewPresented = true;
+    host.settle();
+    return host.find("tbtArrivedSheet")->isVisible();
+}
+
 // The arrival sheet's gaps, top to bottom, with a place name and address long enough to be cut at
 // two lines, short ones, and an address that only repeats the name: 20 above the sign, 10 to the
 // title, 8 to the divider, 8 and 16 to the name, 4 to the address, 16, 8 and 16 to Done, and 16,
@@ -952,10 +994,7 @@ TEST(GuidanceScreen, TheArrivalSheetSpacesItsItemsAndCutsLongNamesAtTwoSpacedLin
         TurnByTurnNavigationViewState viewState;
         ViewHost host(kGuidanceScreen, screenInputs(w, viewState));
         ASSERT_TRUE(host.item) << host.error.toStdString();
-        w.controller->showArrivedViewWarning();
-        viewState.showArrivedViewPresented = true;
-        host.settle();
-        ASSERT_TRUE(host.find("tbtArrivedSheet")->isVisible());
+        ASSERT_TRUE(showArrival(w, viewState, host));
         EXPECT_EQ(host.text("tbtArrivedName"), name);
         EXPECT_EQ(host.find("tbtArrivedAddress")->isVisible(), c.addressShown);
 
@@ -1002,7 +1041,7 @@ TEST(GuidanceScreen, TheArrivalSheetSpacesItsItemsAndCutsLongNamesAtTwoSpacedLin
             {"place to Done", done.top() - lastText.bottom(), 16 + 8 + 16},
             {"below Done", sheet.bottom() - done.bottom(), 16 + 8 + 32},
             {"Done's side", done.left() - sheet.left(), 16},
-            {"name's side", placeName.left() - sheet.left(), 16},
+            {"place column's side", host.sceneRect("tbtArrivedPlace").left() - sheet.left(), 16},
         };
         if (c.addressShown)
             gaps.push_back({"name to address", placeAddress.top() - placeName.bottom(), 4});
@@ -1014,6 +1053,66 @@ TEST(GuidanceScreen, TheArrivalSheetSpacesItsItemsAndCutsLongNamesAtTwoSpacedLin
         EXPECT_EQ(done.height(), 44);
         if (c.lines == 2)
             host.shoot("arrived-long-name");
+    }
+}
+
+// The arrival sheet's texts stand in a centred column: a text's block is centred and its lines
+// start at the block's leading edge, so a wrapped name whose second line is short starts both
+// lines at one left edge. Read in the drawn window, for the name, the address and the title.
+TEST(GuidanceScreen, TheArrivalSheetsWrappedTextsStartEachLineAtTheBlocksLeftEdge) {
+    GuidanceWorld w;
+    w.start(straightTrip(kStart, 3, 100));
+    TurnByTurnNavigationViewState viewState;
+    ViewHost host(kGuidanceScreen, screenInputs(w, viewState));
+    ASSERT_TRUE(host.item) << host.error.toStdString();
+    ASSERT_TRUE(showArrival(w, viewState, host));
+    const QStringList words = QStringLiteral(
+        "Northern Suburbs Regional Library and Community Learning Centre Hall of Kestrel Hill North")
+                                  .split(QLatin1Char(' '));
+    const QRectF sheet = host.sceneRect("tbtArrivedSheet");
+    for (const char* name : {"tbtArrivedName", "tbtArrivedAddress", "tbtArrivedTitle"}) {
+        SCOPED_TRACE(name);
+        QQuickItem* text = host.find(name);
+        // Words added one by one until the text wraps: its second line is then one short word.
+        QString shown;
+        for (const QString& word : words) {
+            const QString next = shown.isEmpty() ? word : shown + QLatin1Char(' ') + word;
+            text->setProperty("text", next);
+            host.settle();
+            shown = next;
+            if (text->property("lineCount").toInt() == 2)
+                break;
+        }
+        ASSERT_EQ(text->property("lineCount").toInt(), 2) << shown.toStdString();
+        const QImage shot = host.window.grabWindow();
+        const qreal ratio = shot.devicePixelRatio();
+        const QRectF box = host.sceneRect(name);
+        const QColor ink = text->property("color").value<QColor>();
+        const double line = QFontMetricsF(text->property("font").value<QFont>()).height();
+        // The left and right edges of the ink in one line's band of the text's box.
+        const auto edges = [&](double top, double bottom) {
+            int left = -1, right = -1;
+            for (int x = int(sheet.left()); x < int(sheet.right()); ++x) {
+                for (double y = top; y < bottom; y += 1) {
+                    const QColor c = shot.pixelColor(QPointF(x * ratio, y * ratio).toPoint());
+                    if (test::colourDistance(c, ink) < 60) {
+                        left = left < 0 ? x : left;
+                        right = x;
+                        break;
+                    }
+                }
+            }
+            return std::pair{left, right};
+        };
+        const auto [firstLeft, firstRight] = edges(box.top() + 2, box.top() + line - 2);
+        const auto [secondLeft, secondRight] = edges(box.top() + line + 5 + 2, box.bottom() - 2);
+        ASSERT_GE(firstLeft, 0);
+        ASSERT_GE(secondLeft, 0);
+        EXPECT_LT(secondRight - secondLeft, (firstRight - firstLeft) / 2) << "the second line is short";
+        // Both lines start at one edge (a glyph's side bearing apart), and the block is centred on
+        // the sheet.
+        EXPECT_NEAR(secondLeft, firstLeft, 3) << shown.toStdString();
+        EXPECT_NEAR(firstLeft - sheet.left(), sheet.right() - 1 - firstRight, 4) << shown.toStdString();
     }
 }
 
@@ -1591,6 +1690,39 @@ TEST(FeedbackSheet, BadOpensTheReasonsAndSubmitSendsTheChosenOneWithItsText) {
     EXPECT_EQ(backend.calls[0].score, 0);
     EXPECT_EQ(backend.calls[0].code, QStringLiteral("OTHER"));
     EXPECT_EQ(backend.calls[0].comment, QStringLiteral("dark underpass"));
+}
+
+// The reason list is 54 points a reason; descriptions that need more make it scroll, and then its
+// scroll indicator shows (none while every row fits). Read with short and with long descriptions.
+TEST(FeedbackSheet, AReasonListThatOverflowsShowsItsScrollIndicator) {
+    const QString longText = QStringLiteral(
+        "The route took me along a busy arterial road with trucks, no bike lane and parked cars "
+        "opening their doors into the traffic");
+    struct Case {
+        const char* name;
+        bool overflows;
+    };
+    for (const Case c : {Case{"short", false}, Case{"long", true}}) {
+        SCOPED_TRACE(c.name);
+        FakeFeedback backend;
+        std::vector<FeedbackReasonCode> reasons;
+        for (const char* code : {"A", "B", "C"})
+            reasons.push_back({QString::fromLatin1(code),
+                               c.overflows ? longText : QStringLiteral("Reason %1").arg(QLatin1String(code))});
+        FeedbackReasonSubmissionViewStore store(reasons, &backend);
+        ViewHost host(kFeedbackSheet, {{"feedbackStore", QVariant::fromValue(&store)}});
+        ASSERT_TRUE(host.item) << host.error.toStdString();
+        host.click("feedbackBad");
+        ASSERT_TRUE(host.reasonsSettled(true));
+        QQuickItem* list = host.find("feedbackReasonList");
+        EXPECT_EQ(list->height(), 3 * 54);
+        EXPECT_EQ(list->property("contentHeight").toDouble() > list->height(), c.overflows);
+        QQuickItem* indicator = host.find("feedbackReasonScrollBar");
+        ASSERT_NE(indicator, nullptr) << "the list has no scroll indicator";
+        EXPECT_EQ(indicator->isVisible(), c.overflows);
+        if (c.overflows)
+            EXPECT_GT(indicator->height(), list->height() / 2) << "the indicator runs along the list";
+    }
 }
 
 TEST(FeedbackSheet, AReasonCardTallerThanTheWindowScrollsToSubmitAndNoWheelReachesTheMap) {

@@ -21,8 +21,31 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <memory>
+
+Q_IMPORT_QML_PLUGIN(Orvel_KitPlugin)
 
 namespace orvel::test {
+
+// The kit's clearance between the window's top edge and a card's back button, as the map screen
+// hands it to the map (Defaults.topEdgeClearance); -1 when the kit cannot be read.
+inline double kitTopEdgeClearance() {
+    static const double clearance = [] {
+        QQmlEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        QQmlComponent component(&engine);
+        component.setData("import QtQml\nimport Orvel.Kit\n"
+                          "QtObject { readonly property real clearance: Defaults.topEdgeClearance }",
+                          QUrl());
+        const std::unique_ptr<QObject> object(component.create());
+        return object ? object->property("clearance").toDouble() : -1.0;
+    }();
+    return clearance;
+}
 
 // A small style: a background, an empty base source and two road-label layers; the cycling styles
 // also carry two bike-safety layers below the labels.
@@ -65,6 +88,7 @@ struct MapViewWorld : MapStoreWorld {
         view.setPixelRatio(1);
         controller =
             std::make_unique<MapViewController>(scheduler, locationManager, &analytics, &notifications);
+        controller->setTopEdgeClearance(kitTopEdgeClearance());
         controller->setStore(store.get());
         controller->setAppFlavour(flavour);
         controller->setFavouritesSource({[this] { return favourites.favouritePOIItems.get(); },

@@ -16,6 +16,11 @@ PolylineRoute leg(int id, JourneyLegType type, const char* colour, double latitu
     return route;
 }
 
+// The foot of the cards' back button: the kit's top-edge clearance and the button's 38.
+double backButtonFoot() {
+    return kitTopEdgeClearance() + 38;
+}
+
 QStringList polylineLayers(MapViewWorld& w) {
     QStringList out;
     for (const QString& id : w.view.style().allLayerIdentifiers())
@@ -61,11 +66,12 @@ TEST(MapViewTrip, ATripDrawsOneLinePerLegBelowTheLabelsAndFramesItsEnds) {
     const auto& ends = w.manager("journeyRoute").annotations();
     ASSERT_EQ(ends.size(), 2u);
     EXPECT_EQ(ends[0].imageName, "from");
-    // Both pins (hanging 51 above their points) show whole below the back button (bottom edge at
-    // 54) and above the card.
+    // Both pins (hanging 51 above their points) show whole below the back button (its foot 38
+    // below the kit's top-edge clearance) and above the card.
+    const double foot = backButtonFoot();
     for (const auto& end : ends) {
         const QPointF p = w.view.coordinateToPoint(end.point);
-        EXPECT_TRUE(QRectF(19, 54 + 51, 362, 481 - 54 - 51).contains(p)) << p.x() << "," << p.y();
+        EXPECT_TRUE(QRectF(19, foot + 51, 362, 481 - foot - 51).contains(p)) << p.x() << "," << p.y();
     }
     EXPECT_TRUE(w.manager("searchDestinationResult").annotations().empty());
     EXPECT_TRUE(w.manager("favouriteItem").annotations().empty());
@@ -80,6 +86,25 @@ TEST(MapViewTrip, ATripDrawsOneLinePerLegBelowTheLabelsAndFramesItsEnds) {
         EXPECT_FALSE(w.view.style().sourceExists(id));
     EXPECT_TRUE(w.manager("journeyRoute").annotations().empty());
     EXPECT_EQ(w.view.ornaments().logo.margins, QPointF(8, 164));
+}
+
+// A trip that runs north-south, taller than the open map allows at the close zoom, is framed with
+// its northern end a pin's height and a 12-point gap below the back button's foot, which stands
+// the kit's top-edge clearance and 38 below the window's top: the pin stands whole, clear of the
+// button, and no lower than that.
+TEST(MapViewTrip, ATallTripsNorthernEndHangsItsPinJustBelowTheBackButton) {
+    ASSERT_GT(kitTopEdgeClearance(), 0) << "the kit's Defaults could not be read";
+    MapViewWorld w;
+    w.load();
+    w.controller->setAvailableTopSpace(500);
+    w.settleMap();
+    w.store->polylineRoutes = std::vector<PolylineRoute>{leg(6, JourneyLegType::tram, "#CC2200", -37.70)};
+    w.store->fromToCoordinates = FromToCoordinates{place("from", -37.70, 144.95), place("to", -37.90, 144.95)};
+    w.settleMap();
+    const QPointF north = w.view.coordinateToPoint({-37.70, 144.95});
+    const QPointF south = w.view.coordinateToPoint({-37.90, 144.95});
+    EXPECT_NEAR(north.y(), backButtonFoot() + 51 + 12, 0.5);
+    EXPECT_GT(south.y(), north.y());
 }
 
 // A trip whose tram leg bends far from the line between its ends is framed whole, and framed
@@ -99,7 +124,7 @@ TEST(MapViewTrip, TheWholeRouteIsFramedAndFollowsTheCardsHeight) {
     // The open map: below the back button with a pin's room, 20 above the card's top, 20 in from
     // the sides with half a pin's room.
     const auto inView = [&](double cardTop) {
-        const QRectF open(QPointF(20 + 21.5 - 1, 54 + 51 - 1),
+        const QRectF open(QPointF(20 + 21.5 - 1, backButtonFoot() + 51 - 1),
                           QPointF(400 - 20 - 21.5 + 1, cardTop - 20 + 1));
         for (const Coordinate& c : tram.coordinates) {
             const QPointF p = w.view.coordinateToPoint(toLatLng(c));
@@ -142,7 +167,8 @@ TEST(MapViewTrip, InAWideWindowTheTripAndTheTravellerKeepThePaddingBesideTheCard
 
         // Beside the column with half a pin's room, below the back button with a pin's room, and
         // 20 points above the window's foot.
-        const QRectF open(QPointF(480 + 20 + 21.5 - 0.5, 54 + 51 - 0.5), QPointF(1280 - 20 - 21.5 + 0.5, 780.5));
+        const QRectF open(QPointF(480 + 20 + 21.5 - 0.5, backButtonFoot() + 51 - 0.5),
+                          QPointF(1280 - 20 - 21.5 + 0.5, 780.5));
         for (const Coordinate& c : ride.coordinates) {
             const QPointF p = w.view.coordinateToPoint(toLatLng(c));
             EXPECT_TRUE(open.contains(p)) << c.latitude << "," << c.longitude << " at " << p.x() << "," << p.y();

@@ -56,6 +56,43 @@ Item {
             compare(view.gesture.viewMode, JourneyCardGesture.Minimized);
         }
 
+        // The cycling header's texts, padded 15 above and 30 below, stand in the middle of its
+        // 108-point frame: their middle 15 + (108 - 45) / 2 = 46.5 below the frame's top, with the
+        // elevation line and without it (a shorter stack).
+        function test_theCyclingHeadersTextsStandInTheMiddleOfTheFrame() {
+            const view = createTemporaryObject(card, host, {item: PlannerTestSupport.makeTrip(true)});
+            const frame = find(view, "cyclingHeader");
+            const duration = find(view, "tripDuration");
+            const elevation = find(view, "tripElevation");
+            compare(frame.height, 108);
+            const texts = duration.parent;
+            for (const shown of [true, false]) {
+                elevation.visible = shown;
+                tryCompare(texts, "height", shown ? elevation.y + elevation.height
+                                                  : find(view, "tripDistance").y + find(view, "tripDistance").height);
+                const top = texts.mapToItem(frame, 0, 0).y;
+                fuzzyCompare(top + texts.height / 2, 46.5, 0.5, "elevation shown: " + shown + ", top " + top);
+            }
+        }
+
+        // In a column narrower than the window (a wide window's card column), the header's
+        // 17-point halo shows beside the column too: the card clips its content, not the halo.
+        function test_theHeadersHaloShowsBesideTheColumn() {
+            const view = createTemporaryObject(card, host, {item: PlannerTestSupport.makeTrip(false),
+                                                            columnWidth: 300});
+            const header = find(view, "tripHeader");
+            const content = find(view, "tripCardContent");
+            tryCompare(content, "y", view.gesture.topPaddingForMinimized + view.extraHeight);
+            waitForRendering(view);
+            const image = grabImage(host);
+            const edge = header.mapToItem(host, header.width, header.height / 2);
+            compare(edge.x, 300);
+            const light = p => p.r + p.g + p.b;
+            const beside = light(image.pixel(edge.x + 2, edge.y));
+            const away = light(image.pixel(edge.x + 60, edge.y));
+            verify(beside < away - 0.03, "darker beside the header: " + beside + " against " + away);
+        }
+
         function test_theDirectionsListRunsFromTheOriginThroughEachManoeuvreToTheDestination() {
             const view = createTemporaryObject(card, host, {item: PlannerTestSupport.makeTrip(true)});
             view.gesture.setViewPosition(JourneyCardGesture.FullScreen);
@@ -322,6 +359,31 @@ Item {
                 }
                 mouseRelease(host, at.x, at.y + 200);
                 view.gesture.setViewPosition(JourneyCardGesture.Minimized);
+            }
+        }
+
+        // A drag whose first move is far past the threshold (one move of 350 points up, as a
+        // scripted pointer makes) moves the card with that move, while the button is held: the
+        // card stands where the pointer is, in the frame drawn before the release. Twice.
+        function test_theCardFollowsTheFirstMoveThatStartsTheDrag() {
+            const view = createTemporaryObject(card, host, {item: PlannerTestSupport.makeTrip(false),
+                                                            hasUserLocation: true});
+            const header = find(view, "tripHeader");
+            const content = find(view, "tripCardContent");
+            for (let round = 1; round <= 2; ++round) {
+                view.gesture.setViewPosition(JourneyCardGesture.Minimized);
+                tryCompare(content, "y", view.gesture.topPaddingForMinimized + view.extraHeight);
+                const at = header.mapToItem(host, header.width / 2, 30);
+                mousePress(host, at.x, at.y);
+                mouseMove(host, at.x, at.y - 350);
+                fuzzyCompare(view.gesture.padding, at.y - 350 - view.extraHeight, 0.5,
+                             "round " + round + ": the padding follows the first move");
+                waitForRendering(view);
+                // The held frame: the header's top 16 under the pointer.
+                const shown = header.mapToItem(host, 0, 0).y;
+                fuzzyCompare(shown, at.y - 350 + 16, 0.5, "round " + round + ": the header is drawn there");
+                mouseRelease(host, at.x, at.y - 350);
+                compare(view.gesture.viewMode, JourneyCardGesture.Normal, "round " + round);
             }
         }
 
