@@ -64,6 +64,7 @@ TestCase {
     }
 
     function init() {
+        Theme.appearanceOverride = "";
         // Back to the dashboard with nothing else open.
         const flags = ["pointOfInterestDetailsCardPresented", "pOIParkingDetailsCardPresented",
                        "searchDestinationViewPresented", "selectedSearchResultCardPresented",
@@ -1345,31 +1346,29 @@ TestCase {
     }
     function test_placeCardsRoundTheirTopCornersBy10(data) {
         Theme.appearanceOverride = data.look;
-        try {
-            const screen = makeScreen();
-            vs.dashboardCardPresented = false;
-            data.open();
-            const layer = layerOf(screen, data.layer);
-            tryVerify(() => layer.item !== null, 5000, "the card is built");
-            tryCompare(layer, "slideOffset", 0, 5000);
-            let card = null;
-            tryVerify(() => (card = findChild(layer.item, "dockedCard")) !== null, 5000, "the card is in");
-            waitUntilStill(card);
-            waitForRendering(card);
-            const image = grabImage(screen);
-            const at = card.mapToItem(screen, 0, 0);
-            const pixel = (x, y) => image.pixel(Math.round(at.x + x), Math.round(at.y + y));
-            const surface = Theme.colors.appSystemBackground;
-            verify(Qt.colorEqual(pixel(card.width / 2, 4), surface),
-                   "the card's surface: " + pixel(card.width / 2, 4));
-            for (const [side, x, edge] of [["left", 4, 1], ["right", card.width - 5, card.width - 2]]) {
-                verify(Qt.colorEqual(pixel(x, 4), surface),
-                       "the top " + side + " corner rounds by 10: 4 in shows " + pixel(x, 4));
-                verify(!Qt.colorEqual(pixel(edge, 1), surface),
-                       "the top " + side + " corner is rounded: 1 in shows " + pixel(edge, 1));
-            }
-        } finally {
-            Theme.appearanceOverride = "";
+        const screen = makeScreen();
+        vs.dashboardCardPresented = false;
+        data.open();
+        const layer = layerOf(screen, data.layer);
+        tryVerify(() => layer.item !== null, 5000, "the card is built");
+        tryCompare(layer, "slideOffset", 0, 5000);
+        let card = null;
+        tryVerify(() => (card = findChild(layer.item, "dockedCard")) !== null, 5000, "the card is in");
+        waitUntilStill(card);
+        waitForRendering(card);
+        const image = grabImage(screen);
+        const origin = card.mapToItem(screen, 0, 0);
+        const surface = Theme.colors.appSystemBackground;
+        const shows = (x, y) => image.pixel(Math.round(origin.x + x), Math.round(origin.y + y));
+        verify(Qt.colorEqual(shows(card.width / 2, 4), surface), "the card's surface: " + shows(card.width / 2, 4));
+        const corners = [{ side: "left", inner: 4, outer: 1 },
+                         { side: "right", inner: card.width - 5, outer: card.width - 2 }];
+        for (let i = 0; i < corners.length; ++i) {
+            const corner = corners[i];
+            verify(Qt.colorEqual(shows(corner.inner, 4), surface),
+                   "the top " + corner.side + " corner rounds by 10: 4 in shows " + shows(corner.inner, 4));
+            verify(!Qt.colorEqual(shows(corner.outer, 1), surface),
+                   "the top " + corner.side + " corner is rounded: 1 in shows " + shows(corner.outer, 1));
         }
     }
 
