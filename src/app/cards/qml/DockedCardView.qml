@@ -10,6 +10,9 @@ Item {
     id: root
 
     required property real topPadding
+    // The top corners' radius: 20, or a card's own where its surface rounds less (the place cards
+    // round by 10: the container's 20 falls on the map controls that stand above them).
+    property real radius: 20
     default property alias content: body.data
     property alias aboveCard: above.data
 
@@ -28,7 +31,7 @@ Item {
                 y: -16
             }
             PointerStop {}
-            CardBackground { anchors.fill: parent; radius: 20 }
+            CardBackground { anchors.fill: parent; radius: root.radius }
             Item {
                 id: body
                 anchors.fill: parent

@@ -361,9 +361,10 @@ Item {
                         boundsBehavior: Flickable.StopAtBounds
                         clip: true
                         SidewaysWheel { parent: routeChoiceFlick; flickable: routeChoiceFlick }
+                        // 12 below the text above, the chips centred in a band 44 high.
                         Row {
                             id: routeRow
-                            y: 12
+                            y: 12 + (44 - height) / 2
                             spacing: 8
                             ChromeButton {
                                 objectName: "favouriteAllLines"

@@ -25,8 +25,9 @@ DockedCardView {
         }
     }
 
-    // The card is as high as its content and stands on the bottom edge.
+    // The card is as high as its content and stands on the bottom edge; its top corners round by 10.
     topPadding: Math.max(0, height - body.implicitHeight)
+    radius: 10
 
     signal routeTapped()
     signal favouriteTapped()

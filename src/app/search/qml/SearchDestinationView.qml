@@ -1,12 +1,14 @@
 import QtQuick
+import QtQuick.Controls.Basic
 import Orvel.Kit
 import Orvel.AppMap
 import Orvel.Search
 
-// The destination search sheet: back button, search field, the your-location row (when offered),
-// the favourites strip (when favourites are on) and the results area, whose section the
-// controller chooses: the failure text, the nothing-found text, the results, the recent searches
-// or only the find-on-map link.
+// The destination search sheet: back button, search field and the your-location row (when
+// offered) stand fixed at its top; below them one list scrolls, with its scroll bar: the favourites
+// strip (when favourites are on) first, so that it scrolls away with the results, then the results
+// area, whose section the controller chooses: the failure text, the nothing-found text, the
+// results, the recent searches or only the find-on-map link.
 //
 // Keyboard: the field takes the keys 0.3 s after the sheet appears; Down moves into the list,
 // Up and Down move in it, Enter or Space picks the current row, Up on the first row goes back to
@@ -124,49 +126,6 @@ Item {
                 }
             }
         }
-        // Without favourites the strip has nothing to show and takes no room.
-        ListView {
-            id: favouritesStrip
-            objectName: "favouritesStrip"
-            visible: controller.showsFavourites && count > 0
-            width: parent.width
-            height: visible ? 40 : 0
-            orientation: ListView.Horizontal
-            spacing: 8
-            clip: true
-            model: controller.favouriteNames
-            // A vertical wheel turn scrolls the row too.
-            SidewaysWheel { parent: favouritesStrip; flickable: favouritesStrip }
-            delegate: ChromeButton {
-                id: pill
-                required property int index
-                required property string modelData
-                height: 40
-                width: pillRow.implicitWidth + 26
-                accessibleName: modelData
-                onClicked: controller.selectFavourite(index)
-                ThinOutline {
-                    border.color: Theme.colors.Favourite_favouritePillBorderColor
-                }
-                Row {
-                    id: pillRow
-                    anchors.centerIn: parent
-                    spacing: 9
-                    OrvelIcon {
-                        name: controller.favouriteIcons[pill.index]
-                        width: 18
-                        height: 24
-                        tint: Theme.colors.appTextColor
-                    }
-                    Text {
-                        anchors.verticalCenter: parent.verticalCenter
-                        text: pill.modelData
-                        font: Theme.font(15, Font.DemiBold)
-                        color: Theme.colors.appTextColor
-                    }
-                }
-            }
-        }
     }
 
     function pick(row) {
@@ -189,6 +148,7 @@ Item {
         activeFocusOnTab: count > 0
         keyNavigationEnabled: true
         boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar { objectName: "searchScrollBar" }
         model: controller.content === SearchDestinationViewController.Results ? controller.results
              : controller.content === SearchDestinationViewController.Recents ? controller.recents
              : null
@@ -220,6 +180,60 @@ Item {
         header: Column {
             width: list.width
             onHeightChanged: Qt.callLater(list.showTop)
+
+            // The favourites strip, before the results and scrolled with them; without favourites
+            // it has nothing to show and takes no room. The default spacing parts it from them.
+            Item {
+                width: parent.width
+                height: favouritesStrip.visible ? favouritesStrip.height + Defaults.spacing : 0
+                ListView {
+                    id: favouritesStrip
+                    objectName: "favouritesStrip"
+                    visible: controller.showsFavourites && count > 0
+                    x: 16
+                    width: parent.width - 32
+                    height: 40
+                    orientation: ListView.Horizontal
+                    spacing: 8
+                    clip: true
+                    model: controller.favouriteNames
+                    // A vertical wheel turn scrolls the row too, while the row can move; else the
+                    // turn goes on to the list around it.
+                    SidewaysWheel { parent: favouritesStrip; flickable: favouritesStrip }
+                    delegate: ChromeButton {
+                        id: pill
+                        required property int index
+                        required property string modelData
+                        objectName: "favouritePill" + index
+                        height: 40
+                        width: pillRow.implicitWidth + 26
+                        // The strip clips at the pill's edges: the ring keeps inside the pill, whole.
+                        focusRingInset: 3
+                        accessibleName: modelData
+                        onClicked: controller.selectFavourite(index)
+                        ThinOutline {
+                            border.color: Theme.colors.Favourite_favouritePillBorderColor
+                        }
+                        Row {
+                            id: pillRow
+                            anchors.centerIn: parent
+                            spacing: 9
+                            OrvelIcon {
+                                name: controller.favouriteIcons[pill.index]
+                                width: 18
+                                height: 24
+                                tint: Theme.colors.appTextColor
+                            }
+                            Text {
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: pill.modelData
+                                font: Theme.font(15, Font.DemiBold)
+                                color: Theme.colors.appTextColor
+                            }
+                        }
+                    }
+                }
+            }
 
             // Failure and nothing-found texts, with the default padding all round.
             Item {

@@ -216,6 +216,18 @@ public:
             stops.push_back(PointOfInterest{.id = id});
         m_world.favourites.favouritePOIItems = std::move(stops);
     }
+    // The traveller's saved places, by name, each of type other at a place of its own.
+    Q_INVOKABLE void setFavouritePlaces(const QStringList& names) {
+        std::vector<FavouriteItem> places;
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            const double latitude = -37.8 - 0.01 * static_cast<double>(i);
+            const double longitude = 144.96;
+            places.emplace_back(coordinateId(latitude, longitude), names[i], names[i],
+                                QStringLiteral("%1 Example Street").arg(i + 1), latitude, longitude,
+                                FavouriteType::other, Geometry::fromPosition(latitude, longitude));
+        }
+        m_world.favourites.favouriteItems = std::move(places);
+    }
     Q_INVOKABLE void showParking(bool selected) {
         m_cardStore->pOIParkingDetailsStore = std::make_shared<POIParkingDetailsStore>(
             QStringLiteral("park-1"), POIParkingType::off_street, m_world.parkingTime, m_parkingDetails,

@@ -64,6 +64,7 @@ TestCase {
     }
 
     function init() {
+        Theme.appearanceOverride = "";
         // Back to the dashboard with nothing else open.
         const flags = ["pointOfInterestDetailsCardPresented", "pOIParkingDetailsCardPresented",
                        "searchDestinationViewPresented", "selectedSearchResultCardPresented",
@@ -1438,6 +1439,156 @@ TestCase {
         tryVerify(() => layer.item !== null, 5000, "the search is built");
         const sheet = findChild(layer.item, "searchDestinationView");
         compare(findChild(sheet, "searchBackButton").mapToItem(sheet, 0, 0).y, 20);
+    }
+
+    // The place cards' surface rounds its top corners by 10, in both looks: 4 points in from
+    // either top corner the card's colour shows (a rounding of 20 leaves what lies under the card
+    // there), 1 point in it does not.
+    function test_placeCardsRoundTheirTopCornersBy10_data() {
+        const rows = [];
+        for (const look of ["light", "dark"]) {
+            rows.push({ tag: "search result, " + look, look: look, layer: "searchResultLayer",
+                        open: () => { support.pickPlace("Pier"); vs.selectedSearchResultCardPresented = true; } });
+            rows.push({ tag: "dropped pin, " + look, look: look, layer: "pinOnMapLayer",
+                        open: () => { support.pickPlace("Dropped pin");
+                                      vs.pinOnMapDetailInfoCardPresented = true; } });
+        }
+        return rows;
+    }
+    function test_placeCardsRoundTheirTopCornersBy10(data) {
+        Theme.appearanceOverride = data.look;
+        const screen = makeScreen();
+        vs.dashboardCardPresented = false;
+        data.open();
+        const layer = layerOf(screen, data.layer);
+        tryVerify(() => layer.item !== null, 5000, "the card is built");
+        tryCompare(layer, "slideOffset", 0, 5000);
+        let card = null;
+        tryVerify(() => (card = findChild(layer.item, "dockedCard")) !== null, 5000, "the card is in");
+        waitUntilStill(card);
+        waitForRendering(card);
+        const image = grabImage(screen);
+        const origin = card.mapToItem(screen, 0, 0);
+        const surface = Theme.colors.appSystemBackground;
+        const shows = (x, y) => image.pixel(Math.round(origin.x + x), Math.round(origin.y + y));
+        verify(Qt.colorEqual(shows(card.width / 2, 4), surface), "the card's surface: " + shows(card.width / 2, 4));
+        const corners = [{ side: "left", inner: 4, outer: 1 },
+                         { side: "right", inner: card.width - 5, outer: card.width - 2 }];
+        for (let i = 0; i < corners.length; ++i) {
+            const corner = corners[i];
+            verify(Qt.colorEqual(shows(corner.inner, 4), surface),
+                   "the top " + corner.side + " corner rounds by 10: 4 in shows " + shows(corner.inner, 4));
+            verify(!Qt.colorEqual(shows(corner.outer, 1), surface),
+                   "the top " + corner.side + " corner is rounded: 1 in shows " + shows(corner.outer, 1));
+        }
+    }
+
+    // The search sheet's one scroll view holds the favourites strip and, after it, the results.
+    // With an answer longer than the sheet the wheel over the results, and over a pill of the
+    // strip (whose pills fit), scrolls the strip away with them; the scroll bar shows at the
+    // trailing edge while they move and fades once they stop. An answer that fits moves nothing
+    // and shows no bar. No turn reaches the map. Tab still stops on each of the strip's pills,
+    // its ring whole inside the strip. The sheet opened twice.
+    function test_searchSheetScrollsItsFavouritesAwayWithTheResults_data() {
+        return [ { tag: "answer longer than the sheet", count: 30, scrolls: true },
+                 { tag: "answer that fits", count: 2, scrolls: false } ];
+    }
+    function test_searchSheetScrollsItsFavouritesAwayWithTheResults(data) {
+        const under = createTemporaryObject(underTheCards, windowKeys);
+        support.deliverConfiguration(false, true);
+        support.setFavouritePlaces(["Gym", "Studio", "Pool"]);
+        try {
+            const screen = makeScreen();
+            for (let round = 0; round < 2; ++round) {
+                const tag = "round " + round + ": ";
+                vs.requestSearchDestinationView();
+                support.runPending();
+                const layer = layerOf(screen, "searchLayer");
+                tryVerify(() => layer.item !== null, 5000, tag + "the search is built");
+                const sheet = findChild(layer.item, "searchDestinationView");
+                const list = findChild(sheet, "searchResultsList");
+                support.answerSearch(data.count);
+                let strip = null;
+                let link = null;
+                tryVerify(() => (strip = findChild(sheet, "favouritesStrip")) !== null && strip.visible
+                          && (link = findChild(list, "viewOnMapButton")) !== null && link.visible,
+                          5000, tag + "the strip and the results are in");
+                verify(inside(strip, list), tag + "the strip is in the results' scroll view");
+                tryCompare(layer, "slideOffset", 0, 5000);
+                waitUntilStill(strip);
+                const top = item => item.mapToItem(list, 0, 0).y;
+                tryVerify(() => top(strip) === 0, 5000, tag + "the strip opens at the list's top");
+                verify(top(link) >= strip.height, tag + "the results follow the strip");
+                const bar = findChild(sheet, "searchScrollBar");
+                verify(bar !== null, tag + "the list has a scroll bar");
+                // The bar's handle is drawn: the bar and the handle are visible and not faded out.
+                const shows = () => bar.contentItem.visible && bar.contentItem.opacity > 0;
+                compare(bar.size < 1, data.scrolls, tag + "the bar's size " + bar.size);
+                verify(!shows(), tag + "no bar before the list moves");
+                const turn = (item, x, y, steps) => mouseWheel(item, x, y, 0, steps * 120);
+                turn(list, list.width / 2, list.height * 3 / 4, -1);
+                if (data.scrolls) {
+                    tryVerify(() => top(strip) < 0, 2000, tag + "the wheel scrolls the strip up");
+                    tryVerify(shows, 2000, tag + "the bar shows while the list moves");
+                    fuzzyCompare(bar.mapToItem(list, bar.width, 0).x, list.width, 1,
+                                 tag + "the bar stands at the trailing edge");
+                    // A turn at a time until the strip has gone above the list's top.
+                    tryVerify(() => {
+                        if (top(strip) + strip.height <= 0)
+                            return true;
+                        turn(list, list.width / 2, list.height * 3 / 4, -1);
+                        return false;
+                    }, 5000, tag + "the strip scrolls out of view");
+                    tryVerify(() => !shows(), 5000, tag + "the bar fades once the list stops");
+                    tryVerify(() => {
+                        if (top(strip) === 0)
+                            return true;
+                        turn(list, list.width / 2, list.height * 3 / 4, 1);
+                        return false;
+                    }, 5000, tag + "the wheel brings it back");
+                    const pill = findChild(strip, "favouritePill0");
+                    turn(pill, pill.width / 2, pill.height / 2, -1);
+                    tryVerify(() => top(strip) < 0, 2000, tag + "a turn over a pill scrolls the list");
+                    tryVerify(() => {
+                        if (top(strip) === 0)
+                            return true;
+                        turn(list, list.width / 2, list.height * 3 / 4, 1);
+                        return false;
+                    }, 5000, tag + "and back");
+                } else {
+                    compare(top(strip), 0, tag + "nothing to scroll");
+                    verify(!shows(), tag + "no bar where nothing scrolls");
+                }
+                compare(under.wheels, 0, tag + "no wheel turn reached the map");
+
+                // One Tab round from the field reaches every pill, each with its ring whole inside
+                // the strip, and the first row.
+                const field = findChild(sheet, "searchDestinationBar");
+                mouseClick(field);
+                const stops = [];
+                for (let i = 0; i < 12; ++i) {
+                    keyClick(Qt.Key_Tab);
+                    const at = test.Window.activeFocusItem;
+                    verify(inside(at, sheet), tag + "Tab " + (i + 1) + " stays in the sheet");
+                    stops.push(at.objectName);
+                    if (at.objectName.startsWith("favouritePill")) {
+                        compare(FocusRings.focusShowsOn(test.Window.contentItem, at), "",
+                                tag + at.objectName + " shows its ring");
+                        const ring = FocusRings.shownRings(test.Window.contentItem)[0];
+                        const corner = ring.mapToItem(strip, 0, 0);
+                        verify(corner.x >= 0 && corner.y >= 0 && corner.x + ring.width <= strip.width
+                               && corner.y + ring.height <= strip.height,
+                               tag + at.objectName + "'s ring lies whole inside the strip");
+                    }
+                }
+                for (const name of ["favouritePill0", "favouritePill1", "favouritePill2", "searchRow0"])
+                    verify(stops.includes(name), tag + "Tab reaches " + name + ": " + stops.join(", "));
+                vs.searchDestinationViewPresented = false;
+                waitForLeavingLayers(screen);
+            }
+        } finally {
+            support.setFavouritePlaces([]);
+        }
     }
 
     // A layer that covers the filter bar where the cards span the window covers it beside the

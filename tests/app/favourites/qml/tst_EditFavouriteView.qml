@@ -167,8 +167,16 @@ TestCase {
     function test_aStopChoosesItsRoutesAndCancelLeavesTheFavouritesAlone() {
         const controller = FavouritesViewTestSupport.openStop();
         const card = open(controller);
-        verify(findItem(card, "favouriteRouteChoice").visible);
+        const band = findItem(card, "favouriteRouteChoice");
+        verify(band.visible);
         compare(findItem(card, "nicknameBlock").visible, false);
+        // The chips stand centred in their band of 44, which starts 12 under the text above it.
+        const lines = findItem(card, "favouriteSelectLines");
+        compare(band.mapToItem(lines, 0, 0).y, lines.height, "the band follows the text");
+        for (const name of ["favouriteAllLines", "favouriteRoute_57"]) {
+            const chip = findItem(card, name);
+            compare(chip.mapToItem(band, 0, chip.height / 2).y, 12 + 44 / 2, name + " centred in the band");
+        }
         // "All lines" wears the transport colour of a tram stop, not the text colour.
         const allLinesColour = findItem(card, "favouriteAllLinesCapsule").color;
         verify(Qt.colorEqual(allLinesColour, Theme.transportColor("tram_stop", Theme.dark)));
