@@ -132,13 +132,16 @@ ExpandableDockableCardView {
     onKeyboardRowChanged: keyboardRowPlace = ""
     function keepKeyboardRowInView() {
         const item = root.keyboardRow;
-        if (!item || root.revealing || root.gesture.dragging || root.card.y !== root.gesture.topPadding)
+        if (!item || root.gesture.dragging || root.card.y !== root.gesture.topPadding)
             return;
         const place = [item.mapToItem(listView.contentItem, 0, 0).y, item.height, listView.height,
                        root.gesture.topPadding, root.Window.height].join(" ");
         if (place === root.keyboardRowPlace)
             return;
         root.keyboardRowPlace = place;
+        // The card rests: a raise it made waits no longer, even one that ended without a glide
+        // (the card moved at once, or a dock took it elsewhere) and so without glideEnded.
+        root.revealing = null;
         reveal.bringIntoView(item);
         if (item.mapToItem(null, 0, item.height + 3).y <= root.Window.height
             || root.gesture.topPadding <= root.gesture.fullscreenTopPosition + 1)

@@ -297,10 +297,13 @@ TestCase {
             verify(whole(row), "round " + round + ": the row still shows whole");
 
             const barHeight = timeBar.height;
+            const inList = () => row.mapToItem(list.contentItem, 0, 0).y;
+            const placeInList = inList();
             const day = new Date(start.getTime() + 3 * 24 * 3600 * 1000);
             times.startDate = day;
             times.endDate = new Date(day.getTime() + 2 * 3600 * 1000);
             tryVerify(() => timeBar.height > barHeight, 1000, "round " + round + ": the summary takes more lines");
+            tryVerify(() => inList() > placeInList, 1000, "round " + round + ": the row moves down the list");
             tryVerify(() => whole(row), 2000, "round " + round + ": the row shows whole again");
             verify(row.activeFocus, "round " + round + ": the row keeps the keyboard");
         }
