@@ -127,7 +127,8 @@ ExpandableDockableCardView {
     Connections {
         target: root.Window.window
         enabled: root.keyboardRow !== null
-        function onAfterAnimating() { root.keepKeyboardRowInView(); }
+        // Read once the frame is laid out: a frame's layout comes after its animations.
+        function onAfterAnimating() { Qt.callLater(root.keepKeyboardRowInView); }
     }
     onKeyboardRowChanged: keyboardRowPlace = ""
     function keepKeyboardRowInView() {
