@@ -86,11 +86,16 @@ ExpandableDockableCardView {
             if (!root.holds(listView, item) || item.mapToItem(null, 0, item.height + 3).y + resting <= root.Window.height
                 || root.gesture.topPadding <= root.gesture.fullscreenTopPosition + 1)
                 return;
-            root.revealing = item;
-            root.raisedFrom = root.gesture.topPadding;
-            root.showMapControllButtons = false;
-            root.refresh(root.gesture.fullscreenTopPosition);
+            root.raiseToShow(item);
         }
+    }
+    // Full screen, as a drag up would (the controls fade); the row scrolls into view once the
+    // card rests there.
+    function raiseToShow(item) {
+        root.revealing = item;
+        root.raisedFrom = root.gesture.topPadding;
+        root.showMapControllButtons = false;
+        root.refresh(root.gesture.fullscreenTopPosition);
     }
     onGlideEnded: {
         // A glide cut short by a new one ends when the new one does.
@@ -105,6 +110,44 @@ ExpandableDockableCardView {
             if (up === container)
                 return true;
         return false;
+    }
+
+    // The list's row (or link, or chip) that shows the keyboard's ring, if any.
+    readonly property Item keyboardRow: {
+        const item = root.Window.activeFocusItem;
+        return item && Theme.keyboardFocusVisible && root.holds(listView, item) ? item : null;
+    }
+    // The keyboard's row stays in view when the card moves it rather than the keyboard: rows that
+    // arrive late or grow above it, a row laid out after it took the keys, a lower window, the
+    // card coming to rest elsewhere. Each frame the card rests in, the row's place in the list, the
+    // list's height and the card's place are compared with the last ones seen; when one changed,
+    // the list scrolls the row into view, and a row still below the window raises the card as Tab
+    // does. A scroll of the list alone changes none of them, so the traveller's wheel is not undone.
+    property string keyboardRowPlace: ""
+    Connections {
+        target: root.Window.window
+        enabled: root.keyboardRow !== null
+        // Read once the frame is laid out: a frame's layout comes after its animations.
+        function onAfterAnimating() { Qt.callLater(root.keepKeyboardRowInView); }
+    }
+    onKeyboardRowChanged: keyboardRowPlace = ""
+    function keepKeyboardRowInView() {
+        const item = root.keyboardRow;
+        if (!item || root.gesture.dragging || root.card.y !== root.gesture.topPadding)
+            return;
+        const place = [item.mapToItem(listView.contentItem, 0, 0).y, item.height, listView.height,
+                       root.gesture.topPadding, root.Window.height].join(" ");
+        if (place === root.keyboardRowPlace)
+            return;
+        root.keyboardRowPlace = place;
+        // The card rests: a raise it made waits no longer, even one that ended without a glide
+        // (the card moved at once, or a dock took it elsewhere) and so without glideEnded.
+        root.revealing = null;
+        reveal.bringIntoView(item);
+        if (item.mapToItem(null, 0, item.height + 3).y <= root.Window.height
+            || root.gesture.topPadding <= root.gesture.fullscreenTopPosition + 1)
+            return;
+        root.raiseToShow(item);
     }
 
     Connections {
@@ -201,38 +244,6 @@ ExpandableDockableCardView {
         width: parent.width
         height: parent.height - y
 
-        CardBackground { anchors.fill: parent; radius: 10 }
-        GrabBar {
-            anchors.horizontalCenter: parent.horizontalCenter
-            topPadding: 8
-        }
-        // The kit's search bar, as the destination search shows it, so the bar keeps its look as
-        // the search opens over the card. Here it takes no typing: a click, Enter or Space opens
-        // the search. In parking mode it shows the selected result's name.
-        ChromeButton {
-            id: searchBar
-            objectName: "searchBar"
-            x: 16
-            y: 24
-            width: parent.width - 32
-            height: 36 // the search bar's height
-            radius: 8
-            accessibleName: Strings.text("search_where_to")
-            Accessible.description: Strings.text("accessibility_search")
-            onClicked: root.viewState.requestSearchDestinationView()
-
-            SearchBarView {
-                objectName: "searchBarView"
-                anchors.fill: parent
-                // Clicks pass through to the button; the field never takes the keyboard.
-                enabled: false
-                searchText: root.parkingMode ? root.selectedResultName : ""
-                placeholderText: Strings.text("search_where_to")
-                cancelText: ""
-                hasClearButton: false
-            }
-        }
-
         // The hint and the header it stands in for swap with the default animation: the hint fades
         // in over the header and out again.
         Loader {
@@ -247,76 +258,124 @@ ExpandableDockableCardView {
             MouseArea { anchors.fill: parent; z: -1 }
         }
 
-        Flickable {
-            id: listView
-            objectName: "dashboardList"
-            y: searchBar.y + searchBar.height + (root.parkingMode ? 0 : 16)
-            width: parent.width
-            height: parent.height - y
-            contentHeight: (root.parkingMode ? parkingList.height : list.height) + 16
-            boundsBehavior: Flickable.StopAtBounds
-            clip: true
-            Loader {
-                id: parkingList
-                width: parent.width
-                visible: root.parkingMode
-                active: root.parkingViewsMade
-                Component.onCompleted: setSource(root.parkingViews + "OffStreetParkingListView.qml",
-                                                 { model: controller.parkingList })
-                // A fetch for another part of the map rebuilds the car parks' rows: the row that
-                // had the keys goes and leaves them with this loader, which shows no ring. They go
-                // on to the list's first stop.
-                Connections {
-                    target: parkingList.Window.window
-                    function onActiveFocusItemChanged() {
-                        if (parkingList.Window.activeFocusItem === parkingList)
-                            Qt.callLater(parkingList.giveKeysToTheList);
-                    }
+        // The band is every card's header: the grab bar 16 down on the header's ground, which
+        // casts its shadow upwards, with the search bar and the list as its content. The list
+        // stands on the card's own ground, which runs past the window's foot.
+        CardHeaderView {
+            objectName: "dashboardHeader"
+            anchors.fill: parent
+
+            // The kit's search bar, as the destination search shows it, so the bar keeps its look
+            // as the search opens over the card. Here it takes no typing: a click, Enter or Space
+            // opens the search. In parking mode it shows the selected result's name.
+            ChromeButton {
+                id: searchBar
+                objectName: "searchBar"
+                x: 16
+                y: 24
+                width: parent.width - 32
+                height: 36 // the search bar's height
+                radius: 8
+                accessibleName: Strings.text("search_where_to")
+                Accessible.description: Strings.text("accessibility_search")
+                onClicked: root.viewState.requestSearchDestinationView()
+
+                SearchBarView {
+                    objectName: "searchBarView"
+                    anchors.fill: parent
+                    // Clicks pass through to the button; the field never takes the keyboard.
+                    enabled: false
+                    searchText: root.parkingMode ? root.selectedResultName : ""
+                    placeholderText: Strings.text("search_where_to")
+                    cancelText: ""
+                    hasClearButton: false
                 }
-                function giveKeysToTheList() {
-                    if (parkingList.Window.activeFocusItem !== parkingList)
-                        return;
-                    const next = parkingList.nextItemInFocusChain(true);
-                    for (let at = next ? next.parent : null; at; at = at.parent) {
-                        if (at === parkingList) {
-                            next.forceActiveFocus(Qt.TabFocusReason);
+            }
+
+            Rectangle {
+                objectName: "dashboardListGround"
+                y: listView.y + list.overhang
+                width: parent.width
+                height: body.height - parent.y - y + 40
+                color: Theme.colors.appSystemBackground
+            }
+            Flickable {
+                id: listView
+                objectName: "dashboardList"
+                // It clips from as high as the list's first row reaches (over the band under the
+                // search bar), its rows that much lower.
+                y: searchBar.y + searchBar.height + (root.parkingMode ? 0 : 16) - list.overhang
+                width: parent.width
+                height: body.height - parent.y - y
+                contentHeight: (root.parkingMode ? parkingList.height : list.overhang + list.height) + 16
+                boundsBehavior: Flickable.StopAtBounds
+                clip: true
+                Loader {
+                    id: parkingList
+                    width: parent.width
+                    visible: root.parkingMode
+                    active: root.parkingViewsMade
+                    Component.onCompleted: setSource(root.parkingViews + "OffStreetParkingListView.qml",
+                                                     { model: controller.parkingList })
+                    // A fetch for another part of the map rebuilds the car parks' rows: the row
+                    // that had the keys goes and leaves them with this loader, which shows no
+                    // ring. They go on to the list's first stop.
+                    Connections {
+                        target: parkingList.Window.window
+                        function onActiveFocusItemChanged() {
+                            if (parkingList.Window.activeFocusItem === parkingList)
+                                Qt.callLater(parkingList.giveKeysToTheList);
+                        }
+                    }
+                    function giveKeysToTheList() {
+                        if (parkingList.Window.activeFocusItem !== parkingList)
                             return;
+                        const next = parkingList.nextItemInFocusChain(true);
+                        for (let at = next ? next.parent : null; at; at = at.parent) {
+                            if (at === parkingList) {
+                                next.forceActiveFocus(Qt.TabFocusReason);
+                                return;
+                            }
+                        }
+                    }
+                    Binding {
+                        target: parkingList.item
+                        when: parkingList.item !== null
+                        property: "sortType"
+                        value: root.mapStore.filterParkingState ? root.mapStore.filterParkingState.isSortBy
+                                                                : ParkingSortType.ParkingSortType.price
+                    }
+                    Connections {
+                        target: parkingList.item
+                        function onOpenTimePicker() {
+                            if (root.actions)
+                                root.actions.openParkingTimePicker();
+                        }
+                        function onOpenSortPicker() {
+                            root.viewState.showSortByParkingTimePickerPresented = true;
+                        }
+                        function onParkingTapped(row) {
+                            if (root.actions)
+                                root.actions.openOffStreetParking(controller.parkingList, row);
                         }
                     }
                 }
-                Binding {
-                    target: parkingList.item
-                    when: parkingList.item !== null
-                    property: "sortType"
-                    value: root.mapStore.filterParkingState ? root.mapStore.filterParkingState.isSortBy
-                                                            : ParkingSortType.ParkingSortType.price
-                }
-                Connections {
-                    target: parkingList.item
-                    function onOpenTimePicker() { if (root.actions) root.actions.openParkingTimePicker(); }
-                    function onOpenSortPicker() {
-                        root.viewState.showSortByParkingTimePickerPresented = true;
+                PartnerList {
+                    id: list
+                    y: list.overhang
+                    visible: !root.parkingMode
+                    width: parent.width
+                    controller: controller
+                    offers: root.mapStore.offerDiscountStore
+                    onAddNewFavourite: if (root.actions) root.actions.handleAddNewFavouriteAction()
+                    onSelectFavouriteItem: index => {
+                        if (root.coordinator)
+                            root.coordinator.quickSelectFavouriteItemAt(index);
                     }
-                    function onParkingTapped(row) {
-                        if (root.actions)
-                            root.actions.openOffStreetParking(controller.parkingList, row);
+                    onSelectFavouritePOIItem: index => {
+                        if (root.coordinator)
+                            root.coordinator.quickSelectFavouritePOIItemAt(index);
                     }
-                }
-            }
-            PartnerList {
-                id: list
-                visible: !root.parkingMode
-                width: parent.width
-                controller: controller
-                offers: root.mapStore.offerDiscountStore
-                onAddNewFavourite: if (root.actions) root.actions.handleAddNewFavouriteAction()
-                onSelectFavouriteItem: index => {
-                    if (root.coordinator)
-                        root.coordinator.quickSelectFavouriteItemAt(index);
-                }
-                onSelectFavouritePOIItem: index => {
-                    if (root.coordinator)
-                        root.coordinator.quickSelectFavouritePOIItemAt(index);
                 }
             }
         }

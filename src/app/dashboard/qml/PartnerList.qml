@@ -20,6 +20,10 @@ Column {
 
     spacing: Defaults.spacing
 
+    // How far the first row reaches above the list's top: the chips of the places strip stand 2
+    // above it. A view that clips the list clips that much higher.
+    readonly property real overhang: root.controller.showsStrip ? 2 : 0
+
     // The strip takes 36 points of the list and 4 under them; its 40-point chips reach 2 above and
     // below the 36.
     Item {

@@ -51,8 +51,8 @@ TestCase {
         DashboardTestSupport.runPending();
     }
 
-    function make() {
-        const c = createTemporaryObject(card, test);
+    function make(properties) {
+        const c = createTemporaryObject(card, test, properties || {});
         verify(c !== null);
         waitForRendering(c);
         // The card slides in from the bottom edge first.
@@ -249,6 +249,66 @@ TestCase {
             compare(c.showMapControllButtons, true, d.name);
             tryCompare(controls, "opacity", 1, 2000, d.name + ": the controls are back");
         }
+    }
+
+    // A car park row that has the keyboard, at the window's foot with its ring, stays whole when
+    // the list grows above it while the card stands still: here the time bar's summary takes
+    // more lines for a window on another day. Twice.
+    function test_aRowWithTheKeyboardStaysInViewWhenTheListGrowsAboveIt() {
+        // A column narrow enough for the summary of a window on another day to take a line more.
+        const c = make({ width: 320 });
+        setFilter(parkingFilter);
+        DashboardTestSupport.showRegion(15);
+        DashboardTestSupport.searchParkingAgain();
+        verify(DashboardTestSupport.answerParking(20));
+        const list = findChild(c, "dashboardList");
+        const timeBar = findChild(c, "parkingTimeBar");
+        const times = map.parkingTimeStore;
+        const start = times.startDate, end = times.endDate;
+        const ringTop = row => row.mapToItem(null, 0, 0).y - 3;
+        const ringBottom = row => row.mapToItem(null, 0, row.height).y + 3;
+        const whole = row => ringTop(row) >= list.mapToItem(null, 0, 0).y && ringBottom(row) <= test.height;
+        for (let round = 1; round <= 2; ++round) {
+            times.startDate = start;
+            times.endDate = end;
+            moveTo(c, c.gesture.middlePadding);
+            waitForRendering(c);
+            // The lowest row that the list can scroll to end a point above the window's foot,
+            // with its ring.
+            const count = findChild(c, "offStreetParkingList").model.count;
+            const last = list.contentHeight - list.height;
+            let row = null, before = null;
+            for (let i = count - 1; i >= 1 && !row; --i) {
+                const candidate = findChild(c, "parkingRow_" + i);
+                const contentY = list.contentY + ringBottom(candidate) - (test.height - 1);
+                if (contentY > 0 && contentY <= last) {
+                    row = candidate;
+                    before = findChild(c, "parkingRow_" + (i - 1));
+                    list.contentY = contentY;
+                }
+            }
+            verify(row !== null, "round " + round + ": a row the list scrolls to the window's foot");
+            verify(whole(before) && whole(row), "round " + round + ": both rows show whole");
+            before.forceActiveFocus(Qt.TabFocusReason);
+            keyClick(Qt.Key_Tab);
+            verify(row.activeFocus && Theme.keyboardFocusVisible, "round " + round + ": Tab reached the row");
+            waitForRendering(c);
+            compare(c.gesture.topPadding, c.gesture.middlePadding, "round " + round + ": the card stands still");
+            verify(whole(row), "round " + round + ": the row still shows whole");
+
+            const barHeight = timeBar.height;
+            const inList = () => row.mapToItem(list.contentItem, 0, 0).y;
+            const placeInList = inList();
+            const day = new Date(start.getTime() + 3 * 24 * 3600 * 1000);
+            times.startDate = day;
+            times.endDate = new Date(day.getTime() + 2 * 3600 * 1000);
+            tryVerify(() => timeBar.height > barHeight, 1000, "round " + round + ": the summary takes more lines");
+            tryVerify(() => inList() > placeInList, 1000, "round " + round + ": the row moves down the list");
+            tryVerify(() => whole(row), 2000, "round " + round + ": the row shows whole again");
+            verify(row.activeFocus, "round " + round + ": the row keeps the keyboard");
+        }
+        times.startDate = start;
+        times.endDate = end;
     }
 
     function test_zoomHintStandsInForTheBody() {

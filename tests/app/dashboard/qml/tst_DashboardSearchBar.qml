@@ -107,6 +107,45 @@ TestCase {
         compare(bar.Accessible.name, Strings.text("search_where_to"));
     }
 
+    // The card's band is the cards' header: the grab bar 16 below the card's top and the search
+    // bar 45 below it (the 21-point handle row, then 24), both on the header's ground, whose shadow
+    // falls above the card's top edge; under the bar's 16 the list stands on the card's ground.
+    function test_theBandIsTheCardsHeader_data() {
+        return [{ tag: "light", appearance: "light" }, { tag: "dark", appearance: "dark" }];
+    }
+    function test_theBandIsTheCardsHeader(data) {
+        const appearance = Theme.appearanceOverride;
+        Theme.appearanceOverride = data.appearance;
+        const c = make();
+        const body = findChild(c, "dashboardCard");
+        const bar = findChild(c, "searchBar");
+        const top = body.mapToItem(test, 0, 0).y;
+        const barTop = bar.mapToItem(test, 0, 0).y;
+        const image = grabImage(test);
+        const scale = image.width / test.width;
+        const pixel = (x, y) => image.pixel(Math.floor(x * scale), Math.floor(y * scale));
+        const middle = test.width / 2;
+        let grab = -1;
+        for (let y = top; y < barTop && grab < 0; y += 1 / scale) {
+            if (Qt.colorEqual(pixel(middle + 0.25, y + 0.25), Theme.colors.Dashboard_grabbarBgColor))
+                grab = y - top;
+        }
+        // Copies: a colour read from the theme follows it.
+        const ground = String(Theme.colors.headerCarBackground);
+        const listGround = String(Theme.colors.appSystemBackground);
+        const band = [pixel(8, top + 30), pixel(middle, top + 30), pixel(8, barTop + bar.height + 8)];
+        const list = pixel(8, barTop + bar.height + 16 + 8);
+        const shadow = pixel(middle, top - 1), clear = pixel(middle, top - 8);
+        Theme.appearanceOverride = appearance;
+        compare(barTop - top, 45, "the search bar's top below the card's");
+        compare(grab, 16, "the grab bar's top below the card's");
+        for (const at of band)
+            verify(Qt.colorEqual(at, ground), "the band's ground is " + at + ", the header's " + ground);
+        verify(Qt.colorEqual(list, listGround), "the list's ground is " + list + ", the card's " + listGround);
+        verify(shadow.hslLightness < clear.hslLightness - 0.02,
+               "a shadow falls over the edge: " + shadow + " against " + clear + " clear of it");
+    }
+
     // 8 points above and below the 24-point icon, whatever the name.
     function test_placeChipsAre40High_data() {
         return [
