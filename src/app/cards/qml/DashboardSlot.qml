@@ -265,9 +265,10 @@ ExpandableDockableCardView {
             objectName: "dashboardHeader"
             anchors.fill: parent
 
-            // The kit's search bar, as the destination search shows it, so the bar keeps its look
-            // as the search opens over the card. Here it takes no typing: a click, Enter or Space
-            // opens the search. In parking mode it shows the selected result's name.
+            // The kit's search bar face, as the destination search shows its bar, so the bar keeps
+            // its look as the search opens over the card. Here it takes no typing (it holds no text
+            // field): a click, Enter or Space opens the search. In parking mode it shows the
+            // selected result's name.
             ChromeButton {
                 id: searchBar
                 objectName: "searchBar"
@@ -280,15 +281,11 @@ ExpandableDockableCardView {
                 Accessible.description: Strings.text("accessibility_search")
                 onClicked: root.viewState.requestSearchDestinationView()
 
-                SearchBarView {
-                    objectName: "searchBarView"
+                SearchBarFace {
+                    objectName: "searchBarFace"
                     anchors.fill: parent
-                    // Clicks pass through to the button; the field never takes the keyboard.
-                    enabled: false
-                    searchText: root.parkingMode ? root.selectedResultName : ""
+                    text: root.parkingMode ? root.selectedResultName : ""
                     placeholderText: Strings.text("search_where_to")
-                    cancelText: ""
-                    hasClearButton: false
                 }
             }
 

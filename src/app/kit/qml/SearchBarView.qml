@@ -56,67 +56,56 @@ Item {
         anchors.fill: parent
         spacing: cancelBox.width > 0 ? Defaults.spacing : 0
 
-        Rectangle {
+        SearchBarFace {
             id: box
             Layout.fillWidth: true
             Layout.preferredHeight: 36
             Layout.maximumHeight: 36
-            radius: 8
-            color: Theme.colors.searchbarBackground
+            showsText: false
 
-            RowLayout {
-                anchors.fill: parent
-                anchors.leftMargin: 8
-                anchors.rightMargin: 8
-                spacing: 8
-
-                OrvelIcon {
-                    name: "magnifyingglass"
-                    size: 20
-                    tint: Theme.colors.secondaryAppTextColor
-                    Accessible.ignored: true
+            OrvelTextField {
+                id: field
+                objectName: "searchField"
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                text: root.searchText
+                placeholderText: root.placeholderText
+                font: box.textFont
+                color: box.textColor
+                placeholderTextColor: box.placeholderTextColor
+                shouldShowKeyboard: root.shouldShowKeyboard
+                inputMethodHints: Qt.ImhNoPredictiveText
+                onTextEdited: root.searchText = field.text
+                onEditingChanged: editing => root._setEditing(
+                                      editing || clearButton.activeFocus || cancelBox.activeFocus)
+            }
+            OrvelIcon {
+                id: clearButton
+                objectName: "clearButton"
+                visible: root.hasClearButton
+                name: "xmark.circle.fill"
+                size: 18
+                tint: Theme.colors.secondaryAppTextColor
+                opacity: root.searchText === "" ? 0 : 1
+                Accessible.role: Accessible.Button
+                Accessible.name: root.clearAccessibleName
+                Accessible.ignored: root.searchText === ""
+                Accessible.onPressAction: root._clear()
+                activeFocusOnTab: root.hasClearButton && root.searchText !== ""
+                Keys.onReturnPressed: root._clear()
+                Keys.onEnterPressed: root._clear()
+                Keys.onSpacePressed: root._clear()
+                onActiveFocusChanged: if (!activeFocus) root._focusLeftControl()
+                MouseArea {
+                    anchors.fill: parent
+                    anchors.margins: -8
+                    onClicked: root.searchText = ""
                 }
-                OrvelTextField {
-                    id: field
-                    objectName: "searchField"
-                    Layout.fillWidth: true
-                    Layout.fillHeight: true
-                    text: root.searchText
-                    placeholderText: root.placeholderText
-                    shouldShowKeyboard: root.shouldShowKeyboard
-                    inputMethodHints: Qt.ImhNoPredictiveText
-                    onTextEdited: root.searchText = field.text
-                    onEditingChanged: editing => root._setEditing(
-                                          editing || clearButton.activeFocus || cancelBox.activeFocus)
-                }
-                OrvelIcon {
-                    id: clearButton
-                    objectName: "clearButton"
-                    visible: root.hasClearButton
-                    name: "xmark.circle.fill"
-                    size: 18
-                    tint: Theme.colors.secondaryAppTextColor
-                    opacity: root.searchText === "" ? 0 : 1
-                    Accessible.role: Accessible.Button
-                    Accessible.name: root.clearAccessibleName
-                    Accessible.ignored: root.searchText === ""
-                    Accessible.onPressAction: root._clear()
-                    activeFocusOnTab: root.hasClearButton && root.searchText !== ""
-                    Keys.onReturnPressed: root._clear()
-                    Keys.onEnterPressed: root._clear()
-                    Keys.onSpacePressed: root._clear()
-                    onActiveFocusChanged: if (!activeFocus) root._focusLeftControl()
-                    MouseArea {
-                        anchors.fill: parent
-                        anchors.margins: -8
-                        onClicked: root.searchText = ""
-                    }
-                    FocusRing {
-                        anchors.fill: parent
-                        anchors.margins: -3
-                        radius: width / 2
-                        visible: clearButton.activeFocus && Theme.keyboardFocusVisible
-                    }
+                FocusRing {
+                    anchors.fill: parent
+                    anchors.margins: -3
+                    radius: width / 2
+                    visible: clearButton.activeFocus && Theme.keyboardFocusVisible
                 }
             }
         }

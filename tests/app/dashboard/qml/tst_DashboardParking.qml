@@ -67,10 +67,9 @@ TestCase {
         tryCompare(c.card, "y", padding, 2000);
     }
 
-    // The bar's field: its text, or its placeholder while the text is empty.
+    // What the bar shows: the selected result's name, or its placeholder without one.
     function searchBarText(c) {
-        const field = findChild(findChild(c, "searchBar"), "searchField");
-        return field.text !== "" ? field.text : field.placeholderText;
+        return findChild(findChild(c, "searchBar"), "searchBarText").text;
     }
 
     function test_parkingFilterDocksTheCardAndSwapsItsContent() {

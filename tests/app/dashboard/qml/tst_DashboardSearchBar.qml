@@ -89,20 +89,23 @@ TestCase {
         compare(differing, 0, "pixels that differ from the search's bar");
     }
 
+    // The bar holds no text field: the home card is the first screen, and a field would load the
+    // controls module before the window first shows.
     function test_aClickOrEnterOpensTheSearchAndTheBarTakesNoTyping() {
         const c = make();
         const bar = findChild(c, "searchBar");
-        const field = findChild(bar, "searchField");
+        compare(findChild(bar, "searchField"), null, "the bar holds no text field");
+        const shown = findChild(bar, "searchBarText");
         const requests = DashboardTestSupport.searchRequests;
         for (let round = 1; round <= 2; ++round) {
             mouseClick(bar);
             compare(DashboardTestSupport.searchRequests, requests + 2 * round - 1);
-            verify(!field.activeFocus, "the bar's field does not take the keyboard");
             bar.forceActiveFocus(Qt.TabFocusReason);
             keyClick(Qt.Key_Return);
             compare(DashboardTestSupport.searchRequests, requests + 2 * round);
             keyClick(Qt.Key_A);
-            compare(field.text, "", "nothing typed reaches the bar");
+            compare(shown.text, Strings.text("search_where_to"), "nothing typed reaches the bar");
+            verify(bar.activeFocus, "the keys stay with the bar");
         }
         compare(bar.Accessible.name, Strings.text("search_where_to"));
     }
