@@ -23,6 +23,9 @@ ChromeButton {
 
     height: content.implicitHeight + 21
     radius: 4
+    // The row spans its column from edge to edge: its ring lies on its own edge, so neither the
+    // window's edge nor the list's clip cuts it.
+    focusRingInset: 3
     accessibleName: root.name
     onClicked: root.tapped()
 

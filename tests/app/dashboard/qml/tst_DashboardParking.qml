@@ -291,6 +291,18 @@ TestCase {
             before.forceActiveFocus(Qt.TabFocusReason);
             keyClick(Qt.Key_Tab);
             verify(row.activeFocus && Theme.keyboardFocusVisible, "round " + round + ": Tab reached the row");
+            // The row spans the column from its edge: its ring lies inside it, where the window's edge
+            // cuts nothing of it.
+            let ring = null;
+            for (let i = 0; i < row.children.length; ++i) {
+                const child = row.children[i];
+                if (child.border !== undefined && child.border.width === 2 && child.visible)
+                    ring = child;
+            }
+            verify(ring !== null, "round " + round + ": the row shows its ring");
+            const ringLeft = ring.mapToItem(null, 0, 0).x;
+            verify(ringLeft >= 0 && ringLeft + ring.width <= test.width,
+                   "round " + round + ": the ring lies inside the window (" + ringLeft + ", " + ring.width + ")");
             waitForRendering(c);
             compare(c.gesture.topPadding, c.gesture.middlePadding, "round " + round + ": the card stands still");
             verify(whole(row), "round " + round + ": the row still shows whole");
