@@ -1720,8 +1720,9 @@ TEST(FeedbackSheet, AReasonListThatOverflowsShowsItsScrollIndicator) {
         QQuickItem* indicator = host.find("feedbackReasonScrollBar");
         ASSERT_NE(indicator, nullptr) << "the list has no scroll indicator";
         EXPECT_EQ(indicator->isVisible(), c.overflows);
-        if (c.overflows)
+        if (c.overflows) {
             EXPECT_GT(indicator->height(), list->height() / 2) << "the indicator runs along the list";
+        }
     }
 }
 
