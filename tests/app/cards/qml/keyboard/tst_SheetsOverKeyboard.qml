@@ -262,8 +262,11 @@ Item {
             taker.forceActiveFocus();
             tryVerify(() => !Qt.inputMethod.visible, 5000, "the keyboard hides");
             tryCompare(observer, "keyboardRect", Qt.rect(0, 0, 0, 0), 5000);
-            tryVerify(() => spanOf(bottom).bottom === before.bottom.bottom
-                      && spanOf(field).top === before.field.top,
+            // Within a hundredth of a point: a panel sized by the sum of its texts' fractional
+            // heights can come back a rounding residue (1e-13) away from where it was.
+            const near = (a, b) => Math.abs(a - b) < 0.01;
+            tryVerify(() => near(spanOf(bottom).bottom, before.bottom.bottom)
+                      && near(spanOf(field).top, before.field.top),
                       5000, "the sheet lies as before");
         }
 
