@@ -9,9 +9,11 @@
 #include "app/model/PointOfInterest.h"
 
 #include <QDBusConnection>
+#include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusVariant>
+#include <QDebug>
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QGuiApplication>
@@ -152,7 +154,10 @@ QColor Theme::transportColor(const QString& pointOfInterestType, bool dark) cons
 }
 
 bool Theme::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == qApp && event->type() == QEvent::ApplicationPaletteChange)
+    // Where the desktop states no preference, its palette decides; Qt sends the application a
+    // palette change when the desktop's theme changes it, and the windows a theme change.
+    if ((watched == qApp && event->type() == QEvent::ApplicationPaletteChange) ||
+        (event->type() == QEvent::ThemeChange && watched->isWindowType()))
         refreshAppearance();
     bool keyboard = m_keyboardFocusVisible;
     switch (event->type()) {
@@ -225,21 +230,49 @@ void Theme::watchDesktopScheme() {
     // Tests and screenshots pin the look; the desktop is not asked then.
     if (!m_override.isEmpty() || qEnvironmentVariableIsSet("ORVEL_TEST_MODE"))
         return;
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected())
-        return;
-    bus.connect(kPortalService, kPortalPath, kPortalSettings, QStringLiteral("SettingChanged"), this,
-                SLOT(portalSettingChanged(QString, QString, QDBusVariant)));
+    followDesktopScheme(QDBusConnection::sessionBus());
+}
+
+bool Theme::followDesktopScheme(QDBusConnection bus) {
+    if (m_portalBus && m_portalBus->name() == bus.name() && m_portalBus->isConnected())
+        return m_followsPortal;
+    if (m_portalBus) {
+        m_portalBus->disconnect(kPortalService, kPortalPath, kPortalSettings, QStringLiteral("SettingChanged"),
+                                this, SLOT(portalSettingChanged(QString, QString, QDBusVariant)));
+        delete m_portalCalls; // a Read still on its way answers no more
+    }
+    m_portalBus = bus;
+    m_portalCalls = new QObject(this);
+    m_followsPortal = false;
+    if (!bus.isConnected()) {
+        qWarning().noquote() << "The desktop's light or dark look is followed through the palette only: no "
+                                "session bus to ask its settings portal ("
+                             << bus.lastError().message() << ")";
+        return false;
+    }
+    // The signal's value arrives as a QDBusVariant; QtDBus refuses a slot whose argument type is
+    // not yet known to the meta-type system, which it is not when nothing has used it yet.
+    qRegisterMetaType<QDBusVariant>();
+    m_followsPortal = bus.connect(kPortalService, kPortalPath, kPortalSettings, QStringLiteral("SettingChanged"),
+                                  QStringLiteral("ssv"), this,
+                                  SLOT(portalSettingChanged(QString, QString, QDBusVariant)));
+    if (!m_followsPortal) {
+        qWarning().noquote() << "The desktop's light or dark look is followed through the palette only: its "
+                                "settings portal's changes could not be subscribed to ("
+                             << bus.lastError().message() << ")";
+        return false;
+    }
     QDBusMessage read =
         QDBusMessage::createMethodCall(kPortalService, kPortalPath, kPortalSettings, QStringLiteral("Read"));
     read << kAppearance << kColorScheme;
-    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(read, 2000), this);
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(read, 2000), m_portalCalls);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* call) {
         call->deleteLater();
         const QDBusMessage reply = call->reply();
         if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty())
             setDesktopScheme(schemeOf(reply.arguments().constFirst()));
     });
+    return true;
 }
 
 void Theme::portalSettingChanged(const QString& group, const QString& key, const QDBusVariant& value) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QDBusConnection>
 #include <QDBusVariant>
 #include <QFont>
 #include <QObject>
@@ -91,6 +92,13 @@ public:
                             bool paletteIsDark);
     // The preference the desktop stated (tests set it, as the portal does).
     void setDesktopScheme(std::optional<DesktopScheme> scheme);
+    // Follows the colour-scheme preference of the desktop's settings portal on `bus`: read now and
+    // taken again on every change it announces. The app does this on the session bus when it
+    // starts, unless the look is pinned or it runs in test mode; the test driver's "system" look
+    // and tests call it themselves. A call with another bus follows that bus's portal instead.
+    // False, after one log line saying so, where the portal's changes cannot be followed; the
+    // palette still decides then.
+    bool followDesktopScheme(QDBusConnection bus);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -109,6 +117,9 @@ private:
     void refreshColors();
     void watchDesktopScheme();
     std::optional<DesktopScheme> m_desktopScheme;
+    std::optional<QDBusConnection> m_portalBus;
+    QObject* m_portalCalls = nullptr; // owns the portal calls on their way
+    bool m_followsPortal = false;
 
     QString m_override;
     QString m_flavour = QStringLiteral("orvel");

@@ -300,6 +300,28 @@ void MapViewController::setDarkAppearance(bool dark) {
         return; // the first style load picks the appearance up
     userInterfaceStyleIdentifier = dark ? QStringLiteral("_dark") : QStringLiteral("_light");
     refreshMapStyleFromStoreIfRequired();
+    // A trip on screen keeps its place and framing; its end pins take the new look's pictures,
+    // under the new look's names.
+    if (m_store && m_store->journeyRouteAnnotationManager && !m_tripEnds.empty())
+        if (const JourneyEnds ends = makeJourneyEnds(m_store->fromToCoordinates.get()))
+            m_store->journeyRouteAnnotationManager->setAnnotations(
+                {toMapAnnotation(ends->first->pointAnnotation), toMapAnnotation(ends->second->pointAnnotation)});
+}
+
+MapViewController::JourneyEnds MapViewController::makeJourneyEnds(const std::optional<FromToCoordinates>& ends) const {
+    if (!ends || !ends->from || !ends->to)
+        return std::nullopt;
+    const auto places =
+        m_favourites.favouritePlaces ? m_favourites.favouritePlaces() : std::vector<FavouriteItem>{};
+    const auto stops =
+        m_favourites.favouriteStops ? m_favourites.favouriteStops() : std::vector<PointOfInterest>{};
+    auto from = JourneyRouteAnnotation::create(ends->from.get(), JourneyRouteAnnotation::PointType::from,
+                                               userInterfaceStyleIdentifier, places, stops);
+    auto to = JourneyRouteAnnotation::create(ends->to.get(), JourneyRouteAnnotation::PointType::to,
+                                             userInterfaceStyleIdentifier, places, stops);
+    if (!from || !to)
+        return std::nullopt;
+    return std::make_pair(std::move(from), std::move(to));
 }
 
 void MapViewController::refreshMapStyleFromStoreIfRequired() {
@@ -529,30 +551,16 @@ void MapViewController::setupJourneyRoutesSubscribers() {
             }))
         .store(m_cancellables);
 
-    using Ends = std::optional<
-        std::pair<std::shared_ptr<JourneyRouteAnnotation>, std::shared_ptr<JourneyRouteAnnotation>>>;
     const QPointer<MapViewController> guard(this);
     m_store->fromToCoordinates.publisher()
-        .map([guard](const std::optional<FromToCoordinates>& ends) -> Ends {
-            if (!guard || !ends || !ends->from || !ends->to)
-                return std::nullopt;
-            const auto places = guard->m_favourites.favouritePlaces ? guard->m_favourites.favouritePlaces()
-                                                                    : std::vector<FavouriteItem>{};
-            const auto stops = guard->m_favourites.favouriteStops ? guard->m_favourites.favouriteStops()
-                                                                  : std::vector<PointOfInterest>{};
-            auto from =
-                JourneyRouteAnnotation::create(ends->from.get(), JourneyRouteAnnotation::PointType::from,
-                                               guard->userInterfaceStyleIdentifier, places, stops);
-            auto to = JourneyRouteAnnotation::create(ends->to.get(), JourneyRouteAnnotation::PointType::to,
-                                                     guard->userInterfaceStyleIdentifier, places, stops);
-            if (!from || !to)
-                return std::nullopt;
-            return std::make_pair(std::move(from), std::move(to));
+        .map([guard](const std::optional<FromToCoordinates>& ends) -> JourneyEnds {
+            return guard ? guard->makeJourneyEnds(ends) : std::nullopt;
         })
         .withPrevious()
         .receiveOn(m_scheduler)
         .sink(rx::weakly(this,
-                         [](MapViewController& self, const std::pair<std::optional<Ends>, Ends>& pair) {
+                         [](MapViewController& self,
+                            const std::pair<std::optional<JourneyEnds>, JourneyEnds>& pair) {
                              self.journeyEndsChanged(pair.second);
                          }))
         .store(m_cancellables);

@@ -191,8 +191,11 @@ private:
     void pinsChanged(const std::vector<std::shared_ptr<PinOnMapAnnotation>>& pins);
     void searchResultPinChanged(const std::shared_ptr<SearchDestinationResultAnnotation>& pin);
     void favouritePlacesChanged(const std::vector<std::shared_ptr<FavouriteItemAnnotation>>& favourites);
-    void journeyEndsChanged(const std::optional<std::pair<std::shared_ptr<JourneyRouteAnnotation>,
-                                                          std::shared_ptr<JourneyRouteAnnotation>>>& ends);
+    using JourneyEnds = std::optional<
+        std::pair<std::shared_ptr<JourneyRouteAnnotation>, std::shared_ptr<JourneyRouteAnnotation>>>;
+    // The end pins of a trip between `ends`, in the current look; none unless both can be made.
+    JourneyEnds makeJourneyEnds(const std::optional<FromToCoordinates>& ends) const;
+    void journeyEndsChanged(const JourneyEnds& ends);
     void routesChanged(const std::vector<PolylineRoute>& previous, const std::vector<PolylineRoute>& routes);
     void repositionRequested(const RepositionRequest& request);
     void makeNearestParkingVisible();

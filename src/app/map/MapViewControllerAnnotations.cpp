@@ -319,9 +319,7 @@ void MapViewController::favouritePlacesChanged(
         manager->setAnnotations(std::move(annotations));
 }
 
-void MapViewController::journeyEndsChanged(
-    const std::optional<
-        std::pair<std::shared_ptr<JourneyRouteAnnotation>, std::shared_ptr<JourneyRouteAnnotation>>>& ends) {
+void MapViewController::journeyEndsChanged(const JourneyEnds& ends) {
     map::PointAnnotationManager* manager = m_store ? m_store->journeyRouteAnnotationManager : nullptr;
     if (manager)
         manager->setAnnotations({});

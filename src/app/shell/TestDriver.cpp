@@ -21,6 +21,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDBusConnection>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
@@ -87,7 +88,7 @@ const QStringList kKinds = {
     QStringLiteral("close"),      QStringLiteral("marker"),     QStringLiteral("onmap"),
     QStringLiteral("offline"),    QStringLiteral("sweep"),      QStringLiteral("activate"),
     QStringLiteral("focusin"),    QStringLiteral("tapfirst"),   QStringLiteral("ring"),
-    QStringLiteral("noring"),     QStringLiteral("tabto")};
+    QStringLiteral("noring"),     QStringLiteral("tabto"),      QStringLiteral("endpins")};
 
 // Presses at `from`, moves vertically by `by` in small steps and releases: a finger's drag.
 void dragVertically(QWindow& window, QPoint from, int by) {
@@ -771,6 +772,21 @@ void TestDriver::next() {
             if (lines < argument.toInt())
                 return;
             say(QStringLiteral("routes: %1").arg(lines));
+        } else if (kind == QLatin1String("endpins")) {
+            // endpins waits until the live map shows a trip's two end pins and prints "endpins: "
+            // with the names their pictures are registered under, start first.
+            auto* host =
+                qobject_cast<MapViewRepresentable*>(findVisibleItem(QStringLiteral("mapRepresentable")));
+            const map::PointAnnotationManager* manager =
+                host && host->store() ? host->store()->journeyRouteAnnotationManager : nullptr;
+            if (!manager || manager->annotations().size() != 2) {
+                m_waiting = QStringLiteral("a trip's two end pins on the map");
+                return;
+            }
+            QStringList names;
+            for (const map::PointAnnotation& pin : manager->annotations())
+                names.append(pin.imageName);
+            say(QStringLiteral("endpins: ") + names.join(QLatin1Char(' ')));
         } else if (kind == QLatin1String("onmap")) {
             // onmap:trip or onmap:pins prints, once the map stands still, the open part of the map
             // and where the places lie on the window (see TestDriver.h).
@@ -984,8 +1000,14 @@ void TestDriver::next() {
             // The next guide step plans a trip of its own.
             m_guide = Guide{};
         } else if (kind == QLatin1String("appearance")) {
-            kit::Theme::shared()->setAppearanceOverride(argument == QLatin1String("system") ? QString()
-                                                                                            : argument);
+            // "system": the desktop's own look, followed as a traveller's session follows it.
+            kit::Theme* theme = kit::Theme::shared();
+            if (argument == QLatin1String("system")) {
+                theme->setAppearanceOverride(QString());
+                theme->followDesktopScheme(QDBusConnection::sessionBus());
+            } else {
+                theme->setAppearanceOverride(argument);
+            }
         } else if (kind == QLatin1String("settle")) {
             // Entry animations of the views last at most 0.6 s; wait that long, once.
             m_steps.first() = QStringLiteral("wait");

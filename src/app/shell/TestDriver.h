@@ -82,7 +82,8 @@ class TurnByTurnNavigationStore;
 //   webpage:PATH       show the backend's page PATH (/pages/terms) in the web sheet
 //   webloaded          wait until the web sheet's page has loaded (or cannot be drawn here)
 //   webaddress:TEXT    wait until a shown web sheet's page address ends with TEXT
-//   appearance:MODE    light, dark or system
+//   appearance:MODE    light or dark; system: the desktop's look, followed while the session
+//                      runs (its settings portal on the session bus, else the palette)
 //   settle             let a few frames pass (entry animations end)
 //   shot:PATH          once every map on screen has drawn all its tiles, save a screenshot of the
 //                      window (with the on-screen keyboard over it, when one shows); with
@@ -99,6 +100,8 @@ class TurnByTurnNavigationStore;
 //   quit               exit with status 0
 //   routes:N           wait until the live map draws at least N route lines of a trip (printed
 //                      as "routes: COUNT")
+//   endpins            wait until the live map shows a trip's two end pins, then print
+//                      "endpins: START END", the names their pictures are registered under
 //   onmap:KIND         once the map stands still, print "onmap: KIND: L,T,R,B | PINS | LINE |
 //                      CONTROLS": the open part of the map (clear of the cards), the window points
 //                      ("X,Y", blank-separated) of the trip's end pins and route line (trip) or of

@@ -1,7 +1,10 @@
 // The flavour executables end to end against the sample backend on loopback: the start-up
 // screens of a first and a second launch, and the forced update. The app runs offscreen (or on
 // the platform named by ORVEL_E2E_QPA, e.g. xcb under Xvfb), driven by a scripted session.
+#include "FakeSettingsPortal.h"
+#include "MapStyles.h"
 #include "PinnedProcessClock.h"
+#include "PrivateSessionBus.h"
 #include "Region.h"
 #include "WireTime.h"
 
@@ -11,6 +14,9 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QHash>
+#include <QImage>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
@@ -19,14 +25,17 @@
 #include <QProcess>
 #include <QRectF>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QUrl>
 #include <QUrlQuery>
 
 #include <sys/resource.h>
 
 #include <cmath>
+#include <cstdio>
 
 #include <algorithm>
 #include <functional>
@@ -1464,6 +1473,133 @@ TEST(AppE2E, InASmallWindowATripsEndsKeepClearOfTheMapControls) {
                     << "an end at " << end.x() << "," << end.y() << " under the control at " << control.left()
                     << "," << control.top();
         }
+    }
+}
+
+namespace {
+
+// The colour most pixels of `area` of a shot have: a map's ground between its streets, a card's
+// own colour between its texts.
+QColor mostCommonColour(const QImage& shot, const QRect& area) {
+    QHash<QRgb, int> counts;
+    const QRect inside = area.intersected(shot.rect());
+    for (int y = inside.top(); y <= inside.bottom(); y += 2)
+        for (int x = inside.left(); x <= inside.right(); x += 2)
+            ++counts[shot.pixel(x, y)];
+    QRgb most = 0;
+    int seen = -1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > seen)
+            most = it.key(), seen = it.value();
+    return QColor::fromRgb(most);
+}
+
+// The ground a style of the sample backend paints under everything, for the orvel region.
+QColor styleGround(const std::string& style) {
+    const auto document = orvel::backend::mapStyle(style, orvel::backend::generateRegion("orvel"));
+    if (document)
+        for (const auto& layer : (*document)["layers"])
+            if (layer.value("type", std::string()) == "background")
+                return QColor(QString::fromStdString(layer["paint"]["background-color"].get<std::string>()));
+    return {};
+}
+
+// A colour of the app's catalogue in one look.
+QColor catalogueColour(const QString& name, bool dark) {
+    QFile file(QStringLiteral(ORVEL_SOURCE_DIR "/src/app/kit/assets/colors.json"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QJsonValue looks = QJsonDocument::fromJson(file.readAll()).object().value(name);
+    return looks.isArray() ? QColor(looks.toArray().at(dark ? 1 : 0).toString()) : QColor();
+}
+
+} // namespace
+
+// The desktop switches its look while a trip is on the map, dark and back, twice, in a real window
+// (orvel, 1280x800, the look as the desktop's settings portal states it, on a bus of the test's
+// own): after each switch the map's ground and the trip card are drawn in the new look, and the
+// trip's start pin is registered under the new look's name.
+TEST(AppE2E, ATripOnTheMapFollowsEachSwitchOfTheDesktopsLook) {
+    const orvel::test::PinnedProcessClock pinned;
+    orvel::test::PrivateSessionBus bus;
+    ASSERT_TRUE(bus.start()) << "no dbus-daemon on this machine";
+    orvel::test::FakeSettingsPortal portal(bus.connect(QStringLiteral("e2e-portal")), 2);
+    // The portal answers on a thread of its own: this one waits on the app.
+    QThread portalThread;
+    portalThread.start();
+    portal.moveToThread(&portalThread);
+    const auto stopPortalThread = qScopeGuard([&] {
+        portalThread.quit();
+        portalThread.wait();
+    });
+    Backend backend(QStringLiteral("orvel"));
+    ASSERT_FALSE(backend.url.isEmpty());
+    QTemporaryDir config;
+    QTemporaryDir shots;
+    const QString shot = shots.filePath(QStringLiteral("%1.png"));
+    QString script = QStringLiteral("appearance:system;") + kFirstLaunchToMap +
+                     QStringLiteral(
+                         "visible:dashboardCard;tap:searchBar;visible:searchDestinationBar;settle;"
+                         "type:searchDestinationBar:Kestrel;text:Kestrel Station;key:Down;key:Return;"
+                         "visible:searchResultCardBody;settle;tap:placeRouteButton;visible:journeyRow_0;settle;"
+                         "tap:pill_public_transport;settle;visible:journeyRow_0;tap:journeyRow_0;routes:1;settle;"
+                         "settle;onmap:trip;");
+    const QStringList looks{QStringLiteral("dark1"), QStringLiteral("light1"), QStringLiteral("dark2"),
+                            QStringLiteral("light2")};
+    for (const QString& look : looks)
+        script += QStringLiteral("gate:%1;value:mapRepresentable:darkAppearance:%2;settle;settle;endpins;shot:%3;")
+                      .arg(shots.filePath(look),
+                           look.startsWith(QLatin1String("dark")) ? QStringLiteral("true")
+                                                                  : QStringLiteral("false"),
+                           shot.arg(look));
+    script += QStringLiteral("quit");
+    const QByteArray sessionBus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    qputenv("DBUS_SESSION_BUS_ADDRESS", bus.address().toUtf8());
+    const AppRun run = runApp(
+        QStringLiteral("orvel"), backend, config.path(), script, {},
+        {QStringLiteral("-qwindowgeometry"), QStringLiteral("1280x800")},
+        [&](const QString& gate) { portal.setScheme(gate.contains(QLatin1String("dark")) ? 1 : 2); }, true);
+    if (sessionBus.isNull())
+        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    else
+        qputenv("DBUS_SESSION_BUS_ADDRESS", sessionBus);
+    for (const QString& line : portal.log())
+        std::printf("portal: %s\n", qPrintable(line));
+    ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+    EXPECT_GE(portal.reads(), 1) << "the app reads the desktop's look";
+
+    QStringList pins;
+    for (const QString& line : run.output.split(QLatin1Char('\n')))
+        if (line.startsWith(QLatin1String("endpins: ")))
+            pins.append(line.mid(9).section(QLatin1Char(' '), 0, 0));
+    EXPECT_EQ(pins, (QStringList{QStringLiteral("from_dark"), QStringLiteral("from_light"),
+                                 QStringLiteral("from_dark"), QStringLiteral("from_light")}));
+
+    const auto trip = printedOnMap(run, QStringLiteral("trip"));
+    ASSERT_TRUE(trip) << run.output.toStdString();
+    // The open map right of the card column, and the card column below the window's top controls.
+    const QRect ground = trip->open.toAlignedRect().adjusted(8, 8, -8, -8);
+    // The trip card rests at the column's foot, below its header's handle.
+    const QRect card(8, 700, int(trip->open.left()) - 16, 92);
+    ASSERT_GT(card.width(), 100) << "a card column in the wide window";
+    QHash<QString, QColor> groundOf, cardOf;
+    for (const QString& look : looks) {
+        const QImage image(shot.arg(look));
+        ASSERT_FALSE(image.isNull()) << qPrintable(shot.arg(look));
+        groundOf[look] = mostCommonColour(image, ground);
+        cardOf[look] = mostCommonColour(image, card);
+        std::printf("%s: map ground %s, card %s\n", qPrintable(look), qPrintable(groundOf[look].name()),
+                    qPrintable(cardOf[look].name()));
+    }
+    for (const QString& look : looks) {
+        SCOPED_TRACE(look.toStdString());
+        const bool dark = look.startsWith(QLatin1String("dark"));
+        const QColor wantedGround =
+            styleGround(dark ? "public-transport-dark" : "public-transport-light");
+        const QColor wantedCard = catalogueColour(QStringLiteral("CardHeaderViewBg"), dark);
+        ASSERT_TRUE(wantedGround.isValid() && wantedCard.isValid());
+        EXPECT_EQ(groundOf[look].name().toStdString(), wantedGround.name().toStdString());
+        EXPECT_EQ(cardOf[look].name().toStdString(), wantedCard.name().toStdString());
     }
 }
 

@@ -493,5 +493,34 @@ TEST(MapViewControllerStyle, TheNextTripAfterADarkSwitchUsesTheDarkStartPin) {
     EXPECT_EQ(ends[0].imageName, "from_dark");
 }
 
+// A trip on screen while the look changes, dark and back twice: its start pin takes each look's
+// name and picture at once, its end pin the picture, and the trip keeps its framing.
+TEST(MapViewControllerStyle, ATripOnScreenTakesEachNewLookForItsEndPins) {
+    MapViewWorld w;
+    w.load();
+    w.store->fromToCoordinates =
+        FromToCoordinates{place("from", -37.80, 144.95), place("to", -37.83, 144.97)};
+    w.settleMap();
+    ASSERT_EQ(w.manager("journeyRoute").annotations().size(), 2u);
+    const map::CameraState camera = w.view.cameraState();
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        for (const bool dark : {true, false}) {
+            w.controller->setDarkAppearance(dark);
+            w.settleMap();
+            const auto& ends = w.manager("journeyRoute").annotations();
+            ASSERT_EQ(ends.size(), 2u);
+            EXPECT_EQ(ends[0].imageName.toStdString(), dark ? "from_dark" : "from_light");
+            ASSERT_TRUE(ends[0].image && ends[1].image);
+            EXPECT_TRUE(*ends[0].image == mapPinImage(QStringLiteral("Journey_From_Map_Icon"), dark))
+                << "the start pin is drawn in the other look";
+            EXPECT_FALSE(*ends[0].image == mapPinImage(QStringLiteral("Journey_From_Map_Icon"), !dark));
+            EXPECT_EQ(ends[1].imageName.toStdString(), "SearchDestinationResultAnnotationIndentifier");
+            EXPECT_TRUE(w.view.style().imageExists(ends[0].imageName));
+            EXPECT_EQ(w.view.cameraState(), camera);
+        }
+    }
+}
+
 } // namespace
 } // namespace orvel::test
