@@ -8,7 +8,8 @@
 # run timetable loading and failing, a late and an early departure (a backend whose first two
 # departures still to come run late and early), a poll of the departures that failed after they had
 # loaded (the list gives way to the failure and its Try Again), and a stop with no departures (a
-# synthetic bus stop of the backend, served by no line). Each look (light and dark, 1x and 2x,
+# synthetic bus stop of the backend, served by no line), and the card while the look switches to
+# the other one and back (at 1x). Each look (light and dark, 1x and 2x,
 # 1280x800 and 430x900), in orvel. Sourced by scripts/screenshots.
 stops_shots() { # look scale size suffix
   local look=$1 scale=$2 size=$3 suffix=$4 p="$out/stops"
@@ -67,6 +68,16 @@ stops_off_schedule() { # look scale size suffix
   live_drive orvel "$size" "$scale" "appearance:$look;$(to_map orvel);tapmarker:stop;visible:scheduleLine;\
 settle;shot:$p/stop-late-early-$suffix.png;quit"
 }
+stops_look_switch() { # look scale size suffix
+  local look=$1 scale=$2 size=$3 suffix=$4 p="$out/stops" other=dark is=false was=true
+  [ "$look" = dark ] && other=light is=true was=false
+  # A switch of look does not depend on the scale: at 1x only.
+  [ "$scale" = 1 ] || return 0
+  live_drive orvel "$size" "$scale" "appearance:$look;$(to_map orvel);tapmarker:stop;\
+visible:departureRowPress;settle;appearance:$other;value:mapRepresentable:darkAppearance:$was;settle;settle;\
+shot:$p/stop-card-look-switched-$suffix.png;appearance:$look;value:mapRepresentable:darkAppearance:$is;\
+settle;settle;shot:$p/stop-card-look-back-$suffix.png;quit"
+}
 stops_empty() { # look scale size suffix
   local look=$1 scale=$2 size=$3 suffix=$4 p="$out/stops"
   live_drive orvel "$size" "$scale" "appearance:$look;$(to_map orvel);tapmarker:stop:X;\
@@ -76,6 +87,7 @@ if [[ " ${flavours[*]} " == *" orvel "* ]]; then
   start_backend orvel
   each_look stops_shots
   each_look stops_failed_poll
+  each_look stops_look_switch
   stop_backend
   start_backend orvel --off-schedule
   each_look stops_off_schedule

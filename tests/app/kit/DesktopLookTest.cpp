@@ -40,15 +40,23 @@ struct FreeTheme {
     }
 };
 
+// A bus of the test's own, and the shared theme free to follow what comes over it.
+class DesktopLookOnABus : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!bus.start())
+            GTEST_SKIP() << "no dbus-daemon on this machine";
+    }
+
+    test::PrivateSessionBus bus;
+    FreeTheme free;
+    Theme& theme = free.theme;
+};
+
 // The portal answers the first read with light, then the desktop switches to dark and back, twice:
 // the look and the colour table follow each switch, and a switch to "no preference" hands the
 // look back to the palette.
-TEST(DesktopLook, FollowsThePortalsColourSchemeBothWaysWhileRunning) {
-    test::PrivateSessionBus bus;
-    if (!bus.start())
-        GTEST_SKIP() << "no dbus-daemon on this machine";
-    FreeTheme free;
-    Theme& theme = free.theme;
+TEST_F(DesktopLookOnABus, FollowsThePortalsColourSchemeBothWaysWhileRunning) {
     const bool paletteDark = QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
     FakeSettingsPortal portal(bus.connect(QStringLiteral("portal-server")), kLight);
 
@@ -83,12 +91,7 @@ QPalette paletteWithWindow(const QColor& window) {
 
 // Where no portal answers, a palette change, as Qt sends it when the desktop's theme changes, turns
 // the look dark and back; twice.
-TEST(DesktopLook, WithoutAPortalThePalettesChangesAreFollowed) {
-    test::PrivateSessionBus bus;
-    if (!bus.start())
-        GTEST_SKIP() << "no dbus-daemon on this machine";
-    FreeTheme free;
-    Theme& theme = free.theme;
+TEST_F(DesktopLookOnABus, WithoutAPortalThePalettesChangesAreFollowed) {
     const QPalette before = QGuiApplication::palette();
     // A bus where nobody answers for the portal.
     EXPECT_TRUE(theme.followDesktopScheme(bus.connect(QStringLiteral("theme-client"))));
