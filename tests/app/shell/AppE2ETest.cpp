@@ -1543,10 +1543,13 @@ TEST(AppE2E, ATripOnTheMapFollowsEachSwitchOfTheDesktopsLook) {
                          "type:searchDestinationBar:Kestrel;text:Kestrel Station;key:Down;key:Return;"
                          "visible:searchResultCardBody;settle;tap:placeRouteButton;visible:journeyRow_0;settle;"
                          "tap:pill_public_transport;settle;visible:journeyRow_0;tap:journeyRow_0;routes:1;settle;"
-                         "settle;onmap:trip;");
-    const QStringList looks{QStringLiteral("dark1"), QStringLiteral("light1"), QStringLiteral("dark2"),
-                            QStringLiteral("light2")};
-    for (const QString& look : looks)
+                         "settle;onmap:trip;endpins;shot:%1;")
+                         .arg(shot.arg(QStringLiteral("light0")));
+    // The desktop's look as it starts, then after each switch.
+    const QStringList switches{QStringLiteral("dark1"), QStringLiteral("light1"), QStringLiteral("dark2"),
+                               QStringLiteral("light2")};
+    const QStringList looks = QStringList{QStringLiteral("light0")} + switches;
+    for (const QString& look : switches)
         script += QStringLiteral("gate:%1;value:mapRepresentable:darkAppearance:%2;settle;settle;endpins;shot:%3;")
                       .arg(shots.filePath(look),
                            look.startsWith(QLatin1String("dark")) ? QStringLiteral("true")
@@ -1572,7 +1575,8 @@ TEST(AppE2E, ATripOnTheMapFollowsEachSwitchOfTheDesktopsLook) {
     for (const QString& line : run.output.split(QLatin1Char('\n')))
         if (line.startsWith(QLatin1String("endpins: ")))
             pins.append(line.mid(9).section(QLatin1Char(' '), 0, 0));
-    EXPECT_EQ(pins, (QStringList{QStringLiteral("from_dark"), QStringLiteral("from_light"),
+    // Until the first switch the start pin's name has no look in it.
+    EXPECT_EQ(pins, (QStringList{QStringLiteral("from"), QStringLiteral("from_dark"), QStringLiteral("from_light"),
                                  QStringLiteral("from_dark"), QStringLiteral("from_light")}));
 
     const auto trip = printedOnMap(run, QStringLiteral("trip"));
