@@ -1,6 +1,7 @@
 # Favourite places on the live map (zelvi and pell: orvel's home card keeps no places), in every
 # look: the favourite card of a searched place, then the place as a chip on the home card and in
-# the search sheet, the saved place's card opened again for editing and after its deletion; and
+# the search sheet, the saved place's card opened again for editing and after its deletion, then
+# its nickname typed anew after each of two clears (one by Tab and Space, one by a click); and
 # with the backend refusing the favourites, the home card after a failed read and the card after
 # a failed save: out/screenshots/favourites/<flavour>-<screen>-<look>-<scale>x-<size>.png.
 # Sourced by scripts/screenshots.
@@ -23,7 +24,11 @@ tap:searchBar;visible:searchDestinationBar;type:searchDestinationBar:Hall;visibl
 key:Return;\
 visible:searchResultCardBody;settle;tap:placeFavouriteButton;visible:editFavouriteDelete;settle;\
 shot:$p-edit-$s.png;\
-tap:editFavouriteDelete;hidden:editFavouriteCard;settle;shot:$p-deleted-$s.png;quit"
+tap:editFavouriteDelete;hidden:editFavouriteCard;settle;shot:$p-deleted-$s.png;\
+tap:placeFavouriteButton;visible:editFavouriteSave;\
+reveal:favouriteType_other;tap:favouriteType_other;visible:nicknameField;settle;\
+type:nicknameField:Gym;key:Tab;key:Space;keys:Pool;value:nicknameField:text:Pool;\
+tap:nicknameClear;keys:Hall;value:nicknameField:text:Hall;settle;shot:$p-nickname-retyped-$s.png;quit"
 }
 
 # The backend refuses every favourites request of the session: the reads at sign-in (a new

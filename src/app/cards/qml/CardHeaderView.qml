@@ -27,7 +27,8 @@ Item {
     readonly property bool insideCard: root.cardCornerRadius > 0
 
     // Black at 0.3, 3 soft, a point up: it shows round the whole band, under its lower edge too;
-    // inside a card only that lower part, the rest lying outside the card.
+    // inside a card only that lower part, the rest lying outside the card. The ground's lower
+    // corners are square, so there that part runs straight out to the card's sides.
     Item {
         objectName: "headerShadowClip"
         readonly property real reach: shadow.shadowRadius - shadow.offsetY
@@ -43,7 +44,7 @@ Item {
             y: -parent.y
             width: root.width
             height: root.height
-            radius: root.cornerRadius
+            radius: root.insideCard ? 0 : root.cornerRadius
             layers: 3
             shadowRadius: 3
             offsetY: -1

@@ -323,7 +323,15 @@ Item {
                             width: 40
                             height: 40
                             accessibleName: Strings.text("shared_close")
-                            onClicked: root.card.clearNickname()
+                            // The field keeps the keyboard across a clear: reached with Tab from
+                            // the field and pressed, the button hands the keyboard back to it, so
+                            // what is typed next lands in the field.
+                            onClicked: {
+                                const hadKeyboard = activeFocus;
+                                root.card.clearNickname();
+                                if (hadKeyboard)
+                                    field.forceActiveFocus();
+                            }
                             OrvelIcon {
                                 anchors.centerIn: parent
                                 name: "xmark.circle.fill"

@@ -140,6 +140,55 @@ TestCase {
         }
     }
 
+    Component {
+        id: headerOfHeightComponent
+        CardHeaderView {
+            id: sized
+            property real contentHeight: 80
+            x: 40
+            y: 100
+            width: 350
+            cardCornerRadius: 20
+            Item { width: 350; height: sized.contentHeight }
+        }
+    }
+
+    // Inside a detail card the header's lower edge is square and so is its shadow there: the
+    // ground's last row and the shadow under it run straight out to the card's sides, as dark
+    // beside them as in the middle, rather than ending in rounded corners that make the band a bar
+    // floating over the card; also where the header's height falls between two pixels. Over a grey
+    // backdrop, in both looks.
+    function test_headerInACardEndsSquareAtItsFoot_data() {
+        const rows = [];
+        for (const look of ["light", "dark"]) {
+            for (const height of [80, 80.3])
+                rows.push({ tag: look + ", " + height + " high content", look: look, contentHeight: height });
+        }
+        return rows;
+    }
+    function test_headerInACardEndsSquareAtItsFoot(data) {
+        Theme.appearanceOverride = data.look;
+        const backdrop = createTemporaryObject(backdropComponent, test);
+        const header = createTemporaryObject(headerOfHeightComponent, backdrop,
+                                             { contentHeight: data.contentHeight });
+        waitForRendering(header);
+        const image = grabImage(backdrop);
+        Theme.appearanceOverride = "light";
+        const bottom = Math.floor(header.y + header.height);
+        verify(!Qt.colorEqual(image.pixel(header.x + header.width / 2, bottom + 1), "#808080"),
+               "the shadow under the lower edge");
+        for (let y = bottom - 3; y <= bottom + 3; ++y) {
+            const middle = image.pixel(header.x + header.width / 2, y);
+            for (const inset of [0, 3, 8, 13]) {
+                for (const x of [header.x + inset, header.x + header.width - 1 - inset]) {
+                    const pixel = image.pixel(x, y);
+                    verify(Qt.colorEqual(pixel, middle), "at " + x + ", " + y + ": " + pixel
+                           + ", the middle " + middle + " (the lower edge at " + (header.y + header.height) + ")");
+                }
+            }
+        }
+    }
+
     // Drags from (215, fromY) of `item` by `dy` in steps, with the left button, then lets go. The
     // moves are given in the window's coordinates: the card moves under the pointer.
     function dragBy(item, fromY, dy) {

@@ -142,6 +142,39 @@ TestCase {
         compare(FavouritesViewTestSupport.outcomes[FavouritesViewTestSupport.outcomes.length - 1], "select");
     }
 
+    // The clear button empties the nickname and leaves the keyboard with the field, clicked or
+    // reached with Tab from the field and pressed: what is typed next, in the window's own keys,
+    // lands in the field and in the nickname. Twice in each card.
+    function test_theNicknameKeepsTheKeyboardAfterAClear_data() {
+        return [
+            { tag: "a click", keys: [] },
+            { tag: "Tab, then Space", keys: [Qt.Key_Tab, Qt.Key_Space] },
+            { tag: "Tab, then Return", keys: [Qt.Key_Tab, Qt.Key_Return] },
+            { tag: "Tab, then a click", keys: [Qt.Key_Tab] },
+        ];
+    }
+    function test_theNicknameKeepsTheKeyboardAfterAClear(data) {
+        const controller = FavouritesViewTestSupport.openPlace("Market");
+        const card = open(controller);
+        const field = findItem(card, "nicknameField");
+        const clear = findItem(card, "nicknameClear");
+        mouseClick(field);
+        verify(field.activeFocus, "a click gives the field the keyboard");
+        for (const word of ["gym", "pool"]) {
+            for (const key of data.keys)
+                keyClick(key);
+            if (data.keys.length !== 2)
+                mouseClick(clear);
+            compare(field.text, "");
+            verify(field.activeFocus, "the field has the keyboard after the clear, not "
+                   + card.Window.activeFocusItem);
+            for (const letter of word)
+                keyClick(letter);
+            compare(field.text, word);
+            compare(controller.nickname.text, word);
+        }
+    }
+
     // Every type is offered: three chips show and the wheel, turned as a mouse wheel turns, brings
     // the last one ("Other") into view and no further; turned back it returns to the first.
     function test_theWheelScrollsTheTypeRowSideways() {
