@@ -840,7 +840,8 @@ TEST(HostileClient, StoredFeedbackIsTheAppsMembersAndBoundedInAll) {
         ASSERT_EQ(backend.request("POST", "/api/routes/JPADDED/feedback", padded.dump()).status, 201);
         const json back = feedbackOf("JPADDED");
         ASSERT_EQ(back.size(), 1u);
-        EXPECT_EQ(back[0]["body"], (json{{"score", 3}, {"code", "OTHER"}, {"comments", "the lift was out"}}));
+        EXPECT_TRUE(back[0]["body"] == (json{{"score", 3}, {"code", "OTHER"}, {"comments", "the lift was out"}}))
+            << back[0]["body"].dump().substr(0, 200);
         EXPECT_LT(numberIn(stored, "SELECT SUM(LENGTH(CAST(body AS BLOB))) FROM feedback"), 100);
 
         // The longest comments, more than the bound holds in all.
@@ -950,7 +951,8 @@ TEST(HostileClient, WritesAreTakenUpToTheirBoundsAndRefusedPastThem) {
     }
     // What was taken last is what is kept.
     const Answer kept = sharedBackend().get("/api/user/favourites", bearer(bearerToken));
-    EXPECT_EQ(kept.document["favourites"], listOf(kFavouritesBytes));
+    EXPECT_TRUE(kept.document["favourites"] == listOf(kFavouritesBytes))
+        << "kept " << kept.document["favourites"].dump().size() << " bytes";
 }
 
 TEST(HostileClient, APinnedClockNeitherExpiresNorRevivesTokens) {
