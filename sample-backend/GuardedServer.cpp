@@ -635,7 +635,8 @@ private:
         }
         if (headLength == std::string::npos)
             return Progress::waiting;
-        if (const auto refusal = unreadableLineOf(std::string_view(b).substr(0, headLength), m_limits.maxPathBytes)) {
+        if (const auto refusal =
+                unreadableLineOf(std::string_view(b).substr(0, headLength), m_limits.maxPathBytes)) {
             c.refuse(*refusal);
             return Progress::waiting;
         }

@@ -482,8 +482,8 @@ void Storage::addBreadcrumbs(const std::string& routeId, const std::string& body
 }
 
 void Storage::forgetOldest(const char* table, std::int64_t& bytes, std::int64_t bound) {
-    const std::string sql = std::string("DELETE FROM ") + table + " WHERE id = (SELECT MIN(id) FROM " + table +
-                            ") RETURNING " + kRowBytes;
+    const std::string sql = std::string("DELETE FROM ") + table + " WHERE id = (SELECT MIN(id) FROM " +
+                            table + ") RETURNING " + kRowBytes;
     while (bytes > bound) {
         Statement oldest(db_, sql.c_str());
         bool removed = false;
