@@ -1,5 +1,7 @@
 #include "BackendImpl.h"
 
+#include <algorithm>
+
 namespace orvel::backend {
 
 std::string Backend::Impl::apiUser(const Request& req) {
@@ -27,7 +29,12 @@ void Backend::Impl::checkFavourite(const json& e) {
     const json* order = member(e, "order");
     if (!order || !order->is_number_integer())
         badRequest("Every favourite needs a whole-number 'order'.");
-    requiredString(e, "label");
+    const std::string label = requiredString(e, "label");
+    // Characters, not bytes: every byte but a UTF-8 continuation byte starts one.
+    if (std::count_if(label.begin(), label.end(), [](char c) { return (c & 0xC0) != 0x80; }) >
+        kLongestFavouriteLabel)
+        badRequest("A favourite's label may hold at most " + std::to_string(kLongestFavouriteLabel) +
+                   " characters.");
     if (const json* t = member(e, "type"); t && !t->is_string() && !t->is_null())
         badRequest("The member 'type' of a favourite must be a string.");
     const json* stopId = member(e, "stopId");
@@ -54,7 +61,11 @@ void Backend::Impl::putFavourites(const Request& req, Response& res) {
         badRequest("At most 500 favourites can be kept.");
     for (const json& e : body)
         checkFavourite(e);
-    storage->setFavourites(uid, body.dump());
+    const std::string document = body.dump();
+    if (document.size() > kFavouritesBytes)
+        badRequest("The favourites may take at most " + std::to_string(kFavouritesBytes / 1024) +
+                   " KiB as kept (compact JSON); these take " + std::to_string(document.size()) + " bytes.");
+    storage->setFavourites(uid, document);
     sendJson(res, {{"favourites", body}});
 }
 

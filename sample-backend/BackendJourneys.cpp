@@ -73,9 +73,13 @@ void Backend::Impl::feedback(const Request& req, Response& res) {
     if (!code.empty() && std::none_of(std::begin(kReasonCodes), std::end(kReasonCodes),
                                       [&](const auto& r) { return code == r[0]; }))
         badRequest("The member 'code' must be empty or one of the reason codes of /api/app-config.");
-    if (requiredString(body, "comments").size() > 4000)
+    const std::string comments = requiredString(body, "comments");
+    if (comments.size() > 4000)
         badRequest("The comments may hold at most 4000 characters.");
-    storage->addFeedback(routeId, body.dump(), now(req));
+    // Only what the app sends is kept: feedback needs no token, and other members would let anyone
+    // store a whole body with each.
+    const json kept = {{"score", *score}, {"code", code}, {"comments", comments}};
+    storage->addFeedback(routeId, kept.dump(), now(req));
     sendJson(res, {{"routeId", routeId}, {"status", "received"}}, 201);
 }
 

@@ -106,8 +106,10 @@ void exclusiveSocketOptions(socket_t sock) {
     ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
 }
 
-// The longest request line, and the longest header line, their line ends included.
-constexpr std::size_t kLongestRequestLine = 8192;
+// The longest request line, and the longest header line, their line ends included. The app's
+// longest targets are searches, whose text goes in the query: the longest one taken is 200 bytes
+// of text, 600 percent-encoded.
+constexpr std::size_t kLongestRequestLine = 4096;
 constexpr std::size_t kLongestHeaderLine = 8192;
 
 // Whether `ch` may stand in a header name: a token's characters.
@@ -123,7 +125,9 @@ bool isTokenCharacter(char ch) {
 // header line is a name of token characters, a colon and the value: a name with a blank or any
 // other byte before the colon (a VT, a NUL, 0xA0) leaves it unclear whether the header is there at
 // all, and a line that begins with a blank continues the line before it for some readers only.
-std::optional<std::string> unreadableLineOf(std::string_view head) {
+// A readable request line whose target's path (what comes before any '?') is longer than
+// `longestPath` bytes is refused too (414).
+std::optional<std::string> unreadableLineOf(std::string_view head, std::size_t longestPath) {
     const std::size_t requestLineEnd = head.find('\n') + 1;
     const std::string_view requestLine = head.substr(0, requestLineEnd);
     if (requestLine.size() > kLongestRequestLine)
@@ -151,6 +155,10 @@ std::optional<std::string> unreadableLineOf(std::string_view head) {
         (version != "HTTP/1.1" && version != "HTTP/1.0"))
         return badRequest("The request line must be a method in capitals, a target without blanks and "
                           "HTTP/1.1, separated by single spaces.");
+    if (target.substr(0, target.find('?')).size() > longestPath)
+        return errorAnswer(414, "URI Too Long",
+                           "The path of the request target may not exceed " + std::to_string(longestPath) +
+                               " bytes.");
     for (std::size_t at = requestLineEnd; at < head.size();) {
         const std::size_t next = std::min(head.find('\n', at), head.size() - 1) + 1;
         const std::string_view line = head.substr(at, next - at);
@@ -627,7 +635,8 @@ private:
         }
         if (headLength == std::string::npos)
             return Progress::waiting;
-        if (const auto refusal = unreadableLineOf(std::string_view(b).substr(0, headLength))) {
+        if (const auto refusal =
+                unreadableLineOf(std::string_view(b).substr(0, headLength), m_limits.maxPathBytes)) {
             c.refuse(*refusal);
             return Progress::waiting;
         }

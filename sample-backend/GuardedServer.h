@@ -18,6 +18,11 @@ struct ConnectionLimits {
     // The request line and every header line together, and their count.
     std::size_t maxHeadBytes = 32 * 1024;
     std::size_t maxHeadLines = 100;
+    // The path of a request's target (before any '?'), refused beyond it (414) before a worker
+    // sees it. The routes match the path with regular expressions whose matcher goes one level of
+    // recursion deeper per byte: an 8 KiB path kept some 4.6 MB of a worker's stack resident, on
+    // every worker that served one.
+    std::size_t maxPathBytes = 256;
     // A larger body (announced, or chunked) is refused (413) and the connection closed.
     std::size_t maxBodyBytes = 1024 * 1024;
     // Open connections at once, in all and from one address; one more is answered 503 at once

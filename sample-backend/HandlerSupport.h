@@ -86,6 +86,13 @@ FaultPlan parseFault(const std::string& text);
 
 inline constexpr std::size_t kMaxPayloadBytes = 1024 * 1024;
 
+// An account's favourites, bounded near what the app writes, since anyone can make accounts of the
+// reserved test numbers: a label is a nickname of at most 25 user-perceived characters (an emoji
+// sequence of one can take ten), a type's name or a stop's name; the list as kept (compact JSON)
+// holds some 400 favourites of ordinary size.
+inline constexpr std::ptrdiff_t kLongestFavouriteLabel = 256;
+inline constexpr std::size_t kFavouritesBytes = 64 * 1024;
+
 inline const char* const kReasonCodes[][2] = {
     {"WRONG_DIRECTIONS", "The directions were wrong"},
     {"ROUTE_UNSAFE", "The route felt unsafe"},

@@ -261,15 +261,13 @@ Storage::Storage(const std::string& path) {
     exec("DELETE FROM breadcrumbs WHERE id NOT IN (SELECT MIN(id) FROM breadcrumbs GROUP BY route_id, body)");
     exec("CREATE UNIQUE INDEX IF NOT EXISTS breadcrumb_batches ON breadcrumbs (route_id, body)");
     exec("CREATE INDEX IF NOT EXISTS breadcrumbs_of_route ON breadcrumbs (route_id, id)");
-    {
-        Statement q(db_, "SELECT COALESCE(SUM(LENGTH(CAST(body AS BLOB))), 0) FROM breadcrumbs");
-        q.step();
-        breadcrumbBytes_ = q.integer(0);
-    }
-    // Files written before the batches were bounded may hold more.
-    forgetOldestBreadcrumbs();
     exec("CREATE TABLE IF NOT EXISTS feedback (id INTEGER PRIMARY KEY, route_id TEXT NOT NULL, "
          "body TEXT NOT NULL, received INTEGER NOT NULL)");
+    // Files written before the batches and the feedback were bounded may hold more.
+    breadcrumbBytes_ = bytesOf("breadcrumbs");
+    forgetOldest("breadcrumbs", breadcrumbBytes_, kBreadcrumbBytes);
+    feedbackBytes_ = bytesOf("feedback");
+    forgetOldest("feedback", feedbackBytes_, kFeedbackBytes);
 }
 
 Storage::~Storage() {
@@ -453,6 +451,17 @@ void Storage::setFavourites(const std::string& uid, const std::string& document)
     q.bind(1, uid).bind(2, document).step();
 }
 
+namespace {
+// What a row of breadcrumbs or feedback counts towards its table's bound: its route id and body.
+constexpr const char* kRowBytes = "LENGTH(CAST(route_id AS BLOB)) + LENGTH(CAST(body AS BLOB))";
+} // namespace
+
+std::int64_t Storage::bytesOf(const char* table) {
+    Statement q(db_, (std::string("SELECT COALESCE(SUM(") + kRowBytes + "), 0) FROM " + table).c_str());
+    q.step();
+    return q.integer(0);
+}
+
 void Storage::addBreadcrumbs(const std::string& routeId, const std::string& body, Seconds at) {
     std::lock_guard lock(mutex_);
     // The batch's key is its whole body: a batch sent again after a lost answer is the same text.
@@ -460,27 +469,30 @@ void Storage::addBreadcrumbs(const std::string& routeId, const std::string& body
     q.bind(1, routeId).bind(2, body).bind(3, at).step();
     if (sqlite3_changes(db_) == 0)
         return;
-    breadcrumbBytes_ += static_cast<std::int64_t>(body.size());
-    Statement older(db_, "DELETE FROM breadcrumbs WHERE route_id = ?1 AND id <= (SELECT id FROM breadcrumbs "
-                         "WHERE route_id = ?1 ORDER BY id DESC LIMIT 1 OFFSET ?2) "
-                         "RETURNING LENGTH(CAST(body AS BLOB))");
+    breadcrumbBytes_ += static_cast<std::int64_t>(routeId.size() + body.size());
+    Statement older(db_, (std::string("DELETE FROM breadcrumbs WHERE route_id = ?1 AND id <= (SELECT id FROM "
+                                      "breadcrumbs WHERE route_id = ?1 ORDER BY id DESC LIMIT 1 OFFSET ?2) "
+                                      "RETURNING ") +
+                          kRowBytes)
+                             .c_str());
     older.bind(1, routeId).bind(2, std::int64_t{kBreadcrumbBatchesPerRoute});
     while (older.step())
         breadcrumbBytes_ -= older.integer(0);
-    forgetOldestBreadcrumbs();
+    forgetOldest("breadcrumbs", breadcrumbBytes_, kBreadcrumbBytes);
 }
 
-void Storage::forgetOldestBreadcrumbs() {
-    while (breadcrumbBytes_ > kBreadcrumbBytes) {
-        Statement oldest(db_, "DELETE FROM breadcrumbs WHERE id = (SELECT MIN(id) FROM breadcrumbs) "
-                              "RETURNING LENGTH(CAST(body AS BLOB))");
+void Storage::forgetOldest(const char* table, std::int64_t& bytes, std::int64_t bound) {
+    const std::string sql = std::string("DELETE FROM ") + table + " WHERE id = (SELECT MIN(id) FROM " +
+                            table + ") RETURNING " + kRowBytes;
+    while (bytes > bound) {
+        Statement oldest(db_, sql.c_str());
         bool removed = false;
         while (oldest.step()) {
-            breadcrumbBytes_ -= oldest.integer(0);
+            bytes -= oldest.integer(0);
             removed = true;
         }
         if (!removed)
-            breadcrumbBytes_ = 0;
+            bytes = 0;
     }
 }
 
@@ -498,6 +510,8 @@ void Storage::addFeedback(const std::string& routeId, const std::string& body, S
     std::lock_guard lock(mutex_);
     Statement q(db_, "INSERT INTO feedback (route_id, body, received) VALUES (?, ?, ?)");
     q.bind(1, routeId).bind(2, body).bind(3, at).step();
+    feedbackBytes_ += static_cast<std::int64_t>(routeId.size() + body.size());
+    forgetOldest("feedback", feedbackBytes_, kFeedbackBytes);
 }
 
 std::vector<std::pair<std::string, std::string>> Storage::feedback(const std::string& routeId) {

@@ -62,22 +62,29 @@ public:
     void setFavourites(const std::string& uid, const std::string& document);
 
     // Breadcrumb batches kept: the newest kBreadcrumbBatchesPerRoute of a route, and the newest of
-    // all routes together up to kBreadcrumbBytes of batch text; a new batch removes the oldest past
-    // either bound.
+    // all routes together up to kBreadcrumbBytes, each batch counted with its route id; a new batch
+    // removes the oldest past either bound.
     static constexpr int kBreadcrumbBatchesPerRoute = 1000;
     static constexpr std::int64_t kBreadcrumbBytes = 32 * 1024 * 1024;
     void addBreadcrumbs(const std::string& routeId, const std::string& body, Seconds at);
     std::vector<std::string> breadcrumbs(const std::string& routeId);
+    // Feedback kept: the newest up to kFeedbackBytes, each counted with its route id; a new one
+    // removes the oldest past the bound.
+    static constexpr std::int64_t kFeedbackBytes = 4 * 1024 * 1024;
     void addFeedback(const std::string& routeId, const std::string& body, Seconds at);
     std::vector<std::pair<std::string, std::string>> feedback(const std::string& routeId); // (routeId, body)
 
 private:
     void exec(const char* sql);
-    // Removes the oldest breadcrumb batches while all of them together are past their bound.
-    void forgetOldestBreadcrumbs();
+    // The route ids and bodies of `table` together, in bytes.
+    std::int64_t bytesOf(const char* table);
+    // Removes the oldest rows of `table` (breadcrumbs or feedback) while its rows together, counted
+    // in `bytes`, are past `bound`.
+    void forgetOldest(const char* table, std::int64_t& bytes, std::int64_t bound);
     sqlite3* db_ = nullptr;
     bool startsEmpty_ = false;
-    std::int64_t breadcrumbBytes_ = 0; // the batch text kept, all routes together
+    std::int64_t breadcrumbBytes_ = 0; // the batches kept with their route ids, all routes together
+    std::int64_t feedbackBytes_ = 0;   // the feedback kept with its route ids
     std::mutex mutex_;
 };
 

@@ -2,6 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <regex>
 #include <stdexcept>
 
@@ -18,6 +21,16 @@ std::int64_t numberIn(const std::string& path, const std::string& query) {
     sqlite3_finalize(statement);
     sqlite3_close(db);
     return number;
+}
+
+TemporaryFolder::TemporaryFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "orvel-data-folder-test-XXXXXX").string();
+    path = ::mkdtemp(pattern.data()) ? pattern : std::string();
+}
+
+TemporaryFolder::~TemporaryFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
 }
 
 RunningBackend::RunningBackend(BackendOptions options) : backend_([&] {

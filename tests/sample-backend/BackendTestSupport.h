@@ -37,6 +37,15 @@ private:
     Backend backend_;
 };
 
+// An owner-only folder in the temporary folder, removed with everything in it.
+struct TemporaryFolder {
+    TemporaryFolder();
+    ~TemporaryFolder();
+    TemporaryFolder(const TemporaryFolder&) = delete;
+    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+    std::string path;
+};
+
 // The shared test-mode backend of the "orvel" flavour.
 RunningBackend& sharedBackend();
 

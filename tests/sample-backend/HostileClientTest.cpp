@@ -1,6 +1,7 @@
 // Clients that send what no app would: bodies nested without end, requests that never finish,
 // bytes that are not UTF-8, impossible dates and coordinates, a pinned clock against token expiry.
 #include "BackendTestSupport.h"
+#include "HandlerSupport.h"
 #include "Storage.h"
 
 #include <gtest/gtest.h>
@@ -174,6 +175,18 @@ Tokens signInTokens(const std::string& phone, const httplib::Headers& headers = 
     EXPECT_EQ(exchanged.status, 200) << exchanged.body;
     return {idToken, exchanged.document.value("jwtToken", ""), in.document.value("refreshToken", "")};
 }
+
+// A test-mode backend of its own, on a data folder of its own: for what fills its database.
+struct BackendOnItsOwnFolder {
+    TemporaryFolder folder;
+    RunningBackend backend{[this] {
+        BackendOptions options;
+        options.dataDir = folder.path;
+        options.testMode = true;
+        return options;
+    }()};
+    std::string database() const { return folder.path + "/backend.sqlite"; }
+};
 
 } // namespace
 
@@ -717,65 +730,224 @@ TEST(HostileClient, ImpossibleValuesAreRefused) {
 // and all routes together their newest up to a size, the oldest going first. Every batch is still
 // answered as received.
 TEST(HostileClient, StoredBreadcrumbsAreBoundedPerRouteAndInAll) {
-    char folder[] = "/tmp/orvel-breadcrumbs-test-XXXXXX";
-    ASSERT_NE(::mkdtemp(folder), nullptr);
-    {
-        BackendOptions options;
-        options.dataDir = folder;
-        options.testMode = true;
-        const RunningBackend backend(options);
-        const auto batch = [](const std::string& routeId, int rerouteIndex, int crumbs) {
-            const json crumb = {
-                {"recordedTimestamp", "2024-06-03T08:30:12+10:00"},
-                {"location", {{"latitude", -37.81}, {"longitude", 144.96}, {"gpsQualityHdop", 5}}}};
-            return json{{"routeId", routeId},
-                        {"rerouteIndex", rerouteIndex},
-                        {"breadcrumbs", json::array_t(static_cast<std::size_t>(crumbs), crumb)}};
-        };
-        const auto batchesOf = [&](const std::string& routeId) {
-            return backend.get("/test/breadcrumbs?routeId=" + routeId)
-                .document.value("batches", json::array());
-        };
+    const BackendOnItsOwnFolder own;
+    const RunningBackend& backend = own.backend;
+    const auto batch = [](const std::string& routeId, int rerouteIndex, int crumbs) {
+        const json crumb = {
+            {"recordedTimestamp", "2024-06-03T08:30:12+10:00"},
+            {"location", {{"latitude", -37.81}, {"longitude", 144.96}, {"gpsQualityHdop", 5}}}};
+        return json{{"routeId", routeId},
+                    {"rerouteIndex", rerouteIndex},
+                    {"breadcrumbs", json::array_t(static_cast<std::size_t>(crumbs), crumb)}};
+    };
+    const auto batchesOf = [&](const std::string& routeId) {
+        return backend.get("/test/breadcrumbs?routeId=" + routeId).document.value("batches", json::array());
+    };
 
-        // One route: its oldest batches go.
-        constexpr int perRoute = Storage::kBreadcrumbBatchesPerRoute;
-        for (int i = 0; i < perRoute + 3; ++i)
-            ASSERT_EQ(
-                backend.request("POST", "/api/routes/JKEPT/locations", batch("JKEPT", i, 1).dump()).status,
-                201)
-                << "batch " << i;
-        const json kept = batchesOf("JKEPT");
-        ASSERT_EQ(kept.size(), static_cast<std::size_t>(perRoute));
-        EXPECT_EQ(kept.front()["rerouteIndex"], 3);
-        EXPECT_EQ(kept.back()["rerouteIndex"], perRoute + 2);
+    // One route: its oldest batches go.
+    constexpr int perRoute = Storage::kBreadcrumbBatchesPerRoute;
+    for (int i = 0; i < perRoute + 3; ++i)
+        ASSERT_EQ(backend.request("POST", "/api/routes/JKEPT/locations", batch("JKEPT", i, 1).dump()).status,
+                  201)
+            << "batch " << i;
+    const json kept = batchesOf("JKEPT");
+    ASSERT_EQ(kept.size(), static_cast<std::size_t>(perRoute));
+    EXPECT_EQ(kept.front()["rerouteIndex"], 3);
+    EXPECT_EQ(kept.back()["rerouteIndex"], perRoute + 2);
 
-        // Route after route of batches near the largest a request may carry (1 MiB), more than the
-        // bound in all.
-        constexpr int kLargest = 8500;
-        const std::string stored = std::string(folder) + "/backend.sqlite";
-        const std::string sizeKept = "SELECT SUM(LENGTH(CAST(body AS BLOB))) FROM breadcrumbs";
-        const json large = batch("JLARGE0", 0, kLargest);
-        const std::int64_t routes =
-            Storage::kBreadcrumbBytes / static_cast<std::int64_t>(large.dump().size()) + 4;
-        for (int route = 0; route < routes; ++route) {
-            const std::string routeId = "JLARGE" + std::to_string(route);
-            ASSERT_EQ(backend
-                          .request("POST", "/api/routes/" + routeId + "/locations",
-                                   batch(routeId, 0, kLargest).dump())
-                          .status,
-                      201)
-                << routeId;
-            ASSERT_LE(numberIn(stored, sizeKept), Storage::kBreadcrumbBytes) << "after " << routeId;
-        }
-        EXPECT_TRUE(batchesOf("JKEPT").empty()) << "the oldest route's batches were kept";
-        EXPECT_TRUE(batchesOf("JLARGE0").empty()) << "the oldest large batch was kept";
-        EXPECT_EQ(batchesOf("JLARGE" + std::to_string(routes - 1)).size(), 1u)
-            << "the newest batch was dropped";
-        EXPECT_GT(numberIn(stored, sizeKept),
-                  Storage::kBreadcrumbBytes - 2 * static_cast<std::int64_t>(large.dump().size()))
-            << "more was dropped than the bound asks";
+    // Route after route of batches near the largest a request may carry (1 MiB), more than the
+    // bound in all.
+    constexpr int kLargest = 8500;
+    const std::string stored = own.database();
+    const std::string sizeKept =
+        "SELECT SUM(LENGTH(CAST(route_id AS BLOB)) + LENGTH(CAST(body AS BLOB))) FROM breadcrumbs";
+    const json large = batch("JLARGE0", 0, kLargest);
+    const std::int64_t routes =
+        Storage::kBreadcrumbBytes / static_cast<std::int64_t>(large.dump().size()) + 4;
+    for (int route = 0; route < routes; ++route) {
+        const std::string routeId = "JLARGE" + std::to_string(route);
+        ASSERT_EQ(
+            backend
+                .request("POST", "/api/routes/" + routeId + "/locations", batch(routeId, 0, kLargest).dump())
+                .status,
+            201)
+            << routeId;
+        ASSERT_LE(numberIn(stored, sizeKept), Storage::kBreadcrumbBytes) << "after " << routeId;
     }
-    std::filesystem::remove_all(folder);
+    EXPECT_TRUE(batchesOf("JKEPT").empty()) << "the oldest route's batches were kept";
+    EXPECT_TRUE(batchesOf("JLARGE0").empty()) << "the oldest large batch was kept";
+    EXPECT_EQ(batchesOf("JLARGE" + std::to_string(routes - 1)).size(), 1u) << "the newest batch was dropped";
+    EXPECT_GT(numberIn(stored, sizeKept),
+              Storage::kBreadcrumbBytes - 2 * static_cast<std::int64_t>(large.dump().size()))
+        << "more was dropped than the bound asks";
+}
+
+// What breadcrumbs and feedback keep is bounded with their route ids counted: an address can carry a
+// route id far longer than the batch or the feedback it comes with.
+TEST(HostileClient, RouteIdsCountTowardsWhatBreadcrumbsAndFeedbackKeep) {
+    const TemporaryFolder folder;
+    const std::string database = folder.path + "/backend.sqlite";
+    const struct {
+        const char* table;
+        std::int64_t bound;
+        void (Storage::*add)(const std::string&, const std::string&, Seconds);
+    } tables[] = {
+        {"breadcrumbs", Storage::kBreadcrumbBytes, &Storage::addBreadcrumbs},
+        {"feedback", Storage::kFeedbackBytes, &Storage::addFeedback},
+    };
+    for (const auto& t : tables) {
+        SCOPED_TRACE(t.table);
+        const std::string kept = std::string("SELECT SUM(LENGTH(CAST(route_id AS BLOB)) + "
+                                             "LENGTH(CAST(body AS BLOB))) FROM ") +
+                                 t.table;
+        const std::string oldest = std::string("SELECT MIN(id) FROM ") + t.table;
+        Storage storage(database);
+        // A tiny body under a route id of 1 MiB, the most one request can carry, until well past the
+        // bound.
+        constexpr std::int64_t kRouteId = 1024 * 1024;
+        const std::int64_t rows = t.bound / kRouteId + 4;
+        for (std::int64_t i = 0; i < rows; ++i) {
+            const std::string routeId =
+                std::to_string(i) + std::string(static_cast<std::size_t>(kRouteId), 'r');
+            (storage.*t.add)(routeId, R"({"n":)" + std::to_string(i) + "}", Seconds(1700000000 + i));
+            ASSERT_LE(numberIn(database, kept), t.bound) << "after row " << i;
+        }
+        EXPECT_GT(numberIn(database, oldest), 1) << "the oldest row was kept";
+        EXPECT_GT(numberIn(database, kept), t.bound - 2 * kRouteId) << "more was dropped than the bound asks";
+    }
+}
+
+// Feedback needs no token: only what the app sends is kept (the score, the reason code and the
+// comments), all of it together up to a bound, the oldest going first. Every one is still answered
+// as received.
+TEST(HostileClient, StoredFeedbackIsTheAppsMembersAndBoundedInAll) {
+    const BackendOnItsOwnFolder own;
+    const RunningBackend& backend = own.backend;
+    const std::string stored = own.database();
+    const auto feedbackOf = [&](const std::string& routeId) {
+        return backend.get("/test/feedback?routeId=" + routeId).document.value("feedback", json::array());
+    };
+
+    // A body of nearly 1 MiB, most of it in members the app does not send.
+    json padded = {{"score", 3}, {"code", "OTHER"}, {"comments", "the lift was out"}};
+    padded["padding"] = std::string(900 * 1024, 'p');
+    padded["extra"] = {{"nested", json::array({1, 2, 3})}};
+    ASSERT_EQ(backend.request("POST", "/api/routes/JPADDED/feedback", padded.dump()).status, 201);
+    const json back = feedbackOf("JPADDED");
+    ASSERT_EQ(back.size(), 1u);
+    EXPECT_TRUE(back[0]["body"] == (json{{"score", 3}, {"code", "OTHER"}, {"comments", "the lift was out"}}))
+        << back[0]["body"].dump().substr(0, 200);
+    EXPECT_LT(numberIn(stored, "SELECT SUM(LENGTH(CAST(body AS BLOB))) FROM feedback"), 100);
+
+    // The longest comments, more than the bound holds in all.
+    const std::string sizeKept =
+        "SELECT SUM(LENGTH(CAST(route_id AS BLOB)) + LENGTH(CAST(body AS BLOB))) FROM feedback";
+    const json longest = {{"score", 2}, {"code", "OTHER"}, {"comments", std::string(4000, 'c')}};
+    const std::int64_t count = Storage::kFeedbackBytes / static_cast<std::int64_t>(longest.dump().size()) + 4;
+    for (std::int64_t i = 0; i < count; ++i) {
+        const std::string routeId = "JLONG" + std::to_string(i);
+        ASSERT_EQ(backend.request("POST", "/api/routes/" + routeId + "/feedback", longest.dump()).status, 201)
+            << routeId;
+    }
+    EXPECT_LE(numberIn(stored, sizeKept), Storage::kFeedbackBytes);
+    EXPECT_GT(numberIn(stored, sizeKept), Storage::kFeedbackBytes - 2 * static_cast<std::int64_t>(4100))
+        << "more was dropped than the bound asks";
+    EXPECT_TRUE(feedbackOf("JPADDED").empty()) << "the oldest feedback was kept";
+    EXPECT_TRUE(feedbackOf("JLONG0").empty()) << "the oldest long feedback was kept";
+    EXPECT_EQ(feedbackOf("JLONG" + std::to_string(count - 1)).size(), 1u) << "the newest was dropped";
+}
+
+// Writes anyone can make are bounded near what the app sends, and what the app sends is taken:
+// each row is a request at its bound, taken, and one just past it, refused.
+TEST(HostileClient, WritesAreTakenUpToTheirBoundsAndRefusedPastThem) {
+    const std::string bearerToken = signInTokens("+15550174").bearerToken;
+    const auto place = [](const std::string& label, const std::string& address) {
+        return json{{"label", label},
+                    {"type", "other"},
+                    {"address", address},
+                    {"coordinate", {{"latitude", -37.81}, {"longitude", 144.95}}},
+                    {"order", 1}};
+    };
+    // Lists whose compact JSON takes exactly `bytes`: ordinary places, the last one's address
+    // making up the rest.
+    const auto listOf = [&](std::size_t bytes) {
+        json list = json::array();
+        while (list.dump().size() + 400 < bytes)
+            list.push_back(place("Place " + std::to_string(list.size()), "12 Abbott Street, Carlton"));
+        list.push_back(place("Last", ""));
+        list.back()["address"] = std::string(bytes - list.dump().size(), 'a');
+        return list;
+    };
+    // The app's own write: pretty-printed, a home, a nickname of 25 emoji sequences of ten code
+    // points each, and many stops with every route of each.
+    json appWrite = json::array({place("Home", "1 Abbott Street, Carlton")});
+    appWrite[0]["type"] = "home";
+    std::string emoji;
+    for (int i = 0; i < 25; ++i)
+        emoji += "\U0001F469\U0001F3FD\u200D\u2764\uFE0F\u200D\U0001F48B\u200D\U0001F468\U0001F3FB";
+    appWrite.push_back(place(emoji, "Flinders Street Station, Melbourne"));
+    for (int i = 0; i < 60; ++i) {
+        json routes = json::array();
+        for (const char* r : {"T1", "T2", "T3", "T4", "B10", "B11", "B12", "N1"})
+            routes.push_back({{"id", r}});
+        appWrite.push_back({{"label", "Collins Street / Swanston Street " + std::to_string(i)},
+                            {"type", "public-transport"},
+                            {"stopId", "S" + std::to_string(1000 + i)},
+                            {"routes", routes},
+                            {"order", 1}});
+    }
+    ASSERT_EQ(std::count_if(emoji.begin(), emoji.end(), [](char c) { return (c & 0xC0) != 0x80; }), 250);
+    std::string accented;
+    for (int i = 0; i < 128; ++i)
+        accented += "\u00e9";
+
+    std::string encodedSearch;
+    for (int i = 0; i < 50; ++i)
+        encodedSearch += "%F0%9F%9A%8B"; // a tram, four bytes of UTF-8
+    // A search whose target takes `n` bytes, most of them its text.
+    const auto search = [](std::size_t n) {
+        const std::string start = "/api/places/search?query=";
+        return start + std::string(n - start.size(), 'q');
+    };
+    const auto at = [](std::size_t n) {
+        return std::string("/api/points-of-interest/") + std::string(n - 24, 'x');
+    };
+    const struct {
+        const char* what;
+        std::string method, target, body;
+        int status;
+    } cases[] = {
+        {"the app's own favourites", "PUT", "/api/user/favourites", appWrite.dump(4), 200},
+        {"a label of 256 characters, half of them of two bytes", "PUT", "/api/user/favourites",
+         json::array({place(std::string(128, 'a') + accented, "1 Abbott Street")}).dump(), 200},
+        {"a label of 257 characters", "PUT", "/api/user/favourites",
+         json::array({place(std::string(257, 'a'), "1 Abbott Street")}).dump(), 400},
+        {"favourites of 64 KiB", "PUT", "/api/user/favourites", listOf(kFavouritesBytes).dump(), 200},
+        {"favourites of 64 KiB and a byte", "PUT", "/api/user/favourites",
+         listOf(kFavouritesBytes + 1).dump(), 400},
+        {"a path of 256 bytes", "GET", at(256), "", 404},
+        {"a path of 257 bytes", "GET", at(257), "", 414},
+        {"a path of 8 KiB", "GET", at(8000), "", 414},
+        {"a route id that takes the path past 256 bytes", "POST",
+         "/api/routes/" + std::string(240, 'r') + "/feedback", R"({"score":5,"code":"","comments":""})", 414},
+        {"the longest search taken, 200 bytes of text each percent-encoded", "GET",
+         "/api/places/search?location=-37.81245,144.95951&query=" + encodedSearch, "", 200},
+        {"a request line of 4 KiB", "GET", search(4096 - std::string("GET  HTTP/1.1\r\n").size()), "", 400},
+        {"a request line of 4 KiB and a byte", "GET", search(4097 - std::string("GET  HTTP/1.1\r\n").size()),
+         "", 414},
+    };
+    ASSERT_EQ(at(256).size(), 256u);
+    for (const auto& c : cases) {
+        const Answer a = sharedBackend().request(c.method, c.target, c.body, bearer(bearerToken));
+        EXPECT_EQ(a.status, c.status) << c.what << ": " << a.body.substr(0, 300);
+        if (c.status >= 400) {
+            EXPECT_TRUE(isErrorBody(a.document)) << c.what << ": " << a.body.substr(0, 300);
+        }
+    }
+    // What was taken last is what is kept.
+    const Answer kept = sharedBackend().get("/api/user/favourites", bearer(bearerToken));
+    EXPECT_TRUE(kept.document["favourites"] == listOf(kFavouritesBytes))
+        << "kept " << kept.document["favourites"].dump().size() << " bytes";
 }
 
 TEST(HostileClient, APinnedClockNeitherExpiresNorRevivesTokens) {
