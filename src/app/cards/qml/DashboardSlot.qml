@@ -50,12 +50,15 @@ ExpandableDockableCardView {
         root.showMapControllButtons = mode !== DockableCardGesture.Maximize;
     }
 
-    // Docked by the filter or the map rather than by a drag: the controls come back too.
+    // Docked by the filter or the map rather than by a drag: the controls come back too, and the
+    // card no longer goes back to where Tab raised it from when the keyboard leaves it.
     Connections {
         target: root.gesture
         function onGeometryChanged() {
-            if (!root.gesture.dragging && root.gesture.topPadding > root.gesture.fullscreenTopPosition + 1)
+            if (!root.gesture.dragging && root.gesture.topPadding > root.gesture.fullscreenTopPosition + 1) {
                 root.showMapControllButtons = true;
+                root.raisedFrom = NaN;
+            }
         }
     }
     // Tab reaching a row of the list that lies below the window (or whose ring does) raises the card to full screen, as a
