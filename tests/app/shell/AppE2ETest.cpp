@@ -1173,6 +1173,47 @@ TEST(AppE2E, TheWheelOverACarParkCardScrollsItAndNotTheMap) {
             << "the wheel over the card zoomed the map";
 }
 
+// In a real window in parking mode, with a car park row that Tab reached, a wheel notch over the
+// map moves the camera: the home card collapses, as every camera change asks, and rests there
+// once the map stands still, the keyboard still in its list (on the row, or on the list's first
+// stop once the car parks of the new region have replaced the rows). Twice in one run.
+TEST(AppE2E, AWheelOverTheMapCollapsesTheHomeCardWhileACarParkRowHasTheKeyboard) {
+    Backend backend(QStringLiteral("orvel"));
+    ASSERT_FALSE(backend.url.isEmpty());
+    QTemporaryDir config;
+    const QString look = QStringLiteral(
+        "prop:dashboardLayer:item.card.y;prop:dashboardLayer:item.gesture.topPadding;"
+        "prop:dashboardLayer:item.maximumTopPadding;");
+    // Tab reaches the second car park's row (the card rises to show it, its ring whole); then one
+    // notch over the map, out the first time and back in the second.
+    const auto round = [&look](int notch) {
+        return QStringLiteral("tabto:parkingSortBar;key:Tab;focusin:parkingRow_0;key:Tab;focusin:parkingRow_1;ring;"
+                              "wheel:880,400,%1;marker:carpark;settle;settle;focusin:dashboardList;")
+                   .arg(notch) +
+               look;
+    };
+    const AppRun run =
+        runApp(QStringLiteral("orvel"), backend, config.path(),
+               kFirstLaunchToMap +
+                   QStringLiteral(
+                       "visible:dashboardCard;tap:chip_2;visible:legendCard;tap:okButton;hidden:legendCard;"
+                       "settle;wheel:880,400,2;hidden:zoomInForParkingPanel;visible:parkingRow_1;settle;") +
+                   round(-1) + round(1) + QStringLiteral("quit"),
+               {}, {QStringLiteral("-qwindowgeometry"), QStringLiteral("1280x800")}, {}, /*inWindow=*/true);
+    ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+    const QStringList at = printedProps(run, QStringLiteral("dashboardLayer:item.card.y"));
+    const QStringList resting = printedProps(run, QStringLiteral("dashboardLayer:item.gesture.topPadding"));
+    const QStringList lowest = printedProps(run, QStringLiteral("dashboardLayer:item.maximumTopPadding"));
+    ASSERT_EQ(at.size(), 2) << run.output.toStdString();
+    ASSERT_EQ(resting.size(), 2) << run.output.toStdString();
+    ASSERT_EQ(lowest.size(), 2) << run.output.toStdString();
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i + 1);
+        EXPECT_EQ(resting[i].toDouble(), lowest[i].toDouble()) << "the card was sent elsewhere";
+        EXPECT_EQ(at[i].toDouble(), lowest[i].toDouble()) << "the card does not stand collapsed";
+    }
+}
+
 // zelvi with the launch configuration failing: the banner takes the clicks on it (the settings
 // button that lay under it is not pressed), and the screen stands below it, its settings button
 // within reach.

@@ -50,12 +50,15 @@ ExpandableDockableCardView {
         root.showMapControllButtons = mode !== DockableCardGesture.Maximize;
     }
 
-    // Docked by the filter or the map rather than by a drag: the controls come back too.
+    // Docked by the filter or the map rather than by a drag: the controls come back too, and the
+    // card no longer goes back to where Tab raised it from when the keyboard leaves it.
     Connections {
         target: root.gesture
         function onGeometryChanged() {
-            if (!root.gesture.dragging && root.gesture.topPadding > root.gesture.fullscreenTopPosition + 1)
+            if (!root.gesture.dragging && root.gesture.topPadding > root.gesture.fullscreenTopPosition + 1) {
                 root.showMapControllButtons = true;
+                root.raisedFrom = NaN;
+            }
         }
     }
     // Tab reaching a row of the list that lies below the window (or whose ring does) raises the card to full screen, as a
@@ -79,6 +82,10 @@ ExpandableDockableCardView {
                 }
                 return;
             }
+            // Keys the car parks' loader holds while its rows are replaced, and hands on after,
+            // are not the traveller's move.
+            if (item === parkingList || root.keysHandedOn)
+                return;
             // Whole with its focus ring, 3 outside it, where the card comes to rest: a card still
             // gliding (back down after the keyboard left it, say) carries a row that shows now
             // below the window.
@@ -96,6 +103,7 @@ ExpandableDockableCardView {
         root.raisedFrom = root.gesture.topPadding;
         root.showMapControllButtons = false;
         root.refresh(root.gesture.fullscreenTopPosition);
+        root.keyboardRowRest = root.gesture.topPadding;
     }
     onGlideEnded: {
         // A glide cut short by a new one ends when the new one does.
@@ -112,42 +120,72 @@ ExpandableDockableCardView {
         return false;
     }
 
-    // The list's row (or link, or chip) that shows the keyboard's ring, if any.
+    // The list's row (or link, or chip) that shows the keyboard's ring, if any. The car parks'
+    // loader holds the keys without a ring only until it hands them on.
     readonly property Item keyboardRow: {
         const item = root.Window.activeFocusItem;
-        return item && Theme.keyboardFocusVisible && root.holds(listView, item) ? item : null;
+        return item && item !== parkingList && Theme.keyboardFocusVisible && root.holds(listView, item)
+               ? item : null;
     }
-    // The keyboard's row stays in view when the card moves it rather than the keyboard: rows that
-    // arrive late or grow above it, a row laid out after it took the keys, a lower window, the
-    // card coming to rest elsewhere. Each frame the card rests in, the row's place in the list, the
-    // list's height and the card's place are compared with the last ones seen; when one changed,
-    // the list scrolls the row into view, and a row still below the window raises the card as Tab
-    // does. A scroll of the list alone changes none of them, so the traveller's wheel is not undone.
+    // The keyboard's row stays in view when its list moves it under the resting card: rows that
+    // arrive late or grow above it, a row laid out after it took the keys, a lower window. Each
+    // frame the card rests in, the row's place in the list, its height, the list's height and the
+    // window's height are compared with the last ones seen; when one changed and the row showed
+    // whole at the last look, the list scrolls the row back into view, and a row still below the
+    // window raises the card as Tab does. A row that no longer showed stays where it is: one the
+    // traveller scrolled out of the list, or one that a collapse on a camera change, a dock on a
+    // filter change or a drag took below the window. Neither a scroll of the list nor a move of
+    // the card changes what is compared, so neither is undone.
+    // A row that has just taken the keys is shown as Tab shows it once the card rests where it
+    // was going then (or where Tab raised it): a card collapsed or docked in between stays down.
+    // Keys the list hands on after its rows were replaced show nothing of their own accord.
     property string keyboardRowPlace: ""
+    property bool keyboardRowShown: false
+    property real keyboardRowRest: NaN
+    property bool keysHandedOn: false
     Connections {
         target: root.Window.window
         enabled: root.keyboardRow !== null
         // Read once the frame is laid out: a frame's layout comes after its animations.
         function onAfterAnimating() { Qt.callLater(root.keepKeyboardRowInView); }
     }
-    onKeyboardRowChanged: keyboardRowPlace = ""
+    onKeyboardRowChanged: {
+        keyboardRowPlace = "";
+        keyboardRowRest = keysHandedOn ? NaN : gesture.topPadding;
+    }
     function keepKeyboardRowInView() {
         const item = root.keyboardRow;
         if (!item || root.gesture.dragging || root.card.y !== root.gesture.topPadding)
             return;
-        const place = [item.mapToItem(listView.contentItem, 0, 0).y, item.height, listView.height,
-                       root.gesture.topPadding, root.Window.height].join(" ");
-        if (place === root.keyboardRowPlace)
-            return;
-        root.keyboardRowPlace = place;
         // The card rests: a raise it made waits no longer, even one that ended without a glide
         // (the card moved at once, or a dock took it elsewhere) and so without glideEnded.
-        root.revealing = null;
-        reveal.bringIntoView(item);
-        if (item.mapToItem(null, 0, item.height + 3).y <= root.Window.height
-            || root.gesture.topPadding <= root.gesture.fullscreenTopPosition + 1)
-            return;
-        root.raiseToShow(item);
+        if (root.revealing) {
+            if (root.revealing.activeFocus)
+                reveal.bringIntoView(root.revealing);
+            root.revealing = null;
+        }
+        const place = [item.mapToItem(listView.contentItem, 0, 0).y, item.height, listView.height,
+                       root.Window.height].join(" ");
+        const taken = root.keyboardRowPlace === "";
+        const follow = taken ? root.keyboardRowRest === root.gesture.topPadding
+                             : place !== root.keyboardRowPlace && root.keyboardRowShown;
+        root.keyboardRowPlace = place;
+        if (follow) {
+            reveal.bringIntoView(item);
+            if (item.mapToItem(null, 0, item.height + 3).y > root.Window.height
+                && root.gesture.topPadding > root.gesture.fullscreenTopPosition + 1) {
+                root.keyboardRowShown = false;
+                root.raiseToShow(item);
+                return;
+            }
+        }
+        root.keyboardRowShown = root.showsWhole(item);
+    }
+    // Whether the row lies whole in the part of the list that shows inside the window.
+    function showsWhole(item) {
+        const top = item.mapToItem(listView, 0, 0).y;
+        const foot = Math.min(listView.height, root.Window.height - listView.mapToItem(null, 0, 0).y);
+        return top >= -0.5 && top + item.height <= foot + 0.5;
     }
 
     Connections {
@@ -330,7 +368,9 @@ ExpandableDockableCardView {
                         const next = parkingList.nextItemInFocusChain(true);
                         for (let at = next ? next.parent : null; at; at = at.parent) {
                             if (at === parkingList) {
+                                root.keysHandedOn = true;
                                 next.forceActiveFocus(Qt.TabFocusReason);
+                                root.keysHandedOn = false;
                                 return;
                             }
                         }

@@ -322,6 +322,114 @@ TestCase {
         times.endDate = end;
     }
 
+    // A card of the car parks in view in a column narrow enough for the time bar's summary to
+    // take a line more for a window on another day, the card resting at full screen.
+    function makeParkingList() {
+        const c = make({ width: 320 });
+        setFilter(parkingFilter);
+        DashboardTestSupport.showRegion(15);
+        DashboardTestSupport.searchParkingAgain();
+        verify(DashboardTestSupport.answerParking(20));
+        moveTo(c, c.gesture.fullscreenTopPosition);
+        waitForRendering(c);
+        return c;
+    }
+    // Tab from the row before gives `row` the keyboard, with its ring.
+    function tabTo(c, index) {
+        findChild(c, "parkingRow_" + (index - 1)).forceActiveFocus(Qt.TabFocusReason);
+        keyClick(Qt.Key_Tab);
+        const row = findChild(c, "parkingRow_" + index);
+        verify(row.activeFocus && Theme.keyboardFocusVisible, "Tab reached row " + index);
+        return row;
+    }
+    // Two frames drawn after the card came to rest: the card has looked at where its keyboard's
+    // row lies.
+    function twoFrames(c) {
+        for (let i = 0; i < 2; ++i) {
+            c.Window.window.update();
+            waitForRendering(c);
+        }
+    }
+    // The time bar's summary for a window of two hours three days on, which takes a line more.
+    function windowOnAnotherDay(start) {
+        const day = new Date(start.getTime() + 3 * 24 * 3600 * 1000);
+        map.parkingTimeStore.startDate = day;
+        map.parkingTimeStore.endDate = new Date(day.getTime() + 2 * 3600 * 1000);
+    }
+
+    // A move of the card made on purpose keeps its place while a car park row has the keyboard:
+    // a collapse on a camera change and a dock on a filter change rest the card at its lowest
+    // position, the row below the window, and the card stays there. Twice each.
+    function test_aCardMovedOnPurposeStaysWhereItWasMoved_data() {
+        return [
+            { tag: "camera change", move: c => c.collapse() },
+            { tag: "filter change", move: c => setFilter(parkingFilter) },
+        ];
+    }
+    function test_aCardMovedOnPurposeStaysWhereItWasMoved(data) {
+        const c = makeParkingList();
+        for (let round = 1; round <= 2; ++round) {
+            moveTo(c, c.gesture.fullscreenTopPosition);
+            const row = tabTo(c, 2);
+            twoFrames(c);
+            const foot = () => row.mapToItem(null, 0, row.height).y;
+            verify(foot() <= test.height, "round " + round + ": the row shows (" + foot() + ")");
+            data.move(c);
+            tryCompare(c.card, "y", c.maximumTopPadding, 2000, "round " + round + ": the card goes down");
+            twoFrames(c);
+            compare(c.gesture.topPadding, c.maximumTopPadding, "round " + round + ": the card rests where it was sent");
+            compare(c.card.y, c.maximumTopPadding, "round " + round + ": the card stands there");
+            verify(row.activeFocus && foot() > test.height, "round " + round + ": the row, below the window, keeps the keyboard");
+            // The list then grows above the row: the row was not in view, and the card stays.
+            const start = map.parkingTimeStore.startDate, end = map.parkingTimeStore.endDate;
+            const placeInList = row.mapToItem(findChild(c, "dashboardList").contentItem, 0, 0).y;
+            windowOnAnotherDay(start);
+            tryVerify(() => row.mapToItem(findChild(c, "dashboardList").contentItem, 0, 0).y > placeInList, 1000,
+                      "round " + round + ": the row moves down the list");
+            twoFrames(c);
+            compare(c.gesture.topPadding, c.maximumTopPadding, "round " + round + ": the card stays down");
+            map.parkingTimeStore.startDate = start;
+            map.parkingTimeStore.endDate = end;
+        }
+    }
+
+    // The list's last row, reached by Tab, shows at the list's foot; the traveller's own wheel
+    // then takes the list back up to its top and the row out of view below. A row that grows
+    // above it leaves the list where the traveller scrolled it, with the card. Twice.
+    function test_theTravellersScrollOfTheListIsKept() {
+        const c = makeParkingList();
+        const list = findChild(c, "dashboardList");
+        const times = map.parkingTimeStore;
+        const start = times.startDate, end = times.endDate;
+        for (let round = 1; round <= 2; ++round) {
+            times.startDate = start;
+            times.endDate = end;
+            list.contentY = 0;
+            const row = tabTo(c, findChild(c, "offStreetParkingList").model.count - 1);
+            twoFrames(c);
+            const inList = () => row.mapToItem(list.contentItem, 0, 0).y;
+            const shows = () => row.mapToItem(list, 0, row.height).y <= list.height;
+            verify(shows() && list.contentY > 0, "round " + round + ": the list scrolled to show the row ("
+                   + list.contentY + ")");
+            for (let turns = 0; list.contentY > 0 && turns < 10; ++turns) {
+                mouseWheel(list, list.width / 2, list.height / 2, 0, 120);
+                tryVerify(() => !list.moving, 5000, "round " + round + ": the list comes to rest");
+            }
+            compare(list.contentY, 0, "round " + round + ": the wheel took the list to its top");
+            verify(!shows(), "round " + round + ": the row lies below the list's foot");
+            twoFrames(c);
+            const placeInList = inList();
+            windowOnAnotherDay(start);
+            tryVerify(() => inList() > placeInList, 1000, "round " + round + ": the row moves down the list");
+            twoFrames(c);
+            compare(list.contentY, 0, "round " + round + ": the list stays where the traveller scrolled it");
+            compare(c.gesture.topPadding, c.gesture.fullscreenTopPosition, "round " + round + ": the card stays");
+            verify(row.activeFocus && Theme.keyboardFocusVisible, "round " + round + ": the row keeps the keyboard");
+        }
+        times.startDate = start;
+        times.endDate = end;
+    }
+
     function test_zoomHintStandsInForTheBody() {
         const c = make();
         setFilter(parkingFilter);
