@@ -53,3 +53,16 @@ function(orvel_add_quick_tests_at_scale prefix runner scale)
                              ENVIRONMENT "${ORVEL_TEST_ENVIRONMENT};QT_SCALE_FACTOR=${scale}")
     endforeach()
 endfunction()
+
+# orvel_add_quick_tests_under_aggressive_gc(<prefix> <runner> tst_<x> ...): the named view tests once
+# more with Qt's JavaScript engine collecting garbage at every allocation (QV4_MM_AGGRESSIVE_GC), as
+# <prefix>.tst_<x>.aggressive_gc. A crash of the collector that an ordinary run meets only by chance
+# comes at once there. For tests that stay short under it; scripts/qml-gc-check runs them all.
+function(orvel_add_quick_tests_under_aggressive_gc prefix runner)
+    foreach(name ${ARGN})
+        add_test(NAME ${prefix}.${name}.aggressive_gc COMMAND ${runner} -input
+                                                              ${CMAKE_CURRENT_SOURCE_DIR}/${name}.qml)
+        set_tests_properties(${prefix}.${name}.aggressive_gc PROPERTIES LABELS view
+                             ENVIRONMENT "${ORVEL_TEST_ENVIRONMENT};QV4_MM_AGGRESSIVE_GC=1")
+    endforeach()
+endfunction()

@@ -2,6 +2,7 @@
 
 #include "ScheduledDepartureListItem.h"
 
+#include <QJSEngine>
 #include <QSet>
 
 namespace orvel {
@@ -36,7 +37,11 @@ QHash<int, QByteArray> ScheduledDeparturesListModel::roleNames() const {
 ScheduledDepartureListItem* ScheduledDeparturesListModel::get(int index) const {
     if (index < 0 || index >= count())
         return nullptr;
-    return m_rows[static_cast<std::size_t>(index)].get();
+    ScheduledDepartureListItem* row = m_rows[static_cast<std::size_t>(index)].get();
+    // The row has no parent, and the engine would take an object without one that an invokable
+    // returns as its own and delete it once the script drops it. The model owns its rows.
+    QJSEngine::setObjectOwnership(row, QJSEngine::CppOwnership);
+    return row;
 }
 
 void ScheduledDeparturesListModel::setRows(const std::vector<Row>& incoming) {

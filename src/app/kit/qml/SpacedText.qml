@@ -59,41 +59,50 @@ Text {
         when: root._shrunk
     }
 
+    // The fit holds no closure over a block's values: Qt 6.4's engine can crash collecting garbage
+    // in a compiled function that writes a property (here `_shrunk`, whose change runs bindings)
+    // and then enters a block whose constants a closure captures.
     function _fit() {
         if (_fitting || !_complete)
             return;
         _fitting = true;
         // Dropping the smaller size brings the font as given back.
         _shrunk = false;
-        if (_fitsItsLines && font.pixelSize > 0) {
-            const full = font;
-            // Given here rather than bound: this may run before bindings on the same change do.
-            probe.width = Math.max(0, width - leftPadding - rightPadding);
-            probe.textFormat = textFormat;
-            probe.wrapMode = wrapMode;
-            probe.text = text;
-            const lines = size => {
-                probe.font = full;
-                probe.font.pixelSize = size;
-                return probe.lineCount;
-            };
-            let small = Math.min(Math.max(minimumPixelSize, 1), full.pixelSize);
-            let large = full.pixelSize;
-            if (lines(large) > maximumLineCount) {
-                while (small < large) {
-                    const size = Math.ceil((small + large) / 2);
-                    if (lines(size) <= maximumLineCount)
-                        small = size;
-                    else
-                        large = size - 1;
-                }
-                _fullFont = full;
-                _fittedSize = small;
-                _shrunk = true;
-            }
-            probe.text = "";
-        }
+        if (_fitsItsLines && font.pixelSize > 0)
+            _fitToLines(font);
         _fitting = false;
+    }
+
+    // Shrinks the text from its font as given, `full`, to the largest size that keeps it within
+    // its line limit.
+    function _fitToLines(full) {
+        // Given here rather than bound: this may run before bindings on the same change do.
+        probe.width = Math.max(0, width - leftPadding - rightPadding);
+        probe.textFormat = textFormat;
+        probe.wrapMode = wrapMode;
+        probe.text = text;
+        let small = Math.min(Math.max(minimumPixelSize, 1), full.pixelSize);
+        let large = full.pixelSize;
+        if (_probeLines(full, large) > maximumLineCount) {
+            while (small < large) {
+                const size = Math.ceil((small + large) / 2);
+                if (_probeLines(full, size) <= maximumLineCount)
+                    small = size;
+                else
+                    large = size - 1;
+            }
+            _fullFont = full;
+            _fittedSize = small;
+            _shrunk = true;
+        }
+        probe.text = "";
+    }
+
+    // The lines the text takes in `full` at `size` pixels.
+    function _probeLines(full, size) {
+        probe.font = full;
+        probe.font.pixelSize = size;
+        return probe.lineCount;
     }
 
     onFontChanged: _fit()

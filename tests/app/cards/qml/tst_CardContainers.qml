@@ -114,6 +114,13 @@ TestCase {
         }
         return rows;
     }
+    // Whether the pixel at (x, y) of `image` is darker than `grey`. A named function rather than a
+    // closure in the test: Qt 6.4's engine can crash collecting garbage in a compiled function that
+    // writes a property whose change runs bindings (the look) and then enters a block whose
+    // constants a closure captures.
+    function darkerThan(image, grey, x, y) {
+        return image.pixel(x, y).r < grey.r - 4 / 255;
+    }
     function test_headerCastsItsShadowRoundItsBand(data) {
         Theme.appearanceOverride = data.look;
         try {
@@ -123,7 +130,7 @@ TestCase {
             waitForRendering(header);
             const image = grabImage(backdrop);
             const grey = Qt.color("#808080");
-            const darker = (x, y) => image.pixel(x, y).r < grey.r - 4 / 255;
+            const darker = darkerThan.bind(null, image, grey);
             const bottom = header.y + header.height;
             const mid = header.x + header.width / 2;
             verify(darker(mid, bottom), "just under the lower edge: " + image.pixel(mid, bottom));

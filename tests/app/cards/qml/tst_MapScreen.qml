@@ -335,40 +335,46 @@ TestCase {
         try {
             screen = makeScreen();
             open();
-            const layer = layerOf(screen, layerName);
-            tryVerify(() => layer.item !== null, 5000, "the card is built");
-            const card = findChild(layer.item, "expandableCard");
-            waitUntilStill(card);
-            waitForRendering(screen);
-            const image = grabImage(screen);
-            const top = card.mapToItem(screen, 0, 0);
-            // The first row of pixels the card covers whole.
-            const row = Math.ceil(top.y);
-            const same = (a, b) => Math.abs(a.r - b.r) <= 2 / 255 && Math.abs(a.g - b.g) <= 2 / 255
-                                   && Math.abs(a.b - b.b) <= 2 / 255;
-            // Points outside a 20-point curve, and one inside it, from the corner inwards.
-            const outside = [[0, 0], [1, 1], [4, 4], [1, 6], [6, 1], [3, 5]];
-            const header = findChild(layer.item, headerName);
-            const ground = findChild(header, "headerGround").children[0].color;
-            for (const side of ["left", "right"]) {
-                const xAt = dx => Math.round(side === "left" ? top.x + dx : top.x + card.width - 1 - dx);
-                // What lies under the card, well above its top and any shadow.
-                const under = image.pixel(xAt(4), row - 10);
-                for (let i = 0; i < outside.length; ++i) {
-                    const dx = outside[i][0], dy = outside[i][1];
-                    const pixel = image.pixel(xAt(dx), row + dy);
-                    verify(same(pixel, under), side + " corner, " + dx + "," + dy + ": " + pixel
-                           + " is not what lies under the card, " + under);
-                }
-                verify(same(image.pixel(xAt(10), row + 10), ground),
-                       side + " corner: the header's ground inside the curve");
-            }
+            topCornersShowWhatLiesUnder(screen, layerName, headerName);
         } finally {
             // The screen goes before the look changes back: it is not drawn again in the other.
             if (screen)
                 screen.destroy();
             wait(0);
             Theme.appearanceOverride = "light";
+        }
+    }
+    // The check itself, in a function of its own: Qt 6.4's engine can crash collecting garbage in a
+    // compiled function that writes a property whose change runs bindings (the look above) and
+    // then enters a block whose constants a closure captures.
+    function topCornersShowWhatLiesUnder(screen, layerName, headerName) {
+        const layer = layerOf(screen, layerName);
+        tryVerify(() => layer.item !== null, 5000, "the card is built");
+        const card = findChild(layer.item, "expandableCard");
+        waitUntilStill(card);
+        waitForRendering(screen);
+        const image = grabImage(screen);
+        const top = card.mapToItem(screen, 0, 0);
+        // The first row of pixels the card covers whole.
+        const row = Math.ceil(top.y);
+        const same = (a, b) => Math.abs(a.r - b.r) <= 2 / 255 && Math.abs(a.g - b.g) <= 2 / 255
+                               && Math.abs(a.b - b.b) <= 2 / 255;
+        // Points outside a 20-point curve, and one inside it, from the corner inwards.
+        const outside = [[0, 0], [1, 1], [4, 4], [1, 6], [6, 1], [3, 5]];
+        const header = findChild(layer.item, headerName);
+        const ground = findChild(header, "headerGround").children[0].color;
+        for (const side of ["left", "right"]) {
+            const xAt = dx => Math.round(side === "left" ? top.x + dx : top.x + card.width - 1 - dx);
+            // What lies under the card, well above its top and any shadow.
+            const under = image.pixel(xAt(4), row - 10);
+            for (let i = 0; i < outside.length; ++i) {
+                const dx = outside[i][0], dy = outside[i][1];
+                const pixel = image.pixel(xAt(dx), row + dy);
+                verify(same(pixel, under), side + " corner, " + dx + "," + dy + ": " + pixel
+                       + " is not what lies under the card, " + under);
+            }
+            verify(same(image.pixel(xAt(10), row + 10), ground),
+                   side + " corner: the header's ground inside the curve");
         }
     }
 

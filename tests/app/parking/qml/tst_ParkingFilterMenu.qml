@@ -159,6 +159,13 @@ TestCase {
     function test_sliderFillAndThumbShadow_data() {
         return [{ tag: "light", look: "light" }, { tag: "dark", look: "dark" }];
     }
+    // The pixel of `image` dx past 15 right of `centre`. A named function rather than a closure in
+    // the test: Qt 6.4's engine can crash collecting garbage in a compiled function that writes a
+    // property whose change runs bindings (the look) and then enters a block whose constants a
+    // closure captures.
+    function pixelRightOf(image, centre, dx) {
+        return image.pixel(Math.round(centre.x + 15 + dx), Math.round(centre.y));
+    }
     function test_sliderFillAndThumbShadow(data) {
         Theme.appearanceOverride = data.look;
         try {
@@ -184,7 +191,7 @@ TestCase {
             verify(same(fill, Theme.colors.systemBlue), fill + " is not the standard blue " + Theme.colors.systemBlue);
             // The track beyond the thumb: shadowed 12 past the thumb's circle, its own colour 40 past.
             const centre = thumb.mapToItem(s, thumb.width / 2, thumb.height / 2);
-            const trackAt = dx => image.pixel(Math.round(centre.x + 15 + dx), Math.round(centre.y));
+            const trackAt = pixelRightOf.bind(null, image, centre);
             const plain = trackAt(40);
             verify(same(plain, Qt.rgba(0.9, 0.9, 0.9, 1)), "the track past the shadow: " + plain);
             verify(trackAt(12).r < plain.r - 10 / 255, "the track in the shadow: " + trackAt(12));

@@ -4,6 +4,9 @@
 #include "app/stops/ScheduledDeparturesListModel.h"
 
 #include <QAbstractItemModelTester>
+#include <QCoreApplication>
+#include <QJSEngine>
+#include <QPointer>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -84,6 +87,26 @@ TEST(ScheduledDeparturesListModel, OnlyChangedRowObjectsAreReplaced) {
     EXPECT_EQ(removed.count(), 0);
     EXPECT_EQ(model.get(1), keptB) << "an unchanged departure keeps its row object";
     EXPECT_EQ(model.get(2), polled[2].get());
+}
+
+TEST(ScheduledDeparturesListModel, ARowAScriptGotAndDroppedStaysTheModels) {
+    Rows rows;
+    ScheduledDeparturesListModel model;
+    model.setRows({rows.make("a"), rows.make("b")});
+    QPointer<ScheduledDepartureListItem> row = model.get(1);
+    {
+        QJSEngine engine;
+        QJSEngine::setObjectOwnership(&model, QJSEngine::CppOwnership);
+        engine.globalObject().setProperty("departures", engine.newQObject(&model));
+        // The script reads the row and keeps no reference to it.
+        EXPECT_EQ(engine.evaluate("departures.get(1).departureId").toString(), "b");
+        engine.collectGarbage();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_FALSE(row.isNull()) << "the engine deleted a row it does not own";
+        EXPECT_EQ(row->departureId, "b");
+    }
+    ASSERT_FALSE(row.isNull()) << "the engine's end deleted a row it does not own";
+    EXPECT_EQ(model.get(1), row.data());
 }
 
 } // namespace

@@ -157,21 +157,26 @@ Item {
             ];
         }
 
+        // The window at `size`, at the screen's corner, so that it fits on a screen of its own size.
+        // In a function of its own: Qt 6.4's engine can crash collecting garbage in a compiled
+        // function (the test, from its fourth row) that writes a property whose change runs
+        // bindings and then enters a block whose constants a closure captures.
+        function placeWindow(size) {
+            if (Screen.width < size.width || Screen.height < size.height)
+                skip("the window needs a screen as large as itself");
+            const window = host.Window.window;
+            movedFrom = Qt.point(window.x, window.y);
+            window.x = 0;
+            window.y = 0;
+            host.width = size.width;
+            host.height = size.height;
+            tryVerify(() => window.width === size.width && window.height === size.height
+                      && window.x === 0 && window.y === 0, 5000, "the window is " + size);
+        }
+
         function test_sheet(data) {
-            if (data.window) {
-                const size = data.window;
-                if (Screen.width < size.width || Screen.height < size.height)
-                    skip("the window needs a screen as large as itself");
-                // At the screen's corner, so that it fits on a screen of its own size.
-                const window = host.Window.window;
-                movedFrom = Qt.point(window.x, window.y);
-                window.x = 0;
-                window.y = 0;
-                host.width = size.width;
-                host.height = size.height;
-                tryVerify(() => window.width === size.width && window.height === size.height
-                          && window.x === 0 && window.y === 0, 5000, "the window is " + size);
-            }
+            if (data.window)
+                placeWindow(data.window);
             const observer = support.keyboardObserver();
             const screen = createTemporaryObject(screenComponent, host);
             tryVerify(() => support.cardLayersIn(screen), 5000, "the card layers are in");
